@@ -27,7 +27,12 @@ struct Layout {
     }
     POINT Ok() const { return Dlu(330 + 25, 235 + 7); }
     POINT SearchField() const { return Dlu(6 + 60, 4 + 7); }
-    std::string Click(POINT p) const { return "click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
+    // A click as a mouse gives it: moved there first (the search field holds the mouse while
+    // it is hovered, until the pointer leaves it).
+    std::string Click(POINT p) const {
+        const std::string at = std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+        return "move " + at + "click " + at;
+    }
 };
 
 inline bool Measure(Layout* out) {

@@ -24,6 +24,7 @@
 #include "Platform/Text/Unicode.h"
 #include "tests/harness/VaultSeed.h"
 #include "tests/harness/VaultWithSwitchboard.h"
+#include "tests/support/ChooserLayout.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/MessageBoxLog.h"
 #include "tests/support/TestSupport.h"
@@ -455,6 +456,41 @@ TEST_F(Chooser, HostDrawsTheDialogLoadedAndLoadingHeadlessAndOnADisplay) {
               0);
     const auto at = d::FindPicture(shown.path() / "root.png", shown.path() / "done.png", 120);
     EXPECT_GE(at.first, 0) << vemo::test::ReadFile(shown.path() / "stderr");
+}
+
+// The keyboard and mouse of a user in linkaide-select: Enter in the empty search field, typing
+// a text there, a check box clicked in the search view, OK.
+TEST_F(Chooser, HostTakesTypingEnterAndClicksAsAUserGivesThem) {
+    vemo::test::chooser::Layout layout;
+    ASSERT_TRUE(vemo::test::chooser::Measure(&layout));
+    vemo::test::TakeMessageBoxes();
+    TempDir dir("typed");
+    // The search view lists the two units' items; the first hit is row 1 at depth 1.
+    const std::string script = "wait 50\n" + layout.Click(layout.SearchField()) + "key Return\ntype Another\nwait 50\n" +
+                               "snap " + (dir.path() / "search.png").string() + "\n" + layout.Click(layout.CheckBox(0, 0)) +
+                               layout.Click(layout.CheckBox(2, 0)) + layout.Click(layout.Ok()) + "close\n";
+    vemo::test::WriteFile(dir.path() / "script.txt", script);
+    setenv("VEMO_UI_SCRIPT", (dir.path() / "script.txt").c_str(), 1);
+    int status = -1;
+    const std::string printed = vemo::test::ProgramOutput("linkaide-select", {"--user", WideToUtf8(kUser)}, &status);
+    unsetenv("VEMO_UI_SCRIPT");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(), (std::vector<std::string>{"提示|检索词为空。"}));
+    // Both units' items checked: the one hit, "Another abc", is the choice.
+    std::istringstream lines(printed);
+    std::string code, record;
+    std::getline(lines, code);
+    std::getline(lines, record);
+    EXPECT_EQ(code, "1") << printed;
+    EXPECT_NE(record.find("\"title\":\"Another abc\""), std::string::npos) << printed;
+    EXPECT_NE(record.find(WideToUtf8(m_r5)), std::string::npos) << printed;
+    EXPECT_FALSE(std::getline(lines, record)) << printed;
+    // The search view as drawn: unit items and the hit's row have text.
+    const POINT tree = layout.Dlu(7, 20);
+    const int row = GetSystemMetrics(SM_CYMENU);
+    EXPECT_GT(vemo::test::displayed::DarkPixels(dir.path() / "search.png", tree.x + 40, tree.y + row, tree.x + 240,
+                                                tree.y + 4 * row),
+              20);
 }
 
 // Without a data server: the chooser loads nothing, shows its empty tree and ends as asked.

@@ -157,7 +157,10 @@ protected:
         ASSERT_TRUE(vemo::test::chooser::Measure(&m_layout));
     }
     // Checks the unit (all three records) and confirms.
-    std::string ChooseAll() const { return "wait 50\n" + m_layout.Click(m_layout.CheckBox(0, 0)) + m_layout.Click(m_layout.Ok()); }
+    // (A dialog that refused the choice is closed by the last line instead of staying up.)
+    std::string ChooseAll() const {
+        return "wait 50\n" + m_layout.Click(m_layout.CheckBox(0, 0)) + m_layout.Click(m_layout.Ok()) + "close\n";
+    }
 
     rv::VaultWithSwitchboard m_vault;
     std::wstring m_unit;
