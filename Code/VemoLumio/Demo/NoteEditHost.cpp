@@ -42,7 +42,8 @@
 // refused= (the last refusal shown),
 // and, from the data server after the window, title=, body=, text= (CR and LF as \r \n) and
 // saved= (1 when the note was stored); --new adds note=GUID. Exit 1 when the note cannot be
-// read (the reason on standard error) or an action fails, 2 without a data server.
+// read (the reason on standard error) or an action fails, 2 when the data server (started on
+// demand) cannot be reached.
 
 #include <cstdio>
 #include <cstring>
