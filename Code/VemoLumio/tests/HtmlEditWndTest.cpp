@@ -59,6 +59,23 @@ TEST(HtmlEditWnd, ANoteReadsBackFixedAndKeepsItsBodyAfterTheWindowIsGone) {
     EXPECT_EQ(Lines(Editor({file.string(), "--print", "--state"}))[1], "ready=0");
 }
 
+// Headless, the stand-in inserts at the end of the body while the note is edited: markup,
+// pictures and rules; a note being read takes nothing.
+TEST(HtmlEditWnd, TheStandInInsertsAtTheEndOfAnEditedBody) {
+    const auto file = vemo::test::Root() / "edit.html";
+    vemo::test::WriteFile(file, "<html><body><p>原文</p></body></html>");
+    const std::vector<std::string> actions = {"--insert", "<b>粘贴</b>", "--exec", "InsertImage=./Note/a%20b.jpg", "--exec",
+                                              "InsertHorizontalRule", "--exec", "Bold", "--body-html"};
+    std::vector<std::string> edited{file.string(), "--design"}, read{file.string()};
+    edited.insert(edited.end(), actions.begin(), actions.end());
+    read.insert(read.end(), actions.begin(), actions.end());
+    EXPECT_EQ(Lines(Editor(edited)), (std::vector<std::string>{"exec InsertImage\t1", "exec InsertHorizontalRule\t1",
+                                                               "exec Bold\t0",
+                                                               "<p>原文</p><b>粘贴</b><img src=\"./Note/a%20b.jpg\"><hr>"}));
+    EXPECT_EQ(Lines(Editor(read)), (std::vector<std::string>{"exec InsertImage\t0", "exec InsertHorizontalRule\t0",
+                                                             "exec Bold\t0", "<p>原文</p>"}));
+}
+
 TEST(HtmlEditWnd, AMissingOrEmptyFileIsAnEmptyDocument) {
     const auto empty = vemo::test::Root() / "empty.html";
     vemo::test::WriteFile(empty, "");

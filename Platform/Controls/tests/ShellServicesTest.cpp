@@ -195,6 +195,32 @@ TEST(Clipboard, OneOpenerAtATime) {
     DestroyWindow(owner);
 }
 
+// A GDI bitmap is the clipboard's once set: handed out as it is, deleted when replaced or
+// emptied (and never offered as text).
+TEST(Clipboard, ABitmapBelongsToTheClipboard) {
+    HBITMAP first = CreateBitmap(64, 48, 1, 32, nullptr), second = CreateBitmap(8, 8, 1, 32, nullptr);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    EXPECT_EQ(SetClipboardData(CF_BITMAP, first), first);
+    EXPECT_EQ(GetClipboardData(CF_BITMAP), first);
+    BITMAP info{};
+    ASSERT_EQ(GetObjectType(first), static_cast<DWORD>(OBJ_BITMAP));
+    GetObjectW(first, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, 64);
+    EXPECT_EQ(info.bmHeight, 48);
+    EXPECT_EQ(SetClipboardData(CF_BITMAP, second), second);
+    EXPECT_EQ(GetObjectType(first), 0u);  // the replaced one is gone
+    EXPECT_EQ(GetClipboardData(CF_UNICODETEXT), nullptr);
+    EXPECT_TRUE(CloseClipboard());
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    EXPECT_EQ(GetObjectType(second), 0u);
+    EXPECT_TRUE(CloseClipboard());
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
+}
+
 // On a display, probes of their own processes hand text, a registered format and files to
 // each other through the display's clipboard; a setter keeps its data until another takes it.
 TEST(Clipboard, DisplayedProcessesExchangeTextFormatsAndFiles) {
