@@ -493,8 +493,9 @@ TEST_F(Chooser, HostTakesTypingEnterAndClicksAsAUserGivesThem) {
               20);
 }
 
-// Without a data server: the chooser loads nothing, shows its empty tree and ends as asked.
-TEST(ChooserWithoutServer, LoadsAnEmptyTreeAndEnds) {
+// No data server running and none of the user's data: the middle layer starts one over an empty
+// database, the chooser loads nothing, shows its empty tree and ends as asked (no wait past it).
+TEST(ChooserWithoutServer, AnEmptyTreeAfterLoadingAndTheDialogEnds) {
     TempDir dir("no-server");
     const auto snap = dir.path() / "empty.png";
     vemo::test::WriteFile(dir.path() / "script.txt", "wait 20\nclose\n");
