@@ -323,8 +323,11 @@ std::vector<std::unique_ptr<PageNode>> ParseFragment(const std::wstring& html) {
     return out;
 }
 
-ParsedPage ParsePage(const std::string& utf8) {
+ParsedPage ParsePage(const std::string& text) {
     ParsedPage page;
+    // A byte-order mark is no text of the page.
+    const size_t skip = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    const std::string_view utf8(text.data() + skip, text.size() - skip);
     GumboOutput* parsed = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.data(), utf8.size());
     if (!parsed) {
         page.body = PageNode::Element(L"body");

@@ -351,6 +351,7 @@ BoxStyle PageLayout::StyleOf(const PageNode& node, const BoxStyle& parent) {
 }
 
 void PageLayout::Run(PageNode& body, const StyleSheet& sheet, int width) {
+    m_tableColumns.clear();
     m_sheet = &sheet;
     m_items.clear();
     m_styles.clear();
@@ -573,6 +574,25 @@ int PageLayout::Row(PageNode& row, const BoxStyle& style, int x, int y, int widt
         const long span = std::wcstol(kid->Attr(L"colspan").c_str(), nullptr, 10);
         cells.emplace_back(kid.get(), span > 1 ? static_cast<int>(std::min(span, 1000L)) : 1);
         columns += cells.back().second;
+    }
+    // As many columns as the widest row of its table has, so that short rows keep the grid.
+    if (PageNode* table = row.Parent()) {
+        auto known = m_tableColumns.find(table);
+        if (known == m_tableColumns.end()) {
+            int widest = 0;
+            for (const auto& other : table->Children()) {
+                if (other->Tag() != L"tr") continue;
+                int n = 0;
+                for (const auto& k : other->Children()) {
+                    if (k->IsText()) continue;
+                    const long span = std::wcstol(k->Attr(L"colspan").c_str(), nullptr, 10);
+                    n += span > 1 ? static_cast<int>(std::min(span, 1000L)) : 1;
+                }
+                widest = std::max(widest, n);
+            }
+            known = m_tableColumns.emplace(table, widest).first;
+        }
+        columns = std::max(columns, known->second);
     }
     int height = 0, column = 0;
     for (const auto& [cell, span] : cells) {

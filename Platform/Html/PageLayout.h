@@ -115,6 +115,7 @@ private:
     std::unordered_map<const PageNode*, BoxStyle> m_styles;
     std::vector<PaintItem> m_items;
     std::map<std::wstring, HFONT> m_fonts;
+    std::unordered_map<const PageNode*, int> m_tableColumns;  // of the current run
     HDC m_dc = nullptr;
     int m_height = 0;
 };
