@@ -1,10 +1,11 @@
 #pragma once
-// The subject-field chooser of the ViewerPlus library: a modal list of subject fields with
-// check boxes. At most five may be chosen; choosing more shows the warning
-// "选择关注的学科领域不能超过五个，请考虑后重选。" (caption "关注的学科领域") and the list stays
-// open. The subject list text holds one item per chosen field,
-// `<subject val="NAME"></subject>`, in the order of the list; the chooser starts with the
-// fields whose names the given text carries ticked. Calls run on the thread of the windows.
+// The subject-field chooser of the ViewerPlus library: a modal dialog ("学科列表") of the
+// library's pages listing ten categories of subject fields with check boxes. At most five may
+// be chosen: a sixth is refused on the page, and confirming more than five (a stored text may
+// hold more) warns "选择关注的学科领域不能超过五个，请考虑后重选。" (caption "关注的学科领域")
+// and stays open. The selection text is `<List><Item id="selectN" val="NAME"></Item>...</List>`
+// in the order chosen (`<List></List>` when nothing is); the chooser opens with the fields
+// whose names the given text's items carry ticked. Calls run on the thread of the windows.
 
 #include <memory>
 #include <string>
@@ -21,6 +22,6 @@ public:
     virtual ~IKnowledgeList() = default;
 
     // Shows the chooser (owner: the thread's active window) with the fields of `current`
-    // ticked; the chosen list text on OK, `current` unchanged on cancel.
+    // ticked; the chosen list text on OK, `current` unchanged on cancel or the close box.
     virtual std::wstring ChooseSubjects(const std::wstring& current) = 0;
 };

@@ -4,6 +4,10 @@
 // windows read back from the host's dump and PNGs, and shown under xvfb-run.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include <map>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -338,23 +342,46 @@ TEST_F(StyleEditor, ABadValueKeepsThePage) {
     }
 }
 
-// The subject chooser from the general page: more than five fields are refused with its
-// warning and the chooser stays; the chosen list is stored at once and shown in the statics.
+// The subject chooser from the general page: a sixth field is refused on the chooser's page
+// with its warning; the five chosen are stored at once and shown in the statics.
 TEST_F(StyleEditor, SubjectsAreChosenAndShown) {
-    auto field = [](int k) { return Click(Px(14 + 100 * (k / 7) + 20), Px(24 + 14 * (k % 7) + 5)); };
-    std::string script = Click(kPageX + Px(226), kPageY + Px(67));
-    for (int k = 0; k < 6; ++k) script += field(k);
-    const std::string ok = Click(Px(131), Px(135));
-    script += ok + field(0) + ok;
+    // Where the chooser shows its boxes: as it opens, and once one field is listed as chosen
+    // (the list is then a line lower), from its own host's dump.
+    auto boxes = [&](const std::string& selection) {
+        const fs::path dir = Root() / "chooser";
+        fs::create_directories(dir);
+        WriteFile(dir / "script.txt", "");
+        int rc = -1;
+        const std::string out = vemo::test::ProgramOutput(
+            "/bin/sh", {"-c", "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt '" +
+                                  (vemo::test::BinDir() / "viewerplus-knowledge").string() + "' --dump --selection '" +
+                                  selection + "'"},
+            &rc);
+        std::map<std::string, std::string> clicks;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream w(line);
+            std::string kind, id;
+            int x = 0, y = 0;
+            w >> kind >> id >> x >> y;
+            if (kind == "box" || kind == "button") clicks[id] = Click(x, y);
+        }
+        return clicks;
+    };
+    const auto first = boxes(""), later = boxes("<List><Item id=\"x\" val=\"力学\"/></List>");
+    // 力学, then 数学, 信息科学与系统科学, 物理学, 化学, and the sixth, 天文学.
+    std::string script = Click(kPageX + Px(226), kPageY + Px(67)) + first.at("13");
+    for (const char* id : {"11", "12", "14", "15"}) script += later.at(id);
+    script += "answer IDOK\n" + later.at("16") + later.at("ButtonOK");
     const std::string out = Edit(numeric, {"--dump"}, script);
-    EXPECT_NE(MessageBoxes().find("\t关注的学科领域\t选择关注的学科领域不能超过五个，请考虑后重选。\t"), std::string::npos)
-        << MessageBoxes();
-    const char* const chosen[] = {"经济学", "法学", "教育学", "文学", "历史学"};
+    EXPECT_NE(MessageBoxes().find("选择关注的学科领域不能超过五个，请考虑后重选。"), std::string::npos) << MessageBoxes();
+    const char* const chosen[] = {"力学", "数学", "信息科学与系统科学", "物理学", "化学"};
     for (int k = 0; k < 5; ++k) EXPECT_EQ(Shown(Control(out, 230 + k)), (std::vector<std::string>{"1", "0", chosen[k]})) << out;
     EXPECT_EQ(Edit(numeric, {}, script + Click(kConfirmX, kButtonY)), "result \n");
     EXPECT_EQ(FieldIn(Cite({"style-text", numeric.string()}), "common_info {", "subject"),
-              R"("<subject val=\"经济学\"></subject><subject val=\"法学\"></subject><subject val=\"教育学\"></subject>)"
-              R"(<subject val=\"文学\"></subject><subject val=\"历史学\"></subject>")");
+              R"("<List><Item id=\"select13\" val=\"力学\"></Item><Item id=\"select11\" val=\"数学\"></Item>)"
+              R"(<Item id=\"select12\" val=\"信息科学与系统科学\"></Item><Item id=\"select14\" val=\"物理学\"></Item>)"
+              R"(<Item id=\"select15\" val=\"化学\"></Item></List>")");
 }
 
 // The stored subjects spread over the box 235 (its width divided by their number, each static
