@@ -12,6 +12,8 @@
 #include "Code/QueryField/Testing/FontSite.h"
 #include "Code/ViewerPlus/Testing/CatalogObjects.h"
 #include "Header/QueryField/IQueryField.h"
+#include "Header/ViewerPlus/IKnowledgeList.h"
+#include "bench/ModalDialog.h"
 #include "Header/ViewerPlus/IViewerPlus.h"
 #include "Platform/Com/AtlControl.h"
 #include "bench/BenchInRoot.h"
@@ -96,6 +98,18 @@ void BM_SelectPageOn10000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SelectPageOn10000)->Unit(benchmark::kMicrosecond);
+
+// The subject chooser from ChooseSubjects to its pages drawn (both laid out and painted), then
+// cancelled.
+void BM_ChooseSubjectsToFirstPaint(benchmark::State& state) {
+    auto chooser = IKnowledgeList::NewObj();
+    const std::wstring stored = L"<List><Item id=\"x\" val=\"数学\"/><Item id=\"y\" val=\"化学\"/></List>";
+    for (auto _ : state) {
+        bench_modal::WithModal([&] { benchmark::DoNotOptimize(chooser->ChooseSubjects(stored)); },
+                               [](HWND dialog) { RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN); });
+    }
+}
+BENCHMARK(BM_ChooseSubjectsToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
