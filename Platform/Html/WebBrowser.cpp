@@ -163,6 +163,9 @@ public:
     HRESULT get_innerText(BSTR* p) override;
     HRESULT put_innerHTML(BSTR v) override;
     HRESULT get_style(IHTMLStyle** p) override;
+    HRESULT get_id(BSTR* p) override;
+    HRESULT get_className(BSTR* p) override;
+    HRESULT getAttribute(BSTR name, LONG flags, VARIANT* value) override;
 
 private:
     ~Body() override;
@@ -418,6 +421,26 @@ Body::~Body() { m_doc->Release(); }
 HRESULT Body::get_innerHTML(BSTR* p) { return GiveText(p, m_doc->BodyMarkup(true)); }
 HRESULT Body::get_innerText(BSTR* p) { return GiveText(p, m_doc->BodyMarkup(false)); }
 HRESULT Body::put_innerHTML(BSTR v) { return m_doc->SetBodyMarkup(v ? v : L"") ? S_OK : E_FAIL; }
+HRESULT Body::get_id(BSTR* p) {
+    const CHtmlDocument* page = m_doc->Page();
+    return GiveText(p, page ? page->body().id() : std::wstring());
+}
+HRESULT Body::get_className(BSTR* p) {
+    const CHtmlDocument* page = m_doc->Page();
+    return GiveText(p, page ? page->body().className() : std::wstring());
+}
+HRESULT Body::getAttribute(BSTR name, LONG, VARIANT* value) {
+    if (!value) return E_POINTER;
+    VariantInit(value);
+    const CHtmlDocument* page = m_doc->Page();
+    const std::wstring n = name ? std::wstring(name, SysStringLen(name)) : std::wstring();
+    if (!page || !page->body().hasAttribute(n)) {
+        value->vt = VT_NULL;
+        return S_OK;
+    }
+    *value = vemo::platform::com::TextVariant(page->body().getAttribute(n));
+    return S_OK;
+}
 HRESULT Body::get_style(IHTMLStyle** p) {
     if (!p) return E_POINTER;
     *p = new BodyStyle(m_doc);

@@ -75,8 +75,8 @@ struct IHTMLStyle : IDispatch {
     virtual HRESULT get_wordWrap(BSTR* p) = 0;
 };
 
-// An element of the page (the body, for now): its tag name in upper case, its markup, text
-// and style.
+// An element of a page (the browser's body, or an item of an element collection of
+// Html/HtmlElements.h): its tag name in upper case, its markup, text, style and attributes.
 struct IHTMLElement : IDispatch {
     virtual HRESULT get_tagName(BSTR* p) = 0;
     virtual HRESULT get_innerHTML(BSTR* p) = 0;
@@ -84,6 +84,10 @@ struct IHTMLElement : IDispatch {
     // Replaces the element's content by the markup.
     virtual HRESULT put_innerHTML(BSTR v) = 0;
     virtual HRESULT get_style(IHTMLStyle** p) = 0;
+    virtual HRESULT get_id(BSTR* p) = 0;
+    virtual HRESULT get_className(BSTR* p) = 0;
+    // The attribute's text (VT_BSTR), VT_NULL when the element has none.
+    virtual HRESULT getAttribute(BSTR strAttributeName, LONG lFlags, VARIANT* AttributeValue) = 0;
 };
 
 // A range over the selection. It reads the selection as it is when asked (not as it was when

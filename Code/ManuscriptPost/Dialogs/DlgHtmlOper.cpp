@@ -46,7 +46,44 @@ std::wstring FileNameOf(const std::wstring& path) {
     return at == std::wstring::npos ? path : path.substr(at + 1);
 }
 
+template <class Face>
+HRESULT ItemAs(IDispatch* collection, long index, const IID& iid, Face** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!collection) return E_NOINTERFACE;
+    IHTMLElementCollection* items = nullptr;
+    HRESULT hr = collection->QueryInterface(IID_IHTMLElementCollection, reinterpret_cast<void**>(&items));
+    if (FAILED(hr) || !items) return E_NOINTERFACE;
+    VARIANT at;
+    VariantInit(&at);
+    at.vt = VT_I4;
+    at.lVal = index;
+    IDispatch* item = nullptr;
+    hr = items->item(at, at, &item);
+    items->Release();
+    if (FAILED(hr) || !item) {
+        if (item) item->Release();
+        return FAILED(hr) ? hr : E_FAIL;  // no object is no success
+    }
+    hr = item->QueryInterface(iid, reinterpret_cast<void**>(out));
+    item->Release();
+    if (FAILED(hr)) *out = nullptr;
+    return hr;
+}
+
 }  // namespace
+
+HRESULT CDlgHtmlOper::GetElementByIndex(IDispatch* collection, long index, IHTMLElement** element) {
+    return ItemAs(collection, index, IID_IHTMLElement, element);
+}
+
+HRESULT CDlgHtmlOper::GetInputElementByIndex(IDispatch* collection, long index, IHTMLInputElement** element) {
+    return ItemAs(collection, index, IID_IHTMLInputElement, element);
+}
+
+HRESULT CDlgHtmlOper::GetTableElementByIndex(IDispatch* collection, long index, IHTMLTable** element) {
+    return ItemAs(collection, index, IID_IHTMLTable, element);
+}
 
 CDlgHtmlOper::CDlgHtmlOper(const std::wstring& pagePath, const std::string& firstFocus, const std::string&, int, int)
     : m_pagePath(pagePath), m_firstFocus(firstFocus) {}

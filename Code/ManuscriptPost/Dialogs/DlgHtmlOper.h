@@ -30,6 +30,7 @@
 #include <string>
 
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/Html/HtmlElements.h"
 #include "Platform/Window/WindowImpl.h"
 
 class CDataManager;
@@ -61,6 +62,14 @@ public:
     virtual std::shared_ptr<CHtmlTableDataTool> TableTool() const;
     virtual std::string SelectedRowKey() const;
     void CopyFinishNotify(const std::string& source, const std::string& target);
+
+    // Item `index` of an element collection of a page as an element, an input element or a
+    // table: E_POINTER without an out pointer, E_NOINTERFACE for an object that is no
+    // collection or an item without that interface, the collection's failure for an item not
+    // there (E_FAIL when it answered none without one); the out pointer is null on every failure.
+    static HRESULT GetElementByIndex(IDispatch* collection, long index, IHTMLElement** element);
+    static HRESULT GetInputElementByIndex(IDispatch* collection, long index, IHTMLInputElement** element);
+    static HRESULT GetTableElementByIndex(IDispatch* collection, long index, IHTMLTable** element);
 
     std::function<int(unsigned& endCode)> m_libraryOperation;
     std::function<bool(int value, const std::string& key, int& endCode)> m_itemOperation;

@@ -282,3 +282,85 @@ TEST(RowFiles, AreTheNamesOfTheSlotsCellUnderItsFolder) {
 
 }  // namespace
 }  // namespace vemo::test
+
+namespace vemo::test {
+namespace {
+
+// The typed access to a page's elements: by index, as an element, an input or a table.
+TEST(PageElements, AreTakenByIndexAsTheInterfaceAsked) {
+    auto doc = std::make_shared<CHtmlDocument>();
+    ASSERT_TRUE(doc->writeUtf8("<html><body><p id=\"p1\">甲</p><input id=\"q\" value=\"期刊\" checked>"
+                               "<table id=\"t\"><tr id=\"row_1\"><td>a</td></tr><tr id=\"row_2\"><td>b</td></tr></table>"
+                               "</body></html>"));
+    IHTMLElementCollection* all = nullptr;
+    ASSERT_EQ(vemo::platform::html::CreateElementCollection(doc, doc->body().all(), &all), S_OK);
+    LONG length = 0;
+    ASSERT_EQ(all->get_length(&length), S_OK);
+    ASSERT_EQ(length, 8);  // p, input, table, tbody, then each row and its cell
+    struct {
+        long index;
+        int face;  // 0 element, 1 input, 2 table
+        HRESULT hr;
+        const wchar_t* id;
+    } cases[] = {
+        {0, 0, S_OK, L"p1"},     {1, 1, S_OK, L"q"},   {2, 2, S_OK, L"t"}, {0, 1, E_NOINTERFACE, nullptr},
+        {1, 2, E_NOINTERFACE, nullptr}, {99, 0, E_INVALIDARG, nullptr}, {-1, 0, E_INVALIDARG, nullptr},
+    };
+    for (const auto& c : cases) {
+        IUnknown* got = reinterpret_cast<IUnknown*>(1);
+        HRESULT hr = E_UNEXPECTED;
+        if (c.face == 0) hr = CDlgHtmlOper::GetElementByIndex(all, c.index, reinterpret_cast<IHTMLElement**>(&got));
+        if (c.face == 1) hr = CDlgHtmlOper::GetInputElementByIndex(all, c.index, reinterpret_cast<IHTMLInputElement**>(&got));
+        if (c.face == 2) hr = CDlgHtmlOper::GetTableElementByIndex(all, c.index, reinterpret_cast<IHTMLTable**>(&got));
+        EXPECT_EQ(hr, c.hr) << c.index << " " << c.face;
+        if (!c.id) {
+            EXPECT_EQ(got, nullptr);
+            continue;
+        }
+        ASSERT_NE(got, nullptr);
+        IHTMLElement* element = nullptr;
+        ASSERT_EQ(got->QueryInterface(IID_IHTMLElement, reinterpret_cast<void**>(&element)), S_OK);
+        BSTR id = nullptr;
+        element->get_id(&id);
+        EXPECT_EQ(std::wstring(id, SysStringLen(id)), c.id);
+        SysFreeString(id);
+        if (c.face == 1) {
+            BSTR value = nullptr;
+            VARIANT_BOOL checked = VARIANT_FALSE;
+            static_cast<IHTMLInputElement*>(reinterpret_cast<void*>(got))->get_value(&value);
+            static_cast<IHTMLInputElement*>(reinterpret_cast<void*>(got))->get_checked(&checked);
+            EXPECT_EQ(std::wstring(value, SysStringLen(value)), L"期刊");
+            EXPECT_EQ(checked, VARIANT_TRUE);
+            SysFreeString(value);
+        }
+        if (c.face == 2) {
+            IHTMLElementCollection* rows = nullptr;
+            ASSERT_EQ(static_cast<IHTMLTable*>(reinterpret_cast<void*>(got))->get_rows(&rows), S_OK);
+            IHTMLElement* second = nullptr;
+            ASSERT_EQ(CDlgHtmlOper::GetElementByIndex(rows, 1, &second), S_OK);
+            BSTR rowId = nullptr;
+            second->get_id(&rowId);
+            EXPECT_EQ(std::wstring(rowId, SysStringLen(rowId)), L"row_2");
+            SysFreeString(rowId);
+            second->Release();
+            rows->Release();
+        }
+        element->Release();
+        got->Release();
+    }
+    IHTMLElement* none = reinterpret_cast<IHTMLElement*>(1);
+    EXPECT_EQ(CDlgHtmlOper::GetElementByIndex(all, 0, nullptr), E_POINTER);
+    EXPECT_EQ(CDlgHtmlOper::GetElementByIndex(nullptr, 0, &none), E_NOINTERFACE);
+    EXPECT_EQ(none, nullptr);
+    // An element is no collection.
+    IHTMLElement* first = nullptr;
+    ASSERT_EQ(CDlgHtmlOper::GetElementByIndex(all, 0, &first), S_OK);
+    none = reinterpret_cast<IHTMLElement*>(1);
+    EXPECT_EQ(CDlgHtmlOper::GetElementByIndex(first, 0, &none), E_NOINTERFACE);
+    EXPECT_EQ(none, nullptr);
+    first->Release();
+    all->Release();
+}
+
+}  // namespace
+}  // namespace vemo::test
