@@ -1,7 +1,8 @@
 #include "Platform/Html/HtmlElements.h"
 
-#include <atomic>
 #include <string>
+
+#include "Platform/Com/DispatchObject.h"
 
 // The interface ids of the document object model.
 const IID IID_IHTMLElementCollection = {0x3050F21F, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
@@ -18,49 +19,14 @@ HRESULT Text(const std::wstring& text, BSTR* p) {
     return S_OK;
 }
 
-// IDispatch without names: the interfaces are called through their tables.
-template <class Face>
-class Object : public Face {
-public:
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG r = --m_refs;
-        if (!r) delete this;
-        return r;
-    }
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        if (!n) return E_POINTER;
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
-
-protected:
-    virtual ~Object() = default;
-
-private:
-    std::atomic<ULONG> m_refs{1};
-};
+using vemo::platform::com::DispatchObject;
 
 class Element;
 
-class Collection : public Object<IHTMLElementCollection> {
+class Collection : public DispatchObject<IHTMLElementCollection> {
 public:
     Collection(Document document, std::vector<CHtmlElement> elements)
-        : m_document(std::move(document)), m_elements(std::move(elements)) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch) && !IsEqualIID(riid, IID_IHTMLElementCollection))
-            return E_NOINTERFACE;
-        *ppv = static_cast<IHTMLElementCollection*>(this);
-        AddRef();
-        return S_OK;
-    }
+        : DispatchObject(IID_IHTMLElementCollection), m_document(std::move(document)), m_elements(std::move(elements)) {}
     HRESULT get_length(LONG* p) override {
         if (!p) return E_POINTER;
         *p = static_cast<LONG>(m_elements.size());
@@ -74,33 +40,33 @@ private:
 };
 
 // One element with the faces its tag has.
-class Element : public Object<IHTMLElement>, public IHTMLInputElement, public IHTMLTable {
+class Element : public DispatchObject<IHTMLElement>, public IHTMLInputElement, public IHTMLTable {
+    using Base = DispatchObject<IHTMLElement>;
+
 public:
-    Element(Document document, CHtmlElement element) : m_document(std::move(document)), m_element(element) {
-        m_tag = m_element.tagName();
-    }
+    Element(Document document, CHtmlElement element)
+        : Base(IID_IHTMLElement), m_document(std::move(document)), m_element(element), m_tag(element.tagName()) {}
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IHTMLElement))
-            *ppv = static_cast<IHTMLElement*>(this);
-        else if (IsEqualIID(riid, IID_IHTMLInputElement) && m_tag == L"INPUT")
+        if (ppv && IsEqualIID(riid, IID_IHTMLInputElement) && m_tag == L"INPUT") {
             *ppv = static_cast<IHTMLInputElement*>(this);
-        else if (IsEqualIID(riid, IID_IHTMLTable) && m_tag == L"TABLE")
+        } else if (ppv && IsEqualIID(riid, IID_IHTMLTable) && m_tag == L"TABLE") {
             *ppv = static_cast<IHTMLTable*>(this);
-        if (!*ppv) return E_NOINTERFACE;
-        Object<IHTMLElement>::AddRef();
+        } else {
+            return Base::QueryInterface(riid, ppv);
+        }
+        Base::AddRef();
         return S_OK;
     }
-    ULONG AddRef() override { return Object<IHTMLElement>::AddRef(); }
-    ULONG Release() override { return Object<IHTMLElement>::Release(); }
-    HRESULT GetTypeInfoCount(UINT* n) override { return Object<IHTMLElement>::GetTypeInfoCount(n); }
-    HRESULT GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override { return Object<IHTMLElement>::GetTypeInfo(i, l, t); }
+    // The other faces share the element's count and its dispatch.
+    ULONG AddRef() override { return Base::AddRef(); }
+    ULONG Release() override { return Base::Release(); }
+    HRESULT GetTypeInfoCount(UINT* n) override { return Base::GetTypeInfoCount(n); }
+    HRESULT GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override { return Base::GetTypeInfo(i, l, t); }
     HRESULT GetIDsOfNames(REFIID r, LPOLESTR* n, UINT c, LCID l, DISPID* d) override {
-        return Object<IHTMLElement>::GetIDsOfNames(r, n, c, l, d);
+        return Base::GetIDsOfNames(r, n, c, l, d);
     }
     HRESULT Invoke(DISPID d, REFIID r, LCID l, WORD f, DISPPARAMS* p, VARIANT* v, EXCEPINFO* e, UINT* a) override {
-        return Object<IHTMLElement>::Invoke(d, r, l, f, p, v, e, a);
+        return Base::Invoke(d, r, l, f, p, v, e, a);
     }
 
     HRESULT get_id(BSTR* p) override { return Text(m_element.id(), p); }
