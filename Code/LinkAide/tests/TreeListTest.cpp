@@ -331,6 +331,19 @@ TEST(TreeListScene, ShowsTheColumnsAndRowsHeadlessAndOnADisplay) {
     EXPECT_EQ(png.GetPixel(1 + 339, 1 + 3 * row + 5), RGB(198, 198, 198));
 
     namespace d = vemo::test::displayed;
+    // Column 0 dragged narrower by its divider: the grid line follows, the long titles end
+    // with their ellipsis before it, the other columns move left with it.
+    const auto narrow = dir.path() / "narrow.png";
+    WriteFile(dir.path() / "drag.txt", "drag 241 10 151 10\nwait 10\nsnap " + narrow.string() + "\nclose\n");
+    setenv("VEMO_UI_SCRIPT", (dir.path() / "drag.txt").c_str(), 1);
+    ASSERT_EQ(vemo::test::RunProgram("linkaide-select", {"--scene", "treelist"}), 0);
+    unsetenv("VEMO_UI_SCRIPT");
+    const auto edge = d::Rgb(narrow, 1 + 149, 1 + 3 * row + 5, 1, 1);
+    ASSERT_EQ(edge.size(), 1u);
+    EXPECT_EQ(edge[0], RGB(198, 198, 198));
+    EXPECT_GT(d::DarkPixels(narrow, 100, 1 + row, 148, 1 + 12 * row), 50);
+    EXPECT_EQ(d::DarkPixels(narrow, 148, 1 + row, 150, 1 + 12 * row), 0);   // nothing reaches the edge
+    EXPECT_GT(d::DarkPixels(narrow, 152, 1 + row, 240, 1 + 12 * row), 20);  // the authors moved left
     if (!d::Available()) GTEST_SKIP() << "no xvfb-run or import here";
     TempDir shown("treelist-x");
     ASSERT_EQ(d::RunDisplayed(shown.path(), BinDir() / "linkaide-select", {"--scene", "treelist"},
