@@ -2,6 +2,7 @@
 #include "Platform/Controls/Clipboard.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <mutex>
@@ -10,6 +11,8 @@
 #include "Platform/Controls/DisplayClipboard.h"
 #include "Platform/Controls/DragDrop.h"
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/Gdi/GdiBitmap.h"
+#include "Platform/Gdi/ImageCodec.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/ShellText.h"
 #include "Platform/Text/CodePage.h"
@@ -124,11 +127,42 @@ namespace {
 using vemo::platform::controls::detail::ClipContents;
 using vemo::platform::controls::detail::TheDisplayClipboard;
 
-// What the board holds, for the display.
+// A GDI bitmap as PNG bytes (empty when it cannot be read).
+std::string BitmapPng(HBITMAP bitmap) {
+    BITMAP info{};
+    if (GetObjectType(bitmap) != OBJ_BITMAP || !GetObjectW(bitmap, sizeof info, &info) || info.bmWidth <= 0 ||
+        info.bmHeight == 0)
+        return "";
+    const int w = info.bmWidth, h = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;  // top row first
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
+    HDC dc = CreateCompatibleDC(nullptr);
+    const int rows = GetDIBits(dc, bitmap, 0, static_cast<UINT>(h), bgra.data(), &bi, DIB_RGB_COLORS);
+    DeleteDC(dc);
+    if (rows != h) return "";
+    for (size_t i = 3; i < bgra.size(); i += 4) bgra[i] = 0xFF;  // a bitmap's pixels are opaque
+    std::vector<unsigned char> png;
+    if (!vemo::platform::gdi::detail::EncodePngBgra(bgra.data(), w, h, static_cast<size_t>(w) * 4, png)) return "";
+    return std::string(png.begin(), png.end());
+}
+
+// What the board holds, for the display (a bitmap as "image/png", so that the display's
+// clipboard is this process's while it holds one).
 ClipContents ContentsOf(Board& b) {
     ClipContents c;
     for (const auto& e : b.data) {
         if (e.made) continue;
+        if (e.format == CF_BITMAP) {
+            std::string png = BitmapPng(reinterpret_cast<HBITMAP>(e.mem));
+            if (!png.empty()) c.named.emplace_back("image/png", std::move(png));
+            continue;
+        }
         if (IsText(e.format) && !c.hasText) {
             c.hasText = true;
             c.text = vemo::text::WideToUtf8(TextOfBlock(e.format, e.mem));

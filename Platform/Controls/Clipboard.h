@@ -17,7 +17,7 @@
 // page) and CF_OEMTEXT (the OEM code page) each read as any of the three, through
 // Platform/Text; a converted block is the clipboard's like the others. CF_BITMAP holds a GDI
 // bitmap (HBITMAP) instead of a memory block, deleted by the clipboard when it is replaced
-// or emptied (it stays in the process: the display is not offered it). CF_HDROP is a
+// or emptied; the display's programs are offered it as "image/png". CF_HDROP is a
 // DROPFILES block (DragDrop.h reads it). Registered formats (RegisterClipboardFormatW, the
 // table of RegisterWindowMessageW: the same name gives the same id 0xC000..0xFFFF in every
 // process of the root) hold bytes, handed over as set with their size.

@@ -524,7 +524,9 @@ public:
         const std::string bytes = picture ? std::string() : Load(path);
         // The web view shows the file itself (a picture too); an empty or missing one is an
         // empty page.
-        if (m_web && !m_web->Load(picture || !bytes.empty() ? path : std::wstring())) {
+        // The view is given the file by its native path (a layer path may use "\\").
+        const std::wstring native = vemo::platform::WidePath(vemo::platform::NativePath(path));
+        if (m_web && !m_web->Load(picture || !bytes.empty() ? native : std::wstring())) {
             std::fprintf(stderr, "browser: the page is drawn by the stand-in instead of the web view\n");
             m_web.reset();
         }

@@ -7,6 +7,7 @@
 #include "Code/VemoLumio/tests/noteedit/NoteEditFixture.h"
 #include "Platform/Gdi/AtlImage.h"
 #include "Platform/System/Path.h"
+#include "tests/support/DisplayedRun.h"
 
 namespace noteedit_test {
 namespace {
@@ -134,5 +135,32 @@ TEST_F(NoteEditVault, APictureFileNeverReplacesAnEarlierOne) {
     EXPECT_EQ(U(stored->sHtmlContent), "<p>原</p><img src=\"./Note/%E5%9B%BE%201%282%29.png\">");
 }
 
+// On a display the note is edited in the web view: a clipboard picture and web HTML go in
+// there the same way (the web view places them at its caret).
+TEST_F(NoteEditVault, OnADisplayPasteGoesIntoTheWebView) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const std::wstring note = SeedNote(L"网页", L"<p>原</p>", L"原");
+    const auto dir = vemo::test::Root() / "shown";
+    std::filesystem::create_directories(dir);
+    const std::string clip = WriteClip("clip.html", HtmlFormat("<html><body><p>粘贴的</p><script>x()</script></body></html>"));
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::BinDir() / "vemolumio-noteedit",
+                                                  HostArgs({"--note", U(note), "--paste-html", clip, "--paste-bitmap",
+                                                            "64x48", "--close", "yes"}),
+                                                  "wait 600000\n"),
+              0);
+    const std::string stderrText = vemo::test::ReadFile(dir / "stderr");
+    if (stderrText.find("drawn by the stand-in") != std::string::npos) GTEST_SKIP() << "the web view did not start";
+    auto stored = Stored(note);
+    ASSERT_TRUE(stored);
+    const std::string body = U(stored->sHtmlContent);
+    EXPECT_NE(body.find("原"), std::string::npos) << body;
+    EXPECT_NE(body.find("粘贴的"), std::string::npos) << body;
+    EXPECT_EQ(body.find("<script"), std::string::npos) << body;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(body, m, std::regex("<img src=\"\\./Note/([0-9A-F]{32}\\.jpg)\">"))) << body;
+    EXPECT_TRUE(std::filesystem::exists(NoteFolder(note) / m[1].str()));
+}
+
 }  // namespace
 }  // namespace noteedit_test
+
