@@ -8,6 +8,8 @@
 
 #include <pugixml.hpp>
 
+#include <set>
+
 #include "Header/CiteForge/StyleFile.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
@@ -55,9 +57,10 @@ bool ReadUnits(const std::wstring& xml, CConnect::UnitDois& units) {
     for (const pugi::xml_node& unit : list) {
         const std::wstring id = Trimmed(vemo::text::Utf8ToWide(unit.attribute("id").value()));
         std::vector<std::wstring> dois;
+        std::set<std::wstring> named;  // a DOI named again asks for nothing more
         for (pugi::xml_node d = unit.child("DOI"); d && total < kMaxDois; d = d.next_sibling("DOI")) {
             const std::wstring doi = Trimmed(vemo::text::Utf8ToWide(d.text().get()));
-            if (doi.empty() || !IsSendableKey(doi)) continue;
+            if (doi.empty() || !IsSendableKey(doi) || !named.insert(doi).second) continue;
             dois.push_back(doi);
             ++total;
         }

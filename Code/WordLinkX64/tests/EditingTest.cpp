@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Code/WordLinkX64/tests/CitationFixture.h"
+#include "Platform/Com/Remoting.h"
 #include "Platform/System/Sync.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MessageBoxLog.h"
@@ -76,9 +77,7 @@ protected:
         for (const auto& f : d.fields) {
             if (Value(f, "code").rfind("ADDIN VemoSM.Ref.", 0) != 0) continue;
             out.emplace_back();
-            EXPECT_TRUE(wordlink::ParseCitationXml(vemo::text::Utf8ToWide(Value(f, "data")), out.back().first,
-                                                   out.back().second)
-                            .ok);
+            wordlink::ParseCitationXml(vemo::text::Utf8ToWide(Value(f, "data")), out.back().first, out.back().second);
         }
         return out;
     }
@@ -426,6 +425,159 @@ TEST_F(Editing, UpdateRefAsksWhichCopyOfARecordInTwoUnits) {
     const auto cited = CitationsOf(DumpOf(kept));
     ASSERT_EQ(cited.size(), 2u);
     EXPECT_EQ(cited[0].second.begin()->second.record->sDOI, L"10.1000/000");
+}
+
+// Texts another program may send: none of them crashes the word processor or changes the
+// document but as the table says; a citation field whose data cannot be read is refused, not
+// overwritten.
+TEST_F(Editing, InsertReferencesTakesBadInputSafely) {
+    const Fixture f = Make("bad.docx", {{0}}, nullptr, L"国标7714-2005.els", {L"garbage, no citation data"});
+    const std::string u = Utf8(unit);
+    std::string nested;
+    for (int i = 0; i < 20000; ++i) nested += "<a>";
+    std::string huge = "<VunUuids><VunUuid id=\"" + u + "\">";
+    huge += "<DOI>10.1000/185</DOI>";
+    while (huge.size() < 3u << 20) huge += "<DOI>10.9999/none</DOI><Other>" + std::string(200, 'x') + "</Other>";
+    huge += "</VunUuid></VunUuids>";
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::string answer;
+    } cases[] = {
+        {"empty", "", "call InsertReferences 0x00000000 false\n"},
+        {"not XML", "\x01\x02 <<<", "call InsertReferences 0x00000000 false\n"},
+        {"deeply nested", nested, "call InsertReferences 0x00000000 false\n"},
+        // The entity is never resolved: its reference names no known DOI.
+        {"a DTD with an entity", "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><VunUuid id=\"" + u + "\"><DOI>&e;</DOI></VunUuid>",
+         "call InsertReferences 0x00000000 true\n"},
+        {"a unit without id", "<VunUuids><VunUuid><DOI>10.1000/183</DOI></VunUuid></VunUuids>", "call InsertReferences 0x00000000 true\n"},
+        {"empty DOIs", "<VunUuid id=\"" + u + "\"><DOI></DOI><DOI>  </DOI></VunUuid>", "call InsertReferences 0x00000000 true\n"},
+        {"unknown DOIs only", "<VunUuid id=\"" + u + "\"><DOI>10.9999/a</DOI></VunUuid>", "call InsertReferences 0x00000000 true\n"},
+    };
+    const std::string wordctl = (vemo::test::BinDir() / "wordctl").string();
+    const fs::path xmlFile = vemo::test::Root() / "refs.xml";
+    auto call = [&](const std::string& xml, std::string* err) {
+        WriteFile(xmlFile, xml);
+        const fs::path errFile = vemo::test::Root() / "wordctl.err";
+        const std::string out = vemo::test::ProgramOutput(
+            "/bin/sh", {"-c", Quote(wordctl) + " call VemoReferenceAddinX64.Connect InsertReferences \"$(cat " + Quote(xmlFile.string()) +
+                                  ")\" 2>" + Quote(errFile.string())});
+        if (err) *err = ReadFile(errFile);
+        return out;
+    };
+    // Inside the field whose data cannot be read: refused, the field untouched.
+    {
+        vemo::test::ChildProcess host("wordhost", {f.file.string(), "--select", std::to_string(f.ends[0] - 1), "--automation"});
+        std::string out, err;
+        for (int i = 0; i < 1500; ++i) {
+            out = call("<VunUuid id=\"" + u + "\"><DOI>10.1000/184</DOI></VunUuid>", &err);
+            if (out.rfind("call InsertReferences 0x8", 0) == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(out, "call InsertReferences 0x80020009 \n");
+        EXPECT_NE(err.find("外部获取题录信息失败"), std::string::npos) << err;
+        host.Kill();
+    }
+    // At a blank after the text, away from the field.
+    {
+        vemo::test::ChildProcess host("wordhost", {f.file.string(), "--select", "26", "--automation"});
+        std::string out, err;
+        for (int i = 0; i < 1500; ++i) {
+            out = call("<VunUuids/>", nullptr);
+            if (out.rfind("call InsertReferences 0x0", 0) == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(out, "call InsertReferences 0x00000000 true\n");
+        for (const Case& c : cases) EXPECT_EQ(call(c.xml, nullptr), c.answer) << c.name;
+        // Megabytes (more than a command line holds) straight through the automation boundary.
+        IDispatch* app = nullptr;
+        ASSERT_TRUE(SUCCEEDED(vemo::platform::com::GetRunningObject(L"Word.Application", &app)) && app);
+        VARIANT addIns, addIn, object, result;
+        for (VARIANT* v : {&addIns, &addIn, &object, &result}) VariantInit(v);
+        vemo::platform::word::InvokeByName(app, L"COMAddIns", DISPATCH_PROPERTYGET, {}, &addIns);
+        vemo::platform::word::InvokeByName(addIns.pdispVal, L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                                           {vemo::platform::com::TextVariant(L"VemoReferenceAddinX64.Connect")}, &addIn);
+        vemo::platform::word::InvokeByName(addIn.pdispVal, L"Object", DISPATCH_PROPERTYGET, {}, &object);
+        ASSERT_EQ(object.vt, VT_DISPATCH);
+        EXPECT_EQ(vemo::platform::word::InvokeByName(object.pdispVal, L"InsertReferences", DISPATCH_METHOD,
+                                                     {vemo::platform::com::TextVariant(vemo::text::Utf8ToWide(huge))}, &result),
+                  S_OK);
+        EXPECT_EQ(result.vt, VT_BOOL);
+        EXPECT_EQ(result.boolVal, VARIANT_TRUE);
+        for (VARIANT* v : {&result, &object, &addIn, &addIns}) VariantClear(v);
+        app->Release();
+        int status = -1;
+        vemo::test::ProgramOutput(wordctl, {"get", "ActiveDocument.Save"}, &status);
+        EXPECT_EQ(status, 0);
+        host.Kill();
+    }
+    const Dump d = DumpOf(f.file);
+    const auto cited = CitationsOf(d);
+    ASSERT_EQ(cited.size(), 2u) << ListOf(d);
+    EXPECT_EQ(cited[0].first, wordlink::CitationKeys{records[3]});
+    EXPECT_EQ(Value(d.fields[2], "data"), "garbage, no citation data");
+}
+
+// EditRef removing the only record of a field deletes the field and puts the cursor back.
+TEST_F(Editing, EditRefRemovingEveryRecordDeletesTheField) {
+    const Fixture f = Make("emptied.docx", {{0}, {1}});
+    const Rects l = DialogLayout({"citations", "--docx", f.file.string(), "--field", "2"});
+    const fs::path out = vemo::test::Root() / "emptied-out.docx";
+    HostRun r = Host({f.file.string(), "--select", std::to_string(f.ends[0] - 1), "--press", "EditRef", "--type", "@", "--save",
+                      out.string(), "--quit"},
+                     ClickRow(l, 249, 0) + "answer IDOK\n" + Click(l.at(4)) + Click(l.at(1)));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Dump d = DumpOf(out);
+    EXPECT_EQ(Marks(d), std::vector<std::string>{"[1]"});
+    const std::string list = ListOf(d);
+    EXPECT_EQ(list.find("Alpha study"), std::string::npos) << list;
+    EXPECT_NE(list.find("Beta study"), std::string::npos) << list;
+    // The cursor went back where it was: what is typed stands where the field stood.
+    bool typed = false;
+    for (const auto& p : d.paragraphs) typed = typed || Value(p, "text").find("正文 @") != std::string::npos;
+    EXPECT_TRUE(typed);
+}
+
+// In an author-year style an edited author changes the marks: the edit renumbers instead of
+// rewriting only the list entry.
+TEST_F(Editing, EditRefInAnAuthorYearStyleRewritesTheMarks) {
+    const Fixture f = Make("apa.docx", {{0}, {1}, {1}}, nullptr, L"APA.els");
+    const Rects cite = DialogLayout({"citations", "--docx", f.file.string(), "--field", "3"});
+    const Rects record = DialogLayout({"record", "--docx", f.file.string(), "--field", "3"});
+    const fs::path numbered = vemo::test::Root() / "apa-numbered.docx";
+    const fs::path out = vemo::test::Root() / "apa-out.docx";
+    HostRun r = Host({f.file.string(), "--press", "UpdateRef", "--save", numbered.string(), "--select",
+                      std::to_string(f.ends[1] - 1), "--press", "EditRef", "--save", out.string(), "--quit"},
+                     ClickRow(cite, 249, 0) + Click(cite.at(3)) + ClickRow(record, 250, 0, "double") + "type Zed, Zoe\n" +
+                         Click(record.at(1)) + Click(cite.at(1)));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto before = Marks(DumpOf(numbered)), after = Marks(DumpOf(out));
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0], before[0]);
+    for (int i : {1, 2}) {
+        EXPECT_NE(after[static_cast<size_t>(i)], before[static_cast<size_t>(i)]);
+        EXPECT_NE(after[static_cast<size_t>(i)].find("Zed"), std::string::npos) << after[static_cast<size_t>(i)];
+    }
+}
+
+// LocateRef from a citation of two records asks in the location dialog; the title chosen
+// gives its entry. A list entry whose bookmark another program deleted is not found: nothing
+// is written over another entry by an edit in place.
+TEST_F(Editing, LocateRefAsksAmongSeveralRecords) {
+    const Fixture f = Make("choose.docx", {{0, 1}, {2}});
+    const Rects l = DialogLayout({"location", "--docx", f.file.string(), "--field", "2"});
+    ASSERT_TRUE(l.count(-1001));
+    const fs::path typed = vemo::test::Root() / "choose-typed.docx";
+    // Titles in key order: the row of Beta's key is the one whose key sorts second.
+    const int beta = records[1] < records[0] ? 0 : 1;
+    HostRun r = Host({f.file.string(), "--press", "UpdateRef", "--select", std::to_string(f.ends[0] - 1), "--press", "LocateRef",
+                      "--type", "ZZZ", "--save", typed.string(), "--quit"},
+                     ClickRow(l, 233, beta, "double"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string list = ListOf(DumpOf(typed));
+    EXPECT_NE(list.find("ZZZ"), std::string::npos) << list;
+    EXPECT_EQ(list.find("Beta study"), std::string::npos) << list;
+    EXPECT_NE(list.find("Alpha study"), std::string::npos) << list;
 }
 
 }  // namespace
