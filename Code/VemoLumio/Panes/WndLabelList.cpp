@@ -57,7 +57,7 @@ int CWndLabelList::ShowLabels(HWND parent, int x, int y, const std::wstring& not
         if (static_cast<size_t>(id) <= kShownRows) height += (size.bottom - size.top) + 5;
     }
     if (rows) rows->LayoutChildren();
-    const RECT at{x, y, x + width + 24, y + height + 10};
+    const RECT at{x, y, x + width + 24, y + height + 5};
     m_window->DoModalPopup(parent, WS_POPUP | WS_VISIBLE, 0, &at);
     return 1;
 }

@@ -6,7 +6,7 @@
 // Contract:
 // - ShowLabels fills one row per label in the set's order (ids from 1) and runs the pop-up
 //   at (x, y) on the screen: as wide as the widest row plus 24, as high as the first five
-//   rows (each plus 5) plus 10; later rows scroll. It returns when the pop-up ends (a click
+//   rows (each plus 5) plus 5; later rows scroll. It returns when the pop-up ends (a click
 //   outside, or the last row deleted): 1, or 0 (nothing shown) when the note cannot be read.
 //   The note is read only when its GUID or unit changed since the last showing.
 // - A delete control removes its label: a note placed in a document (a position id) through

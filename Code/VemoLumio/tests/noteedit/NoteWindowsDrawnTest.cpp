@@ -2,6 +2,8 @@
 // the more button, the label list with a row per hidden label, the add-label window with its
 // checked and unchecked labels, read back from the pictures the host writes.
 
+#include <algorithm>
+
 #include "Code/VemoLumio/tests/noteedit/NoteEditFixture.h"
 #include "Platform/Gdi/AtlImage.h"
 #include "Platform/System/Path.h"
@@ -100,6 +102,37 @@ TEST_F(NoteEditVault, TheLabelListShowsARowPerHiddenLabel) {
     EXPECT_GT(p.image.GetWidth(), 40);
     EXPECT_EQ(p.RowRuns(0, p.image.GetWidth(), kLabelGround), std::min(rows, 5));
     EXPECT_GT(p.Dark(RECT{0, 0, p.image.GetWidth(), p.image.GetHeight()}), 20 * rows);
+}
+
+// The list grows with its rows up to five; more rows scroll in a list of five rows' height.
+TEST_F(NoteEditVault, TheLabelListIsAsHighAsFiveRowsAtMost) {
+    std::map<int, int> heightByRows;  // hidden labels -> the pop-up's height
+    for (int labels : {4, 6, 9, 12}) {
+        std::vector<std::wstring> texts;
+        for (int i = 0; i < labels; ++i) texts.push_back(L"标签" + std::to_wstring(10 + i));
+        const std::wstring note = SeedNote(L"高", L"<p>x</p>", L"x", texts);
+        const std::string snap = (vemo::test::Root() / ("list" + std::to_string(labels) + ".png")).string();
+        auto d = Host({"--note", U(note), "--width", "420", "--labels", "--snap", snap, "--close", "yes", "--dump"});
+        const int hidden = static_cast<int>(std::count(d["hidden"].begin(), d["hidden"].end(), '|')) + 1;
+        Picture p;
+        ASSERT_TRUE(p.Load(snap));
+        EXPECT_EQ(p.RowRuns(0, p.image.GetWidth(), kLabelGround), std::min(hidden, 5)) << labels;
+        heightByRows[hidden] = p.image.GetHeight();
+    }
+    ASSERT_GE(heightByRows.size(), 3u);
+    int fiveOrMore = -1, previous = 0;
+    for (const auto& [rows, height] : heightByRows) {
+        if (rows < 5) {
+            EXPECT_GT(height, previous) << rows;
+            previous = height;
+        } else if (fiveOrMore < 0) {
+            fiveOrMore = height;
+            EXPECT_GT(height, previous) << rows;
+        } else {
+            EXPECT_EQ(height, fiveOrMore) << rows;
+        }
+    }
+    EXPECT_GT(fiveOrMore, 0);
 }
 
 TEST_F(NoteEditVault, TheAddLabelWindowShowsCheckedAndUncheckedLabels) {
