@@ -1,7 +1,8 @@
 // The submission service's tasks and its server: a download from a loopback server (target at
 // least 50 MB/s), unpacking a 50 MB archive (at most 2 s), an out-of-process GetNumContainID
-// (median at most 200 us) and the start of the server program to its first answered call (at
-// most 1 s). The server is registered in the benchmark's root and started by the activation.
+// (median at most 200 us), the start of the server program to its first answered call (at
+// most 1 s) and the last release to the end of the server (at most 2 s; the server first waits
+// for the start-up load of the journal tables, here the 30,000 rows of the table benchmarks). The server is registered in the benchmark's root and started by the activation.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -111,8 +112,20 @@ IDispatch* Make() {
                : nullptr;
 }
 
+// True while the process runs: an ended one that its parent has not collected yet (a zombie)
+// has ended.
+bool Running(DWORD pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f) return false;
+    char buf[512] = {};
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    const char* close = std::strrchr(buf, ')');
+    return close && close + 2 < buf + n && close[2] != 'Z';
+}
+
 void WaitGone(DWORD pid) {
-    while (pid && kill(static_cast<pid_t>(pid), 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (pid && Running(pid)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 // GetNumContainID("", out): true when it answered.
@@ -165,5 +178,26 @@ void BM_ServerStartToFirstCall(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ServerStartToFirstCall)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_ServerEndAfterLastRelease(benchmark::State& state) {
+    if (!Registered()) {
+        state.SkipWithError("not registered");
+        return;
+    }
+    for (auto _ : state) {
+        IDispatch* d = Make();
+        if (!d || !Count(d)) {
+            state.SkipWithError("the server does not answer");
+            if (d) d->Release();
+            break;
+        }
+        const DWORD pid = vemo::platform::com::RemoteProcessId(d);
+        const auto start = std::chrono::steady_clock::now();
+        d->Release();
+        WaitGone(pid);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_ServerEndAfterLastRelease)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
