@@ -147,7 +147,7 @@ TEST_F(ChooserTreeTest, EachDialogFillsPreselectsAndNamesFolders) {
         int confirm, newFolder;
         std::string title;
     } dialogs[] = {
-        {"import location (109)", {"bibliography", "select-dir", "--unit", T(unitA), "--folder", T(a1a), "--dump"}, "", 228, 231,
+        {"import location (109)", {"bibliography", "select-dir", "--unit", T(unitA), "--folder", T(a1a), "--dump"}, "", 228, 900123,
          "导入题录"},
         {"folder chooser (228)", {"bibliography", "new", "--unit", T(unitA), "--folder", T(a1a), "--dump"}, toChooser, 228, 229,
          "新建题录"},
