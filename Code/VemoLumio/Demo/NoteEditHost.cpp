@@ -32,7 +32,8 @@
 //   --ready NAME         creates the mutex "Global\NAME" (the window is up and ready)
 //   --snap FILE.png      the editor window, or the open label pop-up, dialog or colour pop-up
 //   --close yes|no|cancel  closes the window, answering the save question when it comes
-//   --answer yes|no|cancel the next message box (the conflict form's overwrite question)
+//   --answer yes|no|cancel the next question other than the save question (the conflict
+//                        form's overwrite question), in the order given, whenever it comes
 //   --stay               keeps the window (and an open pop-up) up until the program is ended
 // Without --close the window is ended unsaved after the last action. --dump prints, after
 // the window: open= (1 when it was still open after the actions), result= (the window's
@@ -113,7 +114,9 @@ struct Run {
     std::string labels, hidden, refused, size;
     bool stillOpen = false;
     std::vector<HANDLE> mutexes;
-    std::deque<int> answers;  // for the next questions (Yes/No/Cancel boxes)
+    // Answers for the next questions (Yes/No/Cancel boxes): --close's for the save question
+    // only (dropped when the window closes without asking), --answer's for any other.
+    std::deque<std::pair<int, bool>> answers;
     bool dialogDone = false;  // an --exec whose dialog has run (its action already taken off)
 };
 
@@ -145,10 +148,14 @@ int AnswerId(const std::string& answer) {
 int Respond(HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
     std::fprintf(stderr, "vemolumio-noteedit: box %s: %s\n", U(caption).c_str(), U(text).c_str());
     if ((type & 0xF) == MB_OK) return IDOK;
-    if (g_run.answers.empty()) return vemo::platform::window::DefaultMessageBoxAnswer(type);
-    const int answer = g_run.answers.front();
-    g_run.answers.pop_front();
-    return answer;
+    const bool saveQuestion = text.find(L"是否需要保存") != std::wstring::npos;
+    for (auto it = g_run.answers.begin(); it != g_run.answers.end(); ++it) {
+        if (it->second != saveQuestion) continue;
+        const int answer = it->first;
+        g_run.answers.erase(it);
+        return answer;
+    }
+    return vemo::platform::window::DefaultMessageBoxAnswer(type);
 }
 
 // The skinned window of this thread shown over the editor (a dialog, the colour pop-up), or
@@ -391,10 +398,8 @@ bool Step(const Action& a) {
     } else if (a.kind == "close") {
         RecordStrip();
         // The question, when one comes, is asked inside WM_CLOSE and takes this answer.
-        g_run.answers.push_back(AnswerId(a.arg));
+        g_run.answers.emplace_back(AnswerId(a.arg), true);
         PostMessageW(EditorWindow(), WM_CLOSE, 0, 0);
-    } else if (a.kind == "answer") {
-        g_run.answers.push_back(AnswerId(a.arg));
     } else if (a.kind == "stay") {
         return false;  // until the program is ended
     }
@@ -449,10 +454,13 @@ int main(int argc, char** argv) {
         else if (a == "--conflict" && more) conflict = argv[++i];
         else if (a == "--dump") dump = true;
         else if (a == "--prefilled") prefilled = true;
+        // Questions other than the save question may come while nothing is pumped (the
+        // conflict form's, after its window): their answers wait from the start.
+        else if (a == "--answer" && more) g_run.answers.emplace_back(AnswerId(argv[++i]), false);
         else if ((a == "--save" || a == "--labels" || a == "--stay")) g_run.actions.push_back({a.substr(2), ""});
         else if ((a == "--width" || a == "--click" || a == "--type" || a == "--set-public" || a == "--set-title" || a == "--set-body" || a == "--exec" || a == "--paste-bitmap" ||
                   a == "--paste-html" || a == "--insert-picture" || a == "--delete-label" || a == "--remove-label" || a == "--wait-enabled" || a == "--add-labels" ||
-                  a == "--wait-label" || a == "--ready" || a == "--snap" || a == "--close" || a == "--answer") &&
+                  a == "--wait-label" || a == "--ready" || a == "--snap" || a == "--close") &&
                  more)
             g_run.actions.push_back({a.substr(2), argv[++i]});
         else return Usage();

@@ -154,6 +154,27 @@ TEST_F(NoteEditVault, TheAddLabelWindowShowsCheckedAndUncheckedLabels) {
     EXPECT_EQ(Texts(LabelsOf(note)), (std::set<std::string>{"已选的", "新加的"}));
 }
 
+// The conflict form: the version being kept at the left, the stored one read-only at the right.
+TEST_F(NoteEditVault, TheConflictFormShowsBothVersions) {
+    const std::wstring note = SeedNote(L"冲突", L"<p>服务器上的版本</p>", L"服务器上的版本");
+    auto copy = std::make_shared<SNoteInfo>(*Stored(note));
+    copy->sHtmlContent = L"<p>本地的版本，更长一些的文字</p><p>第二段</p>";
+    ASSERT_EQ(sb().AddNoteConflict(copy), 0);
+    const std::string snap = (vemo::test::Root() / "conflict.png").string();
+    auto d = Host({"--conflict", U(note), "--snap", snap, "--close", "yes", "--answer", "no", "--dump"});
+    Picture p;
+    ASSERT_TRUE(p.Load(snap));
+    EXPECT_EQ(p.image.GetWidth(), 1240);
+    // Both bodies hold text; the left one two paragraphs, the right one one.
+    EXPECT_GT(p.Dark(RECT{8, 80, 420, 110}), 40);
+    EXPECT_GT(p.Dark(RECT{8, 110, 420, 150}), 20);
+    EXPECT_GT(p.Dark(RECT{436, 80, 1232, 110}), 40);
+    EXPECT_EQ(p.Dark(RECT{436, 110, 1232, 150}), 0);
+    EXPECT_GT(p.Dark(RECT{436, 42, 700, 68}), 20);  // "另一版本（只读）"
+    // Not overwritten: the stored version stays.
+    EXPECT_EQ(U(Stored(note)->sHtmlContent), "<p>服务器上的版本</p>");
+}
+
 // The command bar's pop-ups: the colour pop-up with its forty cells (a cell's click ends it),
 // the text dialog and the link dialog with their edits and buttons.
 TEST_F(NoteEditVault, TheCommandPopUpsAreDrawn) {
