@@ -306,9 +306,11 @@ private:
         std::wstring word = Identifier();
         if (word == L"unsigned") {
             const std::wstring next = Identifier();
-            if (next != L"long" && next != L"int") Fail(L"unsigned " + next + L" is not a type of ours");
-            t.vt = VT_UI4;
-        } else if (word == L"long" || word == L"int" || word == L"LONG" || word == L"INT") t.vt = VT_I4;
+            if (next == L"char") t.vt = VT_UI1;
+            else if (next != L"long" && next != L"int") Fail(L"unsigned " + next + L" is not a type of ours");
+            else t.vt = VT_UI4;
+        } else if (word == L"char") t.vt = VT_I1;
+        else if (word == L"long" || word == L"int" || word == L"LONG" || word == L"INT") t.vt = VT_I4;
         else if (word == L"short") t.vt = VT_I2;
         else if (word == L"ULONG" || word == L"DWORD") t.vt = VT_UI4;
         else if (word == L"VARIANT_BOOL") t.vt = VT_BOOL;

@@ -21,7 +21,8 @@
 //       [uuid(CLSID), control, helpstring("...")]
 //       coclass NAME { [default] interface I; [default, source] dispinterface E; };
 //   };
-// Types: long, int, short, unsigned long, VARIANT_BOOL, BSTR, VARIANT, double, float, HRESULT,
+// Types: long, int, short, unsigned long, char and unsigned char (narrow texts and bytes behind
+// pointers), VARIANT_BOOL, BSTR, VARIANT, double, float, HRESULT,
 // void, IDispatch, IUnknown and interface names (pointers to interfaces), with "*" for
 // pointers. Line comments ("//") are skipped. Methods are numbered in their vtable order.
 

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cwctype>
 
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
 #include "Platform/Controls/FileDialog.h"
+#include "Platform/Base/Root.h"
+#include "Platform/Word/Engine.h"
 #include "Platform/Word/Editing.h"
 #include "Platform/Word/Objects.h"
 
@@ -71,7 +77,7 @@ public:
 
 protected:
     const std::vector<MemberName>& Names() const override {
-        static const std::vector<MemberName> n = {{"Count", 2}, {"Item", 0}, {"Add", 14}, {"Open", 19}};
+        static const std::vector<MemberName> n = {{"Count", 2}, {"Item", 0}, {"Add", 14}, {"Open", 19}, {"OpenNoRepairDialog", 12}};
         return n;
     }
     HRESULT Call(DISPID id, WORD, const Args& args, VARIANT* result) override {
@@ -103,6 +109,7 @@ protected:
                 SetObject(result, d);
                 return S_OK;
             }
+            case 12:
             case 19: {
                 std::u16string file;
                 if (!args.Text(0, &file)) return Fail(DISP_E_PARAMNOTFOUND, "A file name is required.");
@@ -210,6 +217,43 @@ DocumentObj::DocumentObj(ApplicationObj* app) : m_app(app) {
 
 DocumentObj::~DocumentObj() { story().Unregister(&selection); }
 
+// Word-processing packages (zip files, whatever their name) are this model's own, and so is
+// the refusal of the binary format of older word processors; every other file (RTF, text, web
+// pages, other formats) is the layout engine's.
+static bool IsForeignFormat(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;  // the model's load reports the missing file
+    unsigned char head[4] = {};
+    const std::size_t n = std::fread(head, 1, 4, f);
+    std::fclose(f);
+    const bool package = n >= 2 && head[0] == 'P' && head[1] == 'K';
+    const bool binary = n == 4 && head[0] == 0xD0 && head[1] == 0xCF && head[2] == 0x11 && head[3] == 0xE0;
+    return !package && !binary;
+}
+
+HRESULT DocumentObj::ExportPdf(const std::string& target) {
+    std::string why;
+    bool ok = false;
+    if (foreign || (!path.empty() && !story().modified())) {
+        ok = word::ExportPdf(path, target, nullptr, &why);
+    } else {
+        // Unsaved edits: the engine reads a copy of the document as it stands.
+        static unsigned counter = 0;
+        std::filesystem::path copy = std::filesystem::path(vemo::platform::RootSubdir("office")) /
+                                     ("edit-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+        std::error_code ec;
+        std::filesystem::create_directories(copy, ec);
+        std::string name = path.empty() ? ToUtf8(fullName) : std::filesystem::path(path).stem().string();
+        std::filesystem::path file = copy / (name + ".docx");
+        std::string error;
+        if (!m_file.Save(file.string(), &error)) why = error;
+        else ok = word::ExportPdf(file.string(), target, nullptr, &why);
+        std::filesystem::remove_all(copy, ec);
+    }
+    if (!ok) return Fail(static_cast<HRESULT>(0x800A1066), ToU16("The export failed: " + why));
+    return S_OK;
+}
+
 HRESULT DocumentObj::SaveTo(const std::string& target) {
     std::string error;
     if (!m_file.Save(target, &error)) return Fail(E_FAIL, ToU16(error));
@@ -222,7 +266,8 @@ const std::vector<MemberName>& DocumentObj::Names() const {
     static const std::vector<MemberName> n = {
         {"Fields", kFields}, {"Content", kContent}, {"Paragraphs", kParagraphs}, {"Bookmarks", 4},
         {"FullName", kFullName}, {"Name", kName}, {"Path", kPath}, {"Save", kSave}, {"SaveAs", 376},
-        {"SaveAs2", 376}, {"Close", 1105}, {"Activate", 113}, {"Range", kRange}, {"Saved", kSaved}};
+        {"SaveAs2", 376}, {"Close", 1105}, {"Activate", 113}, {"Range", kRange}, {"Saved", kSaved},
+        {"ExportAsFixedFormat", 552}};
     return n;
 }
 
@@ -274,6 +319,16 @@ HRESULT DocumentObj::Call(DISPID id, WORD, const Args& args, VARIANT* result) {
         case 113:
             if (m_app) m_app->Activate(this);
             return S_OK;
+        case 552: {
+            // OutputFileName, ExportFormat (17 PDF; 18, XPS, is not offered); the range, item,
+            // tag and font arguments are accepted and ignored: the whole document is written.
+            std::u16string file;
+            if (!args.Text(0, &file)) return Fail(DISP_E_PARAMNOTFOUND, "A file name is required.");
+            long format = 0;
+            if (!args.Int(1, &format)) return Fail(DISP_E_PARAMNOTFOUND, "An export format is required.");
+            if (format != 17) return Fail(kBadValue, "Only the PDF format (17) can be exported.");
+            return ExportPdf(ToUtf8(file));
+        }
         default: return DISP_E_MEMBERNOTFOUND;
     }
 }
@@ -352,7 +407,10 @@ DocumentObj* ApplicationObj::OpenDocument(const std::string& path) {
         }
     auto* doc = new DocumentObj(this);
     std::string error;
-    if (!doc->file().Load(path, &error)) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec) && IsForeignFormat(path)) {
+        doc->foreign = true;  // read by the layout engine when exported
+    } else if (!doc->file().Load(path, &error)) {
         doc->Release();
         Fail(E_FAIL, ToU16(error));
         return nullptr;

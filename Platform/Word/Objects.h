@@ -31,9 +31,14 @@ public:
     Piece pending;             // the character format of the next typed text (w:rPr)
     bool showHidden = false;   // Bookmarks.ShowHidden
     bool closed = false;
+    // A file of another format than the package (.doc, .rtf, .txt, web pages...): opened as an
+    // empty story, exported from the file itself.
+    bool foreign = false;
 
     // Saves to path (the document then has that name); false with the failure recorded.
     HRESULT SaveTo(const std::string& path);
+    // ExportAsFixedFormat: the document as a PDF file through the layout engine (Engine.h).
+    HRESULT ExportPdf(const std::string& target);
 
 protected:
     const std::vector<MemberName>& Names() const override;

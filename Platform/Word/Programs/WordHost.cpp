@@ -16,12 +16,15 @@
 #include "Platform/Com/Picture.h"
 #include "Platform/Com/Remoting.h"
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/System/Files.h"
 #include "Platform/System/Registry.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Window/UiScript.h"
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowFunctions.h"
 #include "Platform/Word/Editing.h"
+#include "Platform/Word/Engine.h"
+#include "Platform/Word/OfficeApps.h"
 #include "Platform/Word/Host/AddIns.h"
 #include "Platform/Word/Host/View.h"
 
@@ -46,13 +49,16 @@ struct Options {
     std::string snap;
     std::u16string paneProgId, paneTitle;
     bool automation = false;
+    std::string app = "word";  // word, excel, powerpoint
+    int registration = 0;      // 1 -RegServer, -1 -UnregServer
     std::vector<Command> commands;
 };
 
 const char kUsage[] =
     "usage: wordhost [FILE.docx] [--no-addins] [--addin PROGID] [--version TEXT] [--connect-mode N]\n"
     "                [--arch amd64|x86] [--task-pane PROGID TITLE] [--refuse NAME]... [--snap FILE.png]\n"
-    "                [--automation | -Embedding] [batch commands: --select START[:END] --type TEXT\n"
+    "                [--automation | -Embedding] [--app word|excel|powerpoint] [-RegServer | -UnregServer]\n"
+    "                [batch commands: --select START[:END] --type TEXT\n"
     "                --add-field CODE RESULT [DATA] --bookmark NAME START:END --press ID --call METHOD [ARG]\n"
     "                --save [OUT.docx] --dump --ribbon --close --quit]\n";
 
@@ -77,6 +83,17 @@ bool Parse(int argc, char** argv, Options* o, std::string* why) {
         };
         if (strcasecmp(a.c_str(), "-Embedding") == 0 || strcasecmp(a.c_str(), "/Embedding") == 0) {
             o->automation = true;  // started by the activation of Word.Application
+        } else if (strcasecmp(a.c_str(), "-RegServer") == 0 || strcasecmp(a.c_str(), "/RegServer") == 0) {
+            o->registration = 1;
+        } else if (strcasecmp(a.c_str(), "-UnregServer") == 0 || strcasecmp(a.c_str(), "/UnregServer") == 0) {
+            o->registration = -1;
+        } else if (a == "--app") {
+            if (!need(1)) return false;
+            o->app = argv[++i];
+            if (o->app != "word" && o->app != "excel" && o->app != "powerpoint") {
+                *why = "bad application " + o->app;
+                return false;
+            }
         } else if (a.rfind("--", 0) != 0) {
             if (!o->file.empty()) {
                 *why = "more than one file: " + a;
@@ -395,15 +412,70 @@ void SetText(HKEY root, const std::wstring& key, const wchar_t* name, const std:
     RegCloseKey(k);
 }
 
-// The class of "Word.Application" as an installed word processor registers it: programs find
-// its class id by the ProgID, and its local server is this program.
-void RegisterApplicationClass() {
-    const std::wstring clsid = L"{000209FF-0000-0000-C000-000000000046}";
+// The applications this program stands in for: ProgID, class id, the file name their
+// processes show in process snapshots (a hard link to this program beside it, made by the
+// build), and the --app value.
+struct AppClass {
+    const char* app;
+    const wchar_t* progId;
+    const wchar_t* clsid;
+    const wchar_t* image;
+};
+const AppClass kClasses[] = {
+    {"word", L"Word.Application", L"{000209FF-0000-0000-C000-000000000046}", L"WINWORD.EXE"},
+    {"excel", L"Excel.Application", L"{00024500-0000-0000-C000-000000000046}", L"EXCEL.EXE"},
+    {"powerpoint", L"PowerPoint.Application", L"{91493441-5A91-11CF-8700-00AA0060263B}", L"POWERPNT.EXE"},
+};
+const AppClass& ClassOf(const std::string& app) {
+    for (const AppClass& c : kClasses)
+        if (app == c.app) return c;
+    return kClasses[0];
+}
+
+// The local server's command: the application's file name beside this program when it is
+// there (so that process snapshots show that name), else this program.
+std::wstring ServerCommand(const AppClass& c) {
     wchar_t self[4096] = {};
     GetModuleFileNameW(nullptr, self, 4096);
-    SetText(HKEY_CLASSES_ROOT, L"Word.Application\\CLSID", nullptr, clsid);
-    SetText(HKEY_CLASSES_ROOT, L"CLSID\\" + clsid + L"\\ProgID", nullptr, L"Word.Application");
-    SetText(HKEY_CLASSES_ROOT, L"CLSID\\" + clsid + L"\\LocalServer32", nullptr, std::wstring(self) + L" --automation");
+    std::wstring program = self;
+    const std::size_t slash = program.find_last_of(L"/\\");
+    const std::wstring beside = (slash == std::wstring::npos ? L"" : program.substr(0, slash + 1)) + c.image;
+    if (GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES) program = beside;
+    std::wstring command = program + L" --automation";
+    if (std::string(c.app) != "word") command += L" --app " + Wide(c.app);
+    return command;
+}
+
+// The class as a running host offers it: programs find its class id by the ProgID, and its
+// local server is this program.
+void RegisterApplicationClass(const AppClass& c) {
+    SetText(HKEY_CLASSES_ROOT, std::wstring(c.progId) + L"\\CLSID", nullptr, c.clsid);
+    SetText(HKEY_CLASSES_ROOT, L"CLSID\\" + std::wstring(c.clsid) + L"\\ProgID", nullptr, c.progId);
+    SetText(HKEY_CLASSES_ROOT, L"CLSID\\" + std::wstring(c.clsid) + L"\\LocalServer32", nullptr, ServerCommand(c));
+}
+
+// -RegServer: the class with its versioned ProgID and CurVer "<ProgID>.<major version>", as an
+// installed application registers itself. Without a layout engine nothing could be written,
+// so the application is not registered then (its version reads as 0). -UnregServer removes it.
+int Registration(const Options& o) {
+    const AppClass& c = ClassOf(o.app);
+    const std::wstring progId = c.progId;
+    const std::wstring major = Wide(o.version.substr(0, o.version.find('.')));
+    const std::wstring versioned = progId + L"." + major;
+    if (o.registration < 0) {
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, progId.c_str());
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, versioned.c_str());
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, (L"CLSID\\" + std::wstring(c.clsid)).c_str());
+        return 0;
+    }
+    if (EngineProgram().empty()) {
+        std::fprintf(stderr, "wordhost: no layout engine is installed; %s is not registered\n", Narrow(ToU16(progId)).c_str());
+        return 1;
+    }
+    RegisterApplicationClass(c);
+    SetText(HKEY_CLASSES_ROOT, progId + L"\\CurVer", nullptr, versioned);
+    SetText(HKEY_CLASSES_ROOT, versioned + L"\\CLSID", nullptr, c.clsid);
+    return 0;
 }
 
 // The class object of Word.Application while the host serves: every client that creates the
@@ -441,6 +513,40 @@ void ClosePicture(UINT type, void* handle) {
     if (type == PICTYPE_BITMAP) DeleteObject(static_cast<HGDIOBJ>(handle));
 }
 
+// --app excel|powerpoint: the application object alone, served to other programs until
+// Quit (no window: nothing is shown).
+int ServeOffice(const Options& o) {
+    const AppClass& c = ClassOf(o.app);
+    IDispatch* app = CreateOfficeApplication(o.app == "excel" ? OfficeKind::Spreadsheet : OfficeKind::Presentation);
+    RegisterApplicationClass(c);
+    DWORD cookie = 0;
+    if (FAILED(vemo::platform::com::PublishRunningObject({c.progId, c.clsid}, app, &cookie)))
+        std::fprintf(stderr, "wordhost: the application cannot be published for other programs\n");
+    auto* factory = new ApplicationFactory(app);
+    CLSID clsid{};
+    CLSIDFromString(c.clsid, &clsid);
+    DWORD classCookie = 0;
+    if (FAILED(CoRegisterClassObject(clsid, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &classCookie)))
+        classCookie = 0;
+    factory->Release();
+    HANDLE calls = vemo::platform::com::RemoteCallEvent();
+    while (!OfficeQuitRequested(app)) {
+        DWORD woke = MsgWaitForMultipleObjects(1, &calls, FALSE, INFINITE, QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0) vemo::platform::com::ServeRemoteCalls();
+        MSG msg;
+        bool quit = false;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) quit = true;
+            DispatchMessageW(&msg);
+        }
+        if (quit) break;
+    }
+    if (classCookie) CoRevokeClassObject(classCookie);
+    if (cookie) vemo::platform::com::RevokeRunningObject(cookie);
+    app->Release();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -451,6 +557,8 @@ int main(int argc, char** argv) {
     Host host;
     std::string why;
     if (!Parse(argc, argv, &host.options, &why)) return Bad(why);
+    if (host.options.registration != 0) return Registration(host.options);
+    if (host.options.app != "word") return ServeOffice(host.options);
     vemo::platform::com::SetPictureHandleCloser(ClosePicture);
     for (const std::string& r : host.options.refuse) RefuseProperty(Wide(r));
     ApplicationSettings settings;
@@ -531,7 +639,7 @@ int main(int argc, char** argv) {
     // this loop, one at a time (not inside a modal loop, where they wait).
     bool serving = code == 0 && (host.options.automation || host.options.commands.empty());
     DWORD cookie = 0;
-    if (serving) RegisterApplicationClass();
+    if (serving) RegisterApplicationClass(kClasses[0]);
     if (serving && FAILED(vemo::platform::com::PublishRunningObject(
                        {L"Word.Application", L"{000209FF-0000-0000-C000-000000000046}"}, host.app, &cookie)))
         std::fprintf(stderr, "wordhost: the application cannot be published for other programs\n");

@@ -1,0 +1,210 @@
+// The office stand-ins' PDF export through LibreOffice (Engine.h).
+
+#include "Platform/Word/Engine.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include <poppler-document.h>
+
+#include "Platform/Base/Root.h"
+
+extern char** environ;
+
+namespace vemo::platform::word {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<unsigned> g_counter{0};
+
+// A file URL of an absolute path, every byte outside the unreserved set percent-encoded.
+std::string FileUrl(const std::string& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
+        }
+    }
+    return url;
+}
+
+// Runs the engine in a process group of its own; false when it did not end with 0 in time
+// (the group is killed then).
+bool RunEngine(const std::string& program, const std::vector<std::string>& args, int limitMs, std::string* why) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.c_str(), &files, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        *why = "the engine cannot be started: " + std::generic_category().message(rc);
+        return false;
+    }
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    bool ended = false;
+    if (pidfd >= 0) {
+        pollfd p{pidfd, POLLIN, 0};
+        ended = poll(&p, 1, limitMs) == 1;
+        close(pidfd);
+    } else {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        int status = 0;
+        while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < until)
+            usleep(20000);
+        if (ended) {
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                *why = "the engine failed";
+                return false;
+            }
+            return true;
+        }
+    }
+    if (!ended) {
+        kill(-pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        *why = "the engine did not finish in time";
+        return false;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    // Helpers the engine left in its group end with it.
+    kill(-pid, SIGKILL);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *why = "the engine failed (status " + std::to_string(status) + ")";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string EngineProgram() {
+    if (const char* e = std::getenv("VEMO_OFFICE_ENGINE")) {
+        std::string p = e;
+        return !p.empty() && access(p.c_str(), X_OK) == 0 ? p : std::string();
+    }
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/soffice";
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+int ExportTimeLimitMs() {
+    if (const char* e = std::getenv("VEMO_OFFICE_TIMEOUT_MS")) {
+        long v = std::strtol(e, nullptr, 10);
+        if (v > 0) return static_cast<int>(v);
+    }
+    return 120000;
+}
+
+bool ExportPdf(const std::string& source, const std::string& target, int* pages, std::string* why) {
+    std::string reason;
+    if (!why) why = &reason;
+    if (pages) *pages = 0;
+    const std::string program = EngineProgram();
+    if (program.empty()) {
+        *why = "no layout engine is installed";
+        return false;
+    }
+    std::error_code ec;
+    const fs::path src = fs::absolute(fs::path(source), ec);
+    if (ec || !fs::is_regular_file(src, ec)) {
+        *why = "the document does not exist: " + source;
+        return false;
+    }
+    const fs::path dst = fs::absolute(fs::path(target), ec);
+    const unsigned n = ++g_counter;
+    const std::string tag = std::to_string(getpid()) + "-" + std::to_string(n);
+    // The engine names its output after the source; it goes to a folder of its own beside the
+    // target, on the target's file system, so that the rename below is atomic.
+    const fs::path work = dst.parent_path() / (".~pdf-" + tag);
+    if (!fs::create_directory(work, ec) || ec) {
+        *why = "the target folder cannot be written: " + dst.parent_path().string();
+        return false;
+    }
+    const fs::path profile = fs::path(RootSubdir("office")) / ("profile-" + tag);
+    struct Cleanup {
+        fs::path a, b;
+        ~Cleanup() {
+            std::error_code e;
+            fs::remove_all(a, e);
+            fs::remove_all(b, e);
+        }
+    } cleanup{work, profile};
+    const std::vector<std::string> args = {"-env:UserInstallation=" + FileUrl(profile.string()),
+                                           "--headless",
+                                           "--norestore",
+                                           "--nolockcheck",
+                                           "--convert-to",
+                                           "pdf",
+                                           "--outdir",
+                                           work.string(),
+                                           src.string()};
+    if (!RunEngine(program, args, ExportTimeLimitMs(), why)) return false;
+    const fs::path written = work / (src.stem().string() + ".pdf");
+    if (!fs::is_regular_file(written, ec)) {
+        *why = "the engine wrote no PDF";
+        return false;
+    }
+    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_file(written.string()));
+    if (!pdf || pdf->is_locked() || pdf->pages() < 1) {
+        *why = "the engine's output is not a readable PDF";
+        return false;
+    }
+    const int count = pdf->pages();
+    pdf.reset();
+    fs::rename(written, dst, ec);
+    if (ec) {
+        *why = "the PDF cannot be put in place: " + ec.message();
+        return false;
+    }
+    if (pages) *pages = count;
+    return true;
+}
+
+}  // namespace vemo::platform::word

@@ -1,0 +1,187 @@
+// The spreadsheet and presentation stand-ins' object models (OfficeApps.h).
+
+#include "Platform/Word/OfficeApps.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "Platform/Word/Automation.h"
+#include "Platform/Word/Engine.h"
+#include "Platform/Word/Story.h"
+
+namespace vemo::platform::word {
+
+namespace {
+
+constexpr HRESULT kFileNotFound = static_cast<HRESULT>(0x800A03EC);
+
+struct Ids {
+    DISPID visible, collection, quit, count, open, openOld, exportPdf, close, fullName;
+};
+constexpr Ids kSheet{558, 572, 302, 118, 1923, 682, 2493, 277, 289};
+constexpr Ids kShow{2030, 2001, 2021, 11, 2004, 2004, 2036, 2039, 2035};
+
+class OfficeApp;
+
+class OfficeFile : public DispatchObject {
+public:
+    OfficeFile(OfficeApp* app, std::string path);
+    ~OfficeFile() override;
+    std::string path;
+    bool closed = false;
+
+protected:
+    const std::vector<MemberName>& Names() const override;
+    HRESULT Call(DISPID id, WORD flags, const Args& args, VARIANT* result) override;
+
+private:
+    OfficeApp* m_app;
+};
+
+class OfficeFiles : public DispatchObject {
+public:
+    explicit OfficeFiles(OfficeApp* app);
+    ~OfficeFiles() override;
+
+protected:
+    const std::vector<MemberName>& Names() const override;
+    HRESULT Call(DISPID id, WORD flags, const Args& args, VARIANT* result) override;
+
+private:
+    OfficeApp* m_app;
+};
+
+class OfficeApp : public DispatchObject {
+public:
+    explicit OfficeApp(OfficeKind kind) : kind(kind), ids(kind == OfficeKind::Spreadsheet ? kSheet : kShow) {}
+    ~OfficeApp() override {
+        for (OfficeFile* f : files) f->Release();
+    }
+    OfficeKind kind;
+    Ids ids;
+    bool visible = false;
+    bool quitRequested = false;
+    std::vector<OfficeFile*> files;  // one reference each
+
+    void Close(OfficeFile* f) {
+        auto it = std::find(files.begin(), files.end(), f);
+        if (it == files.end()) return;
+        files.erase(it);
+        f->closed = true;
+        f->Release();
+    }
+
+protected:
+    const std::vector<MemberName>& Names() const override {
+        static const std::vector<MemberName> sheet = {
+            {"Visible", kSheet.visible}, {"Workbooks", kSheet.collection}, {"Quit", kSheet.quit}, {"Name", 110}};
+        static const std::vector<MemberName> show = {
+            {"Visible", kShow.visible}, {"Presentations", kShow.collection}, {"Quit", kShow.quit}, {"Name", 2001 + 100}};
+        return kind == OfficeKind::Spreadsheet ? sheet : show;
+    }
+    HRESULT Call(DISPID id, WORD, const Args& args, VARIANT* result) override {
+        if (id == ids.visible) {
+            long v = 0;
+            if (!args.IsPut()) {
+                SetBool(result, visible);
+                return S_OK;
+            }
+            if (!args.PutInt(&v)) return Fail(DISP_E_TYPEMISMATCH, "The value is of the wrong type.");
+            visible = v != 0;
+            return S_OK;
+        }
+        if (id == ids.collection) {
+            TakeObject(result, new OfficeFiles(this));
+            return S_OK;
+        }
+        if (id == ids.quit) {
+            quitRequested = true;
+            while (!files.empty()) Close(files.back());
+            return S_OK;
+        }
+        if (id == 110 || id == 2101) {
+            SetText(result, kind == OfficeKind::Spreadsheet ? u"Microsoft Excel" : u"Microsoft PowerPoint");
+            return S_OK;
+        }
+        return DISP_E_MEMBERNOTFOUND;
+    }
+};
+
+OfficeFile::OfficeFile(OfficeApp* app, std::string p) : path(std::move(p)), m_app(app) { m_app->AddRef(); }
+OfficeFile::~OfficeFile() { m_app->Release(); }
+
+const std::vector<MemberName>& OfficeFile::Names() const {
+    static const std::vector<MemberName> sheet = {
+        {"ExportAsFixedFormat", kSheet.exportPdf}, {"Close", kSheet.close}, {"FullName", kSheet.fullName}};
+    static const std::vector<MemberName> show = {
+        {"SaveAs", kShow.exportPdf}, {"Close", kShow.close}, {"FullName", kShow.fullName}};
+    return m_app->kind == OfficeKind::Spreadsheet ? sheet : show;
+}
+
+HRESULT OfficeFile::Call(DISPID id, WORD, const Args& args, VARIANT* result) {
+    if (closed) return Fail(kObjectDeleted, "The object has been closed.");
+    const Ids& ids = m_app->ids;
+    if (id == ids.exportPdf) {
+        // Spreadsheet: ExportAsFixedFormat(Type, Filename, ...); presentation: SaveAs(FileName,
+        // FileFormat, ...).
+        const bool sheet = m_app->kind == OfficeKind::Spreadsheet;
+        long format = -1;
+        std::u16string file;
+        if (!args.Int(sheet ? 0 : 1, &format) || !args.Text(sheet ? 1 : 0, &file))
+            return Fail(DISP_E_PARAMNOTFOUND, "A file name and a format are required.");
+        if (format != (sheet ? 0 : 32)) return Fail(kBadValue, "Only the PDF format can be written.");
+        std::string why;
+        if (!ExportPdf(path, ToUtf8(file), nullptr, &why))
+            return Fail(kFileNotFound, ToU16("The export failed: " + why));
+        return S_OK;
+    }
+    if (id == ids.close) {
+        m_app->Close(this);
+        return S_OK;
+    }
+    if (id == ids.fullName) {
+        SetText(result, ToU16(path));
+        return S_OK;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+}
+
+OfficeFiles::OfficeFiles(OfficeApp* app) : m_app(app) { m_app->AddRef(); }
+OfficeFiles::~OfficeFiles() { m_app->Release(); }
+
+const std::vector<MemberName>& OfficeFiles::Names() const {
+    static const std::vector<MemberName> sheet = {{"Count", kSheet.count}, {"Open", kSheet.open}};
+    static const std::vector<MemberName> show = {{"Count", kShow.count}, {"Open", kShow.open}};
+    return m_app->kind == OfficeKind::Spreadsheet ? sheet : show;
+}
+
+HRESULT OfficeFiles::Call(DISPID id, WORD, const Args& args, VARIANT* result) {
+    const Ids& ids = m_app->ids;
+    if (id == ids.count) {
+        SetInt(result, static_cast<long>(m_app->files.size()));
+        return S_OK;
+    }
+    if (id == ids.open || id == ids.openOld) {
+        std::u16string file;
+        if (!args.Text(0, &file)) return Fail(DISP_E_PARAMNOTFOUND, "A file name is required.");
+        const std::string p = ToUtf8(file);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(p, ec)) return Fail(kFileNotFound, ToU16("The file cannot be found: " + p));
+        auto* f = new OfficeFile(m_app, p);
+        m_app->files.push_back(f);
+        SetObject(result, f);
+        return S_OK;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+}
+
+}  // namespace
+
+IDispatch* CreateOfficeApplication(OfficeKind kind) { return new OfficeApp(kind); }
+
+bool OfficeQuitRequested(IDispatch* application) {
+    return application && static_cast<OfficeApp*>(static_cast<DispatchObject*>(application))->quitRequested;
+}
+
+}  // namespace vemo::platform::word
