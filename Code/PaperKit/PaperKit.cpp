@@ -1,5 +1,6 @@
 // The library's factories.
 
+#include "Code/PaperKit/AssemblyWebWnd.h"
 #include "Code/PaperKit/CitationPreview.h"
 #include "Code/PaperKit/FilePropertyView.h"
 #include "Code/PaperKit/LiterPushProp.h"
@@ -17,6 +18,6 @@ std::shared_ptr<IFilePropertyView> IFilePropertyView::NewObj() {
 
 std::shared_ptr<IReplyView> IReplyView::NewObj() { return std::make_shared<paperkit::CReplyView>(); }
 
-std::shared_ptr<IAssemblyWnd> IAssemblyWnd::NewObj() { return nullptr; }
+std::shared_ptr<IAssemblyWnd> IAssemblyWnd::NewObj() { return std::make_shared<paperkit::CAssemblyWebWnd>(); }
 
 std::shared_ptr<ILiterPushPropWnd> ILiterPushPropWnd::NewObj() { return std::make_shared<paperkit::CWndLiterPushProp>(); }

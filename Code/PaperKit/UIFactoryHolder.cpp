@@ -25,16 +25,6 @@ std::shared_ptr<Oru::IUIFactory> CUIFactoryHolder::GetUIFactory() {
     return m_factory;
 }
 
-void CUIFactoryHolder::SetAssemblyIni(SAssemblyConfig config) {
-    std::lock_guard<std::mutex> lock(m_assemblyLock);
-    m_assembly = std::move(config);
-}
-
-CUIFactoryHolder::SAssemblyConfig CUIFactoryHolder::AssemblyConfig() {
-    std::lock_guard<std::mutex> lock(m_assemblyLock);
-    return m_assembly;
-}
-
 int CUIFactoryHolder::SkinLoadsForTests() { return g_skinLoads.load(); }
 
 }  // namespace paperkit

@@ -8,14 +8,16 @@
 // - GetUIFactory makes the factory on its first call and hands it the skin description
 //   "QRVUIDes.xml" once; every call returns a copy of that pointer (empty when the skin engine
 //   could not make one). It takes no lock: it is called on the user-interface thread only.
-// - The assembly members are written and read under one lock of their own, since the thread
-//   that loads the assembly configuration writes them beside the user-interface thread.
+// - The assembly configuration lives in a store of its own, written and read under its lock;
+//   the thread that loads it holds the store through a shared pointer, so the store outlives
+//   the holder while the thread still runs.
 
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 
+#include "Code/PaperKit/AssemblyConfig.h"
 #include "Header/PaneWorks/UIFactory.h"
 
 namespace paperkit {
@@ -27,14 +29,10 @@ public:
     std::shared_ptr<Oru::IUIFactory> GetUIFactory();
 
     // What the assembly page hides and where its detail pages are.
-    struct SAssemblyConfig {
-        std::wstring iniText;
-        std::set<std::wstring> hideIds;
-        std::set<std::wstring> hideClasses;
-        std::wstring detailUrlFormat;
-    };
-    void SetAssemblyIni(SAssemblyConfig config);
-    SAssemblyConfig AssemblyConfig();
+    using SAssemblyConfig = paperkit::SAssemblyConfig;
+    void SetAssemblyIni(SAssemblyConfig config) { m_assembly->Set(std::move(config)); }
+    SAssemblyConfig AssemblyConfig() { return m_assembly->Get(); }
+    const std::shared_ptr<CAssemblyStore>& AssemblyStore() const { return m_assembly; }
 
     // How many times the skin description was handed to a factory in this process.
     static int SkinLoadsForTests();
@@ -46,8 +44,7 @@ private:
     CUIFactoryHolder() = default;
 
     std::shared_ptr<Oru::IUIFactory> m_factory;
-    std::mutex m_assemblyLock;
-    SAssemblyConfig m_assembly;
+    std::shared_ptr<CAssemblyStore> m_assembly = std::make_shared<CAssemblyStore>();
 };
 
 }  // namespace paperkit

@@ -102,20 +102,23 @@ ZySysUser::ZySysUser(const ZySysUser& other) {
     std::lock_guard<std::mutex> g(other.m_lock);
     m_user = other.m_user;
     m_mainProgram = other.m_mainProgram;
+    m_userId = other.m_userId;
 }
 
 ZySysUser& ZySysUser::operator=(const ZySysUser& other) {
     if (this == &other) return *this;
-    std::wstring user;
+    std::wstring user, userId;
     int32_t main;
     {
         std::lock_guard<std::mutex> g(other.m_lock);
         user = other.m_user;
         main = other.m_mainProgram;
+        userId = other.m_userId;
     }
     std::lock_guard<std::mutex> g(m_lock);
     m_user = std::move(user);
     m_mainProgram = main;
+    m_userId = std::move(userId);
     return *this;
 }
 
@@ -134,5 +137,16 @@ std::wstring ZySysUser::GetUser() {
 
 void ZySysUser::SetUser(const std::wstring& user) {
     std::lock_guard<std::mutex> g(m_lock);
+    if (user != m_user) m_userId.clear();
     m_user = user;
+}
+
+std::wstring ZySysUser::GetUserId() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_userId;
+}
+
+void ZySysUser::SetUserId(const std::wstring& userId) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_userId = userId;
 }

@@ -76,8 +76,13 @@ public:
 
     // The main program: the stored name. Any other process: "SyncroName" read afresh.
     std::wstring GetUser();
-    // Replaces the stored name (what GetUser returns only in the main program).
+    // Replaces the stored name (what GetUser returns only in the main program); a new name
+    // drops the user id kept for the old one.
     void SetUser(const std::wstring& user);
+    // The web service's user id of the signed-in account, as the process's sign-in learnt it
+    // (empty when none did); kept in this process only, never stored.
+    std::wstring GetUserId();
+    void SetUserId(const std::wstring& userId);
 
 private:
     ZySysUser();
@@ -85,4 +90,5 @@ private:
     mutable std::mutex m_lock;
     std::wstring m_user;
     int32_t m_mainProgram = 0;
+    std::wstring m_userId;
 };

@@ -91,6 +91,7 @@ int BlockBreak(GumboTag tag) {
 
 // Shown text being gathered: `owed` line feeds are written before the next visible character.
 struct Shown {
+    const std::set<const void*>* hidden = nullptr;
     std::string out;
     int owed = 0;
     bool space = false;
@@ -122,6 +123,7 @@ void CollectShown(const GumboNode* n, Shown& s, bool pre) {
         return;
     }
     if (!IsElement(n)) return;
+    if (s.hidden && s.hidden->count(n)) return;
     const GumboTag tag = n->v.element.tag;
     if (tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE || tag == GUMBO_TAG_HEAD || tag == GUMBO_TAG_TEMPLATE ||
         tag == GUMBO_TAG_NOSCRIPT)
@@ -213,10 +215,13 @@ std::wstring CHtmlElement::innerText() const {
     return W(out);
 }
 
-std::wstring CHtmlElement::shownText() const {
+std::wstring CHtmlElement::shownText() const { return shownText(std::set<const void*>()); }
+
+std::wstring CHtmlElement::shownText(const std::set<const void*>& hidden) const {
     const GumboNode* n = Node(m_node);
     if (!IsElement(n)) return std::wstring();
     Shown s;
+    s.hidden = &hidden;
     const GumboVector& kids = n->v.element.children;
     for (unsigned i = 0; i < kids.length; ++i) CollectShown(static_cast<const GumboNode*>(kids.data[i]), s, false);
     return W(s.out);

@@ -8,6 +8,7 @@
 // concatenated text of its descendants (a <br> gives a line feed; script and style give none).
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     // rows, divisions...) on lines of its own, paragraphs and headings followed by an empty
     // line; no leading or trailing white space.
     std::wstring shownText() const;
+    // The same without the elements of `hidden` (by key) and what lies inside them.
+    std::wstring shownText(const std::set<const void*>& hidden) const;
+    // The element's identity within its document (equal for the same element).
+    const void* key() const { return m_node; }
     std::wstring innerHTML() const;
     std::wstring outerHTML() const;
     // The element children in order.

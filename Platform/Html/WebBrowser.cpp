@@ -1,5 +1,7 @@
 #include "Platform/Html/WebBrowser.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cwctype>
@@ -8,13 +10,18 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "Platform/Controls/AxHost.h"
 #include "Platform/Gdi/AtlImage.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Html/HtmlDocument.h"
+#include "Platform/Html/HtmlElements.h"
 #include "Platform/Html/WebPage.h"
+#include "Platform/Http/XmlHttp.h"
+#include "Platform/Base/Root.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Window.h"
@@ -29,6 +36,8 @@ const IID DIID_DWebBrowserEvents2 = {0x34A715A0, 0x6587, 0x11D0, {0x92, 0x4A, 0x
 const IID IID_IHTMLDocument2 = {0x332C4425, 0x26CB, 0x11D0, {0xB4, 0x83, 0x00, 0xC0, 0x4F, 0xD9, 0x01, 0x19}};
 // {3050F613-98B5-11CF-BB82-00AA00BDCE0B}
 const IID DIID_HTMLDocumentEvents2 = {0x3050F613, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
+// {3050F485-98B5-11CF-BB82-00AA00BDCE0B}
+const IID IID_IHTMLDocument3 = {0x3050F485, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
 // {3050F1FF-98B5-11CF-BB82-00AA00BDCE0B}
 const IID IID_IHTMLElement = {0x3050F1FF, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
 // {3050F25E-98B5-11CF-BB82-00AA00BDCE0B}
@@ -155,39 +164,76 @@ private:
     Document* m_doc;
 };
 
-class Body final : public Object<IHTMLElement> {
+// An element of the page (the body among them): the parsed element, and in the web view the
+// same element found by a script expression.
+class Element final : public Object<IHTMLElement> {
 public:
-    explicit Body(Document* doc);
-    HRESULT get_tagName(BSTR* p) override { return GiveText(p, L"BODY"); }
+    Element(Document* doc, CHtmlElement element, bool body);
+    HRESULT get_tagName(BSTR* p) override { return GiveText(p, m_body ? L"BODY" : m_element.tagName()); }
+    // The element read now: the body of the page as it stands (its markup may have been set).
+    CHtmlElement Target() const;
     HRESULT get_innerHTML(BSTR* p) override;
     HRESULT get_innerText(BSTR* p) override;
     HRESULT put_innerHTML(BSTR v) override;
     HRESULT get_style(IHTMLStyle** p) override;
-    HRESULT get_id(BSTR* p) override;
-    HRESULT get_className(BSTR* p) override;
-    HRESULT getAttribute(BSTR name, LONG flags, VARIANT* value) override;
+    HRESULT get_id(BSTR* p) override { return GiveText(p, Target().id()); }
+    HRESULT get_className(BSTR* p) override { return GiveText(p, Target().className()); }
+    HRESULT getAttribute(BSTR name, LONG, VARIANT* value) override {
+        if (!value) return E_POINTER;
+        VariantInit(value);
+        const std::wstring n = name ? std::wstring(name, SysStringLen(name)) : std::wstring();
+        const CHtmlElement e = Target();
+        if (!e.hasAttribute(n)) {
+            value->vt = VT_NULL;
+            return S_OK;
+        }
+        *value = vemo::platform::com::TextVariant(e.getAttribute(n));
+        return S_OK;
+    }
 
 private:
-    ~Body() override;
+    ~Element() override;
     Document* m_doc;
+    CHtmlElement m_element;
+    bool m_body;
 };
 
-// The body's style: in the web view the element's own; the stand-in keeps the value.
-class BodyStyle final : public Object<IHTMLStyle> {
+// An element's style: in the web view the element's own; the stand-in keeps the values.
+class ElementStyle final : public Object<IHTMLStyle> {
 public:
-    explicit BodyStyle(Document* doc);
+    ElementStyle(Document* doc, CHtmlElement element, bool body);
     HRESULT put_wordWrap(BSTR v) override;
     HRESULT get_wordWrap(BSTR* p) override;
+    HRESULT put_display(BSTR v) override;
+    HRESULT get_display(BSTR* p) override;
 
 private:
-    ~BodyStyle() override;
+    ~ElementStyle() override;
     Document* m_doc;
+    CHtmlElement m_element;
+    bool m_body;
 };
 
-class Document final : public Object<IHTMLDocument2, IConnectionPointContainer> {
+class Collection final : public Object<IHTMLElementCollection> {
 public:
-    Document(std::wstring url, const std::string& bytes, WebPage* web)
-        : Object(IID_IHTMLDocument2), m_url(std::move(url)), m_web(web),
+    Collection(Document* doc, std::vector<CHtmlElement> elements);
+    HRESULT get_length(LONG* p) override {
+        if (!p) return E_POINTER;
+        *p = static_cast<LONG>(m_elements.size());
+        return S_OK;
+    }
+    HRESULT item(VARIANT name, VARIANT, IDispatch** element) override;
+
+private:
+    ~Collection() override;
+    Document* m_doc;
+    std::vector<CHtmlElement> m_elements;
+};
+
+class Document final : public Object<IHTMLDocument2, IConnectionPointContainer, IHTMLDocument3> {
+public:
+    Document(std::wstring url, const std::string& bytes, WebPage* web, HWND view)
+        : Object(IID_IHTMLDocument2), m_url(std::move(url)), m_web(web), m_viewWnd(view),
           m_events(static_cast<IHTMLDocument2*>(this), this, DIID_HTMLDocumentEvents2) {
         m_page.writeUtf8(bytes);
         // The title is the text of the first <title> element.
@@ -200,6 +246,60 @@ public:
     }
     HRESULT get_URL(BSTR* p) override { return GiveText(p, m_url); }
     HRESULT get_title(BSTR* p) override { return GiveText(p, m_title); }
+    HRESULT put_title(BSTR v) override {
+        m_title = v ? v : L"";
+        std::wstring done;
+        Evaluate(L"(document.title = " + Js(m_title) + L")", &done);
+        return S_OK;
+    }
+    HRESULT getElementById(BSTR id, IHTMLElement** element) override {
+        if (!element) return E_POINTER;
+        *element = nullptr;
+        const std::wstring wanted = id ? id : L"";
+        const CHtmlElement root = m_page.documentElement();
+        if (wanted.empty() || !root.IsValid()) return S_OK;
+        if (root.id() == wanted) {
+            *element = new Element(this, root, false);
+            return S_OK;
+        }
+        for (const CHtmlElement& e : root.all())
+            if (e.id() == wanted) {
+                *element = new Element(this, e, false);
+                break;
+            }
+        return S_OK;
+    }
+    HRESULT getElementsByTagName(BSTR tag, IHTMLElementCollection** collection) override {
+        if (!collection) return E_POINTER;
+        std::wstring wanted = tag ? tag : L"";
+        for (wchar_t& c : wanted) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+        std::vector<CHtmlElement> found;
+        const CHtmlElement root = m_page.documentElement();
+        if (root.IsValid()) {
+            if (wanted == L"*" || root.tagName() == wanted) found.push_back(root);
+            for (const CHtmlElement& e : root.all())
+                if (wanted == L"*" || e.tagName() == wanted) found.push_back(e);
+        }
+        *collection = new Collection(this, std::move(found));
+        return S_OK;
+    }
+    // The web view's script expression of a parsed element: the body, the element of its id,
+    // else the element of its tag at its position among those of the page.
+    std::wstring ElementExpression(const CHtmlElement& element, bool body) const {
+        if (body) return L"document.body";
+        if (!element.id().empty()) return L"document.getElementById(" + Js(element.id()) + L")";
+        const std::wstring tag = element.tagName();
+        size_t position = 0;
+        const CHtmlElement root = m_page.documentElement();
+        if (root.IsValid())
+            for (const CHtmlElement& e : root.all()) {
+                if (e.key() == element.key()) break;
+                if (e.tagName() == tag) ++position;
+            }
+        return L"document.getElementsByTagName(" + Js(tag) + L")[" + std::to_wstring(position) + L"]";
+    }
+    // The stand-in's display of the elements ("" when never set).
+    std::map<const void*, std::wstring> m_display;
     const CHtmlDocument* Page() const override { return &m_page; }
     HRESULT put_designMode(BSTR mode) override {
         std::wstring m = mode ? mode : L"";
@@ -250,7 +350,7 @@ public:
         } else if (!m_page.body().IsValid()) {
             return S_OK;
         }
-        *p = new Body(this);
+        *p = new Element(this, m_page.body(), true);
         return S_OK;
     }
     HRESULT focus() override {
@@ -283,11 +383,21 @@ public:
     std::wstring Text() const {
         std::wstring text = m_title.empty() ? L"" : m_title + L"\n\n";
         const CHtmlElement body = m_page.body();
-        if (body.IsValid()) text += body.shownText();
+        std::set<const void*> hidden;
+        for (const auto& [key, display] : m_display)
+            if (display == L"none") hidden.insert(key);
+        if (body.IsValid() && !hidden.count(body.key())) text += body.shownText(hidden);
         return text;
     }
     // The browser shows another page, or goes: the live page is no longer this document's.
-    void Detach() { m_web = nullptr; }
+    void Detach() {
+        m_web = nullptr;
+        m_viewWnd = nullptr;
+    }
+    // The stand-in's picture of the page is drawn again.
+    void Repaint() {
+        if (m_viewWnd && IsWindow(m_viewWnd)) InvalidateRect(m_viewWnd, nullptr, TRUE);
+    }
     bool Live() const { return m_web != nullptr; }
     std::wstring m_wordWrap = L"normal";  // the stand-in's body style
 
@@ -308,6 +418,7 @@ public:
             std::wstring done;
             return Evaluate(L"document.body ? (document.body.innerHTML = " + Js(html) + L", true) : null", &done);
         }
+        m_display.clear();  // the elements are new
         return m_page.write(L"<html><head></head><body>" + html + L"</body></html>");
     }
     std::wstring BodyMarkup(bool html) const {
@@ -324,7 +435,9 @@ public:
 private:
     ~Document() override { m_events.DropAll(); }
     void* Other(REFIID riid) override {
-        return IsEqualIID(riid, IID_IConnectionPointContainer) ? static_cast<IConnectionPointContainer*>(this) : nullptr;
+        if (IsEqualIID(riid, IID_IConnectionPointContainer)) return static_cast<IConnectionPointContainer*>(this);
+        if (IsEqualIID(riid, IID_IHTMLDocument3)) return static_cast<IHTMLDocument3*>(this);
+        return nullptr;
     }
     // The markup a stand-in insertion command puts at the caret ("" for other commands).
     static bool StandInInsertion(const std::wstring& command, const std::wstring& value, std::wstring* html) {
@@ -369,6 +482,7 @@ private:
     CHtmlDocument m_page;
     bool m_design = false;
     WebPage* m_web;
+    HWND m_viewWnd;
     Point m_events;
 };
 
@@ -416,56 +530,127 @@ HRESULT Selection::get_type(BSTR* p) {
     return GiveText(p, type);
 }
 
-Body::Body(Document* doc) : Object(IID_IHTMLElement), m_doc(doc) { m_doc->AddRef(); }
-Body::~Body() { m_doc->Release(); }
-HRESULT Body::get_innerHTML(BSTR* p) { return GiveText(p, m_doc->BodyMarkup(true)); }
-HRESULT Body::get_innerText(BSTR* p) { return GiveText(p, m_doc->BodyMarkup(false)); }
-HRESULT Body::put_innerHTML(BSTR v) { return m_doc->SetBodyMarkup(v ? v : L"") ? S_OK : E_FAIL; }
-HRESULT Body::get_id(BSTR* p) {
-    const CHtmlDocument* page = m_doc->Page();
-    return GiveText(p, page ? page->body().id() : std::wstring());
+Element::Element(Document* doc, CHtmlElement element, bool body)
+    : Object(IID_IHTMLElement), m_doc(doc), m_element(element), m_body(body) {
+    m_doc->AddRef();
 }
-HRESULT Body::get_className(BSTR* p) {
+Element::~Element() { m_doc->Release(); }
+
+CHtmlElement Element::Target() const {
     const CHtmlDocument* page = m_doc->Page();
-    return GiveText(p, page ? page->body().className() : std::wstring());
+    return m_body ? (page ? page->body() : CHtmlElement()) : m_element;
 }
-HRESULT Body::getAttribute(BSTR name, LONG, VARIANT* value) {
-    if (!value) return E_POINTER;
-    VariantInit(value);
-    const CHtmlDocument* page = m_doc->Page();
-    const std::wstring n = name ? std::wstring(name, SysStringLen(name)) : std::wstring();
-    if (!page || !page->body().hasAttribute(n)) {
-        value->vt = VT_NULL;
+
+HRESULT Element::get_innerHTML(BSTR* p) {
+    if (m_body) return GiveText(p, m_doc->BodyMarkup(true));
+    std::wstring value;
+    if (!m_doc->Evaluate(L"(function (e) { return e ? e.innerHTML : null; })(" + m_doc->ElementExpression(m_element, false) + L")",
+                         &value))
+        value = m_element.innerHTML();
+    return GiveText(p, value);
+}
+
+HRESULT Element::get_innerText(BSTR* p) {
+    if (m_body) return GiveText(p, m_doc->BodyMarkup(false));
+    std::wstring value;
+    if (!m_doc->Evaluate(L"(function (e) { return e ? e.innerText : null; })(" + m_doc->ElementExpression(m_element, false) + L")",
+                         &value))
+        value = m_element.innerText();
+    return GiveText(p, value);
+}
+
+HRESULT Element::put_innerHTML(BSTR v) {
+    const std::wstring html = v ? v : L"";
+    if (m_body) return m_doc->SetBodyMarkup(html) ? S_OK : E_FAIL;
+    std::wstring done;
+    if (m_doc->Evaluate(L"(function (e) { return e ? (e.innerHTML = " + Js(html) + L", true) : null; })(" +
+                            m_doc->ElementExpression(m_element, false) + L")",
+                        &done))
         return S_OK;
-    }
-    *value = vemo::platform::com::TextVariant(page->body().getAttribute(n));
-    return S_OK;
+    return E_NOTIMPL;
 }
-HRESULT Body::get_style(IHTMLStyle** p) {
+
+HRESULT Element::get_style(IHTMLStyle** p) {
     if (!p) return E_POINTER;
-    *p = new BodyStyle(m_doc);
+    *p = new ElementStyle(m_doc, m_element, m_body);
     return S_OK;
 }
 
-BodyStyle::BodyStyle(Document* doc) : Object(IID_IHTMLStyle), m_doc(doc) { m_doc->AddRef(); }
-BodyStyle::~BodyStyle() { m_doc->Release(); }
+ElementStyle::ElementStyle(Document* doc, CHtmlElement element, bool body)
+    : Object(IID_IHTMLStyle), m_doc(doc), m_element(element), m_body(body) {
+    m_doc->AddRef();
+}
+ElementStyle::~ElementStyle() { m_doc->Release(); }
 
-HRESULT BodyStyle::put_wordWrap(BSTR v) {
+HRESULT ElementStyle::put_wordWrap(BSTR v) {
     const std::wstring value = v ? v : L"";
     if (value != L"normal" && value != L"break-word") return E_INVALIDARG;
+    const std::wstring e = m_doc->ElementExpression(m_element, m_body);
     std::wstring done;
-    if (m_doc->Evaluate(L"document.body ? (document.body.style.wordWrap = " + Js(value) + L") : null", &done)) return S_OK;
+    if (m_doc->Evaluate(L"(function (e) { return e ? (e.style.wordWrap = " + Js(value) + L") : null; })(" + e + L")", &done))
+        return S_OK;
     m_doc->m_wordWrap = value;
     return S_OK;
 }
 
-HRESULT BodyStyle::get_wordWrap(BSTR* p) {
+HRESULT ElementStyle::get_wordWrap(BSTR* p) {
     std::wstring value;
-    if (!m_doc->Evaluate(L"document.body ? (document.body.style.wordWrap || 'normal') : null", &value)) value = m_doc->m_wordWrap;
+    const std::wstring e = m_doc->ElementExpression(m_element, m_body);
+    if (!m_doc->Evaluate(L"(function (e) { return e ? (e.style.wordWrap || 'normal') : null; })(" + e + L")", &value))
+        value = m_doc->m_wordWrap;
     return GiveText(p, value);
 }
 
+HRESULT ElementStyle::put_display(BSTR v) {
+    const std::wstring value = v ? v : L"";
+    m_doc->m_display[m_body ? m_doc->Page()->body().key() : m_element.key()] = value;
+    const std::wstring e = m_doc->ElementExpression(m_element, m_body);
+    std::wstring done;
+    m_doc->Evaluate(L"(function (e) { return e ? (e.style.display = " + Js(value) + L") : null; })(" + e + L")", &done);
+    m_doc->Repaint();
+    return S_OK;
+}
+
+HRESULT ElementStyle::get_display(BSTR* p) {
+    auto it = m_doc->m_display.find(m_body ? m_doc->Page()->body().key() : m_element.key());
+    return GiveText(p, it == m_doc->m_display.end() ? L"" : it->second);
+}
+
+Collection::Collection(Document* doc, std::vector<CHtmlElement> elements)
+    : Object(IID_IHTMLElementCollection), m_doc(doc), m_elements(std::move(elements)) {
+    m_doc->AddRef();
+}
+Collection::~Collection() { m_doc->Release(); }
+
+HRESULT Collection::item(VARIANT name, VARIANT, IDispatch** element) {
+    if (!element) return E_POINTER;
+    *element = nullptr;
+    LONG index = 0;
+    if (!vemo::platform::com::ArgInt(name, &index)) return E_INVALIDARG;
+    if (index < 0 || static_cast<size_t>(index) >= m_elements.size()) return S_OK;
+    *element = static_cast<IHTMLElement*>(new Element(m_doc, m_elements[static_cast<size_t>(index)], false));
+    return S_OK;
+}
+
 const wchar_t kViewClass[] = L"VemoWebBrowserView";
+const UINT kFetchedMessage = WM_USER + 0x3A1;
+
+bool IsWebAddress(const std::wstring& address) {
+    std::wstring lower = address.substr(0, 8);
+    for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return lower.rfind(L"http://", 0) == 0 || lower.rfind(L"https://", 0) == 0;
+}
+
+// The document of a web address as UTF-8 (decoded by its charset); empty for an answer other
+// than 200, a failure, a time-out or a body above 4 MB. Nothing it names is fetched.
+std::string FetchPage(const std::wstring& address) {
+    IXMLHTTPRequestPtr request = CreateXMLHTTPRequest();
+    if (!request || FAILED(request->open(L"GET", address, false))) return "";
+    request->setTimeouts(10000, 10000, 10000, 10000);
+    request->setMaxResponseSize(4 * 1024 * 1024);
+    if (FAILED(request->send()) || request->status() != 200) return "";
+    return vemo::text::WideToUtf8(request->responseText());
+}
 
 class Browser final : public Object<IWebBrowser2, IConnectionPointContainer, IAxHostedControl>, WebPage::Listener {
 public:
@@ -514,6 +699,28 @@ public:
         if (address.empty()) address = L"about:blank";
         m_state = READYSTATE_LOADING;
         m_picture.reset();
+        m_fetch.reset();  // a fetch still running is superseded
+        if (IsWebAddress(address)) {
+            if (!m_view) {
+                Complete(address, FetchPage(address), true);
+                return S_OK;
+            }
+            // The answer comes on a thread of its own; the window hears of it.
+            auto fetch = std::make_shared<SFetch>();
+            fetch->address = address;
+            m_fetch = fetch;
+            const HWND view = m_view;
+            std::thread([fetch, view] {
+                std::string bytes = FetchPage(fetch->address);
+                {
+                    std::lock_guard<std::mutex> g(fetch->lock);
+                    fetch->bytes = std::move(bytes);
+                    fetch->done = true;
+                }
+                PostMessageW(view, kFetchedMessage, 0, 0);
+            }).detach();
+            return S_OK;
+        }
         const std::wstring path = LocalPath(address);
         const bool picture = IsPicturePath(path);
         if (picture) {
@@ -530,7 +737,28 @@ public:
             std::fprintf(stderr, "browser: the page is drawn by the stand-in instead of the web view\n");
             m_web.reset();
         }
-        SetDocument(new Document(address, bytes, m_web.get()));
+        Complete(address, bytes, false);
+        return S_OK;
+    }
+
+    // The document of the address is the page; DocumentComplete is raised. A web page is shown
+    // by the web view from a file of its own (the view never fetches).
+    void Complete(const std::wstring& address, const std::string& bytes, bool web) {
+        if (web && m_web) {
+            std::wstring file;
+            if (!bytes.empty()) {
+                file = vemo::text::Utf8ToWide(vemo::platform::RootSubdir("tmp")) + L"/page-" +
+                       std::to_wstring(::getpid()) + L"-" + std::to_wstring(reinterpret_cast<uintptr_t>(this)) +
+                       L".html";
+                std::ofstream out(vemo::platform::NativePath(file), std::ios::binary | std::ios::trunc);
+                out << bytes;
+            }
+            if (!m_web->Load(file)) {
+                std::fprintf(stderr, "browser: the page is drawn by the stand-in instead of the web view\n");
+                m_web.reset();
+            }
+        }
+        SetDocument(new Document(address, bytes, m_web.get(), m_view));
         m_url = address;
         m_scroll = 0;
         m_state = READYSTATE_COMPLETE;
@@ -546,10 +774,32 @@ public:
         inner.vt = VT_BSTR;
         inner.bstrVal = SysAllocString(address.c_str());
         url.pvarVal = &inner;
+        AddRef();
         m_events.Fire(DISPID_DOCUMENTCOMPLETE, {frame, url});
+        Release();
         VariantClear(&inner);
-        return S_OK;
     }
+
+    // A fetch on its thread, kept while it is the browser's latest.
+    struct SFetch {
+        std::wstring address;
+        std::mutex lock;
+        std::string bytes;
+        bool done = false;
+    };
+    void OnFetched() {
+        std::shared_ptr<SFetch> fetch = m_fetch;
+        if (!fetch) return;
+        std::string bytes;
+        {
+            std::lock_guard<std::mutex> g(fetch->lock);
+            if (!fetch->done) return;
+            bytes = std::move(fetch->bytes);
+        }
+        m_fetch.reset();
+        Complete(fetch->address, bytes, true);
+    }
+
     HRESULT put_Silent(VARIANT_BOOL b) override {
         m_silent = b;
         return S_OK;
@@ -566,7 +816,7 @@ public:
     }
     HRESULT get_Document(IDispatch** pp) override {
         if (!pp) return E_POINTER;
-        *pp = m_doc;
+        *pp = m_doc ? static_cast<IHTMLDocument2*>(m_doc) : nullptr;
         if (m_doc) m_doc->AddRef();
         return S_OK;
     }
@@ -668,6 +918,11 @@ private:
             }
             case WM_ERASEBKGND:
                 return 1;
+            case kFetchedMessage:
+                self->AddRef();
+                self->OnFetched();
+                self->Release();
+                return 0;
             case WM_MOUSEWHEEL:
                 self->m_scroll = std::max(0, self->m_scroll - static_cast<short>(HIWORD(wp)) / WHEEL_DELTA * 48);
                 InvalidateRect(h, nullptr, FALSE);
@@ -713,6 +968,7 @@ private:
     int m_scroll = 0;
     std::unique_ptr<CImage> m_picture;
     std::unique_ptr<WebPage> m_web;
+    std::shared_ptr<SFetch> m_fetch;
 };
 
 IUnknown* MakeBrowser() { return static_cast<IWebBrowser2*>(new Browser); }

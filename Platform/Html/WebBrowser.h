@@ -6,9 +6,17 @@
 // a file: URL), or another URL, which is not fetched (its page is empty). The file's page is
 // parsed into the HTML document object (Html/HtmlDocument.h). A picture file (by its
 // extension: jpg, jpeg, png, bmp, gif or ico) is its own page instead, the document empty.
-// The page is complete when Navigate2 returns: DocumentComplete (259) has been raised to the
-// browser's event sinks (DWebBrowserEvents2) with the browser and the address, and ReadyState
-// is READYSTATE_COMPLETE. Silent is kept: there are no script errors to show.
+// An http or https address is fetched with the layer's HTTP client: the document alone, none of
+// what it names (no sub-resources), with time-outs (10 s to connect, 10 s without data) and at
+// most 4 MB; an answer other than 200, a failure or a time-out gives an empty page. Its text is
+// the page as for a local file (decoded by its charset).
+// A local page is complete when Navigate2 returns: DocumentComplete (259) has been raised to
+// the browser's event sinks (DWebBrowserEvents2) with the browser and the address, and
+// ReadyState is READYSTATE_COMPLETE. A web page of a hosted control is fetched on a thread of
+// its own: Navigate2 returns at once (READYSTATE_LOADING) and DocumentComplete follows on the
+// control window's thread once the answer (or the time-out) came; a later Navigate2 supersedes
+// a fetch still running. Without a control window the fetch is made before Navigate2 returns.
+// Silent is kept: there are no script errors to show.
 //
 // Two ways of showing the page, chosen when the control's window is made:
 //   - on the displayed screen (the GTK display) with WebKitGTK built: the display's web view,
@@ -29,6 +37,11 @@
 //     Outside design mode pasteHTML fails. Links are not clickable.
 // In both, a right click in the page raises oncontextmenu (1023) to the document's event
 // sinks and shows no menu of its own.
+//
+// Elements (IHTMLDocument3's getElementById and getElementsByTagName, the body) are those of
+// the page as parsed; an element's style display "none" takes it and what lies in it out of
+// the drawn page (the web view's element too), any other value shows it again. put_title
+// replaces the document's title (the web view's too).
 
 #include <string>
 
@@ -42,6 +55,7 @@ extern const IID DIID_DWebBrowserEvents2;
 extern const IID IID_IHTMLDocument2;
 extern const IID DIID_HTMLDocumentEvents2;
 
+extern const IID IID_IHTMLDocument3;
 extern const IID IID_IHTMLElement;
 extern const IID IID_IHTMLStyle;
 extern const IID IID_IHTMLSelectionObject;
@@ -69,10 +83,13 @@ typedef enum tagREADYSTATE {
     READYSTATE_COMPLETE = 4,
 } READYSTATE;
 
-// The inline style of an element (its word wrapping, for now): "normal" or "break-word".
+// The inline style of an element: its word wrapping ("normal" or "break-word") and its
+// display ("" until set; "none" hides the element).
 struct IHTMLStyle : IDispatch {
     virtual HRESULT put_wordWrap(BSTR v) = 0;
     virtual HRESULT get_wordWrap(BSTR* p) = 0;
+    virtual HRESULT put_display(BSTR v) = 0;
+    virtual HRESULT get_display(BSTR* p) = 0;
 };
 
 // An element of a page (the browser's body, or an item of an element collection of
@@ -81,13 +98,24 @@ struct IHTMLElement : IDispatch {
     virtual HRESULT get_tagName(BSTR* p) = 0;
     virtual HRESULT get_innerHTML(BSTR* p) = 0;
     virtual HRESULT get_innerText(BSTR* p) = 0;
-    // Replaces the element's content by the markup.
+    // Replaces the element's content by the markup (the body's; other elements' only in the
+    // web view, else E_NOTIMPL).
     virtual HRESULT put_innerHTML(BSTR v) = 0;
     virtual HRESULT get_style(IHTMLStyle** p) = 0;
     virtual HRESULT get_id(BSTR* p) = 0;
     virtual HRESULT get_className(BSTR* p) = 0;
     // The attribute's text (VT_BSTR), VT_NULL when the element has none.
     virtual HRESULT getAttribute(BSTR strAttributeName, LONG lFlags, VARIANT* AttributeValue) = 0;
+};
+
+struct IHTMLElementCollection;  // Html/HtmlElements.h
+
+struct IHTMLDocument3 : IDispatch {
+    // The first element with that id; S_OK with null when there is none.
+    virtual HRESULT getElementById(BSTR id, IHTMLElement** element) = 0;
+    // Every element of that tag (any case; "*" every element), in document order, as a
+    // collection whose items take a position.
+    virtual HRESULT getElementsByTagName(BSTR tag, IHTMLElementCollection** collection) = 0;
 };
 
 // A range over the selection. It reads the selection as it is when asked (not as it was when
@@ -110,6 +138,7 @@ struct IHTMLSelectionObject : IDispatch {
 struct IHTMLDocument2 : IDispatch {
     virtual HRESULT get_URL(BSTR* p) = 0;
     virtual HRESULT get_title(BSTR* p) = 0;
+    virtual HRESULT put_title(BSTR v) = 0;
     // The parsed page (the layer's own access, valid while the document is held).
     virtual const CHtmlDocument* Page() const = 0;
     // "On" or "Off" (any case; anything else is refused with E_INVALIDARG).

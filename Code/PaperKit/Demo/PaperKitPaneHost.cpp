@@ -11,6 +11,7 @@
 //   paperkit-pane trel --user NAME --unit GUID --literature GUID --kind N [--check ROW[,ROW...]]
 //                 [--import ROW|checked]
 //   paperkit-pane replies --user NAME --unit GUID --literature GUID
+//   paperkit-pane assembly --user NAME --unit GUID --literature GUID [--uid ID]
 //   paperkit-pane parse-link LINK
 //   paperkit-pane push-line KIND FILE.json
 //   flags: [--snap FILE.png] [--dump] [--stay] [--size WxH]
@@ -31,6 +32,12 @@
 // it the record twice: it prints one "request NAME ARGS" per web request the view made
 // (GetCommentList KNOWLEDGE-ID 1 50 for a record with a knowledge id, nothing for a second call
 // with the same keys or for a record without one).
+// `assembly` shows the assembly page alone (no panel type shows it), the signed-in account's
+// user id --uid as the main program's sign-in leaves it: once the configuration thread ended
+// (at most 15 s) the record is given, the page waited for (at most 30 s), then the script
+// runs. Its --dump: "navigated ADDRESS", "title TEXT", "hidden id ID" / "hidden class NAME" per
+// element hidden, "save ADDRESS TITLE UNIT" per call of the page clipper, "loads N" (the
+// configurations handed over).
 // `parse-link` prints the detail link's keys as "DATABASE FILENAME" (tab-separated) or "none".
 // `push-line` prints the lines of one push record (a JSON object, members named as those of
 // SPushLiterature: sTitle, sAuthor, ...; nDownTimes and nCiteTimes whole numbers or texts,
@@ -70,6 +77,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/PaperKit/AssemblyWebWnd.h"
 #include "Code/PaperKit/CitationPreview.h"
 #include "Code/PaperKit/FilePropertyView.h"
 #include "Code/PaperKit/LiterPushProp.h"
@@ -105,7 +113,7 @@ struct SArgs {
     std::vector<std::string> literature;
     int pauseCycles = 0, waitPush = 0, kind = -1;
     std::vector<int> check;
-    std::string import, now;
+    std::string import, now, uid;
     bool dump = false, stay = false;
 };
 
@@ -121,6 +129,7 @@ int Usage() {
                  "       paperkit-pane trel --user NAME --unit GUID --literature GUID --kind N\n"
                  "                     [--check ROW[,ROW...]] [--import ROW|checked]\n"
                  "       paperkit-pane replies --user NAME --unit GUID --literature GUID\n"
+                 "       paperkit-pane assembly --user NAME --unit GUID --literature GUID [--uid ID]\n"
                  "       paperkit-pane parse-link LINK\n"
                  "       paperkit-pane push-line KIND FILE.json\n"
                  "       flags: [--snap FILE.png] [--dump] [--stay] [--size WxH]\n");
@@ -138,6 +147,7 @@ bool Parse(int argc, char** argv, SArgs& a) {
         else if (arg == "--folder" && more) a.folder = argv[++i];
         else if (arg == "--candidates" && more) a.candidates = argv[++i];
         else if (arg == "--snap" && more) a.snap = argv[++i];
+        else if (arg == "--uid" && more) a.uid = argv[++i];
         else if (arg == "--literature" && more) {
             std::istringstream in(argv[++i]);
             for (std::string g; std::getline(in, g, ',');)
@@ -179,9 +189,9 @@ bool Parse(int argc, char** argv, SArgs& a) {
         else return false;
     }
     const bool record = a.verb == "preview" || a.verb == "fileprop" || a.verb == "select" || a.verb == "push" ||
-                        a.verb == "trel" || a.verb == "replies";
+                        a.verb == "trel" || a.verb == "replies" || a.verb == "assembly";
     if (record && (a.user.empty() || a.unit.empty() || a.literature.empty())) return false;
-    if ((a.verb == "fileprop" || a.verb == "select" || a.verb == "push" || a.verb == "trel" || a.verb == "replies") &&
+    if ((a.verb == "fileprop" || a.verb == "select" || a.verb == "push" || a.verb == "trel" || a.verb == "replies" || a.verb == "assembly") &&
         a.literature.size() != 1)
         return false;
     if (a.verb == "trel" && a.kind < 0) return false;
@@ -513,6 +523,55 @@ int RunReplies(const SArgs& a) {
     return status;
 }
 
+// The page clipper of the host: the calls, printed with the dump.
+class CRecordingClipper final : public paperkit::IPageClipper {
+public:
+    HRESULT SaveWebPageFromIE(IHTMLDocument2* document, const std::wstring& unit, const std::wstring&) override {
+        BSTR url = nullptr, title = nullptr;
+        if (document) {
+            document->get_URL(&url);
+            document->get_title(&title);
+        }
+        calls.push_back(U(url ? url : L"") + "\t" + U(title ? title : L"") + "\t" + U(unit));
+        SysFreeString(url);
+        SysFreeString(title);
+        return S_OK;
+    }
+    std::vector<std::string> calls;
+};
+
+int RunAssembly(const SArgs& a) {
+    HWND top = MakeTop(L"机构知识");
+    if (!a.uid.empty()) ZySysUser::Instance().SetUserId(W(a.uid));
+    CRecordingClipper clipper;
+    paperkit::SetPageClipper(&clipper);
+    auto store = paperkit::CUIFactoryHolder::Instance().AssemblyStore();
+    const int attempts = store->Attempts();
+    std::shared_ptr<IAssemblyWnd> pane = IAssemblyWnd::NewObj();
+    auto* web = static_cast<paperkit::CAssemblyWebWnd*>(pane.get());
+    pane->Create(top);
+    store->WaitAttempts(attempts, 15000);
+    const RECT all{0, 0, kWidth, kHeight};
+    pane->Move(&all);
+    pane->Show(TRUE);
+    pane->SetLiterature(W(a.unit), W(a.literature[0]));
+    const DWORD end = GetTickCount() + 30000;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, nullptr);
+    ServeUntil([&] { return web->CompletedPages() > 0 || static_cast<int>(end - GetTickCount()) <= 0; });
+    KillTimer(nullptr, timer);
+    const int status = ShowAndServe(top, a, [&] {
+        std::fprintf(Out(), "navigated\t%s\n", U(web->NavigatedAddress()).c_str());
+        std::fprintf(Out(), "title\t%s\n", U(web->PageTitle()).c_str());
+        for (const auto& h : web->Hidden()) std::fprintf(Out(), "hidden\t%s\n", U(h).c_str());
+        for (const auto& c : clipper.calls) std::fprintf(Out(), "save\t%s\n", c.c_str());
+        std::fprintf(Out(), "loads\t%d\n", store->Loads());
+    });
+    if (IsWindow(top)) DestroyWindow(top);
+    pane.reset();
+    paperkit::SetPageClipper(nullptr);
+    return status;
+}
+
 // The chooser's dump: its three buttons ("button ID 0|1 TEXT", 1 when enabled) and its tree.
 void DumpChooser(HWND dialog) {
     for (int id : {228, 1032, 230}) {
@@ -644,5 +703,6 @@ int main(int argc, char** argv) {
     if (a.verb == "push") return finish(RunPush(a));
     if (a.verb == "trel") return finish(RunTrel(a));
     if (a.verb == "replies") return finish(RunReplies(a));
+    if (a.verb == "assembly") return finish(RunAssembly(a));
     return finish(Usage());
 }

@@ -25,7 +25,7 @@ TEST(PaneFactories, IndependentPanesShareOneSkinFactoryAndTheCommentViewMakesNoW
         EXPECT_EQ(reply->Create(nullptr), nullptr);
         const RECT none{0, 0, 10, 10};
         EXPECT_EQ(reply->Move(&none), 0);
-        EXPECT_FALSE(IAssemblyWnd::NewObj());
+        EXPECT_TRUE(IAssemblyWnd::NewObj());
         auto p = ILiterPushPropWnd::NewObj(), q = ILiterPushPropWnd::NewObj();
         ASSERT_TRUE(p && q);
         EXPECT_NE(p.get(), q.get());

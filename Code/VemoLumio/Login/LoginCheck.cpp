@@ -202,6 +202,7 @@ void CheckLoginThreadPrc(std::shared_ptr<SLoginCheckState> state, ILoginCheckSer
     }
     if (gate.Abandoned()) return end();
     services.SetUser(account);
+    ZySysUser::Instance().SetUserId(uid);  // the account's web user id, for the panes that address it
     int registered = services.RegistUser(account, login->sServerModifyTime);
     if (registered != 0 && !gate.Abandoned()) registered = services.RegistUser(account, login->sServerModifyTime);
     if (registered != 0) {

@@ -1,5 +1,7 @@
 #include "Code/VemoLumio/Login/LoginDlg.h"
 
+#include "Header/Switchboard/ZySysUser.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cwctype>
@@ -156,6 +158,7 @@ bool CLoginHtmlDlg::OnUserLogin() {
     vemo::lumio::SaveLoginName(name);
     vemo::lumio::SaveLoginPassword(password);
     vemo::lumio::ReloadUser(m_services);
+    ZySysUser::Instance().SetUserId(user->sUid);  // the account's web user id, for the panes that address it
     return true;
 }
 
