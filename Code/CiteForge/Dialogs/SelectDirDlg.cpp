@@ -63,6 +63,15 @@ void CSelectDirDlg::OnInitDialog() {
     if (m_newFolder)
         m_newFolderWnd = CreateSkinButton(kNewFolderWindow, RECT{r.right - 95, r.bottom + 11, r.right, r.bottom + 36},
                                           [this] { OnNewFolder(); });
+    // In the tab order where the template's buttons stand: after the tree, before the choices.
+    HWND after = tree;
+    for (const auto& w : {m_newUnitWnd, m_newFolderWnd}) {
+        HWND h = w ? w->GetHWND() : nullptr;
+        if (!h) continue;
+        SetWindowLongPtrW(h, GWL_STYLE, GetWindowLongPtrW(h, GWL_STYLE) | WS_TABSTOP);
+        SetWindowPos(h, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = h;
+    }
     SetForegroundWindow(m_hWnd);
     m_tree.SetPreset(m_vunGuid, m_folderGuid, CUnitFolderTree::eUnitWithoutFolder);
     m_tree.Fill();
