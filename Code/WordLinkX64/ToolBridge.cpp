@@ -6,6 +6,7 @@
 #include "Platform/System/Process.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/UiScript.h"
 #include "Platform/Window/WindowFunctions.h"
 #include "Platform/Window/WindowMessages.h"
 #include "Platform/Window/WindowTypes.h"
@@ -83,6 +84,9 @@ LRESULT CHideDialog::OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled) {
         ::PostMessageW(m_hWnd, WM_COMMAND, IDCANCEL, 0);
     } else {
         ::SetTimer(m_hWnd, kWatchTimer, kWatchMs, nullptr);
+        // A UI script waits for the tool's answer, as the user does.
+        vemo::platform::window::HoldUiScript();
+        m_holdingScript = true;
     }
     handled = TRUE;
     return TRUE;
@@ -106,6 +110,10 @@ LRESULT CHideDialog::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
 
 LRESULT CHideDialog::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     ::KillTimer(m_hWnd, kWatchTimer);
+    if (m_holdingScript) {
+        m_holdingScript = false;
+        vemo::platform::window::ReleaseUiScript();
+    }
     if (m_process) {
         CloseHandle(m_process);
         m_process = nullptr;
@@ -122,8 +130,13 @@ LRESULT CHideDialog::OnCloseSubmitWnd(UINT, WPARAM wParam, LPARAM lParam, BOOL& 
 }
 
 LRESULT CHideDialog::OnInitSubmitWnd(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-    if (m_requestWord != 0 && static_cast<unsigned>(wParam) == m_requestWord)
+    if (m_requestWord != 0 && static_cast<unsigned>(wParam) == m_requestWord) {
         m_hPartnerWnd = reinterpret_cast<HWND>(lParam);
+        // A reply sent before this posted notice was served is taken now, if it was that window's.
+        if (m_earlyReplySender == m_hPartnerWnd) m_bstrReply = m_earlyReply;
+        m_earlyReplySender = nullptr;
+        m_earlyReply.clear();
+    }
     handled = TRUE;
     return 0;
 }
@@ -138,14 +151,23 @@ LRESULT CHideDialog::OnActivate(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
 LRESULT CHideDialog::OnCopyData(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     handled = TRUE;
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    // Only the submission window of this run, with this run's request word.
-    if (!data || m_requestWord == 0 || reinterpret_cast<HWND>(wParam) != m_hPartnerWnd ||
-        static_cast<unsigned>(data->dwData) != m_requestWord || !data->lpData)
-        return FALSE;
+    // Only the submission window of this run, with this run's request word. The window's
+    // posted "InitPaperSubmitWnd" may still wait in the queue while its sent reply is served:
+    // such a reply is kept until the notice names its sender.
+    if (!data || m_requestWord == 0 || static_cast<unsigned>(data->dwData) != m_requestWord || !data->lpData) return FALSE;
+    const HWND sender = reinterpret_cast<HWND>(wParam);
+    const bool known = m_hPartnerWnd != reinterpret_cast<HWND>(-1);
+    if (known && sender != m_hPartnerWnd) return FALSE;
     const char* text = static_cast<const char*>(data->lpData);
     size_t n = 0;
     while (n < data->cbData && text[n]) ++n;
-    m_bstrReply = vemo::text::AnsiToWide(std::string(text, n));
+    const std::wstring reply = vemo::text::AnsiToWide(std::string(text, n));
+    if (known) {
+        m_bstrReply = reply;
+    } else {
+        m_earlyReplySender = sender;
+        m_earlyReply = reply;
+    }
     return TRUE;
 }
 

@@ -15,7 +15,9 @@
 //   answer), with the result of "ClosePaperSubmitWnd" (only with the request word the dialog
 //   sent), and with IDCANCEL when the tool cannot be started or ends without answering.
 //   WM_COPYDATA is taken only from the submission window that announced itself with
-//   "InitPaperSubmitWnd" (m_hPartnerWnd, its wParam) and with the request word in dwData.
+//   "InitPaperSubmitWnd" (m_hPartnerWnd, its wParam) and with the request word in dwData
+//   (a reply served before that posted notice is kept until the notice names its sender).
+//   While the tool runs, a VEMO_UI_SCRIPT replay waits for the run's end.
 
 #include <string>
 
@@ -79,6 +81,9 @@ private:
     HANDLE m_process = nullptr;  // the started tool, watched while the dialog runs
     unsigned m_requestWord = 0;  // the word sent to HandIn (0: none)
     bool m_toolEnded = false;    // the tool's end was seen
+    bool m_holdingScript = false;  // a UI script's replay waits for the end of the run
+    HWND m_earlyReplySender = nullptr;  // a reply that came before its sender's notice
+    std::wstring m_earlyReply;
 };
 
 // Sends a usage report ("SubmitOperation@HWND#WordAddin|CODE" to Restyler) without waiting:

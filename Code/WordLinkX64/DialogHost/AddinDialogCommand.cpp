@@ -10,14 +10,16 @@
 //   common: [--snap FILE.png] [--dump]
 //
 // The records of field N (1-based, the document's Fields order) of FILE feed the citation,
-// location and candidate dialogs. Once the dialog is shown and painted, --snap writes its
-// client area, --dump prints its controls (one tab-separated line each: "control", id, class,
-// client rectangle in the dialog, visible, enabled, checked, text; then "row" lines of list
-// views and list boxes), and only then does a VEMO_UI_SCRIPT play; without one the dialog is
-// cancelled. After the run: "result IDOK" or "result IDCANCEL", and after IDOK what the dialog
-// hands back: "path P" (changestyle), "change N" and one JSON line per record left
-// (citations), the edited first record of the field as a JSON line (record), "key K" (location), "index N" (candidates), the edited style in protobuf text
-// form (format; also written to --out). Exit 0, 2 for bad arguments or unreadable inputs.
+// location, candidate and record dialogs. Once the dialog is shown and painted, --snap writes
+// its client area, --dump prints its controls (one tab-separated line each: "control", id,
+// class, client rectangle in the dialog, visible, enabled, checked, text; then "row", "tab"
+// and "extent" lines of lists and tabs), and only then does a VEMO_UI_SCRIPT play; without
+// one, or when the script ends with the dialog still open, the dialog is cancelled. After the
+// run: "result IDOK" or "result IDCANCEL", and after IDOK what the dialog hands back: "path P"
+// (changestyle), "change N" and one JSON line per record left (citations), the edited first
+// record of the field as a JSON line (record), "key K" (location), "index N" (candidates), the
+// edited style in protobuf text form (format; also written to --out). Exit 0, 2 for bad
+// arguments or unreadable inputs.
 
 #include <google/protobuf/text_format.h>
 
@@ -251,6 +253,11 @@ int AddinDialogCommand(const std::string& kind, int argc, char** argv) {
     g_shown.owner = owner;
     g_shown.scripted = std::getenv("VEMO_UI_SCRIPT") != nullptr;
     if (g_shown.scripted) vemo::platform::window::HoldUiScript();
+    // A script that ends with the dialog still open cancels it, so the run always ends.
+    vemo::platform::window::SetUiScriptEndHandler([](bool) {
+        HWND dialog = g_shown.dialog;
+        if (dialog && IsWindow(dialog)) PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
     ShowWindow(owner, SW_SHOW);
     SetTimer(nullptr, 1, 20, OnTick);
 

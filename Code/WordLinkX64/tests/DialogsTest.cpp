@@ -7,11 +7,13 @@
 
 #include <cmath>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "Code/WordLinkX64/CitationData.h"
 #include "Code/WordLinkX64/tests/HostSupport.h"
 #include "Header/CiteForge/StyleFile.h"
+#include "Header/CiteForge/StyleText.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/MessageBoxLog.h"
 
@@ -392,6 +394,42 @@ TEST_F(AddinDialogs, ShownOnADisplayAsDrawnHeadless) {
         const auto at = vemo::test::displayed::FindPicture(shown / "root.png", png, 200);
         EXPECT_NE(at.first, -1) << ReadFile(shown / "stderr");
     }
+}
+
+// "选择期刊" runs the submission service (the tool double as HandIn beside the program) for the
+// journal window of "更改样式" with the request word of a style file; the label then shows the
+// journal style's name and OK gives its file. A second journal replaces the first.
+TEST_F(AddinDialogs, TheJournalChoiceShowsTheJournalStyleName) {
+    const fs::path dir = vemo::test::Root() / "dlg";
+    fs::create_directories(dir);
+    fs::copy_file(vemo::test::BinDir() / "wordlink-dialog", dir / "wordlink-dialog");
+    fs::create_symlink(vemo::test::BinDir() / "wordlink-tooldouble", dir / "HandIn");
+    literalstyle::Style style;
+    ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"国标7714-2005.els"), style));
+    const fs::path first = vemo::test::Root() / "journal-1.els", second = vemo::test::Root() / "journal-2.els";
+    style.mutable_common_info()->set_name(citeforge::ToStyleText(L"某某学报样式"));
+    ASSERT_TRUE(citeforge::WriteStyleFile(first.wstring(), style));
+    style.mutable_common_info()->set_name(citeforge::ToStyleText(L"另一学报的样式名称"));
+    ASSERT_TRUE(citeforge::WriteStyleFile(second.wstring(), style));
+    const DialogRun layout = Dialog({"changestyle", "--dump"});
+    const fs::path label = vemo::test::Root() / "label.txt";
+    setenv("VEMO_TEST_JOURNAL_STYLE", first.c_str(), 1);
+    DialogRun r = Dialog({"changestyle"}, At(layout, "258") + At(layout, "246") + "dump 261 " + label.string() + "\n" + At(layout, "1"),
+                         dir.string());
+    unsetenv("VEMO_TEST_JOURNAL_STYLE");
+    ASSERT_EQ(r.status, 0) << ReadFile(vemo::test::Root() / "dialog.err");
+    EXPECT_EQ(ReadFile(label), "某某学报样式");
+    EXPECT_EQ(Last(r, "path "), first.string());
+    const auto tool = Lines(ReadFile(vemo::test::Root() / "tooldouble.log"));
+    ASSERT_EQ(tool.size(), 1u);
+    EXPECT_TRUE(std::regex_match(tool[0], std::regex("show\\|更改样式@[0-9]+#4294246400"))) << tool[0];
+    // A second journal: its name and file replace the first.
+    setenv("VEMO_TEST_JOURNAL_STYLE", second.c_str(), 1);
+    const std::string twice = At(layout, "258") + At(layout, "246") + "dump 261 " + label.string() + "\n" + At(layout, "1");
+    r = Dialog({"changestyle"}, twice, dir.string());
+    unsetenv("VEMO_TEST_JOURNAL_STYLE");
+    EXPECT_EQ(ReadFile(label), "另一学报的样式名称");
+    EXPECT_EQ(Last(r, "path "), second.string());
 }
 
 }  // namespace
