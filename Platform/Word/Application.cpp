@@ -9,6 +9,8 @@
 
 #include "Platform/Controls/FileDialog.h"
 #include "Platform/Base/Root.h"
+#include "Platform/System/Path.h"
+#include "Platform/Text/Unicode.h"
 #include "Platform/Word/Engine.h"
 #include "Platform/Word/Editing.h"
 #include "Platform/Word/Objects.h"
@@ -408,9 +410,10 @@ DocumentObj* ApplicationObj::OpenDocument(const std::string& path) {
     auto* doc = new DocumentObj(this);
     std::string error;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec) && IsForeignFormat(path)) {
+    const std::string native = NativePath(vemo::text::Utf8ToWide(path));
+    if (std::filesystem::is_regular_file(native, ec) && IsForeignFormat(native)) {
         doc->foreign = true;  // read by the layout engine when exported
-    } else if (!doc->file().Load(path, &error)) {
+    } else if (!doc->file().Load(native, &error)) {
         doc->Release();
         Fail(E_FAIL, ToU16(error));
         return nullptr;

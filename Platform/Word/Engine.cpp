@@ -22,6 +22,8 @@
 #include <poppler-document.h>
 
 #include "Platform/Base/Root.h"
+#include "Platform/System/Path.h"
+#include "Platform/Text/Unicode.h"
 
 extern char** environ;
 
@@ -152,12 +154,13 @@ bool ExportPdf(const std::string& source, const std::string& target, int* pages,
         return false;
     }
     std::error_code ec;
-    const fs::path src = fs::absolute(fs::path(source), ec);
+    // Platform path texts ("\" separators, drive letters) as the file system knows them.
+    const fs::path src = fs::absolute(fs::path(NativePath(vemo::text::Utf8ToWide(source))), ec);
     if (ec || !fs::is_regular_file(src, ec)) {
         *why = "the document does not exist: " + source;
         return false;
     }
-    const fs::path dst = fs::absolute(fs::path(target), ec);
+    const fs::path dst = fs::absolute(fs::path(NativePath(vemo::text::Utf8ToWide(target))), ec);
     const unsigned n = ++g_counter;
     const std::string tag = std::to_string(getpid()) + "-" + std::to_string(n);
     // The engine names its output after the source; it goes to a folder of its own beside the

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "Platform/System/Path.h"
+#include "Platform/Text/Unicode.h"
 #include "Platform/Word/Automation.h"
 #include "Platform/Word/Engine.h"
 #include "Platform/Word/Story.h"
@@ -167,7 +169,7 @@ HRESULT OfficeFiles::Call(DISPID id, WORD, const Args& args, VARIANT* result) {
         if (!args.Text(0, &file)) return Fail(DISP_E_PARAMNOTFOUND, "A file name is required.");
         const std::string p = ToUtf8(file);
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(p, ec)) return Fail(kFileNotFound, ToU16("The file cannot be found: " + p));
+        if (!std::filesystem::is_regular_file(NativePath(vemo::text::Utf8ToWide(p)), ec)) return Fail(kFileNotFound, ToU16("The file cannot be found: " + p));
         auto* f = new OfficeFile(m_app, p);
         m_app->files.push_back(f);
         SetObject(result, f);

@@ -51,6 +51,7 @@ struct Options {
     bool automation = false;
     std::string app = "word";  // word, excel, powerpoint
     int registration = 0;      // 1 -RegServer, -1 -UnregServer
+    bool embedded = false;     // started by activation for another program
     std::vector<Command> commands;
 };
 
@@ -83,6 +84,7 @@ bool Parse(int argc, char** argv, Options* o, std::string* why) {
         };
         if (strcasecmp(a.c_str(), "-Embedding") == 0 || strcasecmp(a.c_str(), "/Embedding") == 0) {
             o->automation = true;  // started by the activation of Word.Application
+            o->embedded = true;
         } else if (strcasecmp(a.c_str(), "-RegServer") == 0 || strcasecmp(a.c_str(), "/RegServer") == 0) {
             o->registration = 1;
         } else if (strcasecmp(a.c_str(), "-UnregServer") == 0 || strcasecmp(a.c_str(), "/UnregServer") == 0) {
@@ -558,6 +560,9 @@ int main(int argc, char** argv) {
     std::string why;
     if (!Parse(argc, argv, &host.options, &why)) return Bad(why);
     if (host.options.registration != 0) return Registration(host.options);
+    // Started by activation, the host serves another program: the UI script of that program
+    // (inherited with its environment) is not this host's to replay.
+    if (host.options.embedded) unsetenv("VEMO_UI_SCRIPT");
     if (host.options.app != "word") return ServeOffice(host.options);
     vemo::platform::com::SetPictureHandleCloser(ClosePicture);
     for (const std::string& r : host.options.refuse) RefuseProperty(Wide(r));
