@@ -30,7 +30,8 @@ public:
     HRESULT QueryInterface(REFIID riid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
-        if (IsEqualIID(riid, IID_IUnknown) || (!Current().noInterface && IsEqualIID(riid, IID_IConverterHelper))) {
+        if (IsEqualIID(riid, IID_IUnknown) ||
+            (!Current().noInterface && (IsEqualIID(riid, IID_IConverterHelper) || IsEqualIID(riid, IID_IDispatch)))) {
             *out = static_cast<IConverterHelper*>(this);
             AddRef();
             return S_OK;
@@ -43,7 +44,16 @@ public:
         if (left == 0) delete this;
         return left;
     }
-    HRESULT GetApplicationInfo(int kind, BYTE* state) override {
+    // Only the environment questions are answered; the rest of the interface refuses.
+    HRESULT GetTypeInfoCount(UINT* count) override {
+        if (count) *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+    HRESULT AsynAddFileReq(char*, char*, LONG, ULONG, char*) override { return E_NOTIMPL; }
+    HRESULT GetApplicationInfo(LONG kind, BYTE* state) override {
         if (!state || kind < 0 || kind > 5) return E_INVALIDARG;
         if (kind == Current().failingKind) return E_FAIL;
         *state = Current().state[static_cast<size_t>(kind)];

@@ -222,6 +222,21 @@ TEST_F(EnvironmentDialog, AllPresentShowsTheAllClearTextAndAMissingComponentItsM
     }
 }
 
+// The real component (libFolio.so registered in the test root) answers for the machine: the
+// word processor stand-in registered, no spreadsheet or presentation application.
+TEST_F(EnvironmentDialog, TheRegisteredComponentAnswersForTheMachine) {
+    vemo::lumio::test::RecordedBoxes boxes;
+    ASSERT_EQ(vemo::test::ProgramOutput("vemo-regsvr", {(vemo::test::BinDir() / "libFolio.so").string()}),
+              "DllRegisterServer 0x00000000\n");
+    ASSERT_EQ(vemo::test::RunProgram("wordhost", {"-RegServer"}), 0);
+    const SShownDialog s = Show(vemo::test::Root() / "real.png");
+    EXPECT_TRUE(boxes.texts.empty());
+    ASSERT_EQ(s.rows.size(), 2u);
+    EXPECT_EQ(s.rows[0][1], L"没有安装Excel");
+    EXPECT_EQ(s.rows[1][1], L"没有安装PowerPoint");
+    EXPECT_TRUE(s.problemsShown);
+}
+
 TEST_F(FrameVault, TheMainWindowShowsTheReportOnTheDisplayAsDrawnHeadless) {
     // Headless: F3 in the main window, the report snapped and closed.
     const fs::path dir = vemo::test::Root();

@@ -242,11 +242,12 @@ TEST_F(FrameVault, SubmissionPagesAndTheConverterStartFromTheProgramsFolderWithO
     ASSERT_FALSE(hwnd.empty()) << out;
     const std::string bin = (vemo::test::BinDir()).string();
     // The backup program is the real one: it waits for the data server to end, so it is found
-    // running with its command line.
-    std::vector<std::vector<std::string>> backup;
+    // running with its command line; so is the converter front end, whose dialog stays open.
+    std::vector<std::vector<std::string>> backup, converter;
     ASSERT_TRUE(recordvault_test::WaitUntil(10s, [&] {
         backup = ProgramsRunning(fs::path(bin) / "SafeKeep");
-        return Started("HandIn").size() == 2 && Started("Transmute").size() == 1 && backup.size() == 1;
+        converter = ProgramsRunning(fs::path(bin) / "Transmute");
+        return Started("HandIn").size() == 2 && converter.size() == 1 && backup.size() == 1;
     }));
     // The page, then at the close the request to close every submission window.
     const auto handIn = Started("HandIn");
@@ -257,7 +258,10 @@ TEST_F(FrameVault, SubmissionPagesAndTheConverterStartFromTheProgramsFolderWithO
     std::vector<std::string> arguments{handIn[0][1], handIn[1][1]};
     std::sort(arguments.begin(), arguments.end());
     EXPECT_EQ(arguments, (std::vector<std::string>{"closeAll|" + hwnd, "show|Vemo投稿库@" + hwnd}));
-    EXPECT_EQ(Started("Transmute")[0], (std::vector<std::string>{(fs::path(bin) / "Transmute.exe").string()}));
+    // By its full path, without arguments.
+    ASSERT_EQ(converter[0].size(), 1u);
+    EXPECT_EQ(fs::path(converter[0][0]).parent_path(), fs::path(bin));
+    EXPECT_EQ(fs::path(converter[0][0]).stem(), "Transmute");
     EXPECT_EQ(backup[0].size(), 1u);  // no argument: an ordinary backup
 }
 
