@@ -31,6 +31,15 @@ std::string Quoted(const std::string& s) {
     return out + "'";
 }
 
+// The program from a folder of this test's own: the main program's tests end the converters
+// started from build/bin by name, which must not reach these.
+fs::path Program() {
+    const fs::path dir = vemo::test::Root() / "bin";
+    fs::create_directories(dir);
+    if (!fs::exists(dir / "Transmute")) fs::create_hard_link(vemo::test::BinDir() / "Transmute", dir / "Transmute");
+    return dir / "Transmute";
+}
+
 class TransmuteDialog : public ::testing::Test {
 protected:
     vemo::test::TempDir work{"transmute"};
@@ -47,7 +56,7 @@ protected:
         fs::remove(Work("trace.txt"));
         const std::string command = "cd " + Quoted(work.str()) +
                                     " && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt timeout 120 " +
-                                    Quoted((vemo::test::BinDir() / "Transmute").string()) + " 2>stderr";
+                                    Quoted(Program().string()) + " 2>stderr";
         return vemo::test::RunProgram("/bin/sh", {"-c", command});
     }
     std::string Trace() { return ReadFile(Work("trace.txt")); }
@@ -168,7 +177,7 @@ TEST(TransmuteDisplayed, TheDialogShowsOnADisplay) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "no xvfb-run or import here";
     vemo::test::TempDir dir{"transdisp"};
     vemo::test::ProgramOutput("vemo-regsvr", {(vemo::test::BinDir() / "libFolio.so").string()});
-    vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::BinDir() / "Transmute", {}, "snap done.png\nwait 600000\n");
+    vemo::test::displayed::RunDisplayed(dir.path(), Program(), {}, "snap done.png\nwait 600000\n");
     EXPECT_NE(ReadFile(dir.path() / "trace.txt").find("格式转换"), std::string::npos) << ReadFile(dir.path() / "stderr");
     const auto [x, y] = vemo::test::displayed::FindPicture(dir.path() / "root.png", dir.path() / "done.png", 60);
     EXPECT_GE(x, 0) << "the dialog's picture is not on the screen";
