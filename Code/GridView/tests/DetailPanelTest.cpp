@@ -252,3 +252,42 @@ TEST_F(DetailPanel, ShownOnTheDisplayAsDrawnHeadless) {
 }
 
 }  // namespace
+
+TEST_F(DetailPanel, ImportDialogOfThePanelAddsItsRecordsToTheFolder) {
+    const auto ris = vemo::test::Root() / "two.ris";
+    vemo::test::WriteFile(ris,
+                          "TY  - JOUR\r\nTI  - First paper\r\nAU  - Smith, John\r\nPY  - 2001\r\nER  - \r\n\r\n"
+                          "TY  - BOOK\r\nTI  - Second book\r\nAU  - Doe, Jane\r\nPY  - 2002\r\nER  - \r\n");
+    // Where the dialog's buttons are, from the page host's dump of the same dialog.
+    unsetenv("VEMO_UI_SCRIPT");
+    const auto layoutScript = vemo::test::Root() / "layout.txt";
+    vemo::test::WriteFile(layoutScript, "wait 1\n");
+    setenv("VEMO_UI_SCRIPT", layoutScript.c_str(), 1);
+    int status = -1;
+    const std::string layout = vemo::test::ProgramOutput(
+        "gridview-page", {"import", "--user", kUser, "--unit", unit, "--folder", folders[1], "--dump"}, &status);
+    unsetenv("VEMO_UI_SCRIPT");
+    ASSERT_EQ(status, 0);
+    std::map<int, std::string> centre;
+    for (const auto& l : Lines(layout)) {
+        const auto f = Fields(l);
+        if (f[0] == "control" && f.size() == 9)
+            centre[std::atoi(f[1].c_str())] = std::to_string((std::atoi(f[3].c_str()) + std::atoi(f[5].c_str())) / 2) + " " +
+                                              std::to_string((std::atoi(f[4].c_str()) + std::atoi(f[6].c_str())) / 2);
+    }
+    ASSERT_TRUE(centre.count(202) && centre.count(200)) << layout;
+    RecordList<SLiteratureInfo> before;
+    ASSERT_EQ(vault.sb().GetLiteratureOfCategory(before, W(unit), W(kUser), W(folders[1]), -1, -1), 0);
+    fs::remove(vemo::test::Root() / "messagebox.log");
+    const auto run = Panel({"--literature", keys[0], "--type", "1", "--import", folders[1], "--dump"},
+                           "answer " + ris.string() + "\nclick " + centre[202] + "\nclick " + centre[200] + "\n");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), "import\tdone"), run.lines.end());
+    RecordList<SLiteratureInfo> after;
+    ASSERT_EQ(vault.sb().GetLiteratureOfCategory(after, W(unit), W(kUser), W(folders[1]), -1, -1), 0);
+    EXPECT_EQ(after.size(), before.size() + 2);
+    std::set<std::wstring> titles;
+    for (const auto& r : after) titles.insert(r->sTitle);
+    EXPECT_TRUE(titles.count(L"First paper") && titles.count(L"Second book"));
+    EXPECT_EQ(run.visible, "CPreviewDlg") << "the panel's page stays";
+}
