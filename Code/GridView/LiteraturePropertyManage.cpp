@@ -99,9 +99,15 @@ void LiteraturePropertyManageImpl::SetLiterature(const std::wstring& unitKey, in
     if (&keys != &m_literatureKeys) m_literatureKeys = keys;
     m_nType = type;
     HideAll();
+    m_nShown = -1;
     if (m_sLiterGuid.empty()) {
+        Place(kEmptyPage);
         ShowPage(m_errorInfoDlg, TRUE);
         return;
+    }
+    if (type >= 0 && type <= 6) {
+        m_nShown = type;
+        Place(type);
     }
     switch (type) {
         case 0:
@@ -144,6 +150,7 @@ void LiteraturePropertyManageImpl::SetLiterature(const std::wstring& unitKey, in
         case 10:
             break;
         default:
+            Place(kEmptyPage);
             ShowPage(m_errorInfoDlg, TRUE);
             break;
     }
@@ -151,18 +158,40 @@ void LiteraturePropertyManageImpl::SetLiterature(const std::wstring& unitKey, in
 
 void LiteraturePropertyManageImpl::Move(const RECT* rect) {
     if (!rect) return;
-    const RECT r = *rect;
-    MovePage(m_errorInfoDlg.m_hWnd, r);
-    MovePage(m_previewDlg.m_hWnd, r);
-    MovePage(m_remarkEditDlg.m_hWnd, r);
-    MovePage(m_summaryEditDlg.m_hWnd, r);
-    MovePage(m_adjunctDlg.m_hWnd, r);
-    MovePage(m_hFilePropertyView, r);
-    if (m_citationPreview) m_citationPreview->Move(&r);
-    if (m_literPushPropWnd) {
-        const RECT copy = r;
-        m_literPushPropWnd->Move(&copy);
+    // Only the page shown is laid out now; the others take the rectangle when they are shown.
+    m_rcPage = *rect;
+    m_bPlaced = true;
+    m_placed.clear();
+    PlaceShown();
+}
+
+void LiteraturePropertyManageImpl::Place(int page) {
+    if (!m_bPlaced || m_placed.count(page)) return;
+    m_placed.insert(page);
+    const RECT r = m_rcPage;
+    switch (page) {
+        case kEmptyPage: MovePage(m_errorInfoDlg.m_hWnd, r); break;
+        case 0:
+            if (m_literPushPropWnd) {
+                const RECT copy = r;
+                m_literPushPropWnd->Move(&copy);
+            }
+            break;
+        case 1: MovePage(m_previewDlg.m_hWnd, r); break;
+        case 2:
+            if (m_citationPreview) m_citationPreview->Move(&r);
+            break;
+        case 3: MovePage(m_summaryEditDlg.m_hWnd, r); break;
+        case 4: MovePage(m_hFilePropertyView, r); break;
+        case 5: MovePage(m_adjunctDlg.m_hWnd, r); break;
+        case 6: MovePage(m_remarkEditDlg.m_hWnd, r); break;
+        default: break;
     }
+}
+
+void LiteraturePropertyManageImpl::PlaceShown() {
+    if (Visible(m_errorInfoDlg.m_hWnd)) Place(kEmptyPage);
+    if (m_nShown >= 0) Place(m_nShown);
 }
 
 void LiteraturePropertyManageImpl::ShowImportDialog(const std::wstring& unitKey, const std::wstring& folderKey) {

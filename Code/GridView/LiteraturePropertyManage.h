@@ -2,8 +2,8 @@
 // LiteraturePropertyManageImpl: the object behind ILiteraturePropertyManage (its contract is in
 // Header/GridView/ILiteraturePropertyManage.h). It owns the list library's pages as child
 // dialogs of the host's panel and the pane library's five panes through their factories; a
-// pane whose factory gives no object is left out (its types show nothing). User-interface
-// thread only.
+// pane whose factory gives no object is left out (its types show nothing). Move lays out the
+// page shown at once and every other page when it is next shown. User-interface thread only.
 
 #include <memory>
 #include <set>
@@ -57,6 +57,10 @@ public:
 private:
     void HideAll();
     HWND PaneWindow(HWND handle) const;
+    // Moves a page (its type, or kEmptyPage) to the page rectangle once after each Move.
+    enum { kEmptyPage = 100 };
+    void Place(int page);
+    void PlaceShown();
 
     HWND m_hParent = nullptr;
     std::wstring m_sVunGuid;
@@ -82,6 +86,11 @@ private:
     HWND m_hCitationPreview = nullptr;
     bool m_bCitationShown = false;
     bool m_bPushShown = false;
+    // The page rectangle of the last Move, and the pages placed on it since.
+    RECT m_rcPage{};
+    bool m_bPlaced = false;
+    std::set<int> m_placed;
+    int m_nShown = -1;
 };
 
 }  // namespace GridView
