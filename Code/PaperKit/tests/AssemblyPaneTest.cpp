@@ -71,12 +71,7 @@ protected:
         unit = Unit();
         withKid = Record(0, 0, 0);
         withoutKid = Record(0, 0, 1);
-        std::shared_ptr<SLiteratureInfo> record;
-        ASSERT_EQ(sb().GetLiteratureInfo(record, W(unit), W(kUser), W(withKid), -1, -1), 0);
-        record->nMask = 0;
-        record->nMask2 = 1 << 21;
-        record->sKnowledgeID = L"K 1/α";
-        ASSERT_EQ(sb().UpdateLiteratureInfo(record, W(unit), W(kUser), L""), 0);
+        SetKnowledgeId(unit, withKid, L"K 1/α");
         site = vemo::test::Root() / "site";
         fs::create_directories(site / "Assembly");
     }

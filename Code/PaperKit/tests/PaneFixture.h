@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Common/Settings/SettingsStore.h"
+#include "Header/Records/LiteratureInfo.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Text/Unicode.h"
@@ -108,6 +109,15 @@ protected:
         return vemo::test::ProgramOutput("vemolumio-seed", all, status);
     }
     ISwitchboard& sb() { return vault.sb(); }
+    // Gives the record the knowledge id (the field alone is written).
+    void SetKnowledgeId(const std::string& unit, const std::string& key, const std::wstring& kid) {
+        std::shared_ptr<SLiteratureInfo> record;
+        ASSERT_EQ(sb().GetLiteratureInfo(record, W(unit), W(kUser), W(key), -1, -1), 0);
+        record->nMask = 0;
+        record->nMask2 = 1 << 21;
+        record->sKnowledgeID = kid;
+        ASSERT_EQ(sb().UpdateLiteratureInfo(record, W(unit), W(kUser), L""), 0);
+    }
 
     recordvault_test::VaultWithSwitchboard vault;
     Json::Value seed;

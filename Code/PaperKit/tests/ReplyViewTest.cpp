@@ -31,12 +31,7 @@ protected:
         unit = Unit();
         withKid = Record(0, 0, 0);
         withoutKid = Record(0, 0, 1);
-        std::shared_ptr<SLiteratureInfo> record;
-        ASSERT_EQ(sb().GetLiteratureInfo(record, W(unit), W(kUser), W(withKid), -1, -1), 0);
-        record->nMask = 0;
-        record->nMask2 = 1 << 21;  // the knowledge id alone
-        record->sKnowledgeID = L"K-77 α";
-        ASSERT_EQ(sb().UpdateLiteratureInfo(record, W(unit), W(kUser), L""), 0);
+        SetKnowledgeId(unit, withKid, L"K-77 α");
     }
     vemo::test::DiscoveryDouble discovery;
     vemo::test::CloudGateWebDouble web;
