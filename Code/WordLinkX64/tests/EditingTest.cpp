@@ -69,6 +69,18 @@ std::string ClickFixedRow(const Rects& l, int list, int row, int height) {
     return "click " + std::to_string(box[0] + 60) + " " + std::to_string(box[1] + 2 + header + row * height + height / 2) + "\n";
 }
 
+// The first answer of an InsertReferences call once the word processor started for it serves
+// the add-in's object (before that wordctl finds no word processor, or no add-in: E_FAIL).
+std::string WhenServed(const std::function<std::string()>& call) {
+    std::string out;
+    for (int i = 0; i < 1500; ++i) {
+        out = call();
+        if (out.rfind("call InsertReferences 0x", 0) == 0 && out.rfind("call InsertReferences 0x80004005", 0) != 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // until the host serves
+    }
+    return out;
+}
+
 class Editing : public CitationsWithFixture {
 protected:
     // Citation data of the saved document's citation fields, in document order.
@@ -128,11 +140,7 @@ TEST_F(Editing, OtherProgramsInsertCitationsByDoi) {
     {
         vemo::test::ChildProcess host("wordhost", {f.file.string(), "--select", "27", "--automation"});
         std::string out;
-        for (int i = 0; i < 1500; ++i) {
-            out = call("<VunUuids/>");
-            if (out.rfind("call InsertReferences 0x00000000", 0) == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // until the host serves
-        }
+        out = WhenServed([&] { return call("<VunUuids/>"); });
         EXPECT_EQ(out, "call InsertReferences 0x00000000 true\n") << ReadFile(vemo::test::Root() / "wordctl.err");
         EXPECT_EQ(call("<VunUuids><VunUuid id=\"" + u + "\"><DOI>10.1000/184</DOI><DOI> 10.1000/182 </DOI>"
                        "<DOI>10.9999/unknown</DOI><DOI></DOI></VunUuid></VunUuids>"),
@@ -160,11 +168,7 @@ TEST_F(Editing, OtherProgramsInsertCitationsByDoi) {
     {
         vemo::test::ChildProcess host("wordhost", {f.file.string(), "--select", std::to_string(inList), "--automation"});
         std::string out;
-        for (int i = 0; i < 1500; ++i) {
-            out = call("<VunUuids/>");
-            if (out.rfind("call InsertReferences 0x0", 0) == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        out = WhenServed([&] { return call("<VunUuids/>"); });
         EXPECT_EQ(out, "call InsertReferences 0x00000000 false\n");
         EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"插入引文|当前选中位置不能插入引文。"});
         host.Kill();
@@ -172,11 +176,7 @@ TEST_F(Editing, OtherProgramsInsertCitationsByDoi) {
     {
         vemo::test::ChildProcess host("wordhost", {"--close", "--automation"});
         std::string out, err;
-        for (int i = 0; i < 1500; ++i) {
-            out = call("<VunUuids/>", &err);
-            if (out.rfind("call InsertReferences 0x8", 0) == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        out = WhenServed([&] { return call("<VunUuids/>", &err); });
         EXPECT_EQ(out, "call InsertReferences 0x80020009 \n");
         EXPECT_NE(err.find("文档不存在"), std::string::npos) << err;
         host.Kill();
@@ -469,11 +469,7 @@ TEST_F(Editing, InsertReferencesTakesBadInputSafely) {
     {
         vemo::test::ChildProcess host("wordhost", {f.file.string(), "--select", std::to_string(f.ends[0] - 1), "--automation"});
         std::string out, err;
-        for (int i = 0; i < 1500; ++i) {
-            out = call("<VunUuid id=\"" + u + "\"><DOI>10.1000/184</DOI></VunUuid>", &err);
-            if (out.rfind("call InsertReferences 0x8", 0) == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        out = WhenServed([&] { return call("<VunUuid id=\"" + u + "\"><DOI>10.1000/184</DOI></VunUuid>", &err); });
         EXPECT_EQ(out, "call InsertReferences 0x80020009 \n");
         EXPECT_NE(err.find("外部获取题录信息失败"), std::string::npos) << err;
         host.Kill();
@@ -482,11 +478,7 @@ TEST_F(Editing, InsertReferencesTakesBadInputSafely) {
     {
         vemo::test::ChildProcess host("wordhost", {f.file.string(), "--select", "26", "--automation"});
         std::string out, err;
-        for (int i = 0; i < 1500; ++i) {
-            out = call("<VunUuids/>", nullptr);
-            if (out.rfind("call InsertReferences 0x0", 0) == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        out = WhenServed([&] { return call("<VunUuids/>", nullptr); });
         ASSERT_EQ(out, "call InsertReferences 0x00000000 true\n");
         for (const Case& c : cases) EXPECT_EQ(call(c.xml, nullptr), c.answer) << c.name;
         // Megabytes (more than a command line holds) straight through the automation boundary.
