@@ -210,6 +210,19 @@ TEST_F(AssemblyPane, ServerDownBrokenOrHangingAndNoKnowledgeId) {
     EXPECT_EQ(One(out, "navigated"), "http://127.0.0.1:" + port + "/Assembly/Detail.aspx?kid=K%201%2F%CE%B1&uid=u%202%26");
     EXPECT_EQ(One(out, "loads"), "1");
     EXPECT_EQ(One(out, "title"), "") << "nothing answered: an empty page";
+    // A configured address that is not a web address is ignored (the site's own default is
+    // asked instead, in vain here): the cache is used, but its AssemblyUrl names a host that is
+    // now neither the site's nor the configuration's, so the built-in address stays.
+    const fs::path ini = vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "ConfigUrl.ini";
+    for (const std::string& bad : std::vector<std::string>{"file:///etc/hosts", "http://127.0.0.1:" + port + "/" + std::string(2100, 'a')}) {
+        vemo::test::WriteFile(ini, "[AssemblyIni]\r\nAssemblyIniUrl=" + bad + "\r\n");
+        out = Host(withKid, {}, &status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(One(out, "navigated"), U(paperkit::DetailAddress(paperkit::BuiltInDetailFormat(), L"K 1/α", L"u 2&")))
+            << bad.substr(0, 30);
+        EXPECT_EQ(One(out, "navigated").find("127.0.0.1"), std::string::npos) << bad.substr(0, 30);
+        EXPECT_EQ(One(out, "loads"), "1") << "from the cache";
+    }
     // No knowledge id: nothing is asked for, the page is blank.
     out = Host(withoutKid, {}, &status);
     ASSERT_EQ(status, 0);
