@@ -12,6 +12,7 @@
 #include "Platform/Com/Remoting.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Registry.h"
+#include "Platform/System/Sync.h"
 #include "Platform/System/SysInfo.h"
 
 namespace {
@@ -117,6 +118,12 @@ IDispatch* CreateApplication(const wchar_t* progId) {
     }
     IUnknown* unknown = nullptr;
     hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unknown));
+    // An instance that was quitting when it was reached (the previous conversion's): the next
+    // creation starts a new one.
+    for (int retry = 0; retry < 3 && hr == RPC_E_DISCONNECTED; ++retry) {
+        Sleep(100);
+        hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unknown));
+    }
     if (FAILED(hr) || !unknown) {
         CXLOG_ERR(L"%s cannot be created: 0x%08X", progId, static_cast<unsigned>(hr));
         return nullptr;

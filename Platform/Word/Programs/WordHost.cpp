@@ -535,6 +535,7 @@ int ServeOffice(const Options& o) {
     while (!OfficeQuitRequested(app)) {
         DWORD woke = MsgWaitForMultipleObjects(1, &calls, FALSE, INFINITE, QS_ALLINPUT);
         if (woke == WAIT_OBJECT_0) vemo::platform::com::ServeRemoteCalls();
+        if (OfficeQuitRequested(app)) break;
         MSG msg;
         bool quit = false;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -664,7 +665,13 @@ int main(int argc, char** argv) {
             DWORD woke = MsgWaitForMultipleObjects(1, &calls, FALSE, INFINITE, QS_ALLINPUT);
             if (woke == WAIT_OBJECT_0) {
                 vemo::platform::com::ServeRemoteCalls();
-                if (host.app->quitRequested && IsWindow(host.window)) PostMessageW(host.window, WM_CLOSE, 0, 0);
+                if (host.app->quitRequested) {
+                    // Quitting: new clients start another host rather than reach this one.
+                    if (classCookie) CoRevokeClassObject(classCookie);
+                    if (cookie) vemo::platform::com::RevokeRunningObject(cookie);
+                    classCookie = cookie = 0;
+                    if (IsWindow(host.window)) PostMessageW(host.window, WM_CLOSE, 0, 0);
+                }
                 host.Repaint();
             }
             MSG msg;
