@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "Header/CiteForge/FontSizes.h"
+#include "Header/CiteForge/ReferenceTypes.h"
 
 namespace citeforge {
 
@@ -30,17 +31,6 @@ std::wstring MissingFieldLabel(std::wstring_view typeKey, int position);
 // for a type without a table or a slot outside 0..36.
 std::wstring FieldLabel(std::wstring_view typeKey, int position);
 
-// The eleven reference types a record's code (1..11) names.
-struct ReferenceType {
-    int code;
-    const wchar_t* key;          // "book", ...
-    int stringEntry;             // the add-in's string-table entry holding the key
-    const wchar_t* displayName;  // "图书", ...
-};
-constexpr int kReferenceTypeCount = 11;
-extern const ReferenceType g_ReferenceTypes[kReferenceTypeCount];
-// The type of a record code, null for any code outside 1..11.
-const ReferenceType* ReferenceTypeOfCode(int code);
 
 // The 37 field slots: the key a record's field is read under and the string-table entry holding
 // it ("DOI" = slot 0, entry 130).

@@ -5,6 +5,7 @@
 //                        [--value-width N] [--editable] [--snap FILE.png] [--dump] [--events FILE]
 //   wordlink-dialog listview --items FILE.json [--item-height N] [--select N] [--snap FILE.png]
 //   wordlink-dialog languages
+//   wordlink-dialog edit-citation|select-citation|select-literature ... (CitationDialogCommand.cpp)
 //   wordlink-dialog changestyle|citations|location|candidates|record|format ... (AddinDialogCommand.cpp)
 //
 // Exit 0, 2 for bad arguments, 3 for an input file that cannot be read or is malformed (or a
@@ -21,9 +22,10 @@ int main(int argc, char** argv) {
         if (what == "grid") return wordlink_dialog::GridCommand(argc - 2, argv + 2);
         if (what == "listview") return wordlink_dialog::ListViewCommand(argc - 2, argv + 2);
         if (what == "languages") return wordlink_dialog::LanguagesCommand(argc - 2, argv + 2);
+        if (what == "edit-citation") return wordlink_dialog::EditCitationCommand(argc - 2, argv + 2);
         for (const char* dialog : {"changestyle", "citations", "location", "candidates", "record", "format"})
             if (what == dialog) return wordlink_dialog::AddinDialogCommand(what, argc - 2, argv + 2);
     }
-    std::fprintf(stderr, "usage: wordlink-dialog grid|listview|languages|changestyle|citations|location|candidates|record|format ...\n");
+    std::fprintf(stderr, "usage: wordlink-dialog grid|listview|languages|edit-citation|changestyle|citations|location|candidates|record|format ...\n");
     return 2;
 }

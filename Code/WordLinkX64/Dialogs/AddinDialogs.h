@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Code/WordLinkX64/CitationData.h"
+#include "Code/WordLinkX64/Dialogs/EditCitation.h"
 #include "Code/WordLinkX64/ModuleText.h"
 #include "Platform/Controls/AxHost.h"
 #include "Platform/Controls/CommCtrl.h"
@@ -72,49 +73,6 @@ private:
     LRESULT OnChooseJournal(WORD, WORD, HWND, BOOL&);
     void EnableModeControls(int mode);
     bool m_toolRegistered = false;
-};
-
-// The record dialog: one record's type and fields. SetLiterature takes a copy; GetLiterature
-// gives the copy back as edited. A double click (or Return) on a field row opens an edit box
-// over its value; Return or leaving the box stores it, Escape drops it.
-class CEditCitation : public CAxDialogImpl<CEditCitation> {
-public:
-    enum { IDD = 118 };
-    static HINSTANCE GetResourceInstance() { return ModuleInstance(); }
-
-    BEGIN_MSG_MAP(CEditCitation)
-    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-    NOTIFY_CODE_HANDLER(NM_DBLCLK, OnRowOpen)
-    NOTIFY_CODE_HANDLER(NM_RETURN, OnRowOpen)
-    COMMAND_HANDLER(251, CBN_SELCHANGE, OnTypeChange)
-    COMMAND_HANDLER(kEditorId, EN_KILLFOCUS, OnEditorLeft)
-    COMMAND_ID_HANDLER(IDOK, OnOK)
-    COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
-    END_MSG_MAP()
-
-    void SetLiterature(const SLiteratureInfo& record) { m_record = record; }
-    void GetLiterature(SLiteratureInfo& record) const { record = m_record; }
-
-    // The field rows: label and member.
-    struct FieldRow {
-        const wchar_t* label;
-        std::wstring SLiteratureInfo::*member;
-    };
-    static const std::vector<FieldRow>& Rows();
-    static constexpr int kEditorId = 0x7100;
-
-private:
-    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnRowOpen(int, NMHDR*, BOOL&);
-    LRESULT OnTypeChange(WORD, WORD, HWND, BOOL&);
-    LRESULT OnEditorLeft(WORD, WORD, HWND, BOOL&);
-    LRESULT OnOK(WORD, WORD, HWND, BOOL&);
-    LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
-    void OpenEditor(int row);
-    void CloseEditor(bool store);
-    SLiteratureInfo m_record;
-    HWND m_editor = nullptr;
-    int m_editRow = -1;
 };
 
 // The citation dialog: the records of one citation field (author, year, title), "修改" opening

@@ -312,9 +312,12 @@ TEST_F(Editing, EditRefInPlaceRewritesOnlyTheEditedRecordsEntry) {
     });
     const Rects cite = DialogLayout({"citations", "--docx", f.file.string(), "--field", "2"});
     const Rects record = DialogLayout({"record", "--docx", f.file.string(), "--field", "2"});
-    ASSERT_TRUE(cite.count(-1001) && cite.count(3) && record.count(-1001) && record.count(1));
-    const std::string script = ClickRow(cite, 249, 1) + Click(cite.at(3)) + ClickRow(record, 250, 1, "double") +
-                               "type New B title\n" + Click(record.at(1)) + Click(cite.at(1));
+    ASSERT_TRUE(cite.count(-1001) && cite.count(3) && record.count(250) && record.count(1));
+    // The record dialog's field grid (250): its first row, the title, below the 20-pixel header.
+    const std::vector<int>& grid = record.at(250);
+    const std::string title = "click " + std::to_string(grid[0] + 150) + " " + std::to_string(grid[1] + 30) + "\n";
+    const std::string script = ClickRow(cite, 249, 1) + Click(cite.at(3)) + title + "key ctrl+a\ntype New B title\n" +
+                               Click(record.at(1)) + Click(cite.at(1));
     const fs::path numbered = vemo::test::Root() / "inplace-numbered.docx";
     const fs::path out = vemo::test::Root() / "inplace-out.docx";
     HostRun r = Host({f.file.string(), "--press", "UpdateRef", "--save", numbered.string(), "--select",

@@ -1,0 +1,178 @@
+// wordlink-dialog edit-citation|select-citation|select-literature: the add-in's citation
+// dialogs run modally over a small owner window, their inputs and results as JSON files
+// (docs/tools.md describes the options and the output lines).
+
+#include <json/json.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Code/WordLinkX64/DialogHost/Commands.h"
+#include "Code/WordLinkX64/DialogHost/HostSupport.h"
+#include "Code/WordLinkX64/Dialogs/EditCitation.h"
+#include "Header/Records/LiteratureInfoFields.h"
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/UiScript.h"
+#include "Platform/Window/WindowFunctions.h"
+
+namespace wordlink_dialog {
+
+namespace {
+
+using vemo::text::WideToUtf8;
+
+// The run around one modal dialog: once the dialog is the active, visible window it is
+// painted, written to --snap, and the UI script is let go (without a script the dialog is
+// cancelled).
+struct ModalRun {
+    HWND owner = nullptr;
+    std::string snap;
+    bool scripted = false;
+    bool shown = false;
+    int status = 0;
+};
+ModalRun g_run;
+
+void CALLBACK OnShownTick(HWND, UINT, UINT_PTR id, DWORD) {
+    ModalRun& r = g_run;
+    if (r.shown) return;
+    HWND active = GetActiveWindow();
+    if (!active || active == r.owner || !IsWindowVisible(active)) return;
+    r.shown = true;
+    KillTimer(nullptr, id);
+    RedrawWindow(active, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (!r.snap.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(active, Wide(r.snap))) {
+        std::fprintf(stderr, "wordlink-dialog: cannot write %s\n", r.snap.c_str());
+        r.status = 3;
+    }
+    if (r.scripted) vemo::platform::window::ReleaseUiScript();
+    else PostMessageW(active, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
+// Makes the owner window and arms the run; the dialog's DoModal follows.
+HWND BeginModalRun(const std::string& snap) {
+    g_run = ModalRun{};
+    g_run.snap = snap;
+    g_run.owner = CreateWindowExW(0, L"STATIC", L"wordlink-dialog", WS_POPUP | WS_VISIBLE, 100, 100, 200, 120, nullptr,
+                                  nullptr, nullptr, nullptr);
+    g_run.scripted = std::getenv("VEMO_UI_SCRIPT") != nullptr;
+    if (g_run.scripted) vemo::platform::window::HoldUiScript();
+    SetTimer(nullptr, 1, 20, OnShownTick);
+    return g_run.owner;
+}
+
+int EndModalRun() {
+    if (g_run.owner && IsWindow(g_run.owner)) DestroyWindow(g_run.owner);
+    return g_run.status;
+}
+
+int Usage(const char* text) {
+    std::fprintf(stderr, "usage: wordlink-dialog %s\n", text);
+    return 2;
+}
+
+bool ReadJson(const std::string& path, Json::Value& root) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "wordlink-dialog: %s cannot be read\n", path.c_str());
+        return false;
+    }
+    Json::CharReaderBuilder builder;
+    std::string why;
+    if (!Json::parseFromStream(builder, in, &root, &why)) {
+        std::fprintf(stderr, "wordlink-dialog: %s: no JSON (%s)\n", path.c_str(), why.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool WriteJson(const std::string& path, const Json::Value& root) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    out << Json::writeString(builder, root) << "\n";
+    out.close();
+    if (!out) std::fprintf(stderr, "wordlink-dialog: %s cannot be written\n", path.c_str());
+    return static_cast<bool>(out);
+}
+
+// A record from its members by name; other keys and values that are not texts are ignored.
+SLiteratureInfo RecordFromJson(const Json::Value& object) {
+    SLiteratureInfo record;
+    if (!object.isObject()) return record;
+    for (const SLiteratureInfoTextField& f : kLiteratureInfoTextFields)
+        if (object.isMember(f.name) && object[f.name].isString()) record.*f.member = Wide(object[f.name].asString());
+    return record;
+}
+
+Json::Value RecordToJson(const SLiteratureInfo& record) {
+    Json::Value object(Json::objectValue);
+    for (const SLiteratureInfoTextField& f : kLiteratureInfoTextFields) object[f.name] = WideToUtf8(record.*f.member);
+    return object;
+}
+
+// Reads `--NAME VALUE` options into the map (and --dump with or without a file); false on an
+// unknown argument.
+bool ParseOptions(int argc, char** argv, const std::vector<std::string>& names, std::map<std::string, std::string>& values,
+                  bool dumpTakesFile) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--dump" && !dumpTakesFile) {
+            values["dump"] = "1";
+            continue;
+        }
+        bool known = false;
+        for (const std::string& n : names)
+            if (a == "--" + n && i + 1 < argc) {
+                values[n] = argv[++i];
+                known = true;
+                break;
+            }
+        if (!known) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int EditCitationCommand(int argc, char** argv) {
+    static const char* kUsage = "edit-citation --record R.json [--result OUT.json] [--dump FILE] [--snap FILE.png]";
+    std::map<std::string, std::string> o;
+    if (!ParseOptions(argc, argv, {"record", "result", "dump", "snap"}, o, true) || !o.count("record")) return Usage(kUsage);
+    Json::Value root;
+    if (!ReadJson(o["record"], root)) return 3;
+    if (!root.isObject()) {
+        std::fprintf(stderr, "wordlink-dialog: %s holds no record object\n", o["record"].c_str());
+        return 3;
+    }
+    auto record = std::make_shared<SLiteratureInfo>(RecordFromJson(root));
+
+    HWND owner = BeginModalRun(o["snap"]);
+    wordlink::CEditCitation dialog;
+    dialog.SetLiterature(record);
+    const INT_PTR result = dialog.DoModal(owner);
+    // The caller takes the edited record only after OK.
+    if (result == IDOK) dialog.GetLiterature(record);
+    std::fprintf(Out(), "%s\n", result == IDOK ? "IDOK" : "IDCANCEL");
+    std::fflush(Out());
+    int status = EndModalRun();
+    if (o.count("result") && !WriteJson(o["result"], RecordToJson(*record))) status = 3;
+    if (o.count("dump")) {
+        std::string text;
+        wordlink::CMultiLineListView& grid = dialog.Grid();
+        for (int row = 0; row < grid.GetRowCount(); ++row)
+            text += Field(grid.GetCellText(row, 0)) + "\t" + Field(grid.GetCellText(row, 1)) + "\n";
+        std::ofstream out(o["dump"], std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out) status = 3;
+    }
+    return status;
+}
+
+}  // namespace wordlink_dialog
