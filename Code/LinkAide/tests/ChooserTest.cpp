@@ -342,7 +342,9 @@ TEST_F(Chooser, SearchListsHitsUnderTheirUnitsAndClearingReturnsToTheTree) {
             SysFreeString(t);
             EXPECT_EQ(dlg.HitCount(), 0);
         }
+        empty = SysAllocString(L"");  // the one above is freed
         field->put_EditText(empty);
+        SysFreeString(empty);
         dlg.GetDlgItem(IDOK)->SetFocus();
         dlg.SendMessage(WM_COMMAND, IDOK);
     });
