@@ -106,6 +106,9 @@ TEST(ConfigProbe, ShippedConfigurationLoads) {
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("window\tJournalLibrary\tsearch\tjournallibrary.html\t1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("relation\tjournal\tfavourite\n"), std::string::npos) << out;
+    // The journal data comes over https only.
+    EXPECT_NE(out.find("updateurl\thttps://"), std::string::npos) << out;
+    EXPECT_NE(out.find("downloadurl\thttps://"), std::string::npos) << out;
     EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"tables"}),
               "journal\t0\t11\t1000000001\nfavourite\t0\t2\t1000000001\nsubmission\t0\t4\t1000000001\n");
     EXPECT_EQ(ReadFile(Root() / "messagebox.log"), "");
