@@ -164,8 +164,7 @@ void CConnect::EditRef() {
     const bool inPlace = (!m_citationOrder.empty() || !m_citationData.empty()) && keys.size() == before && IsNumericStyle();
     bool deleted = false;
     if (inPlace) {
-        for (const std::wstring& key : keys) {
-            const SCitationEntry& edited = entries[key];
+        for (const auto& [key, edited] : entries) {
             if (edited.nModified != 1) continue;
             RefreshReferenceEntries(key, entries);
             for (IDispatch* citing : GetFieldsCitingLiteral(key)) {
@@ -184,8 +183,7 @@ void CConnect::EditRef() {
             if (!StoreFieldData(field.get(), editedData)) return fail();
             editedData = FieldData(field.get());
         }
-        for (const std::wstring& key : keys) {
-            const SCitationEntry& edited = entries[key];
+        for (const auto& [key, edited] : entries) {
             if (edited.nModified != 1) continue;
             for (IDispatch* citing : GetFieldsCitingLiteral(key)) {
                 Object f(citing);
@@ -370,7 +368,6 @@ void CConnect::EditCommonFormat() {
     }
     Object saved = SelectionRangeCopy(m_application);
     if (dialog.DoModal(::GetActiveWindow()) == IDOK && SaveStyleToWord(dialog.m_workStyle) && ParseStyleFromField()) {
-        PublishStyleName();
         const int screen = SetScreenUpdating(-1);
         RefreshCitations(false);
         SetScreenUpdating(screen);

@@ -382,13 +382,23 @@ TEST_F(AddinDialogs, FormatDialogStoresItsPagesAndRefusesNumbersOutOfRange) {
 // On an X display the dialogs show what the headless pictures show.
 TEST_F(AddinDialogs, ShownOnADisplayAsDrawnHeadless) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
-    for (const std::string kind : {"changestyle", "format"}) {
+    const std::vector<std::vector<std::string>> runs = {
+        {"changestyle"},
+        {"format"},
+        {"citations", "--docx", doc.string(), "--field", "1"},
+        {"location", "--docx", doc.string(), "--field", "1"},
+        {"candidates", "--docx", doc.string(), "--field", "1"},
+    };
+    for (const auto& args : runs) {
+        const std::string kind = args[0];
         SCOPED_TRACE(kind);
         const fs::path png = vemo::test::Root() / (kind + "-headless.png");
-        ASSERT_EQ(Dialog({kind, "--snap", png.string()}).status, 0);
+        auto snapped = args;
+        snapped.insert(snapped.end(), {"--snap", png.string()});
+        ASSERT_EQ(Dialog(snapped).status, 0);
         const fs::path shown = vemo::test::Root() / ("shown-" + kind);
         fs::create_directories(shown);
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "wordlink-dialog", {kind},
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "wordlink-dialog", args,
                                                       "wait 300\nsnap done.png\nwait 600000\n"),
                   0);
         const auto at = vemo::test::displayed::FindPicture(shown / "root.png", png, 200);
