@@ -126,3 +126,36 @@ TEST(UpdateInfo, AnUnreachableDescriptionFindsNothing) {
 
 }  // namespace
 }  // namespace vemo::test
+
+namespace vemo::test {
+namespace {
+
+// Counts that are negative, huge or no number, and descriptions without the count: read as
+// numbers, a missing data key an empty name that fails its download; never a crash.
+TEST(UpdateInfo, CountsOfEveryKindAreReadSafely) {
+    LoopbackHttpServer server;
+    Configure(server);
+    const struct {
+        std::string description;
+        std::vector<std::string> states;
+        const char* log;
+    } cases[] = {
+        {"--JES\nDB_CNT|-1\nDB_DATA_01|A.zip\n", {"checkstate 2", "checkstate 0"}, "检查更新完成，未发现可更新文件!"},
+        {"--JES\nDB_CNT|abc\nDB_DATA_01|A.zip\n", {"checkstate 2", "checkstate 0"}, "检查更新完成，未发现可更新文件!"},
+        {"--JES\nDB_DATA_01|A.zip\n", {"checkstate 2", "checkstate 0"}, "检查更新完成，未发现可更新文件!"},
+        {"--JES\nDB_CNT|100000\nDB_DATA_01|A.zip\n", {"checkstate 2", "checkstate 3", "checkstate 0"}, "更新下载失败"},
+        {"--OTHER\nDB_CNT|1\nDB_DATA_01|A.zip\n", {"checkstate 2", "checkstate 0"}, "检查更新完成，未发现可更新文件!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        fs::remove_all(ProductDir() / "Temp");
+        fs::remove_all(ProductDir() / "Log");
+        server.Route("/cfg/JConfig.ini", HttpResponse::Answer(200, c.description, "application/octet-stream"));
+        EXPECT_EQ(UpdateData(), c.states);
+        EXPECT_FALSE(fs::exists(ProductDir() / "Temp/updateFile/JConfig.ini"));
+        EXPECT_NE(Logs().find(c.log), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace vemo::test
