@@ -162,6 +162,8 @@ std::map<std::string, std::pair<int, int>> DialogPoints(const std::string& args)
         if (f[0] == "control") {
             lists[f[1]] = {l, t};
             points.emplace("control " + f[1], std::make_pair((l + r) / 2, (t + b) / 2));
+            // A field grid's first row (the record's title), below its header.
+            points.emplace("first " + f[1], std::make_pair(l + 150, t + 30));
         } else if (f[0] == "row" && lists.count(f[1])) {
             points.emplace("row " + f[1] + " " + f[2], std::make_pair(lists[f[1]][0] + 2 + 60, lists[f[1]][1] + 2 + (t + b) / 2));
         }
@@ -220,8 +222,8 @@ bool Prepare(rv::VaultWithSwitchboard& vault) {
     // The edit: the first field's record, its title in the record dialog.
     const std::string field = "--docx " + Q(g.doc.string()) + " --field 2";
     const auto cite = DialogPoints("citations " + field), record = DialogPoints("record " + field);
-    g.editScript = Click(cite, "row 249 0") + Click(cite, "control 3") + Click(record, "row 250 1", "double") +
-                   "type Edited title\n" + Click(record, "control 1") + Click(cite, "control 1");
+    g.editScript = Click(cite, "row 249 0") + Click(cite, "control 3") + Click(record, "first 250") +
+                   "key ctrl+a\ntype Edited title\n" + Click(record, "control 1") + Click(cite, "control 1");
     std::ofstream(g.root / "edit.txt") << g.editScript;
     return true;
 }

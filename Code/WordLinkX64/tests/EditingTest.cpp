@@ -81,6 +81,12 @@ std::string WhenServed(const std::function<std::string()>& call) {
     return out;
 }
 
+// The record dialog's title: the first row of its field grid (250), below the grid's header.
+std::string ClickTitle(const Rects& record) {
+    const std::vector<int>& grid = record.at(250);
+    return "click " + std::to_string(grid[0] + 150) + " " + std::to_string(grid[1] + 30) + "\nkey ctrl+a\n";
+}
+
 class Editing : public CitationsWithFixture {
 protected:
     // Citation data of the saved document's citation fields, in document order.
@@ -533,26 +539,37 @@ TEST_F(Editing, EditRefRemovingEveryRecordDeletesTheField) {
     EXPECT_TRUE(typed);
 }
 
-// In an author-year style an edited author changes the marks: the edit renumbers instead of
-// rewriting only the list entry.
-TEST_F(Editing, EditRefInAnAuthorYearStyleRewritesTheMarks) {
-    const Fixture f = Make("apa.docx", {{0}, {1}, {1}}, nullptr, L"APA.els");
+// In an author-year style the list is sorted by authors, year and title and the marks tell
+// equal authors and years apart by that order: an edited title renumbers instead of rewriting
+// only the list entry, so the list and the marks follow the new order.
+TEST_F(Editing, EditRefInAnAuthorYearStyleRenumbers) {
+    auto same = [](SLiteratureInfo& r) {
+        r.sAuthors = L"Same, Author";
+        r.sYear = L"2000";
+    };
+    const Fixture f = Make("apa.docx", {{0}, {1}}, nullptr, L"APA.els",
+                           {vemo::text::Utf8ToWide(FieldDataWith(L"Alpha", 1, 0, same)),
+                            vemo::text::Utf8ToWide(FieldDataWith(L"Beta", 1, 1, same))});
     const Rects cite = DialogLayout({"citations", "--docx", f.file.string(), "--field", "3"});
     const Rects record = DialogLayout({"record", "--docx", f.file.string(), "--field", "3"});
+    ASSERT_TRUE(cite.count(-1000) && cite.count(3) && record.count(250) && record.count(1));
     const fs::path numbered = vemo::test::Root() / "apa-numbered.docx";
     const fs::path out = vemo::test::Root() / "apa-out.docx";
     HostRun r = Host({f.file.string(), "--press", "UpdateRef", "--save", numbered.string(), "--select",
                       std::to_string(f.ends[1] - 1), "--press", "EditRef", "--save", out.string(), "--quit"},
-                     ClickRow(cite, 249, 0) + Click(cite.at(3)) + ClickRow(record, 250, 0, "double") + "type Zed, Zoe\n" +
-                         Click(record.at(1)) + Click(cite.at(1)));
+                     ClickRow(cite, 249, 0) + Click(cite.at(3)) + ClickTitle(record) + "type Aardvark\n" + Click(record.at(1)) +
+                         Click(cite.at(1)));
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto before = Marks(DumpOf(numbered)), after = Marks(DumpOf(out));
+    const auto before = ListParagraphs(DumpOf(numbered)), after = ListParagraphs(DumpOf(out));
+    ASSERT_EQ(before.size(), 3u);
     ASSERT_EQ(after.size(), 3u);
-    EXPECT_EQ(after[0], before[0]);
-    for (int i : {1, 2}) {
-        EXPECT_NE(after[static_cast<size_t>(i)], before[static_cast<size_t>(i)]);
-        EXPECT_NE(after[static_cast<size_t>(i)].find("Zed"), std::string::npos) << after[static_cast<size_t>(i)];
-    }
+    EXPECT_NE(Value(before[1], "text").find("Alpha"), std::string::npos) << before[1];
+    EXPECT_NE(Value(after[1], "text").find("Aardvark"), std::string::npos) << after[1];
+    EXPECT_NE(Value(after[2], "text").find("Alpha"), std::string::npos) << after[2];
+    const auto marksBefore = Marks(DumpOf(numbered)), marksAfter = Marks(DumpOf(out));
+    ASSERT_EQ(marksAfter.size(), 2u);
+    EXPECT_EQ(marksAfter[0], marksBefore[1]);
+    EXPECT_EQ(marksAfter[1], marksBefore[0]);
 }
 
 // LocateRef from a citation of two records asks in the location dialog; the title chosen
@@ -573,6 +590,32 @@ TEST_F(Editing, LocateRefAsksAmongSeveralRecords) {
     EXPECT_NE(list.find("ZZZ"), std::string::npos) << list;
     EXPECT_EQ(list.find("Beta study"), std::string::npos) << list;
     EXPECT_NE(list.find("Alpha study"), std::string::npos) << list;
+}
+
+// An entry bookmark that another program moved out of the list is not written over by an edit
+// in place: the text it now covers and the list stay as they were, the fields get the edit.
+TEST_F(Editing, EditRefInPlaceLeavesAMovedBookmarkAlone) {
+    const Fixture f = Make("moved.docx", {{0, 1}, {2}});
+    const Rects cite = DialogLayout({"citations", "--docx", f.file.string(), "--field", "2"});
+    const Rects record = DialogLayout({"record", "--docx", f.file.string(), "--field", "2"});
+    ASSERT_TRUE(cite.count(-1001) && cite.count(3) && cite.count(1) && record.count(250) && record.count(1));
+    const std::string name = Utf8(wordlink::BookmarkNameOf(records[1]));
+    const fs::path numbered = vemo::test::Root() / "moved-numbered.docx";
+    const fs::path out = vemo::test::Root() / "moved-out.docx";
+    // The bookmark of B's entry put over "正文" (positions 25 to 27).
+    HostRun r = Host({f.file.string(), "--press", "UpdateRef", "--bookmark", name, "25:27", "--save", numbered.string(),
+                      "--select", std::to_string(f.ends[0] - 1), "--press", "EditRef", "--save", out.string(), "--quit"},
+                     ClickRow(cite, 249, 1) + Click(cite.at(3)) + ClickTitle(record) + "type New B title\n" +
+                         Click(record.at(1)) + Click(cite.at(1)));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Dump before = DumpOf(numbered), after = DumpOf(out);
+    const auto cited = CitationsOf(after);
+    ASSERT_EQ(cited.size(), 2u);
+    EXPECT_EQ(cited[0].second.at(records[1]).record->sTitle, L"New B title");
+    EXPECT_EQ(ListOf(after), ListOf(before));
+    EXPECT_EQ(before.paragraphs, after.paragraphs);
+    for (const auto& b : after.bookmarks)
+        if (Value(b, "bookmark") == name) EXPECT_EQ(Value(b, "start") + ":" + Value(b, "end"), "25:27");
 }
 
 }  // namespace
