@@ -73,6 +73,14 @@ struct SCitationEntry {
     std::shared_ptr<SLiteratureInfo> record = std::make_shared<SLiteratureInfo>();
 };
 
+// One place of the user's units that holds a citation's record, as the candidate dialog offers
+// it: the record, the full path of the unit folder holding it and its formatted reference.
+struct SCandidateLiterature {
+    std::shared_ptr<SLiteratureInfo> pLiterature;
+    std::wstring strPath;
+    std::wstring strPreview;
+};
+
 // One citation map: the keys in order and their entries (exact key comparison).
 using CitationKeys = std::vector<std::wstring>;
 using CitationEntries = std::map<std::wstring, SCitationEntry>;

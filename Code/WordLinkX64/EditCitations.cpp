@@ -71,7 +71,7 @@ Object SelectionRangeCopy(IDispatch* application) {
 
 int CConnect::ChooseLibraryCandidate(const std::vector<LibraryCandidate>& candidates) {
     CSelectLiterDlg dialog;
-    for (const LibraryCandidate& c : candidates) dialog.m_rows.push_back({c.folderPath, c.referenceText});
+    for (const LibraryCandidate& c : candidates) dialog.m_vecCandidates.push_back({nullptr, c.folderPath, c.referenceText});
     if (dialog.DoModal(::GetActiveWindow()) != IDOK) return -1;
     // OK without a row takes the first candidate.
     return dialog.m_nSelected >= 0 ? dialog.m_nSelected : static_cast<int>(candidates.size());

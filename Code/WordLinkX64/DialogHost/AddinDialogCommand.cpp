@@ -303,7 +303,8 @@ int AddinDialogCommand(const std::string& kind, int argc, char** argv) {
         CSelectLiterDlg dialog;
         for (const std::wstring& key : keys) {
             const SLiteratureInfo& r = *entries[key].record;
-            dialog.m_rows.push_back({L"单元 " + r.sVunGuid, r.sAuthors + L". " + r.sTitle + L"[J]. " + r.sMedia + L", " + r.sYear});
+            dialog.m_vecCandidates.push_back(
+                {nullptr, L"单元 " + r.sVunGuid, r.sAuthors + L". " + r.sTitle + L"[J]. " + r.sMedia + L", " + r.sYear});
         }
         result = dialog.DoModal(owner);
         outputs.push_back("index " + std::to_string(dialog.m_nSelected));

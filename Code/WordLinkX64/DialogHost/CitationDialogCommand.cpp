@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,9 @@
 #include "Code/WordLinkX64/DialogHost/Commands.h"
 #include "Code/WordLinkX64/DialogHost/HostSupport.h"
 #include "Code/WordLinkX64/Dialogs/EditCitation.h"
+#include "Code/WordLinkX64/Dialogs/SelectCitationDlg.h"
+#include "Code/WordLinkX64/Dialogs/SelectLiterDlg.h"
+#include "Platform/Controls/CommCtrl.h"
 #include "Header/Records/LiteratureInfoFields.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Text/Unicode.h"
@@ -35,6 +39,7 @@ struct ModalRun {
     bool scripted = false;
     bool shown = false;
     int status = 0;
+    std::function<void(HWND dialog)> onShown;  // after the snap, before the script plays
 };
 ModalRun g_run;
 
@@ -50,14 +55,16 @@ void CALLBACK OnShownTick(HWND, UINT, UINT_PTR id, DWORD) {
         std::fprintf(stderr, "wordlink-dialog: cannot write %s\n", r.snap.c_str());
         r.status = 3;
     }
+    if (r.onShown) r.onShown(active);
     if (r.scripted) vemo::platform::window::ReleaseUiScript();
     else PostMessageW(active, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 
 // Makes the owner window and arms the run; the dialog's DoModal follows.
-HWND BeginModalRun(const std::string& snap) {
+HWND BeginModalRun(const std::string& snap, std::function<void(HWND)> onShown = {}) {
     g_run = ModalRun{};
     g_run.snap = snap;
+    g_run.onShown = std::move(onShown);
     g_run.owner = CreateWindowExW(0, L"STATIC", L"wordlink-dialog", WS_POPUP | WS_VISIBLE, 100, 100, 200, 120, nullptr,
                                   nullptr, nullptr, nullptr);
     g_run.scripted = std::getenv("VEMO_UI_SCRIPT") != nullptr;
@@ -139,6 +146,37 @@ bool ParseOptions(int argc, char** argv, const std::vector<std::string>& names, 
     return true;
 }
 
+// The citation map and identifier list of a citation file: {"map": {ID: {"nLocked": N,
+// "nChanged": N, "literature": {...}}}, "list": [ID, ...]}.
+bool CitationFromJson(const Json::Value& root, wordlink::CitationEntries& entries, wordlink::CitationKeys& keys) {
+    if (!root.isObject() || !root["map"].isObject() || !root["list"].isArray()) return false;
+    for (const std::string& id : root["map"].getMemberNames()) {
+        const Json::Value& e = root["map"][id];
+        wordlink::SCitationEntry entry;
+        entry.nLocked = e["nLocked"].isInt() ? e["nLocked"].asInt() : 0;
+        entry.nModified = e["nChanged"].isInt() ? e["nChanged"].asInt() : 0;
+        entry.record = std::make_shared<SLiteratureInfo>(RecordFromJson(e["literature"]));
+        entries[Wide(id)] = entry;
+    }
+    for (const Json::Value& id : root["list"])
+        if (id.isString()) keys.push_back(Wide(id.asString()));
+    return true;
+}
+
+Json::Value CitationToJson(const wordlink::CitationEntries& entries, const wordlink::CitationKeys& keys) {
+    Json::Value root(Json::objectValue);
+    root["map"] = Json::Value(Json::objectValue);
+    for (const auto& [id, entry] : entries) {
+        Json::Value& e = root["map"][WideToUtf8(id)];
+        e["nLocked"] = entry.nLocked;
+        e["nChanged"] = entry.nModified;
+        e["literature"] = entry.record ? RecordToJson(*entry.record) : Json::Value(Json::objectValue);
+    }
+    root["list"] = Json::Value(Json::arrayValue);
+    for (const std::wstring& id : keys) root["list"].append(WideToUtf8(id));
+    return root;
+}
+
 }  // namespace
 
 int EditCitationCommand(int argc, char** argv) {
@@ -173,6 +211,72 @@ int EditCitationCommand(int argc, char** argv) {
         if (!out) status = 3;
     }
     return status;
+}
+
+int SelectCitationCommand(int argc, char** argv) {
+    static const char* kUsage = "select-citation --citation C.json [--result OUT.json] [--snap FILE.png]";
+    std::map<std::string, std::string> o;
+    if (!ParseOptions(argc, argv, {"citation", "result", "snap"}, o, true) || !o.count("citation")) return Usage(kUsage);
+    Json::Value root;
+    if (!ReadJson(o["citation"], root)) return 3;
+    wordlink::CitationEntries entries;
+    wordlink::CitationKeys keys;
+    if (!CitationFromJson(root, entries, keys)) {
+        std::fprintf(stderr, "wordlink-dialog: %s holds no citation map and list\n", o["citation"].c_str());
+        return 3;
+    }
+    int changes = -1;
+    HWND owner = BeginModalRun(o["snap"]);
+    wordlink::CSelectCitationDlg dialog;
+    dialog.m_pRecords = &entries;
+    dialog.m_pCitationIds = &keys;
+    dialog.m_pChangeCount = &changes;
+    const INT_PTR result = dialog.DoModal(owner);
+    std::fprintf(Out(), "%s\nchange %d\n", result == IDOK ? "IDOK" : "IDCANCEL", changes);
+    std::fflush(Out());
+    int status = EndModalRun();
+    if (o.count("result") && !WriteJson(o["result"], CitationToJson(entries, keys))) status = 3;
+    return status;
+}
+
+int SelectLiteratureCommand(int argc, char** argv) {
+    static const char* kUsage = "select-literature --candidates C.json [--dump] [--snap FILE.png]";
+    std::map<std::string, std::string> o;
+    if (!ParseOptions(argc, argv, {"candidates", "snap"}, o, false) || !o.count("candidates")) return Usage(kUsage);
+    Json::Value root;
+    if (!ReadJson(o["candidates"], root)) return 3;
+    if (!root.isArray()) {
+        std::fprintf(stderr, "wordlink-dialog: %s holds no list of candidates\n", o["candidates"].c_str());
+        return 3;
+    }
+    wordlink::CSelectLiterDlg dialog;
+    for (const Json::Value& c : root) {
+        if (!c.isObject()) continue;
+        dialog.m_vecCandidates.push_back({nullptr, Wide(c["path"].isString() ? c["path"].asString() : ""),
+                                          Wide(c["preview"].isString() ? c["preview"].asString() : "")});
+    }
+    const bool dump = o.count("dump") != 0;
+    HWND owner = BeginModalRun(o["snap"], [&](HWND shown) {
+        if (!dump) return;
+        HWND list = ::GetDlgItem(shown, wordlink::CSelectLiterDlg::kListId);
+        std::fprintf(Out(), "rowheight %d\n", dialog.List().GetItemHeight());
+        for (int column = 0; column < 2; ++column)
+            std::fprintf(Out(), "column %d %d\n", column,
+                         static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0)));
+        const int count = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            RECT r{};
+            r.left = LVIR_BOUNDS;
+            ::SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+            std::fprintf(Out(), "row %d %d %d\n", i, static_cast<int>(r.top), static_cast<int>(r.bottom - r.top));
+        }
+        std::fflush(Out());
+    });
+    const INT_PTR result = dialog.DoModal(owner);
+    if (result == IDOK) std::fprintf(Out(), "IDOK %d\n", dialog.m_nSelected);
+    else std::fprintf(Out(), "IDCANCEL\n");
+    std::fflush(Out());
+    return EndModalRun();
 }
 
 }  // namespace wordlink_dialog

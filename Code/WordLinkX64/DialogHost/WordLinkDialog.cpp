@@ -23,9 +23,11 @@ int main(int argc, char** argv) {
         if (what == "listview") return wordlink_dialog::ListViewCommand(argc - 2, argv + 2);
         if (what == "languages") return wordlink_dialog::LanguagesCommand(argc - 2, argv + 2);
         if (what == "edit-citation") return wordlink_dialog::EditCitationCommand(argc - 2, argv + 2);
+        if (what == "select-citation") return wordlink_dialog::SelectCitationCommand(argc - 2, argv + 2);
+        if (what == "select-literature") return wordlink_dialog::SelectLiteratureCommand(argc - 2, argv + 2);
         for (const char* dialog : {"changestyle", "citations", "location", "candidates", "record", "format"})
             if (what == dialog) return wordlink_dialog::AddinDialogCommand(what, argc - 2, argv + 2);
     }
-    std::fprintf(stderr, "usage: wordlink-dialog grid|listview|languages|edit-citation|changestyle|citations|location|candidates|record|format ...\n");
+    std::fprintf(stderr, "usage: wordlink-dialog grid|listview|languages|edit-citation|select-citation|select-literature|changestyle|citations|location|candidates|record|format ...\n");
     return 2;
 }

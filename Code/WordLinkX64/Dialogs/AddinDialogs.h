@@ -21,6 +21,8 @@
 
 #include "Code/WordLinkX64/CitationData.h"
 #include "Code/WordLinkX64/Dialogs/EditCitation.h"
+#include "Code/WordLinkX64/Dialogs/SelectCitationDlg.h"
+#include "Code/WordLinkX64/Dialogs/SelectLiterDlg.h"
 #include "Code/WordLinkX64/ModuleText.h"
 #include "Platform/Controls/AxHost.h"
 #include "Platform/Controls/CommCtrl.h"
@@ -75,34 +77,6 @@ private:
     bool m_toolRegistered = false;
 };
 
-// The citation dialog: the records of one citation field (author, year, title), "修改" opening
-// the record dialog for one selected row and "删除" removing the selected rows after asking.
-class CSelectCitationDlg : public CAxDialogImpl<CSelectCitationDlg> {
-public:
-    enum { IDD = 117 };
-    static HINSTANCE GetResourceInstance() { return ModuleInstance(); }
-
-    BEGIN_MSG_MAP(CSelectCitationDlg)
-    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-    COMMAND_HANDLER(3, BN_CLICKED, OnEdit)
-    COMMAND_HANDLER(4, BN_CLICKED, OnDelete)
-    COMMAND_ID_HANDLER(IDOK, OnEnd)
-    COMMAND_ID_HANDLER(IDCANCEL, OnEnd)
-    END_MSG_MAP()
-
-    CitationEntries* m_pRecords = nullptr;
-    CitationKeys* m_pCitationIds = nullptr;
-    int* m_pChangeCount = nullptr;
-    std::map<int, std::wstring> m_mapRows;
-
-private:
-    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnEdit(WORD, WORD, HWND, BOOL&);
-    LRESULT OnDelete(WORD, WORD, HWND, BOOL&);
-    LRESULT OnEnd(WORD, WORD id, HWND, BOOL&);
-    void ShowRow(int item, const SLiteratureInfo& record);
-};
-
 // The location dialog: the display texts of m_pEntries in key order, the first selected; OK
 // or a double click gives the selected entry's key in m_strResult, Cancel empties it.
 class CLocationDlg : public CAxDialogImpl<CLocationDlg> {
@@ -131,43 +105,6 @@ private:
     LRESULT OnOK(WORD, WORD, HWND, BOOL&);
     LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
     void TakeSelection();
-};
-
-// One candidate of the candidate dialog.
-struct CandidateRow {
-    std::wstring path, preview;
-};
-
-// The candidate dialog: one owner-drawn row per candidate (folder path, reference text), all
-// rows as tall as the tallest text needs and at least 50 pixels; OK gives the selected index
-// in m_nSelected (-1 for none).
-class CSelectLiterDlg : public CAxDialogImpl<CSelectLiterDlg> {
-public:
-    enum { IDD = 234 };
-    static HINSTANCE GetResourceInstance() { return ModuleInstance(); }
-
-    BEGIN_MSG_MAP(CSelectLiterDlg)
-    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-    MESSAGE_HANDLER(WM_MEASUREITEM, OnMeasureItem)
-    MESSAGE_HANDLER(WM_DRAWITEM, OnDrawItem)
-    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnDoubleClick)
-    COMMAND_ID_HANDLER(IDOK, OnOK)
-    COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
-    END_MSG_MAP()
-
-    std::vector<CandidateRow> m_rows;
-    int m_nSelected = -1;
-    int m_rowHeight = 50;
-
-    int MeasureRowHeight();
-
-private:
-    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnMeasureItem(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnDrawItem(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnDoubleClick(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
-    LRESULT OnOK(WORD, WORD, HWND, BOOL&);
-    LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
 };
 
 }  // namespace wordlink
