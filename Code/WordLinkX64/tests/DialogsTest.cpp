@@ -271,6 +271,12 @@ TEST_F(AddinDialogs, ScriptedChoicesAndChecks) {
          At(style, "257") + At(style, "259") + "type /no/such/file.els\n" + "answer IDOK\n" + At(style, "1") + "key Escape\n",
          {"提示|样式文件不存在!"},
          {"result IDCANCEL"}},
+        {"a style file chosen with 浏览",
+         {"changestyle"},
+         At(style, "257") + "answer " + vemo::text::WideToUtf8(citeforge::DefaultStylePath(L"APA.els")) + "\n" + At(style, "260") +
+             At(style, "1"),
+         {},
+         {"result IDOK", "path " + vemo::text::WideToUtf8(citeforge::DefaultStylePath(L"APA.els"))}},
         {"a journal style must be chosen",
          {"changestyle"},
          At(style, "258") + "answer IDOK\n" + At(style, "1") + "key Escape\n",
