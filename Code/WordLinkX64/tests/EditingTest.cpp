@@ -87,6 +87,14 @@ std::string ClickTitle(const Rects& record) {
     return "click " + std::to_string(grid[0] + 150) + " " + std::to_string(grid[1] + 30) + "\nkey ctrl+a\n";
 }
 
+// The running word processor saves its document to its file and ends.
+void SaveAndEnd(vemo::test::ChildProcess& host) {
+    int status = -1;
+    vemo::test::ProgramOutput((vemo::test::BinDir() / "wordctl").string(), {"get", "ActiveDocument.Save"}, &status);
+    EXPECT_EQ(status, 0);
+    host.Kill();
+}
+
 class Editing : public CitationsWithFixture {
 protected:
     // Citation data of the saved document's citation fields, in document order.
@@ -153,10 +161,7 @@ TEST_F(Editing, OtherProgramsInsertCitationsByDoi) {
                   "call InsertReferences 0x00000000 true\n");
         EXPECT_EQ(call("not xml <"), "call InsertReferences 0x00000000 false\n");
         EXPECT_EQ(call("<VunUuid id=\"not-a-guid\"><DOI>10.1000/183</DOI></VunUuid>"), "call InsertReferences 0x00000000 true\n");
-        int status = -1;
-        vemo::test::ProgramOutput(wordctl, {"get", "ActiveDocument.Save"}, &status);
-        EXPECT_EQ(status, 0);
-        host.Kill();
+        SaveAndEnd(host);
     }
     const Dump d = DumpOf(f.file);
     const auto cited = CitationsOf(d);
@@ -374,8 +379,11 @@ TEST_F(Editing, EditCommonFormatStoresTheStyleOrNothing) {
     ASSERT_EQ(r.status, 0) << r.err;
     auto styleOf = [](const Dump& d) {
         literalstyle::Style style;
-        for (const auto& field : d.fields)
-            if (Value(field, "code") == "ADDIN VemoSM.UserStyle") EXPECT_TRUE(citeforge::DecodeStyleFromDocument(Value(field, "data"), style));
+        for (const auto& field : d.fields) {
+            if (Value(field, "code") == "ADDIN VemoSM.UserStyle") {
+                EXPECT_TRUE(citeforge::DecodeStyleFromDocument(Value(field, "data"), style));
+            }
+        }
         return style;
     };
     const Dump was = DumpOf(f.file), is = DumpOf(out);
@@ -507,10 +515,7 @@ TEST_F(Editing, InsertReferencesTakesBadInputSafely) {
         EXPECT_EQ(result.boolVal, VARIANT_TRUE);
         for (VARIANT* v : {&result, &object, &addIn, &addIns}) VariantClear(v);
         app->Release();
-        int status = -1;
-        vemo::test::ProgramOutput(wordctl, {"get", "ActiveDocument.Save"}, &status);
-        EXPECT_EQ(status, 0);
-        host.Kill();
+        SaveAndEnd(host);
     }
     const Dump d = DumpOf(f.file);
     const auto cited = CitationsOf(d);
@@ -614,8 +619,11 @@ TEST_F(Editing, EditRefInPlaceLeavesAMovedBookmarkAlone) {
     EXPECT_EQ(cited[0].second.at(records[1]).record->sTitle, L"New B title");
     EXPECT_EQ(ListOf(after), ListOf(before));
     EXPECT_EQ(before.paragraphs, after.paragraphs);
-    for (const auto& b : after.bookmarks)
-        if (Value(b, "bookmark") == name) EXPECT_EQ(Value(b, "start") + ":" + Value(b, "end"), "25:27");
+    for (const auto& b : after.bookmarks) {
+        if (Value(b, "bookmark") == name) {
+            EXPECT_EQ(Value(b, "start") + ":" + Value(b, "end"), "25:27");
+        }
+    }
 }
 
 }  // namespace
