@@ -187,6 +187,16 @@ TEST_F(AddInLookup, EachBuildFindsItsAddInAndItsInterface) {
 
 TEST_F(AddInLookup, AnAddInThatIsNotLoadedGivesNothing) {
     ASSERT_TRUE(Connect(0));
+    // The entry is there (its default property is its description), its object is not.
+    CDispatchDriver addIns, addIn;
+    ASSERT_EQ(m_app.GetChild(dispid::kComAddIns, &addIns), S_OK);
+    VARIANT key;
+    VariantInit(&key);
+    key.vt = VT_BSTR;
+    key.bstrVal = SysAllocString(L"VemoReferenceAddinX64.Connect");
+    ASSERT_EQ(addIns.GetChild(dispid::kItem, &addIn, {&key}), S_OK);
+    VariantClear(&key);
+    EXPECT_EQ(GetDefaultPropertyText(addIn), L"VemoReferenceAddinX64.Connect");
     EXPECT_EQ(FindCallback(m_app, kBuild32), nullptr);
     EXPECT_EQ(FindCallback(m_app, kBuild64), nullptr);
 }
