@@ -263,6 +263,9 @@ void WriteItem(const Mark& m, pugi::xml_node item) {
     }
     if (!m.text.empty()) SetAttr(item, "Text", WideToUtf8(m.text));
     else item.remove_attribute("Text");
+    if (!m.time.empty()) SetAttr(item, "Time", WideToUtf8(m.time));
+    if (m.isComment && m.commentKind) SetAttr(item, "Kind", std::to_string(m.commentKind));
+    else item.remove_attribute("Kind");
     pugi::xml_node content = item.child("Content");
     if (m.comment.empty()) {
         if (content) item.remove_child(content);
@@ -308,6 +311,11 @@ bool ReadItem(pugi::xml_node item, int pages, Mark* out) {
         for (size_t i = 0; i + 1 < v.size(); i += 2) m.points.push_back(PagePoint{v[i], v[i + 1]});
     }
     m.text = Utf8ToWide(item.attribute("Text").as_string());
+    m.time = Utf8ToWide(item.attribute("Time").as_string());
+    if (m.isComment) {
+        const int kind = item.attribute("Kind").as_int(0);
+        if (kind == kKindKnowledgePoint || kind == Of(m.type).kind) m.commentKind = kind;
+    }
     m.comment = Utf8ToWide(item.child("Content").text().as_string());
     MakeWellFormed(item);
     std::ostringstream xml;
@@ -319,7 +327,10 @@ bool ReadItem(pugi::xml_node item, int pages, Mark* out) {
 
 }  // namespace
 
-int Mark::Kind() const { return isComment ? kKindNote : Of(type).kind; }
+int Mark::Kind() const {
+    if (!isComment) return Of(type).kind;
+    return commentKind ? commentKind : kKindNote;
+}
 
 PageBox Mark::Bounds() const {
     PageBox b{1e9, 1e9, -1e9, -1e9};

@@ -13,6 +13,9 @@
 //              by ";", in points from the page's top-left corner as shown
 //   Points     line (its two ends), curve (two or more): "x,y" joined by ";", in points
 //   Text       the marked text (highlight, underline)
+//   Time       when the mark was made ("%Y-%m-%d %H:%M:%S", local time), when known
+//   Kind       the kind its object reports, for a commented mark that is no note piece:
+//              4 a comment rectangle, 9 a knowledge point (see EMarkKind)
 // and whose child `Content` holds the comment text. MarkToItemXml also writes the geometry as
 // children in 1/7200 inch: `RC` (l, t, r, b) per box or `PT` (x, y) per point; an item read
 // without Rects (Points) takes its boxes (points) from those children. Other attributes and children of an item
@@ -50,7 +53,9 @@ using vemo::platform::reader::PageBox;
 
 enum class MarkType { Highlight, Underline, Line, Rectangle, Curve, Ellipse };
 
-// The kinds the annotation objects give: one per type, and a note for any commented mark.
+// The kinds the annotation objects give: one per type; a commented mark is a note piece (19: one
+// piece of a selection made for a note, on one page), unless it says otherwise: a comment
+// rectangle drawn with the pen gives the rectangle's kind, a knowledge point 9.
 enum EMarkKind : int {
     kKindHighlight = 1,
     kKindUnderline = 2,
@@ -58,6 +63,7 @@ enum EMarkKind : int {
     kKindRectangle = 4,
     kKindCurve = 5,
     kKindEllipse = 6,
+    kKindKnowledgePoint = 9,
     kKindNote = 19,
 };
 
@@ -78,6 +84,9 @@ struct Mark {
     std::wstring text;
     std::wstring comment;
     bool isComment = false;
+    // The kind of a commented mark when it is not a note piece (0: it is one, or uncommented).
+    int commentKind = 0;
+    std::wstring time;
     // The item as read from a package (UTF-8 XML), empty for a mark made here.
     std::string source;
 

@@ -100,7 +100,8 @@ static_assert(kListCount == pane_reader::kCollectionCount && kListItem == pane_r
               kAnnotationInteger == pane_reader::kObjectPage && kAnnotationKind == pane_reader::kObjectKind &&
               kAnnotationId == pane_reader::kObjectId && kAnnotationColor == pane_reader::kObjectColor &&
               kAnnotationText == pane_reader::kObjectText &&
-              kAnnotationScreenBounds == pane_reader::kShapeBounds && docreader::kKindNote == pane_reader::kNoteObjectKind,
+              kAnnotationScreenBounds == pane_reader::kShapeBounds && docreader::kKindNote == pane_reader::kNoteObjectKind &&
+                  docreader::kKindKnowledgePoint == pane_reader::kKnowledgePointKind,
               "the annotation objects answer as the page-note pane asks");
 
 // 0x00BBGGRR and 0xRRGGBB, both ways.
@@ -461,6 +462,7 @@ public:
                     if (!need(1) || !ArgInt(arg(0), &a)) return DISP_E_TYPEMISMATCH;
                     m_props[id] = a;
                     if (id == kReaderTool) m_view.SetTool(a);
+                    if (id == kReaderPen) m_view.SetPen(a != 0);
                 } else {
                     setInt(m_props[id]);
                 }
@@ -643,10 +645,12 @@ public:
                 if (!need(1) || !ArgInt(arg(0), &a)) return DISP_E_TYPEMISMATCH;
                 b = -1;
                 if (n >= 2 && !ArgInt(arg(1), &b)) return DISP_E_TYPEMISMATCH;
+                const COLORREF colour = b < 0 ? CLR_INVALID : static_cast<COLORREF>(b);
                 const docreader::Mark* m =
                     a == 1 || a == 2
-                        ? m_view.MarkSelection(a == 1 ? docreader::MarkType::Highlight : docreader::MarkType::Underline,
-                                               b < 0 ? CLR_INVALID : static_cast<COLORREF>(b))
+                        ? m_view.MarkSelection(a == 1 ? docreader::MarkType::Highlight : docreader::MarkType::Underline, colour)
+                    : a == kReaderMarkNotePieces || a == kReaderMarkKnowledgePoint
+                        ? m_view.MarkSelectionForNote(a == kReaderMarkKnowledgePoint, colour)
                         : nullptr;
                 if (result) *result = Object(m ? MakeAnnotation(*m) : nullptr);
                 return S_OK;

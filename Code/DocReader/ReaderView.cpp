@@ -8,6 +8,7 @@
 
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/Leafscan/Pixmill.h"
+#include "Platform/System/OleDateTime.h"
 
 namespace docreader {
 
@@ -99,9 +100,7 @@ void ReaderView::Close() {
     m_pointsX100.clear();
     m_placed.clear();
     m_extent = {0, 0};
-    m_selection.clear();
-    m_selLines.clear();
-    m_selPage = 0;
+    m_selParts.clear();
     m_selKind = 0;
     m_picturePage = 0;
     m_selectedMark.clear();
@@ -538,6 +537,11 @@ void ReaderView::FinishDrawing(POINT client) {
         m.boxes = {PageBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}};
     }
     m_drawPoints.clear();
+    m.time = COleDateTime::GetCurrentTime().Format(L"%Y-%m-%d %H:%M:%S");
+    if (m_pen && m.type == MarkType::Rectangle) {
+        m.isComment = true;
+        m.commentKind = kKindRectangle;
+    }
     const PageBox bounds = m.Bounds();
     const double k = PixelsPerPoint(m_zoom);
     if (std::max(bounds.Width(), bounds.Height()) * k < 3) return;
@@ -570,23 +574,81 @@ const Mark* ReaderView::MarkAt(POINT client, int* page) const {
     return nullptr;
 }
 
-const Mark* ReaderView::MarkSelection(MarkType type, COLORREF color) {
-    if (m_selLines.empty() || !m_selPage || (type != MarkType::Highlight && type != MarkType::Underline)) return nullptr;
-    Mark m;
-    m.type = type;
-    m.color = color == CLR_INVALID ? DefaultMarkColor(type) : (color & 0xFFFFFF);
-    m.page = m_selPage;
-    m.boxes = m_selLines;
-    m.text = m_selection;
-    const Mark& kept = m_notes.Add(std::move(m));
-    const std::wstring id = kept.id;
-    m_selection.clear();
-    m_selLines.clear();
-    m_selPage = 0;
+std::wstring ReaderView::SelectedText() const {
+    std::wstring text;
+    for (const SelectionPart& part : m_selParts) {
+        if (!text.empty()) text += L"\r\n";
+        text += part.text;
+    }
+    return text;
+}
+
+std::vector<std::wstring> ReaderView::MarkParts(const std::function<void(Mark&)>& make) {
+    std::vector<std::wstring> ids;
+    const std::vector<SelectionPart> parts = std::move(m_selParts);
+    m_selParts.clear();
+    const std::wstring time = COleDateTime::GetCurrentTime().Format(L"%Y-%m-%d %H:%M:%S");
+    for (const SelectionPart& part : parts) {
+        Mark m;
+        m.page = part.page;
+        m.boxes = part.lines;
+        m.text = part.text;
+        m.time = time;
+        make(m);
+        ids.push_back(m_notes.Add(std::move(m)).id);
+    }
     if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
-    if (onAnnotation) onAnnotation(0, kept);
+    // (the store may move its marks as each is added: each is found again by its id)
+    for (const std::wstring& id : ids)
+        if (const Mark* kept = m_notes.Find(id); kept && onAnnotation) onAnnotation(0, *kept);
     SetSelectionKind(0);
-    return m_notes.Find(id);
+    return ids;
+}
+
+const Mark* ReaderView::MarkSelection(MarkType type, COLORREF color) {
+    if (m_selParts.empty() || (type != MarkType::Highlight && type != MarkType::Underline)) return nullptr;
+    const std::vector<std::wstring> ids = MarkParts([&](Mark& m) {
+        m.type = type;
+        m.color = color == CLR_INVALID ? DefaultMarkColor(type) : (color & 0xFFFFFF);
+    });
+    return ids.empty() ? nullptr : m_notes.Find(ids.front());
+}
+
+const Mark* ReaderView::MarkSelectionForNote(bool knowledgePoint, COLORREF color) {
+    if (m_selParts.empty()) return nullptr;
+    const std::vector<std::wstring> ids = MarkParts([&](Mark& m) {
+        m.type = MarkType::Highlight;
+        m.color = color == CLR_INVALID ? DefaultMarkColor(MarkType::Highlight) : (color & 0xFFFFFF);
+        m.isComment = true;
+        m.commentKind = knowledgePoint ? kKindKnowledgePoint : 0;
+    });
+    return ids.empty() ? nullptr : m_notes.Find(ids.back());
+}
+
+void ReaderView::SelectText(POINT from, POINT to) {
+    m_selParts.clear();
+    int first = PageAt(from), last = PageAt(to);
+    if (!first) return;
+    if (!last || !PlacedOf(last)) last = first;
+    const bool down = last > first || (last == first && to.y >= from.y);
+    if (!down) std::swap(from, to), std::swap(first, last);
+    const Placed* a = PlacedOf(first);
+    const Placed* z = PlacedOf(last);
+    if (!a || !z) return;
+    const PagePoint start = ToPage(*a, POINT{from.x - m_scrollX, from.y - m_scrollY});
+    const PagePoint end = ToPage(*z, POINT{to.x - m_scrollX, to.y - m_scrollY});
+    const double left = std::min(start.x, end.x), right = std::max(start.x, end.x);
+    for (int page = first; page <= last; ++page) {
+        if (!PlacedOf(page)) continue;  // (a page the layout does not show between them)
+        const double height = m_pointsX100[static_cast<size_t>(page - 1)].cy / 100.0;
+        PageBox box{left, page == first ? start.y : 0, right, page == last ? end.y : height};
+        if (first == last) box = PageBox{left, std::min(start.y, end.y), right, std::max(start.y, end.y)};
+        SelectionPart part;
+        part.page = page;
+        part.text = m_doc->TextInRect(page, box, &part.lines);
+        if (part.text.empty()) continue;
+        m_selParts.push_back(std::move(part));
+    }
 }
 
 bool ReaderView::LoadNotes(const std::wstring& path) {
@@ -733,8 +795,9 @@ void ReaderView::PaintMarks(HDC dc, const Placed& p) {
         if (SameId(m->id, m_selectedMark))
             outline(kSelectedFrame, 1, [&] { Rectangle(dc, r.left - 3, r.top - 3, r.right + 3, r.bottom + 3); });
     }
-    if (m_selPage == p.page)
-        for (const PageBox& b : m_selLines) tint(ToClient(p, b), kSelectionTint);
+    for (const SelectionPart& part : m_selParts)
+        if (part.page == p.page)
+            for (const PageBox& b : part.lines) tint(ToClient(p, b), kSelectionTint);
     if (m_picturePage == p.page) {
         const RECT r = ToClient(p, m_picture);
         outline(kSelectedFrame, 1, [&] { Rectangle(dc, r.left, r.top, r.right, r.bottom); });
@@ -830,8 +893,7 @@ LRESULT ReaderView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             int hitPage = 0;
             if (const Mark* hit = MarkAt(at, &hitPage)) {
                 m_selectedMark = hit->id;
-                m_selection.clear();
-                m_selLines.clear();
+                m_selParts.clear();
                 m_picturePage = 0;
                 InvalidateRect(m_hwnd, nullptr, FALSE);
                 const Mark chosen = *hit;
@@ -839,7 +901,7 @@ LRESULT ReaderView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                 if (onAnnotationChosen) onAnnotationChosen(chosen);
                 return 0;
             }
-            if (!m_selectedMark.empty() || !m_selLines.empty()) InvalidateRect(m_hwnd, nullptr, FALSE);
+            if (!m_selectedMark.empty() || !m_selParts.empty()) InvalidateRect(m_hwnd, nullptr, FALSE);
             m_selectedMark.clear();
             m_selecting = true;
             m_selFrom = POINT{x + m_scrollX, y + m_scrollY};
@@ -867,28 +929,24 @@ LRESULT ReaderView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                 ReleaseCapture();
                 const POINT to{x + m_scrollX, y + m_scrollY};
                 const int page = PageAt(m_selFrom);
-                const bool hadSome = !m_selLines.empty() || m_picturePage;
-                m_selection.clear();
-                m_selLines.clear();
-                m_selPage = 0;
+                const bool hadSome = !m_selParts.empty() || m_picturePage;
+                m_selParts.clear();
                 m_picturePage = 0;
                 if (const Placed* p = PlacedOf(page); p && (to.x != m_selFrom.x || to.y != m_selFrom.y)) {
-                    const PagePoint a = ToPage(*p, POINT{m_selFrom.x - m_scrollX, m_selFrom.y - m_scrollY});
-                    const PagePoint z = ToPage(*p, POINT{to.x - m_scrollX, to.y - m_scrollY});
-                    const PageBox box{std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
                     if (m_tool == kToolImage || m_tool == kToolRecognize) {
+                        const PagePoint a = ToPage(*p, POINT{m_selFrom.x - m_scrollX, m_selFrom.y - m_scrollY});
+                        const PagePoint z = ToPage(*p, POINT{to.x - m_scrollX, to.y - m_scrollY});
+                        const PageBox box{std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
                         if (box.Width() * PixelsPerPoint(m_zoom) >= 3 && box.Height() * PixelsPerPoint(m_zoom) >= 3) {
                             m_picturePage = page;
                             m_picture = box;
                         }
                     } else {
-                        m_selection = m_doc->TextInRect(page, box, &m_selLines);
-                        if (m_selection.empty()) m_selLines.clear();
-                        else m_selPage = page;
+                        SelectText(m_selFrom, to);
                     }
                 }
-                if (hadSome || !m_selLines.empty() || m_picturePage) InvalidateRect(m_hwnd, nullptr, FALSE);
-                if (!m_selection.empty()) SetSelectionKind(1);
+                if (hadSome || !m_selParts.empty() || m_picturePage) InvalidateRect(m_hwnd, nullptr, FALSE);
+                if (!m_selParts.empty()) SetSelectionKind(1);
                 else if (m_picturePage) SetSelectionKind(2);
                 else if (m_selKind != 0) SetSelectionKind(0);
             }

@@ -23,7 +23,11 @@
 // on a page draws that mark (a drag under 3 pixels makes none); with any other tool a click
 // on a mark selects it (selection kind 3), elsewhere a drag selects text (kind 1; with
 // kToolImage or kToolRecognize a part of the page's picture, kind 2, framed) and a click ends a selection
-// (kind 0); with kToolZoomIn or kToolZoomOut a click zooms in or out by kZoomToolStep and
+// (kind 0). A text drag from one page into a later one selects, on the first page, from the
+// drag's start down to the page's foot, on the pages between them their whole height, and on
+// the last page from its head down to the drag's end, each across the drag's width; the
+// selection holds one part per page with text. A rectangle drawn while the pen is on is a
+// comment rectangle (a commented mark of the rectangle's kind). With kToolZoomIn or kToolZoomOut a click zooms in or out by kZoomToolStep and
 // raises onUserZoom. Every change of the selection kind raises onSelection, every change of
 // the zoom onZoomPercent.
 
@@ -86,7 +90,16 @@ public:
     // The first and last page that the window shows now (false without a document).
     bool ShownPages(int* first, int* last) const;
     int ScrollPos(bool vertical) const { return vertical ? m_scrollY : m_scrollX; }
-    std::wstring SelectedText() const { return m_selection; }
+    // The selected text, page after page (pages joined by "\r\n").
+    std::wstring SelectedText() const;
+    // The selection's parts: one for each page with selected text, in page order.
+    struct SelectionPart {
+        int page = 0;
+        std::vector<PageBox> lines;
+        std::wstring text;
+    };
+    const std::vector<SelectionPart>& SelectionParts() const { return m_selParts; }
+    void SetPen(bool on) { m_pen = on; }
     // The selected part of a page's picture as a packed DIB (CF_DIB: a BITMAPINFOHEADER and
     // 32-bit rows, bottom-up) at the zoom; empty without a picture selection.
     std::vector<BYTE> SelectedPicture();
@@ -117,8 +130,14 @@ public:
     // the page under the point (0 off the pages).
     const Mark* MarkAt(POINT client, int* page) const;
     // Marks the text selection as a highlight or an underline (colour: the type's default
-    // when CLR_INVALID); null without a text selection. Raises onAnnotation (0).
+    // when CLR_INVALID), one mark on each page of the selection; the first, or null without a
+    // text selection. Raises onAnnotation (0) for each, in page order.
     const Mark* MarkSelection(MarkType type, COLORREF color);
+    // Marks the text selection for a note: one commented highlight on each page of the
+    // selection, each a note piece (kind 19) or, with `knowledgePoint`, a knowledge point
+    // (kind 9). Raises onAnnotation (0) for each, in page order, and answers the last one (the
+    // piece a note is anchored on), or null without a text selection.
+    const Mark* MarkSelectionForNote(bool knowledgePoint, COLORREF color);
     bool RemoveMark(const std::wstring& id, int integer);
     // The mark's colour (a COLORREF), repainted; false for an unknown id.
     bool SetMarkColor(const std::wstring& id, COLORREF color);
@@ -179,6 +198,10 @@ private:
     void PaintMarks(HDC dc, const Placed& p);
     void SetSelectionKind(int kind);
     void FinishDrawing(POINT client);
+    // The selection of a text drag from `from` to `to` (document pixels).
+    void SelectText(POINT from, POINT to);
+    // One mark per selection part, made by `make`, the selection ended; the marks' ids.
+    std::vector<std::wstring> MarkParts(const std::function<void(Mark&)>& make);
 
     HWND m_hwnd = nullptr;
     std::unique_ptr<vemo::platform::reader::PdfDocument> m_doc;
@@ -193,9 +216,8 @@ private:
     std::map<int, HBITMAP> m_cache;
     COLORREF m_cachePaper = 0xFFFFFFFF;
     std::map<std::wstring, int> m_options;
-    std::wstring m_selection;
-    int m_selPage = 0;
-    std::vector<PageBox> m_selLines;
+    std::vector<SelectionPart> m_selParts;
+    bool m_pen = false;
     bool m_selecting = false;
     POINT m_selFrom{0, 0};
     int m_selKind = 0;

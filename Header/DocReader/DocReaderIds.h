@@ -74,19 +74,26 @@ enum EDocReaderDispId : DISPID {
     kReaderLoadNotes = 44,      // package path, 1, null, 1, 1 -> bool (Code/DocReader/Annotations.h)
     kReaderAnnotationXml = 45,  // annotation -> its Item element (with RC or PT children in 1/7200 inch), or null
                                 //    for one the document lacks
-    kReaderMarkSelection = 46,  // 1 highlight or 2 underline, colour (COLORREF, -1 the default) -> the new annotation or null
+    kReaderMarkSelection = 46,  // 1 highlight or 2 underline, colour (COLORREF, -1 the default) -> the new annotation
+                                //    (the first page's) or null; one annotation on each page of the selection.
+                                //    kReaderMarkNotePieces: the note pieces of the selection (kind 19), or
+                                //    kReaderMarkKnowledgePoint: knowledge points (kind 9), one on each page,
+                                //    -> the last page's
     kReaderRemoveAnnotation = 47,  // id, integer -> bool
     kReaderLayoutNow = 49,      // -> int: the layout in force (as kReaderPageWindow gives it)
     kReaderFocusFlag = 56,      // false
     kReaderSelectedAnnotation = 60,  // -> the selected annotation or null
     kReaderMarkCurrent = 69,    // annotation, -1, 0 -> bool: it becomes the selected one
     kReaderOwnMenu = 110,       // property bool
-    kReaderPen = 134,           // property bool
+    kReaderPen = 134,           // property bool: a rectangle drawn while it is on is a comment rectangle
     kReaderCache = 159,         // sizes, count, folder, ...
     kReaderPageDocRect = 221,   // page, out left, right, top, bottom in document pixels (kReaderScrollPos's unit)
     kReaderAnnotationFromXml = 246,  // Item element -> its annotation, added unless its id is there; null when it
                                      //    describes none on a page of the document
 };
+
+// The marks of kReaderMarkSelection made for notes.
+inline constexpr int kReaderMarkNotePieces = 3, kReaderMarkKnowledgePoint = 4;
 
 // The zoom modes of kReaderSetZoom in which the control computes the zoom itself.
 inline constexpr int kReaderZoomFitWidth = 2, kReaderZoomFitPage = 3;
@@ -96,7 +103,8 @@ inline constexpr int kReaderZoomFitWidth = 2, kReaderZoomFitPage = 3;
 // box); page, kind and id are those it had when the object was made.
 enum EDocReaderObjectDispId : DISPID {
     kAnnotationInteger = 1,  // int: the annotation's page
-    kAnnotationKind = 2,     // int: 1 highlight, 2 underline, 3 line, 4 rectangle, 5 curve, 6 ellipse, 19 note (any with a comment)
+    kAnnotationKind = 2,     // int: 1 highlight, 2 underline, 3 line, 4 rectangle, 5 curve, 6 ellipse, 19 note
+                             //    (any with a comment but a comment rectangle, 4, and a knowledge point, 9)
     kAnnotationId = 3,       // text
     kAnnotationColor = 4,    // 0xRRGGBB; put sets it (the view repaints)
     kAnnotationText = 5,     // text: the marked text (highlight, underline), else empty

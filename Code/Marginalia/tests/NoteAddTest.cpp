@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Code/Marginalia/NotePane.h"
+#include "Code/Marginalia/tests/helpers/PagePicture.h"
 #include "Code/Marginalia/tests/helpers/PaneRecord.h"
 #include "Code/Marginalia/tests/helpers/ScriptedReader.h"
 #include "Code/Marginalia/tests/helpers/ToolLines.h"
@@ -80,10 +81,7 @@ protected:
         unit = record.unit;
         literature = record.literature;
         pdfPath = record.pdf;
-        // The reader engine, where the installer puts it.
-        const fs::path engine = vemo::test::Root() / "Program Files" / "Common Files" / "Ostar" / "Bin";
-        fs::create_directories(engine);
-        for (const char* lib : {"Leafscan.so", "Pixmill.so"}) fs::create_symlink(vemo::test::BinDir() / lib, engine / lib);
+        marginalia_test::InstallEngine();
         SetSyncroName(kUser);
         ZySysUser::Instance().SetUser(kUser);
         Open(unit);
@@ -382,53 +380,6 @@ TEST_F(NoteAdd, TheBuiltInUnitsRefuseEveryChangeButDeletionsSilently) {
     }
 }
 
-// The BMP file's size and its pixel at (x, y) as 0xRRGGBB, read by hand.
-struct BmpFile {
-    int width = 0, height = 0, bits = 0;
-    std::string bytes;
-    bool Load(const fs::path& path) {
-        bytes = vemo::test::ReadFile(path);
-        if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-        const auto u32 = [&](size_t at) {
-            uint32_t v = 0;
-            std::memcpy(&v, bytes.data() + at, 4);
-            return v;
-        };
-        width = static_cast<int>(u32(18));
-        height = static_cast<int>(u32(22));
-        bits = static_cast<unsigned char>(bytes[28]);
-        return u32(10) == 54 && bits == 24 && bytes.size() >= 54 + static_cast<size_t>((width * 3 + 3) / 4 * 4) * height;
-    }
-    unsigned Pixel(int x, int y) const {
-        const size_t stride = static_cast<size_t>((width * 3 + 3) / 4 * 4);
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + 54 + stride * (height - 1 - y) + x * 3;
-        return (unsigned{p[2]} << 16) | (unsigned{p[1]} << 8) | p[0];
-    }
-};
-
-// Poppler's drawing of the page at 100 % (96 pixels an inch), as 0xRRGGBB rows.
-std::vector<unsigned> PopplerPage(const std::string& path, int page, int* width, int* height) {
-    auto doc = vemo::platform::reader::PdfDocument::Open(Utf8ToWide(path));
-    if (!doc) return {};
-    HBITMAP bmp = doc->RenderPage(page, 96.0 / 72.0, RGB(255, 255, 255));
-    if (!bmp) return {};
-    DIBSECTION dib{};
-    GetObjectW(bmp, sizeof dib, &dib);
-    *width = dib.dsBm.bmWidth;
-    *height = dib.dsBm.bmHeight;
-    std::vector<unsigned> out(static_cast<size_t>(*width) * *height);
-    const auto* bits = static_cast<const uint32_t*>(dib.dsBm.bmBits);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = bits[i] & 0xFFFFFF;
-    DeleteObject(bmp);
-    return out;
-}
-
-bool Near(unsigned a, unsigned b, int tolerance) {
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance) return false;
-    return true;
-}
-
 TEST_F(NoteAdd, AMarkedAreaBecomesAPictureNoteOfThatAreaOfThePage) {
     // A comment rectangle at 72,72 with 200 x 100 pixels (two PT points in 1/7200 inch: 54, 54 to 204, 129 points).
     std::wstring xml = L"<Item id=\"{AREA-1}\" Type=\"Rectangle\" Color=\"000000FF\" IsComment=\"1\" Page=\"1\" "
@@ -450,21 +401,15 @@ TEST_F(NoteAdd, AMarkedAreaBecomesAPictureNoteOfThatAreaOfThePage) {
     std::wstring root;
     ASSERT_EQ(sb().GetSyncRootPath(root, unit, kUser), 0);
     const fs::path picture = vemo::platform::NativePath(root + L"Notes\\{AREA-1}\\Note\\" + m[1].str() + L".bmp");
-    BmpFile bmp;
+    marginalia_test::BmpFile bmp;
     ASSERT_TRUE(bmp.Load(picture)) << picture;
     EXPECT_EQ(bmp.width, 200);
     EXPECT_EQ(bmp.height, 100);
     int pw = 0, ph = 0;
-    const std::vector<unsigned> page = PopplerPage(pdfPath, 1, &pw, &ph);
+    const std::vector<unsigned> page = marginalia_test::PopplerPage(pdfPath, 1, &pw, &ph);
     ASSERT_FALSE(page.empty());
-    int differing = 0, dark = 0;
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 200; ++x) {
-            const unsigned want = page[static_cast<size_t>(y + 72) * pw + (x + 72)];
-            if (!Near(bmp.Pixel(x, y), want, 8)) ++differing;
-            if ((want & 0xFF) < 128) ++dark;
-        }
-    EXPECT_EQ(differing, 0);
+    int dark = 0;
+    EXPECT_EQ(marginalia_test::DifferingPixels(bmp, page, pw, 72, 72, 8, &dark), 0);
     EXPECT_GT(dark, 0) << "the area holds some of the page's text";
 
     // The note made of it refers to the picture relatively and has the picture title.
@@ -530,7 +475,7 @@ TEST(NoteSnapshot, TheEngineDrawsAnAreaIntoABmpAndRefusesWhatIsNoArea) {
     fs::create_directories(engine);
     for (const char* lib : {"Leafscan.so", "Pixmill.so"}) fs::create_symlink(vemo::test::BinDir() / lib, engine / lib);
     EXPECT_EQ(snapshot(doc, good), std::vector<std::string>{"result 1"});
-    BmpFile bmp;
+    marginalia_test::BmpFile bmp;
     ASSERT_TRUE(bmp.Load(out));
         EXPECT_EQ(bmp.width, 600);
     EXPECT_EQ(bmp.height, 400);

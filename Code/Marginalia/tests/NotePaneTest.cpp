@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,7 +30,9 @@
 #include "Platform/Controls/AxHost.h"
 #include "Platform/Window/Window.h"
 #include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
+#include "Code/Marginalia/tests/helpers/PagePicture.h"
 #include "Code/Marginalia/tests/helpers/PaneRecord.h"
 #include "Code/Marginalia/tests/helpers/ToolLines.h"
 #include "tests/harness/VaultSeed.h"
@@ -131,6 +134,7 @@ protected:
         ASSERT_TRUE(marginalia_test::SeedPaneRecord(sb(), kUser, &record));
         unit = record.unit;
         literature = record.literature;
+        pdfPath = record.pdf;
     }
     ISwitchboard& sb() { return vault.sb(); }
 
@@ -192,6 +196,7 @@ protected:
 
     rv::VaultWithSwitchboard vault;
     std::wstring unit, literature;
+    std::string pdfPath;
     int runs = 0;
 };
 
@@ -444,7 +449,7 @@ TEST_F(NotePane, OnADisplayTheNotesStandBesideThePages) {
     EXPECT_EQ(frame, std::vector<uint32_t>{RGB(255, 162, 162)});
 }
 
-TEST_F(NotePane, ASelectionInTheHostBecomesANoteAndADrawnRectangleACommentRecord) {
+TEST_F(NotePane, ASelectionInTheHostBecomesANoteAndACommentRectangleAPictureNote) {
     // Two pieces, on pages 3 and 4, each reported to the pane; the note anchored on page 4.
     const std::vector<std::string> select{"--page", "4", "--select-text", "3:0,0,360,270;4:0,0,360,270", "--add-note", "KnowledgePoint",
                                           "--label", "甲", "--label", "乙"};
@@ -486,15 +491,106 @@ TEST_F(NotePane, ASelectionInTheHostBecomesANoteAndADrawnRectangleACommentRecord
     ASSERT_EQ(sb().GetNoteInfoByLiterGuid(notes, unit, kUser, literature, -1), 0);
     EXPECT_EQ(notes.size(), 1u);
 
-    // A rectangle drawn with the reader's tool is a plain object: a comment record of it.
-    Dump marked = Pane({"--mark-area", "1 72 72 200 100"});
+    // A comment rectangle drawn with the reader's rectangle tool and its pen: its area of the
+    // page becomes the picture of a note (the engine draws it), and no comment record is kept.
+    marginalia_test::InstallEngine();
+    Dump marked = Pane({"--mark-area", "1 72 72 200 100", "--add-note", "Note"});
     EXPECT_NE(marked.text.find("object 0 0"), std::string::npos) << marked.text;
+    std::string areaId;
+    for (const std::string& line : marginalia_test::Lines(marked.text))
+        if (line.rfind("add-note 1 ", 0) == 0) areaId = line.substr(11);
+    ASSERT_FALSE(areaId.empty()) << marked.text;
+    auto picture = Read(Utf8ToWide(areaId));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->sTitle, L"图片笔记");
+    std::wsmatch m;
+    ASSERT_TRUE(std::regex_search(picture->sHtmlContent, m, std::wregex(L"src=\"\\./Note/([0-9A-F]{32})\\.bmp\"")))
+        << WideToUtf8(picture->sHtmlContent);
+    std::wstring syncRoot;
+    ASSERT_EQ(sb().GetSyncRootPath(syncRoot, unit, kUser), 0);
+    const fs::path file =
+        vemo::platform::NativePath(syncRoot + L"Notes\\" + Utf8ToWide(areaId) + L"\\Note\\" + m[1].str() + L".bmp");
+    marginalia_test::BmpFile bmp;
+    ASSERT_TRUE(bmp.Load(file)) << file;
+    EXPECT_EQ(bmp.width, 200);
+    EXPECT_EQ(bmp.height, 100);
+    int pw = 0, ph = 0, dark = 0;
+    const std::vector<unsigned> page = marginalia_test::PopplerPage(pdfPath, 1, &pw, &ph);
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(marginalia_test::DifferingPixels(bmp, page, pw, 72, 72, 8, &dark), 0);
+    EXPECT_GT(dark, 0) << "the area holds some of the page's text";
+    int status = -1;
+    EXPECT_EQ(vemo::test::ProgramOutput("vemo-imgprobe", {file.string(), "--info"}, &status), "BMP 200 100 24 1\n");
     RecordList<SNoteInfo> comments;
     ASSERT_EQ(sb().GetCommentsByLiterGuid(comments, unit, kUser, literature, -1), 0);
-    ASSERT_EQ(comments.size(), 1u);
-    EXPECT_EQ(comments.front()->nTypeId, kNoteTypeCommentRecord);
-    EXPECT_NE(comments.front()->sComments.find(L"Type=\"Rectangle\""), std::wstring::npos)
-        << WideToUtf8(comments.front()->sComments);
+    EXPECT_TRUE(comments.empty());
+}
+
+TEST_F(NotePane, ATextDragFromPageThreeIntoPageFourBecomesOneNoteWithAPieceOnEachPage) {
+    // Page 3 from the window's top (10 pixels down), page 4 below it: the drag runs from the
+    // top-left corner of page 3 to the bottom-right corner of page 4, and the reader makes its
+    // note pieces of the selection, one on each page.
+    const int pageWidth = static_cast<int>(kPageWidth * 96 / 72), pageHeight = static_cast<int>(kPageHeight * 96 / 72);
+    const int left = (kPaneLeft - pageWidth) / 2;
+    const std::string drag = "drag " + std::to_string(left + 2) + " 12 " + std::to_string(left + pageWidth - 2) + " " +
+                             std::to_string(10 + pageHeight + 10 + pageHeight - 2) + "\n";
+    Dump d = Pane({"--page", "3", "--add-note", "KnowledgePoint", "--label", "甲", "--label", "乙"}, drag);
+    std::string posId;
+    int reports = 0;
+    for (const std::string& line : marginalia_test::Lines(d.text)) {
+        if (line == "object 0 0") ++reports;
+        if (line.rfind("add-note 1 ", 0) == 0) posId = line.substr(11);
+    }
+    EXPECT_EQ(reports, 2) << d.text;
+    ASSERT_FALSE(posId.empty()) << d.text;
+
+    // A second client reads one note of type 1 anchored on the page-4 piece, holding both pieces.
+    auto note = Read(Utf8ToWide(posId));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->nTypeId, 1);
+    std::vector<std::pair<std::wstring, std::wstring>> pieces;  // id, page
+    for (size_t at = note->sComments.find(L"<Item "); at != std::wstring::npos; at = note->sComments.find(L"<Item ", at + 1)) {
+        const size_t end = note->sComments.find(L'>', at);
+        const std::wstring tag = note->sComments.substr(at, end - at);
+        const auto attr = [&](const std::wstring& name) {
+            const size_t p = tag.find(L" " + name + L"=\"");
+            if (p == std::wstring::npos) return std::wstring();
+            const size_t from = p + name.size() + 3;
+            return tag.substr(from, tag.find(L'"', from) - from);
+        };
+        pieces.emplace_back(attr(L"id"), attr(L"Page"));
+        EXPECT_EQ(attr(L"IsComment"), L"1");
+        EXPECT_FALSE(attr(L"Time").empty()) << WideToUtf8(tag);
+    }
+    ASSERT_EQ(pieces.size(), 2u) << WideToUtf8(note->sComments);
+    std::set<std::wstring> pages;
+    for (const auto& [id, page] : pieces) {
+        pages.insert(page);
+        if (id == Utf8ToWide(posId)) EXPECT_EQ(page, L"4");
+    }
+    EXPECT_EQ(pages, (std::set<std::wstring>{L"3", L"4"}));
+    // Its text: page 3's and then page 4's, without line ends; the title its first 14 characters.
+    const std::wstring text = note->sTxtContent;
+    EXPECT_EQ(text.find(L"\r\n"), std::wstring::npos);
+    const size_t three = text.find(L"Page 3"), four = text.find(L"Page 4");
+    ASSERT_NE(three, std::wstring::npos) << WideToUtf8(text);
+    ASSERT_NE(four, std::wstring::npos) << WideToUtf8(text);
+    EXPECT_LT(three, four);
+    EXPECT_NE(text.find(L"a line of the page"), std::wstring::npos);
+    std::wstring title = text.substr(0, 14);
+    while (!title.empty() && title.back() == L' ') title.pop_back();  // (stored without the space it ends in)
+    EXPECT_EQ(note->sTitle, title);
+    RecordList<SNoteInfo> notes;
+    NoteLabelMap noteLabels;
+    LiteratureTitleMap titles;
+    ASSERT_EQ(sb().GetNoteInfoByLiterGuidEx(notes, noteLabels, titles, unit, kUser, literature, -1), 0);
+    std::set<std::wstring> labels;
+    for (const auto& [key, set] : noteLabels) labels.insert(set.begin(), set.end());
+    EXPECT_EQ(labels, (std::set<std::wstring>{L"甲", L"乙"}));
+    // The pane shows it on page 4; the next run finds both pieces again as the note's objects.
+    ASSERT_NE(d.items.count(posId), 0u) << d.text;
+    EXPECT_EQ(d.items.at(posId).page, 4);
+    EXPECT_TRUE(d.items.at(posId).shown);
 }
 
 TEST_F(NotePane, InTheTemporaryReadingUnitADrawnRectangleIsRefused) {

@@ -7,8 +7,9 @@
 // One top-level window of 1100 x 800: the reader (left, 840 wide) showing the record's full
 // text with the objects of its notes, and the pane (right, 260 wide). The reader's page,
 // layout, scroll and pick events go to the pane. The steps run in the order of the options
-// above, each followed by the work it causes; a VEMO_UI_SCRIPT then replays, --wait-notices
-// serves the data server's notices that long (after a line "ready"). --dump writes, UTF-8:
+// above (--add-note after --mark-area), each followed by the work it causes; a VEMO_UI_SCRIPT
+// then replays (held until then), --wait-notices serves the data server's notices that long
+// (after a line "ready"). --dump writes, UTF-8:
 //   item POSID PAGE shown|hidden L,T,R,B clipped|full   each note window (in use, then spare)
 //   made N                                               note windows made
 //   band PAGE L,T,R,B                                    each page band (the shown part of a page)
@@ -21,9 +22,12 @@
 //   add-note RESULT POSID                                the add of --add-note (POSID "-" when
 //                                                        nothing was added)
 // --select-text makes the reader's note pieces of a selection over those boxes (page points)
-// and reports them as the reader reports a selection made for a note; --add-note then adds the
-// note (AddNoteFromSelection) with the labels given. --mark-area draws a rectangle with the
-// reader's rectangle tool, dragged over that area (pixels of the page at 100 %) as a user drags.
+// and reports them as the reader reports a selection made for a note. --mark-area draws a
+// comment rectangle with the reader's rectangle tool and its pen, dragged over that area
+// (pixels of the page at 100 %) as a user drags. --add-note then adds the note
+// (AddNoteFromSelection) with the labels given, from what these left pending or, without
+// them, from the reader's text selection, which the reader makes into its note pieces (one on
+// each page it covers), then once a VEMO_UI_SCRIPT has ended (its drags select).
 // Exit 0; 1 on bad arguments; 2 when the data server cannot be reached or the record has no
 // readable full text; 3 when the snapshot cannot be written.
 
@@ -288,13 +292,23 @@ int Run(const Options& o) {
     wc.lpszClassName = L"MarginaliaPaneHost";
     RegisterClassExW(&wc);
     std::vector<std::string> notices;  // (the pane's callback fills it until the pane goes)
+    // (the script may end before the steps below are done: the end is kept until it is served)
+    bool scriptEnded = false;
+    HWND top = nullptr;
+    vemo::platform::window::SetUiScriptEndHandler([&](bool) {
+        scriptEnded = true;
+        if (top) PostMessageW(top, WM_NULL, 0, 0);
+    });
     PaneSide side;
     std::string why;
     if (!side.Open(unit, literature, user, kWidth, kHeight, kPaneWidth, wc.lpszClassName, &why)) {
         std::fprintf(stderr, "marginalia-pane: %s\n", why.c_str());
         return 2;
     }
-    HWND top = side.top;
+    top = side.top;
+    // The script replays once the steps below have run (its drags meet the page they turned to).
+    const bool scripted = std::getenv("VEMO_UI_SCRIPT") != nullptr;
+    if (scripted) vemo::platform::window::HoldUiScript();
     IDispatch* reader = side.reader.Get();
     int zoom = 100;
     if (o.Has("zoom")) Number(o.Get("zoom"), 0, 10000, &zoom);
@@ -391,7 +405,18 @@ int Run(const Options& o) {
         side.reader.Redraw();
         Pump();
     }
-    if (o.Has("add-note")) {
+    // The note of --add-note, from the pending selection; without one, from the reader's text
+    // selection, which the reader turns into its note pieces as the reading view has it do.
+    const auto addNote = [&] {
+        if (notePane->PendingPieces().empty()) {
+            pane->BeginNoteSelection(1);
+            VARIANT made;
+            VariantInit(&made);
+            side.reader.CallReader(kReaderMarkSelection, DISPATCH_METHOD,
+                                   {com::IntVariant(kReaderMarkNotePieces), com::IntVariant(-1)}, &made);
+            VariantClear(&made);
+            Pump();
+        }
         // The anchor the pane will choose: the piece on the greatest page, the first in id order there.
         const auto& pieces = notePane->PendingPieces();
         std::wstring anchor;
@@ -404,7 +429,7 @@ int Run(const Options& o) {
         const int result = pane->AddNoteFromSelection(object, Utf8ToWide(o.Get("add-note")), o.labels.empty() ? nullptr : &labels);
         Line("add-note " + std::to_string(result) + " " + (result ? WideToUtf8(anchor) : std::string("-")));
         Pump();
-    }
+    };
     if (o.Has("mark-area")) {
         int page = 0, x = 0, y = 0, w = 0, h = 0;
         char tail = 0;
@@ -416,24 +441,26 @@ int Run(const Options& o) {
                                    {com::IntVariant(page), com::OutIntVariant(&l), com::OutIntVariant(&t),
                                     com::OutIntVariant(&r), com::OutIntVariant(&b)})) {
             side.reader.CallReader(kReaderTool, DISPATCH_PROPERTYPUT, {com::IntVariant(9)});
+            side.reader.CallReader(kReaderPen, DISPATCH_PROPERTYPUT, {com::IntVariant(1)});
             const auto at = [&](int px, int py) { return MAKELPARAM(l + px, t + py); };
             SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, at(x, y));
             SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, at(x + w / 2, y + h / 2));
             SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, at(x + w, y + h));
             SendMessageW(view, WM_LBUTTONUP, 0, at(x + w, y + h));
+            side.reader.CallReader(kReaderPen, DISPATCH_PROPERTYPUT, {com::IntVariant(0)});
             side.reader.CallReader(kReaderTool, DISPATCH_PROPERTYPUT, {com::IntVariant(0)});
         } else {
             std::fprintf(stderr, "marginalia-pane: --mark-area names no area of a page\n");
         }
         Pump();
     }
-    if (std::getenv("VEMO_UI_SCRIPT")) {
-        bool ended = false;
-        vemo::platform::window::SetUiScriptEndHandler([&](bool) {
-            ended = true;
-            PostMessageW(top, WM_NULL, 0, 0);
-        });
-        Serve([&] { return ended || !IsWindow(top); });
+    // A selection left to the script: the note is added once the script has made it.
+    const bool addAfterScript = scripted && !o.Has("select-text") && !o.Has("mark-area");
+    if (o.Has("add-note") && !addAfterScript) addNote();
+    if (scripted) {
+        vemo::platform::window::ReleaseUiScript();
+        Serve([&] { return scriptEnded || !IsWindow(top); });
+        if (o.Has("add-note") && addAfterScript && IsWindow(top)) addNote();
     }
     int wait = 0;
     if (o.Has("wait-notices") && Number(o.Get("wait-notices"), 0, 3600000, &wait) && IsWindow(top)) {
