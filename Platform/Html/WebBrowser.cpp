@@ -682,6 +682,8 @@ public:
         return m_view;
     }
     void HostDestroyed() override {
+        if (!m_webFile.empty()) std::remove(vemo::platform::NativePath(m_webFile).c_str());
+        m_webFile.clear();
         SetDocument(nullptr);
         m_web.reset();
         if (m_view && IsWindow(m_view)) {
@@ -747,9 +749,12 @@ public:
         if (web && m_web) {
             std::wstring file;
             if (!bytes.empty()) {
-                file = vemo::text::Utf8ToWide(vemo::platform::RootSubdir("tmp")) + L"/page-" +
-                       std::to_wstring(::getpid()) + L"-" + std::to_wstring(reinterpret_cast<uintptr_t>(this)) +
-                       L".html";
+                // One file per control, replaced by each page and removed when the host goes.
+                if (m_webFile.empty())
+                    m_webFile = vemo::text::Utf8ToWide(vemo::platform::RootSubdir("tmp")) + L"/page-" +
+                                std::to_wstring(::getpid()) + L"-" + std::to_wstring(reinterpret_cast<uintptr_t>(this)) +
+                                L".html";
+                file = m_webFile;
                 std::ofstream out(vemo::platform::NativePath(file), std::ios::binary | std::ios::trunc);
                 out << bytes;
             }
@@ -969,6 +974,7 @@ private:
     std::unique_ptr<CImage> m_picture;
     std::unique_ptr<WebPage> m_web;
     std::shared_ptr<SFetch> m_fetch;
+    std::wstring m_webFile;  // the web view's copy of the last web page
 };
 
 IUnknown* MakeBrowser() { return static_cast<IWebBrowser2*>(new Browser); }
