@@ -408,6 +408,10 @@ bool RemotePost(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
 bool RemoteSend(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, bool timed,
                 UINT timeoutMs, LRESULT* result);
 bool RemoteQuery(HWND h, DWORD* pid, DWORD* tid);
+// DescendantHasText for a window of another process (false when it cannot be asked).
+bool RemoteFindText(HWND h, const std::wstring& text);
+// The search of DescendantHasText among this process's windows.
+bool LocalDescendantHasText(HWND h, const std::wstring& text);
 
 // The hidden "Shell_TrayWnd" window on the task-bar strip (made on first use).
 HWND TaskBarStandIn();

@@ -136,7 +136,7 @@ bool ReadRequest(int fd, Request* r) {
     r->dwData = Get<uint64_t>(p);
     r->hasData = Get<uint32_t>(p);
     r->cbData = Get<uint32_t>(p);
-    if (r->kind < kPost || r->kind > kQuery) return false;
+    if (r->kind < kPost || r->kind > kFindText) return false;
     if (!r->hasData) return true;
     if (r->cbData > kMaxPayload) return false;
     r->data.resize(r->cbData);
@@ -195,6 +195,10 @@ void HandleInline(int fd, const Request& rq) {
         r.ok = 1;
         r.pid = P().pid;
         r.tid = w->tid;
+    } else if (rq.kind == kFindText) {
+        r.ok = 1;
+        const std::string utf8(rq.data.begin(), rq.data.end());
+        r.result = LocalDescendantHasText(h, vemo::text::Utf8ToWide(utf8)) ? 1 : 0;
     } else if (!CrossesProcesses(rq.msg, false)) {
         r.error = ERROR_MESSAGE_SYNC_ONLY;
     } else if (PostMessageW(h, rq.msg, static_cast<WPARAM>(rq.wParam), static_cast<LPARAM>(rq.lParam))) {
@@ -250,15 +254,17 @@ void ServeLoop(int listenFd) {
             close(c);
             continue;
         }
-        if (rq->kind != kSend) {
+        if (rq->kind != kSend && rq->kind != kFindText) {
             HandleInline(c, *rq);
             close(c);
             continue;
         }
-        // A sent message waits for its window's thread: it must not hold up the endpoint.
+        // A sent message (and a text search) waits for the windows' thread: it must not hold up
+        // the endpoint.
         try {
             std::thread([c, rq] {
-                HandleSend(c, *rq);
+                if (rq->kind == kFindText) HandleInline(c, *rq);  // it asks the windows' threads
+                else HandleSend(c, *rq);
                 close(c);
             }).detach();
         } catch (const std::system_error&) {  // no thread left
@@ -308,6 +314,8 @@ bool CrossesProcesses(UINT msg, bool send) {
         case WM_QUERYENDSESSION:
         case WM_ENDSESSION:
         case WM_TIMER:
+        case WM_KEYDOWN:  // a key for the window: its code and repeat/scan word
+        case WM_KEYUP:
             return true;
         case WM_COPYDATA:
             return send;
@@ -409,6 +417,20 @@ bool RemoteQuery(HWND h, DWORD* pid, DWORD* tid) {
     *pid = r.pid;
     *tid = r.tid;
     return true;
+}
+
+bool RemoteFindText(HWND h, const std::wstring& text) {
+    DWORD owner;
+    if (!ForeignOwner(h, &owner)) return false;
+    Request rq;
+    rq.kind = kFindText;
+    rq.hwnd = static_cast<uint32_t>(Key(h));
+    const std::string utf8 = vemo::text::WideToUtf8(text);
+    rq.data.assign(utf8.begin(), utf8.end());
+    rq.hasData = 1;
+    rq.cbData = static_cast<uint32_t>(rq.data.size());
+    Reply r;
+    return Exchange(owner, EncodeRequest(rq), &r, kIoTimeoutSec) && r.ok && r.result == 1;
 }
 
 }  // namespace vemo::platform::window::detail

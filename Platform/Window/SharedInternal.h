@@ -35,7 +35,7 @@ constexpr uint32_t kMagic = 0x314D5756;  // "VWM1"
 constexpr uint32_t kMaxPayload = 256u << 20;
 constexpr int kIoTimeoutSec = 10;
 
-enum Kind : uint32_t { kPost = 1, kSend = 2, kQuery = 3 };
+enum Kind : uint32_t { kPost = 1, kSend = 2, kQuery = 3, kFindText = 4 };
 
 struct Block {
     uint32_t first;

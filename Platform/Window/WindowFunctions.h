@@ -330,6 +330,11 @@ void SetModuleInstance(HINSTANCE instance);
 // addresses is only trusted then.
 bool MessageSentByThisThread();
 
+// True when a descendant of the window (depth first in child order) has a text, read up to
+// 1000 characters, that contains `text`; for a window of this process or of another process
+// of the root (asked through its endpoint). False for a window that is not there.
+bool DescendantHasText(HWND window, const std::wstring& text);
+
 }  // namespace vemo::platform::window
 
 namespace vemo::platform::gdi {

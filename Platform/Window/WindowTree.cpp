@@ -207,11 +207,42 @@ void ForgetThreadWindows(DWORD tid) {
 }
 
 
+// The descendants are listed under the lock, then asked for their texts (WM_GETTEXT, which
+// their threads answer: controls keep their texts themselves).
+bool LocalDescendantHasText(HWND h, const std::wstring& text) {
+    std::vector<HWND> order;
+    {
+        std::shared_lock<std::shared_mutex> g(S().lock);
+        auto w = FindLocked(h);
+        if (!w) return false;
+        std::vector<HWND> stack(w->children.rbegin(), w->children.rend());
+        while (!stack.empty()) {
+            const HWND c = stack.back();
+            stack.pop_back();
+            auto child = FindLocked(c);
+            if (!child) continue;
+            order.push_back(c);
+            stack.insert(stack.end(), child->children.rbegin(), child->children.rend());
+        }
+    }
+    for (HWND c : order) {
+        wchar_t buffer[1001] = {};
+        GetWindowTextW(c, buffer, 1001);
+        if (std::wstring(buffer).find(text) != std::wstring::npos) return true;
+    }
+    return false;
+}
+
 }  // namespace vemo::platform::window::detail
 
 using namespace vemo::platform::window::detail;
 
 namespace vemo::platform::window {
+
+bool DescendantHasText(HWND window, const std::wstring& text) {
+    if (FindWindowObject(window)) return LocalDescendantHasText(window, text);
+    return IsForeignHandle(window) && RemoteFindText(window, text);
+}
 
 void SetWindowObject(HWND hWnd, void* object) {
     std::unique_lock<std::shared_mutex> g(S().lock);
