@@ -115,6 +115,7 @@ protected:
             case 19: {
                 std::u16string file;
                 if (!args.Text(0, &file)) return Fail(DISP_E_PARAMNOTFOUND, "A file name is required.");
+                if (m_app->beforeOpen) m_app->beforeOpen(Narrow(file));
                 DocumentObj* d = m_app->OpenDocument(Narrow(file));
                 if (!d) return E_FAIL;
                 SetObject(result, d);

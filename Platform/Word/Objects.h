@@ -1,6 +1,7 @@
 #pragma once
 // The object model's objects (inside the facility and its programs).
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -84,6 +85,8 @@ public:
     bool visible = false;
     bool screenUpdating = true;
     bool quitRequested = false;
+    // Called with the path before Documents.Open opens a file (the host's prompts).
+    std::function<void(const std::string& path)> beforeOpen;
 
 protected:
     const std::vector<MemberName>& Names() const override;

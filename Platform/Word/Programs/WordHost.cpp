@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Base/Root.h"
 #include "Platform/Com/AtlCom.h"
 #include "Platform/Com/Picture.h"
 #include "Platform/Com/Remoting.h"
@@ -515,6 +516,54 @@ void ClosePicture(UINT type, void* handle) {
     if (type == PICTYPE_BITMAP) DeleteObject(static_cast<HGDIOBJ>(handle));
 }
 
+// VEMO_WORD_PROMPT=TEXT: before a document opens, a prompt as the word processor shows them, a
+// top-level window "Microsoft Office Word" holding the text and "确定", waits modally; Enter or
+// Y closes it ("answered"), else it closes after VEMO_WORD_PROMPT_MS (5000) ms ("timeout").
+// Each outcome is a line "OUTCOME<TAB>TEXT" of VEMO_ROOT/word-prompts.log.
+int g_promptOutcome = 0;  // 1 answered, 2 timed out
+
+LRESULT CALLBACK PromptProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_KEYDOWN && (w == VK_RETURN || w == 'Y')) {
+        g_promptOutcome = 1;
+        return 0;
+    }
+    if (m == WM_TIMER) {
+        g_promptOutcome = 2;
+        return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+
+void ShowPrompt(const std::wstring& text) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = PromptProc;
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    wc.lpszClassName = L"WordHostPrompt";
+    RegisterClassExW(&wc);
+    HWND prompt = CreateWindowExW(WS_EX_DLGMODALFRAME, L"WordHostPrompt", L"Microsoft Office Word",
+                                  WS_POPUP | WS_CAPTION | WS_SYSMENU, 200, 200, 420, 140, nullptr, nullptr, nullptr, nullptr);
+    if (!prompt) return;
+    CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, 16, 16, 380, 40, prompt, nullptr, nullptr, nullptr);
+    CreateWindowExW(0, L"BUTTON", L"确定", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 300, 70, 90, 26, prompt,
+                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDOK)), nullptr, nullptr);
+    ShowWindow(prompt, SW_SHOW);
+    const char* ms = std::getenv("VEMO_WORD_PROMPT_MS");
+    SetTimer(prompt, 1, ms && std::atoi(ms) > 0 ? static_cast<UINT>(std::atoi(ms)) : 5000, nullptr);
+    g_promptOutcome = 0;
+    MSG msg;
+    while (g_promptOutcome == 0 && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    DestroyWindow(prompt);
+    const std::string line = std::string(g_promptOutcome == 1 ? "answered" : "timeout") + "\t" + Narrow(ToU16(text)) + "\n";
+    if (FILE* f = std::fopen((vemo::platform::RootDir() + "/word-prompts.log").c_str(), "a")) {
+        std::fputs(line.c_str(), f);
+        std::fclose(f);
+    }
+}
+
 // --app excel|powerpoint: the application object alone, served to other programs until
 // Quit (no window: nothing is shown).
 int ServeOffice(const Options& o) {
@@ -570,6 +619,10 @@ int main(int argc, char** argv) {
     ApplicationSettings settings;
     settings.version = Wide(host.options.version);
     host.app = static_cast<ApplicationObj*>(static_cast<DispatchObject*>(CreateApplication(settings)));
+    if (const char* prompt = std::getenv("VEMO_WORD_PROMPT"); prompt && *prompt) {
+        const std::wstring text = Wide(prompt);
+        host.app->beforeOpen = [text](const std::string&) { ShowPrompt(text); };
+    }
     g_host = &host;
     if (!host.options.file.empty()) {
         // A file that is no document ends the host before any add-in is loaded.
