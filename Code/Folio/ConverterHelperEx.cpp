@@ -116,27 +116,8 @@ const Prompt kPrompts[] = {
     {L"无法找到用于 德语(德国) 的校对工具", L"确定", VK_RETURN},
 };
 
-struct TextSearch {
-    const wchar_t* text;
-    bool found = false;
-};
-
-BOOL CALLBACK FindText(HWND child, LPARAM param) {
-    auto* search = reinterpret_cast<TextSearch*>(param);
-    wchar_t buffer[1001] = {};
-    GetWindowTextW(child, buffer, 1001);
-    if (std::wstring(buffer).find(search->text) != std::wstring::npos) {
-        search->found = true;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-bool Contains(HWND prompt, const wchar_t* text) {
-    TextSearch search{text};
-    EnumChildWindows(prompt, FindText, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
+// The prompt's own windows hold the text (the prompt may be another process's).
+bool Contains(HWND prompt, const wchar_t* text) { return vemo::platform::window::DescendantHasText(prompt, text); }
 
 void Raise(HWND window) {
     SetForegroundWindow(window);

@@ -150,6 +150,35 @@ long StartedInstance(CProcessWatch& watch, IDispatch* app, const wchar_t* upper,
     return watch.IsNew(pid, upper) || watch.IsNew(pid, lower) ? static_cast<long>(pid) : -1;
 }
 
+// The end of a conversion: the document closed and the application quit only when the
+// conversion started that instance; the references released in any case.
+struct Ending {
+    DISPID close;
+    int closeArgs;  // missing arguments of Close
+    DISPID quit;
+    int quitArgs;
+    const wchar_t* upper;
+    const wchar_t* lower;
+};
+
+void EndConversion(CProcessWatch& watch, IDispatch*& app, IDispatch*& collection, IDispatch*& document, const Ending& e) {
+    if (app && StartedInstance(watch, app, e.upper, e.lower) > 0) {
+        try {
+            if (document) Call(document, e.close, DISPATCH_METHOD, std::vector<VARIANT>(e.closeArgs, Missing()), L"Close");
+        } catch (const AutomationError&) {
+        }
+        Release(document);
+        Release(collection);
+        try {
+            Call(app, e.quit, DISPATCH_METHOD, std::vector<VARIANT>(e.quitArgs, Missing()), L"Quit");
+        } catch (const AutomationError&) {
+        }
+    }
+    Release(document);
+    Release(collection);
+    Release(app);
+}
+
 }  // namespace
 
 DocumentKind KindOfPath(const std::wstring& path) {
@@ -263,21 +292,7 @@ int COfficeConverter::ConvertWord(const std::wstring& source, const std::wstring
     }
     // Only an instance this conversion started is closed and quit; the user's keeps running
     // with the document open.
-    if (app && StartedInstance(watch, app, L"WORD", L"word") > 0) {
-        try {
-            if (document) Call(document, 1105, DISPATCH_METHOD, {Missing(), Missing(), Missing()}, L"Document.Close");
-        } catch (const AutomationError&) {
-        }
-        Release(document);
-        Release(documents);
-        try {
-            Call(app, 1105, DISPATCH_METHOD, {Missing(), Missing(), Missing()}, L"Application.Quit");
-        } catch (const AutomationError&) {
-        }
-    }
-    Release(document);
-    Release(documents);
-    Release(app);
+    EndConversion(watch, app, documents, document, {1105, 3, 1105, 3, L"WORD", L"word"});
     startedProcess = 0;
     return FileExists(target) ? 1 : 0;
 }
@@ -307,19 +322,7 @@ int COfficeConverter::ConvertExcel(const std::wstring& source, const std::wstrin
         }
     } catch (const AutomationError&) {
     }
-    if (app && StartedInstance(watch, app, L"EXCEL", L"excel") > 0) {
-        try {
-            if (book) Call(book, 277, DISPATCH_METHOD, {Missing(), Missing(), Missing()}, L"Workbook.Close");
-        } catch (const AutomationError&) {
-        }
-        try {
-            Call(app, 302, DISPATCH_METHOD, {}, L"Application.Quit");
-        } catch (const AutomationError&) {
-        }
-    }
-    Release(book);
-    Release(books);
-    Release(app);
+    EndConversion(watch, app, books, book, {277, 3, 302, 0, L"EXCEL", L"excel"});
     startedProcess = 0;
     return FileExists(target) ? 1 : 0;
 }
@@ -341,21 +344,7 @@ int COfficeConverter::ConvertPowerPoint(const std::wstring& source, const std::w
         }
     } catch (const AutomationError&) {
     }
-    if (app && StartedInstance(watch, app, L"POWERPNT", L"powerpnt") > 0) {
-        try {
-            if (show) Call(show, 2039, DISPATCH_METHOD, {}, L"Presentation.Close");
-        } catch (const AutomationError&) {
-        }
-        Release(show);
-        Release(shows);
-        try {
-            Call(app, 2021, DISPATCH_METHOD, {}, L"Application.Quit");
-        } catch (const AutomationError&) {
-        }
-    }
-    Release(show);
-    Release(shows);
-    Release(app);
+    EndConversion(watch, app, shows, show, {2039, 0, 2021, 0, L"POWERPNT", L"powerpnt"});
     startedProcess = 0;
     return FileExists(target) ? 1 : 0;
 }

@@ -19,6 +19,7 @@
 
 namespace fs = std::filesystem;
 using vemo::test::ProgramOutput;
+using vemo::test::ReadFile;
 
 namespace {
 
@@ -346,4 +347,44 @@ TEST(Folio, SpreadsheetAndPresentationConvertAndOnlyStartedInstancesQuit) {
     EXPECT_TRUE(vemo::test::ProcessRunning(show.pid()));
     excel.Kill();
     show.Kill();
+}
+
+// A prompt of the word processor the conversion started, holding "文件类型" and "确定", gets
+// Enter while the conversion runs; the same prompt of a word processor the user runs is left
+// alone (it closes by itself after its time).
+TEST(Folio, OnlyThePromptOfTheStartedWordProcessorIsAnswered) {
+    RegisterConverter();
+    RegisterWord();
+    const fs::path src = MakeDocx(vemo::test::Root() / "p.docx", "Prompted");
+    const fs::path trace = vemo::test::Root() / "trace.txt";
+    const fs::path log = vemo::test::Root() / "word-prompts.log";
+    {
+        vemo::test::ChildProcess convert(
+            "folio-convert", {"convert", src.string(), (vemo::test::Root() / "p1.pdf").string()},
+            {{{"VEMO_WORD_PROMPT", "不支持此文件类型的某些功能。"}, {"VEMO_WORD_PROMPT_MS", "60000"},
+              {"VEMO_UI_TRACE", trace.string()}}});
+        std::string line;
+        ASSERT_TRUE(convert.ReadLine(&line, std::chrono::seconds(50)));
+        EXPECT_EQ(line, "result 3 flags 0x00 id 0");
+        EXPECT_EQ(convert.Wait(), 0);
+    }
+    EXPECT_EQ(ReadFile(log), "answered\t不支持此文件类型的某些功能。\n");
+    const std::string shown = ReadFile(trace);
+    const auto up = shown.find("shown\t"), prompt = shown.find("\tMicrosoft Office Word\t"),
+               gone = shown.find("destroyed\t", prompt == std::string::npos ? 0 : prompt);
+    EXPECT_NE(up, std::string::npos) << shown;
+    EXPECT_NE(prompt, std::string::npos) << shown;
+    EXPECT_NE(gone, std::string::npos) << shown;
+    EXPECT_TRUE(WordsOfRootEnd());
+
+    fs::remove(log);
+    vemo::test::ChildProcess user((vemo::test::BinDir() / "WINWORD.EXE").string(), {"--automation"},
+                                  {{{"VEMO_WORD_PROMPT", "不支持此文件类型的某些功能。"}, {"VEMO_WORD_PROMPT_MS", "2500"}}});
+    const fs::path classObject = vemo::test::Root() / "com" / "classes" / "{000209FF-0000-0000-C000-000000000046}.sock";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline && !fs::exists(classObject))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Convert(src, vemo::test::Root() / "p2.pdf"), "result 3 flags 0x00 id 0\n");
+    EXPECT_EQ(ReadFile(log), "timeout\t不支持此文件类型的某些功能。\n");
+    user.Kill();
 }

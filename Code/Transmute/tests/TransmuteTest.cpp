@@ -4,11 +4,16 @@
 // registered in the test root, converting through the word processor stand-in it starts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "Code/Transmute/TransmuteDlg.h"
+#include "Platform/Window/Window.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -110,6 +115,35 @@ TEST_F(TransmuteDialog, ConvertsAndNamesEachNewTargetAfterTheLast) {
     EXPECT_TRUE(Drawn(Work("three.png"), Px(7), Py(7), Px(200), Py(14)));
     EXPECT_NE(Trace().find("filedialog\tfolder\t请选择输出目录：\t"), std::string::npos) << Trace();
     EXPECT_NE(Trace().find("filedialog\topen\t选择要转换格式的文档\t"), std::string::npos) << Trace();
+}
+
+// While the conversion runs (a word processor the user runs holds it with a prompt that closes
+// by itself), the box says so; the success text follows.
+TEST_F(TransmuteDialog, TellsThatItConvertsWhileTheConversionRuns) {
+    const fs::path doc = Docx("slow.docx", "Slow");
+    const fs::path out = Work("out");
+    fs::create_directories(out);
+    vemo::test::ChildProcess user((vemo::test::BinDir() / "WINWORD.EXE").string(), {"--automation"},
+                                  {{{"VEMO_WORD_PROMPT", "请稍候"}, {"VEMO_WORD_PROMPT_MS", "3000"}}});
+    const fs::path classObject = vemo::test::Root() / "com" / "classes" / "{000209FF-0000-0000-C000-000000000046}.sock";
+    auto until = [](std::chrono::seconds limit, const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return done();
+    };
+    ASSERT_TRUE(until(std::chrono::seconds(30), [&] { return fs::exists(classObject); }));
+    vemo::test::WriteFile(Work("script.txt"), "answer " + doc.string() + "\n" + kSelect + "answer " + out.string() + "\n" +
+                                                  kConvertTo + "dump 1001 " + Work("done.txt").string() + "\nclose\n");
+    vemo::test::ChildProcess dialog(Program().string(), {},
+                                    {{{"VEMO_HEADLESS", "1"}, {"VEMO_UI_SCRIPT", Work("script.txt").string()}}});
+    EXPECT_TRUE(until(std::chrono::seconds(30), [] {
+        HWND shown = FindWindowW(nullptr, L"格式转换");
+        return shown && vemo::platform::window::DescendantHasText(shown, L"文件转换中...");
+    }));
+    EXPECT_EQ(dialog.Wait(), 0);
+    EXPECT_EQ(Dumped("done.txt"), "文件转换成功,请选择下一个文件进行转换");
+    user.Kill();
 }
 
 // What the dialog tells for each refusal and failure.
