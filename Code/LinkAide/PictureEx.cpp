@@ -82,10 +82,8 @@ BOOL CPictureEx::Load(UINT nResourceId) {
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     const DWORD size = found ? SizeofResource(module, found) : 0;
     if (!bytes || !size) return FALSE;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    HGLOBAL block = vemo::platform::GlobalBlockOf(bytes, size);
     if (!block) return FALSE;
-    std::memcpy(GlobalLock(block), bytes, size);
-    GlobalUnlock(block);
     const BOOL ok = Load(block, size);
     GlobalFree(block);
     return ok;

@@ -98,9 +98,7 @@ int RunPictureScene(const PictureSceneOptions& options) {
                                  nullptr);
     if (!s.window || !child || !s.picture.SubclassWindow(child)) return 1;
 
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-    GlobalUnlock(block);
+    HGLOBAL block = vemo::platform::GlobalBlockOf(bytes.data(), bytes.size());
     const BOOL loaded = s.picture.Load(block, static_cast<DWORD>(bytes.size()));
     GlobalFree(block);
     if (!loaded) {

@@ -116,6 +116,14 @@ bool IsGlobalBlock(HGLOBAL hMem) {
     return FindLocked(hMem) != nullptr;
 }
 
+HGLOBAL GlobalBlockOf(const void* bytes, SIZE_T size) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!block || !size) return block;
+    std::memcpy(GlobalLock(block), bytes, size);
+    GlobalUnlock(block);
+    return block;
+}
+
 bool ResizeGlobalBlock(HGLOBAL hMem, SIZE_T bytes) {
     std::lock_guard<std::mutex> g(T().lock);
     Block* b = FindLocked(hMem);

@@ -36,6 +36,9 @@ namespace vemo::platform {
 bool ResizeGlobalBlock(HGLOBAL hMem, SIZE_T bytes);
 // True for a live block.
 bool IsGlobalBlock(HGLOBAL hMem);
+// A new moveable block holding a copy of the bytes (the caller frees it); NULL when it cannot
+// be had.
+HGLOBAL GlobalBlockOf(const void* bytes, SIZE_T size);
 
 }  // namespace vemo::platform
 

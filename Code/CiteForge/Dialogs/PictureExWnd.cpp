@@ -100,10 +100,8 @@ BOOL CPictureExWnd::Load(LPCWSTR name, LPCWSTR type) {
         Unload();
         return FALSE;
     }
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    HGLOBAL block = vemo::platform::GlobalBlockOf(bytes, size);
     if (!block) return FALSE;
-    std::memcpy(GlobalLock(block), bytes, size);
-    GlobalUnlock(block);
     const BOOL ok = Load(block, size);
     GlobalFree(block);
     return ok;
@@ -125,10 +123,8 @@ BOOL CPictureExWnd::Load(LPCWSTR file) {
         Unload();
         return FALSE;
     }
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    HGLOBAL block = vemo::platform::GlobalBlockOf(bytes.data(), bytes.size());
     if (!block) return FALSE;
-    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-    GlobalUnlock(block);
     const BOOL ok = Load(block, static_cast<DWORD>(bytes.size()));
     GlobalFree(block);
     return ok;
@@ -141,11 +137,7 @@ BOOL CPictureExWnd::Load(HGLOBAL global, DWORD size) {
     if (!data) return FALSE;
     const bool gif = IsGifData(data, size);
     // The decoder reads a copy of its own: the caller keeps and frees its block.
-    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
-    if (copy) {
-        std::memcpy(GlobalLock(copy), data, size);
-        GlobalUnlock(copy);
-    }
+    HGLOBAL copy = vemo::platform::GlobalBlockOf(data, size);
     GlobalUnlock(global);
     IStream* stream = nullptr;
     if (!copy || FAILED(CreateStreamOnHGlobal(copy, TRUE, &stream))) {

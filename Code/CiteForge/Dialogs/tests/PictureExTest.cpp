@@ -162,10 +162,7 @@ TEST(PictureEx, TheSkinsBusyAnimationPlays) {
 }
 
 HGLOBAL Block(const std::string& bytes) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-    GlobalUnlock(block);
-    return block;
+    return vemo::platform::GlobalBlockOf(bytes.data(), bytes.size());
 }
 
 TEST(PictureEx, OneThreadStoppedByStopOrByItsWindowsEnd) {
