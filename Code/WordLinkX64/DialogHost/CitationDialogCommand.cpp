@@ -83,21 +83,6 @@ int Usage(const char* text) {
     return 2;
 }
 
-bool ReadJson(const std::string& path, Json::Value& root) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "wordlink-dialog: %s cannot be read\n", path.c_str());
-        return false;
-    }
-    Json::CharReaderBuilder builder;
-    std::string why;
-    if (!Json::parseFromStream(builder, in, &root, &why)) {
-        std::fprintf(stderr, "wordlink-dialog: %s: no JSON (%s)\n", path.c_str(), why.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool WriteJson(const std::string& path, const Json::Value& root) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     Json::StreamWriterBuilder builder;

@@ -62,7 +62,7 @@ bool ToInt(const std::string& text, int& value) {
 
 FILE* Out() { return vemo::console::ResultOutput(); }
 
-bool ReadJsonList(const std::string& path, Json::Value& root) {
+bool ReadJson(const std::string& path, Json::Value& root, const char* what) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "wordlink-dialog: %s cannot be read\n", path.c_str());
@@ -70,8 +70,17 @@ bool ReadJsonList(const std::string& path, Json::Value& root) {
     }
     Json::CharReaderBuilder builder;
     std::string why;
-    if (!Json::parseFromStream(builder, in, &root, &why) || !root.isArray()) {
-        std::fprintf(stderr, "wordlink-dialog: %s: no JSON list of rows (%s)\n", path.c_str(), why.c_str());
+    if (!Json::parseFromStream(builder, in, &root, &why)) {
+        std::fprintf(stderr, "wordlink-dialog: %s: no %s (%s)\n", path.c_str(), what, why.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ReadJsonList(const std::string& path, Json::Value& root) {
+    if (!ReadJson(path, root, "JSON list of rows")) return false;
+    if (!root.isArray()) {
+        std::fprintf(stderr, "wordlink-dialog: %s: no JSON list of rows ()\n", path.c_str());
         return false;
     }
     return true;

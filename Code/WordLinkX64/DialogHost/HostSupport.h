@@ -18,6 +18,9 @@ std::wstring Wide(const std::string& text);
 bool ToInt(const std::string& text, int& value);
 FILE* Out();
 
+// Reads a JSON file; false (the reason on stderr, "no WHAT (...)" when it does not parse) when it
+// cannot be read or parsed.
+bool ReadJson(const std::string& path, Json::Value& root, const char* what = "JSON");
 // Reads a JSON file that must hold a list; false (the reason on stderr) when it cannot be read
 // or holds something else.
 bool ReadJsonList(const std::string& path, Json::Value& root);

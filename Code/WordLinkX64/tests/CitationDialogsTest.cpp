@@ -44,35 +44,6 @@ Json::Value ParseJson(const std::string& text) {
     return v;
 }
 
-// `wordlink-dialog edit-citation` headless in Root()/name over the record (and a script);
-// the result file and the grid's rows read back.
-DialogRun EditRecord(const std::string& name, const std::string& record, const std::string& script = "",
-               std::vector<std::string> more = {}) {
-    DialogRun run;
-    run.dir = vemo::test::Root() / name;
-    fs::create_directories(run.dir);
-    vemo::test::WriteFile(run.dir / "record.json", record);
-    std::vector<std::string> args{"edit-citation", "--record", (run.dir / "record.json").string(), "--result",
-                                  (run.dir / "result.json").string(), "--dump", (run.dir / "rows.txt").string()};
-    args.insert(args.end(), more.begin(), more.end());
-    setenv("VEMO_HEADLESS", "1", 1);
-    if (!script.empty()) {
-        vemo::test::WriteFile(run.dir / "script.txt", script);
-        setenv("VEMO_UI_SCRIPT", (run.dir / "script.txt").c_str(), 1);
-    } else {
-        unsetenv("VEMO_UI_SCRIPT");
-    }
-    run.out = Lines(vemo::test::ProgramOutput("wordlink-dialog", args, &run.status));
-    unsetenv("VEMO_UI_SCRIPT");
-    if (fs::exists(run.dir / "rows.txt"))
-        for (const std::string& line : Lines(vemo::test::ReadFile(run.dir / "rows.txt"))) {
-            const size_t tab = line.find('\t');
-            run.rows.emplace_back(line.substr(0, tab), tab == std::string::npos ? "" : line.substr(tab + 1));
-        }
-    if (fs::exists(run.dir / "result.json")) run.result = ParseJson(vemo::test::ReadFile(run.dir / "result.json"));
-    return run;
-}
-
 // `wordlink-dialog ARGS` headless in dir (with a script): its output lines.
 std::vector<std::string> RunHost(const fs::path& dir, const std::vector<std::string>& args, const std::string& script,
                                  int* status) {
@@ -87,6 +58,27 @@ std::vector<std::string> RunHost(const fs::path& dir, const std::vector<std::str
     const std::string out = vemo::test::ProgramOutput("wordlink-dialog", args, status);
     unsetenv("VEMO_UI_SCRIPT");
     return Lines(out);
+}
+
+// `wordlink-dialog edit-citation` headless in Root()/name over the record (and a script);
+// the result file and the grid's rows read back.
+DialogRun EditRecord(const std::string& name, const std::string& record, const std::string& script = "",
+                     std::vector<std::string> more = {}) {
+    DialogRun run;
+    run.dir = vemo::test::Root() / name;
+    fs::create_directories(run.dir);
+    vemo::test::WriteFile(run.dir / "record.json", record);
+    std::vector<std::string> args{"edit-citation", "--record", (run.dir / "record.json").string(), "--result",
+                                  (run.dir / "result.json").string(), "--dump", (run.dir / "rows.txt").string()};
+    args.insert(args.end(), more.begin(), more.end());
+    run.out = RunHost(run.dir, args, script, &run.status);
+    if (fs::exists(run.dir / "rows.txt"))
+        for (const std::string& line : Lines(vemo::test::ReadFile(run.dir / "rows.txt"))) {
+            const size_t tab = line.find('\t');
+            run.rows.emplace_back(line.substr(0, tab), tab == std::string::npos ? "" : line.substr(tab + 1));
+        }
+    if (fs::exists(run.dir / "result.json")) run.result = ParseJson(vemo::test::ReadFile(run.dir / "result.json"));
+    return run;
 }
 
 int RowOf(const DialogRun& run, const std::string& label) {
