@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/DocReader/ReaderView.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/ViewerPlus/IViewerPlus.h"
 #include "Platform/Controls/AxHost.h"
@@ -437,6 +438,90 @@ TEST_F(ReaderControlTest, SelectingTextAndCopyingIt) {
     if (data) GlobalUnlock(data);
     CloseClipboard();
     EXPECT_EQ(copied, L"alpha beta gamma");
+}
+
+TEST_F(ReaderControlTest, ADragIntoTheNextPageSelectsOnBothAndMarksAPieceOnEach) {
+    // Pages of 300 x 200 points (400 x 267 pixels): page 2 begins inside the window.
+    ASSERT_TRUE(pdf::WriteTextPdf(File("two.pdf"), 3, 300, 200, "alpha beta gamma"));
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("two.pdf"))}));
+    const RECT p1 = PageRect(1), p2 = PageRect(2);
+    ASSERT_LT(p2.top + 150, 500);
+    // From page 1's top-left corner to below page 2's heading.
+    Drag(POINT{p1.left + 2, p1.top + 2}, POINT{p1.right - 2, p2.top + 150});
+    ASSERT_EQ(Call(kReaderCopy, {}), S_OK);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    const std::wstring text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";
+    if (data) GlobalUnlock(data);
+    CloseClipboard();
+    const size_t one = text.find(L"alpha beta gamma"), two = text.find(L"\r\nPage 2");
+    EXPECT_EQ(text.rfind(L"Page 1", 0), 0u) << vemo::text::WideToUtf8(text);
+    EXPECT_NE(one, std::wstring::npos);
+    EXPECT_NE(two, std::wstring::npos);
+    EXPECT_LT(one, two);
+    EXPECT_EQ(text.find(L"alpha", two), std::wstring::npos) << "page 2 is selected down to the drag's end";
+    // Both pages' selected lines are tinted.
+    Painted([&](HDC dc) {
+        EXPECT_GT(Count(dc, RECT{p1.left, p1.top, p1.right, p1.bottom}, docreader::ReaderView::kSelectionTint), 100);
+        EXPECT_GT(Count(dc, RECT{p2.left, p2.top, p2.right, p2.top + 150}, docreader::ReaderView::kSelectionTint), 100);
+    });
+
+    // The note pieces: one commented highlight on each page, reported as made (kind 19), in
+    // page order; the call answers page 2's.
+    sink.seen.clear();
+    IDispatch* anchor = ObjectOf(kReaderMarkSelection, {Int(kReaderMarkNotePieces), Int(-1)});
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(IntProp(anchor, kAnnotationInteger), 2);
+    EXPECT_EQ(IntProp(anchor, kAnnotationKind), 19);
+    const std::wstring xml = ItemXml(TextProp(anchor, kAnnotationId));
+    EXPECT_NE(xml.find(L"IsComment=\"1\""), std::wstring::npos) << vemo::text::WideToUtf8(xml);
+    EXPECT_NE(xml.find(L"Time=\""), std::wstring::npos);
+    EXPECT_NE(xml.find(L"<RC "), std::wstring::npos);
+    EXPECT_EQ(xml.find(L"Kind="), std::wstring::npos);
+    anchor->Release();
+    EXPECT_EQ(sink.seen, (std::vector<std::string>{"5 0 19", "5 0 19", "6 0"}));
+    EXPECT_EQ(AnnotationIds().size(), 2u);
+    EXPECT_EQ(Call(kReaderCopy, {}), E_FAIL) << "the selection ended";
+
+    // Knowledge points (kind 9) and highlights: one on each page too.
+    Drag(POINT{p1.left + 2, p1.top + 2}, POINT{p1.right - 2, p2.top + 150});
+    sink.seen.clear();
+    IDispatch* point = ObjectOf(kReaderMarkSelection, {Int(kReaderMarkKnowledgePoint), Int(-1)});
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(IntProp(point, kAnnotationKind), 9);
+    EXPECT_NE(ItemXml(TextProp(point, kAnnotationId)).find(L"Kind=\"9\""), std::wstring::npos);
+    point->Release();
+    EXPECT_EQ(sink.seen, (std::vector<std::string>{"5 0 9", "5 0 9", "6 0"}));
+    Drag(POINT{p1.left + 2, p1.top + 2}, POINT{p1.right - 2, p2.top + 150});
+    sink.seen.clear();
+    IDispatch* first = ObjectOf(kReaderMarkSelection, {Int(1), Int(-1)});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(IntProp(first, kAnnotationInteger), 1);
+    first->Release();
+    EXPECT_EQ(sink.seen, (std::vector<std::string>{"5 0 1", "5 0 1", "6 0"}));
+}
+
+TEST_F(ReaderControlTest, ARectangleDrawnWithThePenIsACommentRectangle) {
+    ASSERT_TRUE(pdf::WriteTextPdf(File("r.pdf"), 1, pdf::kA4Width, pdf::kA4Height, "alpha beta gamma"));
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("r.pdf"))}));
+    const RECT p = PageRect(1);
+    Call(kReaderTool, {Int(9)}, nullptr, DISPATCH_PROPERTYPUT);
+    const struct {
+        int pen;
+        const char* seen;
+        const wchar_t* comment;
+    } cases[] = {{0, "5 0 4", L"IsComment=\"0\""}, {1, "5 0 4", L"IsComment=\"1\""}};
+    int at = 0;
+    for (const auto& c : cases) {
+        Call(kReaderPen, {Int(c.pen)}, nullptr, DISPATCH_PROPERTYPUT);
+        sink.seen.clear();
+        Drag(POINT{p.left + 96, p.top + 96 + at}, POINT{p.left + 296, p.top + 196 + at});
+        at += 200;
+        EXPECT_EQ(sink.seen, std::vector<std::string>{c.seen}) << c.pen;
+        const std::wstring xml = ItemXml(sink.lastId);
+        EXPECT_NE(xml.find(c.comment), std::wstring::npos) << vemo::text::WideToUtf8(xml);
+        EXPECT_NE(xml.find(L"<RC l=\"7200\""), std::wstring::npos) << vemo::text::WideToUtf8(xml);
+    }
 }
 
 TEST_F(ReaderControlTest, AnnotationsMadeWithTheMouseAreListedFoundAndDrawn) {

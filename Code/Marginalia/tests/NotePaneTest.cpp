@@ -593,6 +593,40 @@ TEST_F(NotePane, ATextDragFromPageThreeIntoPageFourBecomesOneNoteWithAPieceOnEac
     EXPECT_TRUE(d.items.at(posId).shown);
 }
 
+TEST_F(NotePane, TextTheReaderMarksAsAKnowledgePointIsANoteAtOnceAndTheSamePlaceAgainIsRefused) {
+    // A drag over page 1's text; the reader marks it as a knowledge point (kind 9), which the
+    // pane makes a note of at once.
+    const int pageWidth = static_cast<int>(kPageWidth * 96 / 72);
+    const int left = (kPaneLeft - pageWidth) / 2;
+    const std::string drag = "drag " + std::to_string(left + 2) + " 12 " + std::to_string(left + pageWidth - 2) + " 300\n";
+    vemo::test::TakeMessageBoxes();
+    Dump d = Pane({"--mark-knowledge"}, drag);
+    EXPECT_NE(d.text.find("object 0 0"), std::string::npos) << d.text;
+    RecordList<SNoteInfo> notes;
+    ASSERT_EQ(sb().GetNoteInfoByLiterGuid(notes, unit, kUser, literature, -1), 0);
+    ASSERT_EQ(notes.size(), 1u);
+    const auto& note = notes.front();
+    EXPECT_EQ(note->nTypeId, 1);
+    EXPECT_NE(note->sTxtContent.find(L"a line of the page"), std::wstring::npos) << WideToUtf8(note->sTxtContent);
+    EXPECT_NE(note->sComments.find(L"id=\"" + note->sPosID + L"\""), std::wstring::npos) << WideToUtf8(note->sComments);
+    EXPECT_NE(note->sComments.find(L"Kind=\"9\""), std::wstring::npos);
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+    RecordList<SNoteInfo> comments;
+    ASSERT_EQ(sb().GetCommentsByLiterGuid(comments, unit, kUser, literature, -1), 0);
+    EXPECT_TRUE(comments.empty());
+    // Shown beside page 1; the reader holds its object again in the next run.
+    ASSERT_NE(d.items.count(WideToUtf8(note->sPosID)), 0u) << d.text;
+    EXPECT_EQ(d.items.at(WideToUtf8(note->sPosID)).page, 1);
+
+    // The same place again: the pane refuses the note (6, with its message) and stores nothing.
+    Dump again = Pane({"--mark-knowledge"}, drag);
+    EXPECT_NE(again.text.find("object 0 6"), std::string::npos) << again.text;
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"提示|选中的位置已经添加了笔记。"});
+    notes.clear();
+    ASSERT_EQ(sb().GetNoteInfoByLiterGuid(notes, unit, kUser, literature, -1), 0);
+    EXPECT_EQ(notes.size(), 1u);
+}
+
 TEST_F(NotePane, InTheTemporaryReadingUnitADrawnRectangleIsRefused) {
     // A record of the built-in unit of temporary reading, with a full text.
     auto temp = std::make_shared<SVunInfo>();

@@ -3,7 +3,7 @@
 //   marginalia-pane --user NAME --unit GUID --literature GUID [--page N]... [--scroll DY] [--zoom PCT]
 //                   [--select POSID] [--pick OBJID] [--remove POSID [--erase 0|1]] [--restore POSID]
 //                   [--select-text PAGE:L,T,R,B[;PAGE:L,T,R,B]...] [--add-note TYPE [--label TEXT]...]
-//                   [--mark-area PAGE X Y W H] [--snap FILE.png] [--dump] [--wait-notices MS]
+//                   [--mark-area PAGE X Y W H] [--mark-knowledge] [--snap FILE.png] [--dump] [--wait-notices MS]
 // One top-level window of 1100 x 800: the reader (left, 840 wide) showing the record's full
 // text with the objects of its notes, and the pane (right, 260 wide). The reader's page,
 // layout, scroll and pick events go to the pane. The steps run in the order of the options
@@ -27,7 +27,9 @@
 // (pixels of the page at 100 %) as a user drags. --add-note then adds the note
 // (AddNoteFromSelection) with the labels given, from what these left pending or, without
 // them, from the reader's text selection, which the reader makes into its note pieces (one on
-// each page it covers), then once a VEMO_UI_SCRIPT has ended (its drags select).
+// each page it covers). --mark-knowledge has the reader mark its text selection as knowledge
+// points (one on each page), before --add-note. Both run on the reader's selection once a
+// VEMO_UI_SCRIPT has ended (its drags select).
 // Exit 0; 1 on bad arguments; 2 when the data server cannot be reached or the record has no
 // readable full text; 3 when the snapshot cannot be written.
 
@@ -72,6 +74,7 @@ struct Options {
     std::vector<int> pages;
     std::vector<std::string> labels;
     bool dump = false;
+    bool markKnowledge = false;
     std::string Get(const char* name) const {
         auto it = values.find(name);
         return it == values.end() ? "" : it->second;
@@ -454,13 +457,27 @@ int Run(const Options& o) {
         }
         Pump();
     }
-    // A selection left to the script: the note is added once the script has made it.
-    const bool addAfterScript = scripted && !o.Has("select-text") && !o.Has("mark-area");
-    if (o.Has("add-note") && !addAfterScript) addNote();
+    // --mark-knowledge: the reader marks its text selection as knowledge points, each reported
+    // as made (and made a note by the pane at once).
+    const auto markKnowledge = [&] {
+        VARIANT made;
+        VariantInit(&made);
+        side.reader.CallReader(kReaderMarkSelection, DISPATCH_METHOD,
+                               {com::IntVariant(kReaderMarkKnowledgePoint), com::IntVariant(-1)}, &made);
+        VariantClear(&made);
+        Pump();
+    };
+    const auto readerSteps = [&] {
+        if (o.markKnowledge) markKnowledge();
+        if (o.Has("add-note")) addNote();
+    };
+    // A selection left to the script: its notes are made once the script has made it.
+    const bool afterScript = scripted && !o.Has("select-text") && !o.Has("mark-area");
+    if (!afterScript) readerSteps();
     if (scripted) {
         vemo::platform::window::ReleaseUiScript();
         Serve([&] { return scriptEnded || !IsWindow(top); });
-        if (o.Has("add-note") && addAfterScript && IsWindow(top)) addNote();
+        if (afterScript && IsWindow(top)) readerSteps();
     }
     int wait = 0;
     if (o.Has("wait-notices") && Number(o.Get("wait-notices"), 0, 3600000, &wait) && IsWindow(top)) {
@@ -489,7 +506,8 @@ const char kUsage[] =
     "usage: marginalia-pane --user NAME --unit GUID --literature GUID [--page N]... [--scroll DY] [--zoom PCT]\n"
     "                       [--select POSID] [--pick OBJID] [--remove POSID [--erase 0|1]] [--restore POSID]\n"
     "                       [--select-text PAGE:L,T,R,B[;PAGE:L,T,R,B]...] [--add-note TYPE [--label TEXT]...]\n"
-    "                       [--mark-area PAGE X Y W H] [--snap FILE.png] [--dump] [--wait-notices MS]\n";
+    "                       [--mark-area PAGE X Y W H] [--mark-knowledge] [--snap FILE.png] [--dump]\n"
+    "                       [--wait-notices MS]\n";
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
@@ -502,8 +520,8 @@ int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--dump") {
-            o.dump = true;
+        if (a == "--dump" || a == "--mark-knowledge") {
+            (a == "--dump" ? o.dump : o.markKnowledge) = true;
             continue;
         }
         bool known = false;
