@@ -71,6 +71,8 @@ struct Dump {
     int made = -1;
     std::map<std::string, unsigned> marked;
     std::vector<std::string> notices;
+    std::vector<std::string> objects;  // the "object ACTION RESULT" lines, in order
+    std::string added;                 // the position id of "add-note 1 POSID"
     std::string text;
 };
 
@@ -107,6 +109,12 @@ Dump ParseDump(const std::string& out) {
             d.marked[id] = static_cast<unsigned>(std::stoul(hex, nullptr, 16));
         } else if (kind == "notify") {
             d.notices.push_back(line);
+        } else if (kind == "object") {
+            d.objects.push_back(line);
+        } else if (kind == "add-note") {
+            int result = 0;
+            in >> result;
+            if (result == 1) in >> d.added;
         }
     }
     return d;
@@ -457,13 +465,8 @@ TEST_F(NotePane, ASelectionInTheHostBecomesANoteAndACommentRectangleAPictureNote
     std::vector<std::string> snapped = select;
     snapped.insert(snapped.end(), {"--snap", snap.string()});
     Dump d = Pane(snapped);
-    std::string posId;
-    int reports = 0;
-    for (const std::string& line : marginalia_test::Lines(d.text)) {
-        if (line == "object 0 0") ++reports;
-        if (line.rfind("add-note 1 ", 0) == 0) posId = line.substr(11);
-    }
-    EXPECT_EQ(reports, 2) << d.text;
+    const std::string posId = d.added;
+    EXPECT_EQ(d.objects, (std::vector<std::string>{"object 0 0", "object 0 0"})) << d.text;
     ASSERT_FALSE(posId.empty()) << d.text;
     auto note = Read(Utf8ToWide(posId));
     ASSERT_TRUE(note);
@@ -495,10 +498,8 @@ TEST_F(NotePane, ASelectionInTheHostBecomesANoteAndACommentRectangleAPictureNote
     // page becomes the picture of a note (the engine draws it), and no comment record is kept.
     marginalia_test::InstallEngine();
     Dump marked = Pane({"--mark-area", "1 72 72 200 100", "--add-note", "Note"});
-    EXPECT_NE(marked.text.find("object 0 0"), std::string::npos) << marked.text;
-    std::string areaId;
-    for (const std::string& line : marginalia_test::Lines(marked.text))
-        if (line.rfind("add-note 1 ", 0) == 0) areaId = line.substr(11);
+    EXPECT_EQ(marked.objects, std::vector<std::string>{"object 0 0"}) << marked.text;
+    const std::string areaId = marked.added;
     ASSERT_FALSE(areaId.empty()) << marked.text;
     auto picture = Read(Utf8ToWide(areaId));
     ASSERT_TRUE(picture);
@@ -535,13 +536,8 @@ TEST_F(NotePane, ATextDragFromPageThreeIntoPageFourBecomesOneNoteWithAPieceOnEac
     const std::string drag = "drag " + std::to_string(left + 2) + " 12 " + std::to_string(left + pageWidth - 2) + " " +
                              std::to_string(10 + pageHeight + 10 + pageHeight - 2) + "\n";
     Dump d = Pane({"--page", "3", "--add-note", "KnowledgePoint", "--label", "甲", "--label", "乙"}, drag);
-    std::string posId;
-    int reports = 0;
-    for (const std::string& line : marginalia_test::Lines(d.text)) {
-        if (line == "object 0 0") ++reports;
-        if (line.rfind("add-note 1 ", 0) == 0) posId = line.substr(11);
-    }
-    EXPECT_EQ(reports, 2) << d.text;
+    const std::string posId = d.added;
+    EXPECT_EQ(d.objects, (std::vector<std::string>{"object 0 0", "object 0 0"})) << d.text;
     ASSERT_FALSE(posId.empty()) << d.text;
 
     // A second client reads one note of type 1 anchored on the page-4 piece, holding both pieces.
@@ -591,6 +587,26 @@ TEST_F(NotePane, ATextDragFromPageThreeIntoPageFourBecomesOneNoteWithAPieceOnEac
     ASSERT_NE(d.items.count(posId), 0u) << d.text;
     EXPECT_EQ(d.items.at(posId).page, 4);
     EXPECT_TRUE(d.items.at(posId).shown);
+}
+
+TEST_F(NotePane, OnADisplayADragFromPageThreeIntoPageFourTintsTheTextOfBothPages) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    namespace shot = vemo::test::displayed;
+    const fs::path shown = vemo::test::Root() / "shown-drag";
+    fs::create_directories(shown);
+    const int pageWidth = static_cast<int>(kPageWidth * 96 / 72), pageHeight = static_cast<int>(kPageHeight * 96 / 72);
+    const int left = (kPaneLeft - pageWidth) / 2, bottom = 10 + pageHeight + 10 + pageHeight - 2;
+    ASSERT_EQ(shot::RunDisplayed(shown, vemo::test::BinDir() / "marginalia-pane", Args({"--page", "3"}),
+                                 "drag " + std::to_string(left + 2) + " 12 " + std::to_string(left + pageWidth - 2) + " " +
+                                     std::to_string(bottom) + "\nwait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    const auto at = shot::FindPicture(shown / "root.png", shown / "done.png", 60);
+    ASSERT_NE(at.first, -1) << vemo::test::ReadFile(shown / "stderr");
+    // The selection's light blue over the text of page 3 (from 10) and of page 4 (below it).
+    for (int top : {10, 10 + pageHeight + 10}) {
+        const auto pixels = shot::Rgb(shown / "root.png", at.first + left, at.second + top, pageWidth, pageHeight);
+        EXPECT_GT(std::count(pixels.begin(), pixels.end(), RGB(153, 201, 255)), 100) << "page at " << top;
+    }
 }
 
 TEST_F(NotePane, TextTheReaderMarksAsAKnowledgePointIsANoteAtOnceAndTheSamePlaceAgainIsRefused) {
