@@ -402,7 +402,12 @@ DBCell& CDBTableData::DataByColumnName(int row, const std::string& column) {
 
 DBCell& CDBTableData::DataByKeyAndIndex(const std::string& key, int column) {
     auto row = m_rowByKey.find(key);
-    if (row == m_rowByKey.end() || column < 0 || column >= static_cast<int>(row->second->size())) return EmptyCell;
+    if (row == m_rowByKey.end() || column < 0 || column >= static_cast<int>(row->second->size())) {
+        CxLog::Instance().WriteFormat(L"DBData", L"CDBTableData::DataByKeyAndIndex", __LINE__, CXLOG_LEVEL_ERROR,
+                                      L"访问错误的数据库(%s ||  %s)不存在的字段或数据(%s, %d)", W(m_tableId).c_str(),
+                                      W(m_tableName).c_str(), W(key).c_str(), column);
+        return EmptyCell;
+    }
     DBCell& cell = (*row->second)[column];
     if (!cell) cell = EmptyValue();
     return cell;

@@ -164,7 +164,7 @@ void CDataManager::OnTableConfig(const std::string& id, const std::string& db1, 
     auto view = std::make_shared<CHtmlTableDataTool>(id);
     m_tableTools[id] = view;
     auto display = GetNamedObject(db1);
-    view->Init(display, GetNamedObject(db2));
+    view->Bind(display, GetNamedObject(db2));
     view->m_nStyleSaveType = styleSaveType;
     view->SetDefaultSort(defaultSort);
     auto copy = [this](const std::string& a, const std::string& b, const std::string& k, DWORD u) {
@@ -174,13 +174,13 @@ void CDataManager::OnTableConfig(const std::string& id, const std::string& db1, 
                            DWORD u) { AddDownloadTask(a, b, c, k, u); };
     switch (fillType) {
     case 0:
-        view->FillListed();
+        view->FillFromPersonalList();
         break;
     case 1:
-        view->FillListedWithDownloads(download);
+        view->FillAndQueueDownloads(download);
         break;
     case 2:
-        view->FillListedWithCopies(copy);
+        view->FillAndCopyLocalFiles(copy);
         break;
     case 3: {
         std::string joined;
@@ -197,8 +197,8 @@ void CDataManager::OnTableConfig(const std::string& id, const std::string& db1, 
         std::vector<std::string> keys;
         SplitString(keys, joined, ",");
         for (const auto& k : keys) {
-            view->AddRowIfListed(k);
-            view->AddRowWithDownload(k, download);
+            view->AddRow(k);
+            view->QueueDownloadsForKey(k, download);
         }
         break;
     }
@@ -210,18 +210,18 @@ void CDataManager::OnTableConfig(const std::string& id, const std::string& db1, 
                 SplitString(codes, *display->DataByColumnName(i, "p_sub_type"), ";");
                 SplitString(names, *display->DataByColumnName(i, "p_sub_type_name"), "|");
                 if (codes.size() != names.size()) continue;
-                view->AddRow(key);
+                view->AppendKey(key);
                 for (size_t j = 0; j < codes.size(); ++j) {
                     std::string name = id + "," + CodeToName(codes[j]);
                     for (int level = 0; level < 2; ++level) {
                         auto& sub = m_tableTools[name];
                         if (!sub) {
                             sub = std::make_shared<CHtmlTableDataTool>(name);
-                            sub->Init(display, display);
+                            sub->Bind(display, nullptr);
                             sub->m_nStyleSaveType = styleSaveType;
                             sub->SetDefaultSort(defaultSort);
                         }
-                        sub->AddRow(key);
+                        sub->AppendKey(key);
                         name += "," + names[j];
                     }
                 }
@@ -230,7 +230,7 @@ void CDataManager::OnTableConfig(const std::string& id, const std::string& db1, 
         break;
     case 5:
         if (display)
-            for (int i = 0; i < display->GetRowCount(); ++i) view->AddRow(*display->DataByColumnName(i, "p_id"));
+            for (int i = 0; i < display->GetRowCount(); ++i) view->AppendKey(*display->DataByColumnName(i, "p_id"));
         break;
     default:
         break;

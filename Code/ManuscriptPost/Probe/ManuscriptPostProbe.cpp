@@ -13,6 +13,7 @@
 #include "Code/ManuscriptPost/Data/StartupUpdate.h"
 #include "Code/ManuscriptPost/Data/Utilities.h"
 #include "Code/ManuscriptPost/Probe/TaskVerbs.h"
+#include "Code/ManuscriptPost/Probe/ToolVerbs.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/System/Files.h"
 #include "Platform/Text/CodePage.h"
@@ -26,7 +27,9 @@ std::string U8(const std::string& ansi) { return U8(vemo::text::AnsiToWide(ansi)
 int Usage() {
     std::fprintf(stderr,
                  "usage: manuscriptpost-probe config | update | tables | view ID [--sort COLUMN [--desc]] |\n"
-                 "       subjects CODE | edit ID SCRIPT |\n"
+                 "       subjects CODE | edit ID SCRIPT | pinyin TEXT | split TEXT DELIMS | lower TEXT |\n"
+                 "       tool VIEW [--filter COLUMNS MODE TEXT [--highlight KINDS]] [--sort INDEX MODE asc|desc]\n"
+                 "            [--html KINDS [--from N --to M]] [--requests] |\n"
                  "       row write ID KEY FILE | row read FILE |\n"
                  "       copy SRC DST [--key K] | download URL FILE [--unzip DIR] [--key K] |\n"
                  "       zip OUT.zip BASE FILE... | unzip ARCHIVE DIR [--index N] | update-data\n");
@@ -237,15 +240,25 @@ int View(const std::string& id, const std::string& sort, bool descending) {
     manager->Start();
     manager->EnsureTableTools();
     auto view = manager->GetTableTool(id);
-    if (view->Name() != id || id.empty()) {
+    if (view->GetName() != id || id.empty()) {
         std::fprintf(stderr, "no view %s\n", id.c_str());
         return 1;
     }
-    if (!sort.empty() && !view->SortRows(sort, !descending)) {
-        std::fprintf(stderr, "no column %s\n", sort.c_str());
-        return 1;
+    if (!sort.empty()) {
+        auto table = view->GetTable(0);
+        const int column = table ? table->GetColumnIndex(sort) : -1;
+        if (column < 0) {
+            std::fprintf(stderr, "no column %s\n", sort.c_str());
+            return 1;
+        }
+        // The column's declared type picks integer, real or byte-wise text order.
+        const std::string type = table->GetColumnType(column);
+        const int mode = type.find("int") != std::string::npos ? 1
+                         : (type.find("real") != std::string::npos || type.find("double") != std::string::npos) ? 2
+                                                                                                              : 5;
+        view->Sort(column, mode, !descending);
     }
-    for (const auto& k : view->Rows()) std::printf("%s\n", U8(k).c_str());
+    for (const auto& k : view->Shown()) std::printf("%s\n", U8(k).c_str());
     return 0;
 }
 
@@ -255,6 +268,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     std::string verb = argv[1];
     if (const int task = RunTaskVerb(argc, argv); task >= 0) return task;
+    if (const int tool = RunToolVerb(argc, argv); tool >= 0) return tool;
     if (verb == "config" && argc == 2) return Config();
     if (verb == "update" && argc == 2) return Update();
     if (verb == "tables" && argc == 2) return Tables();

@@ -230,7 +230,7 @@ HRESULT CPaperSubmitObj::SelectNewStyle(BSTR bstrWndID, VARIANT_BOOL bShowModal,
     std::shared_ptr<CHtmlTableDataTool> view = definition->m_dialog->TableTool();
     if (!view) return S_OK;
     std::vector<std::string> styles;
-    view->GetRowFiles(definition->m_dialog->SelectedRowKey(), styles, 5);
+    view->GetFilePathsByKey(definition->m_dialog->SelectedRowKey(), styles, 5);
     if (styles.empty()) {
         PAPER_LOG(CXLOG_LEVEL_ERROR, L"CPaperSubmitObj::SelectNewStyle", L" 新样式不存在");
         return S_OK;
@@ -306,7 +306,7 @@ int CPaperSubmitObj::OnCheckStyleFile(CDlgHtmlOper* dialog, unsigned endCode) {
     std::shared_ptr<CHtmlTableDataTool> view = dialog->TableTool();
     if (!view) return 1;
     std::vector<std::string> styles;
-    view->GetRowFiles(dialog->SelectedRowKey(), styles, 5);
+    view->GetFilePathsByKey(dialog->SelectedRowKey(), styles, 5);
     if (styles.empty()) {
         MessageBoxW(nullptr, L"选择的期刊没有样式文件", L"提示", MB_OK | MB_ICONINFORMATION);
         return 0;

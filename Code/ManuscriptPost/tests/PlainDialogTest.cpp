@@ -237,47 +237,49 @@ TEST_F(PlainDialog, IsDrawnWithItsPageAndButtons) {
     EXPECT_EQ(ground[0], GetSysColor(COLOR_BTNFACE));
 }
 
-TEST(RowFiles, AreTheNamesOfTheSlotsCellUnderItsFolder) {
+TEST(RowFiles, AreTheEntriesOfTheCodesCellInItsUnpackFolder) {
     {
         vemo::db::CipherDb db;
         ASSERT_TRUE(db.Open((ProductDir() / "j.db").wstring(), ""));
-        ASSERT_TRUE(db.Exec("create table journal(p_id text, p_template text, p_style text);"
-                            "insert into journal values('1','w.doc','x.els;;y.els'),('2','','../up.els;z.els');"))
+        ASSERT_TRUE(db.Exec("create table journal(p_id text, p_ename text, p_com_template_c text, p_stytle text);"
+                            "insert into journal values('1','JA','w.doc','x.els||y.els'),"
+                            "('2','JB','','../up.els|z.els|/abs.els|c:x.els'),('3','..','a.doc','b.els');"))
             << db.Error();
     }
-    Put(ProductDir(), {{"style/x.els", "x"}});
+    Put(ProductDir(), {{"unzip/JA/ST/x.els", "x"}});
     auto table = std::make_shared<CDBTableData>((ProductDir() / "j.db").string(), "journal");
     ASSERT_TRUE(table->Load());
     CHtmlTableDataTool view("v");
-    view.Init(table, table);
+    view.Bind(table, table);
     const std::string product = GetProductDocumentsPathA();
     struct {
         const char* key;
-        int slot;
+        int code;
         bool result;
         std::vector<std::string> files;
-        bool allExist;
+        int allPresent;
     } cases[] = {
-        {"1", 5, true, {product + "style\\x.els", product + "style\\y.els"}, false},
-        {"1", 0, true, {product + "template\\w.doc"}, false},
-        {"1", 1, true, {}, true},                      // a column the table lacks
-        {"2", 5, true, {product + "style\\z.els"}, false},  // a name leaving the folder is no file
-        {"1", 6, false, {}, true},
-        {"1", -1, false, {}, true},
-        {"9", 5, false, {}, true},
+        {"1", 5, true, {product + "unzip\\JA\\ST\\x.els", product + "unzip\\JA\\ST\\y.els"}, 0},
+        {"1", 0, true, {product + "unzip\\JA\\C\\w.doc"}, 0},
+        {"1", 1, true, {}, 0},                                    // a column the table lacks
+        {"2", 5, true, {product + "unzip\\JB\\ST\\z.els"}, 0},  // names leaving the folder are no files
+        {"3", 5, true, {}, 0},                                    // an abbreviation that is no folder name
+        {"1", 6, false, {"old"}, 1},
+        {"1", -1, false, {"old"}, 1},
+        {"9", 5, false, {"old"}, 1},
     };
     for (const auto& c : cases) {
         std::vector<std::string> files = {"old"};
-        bool all = !c.allExist;
-        EXPECT_EQ(view.GetRowFiles(c.key, files, c.slot, &all), c.result) << c.key << " " << c.slot;
-        EXPECT_EQ(files, c.files) << c.key << " " << c.slot;
-        EXPECT_EQ(all, c.allExist) << c.key << " " << c.slot;
+        int all = 1;
+        EXPECT_EQ(view.GetFilePathsByKey(c.key, files, c.code, &all), c.result) << c.key << " " << c.code;
+        EXPECT_EQ(files, c.files) << c.key << " " << c.code;
+        EXPECT_EQ(all, c.allPresent) << c.key << " " << c.code;
     }
-    Put(ProductDir(), {{"style/y.els", "y"}});
+    Put(ProductDir(), {{"unzip/JA/ST/y.els", "y"}});
     std::vector<std::string> files;
-    bool all = false;
-    EXPECT_TRUE(view.GetRowFiles("1", files, 5, &all));
-    EXPECT_TRUE(all);
+    int all = 0;
+    EXPECT_TRUE(view.GetFilePathsByKey("1", files, 5, &all));
+    EXPECT_EQ(all, 1);
 }
 
 }  // namespace

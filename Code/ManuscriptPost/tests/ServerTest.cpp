@@ -64,8 +64,8 @@ protected:
         {
             vemo::db::CipherDb db;
             ASSERT_TRUE(db.Open((ProductDir() / "j.db").wstring(), ""));
-            ASSERT_TRUE(db.Exec("create table journal(p_id text, p_cname text, p_style text);"
-                                "insert into journal values('1000000002','甲刊','x.els;y.els'),('1000000003','乙刊','');"))
+            ASSERT_TRUE(db.Exec("create table journal(p_id text, p_cname text, p_ename text, p_stytle text);"
+                                "insert into journal values('1000000002','甲刊','JJ','x.els|y.els'),('1000000003','乙刊','JY','');"))
                 << db.Error();
         }
         ASSERT_EQ(RunProgram("ManuscriptPost", {"-RegServer"}), 0);
@@ -238,7 +238,7 @@ TEST_F(Server, RunningWindowsAreFoundCountedAndClosedByTheirEntries) {
 }
 
 TEST_F(Server, ANewStyleIsTheFirstStyleFileOfTheChosenJournal) {
-    const std::string style = GetProductDocumentsPathA() + "style\\x.els";
+    const std::string style = GetProductDocumentsPathA() + "unzip\\JJ\\ST\\x.els";
     struct {
         const char* window;
         const char* script;
@@ -282,7 +282,7 @@ TEST_F(Server, TheStyleChooserIsNeverRegistered) {
               "IsWindowExist hr=0x00000000 ret= out=0\nGetNumContainID hr=0x00000000 ret= out=0\n");
     std::string line;
     ASSERT_TRUE(chooser.ReadLine(&line, std::chrono::seconds(60)));
-    EXPECT_EQ(line, "SelectNewStyle hr=0x00000000 ret= out=" + GetProductDocumentsPathA() + "style\\x.els");
+    EXPECT_EQ(line, "SelectNewStyle hr=0x00000000 ret= out=" + GetProductDocumentsPathA() + "unzip\\JJ\\ST\\x.els");
     EXPECT_EQ(chooser.Wait(), 0);
 }
 

@@ -161,23 +161,23 @@ TEST(ViewSignals, FollowTheListTable) {
     ASSERT_TRUE(display->Load());
     ASSERT_TRUE(list->Load());
     CHtmlTableDataTool view("v");
-    view.Init(display, list);
-    view.FillListed();
-    EXPECT_EQ(view.Rows(), (std::vector<std::string>{"2", "3"}));
+    view.Bind(display, list);
+    view.FillFromPersonalList();
+    EXPECT_EQ(view.Shown(), (std::vector<std::string>{"2", "3"}));
     view.m_nRefresh = 0;
     auto row = list->NewRow();
     (*row)[0] = std::make_shared<std::string>("1");
     ASSERT_EQ(list->Insert(row), 2);
-    EXPECT_EQ(view.Rows(), (std::vector<std::string>{"2", "3", "1"}));
+    EXPECT_EQ(view.Shown(), (std::vector<std::string>{"2", "3", "1"}));
     EXPECT_EQ(view.m_nRefresh, 1);
     row = list->NewRow();
     (*row)[0] = std::make_shared<std::string>("77");  // the display table lacks it
     ASSERT_EQ(list->Insert(row), 3);
-    EXPECT_EQ(view.Rows(), (std::vector<std::string>{"2", "3", "1"}));
+    EXPECT_EQ(view.Shown(), (std::vector<std::string>{"2", "3", "1"}));
     ASSERT_EQ(list->Update({{"p_id", std::make_shared<std::string>("20")}}, "2"), 1);
-    EXPECT_EQ(view.Rows(), (std::vector<std::string>{"20", "3", "1"}));
+    EXPECT_EQ(view.Shown(), (std::vector<std::string>{"20", "3", "1"}));
     ASSERT_TRUE(list->DeleteByKey("3"));
-    EXPECT_EQ(view.Rows(), (std::vector<std::string>{"20", "1"}));
+    EXPECT_EQ(view.Shown(), (std::vector<std::string>{"20", "1"}));
 }
 
 }  // namespace
