@@ -190,6 +190,7 @@ ConverterHelperEx::~ConverterHelperEx() { Stop(); }
 
 int ConverterHelperEx::Start(ConvertResultCallback callback, void* user) {
     State& s = *m_state;
+    m_stopped = false;
     s.callback = callback;
     s.user = user;
     s.workSigo = 1;
@@ -202,6 +203,7 @@ int ConverterHelperEx::Start(ConvertResultCallback callback, void* user) {
 
 int ConverterHelperEx::Stop() {
     State& s = *m_state;
+    if (m_stopped.exchange(true)) return 1;  // the wait is done once
     {
         // No report begins after this, and one that runs ends first.
         std::lock_guard<std::mutex> r(s.reportLock);

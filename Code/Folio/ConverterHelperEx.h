@@ -58,4 +58,5 @@ public:
 
 private:
     std::shared_ptr<State> m_state;
+    std::atomic<bool> m_stopped{true};
 };

@@ -388,3 +388,25 @@ TEST(Folio, OnlyThePromptOfTheStartedWordProcessorIsAnswered) {
     EXPECT_EQ(ReadFile(log), "timeout\t不支持此文件类型的某些功能。\n");
     user.Kill();
 }
+
+// Released while the word processor it started is still inside the export, the object comes
+// back after about a second without waiting for it; the word processor ends on its own once
+// its client is gone.
+TEST(Folio, ReleasedInsideAnExportItReturnsAndTheWordProcessorEnds) {
+    RegisterConverter();
+    RegisterWord();
+    const fs::path slow = vemo::test::Root() / "slow-engine.sh";
+    vemo::test::WriteFile(slow, "#!/bin/sh\nsleep 3\nexec soffice \"$@\"\n");
+    fs::permissions(slow, fs::perms::owner_all);
+    const fs::path dir = vemo::test::Root() / "slow";
+    const fs::path doc = MakeDocx(dir / "a.docx", "Slow");
+    vemo::test::ChildProcess client("folio-convert",
+                                    {"queue", doc.string(), "--out", dir.string(), "--release-after", "1", "--timeout-ms", "1000"},
+                                    {{{"VEMO_OFFICE_ENGINE", slow.string()}}});
+    std::string line;
+    ASSERT_TRUE(client.ReadLine(&line, std::chrono::seconds(30)));
+    ASSERT_EQ(line.rfind("released ", 0), 0u) << line;
+    EXPECT_LE(std::strtol(line.c_str() + 9, nullptr, 10), 1500) << line;
+    EXPECT_EQ(client.Wait(), 3);
+    EXPECT_TRUE(WordsOfRootEnd());
+}

@@ -711,6 +711,14 @@ int main(int argc, char** argv) {
             classCookie = 0;  // another host of this root serves the class
         factory->Release();
     }
+    // The references the host holds itself; a host started by activation ends once every
+    // client that reached it has let its objects go (a client that ended included).
+    auto references = [&host] {
+        host.app->AddRef();
+        return host.app->Release();
+    };
+    const ULONG own = references();
+    bool reached = false;
     if (serving && !host.app->quitRequested) {
         HANDLE calls = vemo::platform::com::RemoteCallEvent();
         bool running = true;
@@ -718,6 +726,11 @@ int main(int argc, char** argv) {
             DWORD woke = MsgWaitForMultipleObjects(1, &calls, FALSE, INFINITE, QS_ALLINPUT);
             if (woke == WAIT_OBJECT_0) {
                 vemo::platform::com::ServeRemoteCalls();
+                if (host.options.embedded) {
+                    const ULONG now = references();
+                    if (now > own) reached = true;
+                    else if (reached) host.app->quitRequested = true;
+                }
                 if (host.app->quitRequested) {
                     // Quitting: new clients start another host rather than reach this one.
                     if (classCookie) CoRevokeClassObject(classCookie);
