@@ -147,7 +147,8 @@ void BM_Sort(benchmark::State& state) {
     m->OnTableConfig("all", "j", "j", 0, 5, L"", "");
     auto view = m->GetTableTool("all");
     bool text = state.range(0) == 1;
-    for (auto _ : state) view->SortRows(text ? "p_name" : "p_count", true);
+    const int column = view->GetTable(0)->GetColumnIndex(text ? "p_name" : "p_count");
+    for (auto _ : state) view->Sort(column, text ? 5 : 1, true);
     state.SetLabel(text ? "text column" : "integer column");
 }
 BENCHMARK(BM_Sort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,124 @@
+// The journal table tool over a 10,000-row catalogue. Targets: filter plus sort <= 30 ms;
+// the table HTML of a 100-row, 10-column page <= 2 ms; that text parsed <= 10 ms; 100 look-ups
+// of row ids on the parsed page <= 0.1 ms each; pinyin initials >= 5 MB/s.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Code/ManuscriptPost/Data/DBTableData.h"
+#include "Code/ManuscriptPost/Data/Utilities.h"
+#include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
+#include "Code/ManuscriptPost/Dialogs/TextHelpers.h"
+#include "Common/CipherDb/CipherDb.h"
+#include "Platform/Html/HtmlDocument.h"
+#include "Platform/System/Path.h"
+#include "Platform/Text/CodePage.h"
+#include "Platform/Text/Unicode.h"
+#include "bench/BenchInRoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kRows = 10000;
+std::shared_ptr<CDBTableData> g_catalogue;
+
+const char* const kNames[] = {"重庆大学学报", "北京学报", "厦门大学学报", "Nature 中国", "中国科学", "计算机研究"};
+const char* const kCycles[] = {"月刊", "双月", "季刊", "周刊"};
+
+bool Prepare(const std::string&) {
+    const std::string product = vemo::platform::NativePath(GetProductDocumentsPathW());
+    fs::create_directories(product);
+    const std::string file = product + "detail.db";
+    vemo::db::CipherDb db;
+    if (!db.Open(vemo::platform::WidePath(file), "")) return false;
+    db.Exec("create table detail(p_id text, p_ename text, p_cname text, p_main_org text, p_cycle text,"
+            " p_impack_factor text, p_level text, p_com_template_c text, p_template_remark text, p_stytle text)");
+    db.Begin();
+    for (int i = 0; i < kRows; ++i) {
+        const std::string k = std::to_string(i + 1);
+        db.Exec("insert into detail values('" + k + "','J" + k + "','" + kNames[i % 6] + k + "','单位" + k + "','" +
+                kCycles[i % 4] + "','" + std::to_string((i * 37) % 100 / 10.0) + "','SCI','[模板]a.dot|b.doc',"
+                "'说明.doc','s.els')");
+    }
+    db.Commit();
+    g_catalogue = std::make_shared<CDBTableData>(file, "detail");
+    return g_catalogue->Load();
+}
+
+std::shared_ptr<CHtmlTableDataTool> FullTool() {
+    auto tool = std::make_shared<CHtmlTableDataTool>("bench");
+    tool->Bind(g_catalogue, nullptr);
+    for (int i = 0; i < g_catalogue->GetRowCount(); ++i) tool->AppendKey(*g_catalogue->DataByColumnName(i, "p_id"));
+    return tool;
+}
+
+bool Contains(const std::vector<DBCell>& cells, int, const std::string& text) {
+    return cells.back() && cells.back()->find(text) != std::string::npos;
+}
+
+void BM_FilterAndSort(benchmark::State& state) {
+    auto tool = FullTool();
+    const int column = tool->CatalogueColumn(kColCname);
+    for (auto _ : state) {
+        tool->Filter({"p_cname"}, 0, "学报", Contains, std::nullopt);
+        tool->Sort(column, 0, true);
+        benchmark::DoNotOptimize(tool->GetShownCount());
+    }
+}
+BENCHMARK(BM_FilterAndSort)->Unit(benchmark::kMillisecond);
+
+const std::vector<TableColumn> kColumns = {{L"", 1}, {L"", 2}, {L"", 3}, {L"", 4}, {L"", 6},
+                                           {L"", 7}, {L"", 9}, {L"", 10}, {L"", 13}, {L"", 16}};
+
+std::wstring Page(CHtmlTableDataTool& tool) {
+    std::wstring text;
+    tool.BuildTableHtml(text, kColumns, L"", 0, 100, true);
+    return text;
+}
+
+void BM_BuildTableHtml(benchmark::State& state) {
+    auto tool = FullTool();
+    for (auto _ : state) benchmark::DoNotOptimize(Page(*tool));
+}
+BENCHMARK(BM_BuildTableHtml)->Unit(benchmark::kMillisecond);
+
+void BM_ParseTableHtml(benchmark::State& state) {
+    auto tool = FullTool();
+    const std::wstring page = L"<html><body>" + Page(*tool) + L"</body></html>";
+    for (auto _ : state) {
+        CHtmlDocument doc;
+        benchmark::DoNotOptimize(doc.write(page));
+    }
+}
+BENCHMARK(BM_ParseTableHtml)->Unit(benchmark::kMillisecond);
+
+// 100 row ids found on the parsed page: an index of the ids built once, then looked up.
+void BM_RowIdLookups(benchmark::State& state) {
+    auto tool = FullTool();
+    CHtmlDocument doc;
+    doc.write(L"<html><body>" + Page(*tool) + L"</body></html>");
+    for (auto _ : state) {
+        std::map<std::wstring, CHtmlElement> byId;
+        for (auto& e : doc.body().all())
+            if (e.hasAttribute(L"id")) byId.emplace(e.id(), e);
+        int found = 0;
+        for (int i = 1; i <= 100; ++i) found += byId.count(L"row:" + std::to_wstring(i)) ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_RowIdLookups)->Unit(benchmark::kMicrosecond);
+
+void BM_PinyinInitials(benchmark::State& state) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += vemo::text::ConvertToCodePage(vemo::text::Utf8ToWide(kNames[i % 6]), 936);
+    for (auto _ : state) benchmark::DoNotOptimize(GetPinyinInitials(text));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_PinyinInitials);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarksInRoot(argc, argv, Prepare); }
