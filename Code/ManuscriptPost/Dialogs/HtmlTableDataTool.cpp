@@ -426,10 +426,10 @@ const std::vector<std::string>& CHtmlTableDataTool::ClearFilter() {
 namespace {
 
 struct SortEntry {
-    std::string key;
+    const std::string* key = nullptr;
     long long keyNumber = 0;
     int kind = 0;  // 0 text, 1 integer, 2 double
-    std::string text;
+    DBCell cell;   // the text compared: the cell itself or its initials
     long long integer = 0;
     double real = 0;
 };
@@ -453,11 +453,12 @@ void CHtmlTableDataTool::Sort(int column, int mode, bool ascending) {
     entries.reserve(m_shown->size());
     for (const auto& key : *m_shown) {
         SortEntry e;
-        e.key = key;
+        e.key = &key;
         e.keyNumber = std::strtoll(key.c_str(), nullptr, 10);
-        const std::string& cell = Text(m_catalogue->DataByKeyAndIndex(key, column));
+        const DBCell& stored = m_catalogue->DataByKeyAndIndex(key, column);
+        const std::string& cell = Text(stored);
         switch (mode) {
-        case 0: e.text = PinyinInitialsOfAnsi(cell); break;
+        case 0: e.cell = std::make_shared<std::string>(PinyinInitialsOfAnsi(cell)); break;
         case 1: e.kind = 1; e.integer = std::strtoll(cell.c_str(), nullptr, 10); break;
         case 2: e.kind = 2; e.real = std::strtod(cell.c_str(), nullptr); break;
         case 3:
@@ -467,23 +468,28 @@ void CHtmlTableDataTool::Sort(int column, int mode, bool ascending) {
             else e.integer = Position(cell, kCycles, 9, 1);
             break;
         case 4: e.kind = 1; e.integer = Position(cell, kLevels, 5, 0); break;
-        default: e.text = cell; break;
+        default: e.cell = stored; break;
         }
+        if (e.kind == 0 && !e.cell) e.cell = std::make_shared<std::string>();
         entries.push_back(std::move(e));
     }
     auto compare = [](const SortEntry& a, const SortEntry& b) -> int {
         if (a.kind == 1) return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
         if (a.kind == 2) return a.real < b.real ? -1 : a.real > b.real ? 1 : 0;
-        const int c = a.text.compare(b.text);  // std::string compares as unsigned char
+        const int c = a.cell->compare(*b.cell);  // std::string compares as unsigned char
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     };
-    std::sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
-        int c = compare(a, b);
-        if (c == 0) c = a.keyNumber < b.keyNumber ? -1 : a.keyNumber > b.keyNumber ? 1 : 0;
+    std::vector<const SortEntry*> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) order[i] = &entries[i];
+    std::sort(order.begin(), order.end(), [&](const SortEntry* a, const SortEntry* b) {
+        int c = compare(*a, *b);
+        if (c == 0) c = a->keyNumber < b->keyNumber ? -1 : a->keyNumber > b->keyNumber ? 1 : 0;
         return ascending ? c < 0 : c > 0;
     });
-    m_derived.clear();
-    for (auto& e : entries) m_derived.push_back(std::move(e.key));
+    std::vector<std::string> sorted;
+    sorted.reserve(order.size());
+    for (const SortEntry* e : order) sorted.push_back(*e->key);
+    m_derived.swap(sorted);
     m_shown = &m_derived;
     m_nRefresh = 1;
 }
