@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "Code/ManuscriptPost/Data/DBTableData.h"
 #include "Code/ManuscriptPost/Data/GlobalConfig.h"
@@ -95,19 +96,15 @@ std::string Abbreviation(const std::shared_ptr<CDBTableData>& catalogue, const s
 
 std::string TaskId(const std::string& key, int code) { return key + ":" + kCodes[code]; }
 
-// The publication form's stored escaping undone ("&lsb;" "[", "&rsb;" "]", "&lt;", "&gt;",
-// "&quot;" the apostrophe, "&amp;" last).
-std::string UnescapeStored(const std::string& s) {
+// Replaces each of the forms (tried in order at every "&") by its text, left to right.
+std::string ReplaceEntities(const std::string& s, std::initializer_list<std::pair<const char*, const char*>> forms) {
     if (s.find('&') == std::string::npos) return s;
-    static const std::pair<const char*, const char*> kForms[] = {
-        {"&lsb;", "["}, {"&rsb;", "]"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "'"}, {"&amp;", "&"},
-    };
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         bool done = false;
         if (s[i] == '&') {
-            for (const auto& [from, to] : kForms) {
+            for (const auto& [from, to] : forms) {
                 const size_t n = std::strlen(from);
                 if (s.compare(i, n, from) == 0) {
                     out += to;
@@ -120,6 +117,12 @@ std::string UnescapeStored(const std::string& s) {
         if (!done) out += s[i++];
     }
     return out;
+}
+
+// The publication form's stored escaping undone ("&quot;" stands for the apostrophe there).
+std::string UnescapeStored(const std::string& s) {
+    return ReplaceEntities(s, {{"&lsb;", "["}, {"&rsb;", "]"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "'"},
+                               {"&amp;", "&"}});
 }
 
 std::string Escape(const std::string& raw, bool attribute) {
@@ -139,25 +142,7 @@ std::string Escape(const std::string& raw, bool attribute) {
 }
 
 std::string UnescapeAttribute(const std::string& s) {
-    static const std::pair<const char*, char> kForms[] = {
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''},
-    };
-    std::string out;
-    for (size_t i = 0; i < s.size();) {
-        bool done = false;
-        if (s[i] == '&')
-            for (const auto& [from, to] : kForms) {
-                const size_t n = std::strlen(from);
-                if (s.compare(i, n, from) == 0) {
-                    out += to;
-                    i += n;
-                    done = true;
-                    break;
-                }
-            }
-        if (!done) out += s[i++];
-    }
-    return out;
+    return ReplaceEntities(s, {{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}});
 }
 
 int CodeIndex(const std::string& code) {
