@@ -373,6 +373,10 @@ TEST(CitationSelection, DeletingSelectedRowsTakesThemFromTheMapAndTheList) {
         // Row 1 is the second identifier found ("22"), not the missing "99".
         {"missing identifiers", {"11", "99", "22", "33"}, 1, 0, "IDOK", {"11", "33", "44", "55"}, {"11", "99", "33"},
          "删除文中引文|您已选择了1条题录信息，确定要删除吗？"},
+        // A repeated identifier has a row at each place; deleting the second takes the entry and
+        // the first place of the identifier in the list.
+        {"repeated identifier", {"11", "22", "22"}, 2, 0, "IDOK", {"11", "33", "44", "55"}, {"11", "22"},
+         "删除文中引文|您已选择了1条题录信息，确定要删除吗？"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
