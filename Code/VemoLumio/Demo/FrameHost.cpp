@@ -6,6 +6,7 @@
 //                   [--close-programs] [--command ID --node UNIT[/FOLDER] [--stay]]
 //                   [--progress-snap FILE.png [--progress-hold]]
 //                   [--search TEXT] [--converter STATES] [--frame-command ID]...
+//                   [--popup TEXT [--popup-trace] [--popup-again TEXT]] [--shadow [--snap FILE.png]]
 //
 // --frame-set and --toolbar-set write MainSetting\UIFrameSet and UIToolbarSet first; --size
 // gives the client area (default 1280x800, else the stored placement decides). --snap writes
@@ -30,10 +31,23 @@
 // --frame-command then goes to the frame as a menu command (in the order given), its dialogs
 // answered by VEMO_UI_SCRIPT; the host prints "frame HWND" (the frame's handle in decimal)
 // first and "frame command ID done" after each, then closes the frame and exits 0.
+// --popup shows the text as a system message once the tree has loaded, as the frame's pop-up
+// request does, and waits until the pop-up has gone; --snap then writes the pop-up once it has
+// risen. With --popup-trace the host runs the window layer's clock itself, 20 ms a step, and
+// prints "tick N l,t,r,b alpha A" (screen rectangle, layered alpha) after each step of the
+// pop-up's timer and "hidden N alpha A gone" with the step that hid it; --popup-again asks for a second text at every
+// step while the first is up ("again dropped" once when none came up) and once more after it
+// has gone ("again shown" when it came up anew, then traced the same way). The frame then
+// closes and the host exits 0.
+// --shadow makes the frame's shadow window around it and shows it, prints "frame l,t,r,b" and
+// "shadow l,t,r,b" (window rectangles on the screen) and stays until closed; with --snap the
+// host writes the shadow window's picture (with its alpha) instead of the frame's, closes the
+// frame and exits 0.
 // --converter registers a stand-in converter component with the states "W,E,P,ADDIN,SPOOLER,
 // NOTEEXPRESS" (Demo/ConverterStandIn.h) for the environment check; without it the component
 // is missing.
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,7 +80,8 @@ const char kUsage[] =
     "                       [--dump-layout] [--open-log FILE] [--save-log FILE] [--close-programs]\n"
     "                       [--command ID --node UNIT[/FOLDER] [--stay]]\n"
     "                       [--progress-snap FILE.png [--progress-hold]] [--search TEXT]\n"
-    "                       [--converter W,E,P,ADDIN,SPOOLER,NOTEEXPRESS] [--frame-command ID]...\n";
+    "                       [--converter W,E,P,ADDIN,SPOOLER,NOTEEXPRESS] [--frame-command ID]...\n"
+    "                       [--popup TEXT [--popup-trace] [--popup-again TEXT]] [--shadow [--snap FILE.png]]\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -128,6 +143,51 @@ void DumpLayout(CSimpleFrame& frame) {
     std::fflush(vemo::console::ResultOutput());
 }
 
+// The window layer's clock while --popup-trace drives it.
+std::atomic<ULONGLONG> g_now{0};
+
+void PrintPopup(const CMsgPopWnd& pop) {
+    RECT r{};
+    GetWindowRect(pop.Window(), &r);
+    std::fprintf(vemo::console::ResultOutput(), "tick %d %s alpha %d\n", pop.Ticks(), RectText(r).c_str(),
+                 static_cast<int>(pop.Alpha()));
+}
+
+void AskPopup(HWND frame, const std::wstring& text) {
+    SendMessageW(frame, CSimpleFrame::ShowPopupMessage(), reinterpret_cast<WPARAM>(SysAllocString(text.c_str())), 0);
+}
+
+// Steps the clock 20 ms at a time until the pop-up has gone, printing each step of its timer;
+// with `again` asks for that text at every step. False when a step showed it anew.
+bool TracePopup(CMsgPopWnd& pop, HWND frame, const std::wstring& again) {
+    bool dropped = true;
+    int last = pop.Ticks();
+    const HWND wnd = pop.Window();
+    for (int step = 0; pop.Showing() && step < 100000; ++step) {
+        g_now += CMsgPopWnd::kTickMs;
+        vemo::platform::window::ClockAdvanced();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (!pop.Showing()) break;
+        if (pop.Ticks() != last) {
+            last = pop.Ticks();
+            PrintPopup(pop);
+            if (!again.empty()) {
+                AskPopup(frame, again);
+                if (pop.Ticks() != last) dropped = false;
+            }
+        }
+    }
+    // The step that hid it is the one after the last printed.
+    std::fprintf(vemo::console::ResultOutput(), "hidden %d alpha %d %s\n", last + 1, static_cast<int>(pop.Alpha()),
+                 IsWindowVisible(wnd) ? "shown" : "gone");
+    std::fflush(vemo::console::ResultOutput());
+    return dropped;
+}
+
 // A message-only window of the user-interface thread that flushes the display when asked.
 HWND FlushWindow() {
     static HWND wnd = [] {
@@ -157,7 +217,8 @@ int main(int argc, char** argv) {
     std::string user = "locallumio", frameSet, toolbarSet, snap, openLog, saveLog, node, progressSnap;
     int width = 0, height = 0, command = 0;
     bool dump = false, closePrograms = false, progressHold = false, searchGiven = false, stay = false;
-    std::string search;
+    std::string search, popup, popupAgain;
+    bool popupTrace = false, shadow = false;
     std::vector<UINT> frameCommands;
     converter_standin::SStates converter;
     bool converterGiven = false;
@@ -178,6 +239,10 @@ int main(int argc, char** argv) {
         else if (a == "--progress-hold") progressHold = true;
         else if (a == "--stay") stay = true;
         else if (a == "--search" && more) search = argv[++i], searchGiven = true;
+        else if (a == "--popup" && more) popup = argv[++i];
+        else if (a == "--popup-again" && more) popupAgain = argv[++i];
+        else if (a == "--popup-trace") popupTrace = true;
+        else if (a == "--shadow") shadow = true;
         else if (a == "--frame-command" && more) frameCommands.push_back(static_cast<UINT>(std::atoi(argv[++i])));
         else if (a == "--converter" && more) {
             if (!converter_standin::Parse(argv[++i], converter)) return Usage();
@@ -191,6 +256,8 @@ int main(int argc, char** argv) {
     if (width == 0 && (!snap.empty() || dump)) width = 1280, height = 800;
     if ((command != 0) != !node.empty() || (progressHold && progressSnap.empty()) || (stay && command == 0))
         return Usage();
+    if ((popupTrace || !popupAgain.empty()) && popup.empty()) return Usage();
+    if (shadow && !popup.empty()) return Usage();
 
     if (converterGiven) converter_standin::Register(converter);
     _Module.Init(nullptr, nullptr);
@@ -301,6 +368,57 @@ int main(int argc, char** argv) {
             if (dump && !frameCommands.empty()) DumpLayout(frame);
             if (frameCommands.empty()) loop.Run();
             else SendMessageW(wnd, WM_CLOSE, 0, 0);
+        } else if (!popup.empty() || shadow) {
+            CSimpleTabView& view = frame.Tabs().View();
+            demohost::ServeUntil(loop, [&] {
+                return frame.WorkspaceReady() && view.TreePane().PendingRequests() == 0 && !view.RestorePending();
+            }, 60000);
+            demohost::PumpAndPaint(wnd);
+            if (shadow) {
+                CWndFade& fade = frame.Shadow();
+                if (!fade.Create(wnd)) status = 1;
+                fade.Reposition();
+                RECT f{}, s{};
+                GetWindowRect(wnd, &f);
+                GetWindowRect(fade.Window(), &s);
+                if (status == 0 && !snap.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(fade.Window(), W(snap)))
+                    status = 1;
+                std::fprintf(vemo::console::ResultOutput(), "frame %s\nshadow %s\n", RectText(f).c_str(), RectText(s).c_str());
+                std::fflush(vemo::console::ResultOutput());
+                if (snap.empty()) loop.Run();
+            } else {
+                CMsgPopWnd& pop = frame.MsgPop();
+                if (popupTrace) {
+                    g_now = GetTickCount64();
+                    vemo::platform::window::SetClockForTests([] { return g_now.load(); });
+                }
+                AskPopup(wnd, W(popup));
+                bool snapped = snap.empty();
+                auto snapRisen = [&] {
+                    if (snapped || pop.Ticks() < CMsgPopWnd::kSlideTicks) return false;
+                    snapped = true;
+                    UpdateWindow(pop.Window());
+                    if (!vemo::platform::gdi::SaveWindowSurfacePng(pop.Window(), W(snap))) status = 1;
+                    return false;
+                };
+                if (popupTrace) {
+                    const bool dropped = TracePopup(pop, wnd, W(popupAgain));
+                    if (!popupAgain.empty()) {
+                        std::fprintf(vemo::console::ResultOutput(), "again %s\n", dropped ? "dropped" : "shown");
+                        AskPopup(wnd, W(popupAgain));
+                        if (pop.Showing()) {
+                            std::fprintf(vemo::console::ResultOutput(), "again shown\n");
+                            PrintPopup(pop);
+                            TracePopup(pop, wnd, L"");
+                        }
+                    }
+                    vemo::platform::window::SetClockForTests({});
+                } else {
+                    demohost::ServeUntil(loop, [&] { return snapRisen() || !pop.Showing(); }, 60000);
+                }
+            }
+            std::fflush(vemo::console::ResultOutput());
+            SendMessageW(wnd, WM_CLOSE, 0, 0);
         } else if (!snap.empty() || dump) {
             // Until the tree has loaded and the exit state's node is shown.
             CSimpleTabView& view = frame.Tabs().View();

@@ -97,13 +97,14 @@ LRESULT CMsgPopWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void CMsgPopWnd::OnTick() {
     ++m_nTick;
-    constexpr int kWaitEnd = kSlideTicks + kWaitTicks, kFadeEnd = kWaitEnd + kFadeTicks, kEnd = kFadeEnd + kRestTicks;
+    constexpr int kWaitEnd = kSlideTicks + kWaitTicks, kFadeEnd = kWaitEnd + kFadeTicks;
     if (m_nTick <= kSlideTicks) {
         Place(m_nTick);
-    } else if (m_nTick > kWaitEnd && m_nTick <= kFadeEnd) {
+    } else if (m_nTick > kWaitEnd) {
         SetAlpha(static_cast<BYTE>(255 * (kFadeEnd - m_nTick) / kFadeTicks));
-    } else if (m_nTick >= kEnd) {
-        ShowWindow(m_hWnd, SW_HIDE);  // stops the timer and resets the count and the flag
+        // The fade ends with the window hidden, which stops the timer and resets the count
+        // and the flag.
+        if (m_nTick >= kFadeEnd) ShowWindow(m_hWnd, SW_HIDE);
     }
 }
 

@@ -11,9 +11,11 @@
 //   ticks 1..51     the window, 130 x 50, is placed at the work area's right edge with its top
 //                   `tick` pixels above the work area's bottom (one pixel higher each tick);
 //   ticks 52..151   it waits (2 s);
-//   ticks 152..251  it fades out: the layered alpha falls from 255 to 0 (2 s);
-//   tick 351        2 s later the timer stops, the window is hidden, the count and the flag
-//                   are reset (hiding the window by any means clears the flag too).
+//   ticks 152..251  it fades out: the layered alpha falls from 255 to 0 (2 s); at tick 251
+//                   the timer stops, the window is hidden, the count and the flag are reset
+//                   (hiding the window by any means clears the flag too).
+// A text that comes while it slides, stands or fades is dropped; the first after it is gone
+// is shown.
 // The next text shows the same window again, opaque. Destruction destroys the window when it
 // exists and releases the skin window. Everything runs on the thread that made the window.
 
@@ -36,7 +38,6 @@ public:
         kSlideTicks = 51,
         kWaitTicks = 100,
         kFadeTicks = 100,
-        kRestTicks = 100,
     };
 
     CMsgPopWnd() = default;

@@ -225,6 +225,13 @@ LRESULT CSimpleFrame::OnSize(UINT, WPARAM wParam, LPARAM, BOOL&) {
     if (wParam == SIZE_MINIMIZED) return 0;
     LayoutFrame();
     if (m_nUIFrameSet == 0) FollowTaskbar();
+    m_shadow.Follow();
+    return 0;
+}
+
+LRESULT CSimpleFrame::OnMoveShadow(UINT, WPARAM, LPARAM, BOOL& handled) {
+    m_shadow.Follow();
+    handled = FALSE;
     return 0;
 }
 

@@ -46,6 +46,7 @@
 #include "Code/VemoLumio/Frame/CommandState.h"
 #include "Code/VemoLumio/Frame/FrameLayout.h"
 #include "Code/VemoLumio/Frame/MsgPopWnd.h"
+#include "Code/VemoLumio/Frame/WndFade.h"
 #include "Code/VemoLumio/Frame/NotifySrv.h"
 #include "Code/VemoLumio/Frame/SimpleTab.h"
 #include "Code/VemoLumio/Frame/WndMenuBar.h"
@@ -142,6 +143,8 @@ public:
     CWndMenuBar& MenuBar() { return m_menuBar; }
     CLoginstate& LoginState() { return m_loginState; }
     CMsgPopWnd& MsgPop() { return m_msgPop; }
+    // The shadow around the frame: never created by the frame itself; once made it follows it.
+    CWndFade& Shadow() { return m_shadow; }
     const frame_caption::CCaptionButtons& CaptionButtons() const { return m_caption; }
     int IsOnline() const { return m_bOnline; }
 
@@ -220,6 +223,7 @@ public:
     BEGIN_MSG_MAP(CSimpleFrame)
         MESSAGE_HANDLER(WM_CREATE, OnCreate)
         MESSAGE_HANDLER(WM_SIZE, OnSize)
+        MESSAGE_HANDLER(WM_MOVE, OnMoveShadow)
         MESSAGE_HANDLER(WM_TIMER, OnAnswerZero)
         MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
         MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
@@ -298,6 +302,7 @@ public:
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMoveShadow(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnAnswerZero(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     LRESULT OnCloseMessage(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
@@ -388,6 +393,7 @@ private:
     std::wstring m_strSearchText;
     CLoginstate m_loginState;
     CMsgPopWnd m_msgPop;
+    CWndFade m_shadow;
     frame_caption::CCaptionButtons m_caption;
     frame_layout::SCaptionButtons m_sizeCaptionBtn;
     frame_commands::CCommandStateTable m_commandState;

@@ -397,7 +397,7 @@ TEST_F(AccountFrame, ThePopUpSlidesUpWithItsTextFadesOutAndDropsTextsWhileUp) {
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(first, second, 130, 50), 0);
     EXPECT_EQ(pop.Ticks(), CMsgPopWnd::kSlideTicks);
 
-    // 2 s opaque, 2 s fading to nothing, 2 s more and it is gone.
+    // 2 s opaque, then 2 s fading to nothing, and it is gone with the fade's last tick.
     BYTE alpha = 0;
     DWORD flags = 0;
     tickTo(151);
@@ -407,12 +407,17 @@ TEST_F(AccountFrame, ThePopUpSlidesUpWithItsTextFadesOutAndDropsTextsWhileUp) {
     GetLayeredWindowAttributes(w, nullptr, &alpha, &flags);
     EXPECT_GT(alpha, 100);
     EXPECT_LT(alpha, 155);
-    tickTo(251);
+    // A text during the fade is dropped too.
+    SendMessageW(frame->m_hWnd, CSimpleFrame::ShowPopupMessage(), reinterpret_cast<WPARAM>(SysAllocString(L"存储空间不足")), 0);
+    EXPECT_EQ(pop.Ticks(), 201);
+    tickTo(250);
     GetLayeredWindowAttributes(w, nullptr, &alpha, &flags);
-    EXPECT_EQ(alpha, 0);
+    EXPECT_EQ(alpha, 2);
     EXPECT_TRUE(IsWindowVisible(w));
     EXPECT_TRUE(pop.Showing());
-    tickTo(1000);
+    SendMessageW(w, WM_TIMER, CMsgPopWnd::kTimer, 0);
+    GetLayeredWindowAttributes(w, nullptr, &alpha, &flags);
+    EXPECT_EQ(alpha, 0);
     EXPECT_FALSE(pop.Showing());
     EXPECT_FALSE(IsWindowVisible(w));
     EXPECT_EQ(pop.Ticks(), 0);
