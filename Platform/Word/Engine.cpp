@@ -179,15 +179,14 @@ bool ExportPdf(const std::string& source, const std::string& target, int* pages,
             fs::remove_all(b, e);
         }
     } cleanup{work, profile};
-    const std::vector<std::string> args = {"-env:UserInstallation=" + FileUrl(profile.string()),
-                                           "--headless",
-                                           "--norestore",
-                                           "--nolockcheck",
-                                           "--convert-to",
-                                           "pdf",
-                                           "--outdir",
-                                           work.string(),
-                                           src.string()};
+    std::vector<std::string> args = {"-env:UserInstallation=" + FileUrl(profile.string()), "--headless", "--norestore",
+                                     "--nolockcheck"};
+    // Web pages are laid out as word-processing documents (the engine's web view would write
+    // an empty page); their scripts are never run.
+    std::string ext = src.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".htm" || ext == ".html" || ext == ".xhtml") args.push_back("--infilter=HTML (StarWriter)");
+    args.insert(args.end(), {"--convert-to", "pdf", "--outdir", work.string(), src.string()});
     if (!RunEngine(program, args, ExportTimeLimitMs(), why)) return false;
     const fs::path written = work / (src.stem().string() + ".pdf");
     if (!fs::is_regular_file(written, ec)) {

@@ -2,6 +2,7 @@
 // test root, driven by folio-convert (another process) as a client drives it; the word
 // processor stand-in registered by `wordhost -RegServer` and started by activation, its PDF
 // read back with Poppler; the environment read from the root's registry and folders.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -409,4 +410,76 @@ TEST(Folio, ReleasedInsideAnExportItReturnsAndTheWordProcessorEnds) {
     EXPECT_LE(std::strtol(line.c_str() + 9, nullptr, 10), 1500) << line;
     EXPECT_EQ(client.Wait(), 3);
     EXPECT_TRUE(WordsOfRootEnd());
+}
+
+// Documents of every shape the engine meets: each gets its result, and no process is left.
+TEST(Folio, HardDocumentsGetTheirResults) {
+    RegisterConverter();
+    RegisterWord();
+    const fs::path dir = vemo::test::Root() / "hard";
+    fs::create_directories(dir);
+    std::string many;
+    for (int i = 0; i < 10000; ++i) many += "P" + std::to_string(i) + "\n";
+    MakeDocx(dir / "many.docx", many);
+    MakeDocx(dir / "rtl.docx", "שלום עולם مرحبا بالعالم");
+    // A package without its document part.
+    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "cd '" + dir.string() +
+                                                           "' && mkdir -p part/_rels && echo '<x/>' > part/_rels/.rels && cd part && "
+                                                           "zip -q ../nopart.docx _rels/.rels"}),
+              0);
+    vemo::test::WriteFile(dir / "gb.txt", "\xD6\xD0\xCE\xC4\xCE\xC4\xB1\xBE GB18030 text\n");
+    vemo::test::WriteFile(dir / "script.html",
+                          "<html><body><p>Visible text</p><script>document.write('written by a script')</script></body></html>");
+    // A target of 300 characters, in folders of 100.
+    const std::string hundred(100, 'f');
+    fs::create_directories(dir / hundred / hundred);
+    const std::string longName = hundred + "/" + hundred + "/" + std::string(300 - (dir.string().size() + 1) - 202 - 4, 'n');
+    struct Row {
+        const char* source;
+        std::string target;
+        const char* result;
+        const char* text;  // in the PDF, or null
+    };
+    const Row rows[] = {
+        {"many.docx", "many.pdf", "result 3 flags 0x00 id 0\n", "P9999"},
+        {"rtl.docx", "rtl.pdf", "result 3 flags 0x00 id 0\n", nullptr},
+        {"nopart.docx", "nopart.pdf", "result 0 flags 0x00 id 0\n", nullptr},
+        {"gb.txt", "gb.pdf", "result 3 flags 0x00 id 0\n", "GB18030 text"},
+        {"script.html", "script.pdf", "result 3 flags 0x00 id 0\n", "Visible text"},
+        {"rtl.docx", longName + ".pdf", "result 3 flags 0x00 id 0\n", nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.source);
+        EXPECT_EQ(Convert(dir / r.source, dir / r.target), r.result);
+        if (r.text) EXPECT_NE(ReadPdf(dir / r.target).text.find(r.text), std::string::npos);
+    }
+    EXPECT_EQ(ReadPdf(dir / "script.pdf").text.find("written by a script"), std::string::npos);
+    // The same target twice: written twice, each time a success.
+    fs::create_directories(dir / "twice");
+    const std::string twice = ProgramOutput(
+        "folio-convert", {"queue", (dir / "rtl.docx").string(), (dir / "rtl.docx").string(), "--out", (dir / "twice").string()});
+    EXPECT_EQ(twice.rfind("result 3 flags 0x00 id 0\nresult 3 flags 0x00 id 1\n", 0), 0u) << twice;
+    EXPECT_TRUE(WordsOfRootEnd());
+}
+
+// DllInstall "user" registers the class for the current user alone; clients find it there.
+TEST(Folio, PerUserRegistration) {
+    void* module = dlopen((vemo::test::BinDir() / "libFolio.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    using Install = HRESULT (*)(BOOL, LPCWSTR);
+    auto install = reinterpret_cast<Install>(dlsym(module, "DllInstall"));
+    ASSERT_NE(install, nullptr);
+    ASSERT_EQ(install(TRUE, L"user"), S_OK);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER,
+                            L"Software\\Classes\\CLSID\\{3B57C61A-12FF-4EC3-A16A-8DCB660B4706}\\InprocServer32", 0,
+                            KEY_READ, &key),
+              ERROR_SUCCESS);
+    if (key) RegCloseKey(key);
+    EXPECT_EQ(ProgramOutput("folio-convert", {"info", "--null"}), "hr 0x00000001\n");
+    EXPECT_EQ(install(FALSE, L"user"), S_OK);
+    int status = -1;
+    ProgramOutput("folio-convert", {"info"}, &status);
+    EXPECT_EQ(status, 1);
+    dlclose(module);
 }
