@@ -6,20 +6,22 @@
 //   wordlink-dialog location --docx FILE --field N
 //   wordlink-dialog candidates --docx FILE --field N
 //   wordlink-dialog record --docx FILE --field N
-//   wordlink-dialog format [--style FILE.els] [--out FILE.els] [--tab N]
+//   wordlink-dialog format [--style FILE.els] [--default FILE.els] [--out FILE.els] [--tab N]
 //   common: [--snap FILE.png] [--dump]
 //
 // The records of field N (1-based, the document's Fields order) of FILE feed the citation,
 // location, candidate and record dialogs. Once the dialog is shown and painted, --snap writes
 // its client area, --dump prints its controls (one tab-separated line each: "control", id,
 // class, client rectangle in the dialog, visible, enabled, checked, text; then "row", "tab"
-// and "extent" lines of lists and tabs), and only then does a VEMO_UI_SCRIPT play; without
+// and "extent" lines of lists and tabs, "button" lines of toolbars: bar id, command, rectangle,
+// checked), and only then does a VEMO_UI_SCRIPT play; without
 // one, or when the script ends with the dialog still open, the dialog is cancelled. After the
 // run: "result IDOK" or "result IDCANCEL", and after IDOK what the dialog hands back: "path P"
 // (changestyle), "change N" and one JSON line per record left (citations), the edited first
 // record of the field as a JSON line (record), "key K" (location), "index N" (candidates), the
 // edited style in protobuf text form (format; also written to --out). Exit 0, 2 for bad
-// arguments or unreadable inputs.
+// arguments or unreadable inputs. --default stands for the product's default style, which
+// completes the style when its reference system changes (without it the shipped one).
 
 #include <google/protobuf/text_format.h>
 
@@ -47,7 +49,7 @@ using namespace wordlink;
 
 struct Options {
     std::string kind;
-    std::wstring current, docx, style, out, snap;
+    std::wstring current, docx, style, defaults, out, snap;
     int field = 0;
     int tab = -1;
     bool dump = false;
@@ -156,6 +158,18 @@ void DumpControls(HWND parent, HWND dialog) {
                             static_cast<int>(SendMessageW(c, TCM_GETCURSEL, 0, 0)) == i, t.left, t.top, t.right, t.bottom);
             }
         }
+        if (std::wcscmp(cls, TOOLBARCLASSNAMEW) == 0) {
+            const int buttons = static_cast<int>(SendMessageW(c, TB_BUTTONCOUNT, 0, 0));
+            for (int i = 0; i < buttons; ++i) {
+                TBBUTTON b{};
+                SendMessageW(c, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&b));
+                RECT t{};
+                SendMessageW(c, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&t));
+                MapWindowPoints(c, dialog, reinterpret_cast<POINT*>(&t), 2);
+                std::printf("button\t%d\t%d\t%d,%d,%d,%d\t%d\n", GetDlgCtrlID(c), b.idCommand, t.left, t.top, t.right, t.bottom,
+                            SendMessageW(c, TB_ISBUTTONCHECKED, static_cast<WPARAM>(b.idCommand), 0) ? 1 : 0);
+            }
+        }
         DumpRows(c, cls);
         if (std::wcscmp(cls, L"#32770") == 0) DumpControls(c, dialog);
     }
@@ -216,7 +230,7 @@ bool Parse(const std::string& kind, int argc, char** argv, Options& o, std::stri
         };
         std::wstring number;
         if (a == "--current" ? value(o.current) : a == "--docx" ? value(o.docx) : a == "--style" ? value(o.style)
-            : a == "--out" ? value(o.out) : a == "--snap" ? value(o.snap) : false)
+            : a == "--default" ? value(o.defaults) : a == "--out" ? value(o.out) : a == "--snap" ? value(o.snap) : false)
             continue;
         if (a == "--field" || a == "--tab") {
             if (!value(number)) return why = a + " needs a number", false;
@@ -314,6 +328,7 @@ int AddinDialogCommand(const std::string& kind, int argc, char** argv) {
         if (!citeforge::ReadStyleFile(path, style)) return Bad("cannot read the style " + WideToUtf8(path));
         CStyleDlg dialog;
         dialog.m_workStyle.CopyFrom(style);
+        dialog.m_defaultStylePath = o.defaults;
         g_shown.format = &dialog;
         result = dialog.DoModal(owner);
         if (result == IDOK) {

@@ -3,16 +3,23 @@
 #include "Code/WordLinkX64/Dialogs/FormatDialog.h"
 
 #include <cmath>
+#include <filesystem>
+#include <vector>
 #include <cwchar>
 #include <cwctype>
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <mutex>
 
 #include "Code/WordLinkX64/Dialogs/AddinDialogs.h"
 #include "Header/CiteForge/FontSizes.h"
+#include "Header/CiteForge/StyleFile.h"
 #include "Header/CiteForge/StyleText.h"
+#include "Platform/Controls/AtlCtrls.h"
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/System/Path.h"
 #include "Platform/Gdi/GdiText.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Window/WindowFunctions.h"
@@ -20,6 +27,9 @@
 namespace wordlink {
 
 namespace {
+
+// A default style is a few kilobytes; anything of megabytes is not one.
+constexpr std::uintmax_t kMaxDefaultStyleBytes = 4u * 1024 * 1024;
 
 struct FontCollect {
     int kind;
@@ -121,7 +131,55 @@ int CRefStyle::Store() {
     const int at = static_cast<int>(SendMessageW(Item(m_hWnd, 240), CB_GETCURSEL, 0, 0));
     m_style->mutable_common_info()->set_reference_type(at == 1 ? literalstyle::RS_NUMERIC_REFERENCES_METHOD
                                                                : literalstyle::RS_AUTHORS_PUBLISHING_YEAR);
+    CompleteForSystem(*m_style, m_defaultStylePath.empty() ? citeforge::DefaultStylePath(L"国标7714-2005.els")
+                                                           : m_defaultStylePath,
+                      at != 1);
     return 1;
+}
+
+bool CRefStyle::ReadDefaultStyleFile(const std::wstring& path, literalstyle::Style& into) {
+    into.Clear();
+    if (path.empty()) return false;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(vemo::platform::NativePath(path), ec);
+    if (ec || size > kMaxDefaultStyleBytes) return false;
+    return citeforge::ReadStyleFile(path, into);
+}
+
+void CRefStyle::CompleteForSystem(literalstyle::Style& style, const std::wstring& defaultPath, bool authorYear) {
+    literalstyle::Style defaults;
+    enum { kUnread, kRead, kFailed } state = kUnread;
+    const auto read = [&] {
+        if (state == kUnread) state = ReadDefaultStyleFile(defaultPath, defaults) ? kRead : kFailed;
+        return state == kRead;
+    };
+    if (authorYear) {
+        std::vector<std::string> missing;
+        for (const std::string& language : style.common_info().language()) {
+            bool found = false;
+            for (const auto& entry : style.author_year_in_text()) found = found || entry.language() == language;
+            if (!found) missing.push_back(language);
+        }
+        if (!missing.empty()) {
+            if (!read()) return;
+            for (const std::string& language : missing)
+                for (const auto& entry : defaults.author_year_in_text())
+                    if (entry.language() == language) {
+                        *style.add_author_year_in_text() = entry;
+                        break;
+                    }
+        }
+    }
+    for (auto& list : *style.mutable_reference_list()) {
+        literalstyle::Template* target = authorYear ? list.mutable_template_author_year() : list.mutable_template_order();
+        if (target->edit_group_member_size() > 0) continue;
+        if (!read()) return;
+        for (const auto& known : defaults.reference_list())
+            if (known.language() == list.language()) {
+                *target = authorYear ? known.template_author_year() : known.template_order();
+                break;
+            }
+    }
 }
 
 // ---- Reference list and title ---------------------------------------------------------------
@@ -154,17 +212,136 @@ LRESULT CRefFormat::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     Fill(Item(m_hWnd, 205), *chinese);
     FillSizes(Item(m_hWnd, 223));
     FillSizes(Item(m_hWnd, 206));
+    // The formatting bar 10 pixels right of the heading's size list, at its top.
+    m_toolbar = vemo::platform::controls::CreateToolbarFromResource(m_hWnd, ModuleInstance(), 142, FALSE,
+                                                                    ATL_SIMPLE_TOOLBAR_PANE_STYLE, ATL_IDW_TOOLBAR);
+    RECT sizes{}, frame{}, faces{};
+    const auto place = [&](int id, RECT& r) {
+        ::GetWindowRect(Item(m_hWnd, id), &r);
+        MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    };
+    place(223, sizes);
+    place(229, frame);
+    place(212, faces);
+    if (m_toolbar) {
+        SIZE most{};
+        SendMessageW(m_toolbar, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&most));
+        // Above the heading's frame, which covers it.
+        ::SetWindowPos(m_toolbar, HWND_TOP, sizes.right + 10, sizes.top, most.cx, most.cy, SWP_NOACTIVATE);
+    }
+    // The heading box inside the heading's frame, below its font list.
+    m_heading = CreateWindowExW(0, RICHEDIT_CLASSW, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL,
+                                frame.left + 10, faces.bottom + 10, frame.right - frame.left - 20,
+                                frame.bottom - 10 - (faces.bottom + 10), m_hWnd, reinterpret_cast<HMENU>(321), ModuleInstance(),
+                                nullptr);
+    if (m_heading) ::ShowWindow(m_heading, SW_SHOW);
     FrameGroupBoxes(m_hWnd);
     Load();
     return TRUE;
 }
 
+// Applies the parts `mask` of the format to the whole heading.
+void CRefFormat::ApplyHeading(DWORD mask, const CHARFORMAT2W& format) {
+    if (!m_heading) return;
+    CHARFORMAT2W f = format;
+    f.cbSize = sizeof(f);
+    f.dwMask = mask;
+    SendMessageW(m_heading, EM_SETSEL, 0, -1);
+    SendMessageW(m_heading, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&f));
+}
+
+// Aligns the heading (PA_LEFT, PA_RIGHT, anything else centred) and checks exactly its button.
+void CRefFormat::AlignHeading(int alignment) {
+    const int command = alignment == literalstyle::PA_LEFT ? 32768 : alignment == literalstyle::PA_RIGHT ? 32770 : 32769;
+    for (int c = 32768; c <= 32770; ++c) SendMessageW(m_toolbar, TB_CHECKBUTTON, static_cast<WPARAM>(c), c == command);
+    if (!m_heading) return;
+    PARAFORMAT2 p{};
+    p.cbSize = sizeof(p);
+    p.dwMask = PFM_ALIGNMENT;
+    p.wAlignment = static_cast<WORD>(command == 32768 ? PFA_LEFT : command == 32770 ? PFA_RIGHT : PFA_CENTER);
+    SendMessageW(m_heading, EM_SETSEL, 0, -1);
+    SendMessageW(m_heading, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&p));
+}
+
+// Twips of a size in points (10.5 points: 210).
+static LONG Twips(float points) { return static_cast<LONG>(std::lround(points * 20.0)); }
+
+static void SetFace(CHARFORMAT2W& format, const std::wstring& face) {
+    const std::wstring cut = face.substr(0, LF_FACESIZE - 1);
+    std::fill(std::begin(format.szFaceName), std::end(format.szFaceName), L'\0');
+    std::copy(cut.begin(), cut.end(), format.szFaceName);
+}
+
+void CRefFormat::LoadTitle() {
+    const auto& title = m_style->ref_title_layout();
+    const auto& font = title.font();
+    CHARFORMAT2W f{};
+    SetFace(f, citeforge::StyleText(font.name()));
+    f.yHeight = Twips(font.size());
+    f.dwEffects = (font.bold() ? CFE_BOLD : 0) | (font.italic() ? CFE_ITALIC : 0) | (font.underline() ? CFE_UNDERLINE : 0);
+    f.bCharSet = DEFAULT_CHARSET;
+    f.crTextColor = RGB(0, 0, 0);
+    SendMessageW(m_toolbar, TB_CHECKBUTTON, 32771, font.bold());
+    SendMessageW(m_toolbar, TB_CHECKBUTTON, 32772, font.italic());
+    SendMessageW(m_toolbar, TB_CHECKBUTTON, 32773, font.underline());
+    SelectExact(Item(m_hWnd, 223), citeforge::FontNameFromSize(font.size()));
+    if (m_heading) {
+        SetWindowTextW(m_heading, L"");
+        ApplyHeading(CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_CHARSET | CFM_COLOR, f);
+        SendMessageW(m_heading, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(citeforge::StyleText(title.name()).c_str()));
+    }
+    SelectFace(Item(m_hWnd, 212), citeforge::StyleText(font.name()));
+    AlignHeading(title.paragraph().alignment());
+}
+
+LRESULT CRefFormat::OnTitleFontChange(WORD, WORD, HWND, BOOL&) {
+    const std::wstring face = ComboText(Item(m_hWnd, 212));
+    if (face.empty() || !m_style) return 0;
+    CHARFORMAT2W f{};
+    SetFace(f, face);
+    ApplyHeading(CFM_FACE, f);
+    m_style->mutable_ref_title_layout()->mutable_font()->set_name(citeforge::ToStyleText(face));
+    return 0;
+}
+
+LRESULT CRefFormat::OnTitleSizeChange(WORD, WORD, HWND, BOOL&) {
+    const std::wstring name = ComboText(Item(m_hWnd, 223));
+    if (name.empty() || !m_style) return 0;
+    const float points = citeforge::FontSizeFromName(name);
+    CHARFORMAT2W f{};
+    f.yHeight = Twips(points);
+    ApplyHeading(CFM_SIZE, f);
+    m_style->mutable_ref_title_layout()->mutable_font()->set_size(points);
+    return 0;
+}
+
+LRESULT CRefFormat::OnToolbarCommand(WORD, WORD command, HWND, BOOL&) {
+    if (!m_style) return 0;
+    auto* title = m_style->mutable_ref_title_layout();
+    if (command <= 32770) {
+        const auto alignment = command == 32768 ? literalstyle::PA_LEFT : command == 32769 ? literalstyle::PA_CENTER
+                                                                                            : literalstyle::PA_RIGHT;
+        title->mutable_paragraph()->set_alignment(alignment);
+        AlignHeading(alignment);
+        return 0;
+    }
+    auto* font = title->mutable_font();
+    bool on = false;
+    DWORD mask = 0, effect = 0;
+    if (command == 32771) font->set_bold(on = !font->bold()), mask = CFM_BOLD, effect = CFE_BOLD;
+    if (command == 32772) font->set_italic(on = !font->italic()), mask = CFM_ITALIC, effect = CFE_ITALIC;
+    if (command == 32773) font->set_underline(on = !font->underline()), mask = CFM_UNDERLINE, effect = CFE_UNDERLINE;
+    SendMessageW(m_toolbar, TB_CHECKBUTTON, command, on);
+    CHARFORMAT2W f{};
+    f.dwEffects = on ? effect : 0;
+    ApplyHeading(mask, f);
+    return 0;
+}
+
 void CRefFormat::Load() {
     if (!m_style) return;
-    const auto& title = m_style->ref_title_layout();
+    LoadTitle();
     const auto& list = m_style->ref_list_layout();
-    SelectFace(Item(m_hWnd, 212), citeforge::StyleText(title.font().name()));
-    SelectExact(Item(m_hWnd, 223), citeforge::FontNameFromSize(title.font().size()));
     SelectFace(Item(m_hWnd, 204), citeforge::StyleText(list.english_font().name()));
     SelectFace(Item(m_hWnd, 205), citeforge::StyleText(list.chinese_font().name()));
     SelectExact(Item(m_hWnd, 206), citeforge::FontNameFromSize(list.english_font().size()));
@@ -199,6 +376,11 @@ int CRefFormat::Store() {
     }
     auto* title = m_style->mutable_ref_title_layout();
     auto* list = m_style->mutable_ref_list_layout();
+    if (m_heading) {
+        std::wstring heading(static_cast<size_t>(GetWindowTextLengthW(m_heading)) + 1, L'\0');
+        heading.resize(static_cast<size_t>(GetWindowTextW(m_heading, heading.data(), static_cast<int>(heading.size()))));
+        title->set_name(citeforge::ToStyleText(heading));
+    }
     const std::wstring titleFace = ComboText(Item(m_hWnd, 212));
     if (!titleFace.empty()) title->mutable_font()->set_name(citeforge::ToStyleText(titleFace));
     const std::wstring titleSize = ComboText(Item(m_hWnd, 223));
@@ -344,6 +526,7 @@ LRESULT CStyleDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     area.bottom -= 1;
     area.top += 25;
     m_refStyle.m_style = m_refFormat.m_style = m_contentFormat.m_style = &m_workStyle;
+    m_refStyle.m_defaultStylePath = m_defaultStylePath;
     const wchar_t* labels[] = {L"著录格式", L"文后参考文献", L"文中引文"};
     for (int i = 0; i < 3; ++i) {
         TCITEMW item{};

@@ -23,6 +23,7 @@
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/DialogItems.h"
 #include "Platform/Controls/MessageBoxes.h"
+#include "Platform/Controls/RichEdit.h"
 
 namespace wordlink {
 
@@ -47,7 +48,20 @@ public:
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
     END_MSG_MAP()
     void Load();
+    // Stores the chosen system and completes the style for it (CompleteForSystem).
     int Store();
+
+    // The default style that completes a style for its system (the shipped one unless set).
+    std::wstring m_defaultStylePath;
+
+    // Author-year: every style language without in-text settings gets the default style's
+    // entry of that language. Then every reference list whose template of the system has no
+    // groups gets the default style's template of its language. The default style is read
+    // only when something is missing; when it cannot be read the style stays as completed so
+    // far. Languages compare byte for byte; a second run adds nothing.
+    static void CompleteForSystem(literalstyle::Style& style, const std::wstring& defaultPath, bool authorYear);
+    // The default style: a complete style file of at most a few megabytes.
+    static bool ReadDefaultStyleFile(const std::wstring& path, literalstyle::Style& into);
 
 private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
@@ -58,6 +72,9 @@ public:
     enum { IDD = 138 };
     BEGIN_MSG_MAP(CRefFormat)
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    COMMAND_HANDLER(212, CBN_SELCHANGE, OnTitleFontChange)
+    COMMAND_HANDLER(223, CBN_SELCHANGE, OnTitleSizeChange)
+    COMMAND_RANGE_HANDLER(32768, 32773, OnToolbarCommand)
     COMMAND_HANDLER(213, CBN_SELCHANGE, OnSpecialFormat)
     COMMAND_HANDLER(210, CBN_SELCHANGE, OnLineSpacingKind)
     NOTIFY_CODE_HANDLER(UDN_DELTAPOS, OnDeltaPos)
@@ -71,8 +88,21 @@ public:
     // decimal number (a zero only when the text starts with "0"), within [low, high].
     static bool ParseNumber(const std::wstring& text, double low, double high, double* value);
 
+    // The heading's formatting bar (toolbar 142 as control 0xE800: bold, italic, underline,
+    // align left, centre, right) and the rich-text box (321) that shows the heading in its
+    // font, size, effects and alignment. Heading changes go into the style at once; saving
+    // takes the box's text (the stored text stays when there is no box).
+    HWND m_toolbar = nullptr;
+    HWND m_heading = nullptr;
+
 private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnTitleFontChange(WORD, WORD, HWND, BOOL&);
+    LRESULT OnTitleSizeChange(WORD, WORD, HWND, BOOL&);
+    LRESULT OnToolbarCommand(WORD, WORD, HWND, BOOL&);
+    void LoadTitle();
+    void ApplyHeading(DWORD mask, const CHARFORMAT2W& format);
+    void AlignHeading(int alignment);
     LRESULT OnSpecialFormat(WORD, WORD, HWND, BOOL&);
     LRESULT OnLineSpacingKind(WORD, WORD, HWND, BOOL&);
     LRESULT OnDeltaPos(int, NMHDR*, BOOL&);
@@ -108,6 +138,8 @@ public:
     END_MSG_MAP()
 
     literalstyle::Style m_workStyle;
+    // Completes the style when its reference system changes; empty: the shipped default.
+    std::wstring m_defaultStylePath;
     CRefStyle m_refStyle;
     CRefFormat m_refFormat;
     CContentRefFormat m_contentFormat;

@@ -63,6 +63,7 @@ DialogRun Dialog(std::vector<std::string> args, const std::string& script = "", 
         if (f.size() >= 4 && f[0] == "control" && !r.rects.count(f[1])) r.rects[f[1]] = Box(f[3]);
         if (f.size() >= 5 && f[0] == "tab") r.rects["tab " + f[1]] = Box(f[4]);
         if (f.size() >= 4 && f[0] == "row" && !f[3].empty()) r.rects["row " + f[1] + " " + f[2]] = Box(f[3]);
+        if (f.size() >= 5 && f[0] == "button") r.rects["button " + f[2]] = Box(f[3]);
     }
     return r;
 }
@@ -383,6 +384,209 @@ TEST_F(AddinDialogs, FormatDialogStoresItsPagesAndRefusesNumbersOutOfRange) {
     const DialogRun cancelled = Dialog({"format", "--out", (vemo::test::Root() / "none.els").string()}, At(f, "2"));
     EXPECT_EQ(Last(cancelled, "result "), "IDCANCEL");
     EXPECT_FALSE(fs::exists(vemo::test::Root() / "none.els"));
+}
+
+// A style switched to another reference system is completed from the default style (the
+// file --default names): author-year gives each language without in-text settings the default's
+// entry and each empty author-year template the default's; numbered fills only empty
+// numbered templates and reads no in-text settings; without a default style only the system
+// changes; saving again (tab switches, then OK) adds nothing more.
+TEST_F(AddinDialogs, ReferenceSystemCompletesTheStyleFromTheDefaultStyle) {
+    literalstyle::Style shipped;
+    ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"国标7714-2005.els"), shipped));
+    // The default style: the shipped one with a marked "en" in-text entry.
+    literalstyle::Style defaults = shipped;
+    const literalstyle::AuthorYearInText* defaultEn = nullptr;
+    for (auto& e : *defaults.mutable_author_year_in_text())
+        if (e.language() == "en") {
+            e.mutable_citation_author()->set_value("Anon-default");
+            defaultEn = &e;
+        }
+    ASSERT_NE(defaultEn, nullptr);
+    const fs::path defaultFile = vemo::test::Root() / "default.els";
+    ASSERT_TRUE(citeforge::WriteStyleFile(defaultFile.wstring(), defaults));
+    const auto listOf = [](const literalstyle::Style& s, const std::string& language) {
+        for (const auto& l : s.reference_list())
+            if (l.language() == language) return l;
+        ADD_FAILURE() << "no list " << language;
+        return literalstyle::ReferenceList();
+    };
+    ASSERT_GT(listOf(defaults, "en").template_author_year().edit_group_member_size(), 0);
+    ASSERT_GT(listOf(defaults, "en").template_order().edit_group_member_size(), 0);
+
+    // The input: in-text settings for "zh-CHS" only, the "en" list without templates.
+    literalstyle::Style input = shipped;
+    input.mutable_common_info()->clear_language();
+    input.mutable_common_info()->add_language("zh-CHS");
+    input.mutable_common_info()->add_language("en");
+    input.clear_author_year_in_text();
+    *input.add_author_year_in_text() = shipped.author_year_in_text(0);
+    ASSERT_EQ(input.author_year_in_text(0).language(), "zh-CHS");
+    for (auto& l : *input.mutable_reference_list())
+        if (l.language() == "en") {
+            l.clear_template_author_year();
+            l.clear_template_order();
+        }
+    const fs::path in = vemo::test::Root() / "input.els";
+    ASSERT_TRUE(citeforge::WriteStyleFile(in.wstring(), input));
+
+    const DialogRun f = Dialog({"format", "--dump"});
+    const std::string authorYear = At(f, "240") + "key Up\nkey Return\n";
+    struct Case {
+        const char* name;
+        std::string script;
+        bool withDefault;
+        literalstyle::RefSystem system;
+        int inText;             // in-text entries stored
+        bool enAuthorYear;      // the "en" author-year template filled from the default
+        bool enOrder;           // the "en" numbered template filled from the default
+    } cases[] = {
+        {"author-year", authorYear + At(f, "1"), true, literalstyle::RS_AUTHORS_PUBLISHING_YEAR, 2, true, false},
+        {"saved again", authorYear + At(f, "tab 1") + At(f, "tab 0") + At(f, "tab 2") + At(f, "1"), true,
+         literalstyle::RS_AUTHORS_PUBLISHING_YEAR, 2, true, false},
+        {"numbered", At(f, "1"), true, literalstyle::RS_NUMERIC_REFERENCES_METHOD, 1, false, true},
+        {"no default style", authorYear + At(f, "1"), false, literalstyle::RS_AUTHORS_PUBLISHING_YEAR, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = vemo::test::Root() / "completed.els";
+        fs::remove(out);
+        const std::string missing = (vemo::test::Root() / "no-such-default.els").string();
+        const DialogRun r = Dialog({"format", "--style", in.string(), "--default", c.withDefault ? defaultFile.string() : missing,
+                                    "--out", out.string()},
+                                   c.script);
+        ASSERT_EQ(Last(r, "result "), "IDOK") << r.out << ReadFile(vemo::test::Root() / "dialog.err");
+        literalstyle::Style saved;
+        ASSERT_TRUE(citeforge::ReadStyleFile(out.wstring(), saved));
+        EXPECT_EQ(saved.common_info().reference_type(), c.system);
+        ASSERT_EQ(saved.author_year_in_text_size(), c.inText);
+        EXPECT_EQ(saved.author_year_in_text(0).SerializeAsString(), input.author_year_in_text(0).SerializeAsString());
+        if (c.inText == 2) EXPECT_EQ(saved.author_year_in_text(1).SerializeAsString(), defaultEn->SerializeAsString());
+        const auto en = listOf(saved, "en"), known = listOf(defaults, "en");
+        EXPECT_EQ(en.template_author_year().SerializeAsString(),
+                  c.enAuthorYear ? known.template_author_year().SerializeAsString() : std::string());
+        EXPECT_EQ(en.template_order().SerializeAsString(), c.enOrder ? known.template_order().SerializeAsString() : std::string());
+        // The "zh-CHS" list had its templates: they stay as they were.
+        EXPECT_EQ(listOf(saved, "zh-CHS").SerializeAsString(), listOf(input, "zh-CHS").SerializeAsString());
+    }
+}
+
+// The ink columns of a part of a picture: the first and last column holding a dark pixel.
+std::pair<int, int> InkColumns(const fs::path& png, const std::vector<int>& box) {
+    const int w = box[2] - box[0], h = box[3] - box[1];
+    const auto px = vemo::test::displayed::Rgb(png, box[0], box[1], w, h);
+    int first = -1, last = -1;
+    for (int x = 0; x < w && px.size() == static_cast<size_t>(w * h); ++x)
+        for (int y = 0; y < h; ++y) {
+            const uint32_t c = px[static_cast<size_t>(y * w + x)];
+            if (GetRValue(c) < 90 && GetGValue(c) < 90 && GetBValue(c) < 90) {
+                if (first < 0) first = box[0] + x;
+                last = box[0] + x;
+                break;
+            }
+        }
+    return {first, last};
+}
+
+// The list page's heading: the rich-text box shows the stored heading in its alignment, the
+// formatting bar checks the heading's effects and exactly its alignment, and OK stores it
+// back as it was (sizes as the table gives them, "五号" 10.5); the bar's buttons and typing
+// into the box change the stored heading.
+TEST_F(AddinDialogs, ListPageHeadingRoundTripsThroughTheBoxAndItsBar) {
+    literalstyle::Style shipped;
+    ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"国标7714-2005.els"), shipped));
+    struct Case {
+        literalstyle::ParagraphAlignment alignment;
+        bool bold, italic, underline;
+        float size;
+        const char* checked;  // bold, italic, underline, left, centre, right
+    } cases[] = {
+        {literalstyle::PA_LEFT, true, false, false, 10.5f, "100100"},
+        {literalstyle::PA_CENTER, false, true, true, 16, "011010"},
+        {literalstyle::PA_RIGHT, true, false, true, 7.5f, "101001"},
+    };
+    const int commands[] = {32771, 32772, 32773, 32768, 32769, 32770};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.checked);
+        literalstyle::Style input = shipped;
+        auto* title = input.mutable_ref_title_layout();
+        title->set_name(citeforge::ToStyleText(L"参考文献"));
+        title->mutable_font()->set_name(citeforge::ToStyleText(L"Times New Roman"));
+        title->mutable_font()->set_size(c.size);
+        title->mutable_font()->set_bold(c.bold);
+        title->mutable_font()->set_italic(c.italic);
+        title->mutable_font()->set_underline(c.underline);
+        title->mutable_paragraph()->set_alignment(c.alignment);
+        const fs::path in = vemo::test::Root() / "heading.els", out = vemo::test::Root() / "heading-out.els";
+        const fs::path png = vemo::test::Root() / "heading.png";
+        ASSERT_TRUE(citeforge::WriteStyleFile(in.wstring(), input));
+        const DialogRun r = Dialog({"format", "--style", in.string(), "--tab", "1", "--snap", png.string(), "--dump"});
+        ASSERT_EQ(r.status, 0) << ReadFile(vemo::test::Root() / "dialog.err");
+        EXPECT_TRUE(HasLine(r, {"control", "321", "RichEdit20W", "*", "1", "1", "0", "参考文献"})) << r.out;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_TRUE(HasLine(r, {"button", "59392", std::to_string(commands[i]), "*", std::string(1, c.checked[i])}))
+                << commands[i];
+        // The bar sits 10 pixels right of the size list, at its top; its glyphs are drawn where
+        // the page shows them (the page ends at the tab's edge).
+        const auto& sizes = r.rects.at("223");
+        const auto& bar = r.rects.at("59392");
+        const int visible = r.rects.at("239")[2] - 2;
+        EXPECT_EQ(bar[0], sizes[2] + 10);
+        EXPECT_EQ(bar[1], sizes[1]);
+        int drawn = 0;
+        for (int command : commands) {
+            const auto& b = r.rects.at("button " + std::to_string(command));
+            if (b[2] > visible) continue;
+            ++drawn;
+            EXPECT_GT(vemo::test::displayed::DarkPixels(png, b[0] + 2, b[1] + 2, b[2] - 2, b[3] - 2), 10) << command;
+        }
+        EXPECT_GE(drawn, 4);
+        // A checked button is drawn on its own face.
+        const auto face = [&](int command) {
+            const auto& b = r.rects.at("button " + std::to_string(command));
+            return vemo::test::displayed::Rgb(png, b[0] + 2, b[1] + 2, 1, 1);
+        };
+        EXPECT_NE(face(32771), face(32772));
+        if (c.alignment != literalstyle::PA_RIGHT) EXPECT_NE(face(32768), face(32769));
+        // The heading's ink where its alignment puts it.
+        const auto& box = r.rects.at("321");
+        const auto ink = InkColumns(png, {box[0] + 3, box[1] + 3, std::min(box[2] - 20, visible), box[3] - 3});
+        const int middle = (box[0] + box[2] - 17) / 2;
+        if (c.alignment == literalstyle::PA_LEFT) EXPECT_LT(ink.first, box[0] + 15);
+        if (c.alignment == literalstyle::PA_LEFT) EXPECT_GE(ink.first, box[0]);
+        if (c.alignment == literalstyle::PA_CENTER) EXPECT_NEAR((ink.first + ink.second) / 2, middle, 12);
+        if (c.alignment == literalstyle::PA_RIGHT) EXPECT_TRUE(ink.first == -1 || ink.first > middle) << ink.first;
+        // OK keeps the heading as stored.
+        fs::remove(out);
+        ASSERT_EQ(Last(Dialog({"format", "--style", in.string(), "--tab", "1", "--out", out.string()}, At(r, "1")), "result "),
+                  "IDOK");
+        literalstyle::Style saved;
+        ASSERT_TRUE(citeforge::ReadStyleFile(out.wstring(), saved));
+        EXPECT_EQ(saved.ref_title_layout().SerializeAsString(), input.ref_title_layout().SerializeAsString())
+            << saved.ref_title_layout().DebugString();
+    }
+    // The bar's buttons and typing: centred, bold off, italic on, another text.
+    literalstyle::Style input = shipped;
+    input.mutable_ref_title_layout()->mutable_font()->set_bold(true);
+    input.mutable_ref_title_layout()->mutable_font()->set_italic(false);
+    input.mutable_ref_title_layout()->mutable_paragraph()->set_alignment(literalstyle::PA_LEFT);
+    const fs::path in = vemo::test::Root() / "heading.els", out = vemo::test::Root() / "heading-out.els";
+    ASSERT_TRUE(citeforge::WriteStyleFile(in.wstring(), input));
+    const DialogRun layout = Dialog({"format", "--style", in.string(), "--tab", "1", "--dump"});
+    const fs::path after = vemo::test::Root() / "after.txt";
+    const std::string script = At(layout, "button 32769") + At(layout, "button 32771") + At(layout, "button 32772") + At(layout, "321") +
+                               "key ctrl+a\ntype Bibliography\n" + At(layout, "1");
+    fs::remove(out);
+    const DialogRun r = Dialog({"format", "--style", in.string(), "--tab", "1", "--out", out.string()}, script);
+    ASSERT_EQ(Last(r, "result "), "IDOK") << r.out;
+    literalstyle::Style saved;
+    ASSERT_TRUE(citeforge::ReadStyleFile(out.wstring(), saved));
+    const auto& t = saved.ref_title_layout();
+    EXPECT_EQ(citeforge::StyleText(t.name()), L"Bibliography");
+    EXPECT_EQ(t.paragraph().alignment(), literalstyle::PA_CENTER);
+    EXPECT_FALSE(t.font().bold());
+    EXPECT_TRUE(t.font().italic());
+    EXPECT_EQ(t.font().underline(), input.ref_title_layout().font().underline());
 }
 
 // On an X display the dialogs show what the headless pictures show.
