@@ -1,0 +1,75 @@
+// The frame's system-message pop-up and shadow window, headless.
+// Targets: one step of the pop-up's timer (a slide step moving the top-most window, or a fade
+// step setting the layered alpha) under 100 us; the shadow around a 1280 x 800 frame painted
+// (the nine-piece skin image into a 32-bit bitmap, then the layered update with per-pixel
+// alpha) under 20 ms.
+#include <benchmark/benchmark.h>
+
+#include "Code/VemoLumio/Entry/MainRun.h"
+#include "Code/VemoLumio/Frame/MsgPopWnd.h"
+#include "Code/VemoLumio/Frame/WndFade.h"
+#include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "bench/BenchInRoot.h"
+
+namespace {
+
+// Steps from `from` to `to` (a slide or a fade stretch), showing the text again when it ends.
+void PopupSteps(benchmark::State& state, int from, int to) {
+    CMsgPopWnd pop;
+    auto show = [&] {
+        pop.ShowMsg(L"当前处于离线状态");
+        KillTimer(pop.Window(), CMsgPopWnd::kTimer);  // the steps come from here
+        while (pop.Ticks() < from) SendMessageW(pop.Window(), WM_TIMER, CMsgPopWnd::kTimer, 0);
+    };
+    show();
+    if (!pop.Window()) {
+        state.SkipWithError("no pop-up");
+        return;
+    }
+    for (auto _ : state) {
+        SendMessageW(pop.Window(), WM_TIMER, CMsgPopWnd::kTimer, 0);
+        if (!pop.Showing() || pop.Ticks() >= to) {
+            state.PauseTiming();
+            if (pop.Showing()) ShowWindow(pop.Window(), SW_HIDE);
+            show();
+            state.ResumeTiming();
+        }
+    }
+}
+
+void BM_PopupSlideStep(benchmark::State& state) { PopupSteps(state, 0, CMsgPopWnd::kSlideTicks); }
+BENCHMARK(BM_PopupSlideStep)->Unit(benchmark::kMicrosecond);
+
+void BM_PopupFadeStep(benchmark::State& state) {
+    PopupSteps(state, CMsgPopWnd::kSlideTicks + CMsgPopWnd::kWaitTicks, 250);
+}
+BENCHMARK(BM_PopupFadeStep)->Unit(benchmark::kMicrosecond);
+
+void BM_ShadowPaint(benchmark::State& state) {
+    if (!CGlobalRes::Instance().GetUIFactory()) {
+        state.SkipWithError("no skin");
+        return;
+    }
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = L"VemoBenchShadowOwner";
+    RegisterClassExW(&wc);
+    HWND owner = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 40, 40, 1280, 800, nullptr,
+                                 nullptr, nullptr, nullptr);
+    {
+        CWndFade shadow;
+        shadow.Create(owner);
+        shadow.Reposition();
+        for (auto _ : state) shadow.Paint();
+    }
+    DestroyWindow(owner);
+}
+BENCHMARK(BM_ShadowPaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    _Module.Init(nullptr, nullptr);
+    return RunBenchmarksInRoot(argc, argv);
+}
