@@ -2,6 +2,7 @@
 // folder of VEMO_ROOT; UTF-8 output. Exit 0, 1 when the verb's work failed, 2 for bad arguments.
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ int Usage() {
                  "usage: manuscriptpost-probe config | update | tables | view ID [--sort COLUMN [--desc]] |\n"
                  "       subjects CODE | edit ID SCRIPT | pinyin TEXT | split TEXT DELIMS | lower TEXT |\n"
                  "       tool VIEW [--filter COLUMNS MODE TEXT [--highlight KINDS]] [--sort INDEX MODE asc|desc]\n"
-                 "            [--html KINDS [--from N --to M]] [--requests] |\n"
+                 "            [--html KINDS [--from N --to M]] [--edit SCRIPT] [--requests] |\n"
                  "       row write ID KEY FILE | row read FILE |\n"
                  "       copy SRC DST [--key K] | download URL FILE [--unzip DIR] [--key K] |\n"
                  "       zip OUT.zip BASE FILE... | unzip ARCHIVE DIR [--index N] | update-data\n");
@@ -113,7 +114,7 @@ std::map<std::string, DBCell> Assignments(const std::string& text) {
     return out;
 }
 
-int Edit(const std::string& id, const std::string& script) {
+int Edit(const std::string& id, const std::string& script, const std::function<void()>& afterSignal = {}) {
     FILE* f = script == "-" ? stdin : std::fopen(script.c_str(), "rbe");
     if (!f) {
         std::fprintf(stderr, "cannot read %s\n", script.c_str());
@@ -125,13 +126,18 @@ int Edit(const std::string& id, const std::string& script) {
         if (f != stdin) std::fclose(f);
         return 1;
     }
+    auto after = [&afterSignal] {
+        if (afterSignal) afterSignal();
+    };
     boost::signals2::scoped_connection c1 = table->SigInserted.connect(
-        [](const std::string& k) { std::printf("inserted %s\n", k.c_str()); });
+        [&](const std::string& k) { std::printf("inserted %s\n", k.c_str()), after(); });
     boost::signals2::scoped_connection c2 = table->SigDeleted.connect(
-        [](const std::string& k) { std::printf("deleted %s\n", k.c_str()); });
-    boost::signals2::scoped_connection c3 = table->SigUpdated.connect(
-        [](const std::string& n, const std::string& o) { std::printf("updated %s %s\n", o.c_str(), n.c_str()); });
-    boost::signals2::scoped_connection c4 = table->SigCommitted.connect([](int) { std::printf("committed\n"); });
+        [&](const std::string& k) { std::printf("deleted %s\n", k.c_str()), after(); });
+    boost::signals2::scoped_connection c3 = table->SigUpdated.connect([&](const std::string& n, const std::string& o) {
+        std::printf("updated %s %s\n", o.c_str(), n.c_str()), after();
+    });
+    boost::signals2::scoped_connection c4 =
+        table->SigCommitted.connect([&](int) { std::printf("committed\n"), after(); });
     bool failed = false;
     char buf[65536];
     while (std::fgets(buf, sizeof(buf), f)) {
@@ -263,6 +269,10 @@ int View(const std::string& id, const std::string& sort, bool descending) {
 }
 
 }  // namespace
+
+int RunEditScript(const std::string& tableId, const std::string& script, const std::function<void()>& afterSignal) {
+    return Edit(tableId, script, afterSignal);
+}
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();

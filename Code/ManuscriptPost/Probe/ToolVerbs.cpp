@@ -60,7 +60,7 @@ int Tool(int argc, char** argv) {
     const std::string id = argv[2];
     std::vector<std::string> filterColumns;
     long long filterMode = 0, sortIndex = -1, sortMode = 0, from = 0, to = -1;
-    std::string filterText, html, highlight;
+    std::string filterText, html, highlight, edit;
     bool sort = false, ascending = true, requests = false;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
@@ -84,6 +84,8 @@ int Tool(int argc, char** argv) {
             if (!Number(argv[++i], from)) return 2;
         } else if (a == "--to" && i + 1 < argc) {
             if (!Number(argv[++i], to)) return 2;
+        } else if (a == "--edit" && i + 1 < argc) {
+            edit = argv[++i];
         } else if (a == "--requests") {
             requests = true;
         } else {
@@ -149,6 +151,19 @@ int Tool(int argc, char** argv) {
         tool->Sort(column, static_cast<int>(sortMode), ascending);
     }
     for (int i = 0; i < tool->GetShownCount(); ++i) std::printf("%s\n", U8(tool->GetShownKey(i)).c_str());
+    if (!edit.empty()) {
+        std::string personal;
+        CGlobalConfig::Instance().EnumTables([&](const std::string& t, const std::string&, const std::string& b, int,
+                                                 int, const std::wstring&, const std::string&) {
+            if (t == id && personal.empty()) personal = b;
+        });
+        const int edited = RunEditScript(personal, edit, [&tool] {
+            std::string line = "shown";
+            for (int i = 0; i < tool->GetShownCount(); ++i) line += " " + U8(tool->GetShownKey(i));
+            std::printf("%s\n", line.c_str());
+        });
+        if (edited != 0) return edited;
+    }
     if (!html.empty()) {
         std::wstring text;
         tool->BuildTableHtml(text, columns, L"", static_cast<int>(from), static_cast<int>(to), true);

@@ -201,6 +201,20 @@ TEST_F(TableTool, FiltersAndSortsThroughTheProbe) {
     }
 }
 
+// The probe's tool follows an edit script of another table handle in its process: keys
+// added and removed while a filter is shown.
+TEST_F(TableTool, FollowsAnEditScriptThroughTheProbe) {
+    WriteFile(Root() / "edit.txt", "insert p_id=2\ninsert p_id=77\nrekey 2 3\ndelete 4\n");
+    int status = -1;
+    EXPECT_EQ(Probe({"mine", "--filter", "p_cycle", "2", "月刊", "--edit", (Root() / "edit.txt").string()}, &status),
+              "4\n1\n"
+              "inserted 2\nshown 4 1 2\ncommitted\nshown 4 1 2\ninsert 4\n"
+              "inserted 77\nshown 4 1 2\ncommitted\nshown 4 1 2\ninsert 5\n"
+              "updated 2 3\nshown 4 1 3\ncommitted\nshown 4 1 3\nrekey 1\n"
+              "deleted 4\nshown 1 3\ncommitted\nshown 1 3\ndelete 1\n");
+    EXPECT_EQ(status, 0);
+}
+
 TEST_F(TableTool, AsksForTheMissingArchivesAndCopiesTheOwnFiles) {
     Put(ProductDir(), {{"unzip/JA/C/[模板]a.dot", "t"}, {"unzip/JA/C/b.doc", "t"}, {"unzip/JA/RM/说明.doc", "r"}});
     const std::string P = GetProductDocumentsPathA();
