@@ -65,6 +65,10 @@ HRESULT CDispatchDriver::Invoke(DISPID id, WORD flags, std::initializer_list<VAR
     EXCEPINFO excep{};
     HRESULT hr = m_object->Invoke(id, IID_NULL, 0, flags, &params, result ? result : &ignored, &excep, nullptr);
     VariantClear(&ignored);
+    return Outcome(hr, excep);
+}
+
+HRESULT CDispatchDriver::Outcome(HRESULT hr, EXCEPINFO& excep) {
     if (FAILED(hr)) {
         if (hr == DISP_E_EXCEPTION && excep.scode) hr = excep.scode;
         m_failure = excep.bstrDescription && SysStringLen(excep.bstrDescription) ? std::wstring(excep.bstrDescription)
@@ -74,6 +78,16 @@ HRESULT CDispatchDriver::Invoke(DISPID id, WORD flags, std::initializer_list<VAR
     SysFreeString(excep.bstrDescription);
     SysFreeString(excep.bstrHelpFile);
     return hr;
+}
+
+HRESULT CDispatchDriver::Put(DISPID id, const VARIANT& value) {
+    m_failure.clear();
+    if (!m_object) return E_POINTER;
+    VARIANT arg = value;
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&arg, &named, 1, 1};
+    EXCEPINFO excep{};
+    return Outcome(m_object->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, &excep, nullptr), excep);
 }
 
 HRESULT CDispatchDriver::GetChild(DISPID id, CDispatchDriver* out, std::initializer_list<VARIANT*> args) {

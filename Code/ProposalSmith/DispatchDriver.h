@@ -33,11 +33,16 @@ public:
 
     // One call: flags DISPATCH_METHOD or DISPATCH_PROPERTYGET; arguments first to last.
     HRESULT Invoke(DISPID id, WORD flags, std::initializer_list<VARIANT*> args, VARIANT* result);
+    // A property put (the value as the one named argument DISPID_PROPERTYPUT).
+    HRESULT Put(DISPID id, const VARIANT& value);
     // A property that is an object (empty driver and a failing HRESULT when it is none).
     HRESULT GetChild(DISPID id, CDispatchDriver* out, std::initializer_list<VARIANT*> args = {});
     const std::wstring& FailureText() const { return m_failure; }
 
 private:
+    // A call's HRESULT (the exception's own code) with its failure text kept; frees excep's texts.
+    HRESULT Outcome(HRESULT hr, EXCEPINFO& excep);
+
     IDispatch* m_object = nullptr;
     std::wstring m_failure;
 };

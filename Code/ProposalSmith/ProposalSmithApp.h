@@ -12,8 +12,8 @@
 // show, 32 and 64 the bitness. Data named by the command's "DataFile" are read from it (and
 // the file deleted) in place of "Datas".
 //
-// The command handlers (OpenDocument ... InsertReferences) are the word-processor commands;
-// this build answers each with its log line and a failure.
+// The command handlers (OpenDocument ... InsertReferences) are the word-processor commands
+// (DocumentCommands.cpp; those this build does not carry log that and fail, Handlers.cpp).
 
 #include <memory>
 #include <string>
@@ -50,6 +50,7 @@ public:
     const proposalsmith::WorkerBuild& Build() const { return m_build; }
 
 private:
+    bool ShowWithBlankDocument(const wchar_t* fn, const wchar_t* caption, bool always, std::wstring& message);
     // The exit code of one dispatched command.
     int Dispatch(const std::wstring& type, const std::wstring& data, std::wstring& message);
     // Ends the run: the data layer let go, the log on disk; codes other than 0 end the

@@ -22,6 +22,8 @@ HMODULE WorkerModule() {
     return module;
 }
 
+}  // namespace
+
 HRESULT StartNewWord(CDispatchDriver* application) {
     CLSID clsid{};
     HRESULT hr = CLSIDFromProgID(kWordProgId, &clsid);
@@ -50,8 +52,6 @@ HRESULT FindRunningWord(REFCLSID clsid, IUnknown** running) {
     return found ? S_OK : (FAILED(hr) ? hr : MK_E_UNAVAILABLE);
 }
 
-}  // namespace
-
 std::wstring WorkerString(int id) {
     wchar_t buffer[1024] = {};
     int n = LoadStringW(WorkerModule(), static_cast<UINT>(id), buffer, 1024);
@@ -66,38 +66,6 @@ HRESULT GetActiveWordObject(REFCLSID clsid, void* reserved, IUnknown** unknown) 
     if (!unknown) return E_POINTER;
     *unknown = nullptr;
     return GetActiveObject(clsid, reserved, unknown);
-}
-
-bool ConnectWord(std::wstring& message, const std::wstring& caption, CDispatchDriver* application, bool* started) {
-    const wchar_t* fn = L"CProposalSmithApp::ConnectWord";
-    *started = false;
-    application->Release();
-    CLSID clsid{};
-    if (FAILED(CLSIDFromProgID(kWordProgId, &clsid))) {
-        PS_DETAIL(fn, L"不存在Word.Application");
-        message = WorkerString(104);
-        ShowWorkerMessage(message, caption);
-        return false;
-    }
-    PS_DETAIL(fn, L"存在Word.Application");
-    IUnknown* running = nullptr;
-    if (SUCCEEDED(FindRunningWord(clsid, &running))) {
-        PS_DETAIL(fn, L"存在Word进程");
-        bool attached = application->Attach(running);
-        running->Release();
-        if (attached) return true;
-    }
-    PS_DETAIL(fn, L"不存在Word进程");
-    HRESULT hr = StartNewWord(application);
-    if (FAILED(hr)) {
-        PS_DETAIL(fn, L"启动Word进程失败");
-        message = WorkerString(106);
-        ShowWorkerMessage(message, caption);
-        ShowWorkerMessage(HResultMessage(hr), caption);
-        return false;
-    }
-    *started = true;
-    return true;
 }
 
 HRESULT QuitWord(CDispatchDriver& application) {

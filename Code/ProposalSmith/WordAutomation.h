@@ -3,11 +3,9 @@
 // first, else a new one), the word processor's and the system's bitness, the installed
 // version, the add-in's automation object and the texts of automation failures.
 //
-// - ConnectWord: the class id of "Word.Application" (none: string 104 in the message buffer
-//   and a message box, false); then up to 5 attempts of GetActiveWordObject, 1 s apart (no
-//   wait after the last); none running: a new word processor by the ProgID (failure: string
-//   106 and the OLE error's text, each in a message box, false; *started true on success).
-//   Message boxes are task-modal, without owner, with the information icon.
+// - FindRunningWord: up to 5 attempts of GetActiveWordObject, 1 s apart (no wait after the
+//   last); StartNewWord: a new word processor by the ProgID. ReachWord (WordSteps.h) joins them
+//   for the commands.
 // - CheckWordBit: 32 at once on a 32-bit system; else "2", "20", "35" into the pipe around the
 //   class lookup and the search for a running word processor, a new one started when none runs
 //   (and quit again without saving), then the bitness of the first "winword.exe" process that
@@ -46,7 +44,10 @@ std::wstring WorkerString(int id);
 void ShowWorkerMessage(const std::wstring& text, const std::wstring& caption);
 
 HRESULT GetActiveWordObject(REFCLSID clsid, void* reserved, IUnknown** unknown);
-bool ConnectWord(std::wstring& message, const std::wstring& caption, CDispatchDriver* application, bool* started);
+// The running word processor (up to 5 attempts, 1 s apart): S_OK and a reference in *running.
+HRESULT FindRunningWord(REFCLSID clsid, IUnknown** running);
+// A new word processor by the ProgID.
+HRESULT StartNewWord(CDispatchDriver* application);
 int CheckWordBit(std::wstring& message, CTracer& tracer);
 // Application.Quit(SaveChanges false).
 HRESULT QuitWord(CDispatchDriver& application);

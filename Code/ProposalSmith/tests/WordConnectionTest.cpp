@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "Code/ProposalSmith/WordAutomation.h"
+#include "Code/ProposalSmith/tests/RunningWord.h"
 #include "Code/ProposalSmith/tests/WorkerSupport.h"
 #include "Platform/Com/Remoting.h"
 #include "tests/harness/RecordVaultProcess.h"
@@ -16,43 +17,6 @@ using namespace proposalsmith;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A running word processor of this root (the stand-in as "WINWORD", serving automation).
-class RunningWord {
-public:
-    explicit RunningWord(const fs::path& program) : m_process(program.string(), {"--automation"}) {}
-    ~RunningWord() { Stop(); }
-    bool WaitReady() {
-        return recordvault_test::WaitUntil(30s, [] {
-            IUnknown* unk = nullptr;
-            if (FAILED(GetActiveObject(kWordClsid(), nullptr, &unk)) || !unk) return false;
-            unk->Release();
-            return true;
-        });
-    }
-    // Alive (not a zombie waiting to be reaped).
-    bool Running() {
-        const std::string stat = vemo::test::ReadFile("/proc/" + std::to_string(m_process.pid()) + "/stat");
-        const std::size_t close = stat.rfind(')');
-        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
-    }
-    void Stop() {
-        if (!m_stopped) m_process.Kill();
-        m_stopped = true;
-    }
-    static const CLSID& kWordClsid() {
-        static CLSID clsid = [] {
-            CLSID c{};
-            CLSIDFromProgID(L"Word.Application", &c);
-            return c;
-        }();
-        return clsid;
-    }
-
-private:
-    vemo::test::ChildProcess m_process;
-    bool m_stopped = false;
-};
 
 std::vector<std::string> Progress(PipeServer& pipe) {
     bool closed = false;

@@ -663,8 +663,13 @@ int main(int argc, char** argv) {
     });
     // As the word processor does: the add-ins first, then the document (they see it open).
     host.addIns->LoadAll(host.options.host);
-    DocumentObj* doc = host.options.file.empty() ? host.app->AddDocument("") : host.app->OpenDocument(host.options.file);
-    if (!doc) {
+    // Started by activation without a file, it opens no document, as the word processor does:
+    // its client adds or opens the documents it needs.
+    const bool noDocument = host.options.embedded && host.options.file.empty();
+    DocumentObj* doc = nullptr;
+    if (!host.options.file.empty()) doc = host.app->OpenDocument(host.options.file);
+    else if (!noDocument) doc = host.app->AddDocument("");
+    if (!doc && !noDocument) {
         std::fprintf(stderr, "wordhost: %s\n", Narrow(LastFailureText()).c_str());
         host.addIns->UnloadAll();
         host.app->Release();

@@ -390,6 +390,11 @@ TEST(WordHost, CreatingTheApplicationStartsAHost) {
     VariantInit(&v);
     using vemo::platform::word::InvokeByName;
     ASSERT_EQ(InvokeByName(app, L"Documents", DISPATCH_PROPERTYGET, {}, &v), S_OK);
+    // Started by activation it opens no document: its client adds the one it needs.
+    VARIANT count;
+    VariantInit(&count);
+    ASSERT_EQ(InvokeByName(v.pdispVal, L"Count", DISPATCH_PROPERTYGET, {}, &count), S_OK);
+    EXPECT_EQ(count.lVal, 0);
     VariantClear(&v);
     // A second client gets the same application from the running host.
     EXPECT_EQ(ProgramOutput("vemo-comcall", {"--pid", "Word.Application"}), "pid " + std::to_string(host) + "\n");

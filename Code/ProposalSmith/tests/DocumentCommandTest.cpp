@@ -1,0 +1,293 @@
+// The worker's document commands and the insertion of references, each run as DocBridge runs
+// it (the worker in its own process, the progress pipe served by vemo-pipeprobe) against the
+// word processor stand-in in a third process with the recording test add-in; the documents are
+// read back by saving them from the stand-in and reading the file with wordctl.
+#include <gtest/gtest.h>
+
+#include "Code/ProposalSmith/WordAutomation.h"
+#include "Code/ProposalSmith/tests/RunningWord.h"
+#include "Code/ProposalSmith/tests/WorkerSupport.h"
+#include "Common/WordJob/CommandProtocol.h"
+#include "Platform/System/Process.h"
+#include "tests/harness/VaultWithSwitchboard.h"
+#include "tests/support/MessageBoxLog.h"
+
+using namespace worker_test;
+using namespace proposalsmith;
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& reads) {
+    std::string all;
+    for (const std::string& r : reads) all += r;
+    return all;
+}
+
+// "2\n20\n..." as the probe shows the texts written.
+std::string Steps(std::initializer_list<const char*> steps) {
+    std::string all;
+    for (const char* s : steps) all += std::string(s) + "\\n";
+    return all;
+}
+
+class WordCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(m_vault.Start(vemo::test::Root().string(), &why)) << why;
+        m_wordProgram = InstallWord();
+        RegisterTestAddIns();
+        vemo::test::TakeMessageBoxes();
+    }
+    void TearDown() override {
+        m_app.Release();
+        m_word.reset();
+        // A word processor the worker started and left running.
+        for (pid_t pid : vemo::test::ProgramsOfRoot("WINWORD")) kill(pid, SIGKILL);
+    }
+
+    // The command run to its end: its exit code, its progress texts in *progress.
+    int Run(const std::wstring& type, const std::wstring& data, std::string* progress) {
+        PipeServer pipe("WordCommand" + std::to_string(++m_runs));
+        if (!pipe.ready()) return -100;
+        std::wstring xml;
+        if (!docbridge::BuildOperationXml(type.c_str(), pipe.FullName(), data, L"", &xml)) return -101;
+        const int code = RunWorker(xml);
+        bool closed = false;
+        *progress = Joined(pipe.Reads(&closed));
+        return code;
+    }
+
+    void StartWord(const std::vector<std::string>& args = {}) {
+        m_word = std::make_unique<RunningWord>(m_wordProgram, args);
+        ASSERT_TRUE(m_word->WaitReady());
+    }
+    bool WordRuns() {
+        IUnknown* unk = nullptr;
+        const HRESULT hr = GetActiveObject(RunningWord::kWordClsid(), nullptr, &unk);
+        if (unk) unk->Release();
+        return SUCCEEDED(hr);
+    }
+    bool WaitWordGone() {
+        return recordvault_test::WaitUntil(20s, [&] { return !WordRuns(); });
+    }
+    // The application of the running word processor, and its documents.
+    CDispatchDriver& App() {
+        if (!m_app) {
+            IUnknown* unk = nullptr;
+            if (SUCCEEDED(GetActiveObject(RunningWord::kWordClsid(), nullptr, &unk)) && unk) {
+                m_app.Attach(unk);
+                unk->Release();
+            }
+        }
+        return m_app;
+    }
+    long Count() {
+        CDispatchDriver documents;
+        if (FAILED(App().GetChild(dispid::kDocuments, &documents))) return -1;
+        _variant_t n;
+        if (FAILED(documents.Invoke(dispid::kCount, DISPATCH_PROPERTYGET, {}, &n))) return -1;
+        return n.lVal;
+    }
+    // Document i saved to a file of the test and read back: its paragraphs' lines of wordctl.
+    std::string SavedText(long i, const std::string& name) {
+        CDispatchDriver documents, document;
+        _variant_t index(i);
+        if (FAILED(App().GetChild(dispid::kDocuments, &documents)) ||
+            FAILED(documents.GetChild(dispid::kItem, &document, {&index})))
+            return "";
+        const fs::path out = vemo::test::Root() / name;
+        _variant_t file(vemo::text::Utf8ToWide(out.string()).c_str()), format(12L);
+        if (FAILED(document.Invoke(dispid::kSaveAs, DISPATCH_METHOD, {&file, &format}, nullptr))) return "";
+        vemo::test::ChildProcess dump("wordctl", {"dump", out.string(), "--text"});
+        std::string all;
+        for (const std::string& line : dump.RemainingLines()) all += line + "\n";
+        dump.Wait();
+        return all;
+    }
+    std::string AddInLog() { return vemo::test::ReadFile(vemo::test::Root() / "docbridge-addin.log"); }
+    fs::path NewDocx(const std::string& name, const std::string& text) {
+        const fs::path file = vemo::test::Root() / name;
+        vemo::test::ChildProcess make("wordctl", {"new", file.string(), "--text", text});
+        make.Wait();
+        return file;
+    }
+
+    recordvault_test::VaultWithSwitchboard m_vault;
+    fs::path m_wordProgram;
+    std::unique_ptr<RunningWord> m_word;
+    CDispatchDriver m_app;
+    int m_runs = 0;
+};
+
+TEST_F(WordCommands, ShowWordStartsAWordProcessorWithABlankDocumentOrShowsTheRunningOne) {
+    std::string progress;
+    EXPECT_EQ(Run(L"ShowWord", L"", &progress), 0);
+    EXPECT_EQ(progress, Steps({"2", "20", "35", "65", "80"}));
+    ASSERT_TRUE(WordRuns());
+    EXPECT_EQ(Count(), 1);
+    _variant_t visible;
+    ASSERT_EQ(App().Invoke(dispid::kVisible, DISPATCH_PROPERTYGET, {}, &visible), S_OK);
+    EXPECT_EQ(visible.boolVal, VARIANT_TRUE);
+    // Again, with that document open: none added.
+    EXPECT_EQ(Run(L"ShowWord", L"", &progress), 0);
+    EXPECT_EQ(progress, Steps({"2", "20", "35", "65", "80"}));
+    EXPECT_EQ(Count(), 1);
+    QuitWord(App());
+    m_app.Release();
+    EXPECT_TRUE(WaitWordGone());
+}
+
+TEST_F(WordCommands, OpenDocumentOpensALocalDocumentAndRefusesOtherPaths) {
+    const fs::path paper = NewDocx("论文 & 草稿.docx", "第一章 绪论\\n研究背景");
+    StartWord();
+    std::string progress;
+    EXPECT_EQ(Run(L"OpenDocument", vemo::text::Utf8ToWide(paper.string()), &progress), 0);
+    EXPECT_EQ(progress, Steps({"20", "35", "60", "95"}));
+    const long opened = Count();
+    ASSERT_GE(opened, 1);
+    const std::string text = SavedText(opened, "opened.docx");
+    EXPECT_NE(text.find("第一章 绪论"), std::string::npos) << text;
+    EXPECT_NE(text.find("研究背景"), std::string::npos) << text;
+
+    fs::create_directories(vemo::test::Root() / "folder.docx");
+    const std::string refused[] = {
+        "http://example.com/paper.docx", "file:///etc/passwd", "\\\\server\\share\\paper.docx",
+        "//server/share/paper.docx", "\\\\.\\pipe\\x", "CON", "C:\\dir\\lpt1.docx", "/dev/zero",
+        (vemo::test::Root() / "missing.docx").string(), (vemo::test::Root() / "folder.docx").string(), ""};
+    for (const std::string& path : refused) {
+        vemo::test::TakeMessageBoxes();
+        EXPECT_EQ(Run(L"OpenDocument", vemo::text::Utf8ToWide(path), &progress), 1) << path;
+        EXPECT_EQ(progress, "") << path;
+        const auto boxes = vemo::test::TakeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << path;
+        EXPECT_EQ(boxes[0].rfind("打开文档|无法打开文档：", 0), 0u) << boxes[0];
+        EXPECT_EQ(Count(), opened) << path;
+    }
+}
+
+TEST_F(WordCommands, NewDocumentFromATemplateOrBlankWhenThePathIsNoLocalFile) {
+    const fs::path templ = NewDocx("模板.dot", "开题报告模板正文");
+    StartWord();
+    const long before = Count();
+    struct Case {
+        std::string path;
+        std::string progress;
+        const char* text;  // in the new document
+    } cases[] = {
+        {templ.string(), Steps({"20", "40", "80"}), "开题报告模板正文"},
+        {(vemo::test::Root() / "gone.dot").string(), Steps({"2", "20", "35", "65", "80"}), nullptr},
+        {"http://example.com/模板.dot", Steps({"2", "20", "35", "65", "80"}), nullptr},
+    };
+    long expected = before;
+    int n = 0;
+    for (const auto& c : cases) {
+        std::string progress;
+        EXPECT_EQ(Run(L"NewDocumentByTemplate", vemo::text::Utf8ToWide(c.path), &progress), 0) << c.path;
+        EXPECT_EQ(progress, c.progress) << c.path;
+        ASSERT_EQ(Count(), ++expected) << c.path;
+        const std::string text = SavedText(expected, "new" + std::to_string(++n) + ".docx");
+        if (c.text) EXPECT_NE(text.find(c.text), std::string::npos) << text;
+        else EXPECT_EQ(text.find("开题报告模板正文"), std::string::npos) << text;
+    }
+    // The template itself was not opened for editing: it reads as before.
+    vemo::test::ChildProcess dump("wordctl", {"dump", templ.string(), "--text"});
+    std::string all;
+    for (const std::string& line : dump.RemainingLines()) all += line;
+    dump.Wait();
+    EXPECT_NE(all.find("开题报告模板正文"), std::string::npos);
+}
+
+TEST_F(WordCommands, SetReferenceStyleNeedsARunningWordProcessorAndTheAddIn) {
+    const std::wstring style = L"/styles/国标7714-2005 & <新>.els";
+    std::string progress;
+    // Closed: message 105, nothing started.
+    EXPECT_EQ(Run(L"SetReferenceStyle", style, &progress), 1);
+    EXPECT_EQ(progress, Steps({"5", "20"}));
+    auto boxes = vemo::test::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "设置参考文献样式|抱歉，请先运行Microsoft Word，并打开要撰写的论文。");
+    EXPECT_FALSE(WordRuns());
+    EXPECT_TRUE(vemo::test::ProgramsOfRoot("WINWORD").empty());
+
+    StartWord();
+    EXPECT_EQ(Run(L"SetReferenceStyle", style, &progress), 0);
+    EXPECT_EQ(progress, Steps({"5", "20", "30", "40", "50", "80"}));
+    EXPECT_NE(AddInLog().find("VemoReferenceAddin.Connect UpdateStyle " + vemo::text::WideToUtf8(style)),
+              std::string::npos)
+        << AddInLog();
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+
+    // The add-in fails: its description in the message, a failed command.
+    vemo::test::WriteFile(vemo::test::Root() / "docbridge-addin.fail", "80004005 样式文件无法读取");
+    EXPECT_EQ(Run(L"SetReferenceStyle", style, &progress), 1);
+    EXPECT_EQ(progress, Steps({"5", "20", "30", "40", "50"}));
+    boxes = vemo::test::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "设置参考文献样式|ErrorCode:80004005。描述：样式文件无法读取");
+}
+
+TEST_F(WordCommands, SetReferenceStyleWithoutTheAddInLoaded) {
+    RegisterTestAddIns(0);
+    StartWord();
+    std::string progress;
+    EXPECT_EQ(Run(L"SetReferenceStyle", L"/styles/a.els", &progress), 1);
+    EXPECT_EQ(progress, Steps({"5", "20", "30", "40", "50"}));
+    const auto boxes = vemo::test::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("设置参考文献样式|抱歉，您的Microsoft Word没有启用Vemo Lumio加载项", 0), 0u) << boxes[0];
+    EXPECT_TRUE(WordRuns());
+}
+
+// The references XML of a caller: longer than a log line may show.
+std::wstring ReferencesXml() {
+    std::wstring xml = L"<VunUuids><VunUuid id=\"{6F1C2A3B-0000-4000-8000-000000000001}\">";
+    for (int i = 0; i < 60; ++i) xml += L"<DOI>10.1000/论文." + std::to_wstring(i) + L"&amp;x</DOI>";
+    return xml + L"</VunUuid></VunUuids>";
+}
+
+TEST_F(WordCommands, InsertReferencesStartsTheWordProcessorAndHandsTheAddInTheWholeXml) {
+    const std::wstring xml = ReferencesXml();
+    ASSERT_GT(xml.size(), 1024u);
+    std::string progress;
+    EXPECT_EQ(Run(L"InsertReferences", xml, &progress), 0);
+    EXPECT_EQ(progress, Steps({"2", "4", "10", "15", "20", "30", "60", "80", "100"}));
+    EXPECT_NE(AddInLog().find("VemoReferenceAddin.Connect InsertReferences " + vemo::text::WideToUtf8(xml) + "\n"),
+              std::string::npos)
+        << AddInLog();
+    // The word processor it started stays, with the document it added.
+    ASSERT_TRUE(WordRuns());
+    EXPECT_EQ(Count(), 1);
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+}
+
+TEST_F(WordCommands, InsertReferencesQuitsOnlyAWordProcessorItStarted) {
+    std::string progress;
+    // Started here, the add-in not loaded: quit again without saving, the failure in the exit.
+    RegisterTestAddIns(0);
+    EXPECT_EQ(Run(L"InsertReferences", L"<VunUuids/>", &progress), 1);
+    EXPECT_EQ(progress, Steps({"2", "4", "10", "15", "20"}));
+    auto boxes = vemo::test::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "提示|没有找到“Vemo Lumio”的Word插件。");
+    EXPECT_TRUE(WaitWordGone());
+
+    // Running with the user's paper open: nothing added, never quit, whatever fails.
+    RegisterTestAddIns(3);
+    const fs::path paper = NewDocx("paper.docx", "正文");
+    StartWord({paper.string()});
+    const long open = Count();
+    ASSERT_GE(open, 1);
+    vemo::test::WriteFile(vemo::test::Root() / "docbridge-addin.fail", "80004005 插入引文域失败");
+    EXPECT_EQ(Run(L"InsertReferences", L"<VunUuids/>", &progress), 1);
+    EXPECT_EQ(progress, Steps({"2", "4", "10", "15", "20", "30", "60"}));
+    boxes = vemo::test::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "|ErrorCode:80004005。描述：插入引文域失败");
+    EXPECT_TRUE(m_word->Running());
+    EXPECT_EQ(Count(), open);
+    const std::string text = SavedText(1, "paper-after.docx");
+    EXPECT_NE(text.find("正文"), std::string::npos) << text;
+}
+
+}  // namespace
