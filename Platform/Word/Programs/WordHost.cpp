@@ -717,7 +717,8 @@ int main(int argc, char** argv) {
         factory->Release();
     }
     // The references the host holds itself; a host started by activation ends once every
-    // client that reached it has let its objects go (a client that ended included).
+    // client that reached it has let its objects go (a client that ended included), unless a
+    // client made it visible.
     auto references = [&host] {
         host.app->AddRef();
         return host.app->Release();
@@ -734,7 +735,8 @@ int main(int argc, char** argv) {
                 if (host.options.embedded) {
                     const ULONG now = references();
                     if (now > own) reached = true;
-                    else if (reached) host.app->quitRequested = true;
+                    // Made visible, it is the user's: it stays, as the word processor does.
+                    else if (reached && !host.app->visible) host.app->quitRequested = true;
                 }
                 if (host.app->quitRequested) {
                     // Quitting: new clients start another host rather than reach this one.
