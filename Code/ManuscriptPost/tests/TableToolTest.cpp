@@ -414,6 +414,39 @@ TEST_F(TableTool, MarksSearchWordsOnlyInText) {
     EXPECT_FALSE(tool.Filter({"p_cname"}, 0, "a", nullptr, std::nullopt));
 }
 
+// Large and odd cells: 64 KB of markup, a thousand file entries, unbalanced and empty labels.
+TEST_F(TableTool, LargeAndOddCells) {
+    std::string big(65536, '<');
+    std::string files;
+    for (int i = 0; i < 1000; ++i) files += "f" + std::to_string(i) + ".doc|";
+    files += "a[b|]x|[]y||";
+    Exec(ProductDir() / "j.db", "insert into detail values('30','JH','" + big + "','','','','','" + files +
+                                    "','','','');");
+    ASSERT_TRUE(catalogue->Load());
+    CHtmlTableDataTool tool("all");
+    tool.Bind(catalogue, nullptr);
+    tool.AppendKey("30");
+    const int row = catalogue->GetRowIndex("30");
+    EXPECT_EQ(tool.BuildCell(row, 2, 0).size(), 65536u * 4);  // every "<" as "&lt;"
+    std::vector<std::string> paths;
+    int all = 1;
+    tool.GetFilePaths(row, paths, 0, &all);
+    ASSERT_EQ(paths.size(), 1003u);
+    EXPECT_EQ(all, 0);
+    EXPECT_EQ(paths[1000], tool.GetUnzipFolder(row, 0) + "a[b");
+    const std::string links = tool.BuildCell(row, 4, 0);
+    EXPECT_NE(links.find("id=\"download:30|@C:a[b|@\">a[b</a>"), std::string::npos);
+    EXPECT_NE(links.find("id=\"download:30|@C:x|@]\">x</a>"), std::string::npos);
+    EXPECT_NE(links.find("id=\"download:30|@C:y|@[]\">y</a>"), std::string::npos);
+    std::wstring text;
+    tool.BuildTableHtml(text, {{L"", 2}, {L"", 4}}, L"", 0, -1, false);
+    CHtmlDocument doc;
+    ASSERT_TRUE(doc.write(L"<html><body>" + text + L"</body></html>"));
+    size_t anchors = 0;
+    for (auto& e : doc.body().all()) anchors += e.tagName() == L"A";
+    EXPECT_EQ(anchors, 1003u);
+}
+
 TEST_F(TableTool, SortsByAColumnTheCatalogueLacksNot) {
     CHtmlTableDataTool tool("all");
     tool.Bind(catalogue, nullptr);
