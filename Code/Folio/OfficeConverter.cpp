@@ -3,6 +3,7 @@
 #include "Code/Folio/OfficeConverter.h"
 
 #include <cwctype>
+#include <functional>
 #include <vector>
 
 #include "Code/Folio/ProcessWatch.h"
@@ -269,82 +270,73 @@ int COfficeConverter::Convert(const std::wstring& source, const std::wstring& ta
     return 0;
 }
 
-int COfficeConverter::ConvertWord(const std::wstring& source, const std::wstring& target, int format) {
+namespace {
+
+// One conversion: the before snapshot, the application created, the steps (which fill in the
+// collection and the document they reach), the end; 1 when the target exists afterwards. The
+// process id of an instance the conversion started is in *started meanwhile.
+int Drive(std::atomic<ULONG>* started, const wchar_t* progId, const Ending& ending, const std::wstring& target,
+          const std::function<void(IDispatch* app, IDispatch** collection, IDispatch** document)>& steps) {
     CProcessWatch watch;
     watch.TakeSnapshot();
     IDispatch* app = nullptr;
-    IDispatch* documents = nullptr;
+    IDispatch* collection = nullptr;
     IDispatch* document = nullptr;
     try {
-        app = CreateApplication(L"Word.Application");
+        app = CreateApplication(progId);
         if (app) {
-            const long started = StartedInstance(watch, app, L"WORD", L"word");
-            startedProcess = started > 0 ? static_cast<ULONG>(started) : 0;
-            Call(app, 23, DISPATCH_PROPERTYPUT, {Int(0, VT_BOOL)}, L"Application.Visible");
-            Call(app, 6, DISPATCH_PROPERTYGET, {}, L"Application.Documents", &documents);
-            Call(documents, 12, DISPATCH_METHOD, {Text(source)}, L"Documents.Open", &document);
-            Call(document, 552, DISPATCH_METHOD,
-                 {Text(target), Int(format), Int(0, VT_BOOL), Int(0), Int(0), Int(0), Int(0), Int(0), Int(1, VT_BOOL),
-                  Int(1, VT_BOOL), Int(2), Int(1, VT_BOOL), Int(1, VT_BOOL), Int(0, VT_BOOL), Missing()},
-                 L"Document.ExportAsFixedFormat");
+            const long pid = StartedInstance(watch, app, ending.upper, ending.lower);
+            *started = pid > 0 ? static_cast<ULONG>(pid) : 0;
+            steps(app, &collection, &document);
         }
     } catch (const AutomationError&) {
     }
     // Only an instance this conversion started is closed and quit; the user's keeps running
     // with the document open.
-    EndConversion(watch, app, documents, document, {1105, 3, 1105, 3, L"WORD", L"word"});
-    startedProcess = 0;
+    EndConversion(watch, app, collection, document, ending);
+    *started = 0;
     return FileExists(target) ? 1 : 0;
+}
+
+}  // namespace
+
+int COfficeConverter::ConvertWord(const std::wstring& source, const std::wstring& target, int format) {
+    return Drive(&startedProcess, L"Word.Application", {1105, 3, 1105, 3, L"WORD", L"word"}, target,
+                 [&](IDispatch* app, IDispatch** documents, IDispatch** document) {
+                     Call(app, 23, DISPATCH_PROPERTYPUT, {Int(0, VT_BOOL)}, L"Application.Visible");
+                     Call(app, 6, DISPATCH_PROPERTYGET, {}, L"Application.Documents", documents);
+                     Call(*documents, 12, DISPATCH_METHOD, {Text(source)}, L"Documents.Open", document);
+                     Call(*document, 552, DISPATCH_METHOD,
+                          {Text(target), Int(format), Int(0, VT_BOOL), Int(0), Int(0), Int(0), Int(0), Int(0),
+                           Int(1, VT_BOOL), Int(1, VT_BOOL), Int(2), Int(1, VT_BOOL), Int(1, VT_BOOL), Int(0, VT_BOOL),
+                           Missing()},
+                          L"Document.ExportAsFixedFormat");
+                 });
 }
 
 // The spreadsheet's object model by its DISPIDs (Workbooks 572, Open 1923,
 // ExportAsFixedFormat 2493, Close 277, Quit 302): calls reach another process through
 // IDispatch only.
 int COfficeConverter::ConvertExcel(const std::wstring& source, const std::wstring& target, int format) {
-    CProcessWatch watch;
-    watch.TakeSnapshot();
-    IDispatch* app = nullptr;
-    IDispatch* books = nullptr;
-    IDispatch* book = nullptr;
-    try {
-        app = CreateApplication(L"Excel.Application");
-        if (app) {
-            const long started = StartedInstance(watch, app, L"EXCEL", L"excel");
-            startedProcess = started > 0 ? static_cast<ULONG>(started) : 0;
-            Call(app, 572, DISPATCH_PROPERTYGET, {}, L"Application.Workbooks", &books);
-            std::vector<VARIANT> open{Text(source)};
-            for (int i = 0; i < 14; ++i) open.push_back(Missing());
-            Call(books, 1923, DISPATCH_METHOD, std::move(open), L"Workbooks.Open", &book);
-            Call(book, 2493, DISPATCH_METHOD,
-                 {Int(format), Text(target), Int(0), Int(1, VT_I2), Int(0, VT_I2), Missing(), Missing(), Missing(),
-                  Missing()},
-                 L"Workbook.ExportAsFixedFormat");
-        }
-    } catch (const AutomationError&) {
-    }
-    EndConversion(watch, app, books, book, {277, 3, 302, 0, L"EXCEL", L"excel"});
-    startedProcess = 0;
-    return FileExists(target) ? 1 : 0;
+    return Drive(&startedProcess, L"Excel.Application", {277, 3, 302, 0, L"EXCEL", L"excel"}, target,
+                 [&](IDispatch* app, IDispatch** books, IDispatch** book) {
+                     Call(app, 572, DISPATCH_PROPERTYGET, {}, L"Application.Workbooks", books);
+                     std::vector<VARIANT> open{Text(source)};
+                     for (int i = 0; i < 14; ++i) open.push_back(Missing());
+                     Call(*books, 1923, DISPATCH_METHOD, std::move(open), L"Workbooks.Open", book);
+                     Call(*book, 2493, DISPATCH_METHOD,
+                          {Int(format), Text(target), Int(0), Int(1, VT_I2), Int(0, VT_I2), Missing(), Missing(),
+                           Missing(), Missing()},
+                          L"Workbook.ExportAsFixedFormat");
+                 });
 }
 
 int COfficeConverter::ConvertPowerPoint(const std::wstring& source, const std::wstring& target, int format) {
-    CProcessWatch watch;
-    watch.TakeSnapshot();
-    IDispatch* app = nullptr;
-    IDispatch* shows = nullptr;
-    IDispatch* show = nullptr;
-    try {
-        app = CreateApplication(L"PowerPoint.Application");
-        if (app) {
-            const long started = StartedInstance(watch, app, L"POWERPNT", L"powerpnt");
-            startedProcess = started > 0 ? static_cast<ULONG>(started) : 0;
-            Call(app, 2001, DISPATCH_PROPERTYGET, {}, L"Application.Presentations", &shows);
-            Call(shows, 2004, DISPATCH_METHOD, {Text(source), Int(0), Int(0), Int(0)}, L"Presentations.Open", &show);
-            Call(show, 2036, DISPATCH_METHOD, {Text(target), Int(format), Int(-1)}, L"Presentation.SaveAs");
-        }
-    } catch (const AutomationError&) {
-    }
-    EndConversion(watch, app, shows, show, {2039, 0, 2021, 0, L"POWERPNT", L"powerpnt"});
-    startedProcess = 0;
-    return FileExists(target) ? 1 : 0;
+    return Drive(&startedProcess, L"PowerPoint.Application", {2039, 0, 2021, 0, L"POWERPNT", L"powerpnt"}, target,
+                 [&](IDispatch* app, IDispatch** shows, IDispatch** show) {
+                     Call(app, 2001, DISPATCH_PROPERTYGET, {}, L"Application.Presentations", shows);
+                     Call(*shows, 2004, DISPATCH_METHOD, {Text(source), Int(0), Int(0), Int(0)}, L"Presentations.Open",
+                          show);
+                     Call(*show, 2036, DISPATCH_METHOD, {Text(target), Int(format), Int(-1)}, L"Presentation.SaveAs");
+                 });
 }
