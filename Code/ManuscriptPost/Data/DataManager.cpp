@@ -217,7 +217,7 @@ void CDataManager::OnTableConfig(const std::string& id, const std::string& db1, 
                         auto& sub = m_tableTools[name];
                         if (!sub) {
                             sub = std::make_shared<CHtmlTableDataTool>(name);
-                            sub->Bind(display, nullptr);
+                            sub->Bind(display, display);
                             sub->m_nStyleSaveType = styleSaveType;
                             sub->SetDefaultSort(defaultSort);
                         }
