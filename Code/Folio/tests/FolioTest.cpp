@@ -150,6 +150,7 @@ TEST(Folio, KindsAndEnvironmentFlags) {
         bool otherAddin;
         const char* source;
         const char* expected;
+        const wchar_t* excelCurVer = nullptr;  // null: Excel not registered
     };
     const Row rows[] = {
         {"capitals are Word", nullptr, false, false, "A.DOCX", "result 0 flags 0x10 id 0\n"},
@@ -167,6 +168,8 @@ TEST(Folio, KindsAndEnvironmentFlags) {
         {"CurVer with letters", L"Word.Application.x", false, false, "a.txt", "result 0 flags 0x10 id 0\n"},
         {"CurVer of 80 characters", L"Word.Application.000000000000000000000000000000000000000000000000000000000000016",
          false, false, "a.docx", "result 0 flags 0x10 id 0\n"},
+        {"Excel 2007 without the add-in", nullptr, false, false, "b.xls", "result 0 flags 0x08 id 0\n",
+         L"Excel.Application.12"},
     };
     const fs::path common = vemo::test::Root() / "Program Files" / "Common Files" / "Microsoft Shared" / "OFFICE12";
     for (const Row& r : rows) {
@@ -175,6 +178,8 @@ TEST(Folio, KindsAndEnvironmentFlags) {
         RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Office\\Word\\Addins\\NEWordAddin2.WordAddIn2");
         fs::remove_all(common);
         if (r.wordCurVer) SetText(HKEY_CLASSES_ROOT, L"Word.Application\\CurVer", nullptr, r.wordCurVer);
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Excel.Application");
+        if (r.excelCurVer) SetText(HKEY_CLASSES_ROOT, L"Excel.Application\\CurVer", nullptr, r.excelCurVer);
         if (r.otherAddin)
             SetDword(HKEY_CURRENT_USER, L"Software\\Microsoft\\Office\\Word\\Addins\\NEWordAddin2.WordAddIn2",
                      L"LoadBehavior", 3);
