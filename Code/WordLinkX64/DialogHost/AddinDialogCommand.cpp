@@ -3,7 +3,7 @@
 //
 //   wordlink-dialog changestyle [--current NAME]
 //   wordlink-dialog citations --docx FILE --field N
-//   wordlink-dialog location --docx FILE --field N
+//   wordlink-dialog location --docx FILE --field N | --titles FILE.json (identifier -> title)
 //   wordlink-dialog candidates --docx FILE --field N
 //   wordlink-dialog record --docx FILE --field N
 //   wordlink-dialog format [--style FILE.els] [--default FILE.els] [--out FILE.els] [--tab N]
@@ -24,9 +24,12 @@
 // completes the style when its reference system changes (without it the shipped one).
 
 #include <google/protobuf/text_format.h>
+#include <json/json.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,7 @@
 #include "Code/WordLinkX64/Dialogs/FormatDialog.h"
 #include "Header/CiteForge/StyleFile.h"
 #include "Platform/Controls/CommCtrl.h"
+#include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/UiScript.h"
 #include "Platform/Window/WindowFunctions.h"
@@ -49,7 +53,7 @@ using namespace wordlink;
 
 struct Options {
     std::string kind;
-    std::wstring current, docx, style, defaults, out, snap;
+    std::wstring current, docx, style, defaults, titles, out, snap;
     int field = 0;
     int tab = -1;
     bool dump = false;
@@ -78,7 +82,7 @@ std::wstring Text(HWND h) {
     return s;
 }
 
-std::string Json(const std::wstring& text) {
+std::string JsonEscaped(const std::wstring& text) {
     std::string out;
     for (char c : WideToUtf8(text)) {
         if (c == '"' || c == '\\') out += '\\';
@@ -219,6 +223,20 @@ bool FieldRecords(const Options& o, CitationKeys& keys, CitationEntries& entries
     return ok;
 }
 
+// Identifier -> title from a JSON object of strings.
+bool ReadTitles(const std::wstring& path, std::map<std::wstring, std::wstring>& titles) {
+    std::ifstream in(vemo::platform::NativePath(path), std::ios::binary);
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    if (!in || !Json::parseFromStream(builder, in, &root, &errors) || !root.isObject()) return false;
+    for (const std::string& key : root.getMemberNames()) {
+        if (!root[key].isString()) return false;
+        titles[Utf8ToWide(key)] = Utf8ToWide(root[key].asString());
+    }
+    return true;
+}
+
 bool Parse(const std::string& kind, int argc, char** argv, Options& o, std::string& why) {
     o.kind = kind;
     for (int i = 0; i < argc; ++i) {
@@ -230,7 +248,7 @@ bool Parse(const std::string& kind, int argc, char** argv, Options& o, std::stri
         };
         std::wstring number;
         if (a == "--current" ? value(o.current) : a == "--docx" ? value(o.docx) : a == "--style" ? value(o.style)
-            : a == "--default" ? value(o.defaults) : a == "--out" ? value(o.out) : a == "--snap" ? value(o.snap) : false)
+            : a == "--default" ? value(o.defaults) : a == "--titles" ? value(o.titles) : a == "--out" ? value(o.out) : a == "--snap" ? value(o.snap) : false)
             continue;
         if (a == "--field" || a == "--tab") {
             if (!value(number)) return why = a + " needs a number", false;
@@ -244,6 +262,7 @@ bool Parse(const std::string& kind, int argc, char** argv, Options& o, std::stri
         return why = "unknown argument " + a, false;
     }
     const bool needsField = o.kind == "citations" || o.kind == "location" || o.kind == "candidates" || o.kind == "record";
+    if (o.kind == "location" && !o.titles.empty()) return true;
     if (needsField && (o.docx.empty() || o.field < 1)) return why = o.kind + " needs --docx FILE --field N", false;
     if (!needsField && o.kind != "changestyle" && o.kind != "format") return why = "unknown dialog " + o.kind, false;
     return true;
@@ -294,9 +313,9 @@ int AddinDialogCommand(const std::string& kind, int argc, char** argv) {
             const auto it = entries.find(key);
             if (it == entries.end()) continue;
             const SLiteratureInfo& r = *it->second.record;
-            outputs.push_back("{\"key\":\"" + Json(key) + "\",\"locked\":" + std::to_string(it->second.nLocked) +
-                              ",\"modified\":" + std::to_string(it->second.nModified) + ",\"authors\":\"" + Json(r.sAuthors) +
-                              "\",\"year\":\"" + Json(r.sYear) + "\",\"title\":\"" + Json(r.sTitle) + "\"}");
+            outputs.push_back("{\"key\":\"" + JsonEscaped(key) + "\",\"locked\":" + std::to_string(it->second.nLocked) +
+                              ",\"modified\":" + std::to_string(it->second.nModified) + ",\"authors\":\"" + JsonEscaped(r.sAuthors) +
+                              "\",\"year\":\"" + JsonEscaped(r.sYear) + "\",\"title\":\"" + JsonEscaped(r.sTitle) + "\"}");
         }
     } else if (o.kind == "record") {
         CEditCitation dialog;
@@ -304,11 +323,12 @@ int AddinDialogCommand(const std::string& kind, int argc, char** argv) {
         result = dialog.DoModal(owner);
         SLiteratureInfo r;
         dialog.GetLiterature(r);
-        outputs.push_back("{\"type\":\"" + Json(r.sStyle) + "\",\"authors\":\"" + Json(r.sAuthors) + "\",\"year\":\"" +
-                          Json(r.sYear) + "\",\"title\":\"" + Json(r.sTitle) + "\"}");
+        outputs.push_back("{\"type\":\"" + JsonEscaped(r.sStyle) + "\",\"authors\":\"" + JsonEscaped(r.sAuthors) + "\",\"year\":\"" +
+                          JsonEscaped(r.sYear) + "\",\"title\":\"" + JsonEscaped(r.sTitle) + "\"}");
     } else if (o.kind == "location") {
         std::map<std::wstring, std::wstring> titles;
         for (const std::wstring& key : keys) titles[key] = entries[key].record->sTitle;
+        if (!o.titles.empty() && !ReadTitles(o.titles, titles)) return Bad("cannot read the titles " + WideToUtf8(o.titles));
         CLocationDlg dialog;
         dialog.m_pEntries = &titles;
         result = dialog.DoModal(owner);

@@ -486,7 +486,10 @@ void CContentRefFormat::Load() {
     SelectFace(Item(m_hWnd, 242), chinese.empty() ? L"宋体" : chinese);
     CheckDlgButton(m_hWnd, 244, format.using_font_size() ? BST_CHECKED : BST_UNCHECKED);
     ::EnableWindow(Item(m_hWnd, 243), !format.using_font_size());
-    SelectExact(Item(m_hWnd, 243), citeforge::FontNameFromSize(static_cast<float>(format.font_size())));
+    // A size the table does not name shows (and is stored as) 10.
+    HWND sizes = Item(m_hWnd, 243);
+    SelectExact(sizes, citeforge::FontNameFromSize(static_cast<float>(format.font_size())));
+    if (SendMessageW(sizes, CB_GETCURSEL, 0, 0) < 0) SelectExact(sizes, L"10");
     const bool numeric = m_style->common_info().reference_type() != 0;
     ::ShowWindow(Item(m_hWnd, 245), numeric ? SW_SHOW : SW_HIDE);
     CheckDlgButton(m_hWnd, 245, format.foramt_super_script() ? BST_CHECKED : BST_UNCHECKED);

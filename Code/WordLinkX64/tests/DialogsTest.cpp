@@ -589,6 +589,87 @@ TEST_F(AddinDialogs, ListPageHeadingRoundTripsThroughTheBoxAndItsBar) {
     EXPECT_EQ(t.font().underline(), input.ref_title_layout().font().underline());
 }
 
+// The location list from an identifier -> title map: entries in identifier order, the first
+// selected; its horizontal extent is the widest title plus one average character (0 when
+// empty), also for 10,000 titles of 2,000 characters.
+TEST_F(AddinDialogs, LocationListIsScrolledAsWideAsItsWidestTitle) {
+    const auto run = [](const std::map<std::string, std::string>& titles, const std::string& name) {
+        std::string json = "{";  // plain letters and digits: nothing to escape
+        for (const auto& [key, title] : titles) json += (json.size() > 1 ? ",\"" : "\"") + key + "\":\"" + title + "\"";
+        const fs::path file = vemo::test::Root() / (name + ".json");
+        WriteFile(file, json + "}");
+        return Dialog({"location", "--titles", file.string(), "--dump"});
+    };
+    const auto extent = [](const DialogRun& r) {
+        for (const auto& f : r.lines)
+            if (f.size() == 3 && f[0] == "extent" && f[1] == "233") return std::atoi(f[2].c_str());
+        ADD_FAILURE() << "no extent\n" << r.out;
+        return -1;
+    };
+    const DialogRun three = run({{"B2", "Second"}, {"A1", "First title"}, {"C3", "Third"}}, "three");
+    EXPECT_TRUE(HasLine(three, {"row", "233", "0", "*", "1", "First title"}));
+    EXPECT_TRUE(HasLine(three, {"row", "233", "1", "*", "0", "Second"}));
+    EXPECT_TRUE(HasLine(three, {"row", "233", "2", "*", "0", "Third"}));
+    EXPECT_EQ(extent(run({}, "none")), 0);
+    // e(n) = width of n letters + average width: 2 e(n) - e(2n) is the average width.
+    const int one = extent(run({{"k", std::string(100, 'm')}}, "one")), two = extent(run({{"k", std::string(200, 'm')}}, "two"));
+    EXPECT_GT(one, 100);
+    EXPECT_GE(2 * one - two, 3);
+    EXPECT_LE(2 * one - two, 15);
+    // Many long titles: the widest one (all 2,000 characters, the last a little wider) decides.
+    std::map<std::string, std::string> many;
+    for (int i = 0; i < 10000; ++i) many["K" + std::to_string(100000 + i)] = std::string(2000, 'a');
+    many["K109999"] = std::string(1999, 'a') + "W";
+    const DialogRun large = run(many, "many");
+    ASSERT_EQ(large.status, 0);
+    EXPECT_TRUE(HasLine(large, {"row", "233", "0", "*", "1"}));
+    EXPECT_TRUE(HasLine(large, {"row", "233", "9999", "*", "0", std::string(1999, 'a') + "W"}));
+    EXPECT_EQ(extent(large), extent(run({{"k", std::string(1999, 'a') + "W"}}, "widest")));
+}
+
+// The in-text page: an empty Western font opens as "Times New Roman", a font the lists do not
+// hold is added and kept, a stored size selects the table's first name of that size and a
+// size the table lacks shows "10"; OK stores what is shown.
+TEST_F(AddinDialogs, InTextPageShowsAndKeepsItsFontsAndSize) {
+    literalstyle::Style shipped;
+    ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"国标7714-2005.els"), shipped));
+    struct Case {
+        const wchar_t* west;
+        const wchar_t* chinese;
+        int size;
+        const char* westShown;
+        const char* chineseShown;
+        const char* sizeShown;
+        int sizeSaved;
+    } cases[] = {
+        {L"", L"宋体", 16, "Times New Roman", "宋体", "三号", 16},
+        {L"Times New Roman", L"某某体", 13, "Times New Roman", "某某体", "10", 10},
+        {L"NoSuchFace", L"宋体", 42, "NoSuchFace", "宋体", "初号", 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sizeShown);
+        literalstyle::Style input = shipped;
+        auto* format = input.mutable_citation_format();
+        format->set_west_font(citeforge::ToStyleText(c.west));
+        format->set_chinese_font(citeforge::ToStyleText(c.chinese));
+        format->set_font_size(c.size);
+        const fs::path in = vemo::test::Root() / "intext.els", out = vemo::test::Root() / "intext-out.els";
+        ASSERT_TRUE(citeforge::WriteStyleFile(in.wstring(), input));
+        const DialogRun r = Dialog({"format", "--style", in.string(), "--tab", "2", "--dump"});
+        EXPECT_TRUE(HasLine(r, {"row", "241", "*", "", "1", c.westShown})) << r.out;
+        EXPECT_TRUE(HasLine(r, {"row", "242", "*", "", "1", c.chineseShown}));
+        EXPECT_TRUE(HasLine(r, {"row", "243", "*", "", "1", c.sizeShown}));
+        fs::remove(out);
+        ASSERT_EQ(Last(Dialog({"format", "--style", in.string(), "--tab", "2", "--out", out.string()}, At(r, "1")), "result "),
+                  "IDOK");
+        literalstyle::Style saved;
+        ASSERT_TRUE(citeforge::ReadStyleFile(out.wstring(), saved));
+        EXPECT_EQ(citeforge::StyleText(saved.citation_format().west_font()), vemo::text::Utf8ToWide(c.westShown));
+        EXPECT_EQ(citeforge::StyleText(saved.citation_format().chinese_font()), vemo::text::Utf8ToWide(c.chineseShown));
+        EXPECT_EQ(saved.citation_format().font_size(), c.sizeSaved);
+    }
+}
+
 // On an X display the dialogs show what the headless pictures show.
 TEST_F(AddinDialogs, ShownOnADisplayAsDrawnHeadless) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
