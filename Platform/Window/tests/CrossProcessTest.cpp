@@ -169,6 +169,16 @@ TEST_F(WindowCrossProcess, PeerWindowIsFoundPostedToAndSentCopyData) {
 
     // A window that is not published is reached through its process too.
     EXPECT_TRUE(PostMessageW(child, WM_USER + 2, 0, 7));
+    // Keys cross; the texts below a window are searched where they live.
+    EXPECT_TRUE(PostMessageW(peer, WM_KEYDOWN, VK_RETURN, 1));
+    EXPECT_TRUE(PostMessageW(peer, WM_KEYUP, VK_RETURN, 1));
+    EXPECT_TRUE(vemo::platform::window::DescendantHasText(peer, L"文件类型"));
+    EXPECT_TRUE(vemo::platform::window::DescendantHasText(child, L"确定"));
+    EXPECT_FALSE(vemo::platform::window::DescendantHasText(peer, L"另一段文字"));
+    EXPECT_FALSE(vemo::platform::window::DescendantHasText(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7FFFFFF0)), L"x"));
+    ASSERT_TRUE(PumpUntil([&] { return vemo::test::ReadFile(m_dir / "log").find("keyup 13") != std::string::npos; }));
+    EXPECT_NE(vemo::test::ReadFile(m_dir / "log").find("keydown 13\n"), std::string::npos);
+
     // Messages whose parameters point into this process do not cross.
     EXPECT_FALSE(PostMessageW(peer, WM_SETTEXT, 0, 0));
     EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
@@ -185,8 +195,9 @@ TEST_F(WindowCrossProcess, PeerWindowIsFoundPostedToAndSentCopyData) {
     std::snprintf(post, sizeof(post), "post 1025 %llu 42", receiver);
     std::snprintf(copy, sizeof(copy), "copydata 9 65536 from %llu", receiver);
     const std::string log = vemo::test::ReadFile(m_dir / "log");
-    const std::string replyFirst = std::string(post) + "\nreply 555\n" + copy + "\nchild 7\nquit\n";
-    const std::string copyFirst = std::string(post) + "\n" + copy + "\nreply 555\nchild 7\nquit\n";
+    const std::string tail = "\nchild 7\nkeydown 13\nkeyup 13\nquit\n";
+    const std::string replyFirst = std::string(post) + "\nreply 555\n" + copy + tail;
+    const std::string copyFirst = std::string(post) + "\n" + copy + "\nreply 555" + tail;
     EXPECT_TRUE(log == replyFirst || log == copyFirst) << log;
     EXPECT_EQ(FindWindowW(nullptr, kTitle), nullptr);
     EXPECT_FALSE(IsWindow(peer));

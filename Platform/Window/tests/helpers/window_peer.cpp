@@ -1,7 +1,8 @@
 // A process with a published window, for the cross-process window tests.
 //   vemo_helper_window_peer <title> <out-folder> <receiver hwnd, hex>
 // Registers "WMU_DATASRV_START" (its id goes to <out>/msgid), creates the top-level window
-// <title> of class "VemoPeerWnd" with the property "Vemo Lumio" = 0x1234 and a child window,
+// <title> of class "VemoPeerWnd" with the property "Vemo Lumio" = 0x1234 and a child window
+// (below which a grandchild holds the text "文件类型 确定"),
 // then posts WM_APP + 7 (main, child) to the receiver and runs its message loop until WM_QUIT.
 // Everything it is sent or posted is appended to <out>/log; WM_COPYDATA bytes go to
 // <out>/copydata.
@@ -49,6 +50,10 @@ LRESULT CALLBACK PeerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         case WM_USER + 2:
             Append("child " + std::to_string(l));
             return 0;
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+            Append(std::string(m == WM_KEYDOWN ? "keydown " : "keyup ") + Num(w));
+            return 0;
         case WM_COPYDATA: {
             auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(l);
             WriteFile("copydata", std::string(static_cast<const char*>(cds->lpData), cds->cbData));
@@ -80,6 +85,7 @@ int main(int argc, char** argv) {
                                 nullptr, nullptr);
     HWND child = CreateWindowExW(0, L"VemoPeerWnd", L"", WS_CHILD, 0, 0, 1, 1, main, nullptr, nullptr, nullptr);
     if (!main || !child) return 4;
+    CreateWindowExW(0, L"VemoPeerWnd", L"文件类型 确定", WS_CHILD, 0, 0, 1, 1, child, nullptr, nullptr, nullptr);
     SetPropW(main, L"Vemo Lumio", reinterpret_cast<HANDLE>(0x1234));
     if (!PostMessageW(receiver, WM_APP + 7, reinterpret_cast<WPARAM>(main), reinterpret_cast<LPARAM>(child))) return 5;
 
