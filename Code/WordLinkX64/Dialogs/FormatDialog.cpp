@@ -189,6 +189,9 @@ bool CRefFormat::ParseNumber(const std::wstring& input, double low, double high,
     size_t at = 0;
     while (at < text.size() && (text[at] == L' ' || text[at] == L'\t')) ++at;
     if (at == text.size()) return false;
+    // A decimal number only: wcstod would also take hexadecimal, "inf" and "nan".
+    for (size_t i = at; i < text.size() && text[i] != L' ' && text[i] != L'\t'; ++i)
+        if (!std::iswdigit(text[i]) && !std::wcschr(L"+-.eE", text[i])) return false;
     wchar_t* end = nullptr;
     const double v = std::wcstod(text.c_str() + at, &end);
     if (end == text.c_str() + at || !std::isfinite(v)) return false;

@@ -670,6 +670,83 @@ TEST_F(AddinDialogs, InTextPageShowsAndKeepsItsFontsAndSize) {
     }
 }
 
+// The list page's spin buttons: the value snaps to the step, then steps up or down and is
+// kept within its range; the line spacing's spin turns single spacing into multiple spacing
+// and steps 0.25, fixed spacing by 1 point. What OK stores is read back from the file.
+TEST_F(AddinDialogs, ListPageSpinButtonsStepTheirValues) {
+    literalstyle::Style shipped;
+    ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"国标7714-2005.els"), shipped));
+    const DialogRun layout = Dialog({"format", "--tab", "1", "--dump"});
+    const auto arrow = [&](const char* spin, bool up) {
+        const auto& r = layout.rects.at(spin);
+        return "click " + std::to_string((r[0] + r[2]) / 2) + " " + std::to_string(up ? r[1] + 3 : r[3] - 3) + "\n";
+    };
+    struct Case {
+        const char* spin;
+        double before;  // space before (spin 224) or the line spacing (227)
+        int kind;       // the line spacing's kind
+        bool up;
+        double after;
+        int kindAfter;
+    } cases[] = {
+        {"224", 0.3, 0, true, 0.5, 0},    {"224", 0.3, 0, false, -0.2, 0}, {"224", -0.2, 0, false, -0.2, 0},
+        {"224", -0.2, 0, true, 0.5, 0},   {"224", 0.75, 0, true, 1, 0},    {"224", 0.75, 0, false, 0, 0},
+        {"227", 1, 0, true, 1.25, 5},     {"227", 12, 4, true, 13, 4},     {"227", 12, 4, false, 11, 4},
+        {"227", 1.3, 5, false, 1, 5},
+    };
+    const fs::path in = vemo::test::Root() / "spin.els", out = vemo::test::Root() / "spin-out.els";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.spin) + " " + std::to_string(c.before) + (c.up ? " up" : " down"));
+        literalstyle::Style input = shipped;
+        auto* p = input.mutable_ref_list_layout()->mutable_paragraph();
+        const bool spacing = std::string(c.spin) == "227";
+        p->mutable_space_before()->set_type(literalstyle::UT_LINE);
+        p->mutable_space_before()->set_line_value(spacing ? 0 : static_cast<float>(c.before));
+        p->mutable_line_spacing()->set_type(static_cast<literalstyle::LineSpacingType>(c.kind));
+        p->mutable_line_spacing()->set_value(spacing ? static_cast<float>(c.before) : 1);
+        ASSERT_TRUE(citeforge::WriteStyleFile(in.wstring(), input));
+        fs::remove(out);
+        const DialogRun r =
+            Dialog({"format", "--style", in.string(), "--tab", "1", "--out", out.string()}, arrow(c.spin, c.up) + At(layout, "1"));
+        ASSERT_EQ(Last(r, "result "), "IDOK") << r.out;
+        literalstyle::Style saved;
+        ASSERT_TRUE(citeforge::ReadStyleFile(out.wstring(), saved));
+        const auto& q = saved.ref_list_layout().paragraph();
+        EXPECT_FLOAT_EQ(spacing ? q.line_spacing().value() : q.space_before().line_value(), static_cast<float>(c.after));
+        EXPECT_EQ(static_cast<int>(q.line_spacing().type()), c.kindAfter);
+    }
+}
+
+// The list page's numbers when OK is pressed: a decimal number within the range is taken;
+// anything else (trailing letters, hexadecimal, overflow, "-0", out of range, empty) beeps,
+// keeps the dialog open on the page and stores nothing. At most 31 characters are read.
+TEST_F(AddinDialogs, ListPageNumbersAreCheckedAtOk) {
+    const DialogRun layout = Dialog({"format", "--tab", "1", "--dump"});
+    struct Case {
+        std::string text;
+        bool taken;
+        double value;
+    } cases[] = {
+        {"12", true, 12},          {" 12\t ", true, 12},   {"0", true, 0},        {"132", true, 132},
+        {"0.5e1", true, 5},        {"12abc", false, 0},    {"0x10", false, 0},    {"1e400", false, 0},
+        {"-0", false, 0},          {"132.5", false, 0},    {"", false, 0},        {"inf", false, 0},
+        {"12" + std::string(29, ' ') + "abc", true, 12},   {"12" + std::string(28, ' ') + "abc", false, 0},
+    };
+    const fs::path out = vemo::test::Root() / "numbers.els";
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\"");
+        fs::remove(out);
+        const std::string script =
+            At(layout, "211") + "key ctrl+a\nkey Delete\n" + (c.text.empty() ? "" : "type " + c.text + "\n") + At(layout, "1");
+        const DialogRun r = Dialog({"format", "--tab", "1", "--out", out.string()}, script);
+        EXPECT_EQ(Last(r, "result "), c.taken ? "IDOK" : "IDCANCEL") << r.out;
+        if (!c.taken) continue;
+        literalstyle::Style saved;
+        ASSERT_TRUE(citeforge::ReadStyleFile(out.wstring(), saved));
+        EXPECT_FLOAT_EQ(saved.ref_list_layout().paragraph().line_spacing().value(), static_cast<float>(c.value));
+    }
+}
+
 // On an X display the dialogs show what the headless pictures show.
 TEST_F(AddinDialogs, ShownOnADisplayAsDrawnHeadless) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
