@@ -184,7 +184,8 @@ public:
         auto* info = new ConvertResultInfo;
         info->result = result;
         info->flags = flags ? new ULONG(*flags) : nullptr;
-        if (!PostMessageW(window, WM_CONVERT_RESULT, reinterpret_cast<WPARAM>(info), static_cast<LPARAM>(fileId))) {
+        // No window: the message would go to this worker's own queue, which nobody reads.
+        if (!window || !PostMessageW(window, WM_CONVERT_RESULT, reinterpret_cast<WPARAM>(info), static_cast<LPARAM>(fileId))) {
             CXLOG_ERR(L"the result of file %u cannot be posted (window %p): dropped", static_cast<unsigned>(fileId),
                       static_cast<void*>(window));
             FreeConvertResultInfo(info);

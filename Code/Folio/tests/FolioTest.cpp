@@ -5,7 +5,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +16,8 @@
 #include <poppler-document.h>
 #include <poppler-page.h>
 
+#include "Header/Folio/IConverterHelper.h"
+#include "Platform/Com/ClassTable.h"
 #include "Platform/System/Registry.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
@@ -487,4 +491,64 @@ TEST(Folio, PerUserRegistration) {
     ProgramOutput("folio-convert", {"info"}, &status);
     EXPECT_EQ(status, 1);
     dlclose(module);
+}
+
+namespace {
+
+// The event's four arguments as a sink receives them, on the worker's thread.
+class ResultSink final : public vemo::platform::com::EventSink {
+public:
+    ResultSink() : EventSink(DIID__IConverterHelperEvents) {}
+    std::mutex lock;
+    std::condition_variable came;
+    std::vector<std::string> results;
+
+protected:
+    HRESULT OnEvent(DISPID id, DISPPARAMS* params, VARIANT*) override {
+        if (id != DISPID_ConvertResult || !params || params->cArgs != 4) return DISP_E_MEMBERNOTFOUND;
+        // Last argument first: flags, window, file id, result.
+        const VARIANT* a = params->rgvarg;
+        const std::string line = "result " + std::to_string(*static_cast<LONG*>(a[3].byref)) + " id " +
+                                 std::to_string(*static_cast<ULONG*>(a[2].byref)) + " window " +
+                                 std::to_string(reinterpret_cast<uintptr_t>(a[1].byref)) + " flags " +
+                                 std::to_string(*static_cast<ULONG*>(a[0].byref));
+        std::lock_guard<std::mutex> g(lock);
+        results.push_back(line);
+        came.notify_all();
+        return S_OK;
+    }
+};
+
+}  // namespace
+
+// Each finished request fires ConvertResult to the advised sinks, also without a result window.
+TEST(Folio, TheEventReportsEachResult) {
+    RegisterConverter();
+    IUnknown* unknown = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_ConverterHelper, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unknown)),
+              S_OK);
+    IConverterHelper* helper = nullptr;
+    ASSERT_EQ(unknown->QueryInterface(IID_IConverterHelper, reinterpret_cast<void**>(&helper)), S_OK);
+    IConnectionPointContainer* container = nullptr;
+    ASSERT_EQ(unknown->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+    unknown->Release();
+    IConnectionPoint* point = nullptr;
+    ASSERT_EQ(container->FindConnectionPoint(DIID__IConverterHelperEvents, &point), S_OK);
+    ResultSink sink;
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+    std::string a = (vemo::test::Root() / "none.unknown").string(), b = (vemo::test::Root() / "x.pdf").string();
+    vemo::test::WriteFile(a, "x");
+    ASSERT_EQ(helper->AsynAddFileReq(a.data(), b.data(), 2, 41, nullptr), S_OK);
+    ASSERT_EQ(helper->AsynAddFileReq(a.data(), b.data(), 2, 42, WindowArgument(reinterpret_cast<HWND>(0x123456))), S_OK);
+    {
+        std::unique_lock<std::mutex> g(sink.lock);
+        ASSERT_TRUE(sink.came.wait_for(g, std::chrono::seconds(30), [&] { return sink.results.size() == 2; }));
+    }
+    EXPECT_EQ(sink.results, (std::vector<std::string>{"result 0 id 41 window 0 flags 0",
+                                                      "result 0 id 42 window 1193046 flags 0"}));
+    point->Unadvise(cookie);
+    point->Release();
+    container->Release();
+    helper->Release();
 }
