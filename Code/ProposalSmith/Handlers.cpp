@@ -1,5 +1,5 @@
-// The word-processor commands this build does not carry (the report, the notes, the HTML
-// conversion): each logs that and fails, so the caller learns that nothing was done.
+// The word-processor commands this build does not carry (the report and the HTML conversion):
+// each logs that and fails, so the caller learns that nothing was done.
 #include "Code/ProposalSmith/ProposalSmithApp.h"
 #include "Code/ProposalSmith/WorkerLog.h"
 
@@ -16,4 +16,3 @@ bool CProposalSmithApp::SaveAsDoc(const std::wstring&, std::wstring&) { return N
 bool CProposalSmithApp::ProposalSmith(const docbridge::ReportData&, std::wstring&) {
     return NotBuilt(L"CProposalSmithApp::ProposalSmith");
 }
-bool CProposalSmithApp::InsertNotes(const std::wstring&) { return NotBuilt(L"CProposalSmithApp::InsertNotes"); }

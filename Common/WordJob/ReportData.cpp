@@ -135,4 +135,36 @@ bool ReadReportData(ReportData& data, const std::wstring& dataText) {
     return true;
 }
 
+bool ReadNoteList(NoteList& notes, const std::wstring& dataText) {
+    IXMLDOMDocumentPtr doc = Load(dataText);
+    if (!doc) return false;
+    IXMLDOMElementPtr root = doc->documentElement();
+    if (!root) return false;
+    NoteList read;
+    const auto readUnit = [&read](const IXMLDOMNodePtr& unit) {
+        std::vector<std::wstring> ids;
+        if (IXMLDOMNodeListPtr list = unit->selectNodes(L"NoteId"))
+            for (long i = 0; i < list->length(); ++i) ids.push_back(list->item(i)->text());
+        read.emplace_back(unit->getAttribute(L"id"), std::move(ids));
+    };
+    if (root->nodeName() == L"VunUuid") {
+        readUnit(root);
+    } else if (IXMLDOMNodeListPtr units = root->selectNodes(L"VunUuid")) {
+        for (long i = 0; i < units->length(); ++i) readUnit(units->item(i));
+    }
+    notes = std::move(read);
+    return true;
+}
+
+std::wstring BuildCitationRequest(const std::wstring& unit, const std::wstring& doi) {
+    IXMLDOMDocumentPtr doc = IXMLDOMDocument::Create();
+    if (!doc) return {};
+    IXMLDOMElementPtr vun = doc->createElement(L"VunUuid");
+    IXMLDOMElementPtr id = doc->createElement(L"DOI");
+    if (!vun || !id || !doc->appendChild(vun) || !vun->setAttribute(L"id", unit) || !id->put_text(doi) ||
+        !vun->appendChild(id))
+        return {};
+    return vun->xml();
+}
+
 }  // namespace docbridge

@@ -42,4 +42,15 @@ bool HasNoteId(const std::wstring& dataText);
 // replaces an earlier one).
 bool ReadReportData(ReportData& data, const std::wstring& dataText);
 
+// The notes of "InsertNotes": an optional root "VunUuids" holding "VunUuid" elements (attribute
+// "id": the unit's GUID), each holding "NoteId" elements (text: a note's GUID); a root that is
+// itself a "VunUuid" reads the same. Units and notes in document order; false when the text is
+// not well-formed XML (or declares a document type).
+using NoteList = std::vector<std::pair<std::wstring, std::vector<std::wstring>>>;
+bool ReadNoteList(NoteList& notes, const std::wstring& dataText);
+
+// The add-in's request to cite one record: <VunUuid id="UNIT"><DOI>DOI</DOI></VunUuid>, without
+// declaration, the values escaped as XML requires. Empty when it cannot be built.
+std::wstring BuildCitationRequest(const std::wstring& unit, const std::wstring& doi);
+
 }  // namespace docbridge

@@ -3,11 +3,16 @@
 // word processor stand-in in a third process with the recording test add-in; the documents are
 // read back by saving them from the stand-in and reading the file with wordctl.
 #include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <sstream>
 
 #include "Code/ProposalSmith/WordAutomation.h"
 #include "Code/ProposalSmith/tests/RunningWord.h"
 #include "Code/ProposalSmith/tests/WorkerSupport.h"
+#include "Common/Settings/SettingsStore.h"
 #include "Common/WordJob/CommandProtocol.h"
+#include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Process.h"
 #include "tests/harness/VaultWithSwitchboard.h"
 #include "tests/support/MessageBoxLog.h"
@@ -106,6 +111,15 @@ protected:
         return all;
     }
     std::string AddInLog() { return vemo::test::ReadFile(vemo::test::Root() / "docbridge-addin.log"); }
+    // The lines of the add-in's calls (its connection lines left out).
+    std::string AddInCalls() {
+        std::istringstream lines(AddInLog());
+        std::string calls;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(" InsertReferences ") != std::string::npos || line.find(" UpdateStyle ") != std::string::npos)
+                calls += line + "\n";
+        return calls;
+    }
     fs::path NewDocx(const std::string& name, const std::string& text) {
         const fs::path file = vemo::test::Root() / name;
         vemo::test::ChildProcess make("wordctl", {"new", file.string(), "--text", text});
@@ -288,6 +302,104 @@ TEST_F(WordCommands, InsertReferencesQuitsOnlyAWordProcessorItStarted) {
     EXPECT_EQ(Count(), open);
     const std::string text = SavedText(1, "paper-after.docx");
     EXPECT_NE(text.find("正文"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// Notes of one unit in the data server, the second with a source record that has a DOI.
+class NoteCommands : public WordCommands {
+protected:
+    void SetUp() override {
+        WordCommands::SetUp();
+        SetSyncroName(kUser);
+        int status = -1;
+        const std::string fixture = vemo::test::ProgramOutput(
+            "vemolumio-seed", {"--user", vemo::text::WideToUtf8(kUser), "--folders", "1", "--records", "1"}, &status);
+        ASSERT_EQ(status, 0);
+        Json::Value root;
+        ASSERT_TRUE(Json::Reader().parse(fixture, root)) << fixture;
+        m_unit = vemo::text::Utf8ToWide(root["units"][0]["guid"].asString());
+        const std::wstring record = vemo::text::Utf8ToWide(root["units"][0]["folders"][0]["records"][0]["guid"].asString());
+        auto rec = std::make_shared<SLiteratureInfo>();
+        rec->sLiterGuid = record;
+        rec->sVunGuid = m_unit;
+        rec->sDOI = kDoi;
+        rec->nMask = 1;
+        rec->nMask2 = 0;
+        ASSERT_EQ(ISwitchboard::Instance().UpdateLiteratureInfo(rec, m_unit, kUser, L""), 0);
+        // The second note is stored without its plain text: its body's text is typed.
+        const std::wstring texts[] = {L"第一条笔记。", L"", L"第三条笔记。"};
+        for (int i = 0; i < 3; ++i) {
+            auto note = std::make_shared<SNoteInfo>();
+            note->sVunGuid = m_unit;
+            note->sNoteGuid = L"{0B5E7C1A-2D3F-4A5B-8C9D-00000000000" + std::to_wstring(i + 1) + L"}";
+            note->sTitle = L"笔记" + std::to_wstring(i + 1);
+            note->sTxtContent = texts[i];
+            if (i == 1) {
+                note->sHtmlContent = L"<p>第二条 &amp; <b>有来源</b>的笔记。</p>";
+                note->sLiterGuid = record;
+            }
+            ASSERT_EQ(ISwitchboard::Instance().AddNote(note, {}, m_unit, kUser, 1), 0);
+            m_notes.push_back(note->sNoteGuid);
+        }
+    }
+    std::wstring NotesXml(bool rootElement) const {
+        std::wstring xml = L"<VunUuid id=\"" + m_unit + L"\">";
+        for (const std::wstring& id : m_notes) xml += L"<NoteId>" + id + L"</NoteId>";
+        xml += L"<NoteId>{00000000-0000-0000-0000-00000000DEAD}</NoteId></VunUuid>";
+        return rootElement ? L"<VunUuids>" + xml + L"</VunUuids>" : xml;
+    }
+
+    static constexpr const wchar_t* kUser = L"notes-user";
+    static constexpr const wchar_t* kDoi = L"10.1000/a<b>&c";
+    std::wstring m_unit;
+    std::vector<std::wstring> m_notes;
+};
+
+TEST_F(NoteCommands, TheNotesAreTypedAtTheCursorAndTheSourcedOneCited) {
+    const fs::path paper = NewDocx("paper.docx", "开头");
+    for (bool rootElement : {true, false}) {
+        SCOPED_TRACE(rootElement);
+        fs::remove(vemo::test::Root() / "docbridge-addin.log");
+        StartWord({paper.string()});
+        std::string progress;
+        EXPECT_EQ(Run(L"InsertNotes", NotesXml(rootElement), &progress), 0);
+        // Progress after each sourced note, of all four (the missing one skipped).
+        EXPECT_EQ(progress, Steps({"2", "4", "6", "8", "10", "12", "25"}));
+        // One citation, of the second note's record, escaped.
+        EXPECT_EQ(AddInCalls(), "VemoReferenceAddin.Connect InsertReferences <VunUuid id=\"" + vemo::text::WideToUtf8(m_unit) +
+                           "\"><DOI>10.1000/a&lt;b&gt;&amp;c</DOI></VunUuid>\n");
+        // Typed at the cursor (the start of the paper), in order, the HTML note as its text.
+        const std::string text = SavedText(1, "notes.docx");
+        EXPECT_NE(text.find("第一条笔记。第二条 & 有来源的笔记。第三条笔记。开头"), std::string::npos) << text;
+        EXPECT_EQ(text.find("<p>"), std::string::npos) << text;
+        m_app.Release();
+        m_word.reset();
+    }
+}
+
+TEST_F(NoteCommands, NoNotesOrBadXmlTypeNothing) {
+    const fs::path paper = NewDocx("paper.docx", "正文");
+    StartWord({paper.string()});
+    struct Case {
+        std::wstring xml;
+        int exit;
+        std::string progress;
+    } cases[] = {
+        {L"<VunUuids><VunUuid id=\"" + m_unit + L"\"/><NoteId>x</NoteId></VunUuids>", 0,
+         Steps({"2", "4", "6", "8", "10", "100"})},
+        {L"<VunUuids><VunUuid id=\"u\"><NoteId>x</NoteId></VunUuids>", 0, ""},  // no NoteId element read: not run
+    };
+    for (const auto& c : cases) {
+        std::string progress;
+        EXPECT_EQ(Run(L"InsertNotes", c.xml, &progress), c.exit);
+        EXPECT_EQ(progress, c.progress);
+    }
+    const std::string text = SavedText(1, "untouched.docx");
+    EXPECT_NE(text.find("\"text\":\"正文\""), std::string::npos) << text;
+    EXPECT_EQ(AddInCalls(), "");
 }
 
 }  // namespace

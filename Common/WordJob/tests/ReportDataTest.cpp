@@ -71,3 +71,31 @@ TEST(ReportData, KeysSortByUtf16CodeUnits) {
     EXPECT_TRUE(less(L"\U00010000", L"\uFFFD"));
     EXPECT_FALSE(less(L"\uFFFD", L"\U00010000"));
 }
+
+TEST(NoteList, RootsUnitsAndNotesInDocumentOrder) {
+    using docbridge::NoteList;
+    struct Case {
+        const wchar_t* xml;
+        bool ok;
+        NoteList notes;
+    } cases[] = {
+        {L"<VunUuids><VunUuid id=\"u1\"><NoteId>n1</NoteId><NoteId>n2</NoteId></VunUuid>"
+         L"<VunUuid id=\"u0\"><NoteId>n3</NoteId></VunUuid></VunUuids>",
+         true, {{L"u1", {L"n1", L"n2"}}, {L"u0", {L"n3"}}}},
+        {L"<VunUuid id=\"u\"><NoteId>n1</NoteId><Other/><NoteId>n2</NoteId></VunUuid>", true, {{L"u", {L"n1", L"n2"}}}},
+        {L"<VunUuids/>", true, {}},
+        {L"<VunUuids><VunUuid id=\"u\"><NoteId>n1</NoteId></VunUuids>", false, {}},
+        {L"<!DOCTYPE d [<!ENTITY e \"x\">]><VunUuid id=\"&e;\"/>", false, {}},
+    };
+    for (const auto& c : cases) {
+        NoteList notes = {{L"left", {}}};
+        ASSERT_EQ(docbridge::ReadNoteList(notes, c.xml), c.ok) << vemo::text::WideToUtf8(c.xml);
+        if (c.ok) EXPECT_EQ(notes, c.notes) << vemo::text::WideToUtf8(c.xml);
+    }
+}
+
+TEST(CitationRequest, ValuesAreEscaped) {
+    EXPECT_EQ(docbridge::BuildCitationRequest(L"{U}", L"10.1/a<b>&\"c\""),
+              L"<VunUuid id=\"{U}\"><DOI>10.1/a&lt;b&gt;&amp;\"c\"</DOI></VunUuid>");
+    EXPECT_EQ(docbridge::BuildCitationRequest(L"u\"&<", L""), L"<VunUuid id=\"u&quot;&amp;&lt;\"><DOI/></VunUuid>");
+}

@@ -1,0 +1,132 @@
+// InsertNotes: the chosen notes typed at the user's cursor, each note with a source record
+// followed by a citation of that record made by the add-in (through InsertReferences, which
+// neither starts the word processor nor writes progress then).
+#include <algorithm>
+
+#include "Code/ProposalSmith/ProposalSmithApp.h"
+#include "Code/ProposalSmith/WordAutomation.h"
+#include "Code/ProposalSmith/WordSteps.h"
+#include "Code/ProposalSmith/WorkerLog.h"
+#include "Common/WordJob/ReportData.h"
+#include "Header/Marginalia/NoteText.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Com/Activation.h"
+
+using namespace proposalsmith;
+
+bool CProposalSmithApp::InsertNotes(const std::wstring& data) {
+    const wchar_t* fn = L"CProposalSmithApp::InsertNotes";
+    CLSID clsid{};
+    if (FAILED(CLSIDFromProgID(kWordProgId, &clsid))) {
+        PS_DETAIL(fn, L"Word.Application不存在");
+        return false;
+    }
+    m_tracer.Trace("2");
+    PS_DETAIL(fn, L"Word.Application存在");
+    CDispatchDriver app, documents, document, selection;
+    IUnknown* running = nullptr;
+    if (SUCCEEDED(FindRunningWord(clsid, &running))) {
+        const bool attached = app.Attach(running);
+        running->Release();
+        if (!attached) return false;
+        PS_DETAIL(fn, L"Word进程存在");
+    } else {
+        PS_DETAIL(fn, L"Word不存在");
+        PS_DETAIL(fn, L"需要创建Word");
+        const HRESULT hr = StartNewWord(&app);
+        if (FAILED(hr)) {
+            ShowWorkerMessage(HResultMessage(hr), L"插入笔记");
+            PS_ALWAYS(fn, L"创建Word失败");
+            return false;
+        }
+    }
+    const auto failed = [&](const wchar_t* step, const CDispatchDriver& driver) {
+        PS_ALWAYS(fn, L"%s：%s", step, driver.FailureText().c_str());
+        return false;
+    };
+    m_tracer.Trace("4");
+    if (FAILED(app.GetChild(dispid::kDocuments, &documents))) return failed(L"获取Word documents", app);
+    const long count = DocumentCount(documents);
+    if (count < 0) return failed(L"获取Word document数量", documents);
+    bool created = false;
+    if (count == 0) {
+        PS_DETAIL(fn, L"不存在Word documents");
+        PS_DETAIL(fn, L"需要创建Word documents");
+        // A plain document for the user's paper (never a new template).
+        if (FAILED(AddDocument(documents, _variant_t(L""), _variant_t(false), _variant_t(0L), _variant_t(true),
+                               &document)) ||
+            !document) {
+            PS_ALWAYS(fn, L"创建Word documents失败");
+            return false;
+        }
+        created = true;
+    }
+    const auto fail = [&](const wchar_t* step, const CDispatchDriver& driver) {
+        failed(step, driver);
+        if (created) QuitWord(app);
+        return false;
+    };
+    m_tracer.Trace("6");
+    PS_DETAIL(fn, L"显示Word");
+    if (FAILED(ShowApplication(app))) return fail(L"显示Word", app);
+    documents.Release();
+    if (FAILED(app.GetChild(dispid::kDocuments, &documents))) return fail(L"获取Word documents", app);
+    _variant_t first(1L);
+    if (FAILED(documents.GetChild(dispid::kItem, &document, {&first}))) return fail(L"获取Word document", documents);
+    if (FAILED(app.GetChild(dispid::kSelection, &selection))) return fail(L"获取Word selection", app);
+    m_tracer.Trace("8");
+
+    docbridge::NoteList notes;
+    if (!docbridge::ReadNoteList(notes, data)) {
+        PS_ALWAYS(fn, L"笔记数据格式不正确");
+        return false;
+    }
+    m_tracer.Trace("10");
+    long total = 0;
+    for (const auto& unit : notes) total += static_cast<long>(unit.second.size());
+    PS_DETAIL(fn, L"ncount = %d", static_cast<int>(total));
+    if (total <= 0) {
+        m_tracer.Trace("100");
+        ShowApplication(app);
+        PS_DETAIL(fn, L"ncount = 0");
+        return true;
+    }
+    m_tracer.Trace("12");
+    const std::wstring user = ZySysUser::Instance().GetUser();
+    ISwitchboard& board = ISwitchboard::Instance();
+    long done = 0;
+    for (const auto& [unit, ids] : notes) {
+        for (const std::wstring& noteGuid : ids) {
+            std::shared_ptr<SNoteInfo> note;
+            if (board.GetNoteInfo(note, unit, user, noteGuid, 0, -1) != 0 || !note) {
+                PS_ALWAYS(fn, L"%s", board.GetLastErrorText().c_str());
+                continue;
+            }
+            PS_DETAIL(fn, L"GetNoteInfo success, noteguid:%s", noteGuid.c_str());
+            // The plain text; a note stored without it has its body's text typed, never its HTML.
+            const std::wstring text = note->sTxtContent.empty() ? NoteHtmlToText(note->sHtmlContent) : note->sTxtContent;
+            _variant_t typed(text.c_str());
+            if (FAILED(selection.Invoke(dispid::kTypeText, DISPATCH_METHOD, {&typed}, nullptr)))
+                return failed(L"输入笔记失败", selection);
+            if (note->sLiterGuid.empty()) continue;
+            PS_DETAIL(fn, L"有来源的笔记, literguid:%s", note->sLiterGuid.c_str());
+            std::shared_ptr<SLiteratureInfo> record;
+            if (board.GetLiteratureInfo(record, unit, user, note->sLiterGuid, 1, 0) == 0 && record) {
+                PS_DETAIL(fn, L"GetLiteratureInfo success, literguid:%s，DOI：%s", note->sLiterGuid.c_str(),
+                          record->sDOI.c_str());
+                const std::wstring request = docbridge::BuildCitationRequest(unit, record->sDOI);
+                PS_DETAIL(fn, L"before InsertReferences: %s", request.c_str());
+                InsertReferences(request, false, false);
+                PS_DETAIL(fn, L"after InsertReferences");
+            }
+            ++done;
+            const float share = static_cast<float>(done) / static_cast<float>(total) * 100.0f;
+            m_tracer.Trace("%d", std::max(14, static_cast<int>(share)));
+        }
+    }
+    PS_DETAIL(fn, L"插入笔记到word完成");
+    ShowApplication(app);
+    BringWordToFront();
+    return true;
+}
