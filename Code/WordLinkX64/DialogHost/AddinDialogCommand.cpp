@@ -6,8 +6,9 @@
 //   wordlink-dialog location --docx FILE --field N | --titles FILE.json (identifier -> title)
 //   wordlink-dialog candidates --docx FILE --field N
 //   wordlink-dialog record --docx FILE --field N
-//   wordlink-dialog format [--style FILE.els] [--default FILE.els] [--out FILE.els] [--tab N]
-//   common: [--snap FILE.png] [--dump]
+//   wordlink-dialog format|style [--style FILE.els] [--default FILE.els] [--out|--result FILE.els] [--tab N]
+//   wordlink-dialog format --fonts   (the face lists: "font", kind 1, 2 or -1, name)
+//   common: [--snap FILE.png] [--dump] [--ok | --cancel]
 //
 // The records of field N (1-based, the document's Fields order) of FILE feed the citation,
 // location, candidate and record dialogs. Once the dialog is shown and painted, --snap writes
@@ -15,7 +16,8 @@
 // class, client rectangle in the dialog, visible, enabled, checked, text; then "row", "tab"
 // and "extent" lines of lists and tabs, "button" lines of toolbars: bar id, command, rectangle,
 // checked), and only then does a VEMO_UI_SCRIPT play; without
-// one, or when the script ends with the dialog still open, the dialog is cancelled. After the
+// one, or when the script ends with the dialog still open, the dialog is cancelled (--ok or
+// --cancel press that button first, as a click does). After the
 // run: "result IDOK" or "result IDCANCEL", and after IDOK what the dialog hands back: "path P"
 // (changestyle), "change N" and one JSON line per record left (citations), the edited first
 // record of the field as a JSON line (record), "key K" (location), "index N" (candidates), the
@@ -56,7 +58,9 @@ struct Options {
     std::wstring current, docx, style, defaults, titles, out, snap;
     int field = 0;
     int tab = -1;
+    int press = 0;  // IDOK or IDCANCEL pressed once the dialog is shown
     bool dump = false;
+    bool fonts = false;
 };
 
 struct Shown {
@@ -193,8 +197,14 @@ void CALLBACK OnTick(HWND, UINT, UINT_PTR id, DWORD) {
     if (!s.options->snap.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(active, s.options->snap))
         std::fprintf(stderr, "wordlink-dialog: cannot write %s\n", WideToUtf8(s.options->snap).c_str());
     if (s.options->dump) DumpControls(active, active);
-    if (s.scripted) vemo::platform::window::ReleaseUiScript();
-    else PostMessageW(active, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    if (s.scripted) {
+        vemo::platform::window::ReleaseUiScript();
+        return;
+    }
+    // The button as a click presses it; a dialog that stays open (a page refusing its save)
+    // is then cancelled.
+    if (s.options->press) PostMessageW(active, WM_COMMAND, MAKEWPARAM(s.options->press, BN_CLICKED), 0);
+    PostMessageW(active, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 
 int Bad(const std::string& why) {
@@ -238,7 +248,7 @@ bool ReadTitles(const std::wstring& path, std::map<std::wstring, std::wstring>& 
 }
 
 bool Parse(const std::string& kind, int argc, char** argv, Options& o, std::string& why) {
-    o.kind = kind;
+    o.kind = kind == "style" ? "format" : kind;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::wstring& to) {
@@ -255,10 +265,15 @@ bool Parse(const std::string& kind, int argc, char** argv, Options& o, std::stri
             (a == "--field" ? o.field : o.tab) = static_cast<int>(std::wcstol(number.c_str(), nullptr, 10));
             continue;
         }
-        if (a == "--dump") {
-            o.dump = true;
+        if (a == "--dump" || a == "--fonts") {
+            (a == "--dump" ? o.dump : o.fonts) = true;
             continue;
         }
+        if (a == "--ok" || a == "--cancel") {
+            o.press = a == "--ok" ? IDOK : IDCANCEL;
+            continue;
+        }
+        if (a == "--result" && value(o.out)) continue;
         return why = "unknown argument " + a, false;
     }
     const bool needsField = o.kind == "citations" || o.kind == "location" || o.kind == "candidates" || o.kind == "record";
@@ -276,6 +291,13 @@ int AddinDialogCommand(const std::string& kind, int argc, char** argv) {
     Options o;
     std::string why;
     if (!Parse(kind, argc, argv, o, why)) return Bad(why);
+    if (o.fonts) {
+        // The face lists the style dialog offers: Chinese (1), Western (2), all (-1).
+        for (int kind : {1, 2, -1})
+            for (const std::wstring& face : *GetFontFamilies(kind)) std::printf("font\t%d\t%s\n", kind, Clean(face).c_str());
+        std::fflush(stdout);
+        return 0;
+    }
     CitationKeys keys;
     CitationEntries entries;
     if (!o.docx.empty() && (!FieldRecords(o, keys, entries) || keys.empty())) return Bad("field " + std::to_string(o.field) + " holds no citation data");

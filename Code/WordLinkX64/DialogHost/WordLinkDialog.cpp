@@ -6,7 +6,7 @@
 //   wordlink-dialog listview --items FILE.json [--item-height N] [--select N] [--snap FILE.png]
 //   wordlink-dialog languages
 //   wordlink-dialog edit-citation|select-citation|select-literature ... (CitationDialogCommand.cpp)
-//   wordlink-dialog changestyle|citations|location|candidates|record|format ... (AddinDialogCommand.cpp)
+//   wordlink-dialog changestyle|citations|location|candidates|record|format|style ... (AddinDialogCommand.cpp)
 //
 // Exit 0, 2 for bad arguments, 3 for an input file that cannot be read or is malformed (or a
 // picture that cannot be written), 4 when the window cannot be made.
@@ -25,9 +25,9 @@ int main(int argc, char** argv) {
         if (what == "edit-citation") return wordlink_dialog::EditCitationCommand(argc - 2, argv + 2);
         if (what == "select-citation") return wordlink_dialog::SelectCitationCommand(argc - 2, argv + 2);
         if (what == "select-literature") return wordlink_dialog::SelectLiteratureCommand(argc - 2, argv + 2);
-        for (const char* dialog : {"changestyle", "citations", "location", "candidates", "record", "format"})
+        for (const char* dialog : {"changestyle", "citations", "location", "candidates", "record", "format", "style"})
             if (what == dialog) return wordlink_dialog::AddinDialogCommand(what, argc - 2, argv + 2);
     }
-    std::fprintf(stderr, "usage: wordlink-dialog grid|listview|languages|edit-citation|select-citation|select-literature|changestyle|citations|location|candidates|record|format ...\n");
+    std::fprintf(stderr, "usage: wordlink-dialog grid|listview|languages|edit-citation|select-citation|select-literature|changestyle|citations|location|candidates|record|format|style ...\n");
     return 2;
 }

@@ -351,8 +351,8 @@ void CRefFormat::Load() {
     const auto& p = list.paragraph();
     m_firstLine = p.first_line_indent().char_value();
     m_hanging = p.hanging_indent().char_value();
-    int special = p.hanging_indent_type() == 0 ? 1 : 2;
-    if ((special == 1 ? m_hanging : m_firstLine) == 0) special = 0;
+    // Below 0 none, 0 hanging, any other value first line; both indents are kept.
+    const int special = p.hanging_indent_type() < 0 ? 0 : p.hanging_indent_type() == 0 ? 1 : 2;
     SendMessageW(Item(m_hWnd, 213), CB_SETCURSEL, static_cast<WPARAM>(special), 0);
     ::EnableWindow(Item(m_hWnd, 207), special != 0);
     ShowNumber(207, special == 1 ? m_hanging : special == 2 ? m_firstLine : 0);
@@ -397,14 +397,14 @@ int CRefFormat::Store() {
         list->mutable_chinese_font()->set_size(citeforge::FontSizeFromName(size));
     }
     auto* p = list->mutable_paragraph();
-    const int special = static_cast<int>(SendMessageW(Item(m_hWnd, 213), CB_GETCURSEL, 0, 0));
+    const int special = std::max(0, static_cast<int>(SendMessageW(Item(m_hWnd, 213), CB_GETCURSEL, 0, 0)));
     if (special == 1) m_hanging = checks[0].value;
     if (special == 2) m_firstLine = checks[0].value;
     p->mutable_first_line_indent()->set_type(literalstyle::UT_CHAR);
-    p->mutable_first_line_indent()->set_char_value(static_cast<float>(special == 2 ? m_firstLine : 0));
+    p->mutable_first_line_indent()->set_char_value(static_cast<float>(m_firstLine));
     p->mutable_hanging_indent()->set_type(literalstyle::UT_CHAR);
-    p->mutable_hanging_indent()->set_char_value(static_cast<float>(special == 1 ? m_hanging : 0));
-    p->set_hanging_indent_type(special == 2 ? 1 : 0);
+    p->mutable_hanging_indent()->set_char_value(static_cast<float>(m_hanging));
+    p->set_hanging_indent_type(special - 1);
     const int kind = static_cast<int>(SendMessageW(Item(m_hWnd, 210), CB_GETCURSEL, 0, 0));
     p->mutable_line_spacing()->set_type(static_cast<literalstyle::LineSpacingType>(kind >= 0 && kind <= 5 ? kind : 0));
     p->mutable_line_spacing()->set_value(static_cast<float>(checks[1].value));

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "Code/WordLinkX64/CitationData.h"
@@ -744,6 +745,115 @@ TEST_F(AddinDialogs, ListPageNumbersAreCheckedAtOk) {
         literalstyle::Style saved;
         ASSERT_TRUE(citeforge::ReadStyleFile(out.wstring(), saved));
         EXPECT_FLOAT_EQ(saved.ref_list_layout().paragraph().line_spacing().value(), static_cast<float>(c.value));
+    }
+}
+
+// wordlink-dialog style: --ok presses 确定 once the dialog is shown and writes the style to
+// --result; a page refusing its save keeps the dialog open, which is then cancelled and
+// writes nothing; --cancel writes nothing. --fonts lists the three face sets: no "@" faces,
+// all fonts the union of the Chinese and the Western ones.
+TEST_F(AddinDialogs, StyleRunsPressTheirButtonAndFontsAreListed) {
+    literalstyle::Style shipped;
+    ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"国标7714-2005.els"), shipped));
+    literalstyle::Style refused = shipped;
+    refused.mutable_ref_list_layout()->mutable_paragraph()->mutable_line_spacing()->set_value(200);
+    const fs::path good = vemo::test::Root() / "good.els", bad = vemo::test::Root() / "bad.els";
+    ASSERT_TRUE(citeforge::WriteStyleFile(good.wstring(), shipped));
+    ASSERT_TRUE(citeforge::WriteStyleFile(bad.wstring(), refused));
+    struct Case {
+        fs::path style;
+        const char* button;
+        const char* result;
+    } cases[] = {{good, "--ok", "IDOK"}, {good, "--cancel", "IDCANCEL"}, {bad, "--ok", "IDCANCEL"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style.filename().string() + " " + c.button);
+        const fs::path out = vemo::test::Root() / "result.els";
+        fs::remove(out);
+        const DialogRun r = Dialog({"style", "--style", c.style.string(), "--result", out.string(), c.button});
+        ASSERT_EQ(r.status, 0) << ReadFile(vemo::test::Root() / "dialog.err");
+        EXPECT_EQ(Last(r, "result "), c.result);
+        EXPECT_EQ(fs::exists(out), std::string(c.result) == "IDOK");
+        literalstyle::Style saved;
+        if (fs::exists(out)) {
+            ASSERT_TRUE(citeforge::ReadStyleFile(out.wstring(), saved));
+            // The entry layout as it was: both indents and which of them applies included.
+            const auto &a = saved.ref_list_layout(), &b = shipped.ref_list_layout();
+            EXPECT_EQ(a.english_font().SerializeAsString(), b.english_font().SerializeAsString());
+            EXPECT_EQ(a.chinese_font().SerializeAsString(), b.chinese_font().SerializeAsString());
+            const auto &p = a.paragraph(), &q = b.paragraph();
+            EXPECT_EQ(p.hanging_indent_type(), q.hanging_indent_type());
+            EXPECT_FLOAT_EQ(p.hanging_indent().char_value(), q.hanging_indent().char_value());
+            EXPECT_FLOAT_EQ(p.first_line_indent().char_value(), q.first_line_indent().char_value());
+            EXPECT_EQ(p.line_spacing().type(), q.line_spacing().type());
+            EXPECT_FLOAT_EQ(p.line_spacing().value(), q.line_spacing().value());
+            EXPECT_FLOAT_EQ(p.space_before().line_value(), q.space_before().line_value());
+            EXPECT_FLOAT_EQ(p.space_after().line_value(), q.space_after().line_value());
+        }
+    }
+    const DialogRun fonts = Dialog({"style", "--fonts"});
+    std::map<std::string, std::set<std::string>> kinds;
+    for (const auto& f : fonts.lines) {
+        ASSERT_EQ(f.size(), 3u);
+        EXPECT_EQ(f[0], "font");
+        EXPECT_NE(f[2].rfind("@", 0), 0u) << f[2];
+        kinds[f[1]].insert(f[2]);
+    }
+    EXPECT_TRUE(kinds["1"].count("宋体"));
+    EXPECT_TRUE(kinds["2"].count("Times New Roman"));
+    std::set<std::string> both = kinds["1"];
+    both.insert(kinds["2"].begin(), kinds["2"].end());
+    EXPECT_EQ(kinds["-1"], both);
+}
+
+// The special indent: below 0 none (207 disabled, 0), 0 hanging, any other value first line;
+// both indents are kept whichever is shown, so switching to none and back shows the kept value
+// and OK stores both with the chosen kind.
+TEST_F(AddinDialogs, SpecialIndentKeepsBothIndents) {
+    literalstyle::Style shipped;
+    ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"国标7714-2005.els"), shipped));
+    const fs::path in = vemo::test::Root() / "indent.els", out = vemo::test::Root() / "indent-out.els";
+    const auto write = [&](int type) {
+        literalstyle::Style s = shipped;
+        auto* p = s.mutable_ref_list_layout()->mutable_paragraph();
+        p->set_hanging_indent_type(type);
+        p->mutable_first_line_indent()->set_char_value(1.5f);
+        p->mutable_hanging_indent()->set_char_value(2);
+        ASSERT_TRUE(citeforge::WriteStyleFile(in.wstring(), s));
+    };
+    struct Shown {
+        int type;
+        const char* row;
+        const char* enabled;
+        const char* value;
+    } shown[] = {{5, "2", "1", "1.5"}, {1, "2", "1", "1.5"}, {0, "1", "1", "2"}, {-1, "0", "0", "0"}};
+    DialogRun layout;
+    for (const Shown& c : shown) {
+        SCOPED_TRACE(c.type);
+        write(c.type);
+        layout = Dialog({"format", "--style", in.string(), "--tab", "1", "--dump"});
+        EXPECT_TRUE(HasLine(layout, {"row", "213", c.row, "", "1"})) << layout.out;
+        EXPECT_TRUE(HasLine(layout, {"control", "207", "Edit", "*", "1", c.enabled, "0", c.value}));
+    }
+    struct Switch {
+        std::string script;
+        int type;
+    } switches[] = {
+        {At(layout, "213") + "key Up\nkey Up\nkey Return\n", -1},
+        {At(layout, "213") + "key Up\nkey Up\nkey Return\n" + At(layout, "213") + "key Down\nkey Down\nkey Return\n", 1},
+        {At(layout, "213") + "key Up\nkey Return\n", 0},
+    };
+    for (const Switch& c : switches) {
+        SCOPED_TRACE(c.type);
+        write(5);
+        fs::remove(out);
+        const DialogRun r = Dialog({"format", "--style", in.string(), "--tab", "1", "--out", out.string()}, c.script + At(layout, "1"));
+        ASSERT_EQ(Last(r, "result "), "IDOK") << r.out;
+        literalstyle::Style saved;
+        ASSERT_TRUE(citeforge::ReadStyleFile(out.wstring(), saved));
+        const auto& p = saved.ref_list_layout().paragraph();
+        EXPECT_EQ(p.hanging_indent_type(), c.type);
+        EXPECT_FLOAT_EQ(p.first_line_indent().char_value(), 1.5f);
+        EXPECT_FLOAT_EQ(p.hanging_indent().char_value(), 2);
     }
 }
 
