@@ -2,12 +2,14 @@
 // Targets: one step of the pop-up's timer (a slide step moving the top-most window, or a fade
 // step setting the layered alpha) under 100 us; the shadow around a 1280 x 800 frame painted
 // (the nine-piece skin image into a 32-bit bitmap, then the layered update with per-pixel
-// alpha) under 20 ms.
+// alpha) under 20 ms; the drag data object's formats (8) cloned and enumerated one by one
+// under 1 us per format.
 #include <benchmark/benchmark.h>
 
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Frame/MsgPopWnd.h"
 #include "Code/VemoLumio/Frame/WndFade.h"
+#include "Code/VemoLumio/Panes/DragDropHelper.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "bench/BenchInRoot.h"
 
@@ -66,6 +68,30 @@ void BM_ShadowPaint(benchmark::State& state) {
     DestroyWindow(owner);
 }
 BENCHMARK(BM_ShadowPaint)->Unit(benchmark::kMillisecond);
+
+void BM_EnumerateFormats(benchmark::State& state) {
+    auto* data = new DragDropHelper::CIDataObject(nullptr);
+    for (CLIPFORMAT cf = 1; cf <= 8; ++cf) {
+        FORMATETC f{cf, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        STGMEDIUM m{};
+        m.tymed = TYMED_HGLOBAL;
+        m.hGlobal = GlobalAlloc(GMEM_FIXED, 16);
+        data->SetData(&f, &m, TRUE);
+    }
+    IEnumFORMATETC* e = nullptr;
+    data->EnumFormatEtc(DATADIR_GET, &e);
+    for (auto _ : state) {
+        IEnumFORMATETC* clone = nullptr;
+        e->Clone(&clone);
+        FORMATETC f{};
+        while (clone->Next(1, &f, nullptr) == S_OK) benchmark::DoNotOptimize(f);
+        clone->Release();
+    }
+    state.SetItemsProcessed(state.iterations() * 8);
+    e->Release();
+    data->Release();
+}
+BENCHMARK(BM_EnumerateFormats);
 
 }  // namespace
 
