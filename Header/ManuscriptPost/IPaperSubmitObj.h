@@ -7,7 +7,9 @@
 // Entry texts are "ID[@HWND][#N]": the window definition ID of the service's configuration,
 // the caller's window in decimal and a number the caller gets back with the messages
 // "InitPaperSubmitWnd" (when the window opens; lParam the window) and "ClosePaperSubmitWnd"
-// (when it ends). ShowWindow takes several entries separated by spaces. Every method answers
+// (when it ends). ShowWindow takes several entries separated by spaces. CloseWindowContainID and
+// GetNumContainID take a text to match: "@OWNER" means the entries of exactly that caller
+// ("@11" is not "@111" or "@4711"), any other text the entries that contain it. Every method answers
 // S_OK but for an unknown window definition (DISP_E_EXCEPTION, "找不到对应窗口信息!"), a text
 // longer than 64 Ki characters (E_INVALIDARG) and a null out pointer (E_POINTER).
 

@@ -187,7 +187,8 @@ private:
 
     static LRESULT CALLBACK CallWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (msg == kServeMessage) {
-            vemo::platform::com::ServeRemoteCalls();
+            // One call per message: a modal loop that this call ends stops before the next.
+            if (vemo::platform::com::ServeOneRemoteCall()) PostMessageW(hwnd, kServeMessage, 0, 0);
             return 0;
         }
         return DefWindowProcW(hwnd, msg, wp, lp);

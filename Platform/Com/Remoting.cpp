@@ -923,6 +923,24 @@ void SetRemoteCallNotifier(std::function<void()> notify) {
 
 void* RemoteCallEvent() { return Queue().event; }
 
+bool ServeOneRemoteCall() {
+    CallQueue& q = Queue();
+    std::function<void()> job;
+    {
+        std::lock_guard<std::mutex> lock(q.m);
+        if (q.jobs.empty()) {
+            ResetEvent(q.event);
+            return false;
+        }
+        job = std::move(q.jobs.front());
+        q.jobs.pop_front();
+    }
+    job();
+    std::lock_guard<std::mutex> lock(q.m);
+    if (q.jobs.empty()) ResetEvent(q.event);
+    return !q.jobs.empty();
+}
+
 void ServeRemoteCalls() {
     CallQueue& q = Queue();
     while (true) {

@@ -107,5 +107,8 @@ void SetRemoteCallNotifier(std::function<void()> notify);
 void* RemoteCallEvent();
 // Runs the calls that wait, on the calling (UI) thread.
 void ServeRemoteCalls();
+// Runs the first call that waits, if any; true when more wait. A modal loop that a call ends
+// (a dialog closed by it) then sees its end before the next call is served inside it.
+bool ServeOneRemoteCall();
 
 }  // namespace vemo::platform::com

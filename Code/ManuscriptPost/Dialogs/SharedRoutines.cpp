@@ -55,10 +55,19 @@ std::map<std::wstring, HWND> RunningWindows::Snapshot() {
     return Map();
 }
 
+bool EntryMatches(const std::wstring& entry, const std::wstring& part) {
+    if (part.empty() || part[0] != L'@') return entry.find(part) != std::wstring::npos;
+    const size_t at = entry.find(L'@');
+    if (at == std::wstring::npos) return false;
+    const size_t hash = entry.find(L'#', at);
+    const size_t end = hash == std::wstring::npos ? entry.size() : hash;
+    return entry.compare(at, end - at, part) == 0;
+}
+
 size_t RunningWindows::CountContaining(const std::wstring& part) {
     std::lock_guard<std::recursive_mutex> g(Lock());
     size_t n = 0;
-    for (const auto& [entry, window] : Map()) n += entry.find(part) != std::wstring::npos;
+    for (const auto& [entry, window] : Map()) n += EntryMatches(entry, part);
     return n;
 }
 

@@ -35,6 +35,11 @@ EntryText ParseEntryText(const std::wstring& entry);
 // request once, sent.
 void CloseRunningWindow(HWND window);
 
+// Whether an entry text is meant by a text to match: a text that begins with "@" names an owner
+// exactly (the entry's text from its "@" up to "#" or its end equals it, so "@11" is not "@111");
+// any other text matches the entries that contain it.
+bool EntryMatches(const std::wstring& entry, const std::wstring& part);
+
 // Running windows by entry text, process-wide, under a re-entrant lock of their own.
 class RunningWindows {
 public:
@@ -43,6 +48,7 @@ public:
     static HWND Find(const std::wstring& entry);
     // The entries in key order as they stand now (a walk that closes windows uses the copy).
     static std::map<std::wstring, HWND> Snapshot();
+    // The entries that EntryMatches the text.
     static size_t CountContaining(const std::wstring& part);
 
 private:

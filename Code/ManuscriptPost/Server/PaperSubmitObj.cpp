@@ -268,7 +268,7 @@ HRESULT CPaperSubmitObj::CloseWindowContainID(BSTR bstrID, BSTR bstrIDExclude) {
     // The matching windows first: a window destroyed while it closes leaves the registry.
     std::vector<HWND> closing;
     for (const auto& [entry, window] : RunningWindows::Snapshot())
-        if (entry != exclude && entry.find(part) != std::wstring::npos) closing.push_back(window);
+        if (entry != exclude && EntryMatches(entry, part)) closing.push_back(window);
     for (HWND window : closing) CloseRunningWindow(window);
     return S_OK;
 }

@@ -199,7 +199,8 @@ TEST_F(Server, AModalChainGoesOnAfterOkWithTheHandOnText) {
 TEST_F(Server, RunningWindowsAreFoundCountedAndClosedByTheirEntries) {
     const std::string tooLong = "ShowWindow(s:" + std::string(64 * 1024 + 1, 'a') + ",b:0,out:b)";
     const auto out = Lines(Call({"ShowWindow(s:a,b:0,out:b)", "ShowWindow(s:b@{hwnd}#5,b:0,out:b)", "ShowWindow(s:k,b:0,out:b)",
-                                 "GetNumContainID(s:,out:i)", "GetNumContainID(s:@,out:i)",
+                                 "GetNumContainID(s:,out:i)", "GetNumContainID(s:@{hwnd},out:i)",
+                                 "GetNumContainID(s:@,out:i)", "GetNumContainID(s:{hwnd},out:i)",
                                  "ShowWindow(s:a,b:1,out:b)", "ShowWindow(s:   ,b:1,out:b)", "ShowWindow(s:,b:0,out:b)",
                                  "IsWindowExist(s:zz,out:b)", "CloseWindow(s:zz)", "IsWindowExist(s:a,out:b)",
                                  "CloseWindowContainID(s:,s:k)", "GetNumContainID(s:,out:i)", "IsWindowExist(s:k,out:b)",
@@ -213,7 +214,9 @@ TEST_F(Server, RunningWindowsAreFoundCountedAndClosedByTheirEntries) {
         "ShowWindow hr=0x00000000 ret= out=0",
         "ShowWindow hr=0x00000000 ret= out=0",
         "GetNumContainID hr=0x00000000 ret= out=3",
-        "GetNumContainID hr=0x00000000 ret= out=1",
+        "GetNumContainID hr=0x00000000 ret= out=1",  // "@" and an owner: exactly that owner
+        "GetNumContainID hr=0x00000000 ret= out=0",  // "@" alone: an empty owner, none here
+        "GetNumContainID hr=0x00000000 ret= out=1",  // no "@": containment
         "ShowWindow hr=0x00000000 ret= out=1",  // open already: brought forward, also when modal
         "ShowWindow hr=0x00000000 ret= out=0",
         "ShowWindow hr=0x00000000 ret= out=0",

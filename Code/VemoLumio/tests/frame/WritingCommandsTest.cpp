@@ -15,6 +15,7 @@
 #include "Code/VemoLumio/Neighbours/DocBridge.h"
 #include "Code/VemoLumio/Workspace/ReportList.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
+#include "Code/VemoLumio/tests/OwnProgramFolder.h"
 #include "Code/VemoLumio/tests/RecordedBoxes.h"
 #include "Code/VemoLumio/tests/StartSleeper.h"
 #include "Code/VemoLumio/tests/frame/MainWindowFixture.h"
@@ -229,10 +230,15 @@ TEST_F(FrameVault, SubmissionPagesAndTheConverterStartFromTheProgramsFolderWithO
                 CGlobalRes::Instance().TerminateProcessByName(p, 2000);
         }
     } end;
-    // The programs outlive the host and keep its standard output: it goes to a file.
+    // The frame from a folder of its own, with the submission program's stand-in recording
+    // its starts. The programs outlive the host and keep its standard output: it goes to a file.
+    const fs::path folder = OwnProgramFolder({{"vemolumio-frame", "vemolumio-frame"},
+                                              {"vemo_standin_HandIn", "HandIn"},
+                                              {"Transmute", "Transmute"},
+                                              {"SafeKeep", "SafeKeep"}});
     const fs::path output = vemo::test::Root() / "host.out";
     const int status = vemo::test::RunProgram(
-        "/bin/sh", {"-c", "exec \"$0\" \"$@\" > \"" + output.string() + "\"", (vemo::test::BinDir() / "vemolumio-frame").string(),
+        "/bin/sh", {"-c", "exec \"$0\" \"$@\" > \"" + output.string() + "\"", (folder / "vemolumio-frame").string(),
                     "--close-programs", "--frame-command", "32957", "--frame-command", "32998"});
     const std::string out = vemo::test::ReadFile(output);
     ASSERT_EQ(status, 0) << out;
@@ -240,7 +246,7 @@ TEST_F(FrameVault, SubmissionPagesAndTheConverterStartFromTheProgramsFolderWithO
     for (const std::string& line : Lines(out))
         if (line.rfind("frame ", 0) == 0 && line.find("command") == std::string::npos) hwnd = line.substr(6);
     ASSERT_FALSE(hwnd.empty()) << out;
-    const std::string bin = (vemo::test::BinDir()).string();
+    const std::string bin = folder.string();
     // The backup program is the real one: it waits for the data server to end, so it is found
     // running with its command line; so is the converter front end, whose dialog stays open.
     std::vector<std::vector<std::string>> backup, converter;

@@ -149,7 +149,7 @@ TEST_F(LoginWindowShownTest, ANewUserChoosesLocalUseAndTheNextStartGoesStraightT
                                            {"vemo_standin_FetchHub", "FetchHub"},
                                            {"Bulletin", "Bulletin"},
                                            {"vemo_standin_SafeKeep", "SafeKeep"},
-                                           {"HandIn", "HandIn"},
+                                           {"vemo_standin_HandIn", "HandIn"},
                                            {"QRVUIDes.xml", "QRVUIDes.xml"}});
     auto start = [&](const std::string& script) {
         vemo::test::WriteFile(work.path() / "script.txt", script);
