@@ -1,0 +1,158 @@
+// HandIn against the running submission service (ManuscriptPost, registered in a fresh
+// VEMO_ROOT and kept running by this process's own reference): "show" until the window is open
+// (target: at most 500 ms) and "closeAll" of an owner with 10 open windows until HandIn has
+// ended (target: at most 300 ms).
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Common/CipherDb/CipherDb.h"
+#include "Header/ManuscriptPost/IPaperSubmitObj.h"
+#include "Platform/Com/ClassTable.h"
+#include "bench/BenchInRoot.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string g_bin;
+IDispatch* g_service = nullptr;
+
+std::string BinDir() {
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
+    return path.substr(0, path.rfind('/'));
+}
+
+pid_t Spawn(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+    return pid;
+}
+
+int WaitFor(pid_t pid) {
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One method of the service by its dispatch id; the texts first, then an out value when given.
+HRESULT Call(DISPID id, const std::vector<std::wstring>& texts, VARIANT* out = nullptr) {
+    std::vector<VARIANT> args;
+    if (out) args.push_back(*out);
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) args.push_back(vemo::platform::com::TextVariant(*it));
+    DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
+    VARIANT result;
+    VariantInit(&result);
+    const HRESULT hr = g_service->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+    VariantClear(&result);
+    for (VARIANT& v : args)
+        if (v.vt == VT_BSTR) VariantClear(&v);
+    return hr;
+}
+
+LONG Count(const std::wstring& match) {
+    LONG n = 0;
+    VARIANT out;
+    out.vt = VT_BYREF | VT_I4;
+    out.plVal = &n;
+    Call(9, {match}, &out);
+    return n;
+}
+
+void ShowModeless(const std::wstring& entry) {
+    VARIANT_BOOL exists = VARIANT_FALSE;
+    std::vector<VARIANT> args(3);
+    args[2] = vemo::platform::com::TextVariant(entry);
+    args[1].vt = VT_BOOL;
+    args[1].boolVal = VARIANT_FALSE;
+    args[0].vt = VT_BYREF | VT_BOOL;
+    args[0].pboolVal = &exists;
+    DISPPARAMS params{args.data(), nullptr, 3, 0};
+    g_service->Invoke(3, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    VariantClear(&args[2]);
+}
+
+bool Prepare(const std::string& root) {
+    setenv("VEMO_HEADLESS", "1", 1);
+    unsetenv("VEMO_UI_SCRIPT");
+    unsetenv("VEMO_UI_TRACE");
+    g_bin = BinDir();
+    const fs::path product = fs::path(root) / "Documents" / "Ostar" / "Vemo Lumio";
+    fs::create_directories(product / "投稿");
+    std::string windows;
+    for (int i = 0; i < 10; ++i) windows += "<window id=\"w" + std::to_string(i) + "\" filename=\"w.html\" type=\"0\"/>";
+    std::ofstream(product / "config.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?><root><UpdateCfgUrl checkState=\"0\"/><windows>"
+           "<window id=\"投稿\" filename=\"w.html\" type=\"0\"/>" << windows
+        << "</windows><DatabaseTables><DatabaseTable id=\"journal\" filename=\"j.db\" tablename=\"journal\"/>"
+           "</DatabaseTables><tables><table id=\"AllJournals\" db1=\"journal\" db2=\"journal\" fillType=\"5\"/></tables></root>";
+    std::ofstream(product / "投稿" / "w.html") << "<html><head><title>投稿页</title></head><body><p>页</p></body></html>";
+    vemo::db::CipherDb db;
+    if (!db.Open((product / "j.db").wstring(), "") || !db.Exec("create table journal(p_id text, p_cname text);")) {
+        std::fprintf(stderr, "the journal table cannot be made\n");
+        return false;
+    }
+    if (WaitFor(Spawn({g_bin + "/ManuscriptPost", "-RegServer"})) != 0 ||
+        FAILED(CoCreateInstance(CLSID_PaperSubmitObj, nullptr, CLSCTX_ALL, IID_IDispatch,
+                                reinterpret_cast<void**>(&g_service))) ||
+        !g_service) {
+        std::fprintf(stderr, "the submission service cannot be registered or made\n");
+        return false;
+    }
+    return true;
+}
+
+void Finish() {
+    if (!g_service) return;
+    Call(8, {L"", L""});
+    g_service->Release();  // the server ends after its last client
+    g_service = nullptr;
+}
+
+// From the start of HandIn to the service's answer that the window is open.
+void BM_HandInShow(benchmark::State& state) {
+    for (auto _ : state) {
+        const pid_t run = Spawn({g_bin + "/HandIn", "show|投稿@4711"});
+        while (Count(L"@4711") != 1) {
+        }
+        state.PauseTiming();
+        Call(8, {L"@4711", L""});
+        WaitFor(run);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HandInShow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// HandIn "closeAll" of an owner with 10 windows open, until it has ended.
+void BM_HandInCloseAllOfTen(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 10; ++i) ShowModeless(L"w" + std::to_wstring(i) + L"@4711");
+        if (Count(L"@4711") != 10) state.SkipWithError("the windows did not open");
+        state.ResumeTiming();
+        WaitFor(Spawn({g_bin + "/HandIn", "closeAll|4711"}));
+        state.PauseTiming();
+        if (Count(L"@4711") != 0) state.SkipWithError("windows were left open");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HandInCloseAllOfTen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarksInRoot(argc, argv, Prepare, Finish); }
