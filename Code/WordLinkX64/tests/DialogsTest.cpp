@@ -863,12 +863,13 @@ TEST_F(AddinDialogs, ShownOnADisplayAsDrawnHeadless) {
     const std::vector<std::vector<std::string>> runs = {
         {"changestyle"},
         {"format"},
+        {"style", "--tab", "1"},
         {"citations", "--docx", doc.string(), "--field", "1"},
         {"location", "--docx", doc.string(), "--field", "1"},
         {"candidates", "--docx", doc.string(), "--field", "1"},
     };
     for (const auto& args : runs) {
-        const std::string kind = args[0];
+        const std::string kind = args[0] + (args.size() > 2 && args[1] == "--tab" ? args[2] : "");
         SCOPED_TRACE(kind);
         const fs::path png = vemo::test::Root() / (kind + "-headless.png");
         auto snapped = args;
