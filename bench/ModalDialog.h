@@ -4,6 +4,7 @@
 // dialog's window (the active one), after which the dialog is cancelled (IDCANCEL). Header only;
 // its users link the window layer.
 
+#include <cstdlib>
 #include <functional>
 
 #include "Platform/Windows.h"
@@ -38,6 +39,21 @@ void WithModal(Show show, std::function<void(HWND)> inside) {
     Inside() = std::move(inside);
     PostMessageW(Messenger(), WM_APP, 0, 0);
     show();
+}
+
+// A headless owner window for the dialogs of a benchmark (made once).
+inline HWND HeadlessOwner() {
+    static HWND owner = [] {
+        setenv("VEMO_HEADLESS", "1", 1);
+        return CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    }();
+    return owner;
+}
+
+// The dialog made by `show` until it has painted, then cancelled.
+template <class Show>
+void OpenUntilPainted(Show show) {
+    WithModal(show, [](HWND d) { RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN); });
 }
 
 }  // namespace bench_modal

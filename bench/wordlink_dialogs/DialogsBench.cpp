@@ -15,14 +15,6 @@
 
 namespace {
 
-HWND Owner() {
-    static HWND owner = [] {
-        setenv("VEMO_HEADLESS", "1", 1);
-        return CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
-    }();
-    return owner;
-}
-
 std::shared_ptr<SLiteratureInfo> Journal() {
     auto r = std::make_shared<SLiteratureInfo>();
     r->sStyle = L"5";
@@ -40,20 +32,19 @@ std::shared_ptr<SLiteratureInfo> Journal() {
 
 // DoModal to the first paint and back: the dialog is painted inside its loop, then cancelled.
 void BM_OpenEditorUntilPainted(benchmark::State& state) {
-    HWND owner = Owner();
+    HWND owner = bench_modal::HeadlessOwner();
     const auto record = Journal();
     for (auto _ : state) {
         wordlink::CEditCitation dialog;
         dialog.SetLiterature(record);
-        bench_modal::WithModal([&] { dialog.DoModal(owner); },
-                               [](HWND d) { RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN); });
+        bench_modal::OpenUntilPainted([&] { dialog.DoModal(owner); });
     }
 }
 BENCHMARK(BM_OpenEditorUntilPainted)->Unit(benchmark::kMillisecond);
 
 // Journal and book in turn: each change rebuilds and re-measures every row.
 void BM_TypeChangeRebuild(benchmark::State& state) {
-    HWND owner = Owner();
+    HWND owner = bench_modal::HeadlessOwner();
     wordlink::CEditCitation dialog;
     dialog.SetLiterature(Journal());
     bench_modal::WithModal([&] { dialog.DoModal(owner); }, [&](HWND d) {
@@ -71,7 +62,7 @@ void BM_TypeChangeRebuild(benchmark::State& state) {
 BENCHMARK(BM_TypeChangeRebuild)->Unit(benchmark::kMillisecond);
 
 void BM_MeasureRowHeight(benchmark::State& state) {
-    HWND owner = Owner();
+    HWND owner = bench_modal::HeadlessOwner();
     wordlink::CSelectLiterDlg dialog;
     std::wstring preview;
     while (preview.size() < 2000) preview += L"张三, 李四. 深度学习综述[J]. 计算机学报, 2020, 43(5): 1-20. Smith J. Deep learning. ";

@@ -16,14 +16,6 @@
 
 namespace {
 
-HWND Owner() {
-    static HWND owner = [] {
-        setenv("VEMO_HEADLESS", "1", 1);
-        return CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
-    }();
-    return owner;
-}
-
 const std::wstring& ShippedPath() {
     static const std::wstring path = citeforge::DefaultStylePath(L"国标7714-2005.els");
     return path;
@@ -39,7 +31,7 @@ bool LoadShipped(literalstyle::Style& style, benchmark::State& state) {
 
 // The first build of the three face lists (kinds 1, 2, -1); run first, once.
 void BM_FaceListsFirstTime(benchmark::State& state) {
-    Owner();
+    bench_modal::HeadlessOwner();
     for (auto _ : state) {
         for (int kind : {1, 2, -1}) benchmark::DoNotOptimize(wordlink::GetFontFamilies(kind));
     }
@@ -47,7 +39,7 @@ void BM_FaceListsFirstTime(benchmark::State& state) {
 BENCHMARK(BM_FaceListsFirstTime)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_FaceListsCached(benchmark::State& state) {
-    Owner();
+    bench_modal::HeadlessOwner();
     for (auto _ : state) {
         for (int kind : {1, 2, -1}) benchmark::DoNotOptimize(wordlink::GetFontFamilies(kind));
     }
@@ -56,21 +48,20 @@ BENCHMARK(BM_FaceListsCached)->Unit(benchmark::kMicrosecond);
 
 // DoModal until the first tab has painted, then cancelled.
 void BM_OpenUntilFirstTabPainted(benchmark::State& state) {
-    HWND owner = Owner();
+    HWND owner = bench_modal::HeadlessOwner();
     literalstyle::Style shipped;
     if (!LoadShipped(shipped, state)) return;
     for (auto _ : state) {
         wordlink::CStyleDlg dialog;
         dialog.m_workStyle.CopyFrom(shipped);
-        bench_modal::WithModal([&] { dialog.DoModal(owner); },
-                               [](HWND d) { RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN); });
+        bench_modal::OpenUntilPainted([&] { dialog.DoModal(owner); });
     }
 }
 BENCHMARK(BM_OpenUntilFirstTabPainted)->Unit(benchmark::kMillisecond);
 
 // The list page and the in-text page in turn: each switch saves two pages and loads one.
 void BM_TabSwitch(benchmark::State& state) {
-    HWND owner = Owner();
+    HWND owner = bench_modal::HeadlessOwner();
     literalstyle::Style shipped;
     if (!LoadShipped(shipped, state)) return;
     wordlink::CStyleDlg dialog;
