@@ -187,28 +187,20 @@ bool CProposalSmithApp::InsertReferences(const std::wstring& data, bool startWor
 
     CDispatchDriver app, documents, document;
     std::wstring failure;
-    IUnknown* running = nullptr;
-    if (SUCCEEDED(FindRunningWord(clsid, &running))) {
-        PS_DETAIL(fn, L"Word存在");
-        const bool attached = app.Attach(running);
-        running->Release();
-        if (!attached) return CallFailed(fn, L"Word连接失败", app, failure);
-    } else {
-        PS_DETAIL(fn, L"Word不存在");
-        if (!startWord) {
-            ShowWorkerMessage(WorkerString(105), caption);
-            PS_DETAIL(fn, L"打开Word失败");
-            return false;
-        }
-        PS_DETAIL(fn, L"打开Word");
-        const HRESULT hr = StartNewWord(&app);
-        if (FAILED(hr)) {
-            ShowWorkerMessage(HResultMessage(hr), caption);
-            PS_ALWAYS(fn, L"CreateDispatch(Word.Application) FALSE");
-            PS_ALWAYS(fn, L"Word打开失败");
-            return false;
-        }
+    bool started = false;
+    const HRESULT reached = RunningOrNewWord(clsid, startWord, &app, &started);
+    if (reached == MK_E_UNAVAILABLE) {
+        ShowWorkerMessage(WorkerString(105), caption);
+        PS_DETAIL(fn, L"打开Word失败");
+        return false;
     }
+    if (FAILED(reached)) {
+        ShowWorkerMessage(HResultMessage(reached), caption);
+        PS_ALWAYS(fn, L"CreateDispatch(Word.Application) FALSE");
+        PS_ALWAYS(fn, L"Word打开失败");
+        return false;
+    }
+    PS_DETAIL(fn, started ? L"打开Word" : L"Word存在");
 
     progress("10");
     if (FAILED(app.GetChild(dispid::kDocuments, &documents))) return CallFailed(fn, L"获取Word documents", app, failure);

@@ -1,5 +1,5 @@
-// The word-processor commands this build does not carry (the report and the HTML conversion):
-// each logs that and fails, so the caller learns that nothing was done.
+// The word-processor command this build does not carry (the HTML conversion): it logs that
+// and fails, so the caller learns that nothing was done.
 #include "Code/ProposalSmith/ProposalSmithApp.h"
 #include "Code/ProposalSmith/WorkerLog.h"
 
@@ -13,6 +13,3 @@ bool NotBuilt(const wchar_t* function) {
 }  // namespace
 
 bool CProposalSmithApp::SaveAsDoc(const std::wstring&, std::wstring&) { return NotBuilt(L"CProposalSmithApp::SaveAsDoc"); }
-bool CProposalSmithApp::ProposalSmith(const docbridge::ReportData&, std::wstring&) {
-    return NotBuilt(L"CProposalSmithApp::ProposalSmith");
-}

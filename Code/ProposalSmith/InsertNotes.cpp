@@ -25,22 +25,14 @@ bool CProposalSmithApp::InsertNotes(const std::wstring& data) {
     m_tracer.Trace("2");
     PS_DETAIL(fn, L"Word.Application存在");
     CDispatchDriver app, documents, document, selection;
-    IUnknown* running = nullptr;
-    if (SUCCEEDED(FindRunningWord(clsid, &running))) {
-        const bool attached = app.Attach(running);
-        running->Release();
-        if (!attached) return false;
-        PS_DETAIL(fn, L"Word进程存在");
-    } else {
-        PS_DETAIL(fn, L"Word不存在");
-        PS_DETAIL(fn, L"需要创建Word");
-        const HRESULT hr = StartNewWord(&app);
-        if (FAILED(hr)) {
-            ShowWorkerMessage(HResultMessage(hr), L"插入笔记");
-            PS_ALWAYS(fn, L"创建Word失败");
-            return false;
-        }
+    bool started = false;
+    const HRESULT reached = RunningOrNewWord(clsid, true, &app, &started);
+    if (FAILED(reached)) {
+        ShowWorkerMessage(HResultMessage(reached), L"插入笔记");
+        PS_ALWAYS(fn, L"创建Word失败");
+        return false;
     }
+    PS_DETAIL(fn, started ? L"需要创建Word" : L"Word进程存在");
     const auto failed = [&](const wchar_t* step, const CDispatchDriver& driver) {
         PS_ALWAYS(fn, L"%s：%s", step, driver.FailureText().c_str());
         return false;

@@ -78,6 +78,21 @@ bool ReachWord(CTracer& tracer, const ReachOptions& options, std::wstring& messa
     return true;
 }
 
+HRESULT RunningOrNewWord(REFCLSID clsid, bool mayStart, CDispatchDriver* application, bool* started) {
+    *started = false;
+    application->Release();
+    IUnknown* running = nullptr;
+    if (SUCCEEDED(FindRunningWord(clsid, &running))) {
+        const bool attached = application->Attach(running);
+        running->Release();
+        if (attached) return S_OK;
+    }
+    if (!mayStart) return MK_E_UNAVAILABLE;
+    const HRESULT hr = StartNewWord(application);
+    *started = SUCCEEDED(hr);
+    return hr;
+}
+
 void BringWordToFront() {
     HWND main = FindWindowW(kWordWindowClass, nullptr);
     if (!main) return;

@@ -20,6 +20,7 @@
 
 #include "Code/ProposalSmith/DispatchDriver.h"
 #include "Platform/Com/ComSupport.h"
+#include "Platform/Com/Remoting.h"
 
 class CTracer;
 
@@ -37,6 +38,10 @@ struct ReachOptions {
 bool ReachWord(CTracer& tracer, const ReachOptions& options, std::wstring& message, CDispatchDriver* application,
                bool* started);
 void BringWordToFront();
+// The running word processor (as ReachWord looks for it), else with mayStart a new one: S_OK
+// (*started when new); MK_E_UNAVAILABLE when none runs and none may start; else the failure
+// of the start.
+HRESULT RunningOrNewWord(REFCLSID clsid, bool mayStart, CDispatchDriver* application, bool* started);
 
 // Application.Visible = true.
 HRESULT ShowApplication(CDispatchDriver& application);

@@ -389,8 +389,9 @@ void ApplicationObj::Activate(DocumentObj* doc) {
 DocumentObj* ApplicationObj::AddDocument(const std::string& templatePath) {
     auto* doc = new DocumentObj(this);
     if (!templatePath.empty()) {
+        // A platform path ("\" separators, drive letters) as the file system knows it.
         std::string error;
-        if (!doc->file().Load(templatePath, &error)) {
+        if (!doc->file().Load(NativePath(vemo::text::Utf8ToWide(templatePath)), &error)) {
             doc->Release();
             Fail(E_FAIL, ToU16(error));
             return nullptr;

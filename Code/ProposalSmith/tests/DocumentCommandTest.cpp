@@ -403,3 +403,77 @@ TEST_F(NoteCommands, NoNotesOrBadXmlTypeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The report template as the installation lays it down: three headed sections, each with a
+// placeholder paragraph under the bookmark of its label.
+class ReportCommand : public NoteCommands {
+protected:
+    void SetUp() override {
+        NoteCommands::SetUp();
+        const fs::path source = NewDocx("template-source.docx", "国内发展现状\\n内容一\\n国外发展现状\\n内容二\\n背景及意义\\n内容三");
+        const fs::path folder = vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "DefaultTemplate";
+        fs::create_directories(folder);
+        int status = -1;
+        vemo::test::ProgramOutput("wordhost", {source.string(), "--no-addins", "--bookmark", "国内发展现状", "7:10",
+                                               "--bookmark", "国外发展现状", "18:21", "--bookmark", "背景及意义", "28:31",
+                                               "--save", (folder / "Vemo开题报告标准模板.dot").string()},
+                                  &status);
+        ASSERT_EQ(status, 0);
+    }
+    // The report data XML as the bridge writes it, with a section of a label the template has
+    // no bookmark of.
+    std::wstring ReportXml(bool withNotes) const {
+        if (!withNotes) return L"<WordOperations><ProposalSmiths/></WordOperations>";
+        const std::wstring vun = L"<VunUuid id=\"" + m_unit + L"\">";
+        return L"<WordOperations><ProposalSmiths><DomesticDevelopStatus ShowLabel=\"国内发展现状\">" + vun +
+               L"<NoteId>" + m_notes[0] + L"</NoteId><NoteId>" + m_notes[1] +
+               L"</NoteId></VunUuid></DomesticDevelopStatus><BackGroundsAndSignificance ShowLabel=\"背景及意义\">" + vun +
+               L"<NoteId>" + m_notes[2] + L"</NoteId></VunUuid></BackGroundsAndSignificance><Other ShowLabel=\"其他\">" +
+               vun + L"<NoteId>" + m_notes[0] + L"</NoteId></VunUuid></Other></ProposalSmiths></WordOperations>";
+    }
+};
+
+TEST_F(ReportCommand, EachLabelsNotesStandUnderItsSectionAndTheSourcedOneIsCited) {
+    std::string progress;
+    EXPECT_EQ(Run(L"ProposalSmith", ReportXml(true), &progress), 0);
+    // Four notes in all (the unmatched label's included); one sourced.
+    EXPECT_EQ(progress, Steps({"2", "4", "6", "25"}));
+    EXPECT_EQ(AddInCalls(), "VemoReferenceAddin.Connect InsertReferences <VunUuid id=\"" + vemo::text::WideToUtf8(m_unit) +
+                                "\"><DOI>10.1000/a&lt;b&gt;&amp;c</DOI></VunUuid>\n");
+    ASSERT_TRUE(WordRuns());
+    ASSERT_EQ(Count(), 1);
+    const std::string text = SavedText(1, "report.docx");
+    std::size_t at = 0;
+    for (const char* paragraph : {"国内发展现状", "第一条笔记。", "第二条 & 有来源的笔记。", "国外发展现状", "内容二",
+                                  "背景及意义", "第三条笔记。"}) {
+        const std::size_t found = text.find("\"text\":\"" + std::string(paragraph) + "\"", at);
+        ASSERT_NE(found, std::string::npos) << paragraph << "\n" << text;
+        at = found;
+    }
+    EXPECT_EQ(text.find("内容一"), std::string::npos) << text;
+    EXPECT_EQ(text.find("内容三"), std::string::npos) << text;
+}
+
+TEST_F(ReportCommand, WithoutNotesTheTemplateIsOpenedAndWithoutTheAddInNothingIsTyped) {
+    std::string progress;
+    EXPECT_EQ(Run(L"ProposalSmith", ReportXml(false), &progress), 0);
+    EXPECT_EQ(progress, Steps({"2", "4", "6"}));
+    ASSERT_EQ(Count(), 1);
+    EXPECT_NE(SavedText(1, "template.docx").find("\"text\":\"内容一\""), std::string::npos);
+
+    RegisterTestAddIns(0);
+    m_app.Release();
+    QuitWord(App());
+    m_app.Release();
+    ASSERT_TRUE(WaitWordGone());
+    EXPECT_EQ(Run(L"ProposalSmith", ReportXml(true), &progress), 1);
+    EXPECT_EQ(progress, Steps({"2", "4", "6"}));
+    const auto boxes = vemo::test::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "提示|没有找到“Vemo Lumio”的Word插件。");
+    EXPECT_EQ(AddInCalls(), "");
+}
+
+}  // namespace
