@@ -205,6 +205,9 @@ void CSimpleFrame::OpenDroppedFiles(HGLOBAL drop) {
 }
 
 bool CSimpleFrame::OnDrop(POINTL, FORMATETC* format, STGMEDIUM& medium, DWORD*) {
-    if (format && format->cfFormat == CF_HDROP && medium.tymed == TYMED_HGLOBAL) OpenDroppedFiles(medium.hGlobal);
+    if (!format || format->cfFormat != CF_HDROP || medium.tymed != TYMED_HGLOBAL || !medium.hGlobal) return false;
+    // A damaged block or one without names is refused (no effect for the source).
+    if (vemo::platform::controls::ReadDropFiles(static_cast<HDROP>(medium.hGlobal)).empty()) return false;
+    OpenDroppedFiles(medium.hGlobal);
     return true;
 }

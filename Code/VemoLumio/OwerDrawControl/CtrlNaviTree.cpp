@@ -755,7 +755,10 @@ bool CCtrlNaviTree::OnDrop(POINTL screenPoint, FORMATETC* format, STGMEDIUM& med
     if (!format || medium.tymed != TYMED_HGLOBAL || !medium.hGlobal) return true;
     if (format->cfFormat == CF_HDROP) {
         // The names as the block holds them, each within the block; over-long names are skipped.
-        for (const std::wstring& path : vemo::platform::controls::ReadDropFiles(static_cast<HDROP>(medium.hGlobal)))
+        // A damaged block or one without names is refused.
+        const auto paths = vemo::platform::controls::ReadDropFiles(static_cast<HDROP>(medium.hGlobal));
+        if (paths.empty()) return false;
+        for (const std::wstring& path : paths)
             if (path.size() < 520 && m_openFile) m_openFile(path);
         return true;
     }

@@ -4,6 +4,8 @@
 // Back and Forward, and files dropped on the frame.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 
@@ -322,6 +324,23 @@ TEST_F(FrameHeader, DroppedFilesAreReadTemporarilyAndTextIsRefused) {
     EXPECT_EQ(vemo::platform::ole::InjectDrop(frame->Pane(frame_layout::kToolbar), POINT{300, 20}, text, MK_LBUTTON),
               DROPEFFECT_NONE);
     text->Release();
+    // A file list without names (the header and the closing NUL only) is refused too.
+    HDROP one = vemo::platform::controls::MakeDropFiles({files[0]}, POINT{0, 0}, FALSE);
+    DROPFILES head{};
+    std::memcpy(&head, GlobalLock(one), sizeof head);
+    GlobalUnlock(one);
+    GlobalFree(one);
+    IDataObject* empty = vemo::platform::ole::CreateDataObject();
+    FORMATETC drop{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM block{};
+    block.tymed = TYMED_HGLOBAL;
+    block.hGlobal = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, head.pFiles + 4);
+    std::memcpy(GlobalLock(block.hGlobal), &head, sizeof head);
+    GlobalUnlock(block.hGlobal);
+    empty->SetData(&drop, &block, TRUE);
+    EXPECT_EQ(vemo::platform::ole::InjectDrop(frame->Pane(frame_layout::kToolbar), POINT{300, 20}, empty, MK_LBUTTON),
+              DROPEFFECT_NONE);
+    empty->Release();
     EXPECT_EQ(shown.size(), 1u);
 }
 

@@ -233,6 +233,58 @@ TEST(NaviTreeDrop, FilesFromOutsideReachTheOpenerInTheirOrderTextIsNotTaken) {
     text->Release();
 }
 
+// File blocks from outside that are damaged or name no file are refused and open nothing.
+TEST(NaviTreeDrop, DamagedOrEmptyFileBlocksAreRefused) {
+    STreeWindow w;
+    w.Add(TVI_ROOT, eItemVunRoot, L"", L"", L"学习单元");
+    std::vector<std::wstring> opened;
+    w.tree.SetFileOpener([&](const std::wstring& path) { opened.push_back(path); });
+    // A good block to start from: the header, "/tmp/a.pdf", NUL, NUL.
+    HDROP good = vemo::platform::controls::MakeDropFiles({L"/tmp/a.pdf"}, POINT{0, 0}, FALSE);
+    ASSERT_TRUE(good);
+    const SIZE_T size = GlobalSize(good);
+    std::vector<unsigned char> bytes(size);
+    std::memcpy(bytes.data(), GlobalLock(good), size);
+    GlobalUnlock(good);
+    GlobalFree(good);
+    DROPFILES head{};
+    std::memcpy(&head, bytes.data(), sizeof head);
+    const struct {
+        const char* what;
+        std::vector<unsigned char> block;
+    } cases[] = {
+        {"no names", [&] {
+             auto b = std::vector<unsigned char>(bytes.begin(), bytes.begin() + head.pFiles);
+             b.insert(b.end(), 4, 0);
+             return b;
+         }()},
+        {"names beyond the block", [&] {
+             auto b = bytes;
+             DROPFILES h = head;
+             h.pFiles = static_cast<DWORD>(size + 100);
+             std::memcpy(b.data(), &h, sizeof h);
+             return b;
+         }()},
+        {"a name without its end", std::vector<unsigned char>(bytes.begin(), bytes.end() - 6)},
+        {"shorter than the header", std::vector<unsigned char>(bytes.begin(), bytes.begin() + 6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, c.block.size());
+        std::memcpy(GlobalLock(block), c.block.data(), c.block.size());
+        GlobalUnlock(block);
+        IDataObject* data = vemo::platform::ole::CreateDataObject();
+        FORMATETC f{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        STGMEDIUM medium{};
+        medium.tymed = TYMED_HGLOBAL;
+        medium.hGlobal = block;
+        ASSERT_EQ(data->SetData(&f, &medium, TRUE), S_OK);
+        EXPECT_EQ(vemo::platform::ole::InjectDrop(w.tree.GetHWND(), POINT{50, 10}, data, MK_LBUTTON), DROPEFFECT_NONE);
+        data->Release();
+    }
+    EXPECT_TRUE(opened.empty());
+}
+
 // In the pane, dropped files go to the program's opener: a unit file is handed to the main
 // window with its full path.
 TEST(NaviTreeDrop, FilesDroppedOnThePaneOpenAsTheProgramOpensFiles) {
