@@ -30,6 +30,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -233,6 +234,8 @@ bool FieldRecords(const Options& o, CitationKeys& keys, CitationEntries& entries
     return ok;
 }
 
+constexpr std::uintmax_t kMaxStyleBytes = 4u * 1024 * 1024;
+
 // Identifier -> title from a JSON object of strings.
 bool ReadTitles(const std::wstring& path, std::map<std::wstring, std::wstring>& titles) {
     std::ifstream in(vemo::platform::NativePath(path), std::ios::binary);
@@ -367,7 +370,13 @@ int AddinDialogCommand(const std::string& kind, int argc, char** argv) {
     } else {
         const std::wstring path = o.style.empty() ? citeforge::DefaultStylePath(L"国标7714-2005.els") : o.style;
         literalstyle::Style style;
-        if (!citeforge::ReadStyleFile(path, style)) return Bad("cannot read the style " + WideToUtf8(path));
+        // A style lacking parts opens with their defaults; one of megabytes is not a style.
+        std::error_code ec;
+        std::string error;
+        if (std::filesystem::file_size(vemo::platform::NativePath(path), ec) > kMaxStyleBytes && !ec)
+            return Bad("the style " + WideToUtf8(path) + " is too large");
+        if (!citeforge::ReadStyleFile(path, style, &error) && error.rfind("style file is incomplete", 0) != 0)
+            return Bad("cannot read the style " + WideToUtf8(path));
         CStyleDlg dialog;
         dialog.m_workStyle.CopyFrom(style);
         dialog.m_defaultStylePath = o.defaults;

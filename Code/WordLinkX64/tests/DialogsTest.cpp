@@ -857,6 +857,33 @@ TEST_F(AddinDialogs, SpecialIndentKeepsBothIndents) {
     }
 }
 
+// A style without its general settings, heading and list layout opens on every tab with their
+// defaults and OK stores the pages' settings; a file of megabytes is refused.
+TEST_F(AddinDialogs, StyleWithoutPartsOpensWithDefaults) {
+    literalstyle::Style partial;
+    ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"国标7714-2005.els"), partial));
+    partial.clear_common_info();
+    partial.clear_ref_title_layout();
+    partial.clear_ref_list_layout();
+    const fs::path in = vemo::test::Root() / "partial.els", out = vemo::test::Root() / "partial-out.els";
+    ASSERT_TRUE(citeforge::WriteStyleFile(in.wstring(), partial));
+    for (const char* tab : {"0", "1", "2"}) {
+        SCOPED_TRACE(tab);
+        fs::remove(out);
+        const DialogRun r = Dialog({"style", "--style", in.string(), "--tab", tab, "--result", out.string(), "--ok"});
+        ASSERT_EQ(Last(r, "result "), "IDOK") << ReadFile(vemo::test::Root() / "dialog.err");
+        literalstyle::Style saved;
+        citeforge::ReadStyleFile(out.wstring(), saved);
+        EXPECT_TRUE(saved.has_common_info() && saved.has_ref_title_layout() && saved.has_ref_list_layout());
+        EXPECT_EQ(saved.common_info().reference_type(), literalstyle::RS_AUTHORS_PUBLISHING_YEAR);
+        EXPECT_EQ(saved.ref_list_layout().paragraph().line_spacing().type(), literalstyle::LS_SINGLE);
+        EXPECT_EQ(saved.citation_format().SerializeAsString(), partial.citation_format().SerializeAsString());
+    }
+    const fs::path large = vemo::test::Root() / "large.els";
+    WriteFile(large, std::string(5u * 1024 * 1024, '\x0a'));
+    EXPECT_EQ(Dialog({"style", "--style", large.string(), "--ok"}).status, 2);
+}
+
 // On an X display the dialogs show what the headless pictures show.
 TEST_F(AddinDialogs, ShownOnADisplayAsDrawnHeadless) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
