@@ -19,7 +19,9 @@
 #include "Code/VemoLumio/tests/RecordedBoxes.h"
 #include "Code/VemoLumio/tests/StartSleeper.h"
 #include "Code/VemoLumio/tests/frame/MainWindowFixture.h"
+#include "Common/CipherDb/CipherDb.h"
 #include "Platform/Com/Bstr.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace frame_test;
 using namespace std::chrono_literals;
@@ -269,6 +271,53 @@ TEST_F(FrameVault, SubmissionPagesAndTheConverterStartFromTheProgramsFolderWithO
     EXPECT_EQ(fs::path(converter[0][0]).parent_path(), fs::path(bin));
     EXPECT_EQ(fs::path(converter[0][0]).stem(), "Transmute");
     EXPECT_EQ(backup[0].size(), 1u);  // no argument: an ordinary backup
+}
+
+// The frame's submission command through the real HandIn to the real submission service: the
+// window opens for the frame's window, and HandIn's "closeAll" with the frame's window (what the
+// frame starts when it closes with --close-programs) closes it and ends the show.
+TEST_F(FrameVault, TheSubmissionCommandOpensTheServicesWindowAndTheCloseRequestClosesIt) {
+    const fs::path product = vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio";
+    fs::create_directories(product / "投稿");
+    vemo::test::WriteFile(product / "config.xml",
+                          "<?xml version=\"1.0\" encoding=\"utf-8\"?><root><UpdateCfgUrl checkState=\"0\"/><windows>"
+                          "<window id=\"Vemo投稿库\" filename=\"lib.html\" type=\"0\"/>"
+                          "<window id=\"我的投稿库\" filename=\"mine.html\" type=\"0\"/></windows>"
+                          "<DatabaseTables><DatabaseTable id=\"journal\" filename=\"j.db\" tablename=\"journal\"/>"
+                          "</DatabaseTables><tables><table id=\"AllJournals\" db1=\"journal\" db2=\"journal\" "
+                          "fillType=\"5\"/></tables></root>");
+    vemo::test::WriteFile(product / "投稿" / "lib.html", "<html><head><title>投稿库页</title></head><body></body></html>");
+    vemo::test::WriteFile(product / "投稿" / "mine.html", "<html><head><title>我的库页</title></head><body></body></html>");
+    {
+        vemo::db::CipherDb db;
+        ASSERT_TRUE(db.Open((product / "j.db").wstring(), ""));
+        ASSERT_TRUE(db.Exec("create table if not exists journal(p_id text, p_cname text);")) << db.Error();
+    }
+    ASSERT_EQ(vemo::test::RunProgram("ManuscriptPost", {"-RegServer"}), 0);
+    struct EndAll {
+        ~EndAll() {
+            for (const char* program : {"HandIn", "ManuscriptPost"})
+                for (pid_t pid : vemo::test::ProgramsOfRoot(program))
+                    if (!vemo::test::ProcessEndsWithin(pid, 10000)) ADD_FAILURE() << program << " left", kill(pid, SIGKILL);
+        }
+    } end;
+    unsetenv("VEMO_UI_SCRIPT");
+    int status = -1;
+    const std::string out = Host({"--frame-command", "32957"}, &status);
+    ASSERT_EQ(status, 0) << out;
+    std::string hwnd;
+    for (const std::string& line : Lines(out))
+        if (line.rfind("frame ", 0) == 0 && line.find("command") == std::string::npos) hwnd = line.substr(6);
+    ASSERT_FALSE(hwnd.empty()) << out;
+    const std::string entry = "Vemo投稿库@" + hwnd;
+    const std::string open = "IsWindowExist(s:" + entry + ",out:b)";
+    ASSERT_TRUE(recordvault_test::WaitUntil(20s, [&] {
+        return vemo::test::ProgramOutput("vemo-comcall", {"ManuscriptPost.PaperSubmitObj", open}) ==
+               "IsWindowExist hr=0x00000000 ret= out=1\n";
+    }));
+    EXPECT_EQ(vemo::test::RunProgram("HandIn", {"closeAll|" + hwnd}), 0);
+    EXPECT_EQ(vemo::test::ProgramOutput("vemo-comcall", {"ManuscriptPost.PaperSubmitObj", open, "GetNumContainID(s:@" + hwnd + ",out:i)"}),
+              "IsWindowExist hr=0x00000000 ret= out=0\nGetNumContainID hr=0x00000000 ret= out=0\n");
 }
 
 }  // namespace
