@@ -677,7 +677,19 @@ TEST_F(AddinDialogs, InTextPageShowsAndKeepsItsFontsAndSize) {
 TEST_F(AddinDialogs, ListPageSpinButtonsStepTheirValues) {
     literalstyle::Style shipped;
     ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"国标7714-2005.els"), shipped));
-    const DialogRun layout = Dialog({"format", "--tab", "1", "--dump"});
+    const fs::path png = vemo::test::Root() / "spins.png";
+    const DialogRun layout = Dialog({"format", "--tab", "1", "--dump", "--snap", png.string()});
+    // Each spin button sits at its edit's right edge, as high as the edit, its arrows drawn.
+    for (const auto& [edit, spin] : std::vector<std::pair<std::string, std::string>>{
+             {"207", "228"}, {"211", "227"}, {"208", "224"}, {"209", "225"}}) {
+        SCOPED_TRACE(spin);
+        const auto &e = layout.rects.at(edit), &u = layout.rects.at(spin);
+        EXPECT_EQ(u[0], e[2]);
+        EXPECT_EQ(u[1], e[1]);
+        EXPECT_EQ(u[3], e[3]);
+        EXPECT_GT(vemo::test::displayed::DarkPixels(png, u[0] + 2, u[1] + 2, u[2] - 2, (u[1] + u[3]) / 2), 2);
+        EXPECT_GT(vemo::test::displayed::DarkPixels(png, u[0] + 2, (u[1] + u[3]) / 2, u[2] - 2, u[3] - 2), 2);
+    }
     const auto arrow = [&](const char* spin, bool up) {
         const auto& r = layout.rects.at(spin);
         return "click " + std::to_string((r[0] + r[2]) / 2) + " " + std::to_string(up ? r[1] + 3 : r[3] - 3) + "\n";
