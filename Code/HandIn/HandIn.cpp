@@ -107,7 +107,8 @@ Argument SplitArgument(const std::wstring& argument) {
     return {argument.substr(at + 1), argument};
 }
 
-std::wstring OwnerMatch(const std::wstring& owner) { return L"@" + owner; }
+// The service's exact form of an owner: "@" and the owner without a request code ("#N").
+std::wstring OwnerMatch(const std::wstring& owner) { return L"@" + owner.substr(0, owner.find(L'#')); }
 
 std::wstring ReplaceAll(std::wstring text, const std::wstring& what, const std::wstring& with) {
     for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))

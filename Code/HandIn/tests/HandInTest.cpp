@@ -218,6 +218,21 @@ TEST_F(HandIn, BadCommandLinesShowNothingAndEnd) {
     EXPECT_EQ(Open({"投稿@abc|x@y"}), "1");
 }
 
+// The add-in's entries carry a request code after the owner ("NAME@OWNER#N"): the owner is the
+// text up to "#", for the show's count and for the close.
+TEST_F(HandIn, AnEntryWithARequestCodeBelongsToItsOwner) {
+    ChildProcess& first = Start("show|投稿@77#5");
+    ASSERT_TRUE(ShownCount(1));
+    Start("show|论文撰写@77#6");
+    ASSERT_TRUE(ShownCount(2));
+    EXPECT_TRUE(ProcessEndsWithin(first.pid(), 10000));
+    EXPECT_EQ(Open({"投稿@77#5", "论文撰写@77#6"}), "01");
+    EXPECT_EQ(RunProgram("HandIn", {"closeAll|7"}), 0);
+    EXPECT_EQ(Open({"论文撰写@77#6"}), "1");
+    EXPECT_EQ(RunProgram("HandIn", {"closeAll|77"}), 0);
+    EXPECT_EQ(Open({"论文撰写@77#6"}), "0");
+}
+
 TEST_F(HandIn, WithoutTheServiceNothingHappens) {
     ASSERT_EQ(RunProgram("ManuscriptPost", {"-UnregServer"}), 0);
     for (const char* line : {"show|投稿@4711", "closeAll|4711", "close|投稿@4711"}) EXPECT_EQ(RunProgram("HandIn", {line}), 0);
