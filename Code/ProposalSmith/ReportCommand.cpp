@@ -12,6 +12,7 @@
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Com/Activation.h"
+#include "Platform/System/SysInfo.h"
 #include "Platform/Windows.h"
 
 using namespace proposalsmith;
@@ -20,10 +21,23 @@ namespace {
 
 constexpr wchar_t kAddInMissing[] = L"没有找到“Vemo Lumio”的Word插件。";
 
+constexpr wchar_t kTemplateName[] = L"Vemo开题报告标准模板.dot";
+
+bool IsFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The installed template under the product folder of the common documents folder; when the
+// installation laid none down, the copy the build made (share/DefaultTemplate beside the
+// programs' folder).
 std::wstring ReportTemplatePath() {
     wchar_t docs[MAX_PATH] = {};
     SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, docs);
-    return std::wstring(docs) + L"\\Ostar\\Vemo Lumio\\DefaultTemplate\\Vemo开题报告标准模板.dot";
+    const std::wstring installed = std::wstring(docs) + L"\\Ostar\\Vemo Lumio\\DefaultTemplate\\" + kTemplateName;
+    if (IsFile(installed)) return installed;
+    const std::wstring built = vemo::platform::ExecutableDir() + L"/../share/DefaultTemplate/" + kTemplateName;
+    return IsFile(built) ? built : installed;
 }
 
 }  // namespace

@@ -406,21 +406,15 @@ TEST_F(NoteCommands, NoNotesOrBadXmlTypeNothing) {
 
 namespace {
 
-// The report template as the installation lays it down: three headed sections, each with a
-// placeholder paragraph under the bookmark of its label.
+// The report template the build made, laid down as the installation does.
 class ReportCommand : public NoteCommands {
 protected:
     void SetUp() override {
         NoteCommands::SetUp();
-        const fs::path source = NewDocx("template-source.docx", "国内发展现状\\n内容一\\n国外发展现状\\n内容二\\n背景及意义\\n内容三");
         const fs::path folder = vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "DefaultTemplate";
         fs::create_directories(folder);
-        int status = -1;
-        vemo::test::ProgramOutput("wordhost", {source.string(), "--no-addins", "--bookmark", "国内发展现状", "7:10",
-                                               "--bookmark", "国外发展现状", "18:21", "--bookmark", "背景及意义", "28:31",
-                                               "--save", (folder / "Vemo开题报告标准模板.dot").string()},
-                                  &status);
-        ASSERT_EQ(status, 0);
+        const std::string name = "Vemo开题报告标准模板.dot";
+        fs::copy_file(vemo::test::BinDir() / ".." / "share" / "DefaultTemplate" / name, folder / name);
     }
     // The report data XML as the bridge writes it, with a section of a label the template has
     // no bookmark of.
@@ -446,14 +440,14 @@ TEST_F(ReportCommand, EachLabelsNotesStandUnderItsSectionAndTheSourcedOneIsCited
     ASSERT_EQ(Count(), 1);
     const std::string text = SavedText(1, "report.docx");
     std::size_t at = 0;
-    for (const char* paragraph : {"国内发展现状", "第一条笔记。", "第二条 & 有来源的笔记。", "国外发展现状", "内容二",
+    // Only the section without notes keeps its placeholder.
+    for (const char* paragraph : {"国内发展现状", "第一条笔记。", "第二条 & 有来源的笔记。", "国外发展现状", "（在此填写）",
                                   "背景及意义", "第三条笔记。"}) {
         const std::size_t found = text.find("\"text\":\"" + std::string(paragraph) + "\"", at);
         ASSERT_NE(found, std::string::npos) << paragraph << "\n" << text;
         at = found;
     }
-    EXPECT_EQ(text.find("内容一"), std::string::npos) << text;
-    EXPECT_EQ(text.find("内容三"), std::string::npos) << text;
+    EXPECT_EQ(text.find("（在此填写）"), text.rfind("（在此填写）")) << text;
 }
 
 TEST_F(ReportCommand, WithoutNotesTheTemplateIsOpenedAndWithoutTheAddInNothingIsTyped) {
@@ -461,7 +455,7 @@ TEST_F(ReportCommand, WithoutNotesTheTemplateIsOpenedAndWithoutTheAddInNothingIs
     EXPECT_EQ(Run(L"ProposalSmith", ReportXml(false), &progress), 0);
     EXPECT_EQ(progress, Steps({"2", "4", "6"}));
     ASSERT_EQ(Count(), 1);
-    EXPECT_NE(SavedText(1, "template.docx").find("\"text\":\"内容一\""), std::string::npos);
+    EXPECT_NE(SavedText(1, "template.docx").find("\"text\":\"（在此填写）\""), std::string::npos);
 
     RegisterTestAddIns(0);
     m_app.Release();
