@@ -896,6 +896,29 @@ TEST_F(AddinDialogs, StyleWithoutPartsOpensWithDefaults) {
     EXPECT_EQ(Dialog({"style", "--style", large.string(), "--ok"}).status, 2);
 }
 
+// The line spacing's kinds: "磅" (236) only for "最小值" and "固定值"; numbers are shown with six
+// significant digits.
+TEST_F(AddinDialogs, LineSpacingUnitAndNumbersAsShown) {
+    literalstyle::Style shipped;
+    ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"国标7714-2005.els"), shipped));
+    const char* names[] = {"单倍行距", "1.5倍行距", "两倍行距", "最小值", "固定值", "多倍行距"};
+    const fs::path in = vemo::test::Root() / "kinds.els";
+    for (int kind = 0; kind <= 5; ++kind) {
+        SCOPED_TRACE(kind);
+        literalstyle::Style s = shipped;
+        auto* p = s.mutable_ref_list_layout()->mutable_paragraph();
+        p->mutable_line_spacing()->set_type(static_cast<literalstyle::LineSpacingType>(kind));
+        p->mutable_line_spacing()->set_value(1.23456789f);
+        p->mutable_space_after()->set_line_value(1234567);
+        ASSERT_TRUE(citeforge::WriteStyleFile(in.wstring(), s));
+        const DialogRun r = Dialog({"format", "--style", in.string(), "--tab", "1", "--dump"});
+        EXPECT_TRUE(HasLine(r, {"row", "210", std::to_string(kind), "", "1", names[kind]})) << r.out;
+        EXPECT_TRUE(HasLine(r, {"control", "236", "Static", "*", kind == 3 || kind == 4 ? "1" : "0"}));
+        EXPECT_TRUE(HasLine(r, {"control", "211", "Edit", "*", "1", "1", "0", "1.23457"}));
+        EXPECT_TRUE(HasLine(r, {"control", "209", "Edit", "*", "1", "1", "0", "1.23457e+06"}));
+    }
+}
+
 // On an X display the dialogs show what the headless pictures show.
 TEST_F(AddinDialogs, ShownOnADisplayAsDrawnHeadless) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
