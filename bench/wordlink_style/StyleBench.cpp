@@ -33,7 +33,7 @@ bool LoadShipped(literalstyle::Style& style, benchmark::State& state) {
 void BM_FaceListsFirstTime(benchmark::State& state) {
     bench_modal::HeadlessOwner();
     for (auto _ : state) {
-        for (int kind : {1, 2, -1}) benchmark::DoNotOptimize(wordlink::GetFontFamilies(kind));
+        for (int kind : {1, 2, -1}) benchmark::DoNotOptimize(wordlink::GetFontFaceNames(kind));
     }
 }
 BENCHMARK(BM_FaceListsFirstTime)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -41,7 +41,7 @@ BENCHMARK(BM_FaceListsFirstTime)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_FaceListsCached(benchmark::State& state) {
     bench_modal::HeadlessOwner();
     for (auto _ : state) {
-        for (int kind : {1, 2, -1}) benchmark::DoNotOptimize(wordlink::GetFontFamilies(kind));
+        for (int kind : {1, 2, -1}) benchmark::DoNotOptimize(wordlink::GetFontFaceNames(kind));
     }
 }
 BENCHMARK(BM_FaceListsCached)->Unit(benchmark::kMicrosecond);

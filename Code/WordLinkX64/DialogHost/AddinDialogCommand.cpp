@@ -297,7 +297,7 @@ int AddinDialogCommand(const std::string& kind, int argc, char** argv) {
     if (o.fonts) {
         // The face lists the style dialog offers: Chinese (1), Western (2), all (-1).
         for (int kind : {1, 2, -1})
-            for (const std::wstring& face : *GetFontFamilies(kind)) std::printf("font\t%d\t%s\n", kind, Clean(face).c_str());
+            for (const std::wstring& face : *GetFontFaceNames(kind)) std::printf("font\t%d\t%s\n", kind, Clean(face).c_str());
         std::fflush(stdout);
         return 0;
     }

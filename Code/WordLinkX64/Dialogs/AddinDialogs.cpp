@@ -203,12 +203,12 @@ LRESULT CLocationDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
         }
     }
     if (!m_mapKeys.empty()) SendMessageW(m_list, LB_SETCURSEL, 0, 0);
-    SetHorizontalExtent();
+    UpdateHorizontalExtent();
     CenterOverOwner(m_hWnd);
     return TRUE;
 }
 
-void CLocationDlg::SetHorizontalExtent() {
+void CLocationDlg::UpdateHorizontalExtent() {
     HDC dc = GetDC(m_list);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(m_list, WM_GETFONT, 0, 0)));
     TEXTMETRICW tm{};
@@ -234,7 +234,7 @@ void CLocationDlg::TakeSelection() {
     if (it != m_mapKeys.end()) m_strResult = it->second;
 }
 
-LRESULT CLocationDlg::OnDblClk(WORD, WORD, HWND, BOOL&) {
+LRESULT CLocationDlg::OnListDblClk(WORD, WORD, HWND, BOOL&) {
     TakeSelection();
     EndDialog(IDOK);
     return 0;

@@ -86,7 +86,7 @@ public:
 
     BEGIN_MSG_MAP(CLocationDlg)
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-    COMMAND_HANDLER(233, LBN_DBLCLK, OnDblClk)
+    COMMAND_HANDLER(233, LBN_DBLCLK, OnListDblClk)
     COMMAND_ID_HANDLER(IDOK, OnOK)
     COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
     END_MSG_MAP()
@@ -97,11 +97,11 @@ public:
     std::map<int, std::wstring> m_mapKeys;
 
     // The list box's horizontal extent: the widest entry plus the font's average width.
-    void SetHorizontalExtent();
+    void UpdateHorizontalExtent();
 
 private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnDblClk(WORD, WORD, HWND, BOOL&);
+    LRESULT OnListDblClk(WORD, WORD, HWND, BOOL&);
     LRESULT OnOK(WORD, WORD, HWND, BOOL&);
     LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
     void TakeSelection();

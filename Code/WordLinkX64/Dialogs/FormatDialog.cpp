@@ -90,7 +90,7 @@ HWND Item(HWND page, int id) { return GetDlgItem(page, id); }
 
 }  // namespace
 
-std::shared_ptr<const std::set<std::wstring>> GetFontFamilies(int kind) {
+std::shared_ptr<const std::set<std::wstring>> GetFontFaceNames(int kind) {
     static std::mutex lock;
     static std::map<int, std::shared_ptr<const std::set<std::wstring>>> sets;
     std::lock_guard<std::mutex> hold(lock);
@@ -117,16 +117,16 @@ LRESULT CRefStyle::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     HWND list = Item(m_hWnd, 240);
     SendMessageW(list, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(L"作者出版年制"));
     SendMessageW(list, CB_INSERTSTRING, 1, reinterpret_cast<LPARAM>(L"顺序编码制"));
-    Load();
+    LoadFromStyle();
     return TRUE;
 }
 
-void CRefStyle::Load() {
+void CRefStyle::LoadFromStyle() {
     const int system = m_style && m_style->has_common_info() ? m_style->common_info().reference_type() : 0;
     SendMessageW(Item(m_hWnd, 240), CB_SETCURSEL, system == literalstyle::RS_NUMERIC_REFERENCES_METHOD ? 1 : 0, 0);
 }
 
-int CRefStyle::Store() {
+int CRefStyle::SaveToStyle() {
     if (!m_style) return 1;
     const int at = static_cast<int>(SendMessageW(Item(m_hWnd, 240), CB_GETCURSEL, 0, 0));
     m_style->mutable_common_info()->set_reference_type(at == 1 ? literalstyle::RS_NUMERIC_REFERENCES_METHOD
@@ -209,7 +209,7 @@ void CRefFormat::ShowNumber(int id, double value) {
 
 LRESULT CRefFormat::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     vemo::platform::window::ExecuteDialogInit(m_hWnd, ModuleInstance(), MAKEINTRESOURCEW(IDD));
-    const auto chinese = GetFontFamilies(1), western = GetFontFamilies(2), both = GetFontFamilies(-1);
+    const auto chinese = GetFontFaceNames(1), western = GetFontFaceNames(2), both = GetFontFaceNames(-1);
     Fill(Item(m_hWnd, 212), *both);
     Fill(Item(m_hWnd, 204), *western);
     Fill(Item(m_hWnd, 205), *chinese);
@@ -239,7 +239,7 @@ LRESULT CRefFormat::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
                                 nullptr);
     if (m_heading) ::ShowWindow(m_heading, SW_SHOW);
     FrameGroupBoxes(m_hWnd);
-    Load();
+    LoadFromStyle();
     return TRUE;
 }
 
@@ -341,7 +341,7 @@ LRESULT CRefFormat::OnToolbarCommand(WORD, WORD command, HWND, BOOL&) {
     return 0;
 }
 
-void CRefFormat::Load() {
+void CRefFormat::LoadFromStyle() {
     if (!m_style) return;
     LoadTitle();
     const auto& list = m_style->ref_list_layout();
@@ -364,7 +364,7 @@ void CRefFormat::Load() {
     ShowNumber(209, p.space_after().line_value());
 }
 
-int CRefFormat::Store() {
+int CRefFormat::SaveToStyle() {
     if (!m_style) return 1;
     struct Check {
         int id;
@@ -415,14 +415,14 @@ int CRefFormat::Store() {
     return 1;
 }
 
-LRESULT CRefFormat::OnSpecialFormat(WORD, WORD, HWND, BOOL&) {
+LRESULT CRefFormat::OnSpecialIndentChange(WORD, WORD, HWND, BOOL&) {
     const int special = static_cast<int>(SendMessageW(Item(m_hWnd, 213), CB_GETCURSEL, 0, 0));
     ::EnableWindow(Item(m_hWnd, 207), special != 0);
     ShowNumber(207, special == 1 ? m_hanging : special == 2 ? m_firstLine : 0);
     return 0;
 }
 
-LRESULT CRefFormat::OnLineSpacingKind(WORD, WORD, HWND, BOOL&) {
+LRESULT CRefFormat::OnLineSpacingKindChange(WORD, WORD, HWND, BOOL&) {
     const int kind = static_cast<int>(SendMessageW(Item(m_hWnd, 210), CB_GETCURSEL, 0, 0));
     ::ShowWindow(Item(m_hWnd, 236), kind == 3 || kind == 4 ? SW_SHOW : SW_HIDE);
     return 0;
@@ -471,16 +471,16 @@ LRESULT CRefFormat::OnDeltaPos(int id, NMHDR* header, BOOL&) {
 // ---- In-text citations ----------------------------------------------------------------------
 
 LRESULT CContentRefFormat::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-    Fill(Item(m_hWnd, 241), *GetFontFamilies(2));
-    Fill(Item(m_hWnd, 242), *GetFontFamilies(1));
+    Fill(Item(m_hWnd, 241), *GetFontFaceNames(2));
+    Fill(Item(m_hWnd, 242), *GetFontFaceNames(1));
     FillSizes(Item(m_hWnd, 243));
-    Load();
+    LoadFromStyle();
     ::ShowWindow(Item(m_hWnd, 243), SW_HIDE);
     ::ShowWindow(Item(m_hWnd, 244), SW_HIDE);
     return TRUE;
 }
 
-void CContentRefFormat::Load() {
+void CContentRefFormat::LoadFromStyle() {
     if (!m_style) return;
     const auto& format = m_style->citation_format();
     const std::wstring west = citeforge::StyleText(format.west_font());
@@ -498,7 +498,7 @@ void CContentRefFormat::Load() {
     CheckDlgButton(m_hWnd, 245, format.foramt_super_script() ? BST_CHECKED : BST_UNCHECKED);
 }
 
-int CContentRefFormat::Store() {
+int CContentRefFormat::SaveToStyle() {
     if (!m_style) return 1;
     auto* format = m_style->mutable_citation_format();
     format->set_west_font(citeforge::ToStyleText(ComboText(Item(m_hWnd, 241))));
@@ -558,12 +558,12 @@ void CStyleDlg::ShowTab(int index) {
     if (index < 0 || index > 2) return;
     SendMessageW(m_tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
     // The others are stored first, so the shown page sees their choices.
-    if (index != 0) m_refStyle.Store();
-    if (index != 1) m_refFormat.Store();
-    if (index != 2) m_contentFormat.Store();
-    if (index == 0) m_refStyle.Load();
-    if (index == 1) m_refFormat.Load();
-    if (index == 2) m_contentFormat.Load();
+    if (index != 0) m_refStyle.SaveToStyle();
+    if (index != 1) m_refFormat.SaveToStyle();
+    if (index != 2) m_contentFormat.SaveToStyle();
+    if (index == 0) m_refStyle.LoadFromStyle();
+    if (index == 1) m_refFormat.LoadFromStyle();
+    if (index == 2) m_contentFormat.LoadFromStyle();
     ShowPage(index);
 }
 
@@ -573,7 +573,7 @@ void CStyleDlg::ShowPage(int index) {
     RedrawWindow(PageWindow(index), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
-LRESULT CStyleDlg::OnTabChange(int id, NMHDR*, BOOL& handled) {
+LRESULT CStyleDlg::OnTabSelChange(int id, NMHDR*, BOOL& handled) {
     if (id != 239) {
         handled = FALSE;
         return 0;
@@ -583,13 +583,13 @@ LRESULT CStyleDlg::OnTabChange(int id, NMHDR*, BOOL& handled) {
 }
 
 LRESULT CStyleDlg::OnOK(WORD, WORD, HWND, BOOL&) {
-    m_refStyle.Store();
-    if (!m_refFormat.Store()) {
+    m_refStyle.SaveToStyle();
+    if (!m_refFormat.SaveToStyle()) {
         SendMessageW(m_tab, TCM_SETCURSEL, 1, 0);
         ShowPage(1);
         return 0;
     }
-    if (!m_contentFormat.Store()) {
+    if (!m_contentFormat.SaveToStyle()) {
         SendMessageW(m_tab, TCM_SETCURSEL, 2, 0);
         ShowPage(2);
         return 0;

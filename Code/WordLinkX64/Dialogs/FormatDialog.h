@@ -10,7 +10,7 @@
 //   shown and at OK. OK stores the pages in order; a page that rejects a value (a number out
 //   of its range: a beep and the focus on its edit) makes its tab current and keeps the dialog
 //   open.
-// - Font lists come from GetFontFamilies (built once per process and kind, no "@" faces);
+// - Font lists come from GetFontFaceNames (built once per process and kind, no "@" faces);
 //   sizes are the 31 names of the font-size table.
 
 #include <memory>
@@ -29,7 +29,7 @@ namespace wordlink {
 
 // Font family names of the screen: kind 1 Chinese (TrueType GB2312, or any Big5), 2 Western
 // (TrueType ANSI), -1 both; the same set for every call of a kind.
-std::shared_ptr<const std::set<std::wstring>> GetFontFamilies(int kind);
+std::shared_ptr<const std::set<std::wstring>> GetFontFaceNames(int kind);
 // Entry `index` of the font-size table ("" above 30).
 std::wstring FontSizeName(int index);
 
@@ -47,9 +47,9 @@ public:
     BEGIN_MSG_MAP(CRefStyle)
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
     END_MSG_MAP()
-    void Load();
+    void LoadFromStyle();
     // Stores the chosen system and completes the style for it (CompleteForSystem).
-    int Store();
+    int SaveToStyle();
 
     // The default style that completes a style for its system (the shipped one unless set).
     std::wstring m_defaultStylePath;
@@ -75,14 +75,14 @@ public:
     COMMAND_HANDLER(212, CBN_SELCHANGE, OnTitleFontChange)
     COMMAND_HANDLER(223, CBN_SELCHANGE, OnTitleSizeChange)
     COMMAND_RANGE_HANDLER(32768, 32773, OnToolbarCommand)
-    COMMAND_HANDLER(213, CBN_SELCHANGE, OnSpecialFormat)
-    COMMAND_HANDLER(210, CBN_SELCHANGE, OnLineSpacingKind)
+    COMMAND_HANDLER(213, CBN_SELCHANGE, OnSpecialIndentChange)
+    COMMAND_HANDLER(210, CBN_SELCHANGE, OnLineSpacingKindChange)
     NOTIFY_CODE_HANDLER(UDN_DELTAPOS, OnDeltaPos)
     END_MSG_MAP()
-    void Load();
+    void LoadFromStyle();
     // 1 stored; 0 when a number lies outside its range (beep, focus on its edit, nothing of
     // the list layout written).
-    int Store();
+    int SaveToStyle();
 
     // One edit's number as the page reads it: at most 31 characters, blanks around it, a
     // decimal number (a zero only when the text starts with "0"), within [low, high].
@@ -103,8 +103,8 @@ private:
     void LoadTitle();
     void ApplyHeading(DWORD mask, const CHARFORMAT2W& format);
     void AlignHeading(int alignment);
-    LRESULT OnSpecialFormat(WORD, WORD, HWND, BOOL&);
-    LRESULT OnLineSpacingKind(WORD, WORD, HWND, BOOL&);
+    LRESULT OnSpecialIndentChange(WORD, WORD, HWND, BOOL&);
+    LRESULT OnLineSpacingKindChange(WORD, WORD, HWND, BOOL&);
     LRESULT OnDeltaPos(int, NMHDR*, BOOL&);
     void ShowNumber(int id, double value);
     double m_firstLine = 0, m_hanging = 0;
@@ -117,8 +117,8 @@ public:
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
     COMMAND_HANDLER(244, BN_CLICKED, OnUseContextSize)
     END_MSG_MAP()
-    void Load();
-    int Store();
+    void LoadFromStyle();
+    int SaveToStyle();
 
 private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
@@ -132,7 +132,7 @@ public:
 
     BEGIN_MSG_MAP(CStyleDlg)
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-    NOTIFY_CODE_HANDLER(TCN_SELCHANGE, OnTabChange)
+    NOTIFY_CODE_HANDLER(TCN_SELCHANGE, OnTabSelChange)
     COMMAND_ID_HANDLER(IDOK, OnOK)
     COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
     END_MSG_MAP()
@@ -150,7 +150,7 @@ public:
 
 private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnTabChange(int, NMHDR*, BOOL&);
+    LRESULT OnTabSelChange(int, NMHDR*, BOOL&);
     LRESULT OnOK(WORD, WORD, HWND, BOOL&);
     LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
     HWND PageWindow(int index);
