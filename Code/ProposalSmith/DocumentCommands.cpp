@@ -6,6 +6,7 @@
 #include "Code/ProposalSmith/WordAutomation.h"
 #include "Code/ProposalSmith/WordSteps.h"
 #include "Code/ProposalSmith/WorkerLog.h"
+#include "Common/WordJob/ReportData.h"
 
 using namespace proposalsmith;
 
@@ -282,5 +283,54 @@ bool CProposalSmithApp::InsertReferences(const std::wstring& data, bool startWor
     }
     BringWordToFront();
     progress("100");
+    return true;
+}
+
+bool CProposalSmithApp::SaveAsDoc(const std::wstring& data, std::wstring& message) {
+    const wchar_t* fn = L"CProposalSmithApp::SaveAsDoc";
+    const wchar_t* caption = L"保存为Word文档";
+    const int version = GetWordVersion(kWordProgId);
+    m_tracer.Trace("2");
+    std::wstring source, target;
+    docbridge::ReadSaveAsPaths(data, &source, &target);
+    ReachOptions reach{caption, "20", "35", nullptr};
+    CDispatchDriver app, documents, document;
+    bool started = false;
+    if (!ReachWord(m_tracer, reach, message, &app, &started)) return false;
+    m_tracer.Trace("55");
+    if (FAILED(app.GetChild(dispid::kDocuments, &documents))) return CallFailed(fn, L"获取Word documents", app, message);
+    m_tracer.Trace("60");
+    // Word quits again when no document is left open (one it started for the conversion).
+    const auto failed = [&](const std::wstring& text) {
+        message = text;
+        ShowWorkerMessage(message, caption);
+        PS_ALWAYS(fn, L"另存为文档失败：%s", message.c_str());
+        if (DocumentCount(documents) == 0) QuitWord(app);
+        return false;
+    };
+    // Only a local page is opened: no URL, share or device.
+    if (!LocalDocumentPath(source)) return failed(L"保存为Word文档失败。");
+    _variant_t file(source.c_str()), readOnly(true), recent(false), revert(false), format(7L), visible(true);
+    VARIANT o = Omitted();
+    const HRESULT opened = documents.GetChild(
+        dispid::kOpen, &document,
+        {&file, &o, &readOnly, &recent, &o, &o, &revert, &o, &o, &format, &o, &visible, &o, &o, &o, &o});
+    m_tracer.Trace("65");
+    if (FAILED(opened) || !document) return failed(L"保存为Word文档失败。");
+    m_tracer.Trace("70");
+    // The document format of the version: 12 (.docx) from 2007 on, else the classic one.
+    _variant_t name(target.c_str()), fileFormat(version >= 12 ? 12L : 0L);
+    if (FAILED(document.Invoke(dispid::kSaveAs, DISPATCH_METHOD,
+                               {&name, &fileFormat, &o, &o, &o, &o, &o, &o, &o, &o, &o, &o, &o, &o, &o, &o}, nullptr))) {
+        const std::wstring why = document.FailureText();
+        document.Invoke(dispid::kClose, DISPATCH_METHOD, {&o, &o, &o}, nullptr);
+        return failed(why);
+    }
+    m_tracer.Trace("75");
+    if (FAILED(document.Invoke(dispid::kClose, DISPATCH_METHOD, {&o, &o, &o}, nullptr)))
+        return failed(document.FailureText());
+    m_tracer.Trace("80");
+    if (DocumentCount(documents) == 0) QuitWord(app);
+    m_tracer.Trace("90");
     return true;
 }

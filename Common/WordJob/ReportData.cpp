@@ -167,4 +167,14 @@ std::wstring BuildCitationRequest(const std::wstring& unit, const std::wstring& 
     return vun->xml();
 }
 
+bool ReadSaveAsPaths(const std::wstring& dataText, std::wstring* source, std::wstring* target) {
+    source->clear();
+    target->clear();
+    IXMLDOMDocumentPtr doc = Load(dataText);
+    if (!doc) return false;
+    if (IXMLDOMNodePtr node = doc->selectSingleNode(L"SaveAsDocs/SaveSrcPath")) *source = node->text();
+    if (IXMLDOMNodePtr node = doc->selectSingleNode(L"SaveAsDocs/SaveDstPath")) *target = node->text();
+    return true;
+}
+
 }  // namespace docbridge

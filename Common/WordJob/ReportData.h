@@ -53,4 +53,8 @@ bool ReadNoteList(NoteList& notes, const std::wstring& dataText);
 // declaration, the values escaped as XML requires. Empty when it cannot be built.
 std::wstring BuildCitationRequest(const std::wstring& unit, const std::wstring& doi);
 
+// The paths of "SaveAsWord": the texts of "SaveAsDocs"/"SaveSrcPath" and "SaveDstPath", each
+// empty when missing; false when the text is not well-formed XML.
+bool ReadSaveAsPaths(const std::wstring& dataText, std::wstring* source, std::wstring* target);
+
 }  // namespace docbridge

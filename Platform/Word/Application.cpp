@@ -116,7 +116,9 @@ protected:
                 std::u16string file;
                 if (!args.Text(0, &file)) return Fail(DISP_E_PARAMNOTFOUND, "A file name is required.");
                 if (m_app->beforeOpen) m_app->beforeOpen(Narrow(file));
-                DocumentObj* d = m_app->OpenDocument(Narrow(file));
+                long format = 0;
+                args.Int(9, &format);  // wdOpenFormatWebPages: the page imported as a document
+                DocumentObj* d = format == 7 ? m_app->ImportHtml(Narrow(file)) : m_app->OpenDocument(Narrow(file));
                 if (!d) return E_FAIL;
                 SetObject(result, d);
                 return S_OK;

@@ -74,6 +74,8 @@ public:
     // A new document (from a template package when given); null with the failure recorded.
     DocumentObj* AddDocument(const std::string& templatePath);
     DocumentObj* OpenDocument(const std::string& path);
+    // An HTML page as a new document of its shown text (Documents.Open with Format 7).
+    DocumentObj* ImportHtml(const std::string& path);
     // Closes after DocumentBeforeClose (false when a sink cancelled).
     bool CloseDocument(DocumentObj* doc);
     void Fire(DISPID id, std::vector<VARIANT> args, VARIANT* result = nullptr);

@@ -471,3 +471,80 @@ TEST_F(ReportCommand, WithoutNotesTheTemplateIsOpenedAndWithoutTheAddInNothingIs
 }
 
 }  // namespace
+
+namespace {
+
+std::wstring SaveAsXml(const fs::path& source, const fs::path& target) {
+    return L"<SaveAsDocs><SaveSrcPath>" + vemo::text::Utf8ToWide(source.string()) + L"</SaveSrcPath><SaveDstPath>" +
+           vemo::text::Utf8ToWide(target.string()) + L"</SaveDstPath></SaveAsDocs>";
+}
+
+class SaveAsWord : public WordCommands {
+protected:
+    void SetUp() override {
+        WordCommands::SetUp();
+        SetText(HKEY_CLASSES_ROOT, L"Word.Application\\CurVer", nullptr, L"Word.Application.16");
+        m_page = vemo::test::Root() / "投稿 页面.html";
+        WriteText(m_page,
+                  "<html><head><title>t</title><script>document.write('脚本')</script></head><body>"
+                  "<h1>开题报告</h1><p>第一段 <b>加粗</b> 与 <i>斜体</i>。</p><img src=\"http://example.com/x.png\">"
+                  "<table><tr><td>作者</td><td>年份</td></tr><tr><td>张三</td><td>2020</td></tr></table>"
+                  "<p>结尾 &amp; 致谢</p></body></html>");
+    }
+    fs::path m_page;
+};
+
+TEST_F(SaveAsWord, ThePageBecomesADocumentWithItsTextAndAStartedWordProcessorQuits) {
+    const fs::path target = vemo::test::Root() / "out" / "报告.docx";
+    fs::create_directories(target.parent_path());
+    std::string progress;
+    EXPECT_EQ(Run(L"SaveAsWord", SaveAsXml(m_page, target), &progress), 0);
+    EXPECT_EQ(progress, Steps({"2", "20", "35", "55", "60", "65", "70", "75", "80", "90"}));
+    EXPECT_TRUE(WaitWordGone());
+    vemo::test::ChildProcess dump("wordctl", {"dump", target.string(), "--text"});
+    std::string text;
+    for (const std::string& line : dump.RemainingLines()) text += line + "\n";
+    EXPECT_EQ(dump.Wait(), 0);
+    std::size_t at = 0;
+    for (const char* piece : {"开题报告", "第一段 加粗 与 斜体。", "作者", "年份", "张三", "2020", "结尾 & 致谢"}) {
+        const std::size_t found = text.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << piece << "\n" << text;
+        at = found;
+    }
+    EXPECT_EQ(text.find("脚本"), std::string::npos) << text;
+    EXPECT_EQ(text.find("example.com"), std::string::npos) << text;
+}
+
+TEST_F(SaveAsWord, ARunningWordProcessorWithAnotherDocumentKeepsItAndBadRequestsFail) {
+    const fs::path paper = NewDocx("paper.docx", "用户的论文");
+    StartWord({paper.string()});
+    const long open = Count();
+    std::string progress;
+    const fs::path target = vemo::test::Root() / "converted.docx";
+    EXPECT_EQ(Run(L"SaveAsWord", SaveAsXml(m_page, target), &progress), 0);
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_TRUE(m_word->Running());
+    EXPECT_EQ(Count(), open);
+    struct Case {
+        std::wstring xml;
+        const char* why;
+    } cases[] = {
+        {L"<SaveAsDocs><SaveDstPath>" + vemo::text::Utf8ToWide(target.string()) + L"</SaveDstPath></SaveAsDocs>",
+         "no source"},
+        {SaveAsXml(m_page, vemo::test::Root() / "missing" / "x.docx"), "no such folder"},
+        {L"<SaveAsDocs><SaveSrcPath>" + vemo::text::Utf8ToWide(m_page.string()) + L"</SaveSrcPath></SaveAsDocs>",
+         "no target"},
+        {SaveAsXml(paper, vemo::test::Root() / "y.docx"), "not a page"},
+        {SaveAsXml("http://example.com/page.html", vemo::test::Root() / "z.docx"), "a URL"},
+    };
+    for (const auto& c : cases) {
+        vemo::test::TakeMessageBoxes();
+        EXPECT_EQ(Run(L"SaveAsWord", c.xml, &progress), 20) << c.why;
+        EXPECT_EQ(vemo::test::TakeMessageBoxes().size(), 1u) << c.why;
+        EXPECT_EQ(Count(), open) << c.why;
+    }
+    EXPECT_FALSE(fs::exists(vemo::test::Root() / "y.docx"));
+    EXPECT_NE(SavedText(1, "paper-kept.docx").find("用户的论文"), std::string::npos);
+}
+
+}  // namespace
