@@ -7,6 +7,10 @@
 //     stand-in runs, the data server up (target: 300 ms or less).
 //   ExecuteShowWord: docbridge-run --op 9 started and waited for, its worker a double that
 //     writes "2", "20", "35" into the pipe and ends (target: 1.5 s or less end to end).
+//   WorkerShowWord: the worker itself run with "ShowWord" against the running stand-in, which
+//     holds a document (target: 1.5 s or less).
+//   WorkerSaveAsWord: the worker run with "SaveAsWord" on a page of about 200 KB (headings,
+//     paragraphs with runs, a table), the .docx written (target: 1 s or less).
 
 #include <benchmark/benchmark.h>
 
@@ -122,6 +126,51 @@ void ExecuteShowWord(benchmark::State& state) {
 }
 BENCHMARK(ExecuteShowWord)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+void WorkerShowWord(benchmark::State& state) {
+    if (!g_word) {
+        state.SkipWithError("the word processor stand-in did not start");
+        return;
+    }
+    const std::wstring line = docbridge::EncodeCommand(docbridge::BuildBareCommandXml(L"ShowWord"));
+    for (auto _ : state) {
+        if (RunToEnd(BinDir() / "ProposalSmith", line) != 0) state.SkipWithError("ShowWord failed");
+    }
+}
+BENCHMARK(WorkerShowWord)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void WorkerSaveAsWord(benchmark::State& state) {
+    if (!g_word) {
+        state.SkipWithError("the word processor stand-in did not start");
+        return;
+    }
+    const fs::path root = getenv("VEMO_ROOT");
+    const fs::path page = root / "page.html", target = root / "page.docx";
+    std::string html = "<html><body><h1>开题报告</h1>";
+    for (int i = 0; html.size() < 200 * 1024; ++i)
+        html += "<p>第" + std::to_string(i) + "段 <b>加粗</b> 与 <i>斜体</i> 的正文 text of the page.</p>" +
+                (i % 50 == 0 ? "<table><tr><td>作者</td><td>年份</td></tr><tr><td>张三</td><td>2020</td></tr></table>" : "");
+    html += "</body></html>";
+    FILE* f = std::fopen(page.c_str(), "wb");
+    if (!f) {
+        state.SkipWithError("the page cannot be written");
+        return;
+    }
+    std::fwrite(html.data(), 1, html.size(), f);
+    std::fclose(f);
+    std::wstring xml;
+    docbridge::BuildOperationXml(L"SaveAsWord", L"\\\\.\\pipe\\nobody",
+                                 L"<SaveAsDocs><SaveSrcPath>" + vemo::text::Utf8ToWide(page.string()) +
+                                     L"</SaveSrcPath><SaveDstPath>" + vemo::text::Utf8ToWide(target.string()) +
+                                     L"</SaveDstPath></SaveAsDocs>",
+                                 L"", &xml);
+    const std::wstring line = docbridge::EncodeCommand(xml);
+    for (auto _ : state) {
+        if (RunToEnd(BinDir() / "ProposalSmith", line) != 0) state.SkipWithError("SaveAsWord failed");
+    }
+    state.counters["page_bytes"] = static_cast<double>(html.size());
+}
+BENCHMARK(WorkerSaveAsWord)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 bool Prepare(const std::string& root) {
     setenv("VEMO_HEADLESS", "1", 1);
     setenv("VEMO_TEST_PROGRESS", "2,20,35", 1);
@@ -144,6 +193,7 @@ bool Prepare(const std::string& root) {
     const std::wstring clsid = L"{000209FF-0000-0000-C000-000000000046}";
     SetText(L"Word.Application\\CLSID", clsid);
     SetText(L"CLSID\\" + clsid + L"\\LocalServer32", vemo::text::Utf8ToWide((office / "WINWORD").string()) + L" --automation");
+    SetText(L"Word.Application\\CurVer", L"Word.Application.16");
     std::wstring line = L"WINWORD --automation";
     line.push_back(L'\0');
     STARTUPINFOW si{};
