@@ -1,8 +1,6 @@
 // InsertNotes: the chosen notes typed at the user's cursor, each note with a source record
 // followed by a citation of that record made by the add-in (through InsertReferences, which
 // neither starts the word processor nor writes progress then).
-#include <algorithm>
-
 #include "Code/ProposalSmith/ProposalSmithApp.h"
 #include "Code/ProposalSmith/WordAutomation.h"
 #include "Code/ProposalSmith/WordSteps.h"
@@ -113,8 +111,7 @@ bool CProposalSmithApp::InsertNotes(const std::wstring& data) {
                 PS_DETAIL(fn, L"after InsertReferences");
             }
             ++done;
-            const float share = static_cast<float>(done) / static_cast<float>(total) * 100.0f;
-            m_tracer.Trace("%d", std::max(14, static_cast<int>(share)));
+            m_tracer.Trace("%d", NotePercent(done, total, 14));
         }
     }
     PS_DETAIL(fn, L"插入笔记到word完成");

@@ -169,8 +169,7 @@ bool CProposalSmithApp::ProposalSmith(const docbridge::ReportData& data, std::ws
                         PS_DETAIL(fn, L"after InsertReferences");
                     }
                     ++done;
-                    const float share = static_cast<float>(done) / static_cast<float>(total) * 100.0f;
-                    m_tracer.Trace("%d", std::max(10, static_cast<int>(share)));
+                    m_tracer.Trace("%d", NotePercent(done, total, 10));
                 }
                 _variant_t paragraph(L"\r\n");
                 if (FAILED(selection.Invoke(dispid::kTypeText, DISPATCH_METHOD, {&paragraph}, nullptr)))

@@ -134,6 +134,12 @@ HRESULT AddDocument(CDispatchDriver& documents, _variant_t templatePath, _varian
     return hr;
 }
 
+int NotePercent(long done, long total, int floor) {
+    const float share = static_cast<float>(done) / static_cast<float>(total) * 100.0f;
+    const int percent = static_cast<int>(share);
+    return percent < floor ? floor : percent;
+}
+
 bool LocalDocumentPath(const std::wstring& path) {
     if (path.empty() || path.find(L'\0') != std::wstring::npos) return false;
     // "\\server\share", "\\.\device", "\\?\..." and "//host/...".

@@ -54,4 +54,8 @@ HRESULT AddDocument(CDispatchDriver& documents, _variant_t templatePath, _varian
 
 bool LocalDocumentPath(const std::wstring& path);
 
+// The progress of the note commands: done / total * 100 in single precision, truncated, raised
+// to `floor` when below it.
+int NotePercent(long done, long total, int floor);
+
 }  // namespace proposalsmith

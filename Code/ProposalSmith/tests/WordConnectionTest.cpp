@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "Code/ProposalSmith/WordAutomation.h"
+#include "Code/ProposalSmith/WordSteps.h"
 #include "Code/ProposalSmith/tests/RunningWord.h"
 #include "Code/ProposalSmith/tests/WorkerSupport.h"
 #include "Platform/Com/Remoting.h"
@@ -191,3 +192,19 @@ TEST_F(AddInLookup, FailingCallsGiveTheErrorTexts) {
 }
 
 }  // namespace
+
+TEST(NotePercent, SinglePrecisionTruncatedAndRaised) {
+    // A report of 50 sourced notes: 10 five times, then 2 more per note up to 100.
+    std::vector<int> fifty;
+    for (long done = 1; done <= 50; ++done) fifty.push_back(NotePercent(done, 50, 10));
+    std::vector<int> want = {10, 10, 10, 10, 10};
+    for (int p = 12; p <= 100; p += 2) want.push_back(p);
+    EXPECT_EQ(fifty, want);
+    struct Case {
+        long done, total;
+        int floor, percent;
+    } cases[] = {
+        {53, 100, 10, 52}, {59, 100, 10, 58}, {1, 3, 14, 33}, {1, 4, 14, 25}, {1, 20, 14, 14}, {3, 3, 14, 100},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NotePercent(c.done, c.total, c.floor), c.percent) << c.done << "/" << c.total;
+}
