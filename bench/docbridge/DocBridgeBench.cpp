@@ -9,6 +9,9 @@
 //     writes "2", "20", "35" into the pipe and ends (target: 1.5 s or less end to end).
 //   WorkerShowWord: the worker itself run with "ShowWord" against the running stand-in, which
 //     holds a document (target: 1.5 s or less).
+//   WorkerReport200: the worker run with "ProposalSmith" on 200 sourced notes of the data
+//     server, each typed into the report template and cited by the recording add-in loaded in
+//     the running stand-in (target: 10 s or less).
 //   WorkerSaveAsWord: the worker run with "SaveAsWord" on a page of about 200 KB (headings,
 //     paragraphs with runs, a table), the .docx written (target: 1 s or less).
 
@@ -18,7 +21,11 @@
 #include <memory>
 #include <string>
 
+#include <json/json.h>
+
+#include "Common/Settings/SettingsStore.h"
 #include "Common/WordJob/CommandProtocol.h"
+#include "Header/Switchboard/ISwitchboard.h"
 #include "Common/WordJob/ReportData.h"
 #include "Platform/Com/Remoting.h"
 #include "Platform/System/Process.h"
@@ -94,9 +101,9 @@ DWORD RunToEnd(const fs::path& program, const std::wstring& commandLine) {
     return code;
 }
 
-void SetText(const std::wstring& key, const std::wstring& value) {
+void SetText(const std::wstring& key, const std::wstring& value, HKEY root = HKEY_CLASSES_ROOT) {
     HKEY k = nullptr;
-    RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+    RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
     RegSetValueExW(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(k);
@@ -137,6 +144,58 @@ void WorkerShowWord(benchmark::State& state) {
     }
 }
 BENCHMARK(WorkerShowWord)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+std::wstring g_reportData;
+
+// 200 notes of one record with a DOI, the report data naming them under one label.
+bool SeedReport() {
+    const std::wstring user = L"bench-report";
+    SetSyncroName(user);
+    FILE* seed = popen((BinDir() / "vemolumio-seed").string().append(" --user bench-report --folders 1 --records 1").c_str(), "r");
+    if (!seed) return false;
+    std::string json;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, seed)) > 0;) json.append(buffer, n);
+    if (pclose(seed) != 0) return false;
+    Json::Value root;
+    if (!Json::Reader().parse(json, root)) return false;
+    const std::wstring unit = vemo::text::Utf8ToWide(root["units"][0]["guid"].asString());
+    const std::wstring record = vemo::text::Utf8ToWide(root["units"][0]["folders"][0]["records"][0]["guid"].asString());
+    auto rec = std::make_shared<SLiteratureInfo>();
+    rec->sLiterGuid = record;
+    rec->sVunGuid = unit;
+    rec->sDOI = L"10.1000/bench.1";
+    rec->nMask = 1;
+    rec->nMask2 = 0;
+    if (ISwitchboard::Instance().UpdateLiteratureInfo(rec, unit, user, L"") != 0) return false;
+    docbridge::ReportSections sections;
+    for (int i = 0; i < 200; ++i) {
+        auto note = std::make_shared<SNoteInfo>();
+        note->sVunGuid = unit;
+        note->sNoteGuid = Guid(5000 + i);
+        note->sTitle = L"笔记";
+        note->sTxtContent = L"第" + std::to_wstring(i) + L"条笔记的正文，有来源。";
+        note->sLiterGuid = record;
+        if (ISwitchboard::Instance().AddNote(note, {}, unit, user, 1) != 0) return false;
+        sections[L"国内发展现状"][unit].push_back(note->sNoteGuid);
+    }
+    g_reportData = docbridge::BuildReportDataXml(sections);
+    return true;
+}
+
+void WorkerReport200(benchmark::State& state) {
+    if (!g_word || g_reportData.empty()) {
+        state.SkipWithError("the word processor stand-in or the notes are missing");
+        return;
+    }
+    std::wstring xml;
+    docbridge::BuildOperationXml(L"ProposalSmith", L"\\\\.\\pipe\\nobody", g_reportData, L"", &xml);
+    const std::wstring line = docbridge::EncodeCommand(xml);
+    for (auto _ : state) {
+        if (RunToEnd(BinDir() / "ProposalSmith", line) != 0) state.SkipWithError("the report failed");
+    }
+}
+BENCHMARK(WorkerReport200)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void WorkerSaveAsWord(benchmark::State& state) {
     if (!g_word) {
@@ -194,6 +253,19 @@ bool Prepare(const std::string& root) {
     SetText(L"Word.Application\\CLSID", clsid);
     SetText(L"CLSID\\" + clsid + L"\\LocalServer32", vemo::text::Utf8ToWide((office / "WINWORD").string()) + L" --automation");
     SetText(L"Word.Application\\CurVer", L"Word.Application.16");
+    // The recording add-in of the worker's tests, loaded by the stand-in.
+    const std::wstring addIn = L"{7B3A9E10-5C2D-4F61-9A0B-1D2E3F405161}";
+    SetText(L"VemoReferenceAddin.Connect\\CLSID", addIn);
+    SetText(L"CLSID\\" + addIn + L"\\InprocServer32", vemo::text::Utf8ToWide((BinDir() / "docbridge-testaddin.so").string()));
+    {
+        HKEY k = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Office\\Word\\Addins\\VemoReferenceAddin.Connect", 0,
+                        nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+        const DWORD load = 3;
+        RegSetValueExW(k, L"LoadBehavior", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&load), sizeof load);
+        RegCloseKey(k);
+    }
+    if (!SeedReport()) std::fprintf(stderr, "the report's notes could not be stored\n");
     std::wstring line = L"WINWORD --automation";
     line.push_back(L'\0');
     STARTUPINFOW si{};
