@@ -394,6 +394,8 @@ bool Step(const Action& a) {
         HWND target = g_run.popup && IsWindow(g_run.popup) ? g_run.popup : OverWindow();
         if (!target) target = EditorWindow();
         RedrawWindow(target, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        // On a display the picture is written once the screen shows what it holds.
+        vemo::platform::window::FlushDisplay();
         if (!vemo::platform::gdi::SaveWindowSurfacePng(target, W(a.arg))) g_run.failed = true;
     } else if (a.kind == "close") {
         RecordStrip();
