@@ -166,7 +166,7 @@ constexpr wchar_t kBrowserImportUnit[] = L"BroswerImport";
 // The longest wait for the pool's worker when the pool ends.
 constexpr DWORD kPoolShutdownMs = 10000;
 
-// A pause of the Parts: `defaultMs`, or VEMO_FETCHHUB_PACE_MS when set.
+// The pause between the window's steps: `defaultMs`, or VEMO_FETCHHUB_PACE_MS when set.
 DWORD PaceMs(DWORD defaultMs);
 
 // "AutoDownload" of the user's download settings (0 when empty or not a number).

@@ -80,7 +80,7 @@ bool RectFromPoints(const IXMLDOMNodePtr& item, int dpi, RECT* rc) {
     return ok;
 }
 
-// The rectangle of the item's RC children (Part of the note record's geometry), empty when none.
+// The rectangle of the item's RC children (part of the note record's geometry), empty when none.
 RECT RectFromItems(const std::wstring& xml, const std::wstring& id) {
     NoteStruct geometry;
     ReadItemGeometry(xml, id, geometry, ScreenDpi());

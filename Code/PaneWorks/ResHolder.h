@@ -57,7 +57,7 @@ public:
     void SetPack(const std::wstring& path, int type);
     const std::wstring& PackPath() const { return m_path; }
     int PackType() const { return m_type; }
-    // One whole item into `out`; false (and the Part's log lines) when it cannot be read.
+    // One whole item into `out`; false (and the pack's log lines) when it cannot be read.
     bool Read(const std::wstring& item, std::vector<BYTE>& out);
 
 private:

@@ -59,7 +59,7 @@ TEST_F(WebStartTest, TheServerClockComesFromEveryHttpDateFormAndNothingElseSetsI
         options.hostBook["EpubAppId"] = "app-under-test";
         RunOnce(options, c.sets ? "clock\t1639471744" : "");
         EXPECT_EQ(Count("clock\t"), c.sets ? 1 : 0);
-        // The request carries the Part's three headers, app_id from the configuration.
+        // The request carries the service's three headers, app_id from the configuration.
         bool seen = false;
         for (const auto& r : m_requests) {
             if (r.path != "/") continue;

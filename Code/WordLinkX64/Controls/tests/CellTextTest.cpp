@@ -159,7 +159,7 @@ TEST(FieldGridText, ListCellsAreSplitIntoNames) {
         EXPECT_EQ(cell->entries, c.entries) << c.text;
         EXPECT_EQ(view.List().GetRowHeight(row), 19 * std::max<int>(1, static_cast<int>(c.entries.size()))) << c.text;
     }
-    // Out of range: no change, the Parts' answers.
+    // Out of range: no change, the controls' documented answers.
     EXPECT_EQ(view.SetCellText(99, 1, L"x", 0), 0);
     EXPECT_EQ(view.SetCellFlags(-1, 1, 0), 0);
     EXPECT_EQ(view.GetCellText(99, 0), L"");
