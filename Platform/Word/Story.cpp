@@ -60,7 +60,12 @@ int Atom::Length() const {
 Story::Story() = default;
 Story::~Story() = default;
 
-void Story::Changed() { m_startsValid = false; }
+void Story::Changed() { Invalidate(); }
+
+void Story::Invalidate() {
+    m_startsValid = false;
+    m_fieldsValid = false;
+}
 
 void Story::Positions() const {
     if (m_startsValid) return;
@@ -102,7 +107,7 @@ std::size_t Story::SplitAt(int pos) {
             tail.text = a.text.substr(pos - s);
             a.text.resize(pos - s);
             m_atoms.insert(m_atoms.begin() + i, std::move(tail));
-            m_startsValid = false;
+            Invalidate();
             Positions();
         }
     }
@@ -166,6 +171,7 @@ void Story::ShiftForDelete(int a, int b) {
 
 std::vector<FieldSpan> Story::Fields() const {
     Positions();
+    if (m_fieldsValid) return m_fields;
     std::vector<FieldSpan> done;
     std::vector<FieldSpan> open;
     for (std::size_t i = 0; i < m_atoms.size(); ++i) {
@@ -189,11 +195,14 @@ std::vector<FieldSpan> Story::Fields() const {
         }
     }
     std::sort(done.begin(), done.end(), [](const FieldSpan& x, const FieldSpan& y) { return x.beginIndex < y.beginIndex; });
+    m_fields = done;
+    m_fieldsValid = true;
     return done;
 }
 
 bool Story::FindField(std::uint64_t id, FieldSpan* out) const {
-    for (const FieldSpan& f : Fields())
+    Fields();
+    for (const FieldSpan& f : m_fields)
         if (f.id == id) {
             *out = f;
             return true;
@@ -332,7 +341,7 @@ void Story::RemoveMarked(const std::vector<char>& remove) {
     for (std::size_t q = 0; q < m_atoms.size(); ++q)
         if (!remove[q]) kept.push_back(std::move(m_atoms[q]));
     m_atoms = std::move(kept);
-    m_startsValid = false;
+    Invalidate();
     m_modified = true;
 }
 
@@ -351,13 +360,14 @@ int Story::InsertAtoms(int pos, std::vector<Atom> atoms) {
             prev.fromSimple == atoms[0].fromSimple && m_starts[i - 1] + prev.Length() == pos) {
             prev.text += atoms[0].text;
             for (std::size_t k = i; k < m_starts.size(); ++k) m_starts[k] += len;
+            m_fieldsValid = false;
             ShiftForInsert(pos, len);
             m_modified = true;
             return len;
         }
     }
     m_atoms.insert(m_atoms.begin() + i, std::make_move_iterator(atoms.begin()), std::make_move_iterator(atoms.end()));
-    m_startsValid = false;
+    Invalidate();
     ShiftForInsert(pos, len);
     m_modified = true;
     return len;
@@ -557,6 +567,7 @@ std::vector<Atom> Story::Adopt(const std::vector<Atom>& atoms, int pos) {
 }
 
 void Story::BalanceFields() {
+    Invalidate();
     std::vector<char> inField(m_atoms.size(), 0);
     std::vector<std::pair<std::size_t, bool>> open;  // begin index, separator seen
     std::vector<std::size_t> stray;
@@ -600,6 +611,7 @@ void Story::BalanceFields() {
     }
     // An Instr inside a matched field whose begin was unmatched cannot happen; a separator
     // of a begin without end was matched above and falls back here.
+    Invalidate();
     for (std::size_t i = 0; i < m_atoms.size(); ++i)
         if (m_atoms[i].kind == AtomKind::FieldSep) {
             bool ok = false;
@@ -607,7 +619,7 @@ void Story::BalanceFields() {
                 if (f.sepIndex == static_cast<int>(i)) ok = true;
             if (!ok) m_atoms[i].kind = AtomKind::Kept;
         }
-    m_startsValid = false;
+    Invalidate();
 }
 
 // UTF-8 and UTF-32 texts through the text layer's conversions (invalid input becomes U+FFFD).

@@ -167,12 +167,17 @@ public:
 
 private:
     void Positions() const;
+    // Forgets the positions and the field list worked out from the atoms.
+    void Invalidate();
     void ShiftForInsert(int pos, int len);
     void ShiftForDelete(int a, int b);
 
     std::vector<Atom> m_atoms;
     mutable std::vector<int> m_starts;  // start of each atom, and the length at the end
     mutable bool m_startsValid = false;
+    // Fields() as last worked out; every change of positions or atoms drops it.
+    mutable std::vector<FieldSpan> m_fields;
+    mutable bool m_fieldsValid = false;
     std::set<LiveRange*> m_live;
     std::uint64_t m_lastId = 0;
     bool m_modified = false;
