@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -659,6 +660,42 @@ public:
                 if (!need(2) || !ArgInt(arg(1), &a)) return DISP_E_TYPEMISMATCH;
                 setBool(m_view.RemoveMark(IdOf(arg(0)), a));
                 return S_OK;
+            case kReaderSelection:
+                if (result) {
+                    const auto& parts = m_view.SelectionParts();
+                    if (parts.empty() || m_view.SelectionKind() != 1) {
+                        *result = Object(nullptr);
+                        return S_OK;
+                    }
+                    // The control's texts break their lines as the desktop's do.
+                    std::wstring joined;
+                    for (wchar_t c : m_view.SelectedText()) {
+                        if (c == L'\n' && (joined.empty() || joined.back() != L'\r')) joined += L'\r';
+                        joined += c;
+                    }
+                    auto* o = new ValueObject;
+                    o->SetText(kSelectionText, joined);
+                    o->SetInt(kSelectionFirstPage, parts.front().page);
+                    o->SetInt(kSelectionLastPage, parts.back().page);
+                    *result = Object(o);
+                }
+                return S_OK;
+            case kReaderSelectWords: {
+                std::wstring last;
+                LONG lastPage = 0;
+                if (!need(4) || !ArgInt(arg(0), &a) || !ArgText(arg(1), &text) || !ArgInt(arg(2), &lastPage) ||
+                    !ArgText(arg(3), &last))
+                    return DISP_E_TYPEMISMATCH;
+                setBool(m_view.SelectWords(a, text, lastPage, last));
+                return S_OK;
+            }
+            case kReaderPrint: {
+                if (n >= 1 && !ArgText(arg(0), &text)) return DISP_E_TYPEMISMATCH;
+                if (text.empty())
+                    if (const char* printer = std::getenv("VEMO_PRINT_TO")) text = vemo::text::Utf8ToWide(printer);
+                setBool(m_view.PrintTo(text));
+                return S_OK;
+            }
             case kReaderSelectedAnnotation:
                 if (result) {
                     const docreader::Mark* m = m_view.SelectedMark();

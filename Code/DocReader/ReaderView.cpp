@@ -651,6 +651,43 @@ void ReaderView::SelectText(POINT from, POINT to) {
     }
 }
 
+bool ReaderView::SelectWords(int firstPage, const std::wstring& firstWord, int lastPage, const std::wstring& lastWord) {
+    if (!m_doc || firstPage < 1 || lastPage > PageCount() || lastPage < firstPage) return false;
+    const std::vector<PageBox> starts = m_doc->Find(firstPage, firstWord, true);
+    std::vector<PageBox> ends = m_doc->Find(lastPage, lastWord, true);
+    if (starts.empty() || ends.empty()) return false;
+    const PageBox from = starts.front();
+    if (firstPage == lastPage)
+        ends.erase(std::remove_if(ends.begin(), ends.end(),
+                                  [&](const PageBox& b) { return b.bottom <= from.top || (b.top < from.bottom && b.right <= from.left); }),
+                   ends.end());
+    if (ends.empty()) return false;
+    const PageBox to = ends.front();
+    std::vector<SelectionPart> parts;
+    const double left = std::min(from.left, to.left), right = std::max(from.right, to.right);
+    for (int page = firstPage; page <= lastPage; ++page) {
+        const double height = m_pointsX100[static_cast<size_t>(page - 1)].cy / 100.0;
+        SelectionPart part;
+        part.page = page;
+        part.text = m_doc->TextInRect(page, PageBox{left, page == firstPage ? from.top : 0, right, page == lastPage ? to.bottom : height},
+                                      &part.lines);
+        if (!part.text.empty()) parts.push_back(std::move(part));
+    }
+    if (parts.empty()) return false;
+    m_selParts = std::move(parts);
+    m_picturePage = 0;
+    m_selectedMark.clear();
+    if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
+    SetSelectionKind(1);
+    if (const Placed* p = PlacedOf(lastPage); p && onMouse) {
+        const POINT end = ToClient(*p, to.right, to.bottom);
+        onMouse(kReaderEventMouseUp, end.x, end.y, 1);
+    }
+    return true;
+}
+
+bool ReaderView::PrintTo(const std::wstring& path) const { return m_doc && !path.empty() && m_doc->PrintToPdf(path); }
+
 bool ReaderView::LoadNotes(const std::wstring& path) {
     if (!m_doc || !m_notes.LoadPackage(path, PageCount())) return false;
     if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);

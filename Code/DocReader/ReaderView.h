@@ -92,6 +92,13 @@ public:
     int ScrollPos(bool vertical) const { return vertical ? m_scrollY : m_scrollX; }
     // The selected text, page after page (pages joined by "\r\n").
     std::wstring SelectedText() const;
+    // Selects as a text drag from the start of the first place of `firstWord` on `firstPage` to
+    // the end of the first place of `lastWord` on `lastPage` (on one page: the first place at or
+    // after the start) would, raising onSelection and, when the last page is laid out,
+    // onMouse's button release at the end; false (nothing selected) when a word is not there.
+    bool SelectWords(int firstPage, const std::wstring& firstWord, int lastPage, const std::wstring& lastWord);
+    // Prints every page into a PDF file (see PdfDocument::PrintToPdf); false without a document.
+    bool PrintTo(const std::wstring& path) const;
     // The selection's parts: one for each page with selected text, in page order.
     struct SelectionPart {
         int page = 0;

@@ -250,6 +250,9 @@ const SBuiltInRow kBuiltInRows[] = {
     {L"SearchHandlerUrl", 168, EHost::PublishingSearch, kSearchHandlerUrl},
     {L"EpubVemoBriefUrl", 169, EHost::PublishingSearch, L"/trel/brief/brief.aspx?pagename=%s&t=%s&keyValue=%s&S=1"},
     {L"GetWanIpUrl", 170, EHost::WebApi, L"/lumio/home/ip"},
+    // The reading view's searches of the maker's scholar search and of its whole collection.
+    {L"VemoAcademicSearch", -1, EHost::ScholarSearch, L"/result.aspx?type=quick&q="},
+    {L"VemoTotalSearch", -1, EHost::LiteratureSearch, kVemoSearch},
     // The download service: its configuration document, the publication host whose clock it
     // reads (with the app_id it sends), the publisher's login-and-download page (server and
     // platform folder), the Referer tag with the prefix of its digest, and the database codes

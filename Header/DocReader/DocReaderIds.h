@@ -83,6 +83,9 @@ enum EDocReaderDispId : DISPID {
     kReaderLayoutNow = 49,      // -> int: the layout in force (as kReaderPageWindow gives it)
     kReaderFocusFlag = 56,      // false
     kReaderSelectedAnnotation = 60,  // -> the selected annotation or null
+    kReaderSelection = 62,      // -> the text selection (kSelection* properties) or null without one
+    kReaderPrint = 63,          // [path] -> bool: prints every page of the document into a PDF file, the path
+                                //    given or else the printer file VEMO_PRINT_TO names (false without either)
     kReaderMarkCurrent = 69,    // annotation, -1, 0 -> bool: it becomes the selected one
     kReaderOwnMenu = 110,       // property bool
     kReaderPen = 134,           // property bool: a rectangle drawn while it is on is a comment rectangle
@@ -90,6 +93,10 @@ enum EDocReaderDispId : DISPID {
     kReaderPageDocRect = 221,   // page, out left, right, top, bottom in document pixels (kReaderScrollPos's unit)
     kReaderAnnotationFromXml = 246,  // Item element -> its annotation, added unless its id is there; null when it
                                      //    describes none on a page of the document
+    kReaderSelectWords = 247,   // first page, first word, last page, last word -> bool: selects as a drag with
+                                //    the text tool from the first word's start to the last word's end would (the
+                                //    first place of each word on its page), raising the selection event and,
+                                //    when the last page is laid out, the button release at the word's end
 };
 
 // The marks of kReaderMarkSelection made for notes.
@@ -117,6 +124,9 @@ enum EDocReaderObjectDispId : DISPID {
     kSearchHitCount = 1,     // int: the hits of a search result
     kSearchHitPage = 2,      // index -> int: the hit's page
     kSearchHitText = 3,      // index -> text: the hit's surroundings, the word between "<H>" and "</H>"
+    kSelectionText = 1,      // text: the selected text, lines and pages joined by "\r\n"
+    kSelectionFirstPage = 2, // int: the selection's first page
+    kSelectionLastPage = 3,  // int: its last page
 };
 
 // Events.

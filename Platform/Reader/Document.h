@@ -73,6 +73,10 @@ public:
     // lines end in "\n". Empty for a page outside the document, a box off the page, or when
     // no recognition data is installed.
     std::wstring RecognizeText(int page, const PageBox& box) const;
+    // Prints the document into a PDF file at the path, as a printer writing a PDF would: one
+    // page of each page's shown size, drawn at 150 dpi on white; the file is written beside
+    // and renamed into place. False when a page cannot be drawn or the file not written.
+    bool PrintToPdf(const std::wstring& path) const;
 
 private:
     struct Impl;

@@ -117,6 +117,8 @@
 
 #include "Code/VemoLumio/Demo/DemoSupport.h"
 #include "Code/VemoLumio/Demo/ViewsPanes.h"
+#include "Code/VemoLumio/Demo/ViewsReading.h"
+#include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Panes/WndContainer.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
@@ -568,6 +570,8 @@ const char kUsage[] =
     "                       [--reader-event \"ID ARGS\"]... [--leave] [--state] [--dump-commands]\n"
     "                       [--dump-reader-menu K] [--package-out FILE] [--snap FILE.png] [--frame-log FILE]\n"
     "                       [--pane K]... [--close-pane K]... [--search-text WORD]... [--pick N]... [--dump-panes]\n"
+    "                       [--select-text PAGE:WORD]... [--search-bar TEXT ENGINE] [--shell-log FILE]\n"
+    "                       [--print-to FILE.pdf] [--save-text TEXT]...\n"
     "       vemolumio-views [--user NAME] --unit GUID --compare LITGUID1,LITGUID2|choose [--state] [--snap FILE.png]\n"
     "                       [--frame-log FILE]\n"
     "       vemolumio-views [--user NAME] --kind 0 | --kind 2 --unit GUID [--dump-rows] [--snap FILE.png]\n"
@@ -601,6 +605,7 @@ int main(int argc, char** argv) {
     bool dumpRows = false, dumpMenu = false, haveSearch = false, state = false, dumpCommands = false, leave = false;
     std::vector<std::string> readerEvents;
     demohost::PaneSteps paneSteps;
+    demohost::ReadingSteps readingSteps;
     bool dumpPanes = false;
     int picked = -1;
     bool tabs = false;
@@ -637,6 +642,10 @@ int main(int argc, char** argv) {
         else if ((a == "--pane" || a == "--close-pane" || a == "--search-text" || a == "--pick") && more)
             paneSteps.emplace_back(a.substr(2), argv[++i]);
         else if (a == "--dump-panes") dumpPanes = true;
+        else if (a == "--select-text" || a == "--search-bar" || a == "--shell-log" || a == "--print-to" ||
+                 a == "--save-text") {
+            if (!demohost::TakeReadingOption(argc, argv, &i, &readingSteps)) return Usage();
+        }
         else if (a == "--tabs") tabs = true;
         else if (a == "--sequence" && more) sequence = argv[++i];
         else if (a == "--dump-rows") dumpRows = true;
@@ -654,9 +663,13 @@ int main(int argc, char** argv) {
     // The current user, as the main program leaves it after a login (also for the other
     // processes that read it).
     demohost::SignIn(W(user));
+    // Usage records go to the web-access program, as the program's entry routes them.
+    SetUsageRecorder([](int code, const std::wstring& text) { INetCourier::Instance().OperationCollect(code, text); });
     ISwitchboard& sb = ISwitchboard::Instance();
     int status = 0;
     auto finish = [&](int code) {
+        demohost::FinishReadingSteps(readingSteps);
+        SetUsageRecorder(nullptr);
         INetCourier::Uninitialize();
         ISwitchboard::Uninitialize();
         _Module.RemoveMessageLoop();
@@ -840,8 +853,10 @@ int main(int argc, char** argv) {
         }
         auto* split = dynamic_cast<View::CViewSplitLiterature*>(container.CurrentView().get());
         if (split && layout) split->Reading().SetLayoutMode(layout);
+        if (split && !demohost::RunReadingSteps(split->Reading(), top, readingSteps)) status = 1;
         for (int c : commands)
             if (split) SendMessageW(split->Reading().GetHwnd(), WM_COMMAND, static_cast<WPARAM>(c), 0);
+        if (split) demohost::RunSaveSteps(split->Reading(), readingSteps);
         if (split && zoomMode) {
             View::CViewLiterature& v = split->Reading();
             if (zoomMode >= 1 && zoomMode <= 3) v.SetZoomMode(zoomMode);
@@ -897,7 +912,11 @@ int main(int argc, char** argv) {
                     demohost::PumpAndPaint(top);
                     if (!vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 1;
                 }
-                if (state) PrintReadingState(split->Reading());
+                if (state) {
+                    PrintReadingState(split->Reading());
+                    demohost::DumpReadingActions(split->Reading(), vemo::console::ResultOutput());
+                    std::fflush(vemo::console::ResultOutput());
+                }
                 if (dumpCommands) {
                     demohost::PumpAndPaint(top);
                     DumpReadingCommands();

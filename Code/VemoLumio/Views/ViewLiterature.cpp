@@ -376,7 +376,8 @@ void CViewLiterature::CreateSkinWindows() {
     };
     make(kNoteToggleWindow, SIZE{20, 20}, 0, m_spNoteToggle, m_hNoteToggle,
          [this](int e, const std::shared_ptr<Oru::ICtrlUnit>& c) { return OnNoteToggleEvent(e, c); });
-    make(kSearchBarWindow, SIZE{44, 40}, 0, m_spSearchBar, m_hSearchBar, [](int, const std::shared_ptr<Oru::ICtrlUnit>&) { return 1; });
+    make(kSearchBarWindow, SIZE{44, 40}, 0, m_spSearchBar, m_hSearchBar,
+         [this](int e, const std::shared_ptr<Oru::ICtrlUnit>& c) { return OnSearchBarEvent(e, c); });
     make(kFloatBarWindow, SIZE{174, 24}, WS_EX_LAYERED, m_spFloatBar, m_hFloatBar,
          [this](int e, const std::shared_ptr<Oru::ICtrlUnit>& c) { return OnFloatBarCommand(e, c); });
     if (m_hFloatBar) SetLayeredWindowAttributes(m_hFloatBar, 0, 255, LWA_ALPHA);
@@ -1567,6 +1568,10 @@ void CViewLiterature::OnCommand(UINT id, UINT code) {
         SaveText();
     } else if (id >= 32829 && id <= 32832) {
         SetLayoutMode(kLayoutOf[id - 32829]);
+    } else if (id >= 32800 && id <= 32810) {
+        OnSearchLink(id);
+    } else if (id >= 32901 && id <= 32905) {
+        OnSearchSelection(id);
     } else if (id >= 32833 && id <= 32835) {
         SetZoomMode(kZoomOf[id - 32833]);
     } else if (id == kCmdPageNotes) {

@@ -247,6 +247,27 @@ public:
     void HideFloatBar();
     // The loading animation played (centred above the state text) or stopped and hidden.
     void ShowLoading(bool show);
+    // ---- Link searches (ViewLiteratureLinks.cpp) ----
+    // 32800-32810 of the frame's menu and the search bar: the engine's address for the search
+    // bar's text (its start page for an empty text) in the user's browser, with a usage record
+    // of the text as typed; a key the configuration lacks opens nothing. 0.
+    int OnSearchLink(UINT id);
+    // 32901-32905: the same for the document's text selection (nothing without one). 0.
+    int OnSearchSelection(UINT id);
+    // The search bar's commands: 32960 the in-text search, 32961 the default search (32800),
+    // 32962 the drop-down of engines below the bar, 32963 hides the bar. 1.
+    int OnSearchBarEvent(int event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl);
+    // The search bar shown, holding the text (Ctrl+F with the selected text).
+    void ShowSearchBar(const std::wstring& text);
+    std::wstring SearchBarText() const;
+    // The reader's text selection: its text (lines joined by "\r\n") and its first and last page.
+    struct SReaderSelection {
+        bool present = false;
+        std::wstring text;
+        int firstPage = 0, lastPage = 0;
+    };
+    SReaderSelection ReaderSelection();
+
     HWND NoteToggleWindow() const { return m_hNoteToggle; }
     HWND SearchBarWindow() const { return m_hSearchBar; }
     HWND FloatBarWindow() const { return m_hFloatBar; }
@@ -274,6 +295,8 @@ public:
     HWND WebWindow() const { return m_wndWeb.m_hWnd; }
     HWND TextBox() const { return m_hTextEdit; }
     HWND SaveButton() const { return m_hSaveButton; }
+    // Whether " 保 存 " may write the text box back: an editable text attachment shown whole.
+    bool TextSaveable() const { return m_bTextDoc && m_bTextEditable && m_bTextWhole; }
     IMarginalia* Marginalia() const { return m_spMarginalia.get(); }
     HWND MarginaliaWindow() const { return m_hMarginalia; }
     void ShowNoteColumn(bool show);
@@ -358,6 +381,7 @@ private:
     void OnScroll(int bar, int code);
     void SyncScrollPos();
     void PlaceNoteFloatBar();
+    void OpenSearchAddress(const std::wstring& url, const wchar_t* verb);
     int OnFloatBarCommand(int event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl);
     int OnNoteToggleEvent(int event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl);
     RECT StateTextRect(HDC dc) const;
@@ -409,6 +433,7 @@ private:
     std::wstring m_sFilePath;  // a web page, picture or text shown outside the reader
     bool m_bWebPage = false, m_bWebLink = false, m_bTextDoc = false;
     bool m_bTextEditable = false;
+    bool m_bTextWhole = true;  // the text box holds the attachment's whole text
     POINT m_ptDrag{};
     bool m_bDragging = false;
 

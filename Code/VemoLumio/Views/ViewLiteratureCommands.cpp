@@ -9,6 +9,7 @@
 #include "Code/VemoLumio/Reading/NotePackage.h"
 #include "Code/VemoLumio/Views/ViewLiterature.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Code/VemoLumio/Workspace/SearchLinks.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/Marginalia/IMarginalia.h"
 #include "Platform/Controls/Clipboard.h"
@@ -43,7 +44,6 @@ enum : UINT {
     kCmdPageNote = 32848,
     kCmdPenRectangle = 32849,
     kCmdDelete = 32900,
-    kCmdSearchBook = 32901,
     kCmdAddNote = 32906,
     kCmdTextToWord = 32907,
     kCmdCopyText = 32908,
@@ -349,9 +349,8 @@ HMENU CViewLiterature::BuildReaderMenu(int selectionKind, POINT at, bool* leftBu
         return menu;
     }
     if (selectionKind == 1) {
-        static const wchar_t* const kSearches[5] = {L"检索工具书", L"检索文献", L"词组翻译", L"检索定义",
-                                                    L"Google Scholar检索"};
-        for (int i = 0; i < 5; ++i) item(kCmdSearchBook + i, kSearches[i]);
+        for (const search_links::SSelectionSearch& search : search_links::kSelectionSearches)
+            item(search.id, search.menuText);
         separator();
         SetCommandEnabled(kCmdUnderline, true);
         if (noteLayout) {
@@ -394,6 +393,8 @@ void CViewLiterature::OnReaderCommand(UINT id) {
         OnCopyCmd(id);
     else if (id == kCmdBookmark)
         OnBookmarkCmd();
+    else if (search_links::FindSelectionSearch(id))
+        OnSearchSelection(id);
 }
 
 void CViewLiterature::StepPage(int page, int direction) {

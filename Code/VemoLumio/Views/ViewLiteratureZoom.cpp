@@ -330,8 +330,11 @@ BOOL CViewLiterature::PreTranslateMessage(MSG* msg) {
             OnReaderCommand(kCmdCopyText);
             return TRUE;
         case 'F':
-            if (m_hSearchBar && !IsWindowVisible(m_hSearchBar))
-                SetWindowPos(m_hSearchBar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            // The bar with the selected text (the text it holds when nothing is selected).
+            if (m_hSearchBar) {
+                const SReaderSelection selection = ReaderSelection();
+                ShowSearchBar(selection.present ? selection.text : SearchBarText());
+            }
             return TRUE;
         case '0':
         case VK_NUMPAD0:

@@ -55,9 +55,38 @@ inline constexpr std::array<SLinkSearch, 9> kLinkSearches = {{
 inline constexpr std::array<UINT, 10> kDropDownOrder = {0x8026, 0x802A, 0x8023, 0x8025, 0x8024,
                                                         0x8027, 0x8028, 0x8029, 0,      0x8022};
 
+// The reading view's search bar offers the maker's two searches of the frame's retrieval page
+// (0x8020, 0x8021) as link searches of their own configuration keys, one key each (the
+// encoded text appended, the bare address for an empty text), before the engines.
+inline constexpr std::array<SLinkSearch, 2> kReadingSiteSearches = {{
+    {0x8020, L"Vemo学术检索", L"VemoAcademicSearch", L"VemoAcademicSearch", 630, L"学术检索"},
+    {0x8021, L"Vemo总库检索", L"VemoTotalSearch", L"VemoTotalSearch", 631, L"总库检索"},
+}};
+// The reading view's drop-down: the two site searches, a separator, then the frame's list.
+inline constexpr std::array<UINT, 13> kReadingDropDownOrder = {0x8020, 0x8021, 0,      0x8026, 0x802A, 0x8023, 0x8025,
+                                                               0x8024, 0x8027, 0x8028, 0x8029, 0,      0x8022};
+
+// The searches of a text selected in a document: the selected text always appended.
+struct SSelectionSearch {
+    UINT id;
+    const wchar_t* menuText;
+    const wchar_t* key;
+    int usageCode;
+};
+inline constexpr std::array<SSelectionSearch, 5> kSelectionSearches = {{
+    {32901, L"检索工具书", L"VemoRefbook", 633},
+    {32902, L"检索文献", L"VemoLiter", 630},
+    {32903, L"词组翻译", L"VemoDict", 634},
+    {32904, L"检索定义", L"VemoDefine", 635},
+    {32905, L"Google Scholar检索", L"GoogleScholar", 632},
+}};
+
 // The row of the id; null outside the table.
 const SRetrievalSearch* FindRetrievalSearch(UINT id);
 const SLinkSearch* FindLinkSearch(UINT id);
+// A link search of the reading view: the frame's engines and the two site searches.
+const SLinkSearch* FindReadingLinkSearch(UINT id);
+const SSelectionSearch* FindSelectionSearch(UINT id);
 
 // The text as an address part: its UTF-8 bytes percent-encoded (UrlEncodeA: ASCII letters and
 // digits stay, every other byte is "%" and two upper-case hexadecimal digits).
@@ -68,5 +97,8 @@ using ConfigLookup = std::function<std::wstring(const std::wstring& key)>;
 // The address of the link search: the search key's value followed by the encoded text, or the
 // home key's value when the text is empty.
 std::wstring LinkSearchAddress(const SLinkSearch& search, const std::wstring& text, const ConfigLookup& config);
+// The key's value followed by the encoded text (the bare value for an empty text); empty when
+// the configuration lacks the key.
+std::wstring SelectionSearchAddress(const SSelectionSearch& search, const std::wstring& text, const ConfigLookup& config);
 
 }  // namespace search_links
