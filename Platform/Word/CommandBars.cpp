@@ -1,7 +1,8 @@
 // Command bars, as word processors before version 12 offer them to add-ins: bars by name,
 // their buttons and the buttons' Click events (_CommandBarButtonEvents, DISPID 1). A bar that
-// is not temporary is kept in the host's settings (HKEY_CURRENT_USER\Software\Vemo\wordhost\
-// CommandBars) with its buttons that are not temporary, and is there again at the next start.
+// is not temporary is kept in the host's settings (the key CommandBars of wordhost's own key
+// under HKEY_CURRENT_USER\Software\Vemo) with its buttons that are not temporary, shown or
+// hidden and enabled or not as it was left, and is there again at the next start.
 
 #include <algorithm>
 #include <cwctype>
@@ -42,6 +43,18 @@ std::u16string LoadText(HKEY key, const wchar_t* name) {
     if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS || type != REG_SZ)
         return u"";
     return ToU16(std::wstring(buffer));
+}
+
+void SaveFlag(HKEY key, const wchar_t* name, bool value) {
+    const DWORD v = value ? 1 : 0;
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+}
+
+bool LoadFlag(HKEY key, const wchar_t* name, bool otherwise) {
+    DWORD v = 0, size = sizeof v, type = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&v), &size) != ERROR_SUCCESS || type != REG_DWORD)
+        return otherwise;
+    return v != 0;
 }
 
 }  // namespace
@@ -176,6 +189,9 @@ void CommandBarSet::Load() {
         bar->name = ToU16(std::wstring(name));
         HKEY b = nullptr;
         if (RegOpenKeyExW(key, name, 0, KEY_READ, &b) == ERROR_SUCCESS) {
+            // A kept bar comes back as shown or hidden as it was left.
+            bar->visible = LoadFlag(b, L"Visible", false);
+            bar->enabled = LoadFlag(b, L"Enabled", true);
             for (DWORD k = 0;; ++k) {
                 wchar_t sub[64];
                 DWORD n = 64;
@@ -204,6 +220,8 @@ void CommandBarSet::Save() {
         HKEY b = nullptr;
         if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &b, nullptr) != ERROR_SUCCESS)
             continue;
+        SaveFlag(b, L"Visible", bar->visible);
+        SaveFlag(b, L"Enabled", bar->enabled);
         int n = 0;
         for (const auto& button : bar->buttons) {
             if (button->temporary) continue;
@@ -241,11 +259,14 @@ bool CommandBarSet::Click(const std::u16string& tagOrCaption) {
     for (auto& bar : bars)
         for (auto& b : bar->buttons)
             if (b->tag == tagOrCaption || b->caption == tagOrCaption) {
-                auto* obj = static_cast<ButtonObj*>(ButtonObject(b));
-                obj->Click();
+                Click(b);
                 return true;
             }
     return false;
+}
+
+void CommandBarSet::Click(const std::shared_ptr<ButtonState>& button) {
+    static_cast<ButtonObj*>(ButtonObject(button))->Click();
 }
 
 void CommandBarSet::Drop() {
@@ -322,8 +343,12 @@ protected:
             case kVisible: {
                 bool& f = id == kEnabled ? m_bar->enabled : m_bar->visible;
                 long v = 0;
-                if (!args.IsPut()) SetBool(result, f);
-                else if (args.PutInt(&v)) f = v != 0;
+                if (!args.IsPut()) {
+                    SetBool(result, f);
+                } else if (args.PutInt(&v)) {
+                    f = v != 0;
+                    m_set->Save();
+                }
                 return S_OK;
             }
             case kFindControl: {

@@ -1,7 +1,8 @@
 #pragma once
 // Command bars of the application (offered while Version compares below "12.0"): bars by
 // name with their buttons; a bar made without Temporary is kept in the host's settings with
-// its buttons made without Temporary, and is loaded again at the next start.
+// its buttons made without Temporary and whether it is shown and enabled, and is loaded again
+// at the next start.
 
 #include <memory>
 #include <string>
@@ -41,6 +42,8 @@ public:
     IDispatch* ButtonObject(const std::shared_ptr<ButtonState>& state);
     // Clicks the first button with that tag or caption: its Click event; false when none.
     bool Click(const std::u16string& tagOrCaption);
+    // Clicks that button (one of the bars' own): its Click event.
+    void Click(const std::shared_ptr<ButtonState>& button);
     // Lets the buttons' objects go (at the application's end).
     void Drop();
 

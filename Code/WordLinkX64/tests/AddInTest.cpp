@@ -310,6 +310,64 @@ TEST_F(WordLinkHost, OldVersionsGetTheCommandBar) {
     }
 }
 
+// The command bar is drawn in the ribbon's place: twelve buttons, each its 16 x 16 picture
+// through its mask over the caption below it, a group line before RemoveFormat; a click on a
+// button's place runs the command of its position. The same bar on a display.
+TEST_F(WordLinkHost, OldVersionsShowTheCommandBarDrawn) {
+    const fs::path doc = NewDocument("bar.docx");
+    const fs::path png = vemo::test::Root() / "bar.png";
+    HostRun r = Host({doc.string(), "--version", "11.0", "--snap", png.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The bar's one row: 44 pixels of strip above the page's grey.
+    CImage image;
+    ASSERT_EQ(image.Load(png.wstring().c_str()), S_OK);
+    const int width = image.GetWidth();
+    const auto row = vemo::test::displayed::Rgb(png, 0, 0, width, 50);
+    ASSERT_EQ(row.size(), static_cast<std::size_t>(width) * 50);
+    auto at = [&](int x, int y) { return row[static_cast<std::size_t>(y) * width + x]; };
+    EXPECT_EQ(at(2, 20), RGB(243, 243, 243));
+    EXPECT_EQ(at(2, 46), RGB(210, 210, 210));
+    // Runs of picture colour along the pictures' middle line, left to right: the masks keep
+    // each 14-pixel square and leave its one-pixel frame to the strip.
+    std::vector<std::pair<int, int>> runs;  // first x, length
+    for (int x = 0; x < width; ++x) {
+        const uint32_t c = at(x, 11);
+        const bool ground = c == RGB(243, 243, 243);
+        if (!ground && (runs.empty() || runs.back().first + runs.back().second != x)) runs.push_back({x, 0});
+        if (!ground) ++runs.back().second;
+    }
+    // The pictures and the group line before the seventh button.
+    std::vector<int> squares;
+    for (const auto& [x, n] : runs)
+        if (n == 14) squares.push_back(x);
+    ASSERT_EQ(squares.size(), 12u) << r.err;
+    EXPECT_EQ(at(squares[0] + 7, 11), RGB(200, 60, 40));   // 插入引文
+    EXPECT_EQ(at(squares[5] + 7, 11), RGB(30, 140, 160));  // 更换引文样式
+    EXPECT_EQ(at(squares[11] + 7, 11), RGB(60, 60, 160));  // Vemo投稿中心
+    bool groupLine = false;
+    for (int x = squares[5] + 15; x < squares[6]; ++x) groupLine |= at(x, 11) == RGB(198, 198, 198);
+    EXPECT_TRUE(groupLine);
+    // Dark caption text below each picture.
+    int dark = 0;
+    for (int x = squares[0] - 10; x < squares[0] + 24; ++x)
+        for (int y = 22; y < 40; ++y) dark += GetRValue(at(x, y)) < 90 && GetGValue(at(x, y)) < 90;
+    EXPECT_GT(dark, 20);
+
+    // A click on the sixth picture runs ChangeStyle (cancelled at its dialog).
+    fs::remove(AddInFolder() / "Log" / ("WordLinkX64_" + Today() + ".log"));
+    const std::string script = "click " + std::to_string(squares[5] + 7) + " 11\nkey Escape\nclose\n";
+    HostRun clicked = Host({doc.string(), "--version", "11.0"}, script);
+    EXPECT_NE(AddInLog().find("command 6 ChangeStyle"), std::string::npos) << clicked.err;
+
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const fs::path shown = vemo::test::Root() / "shown";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "wordhost", {doc.string(), "--version", "11.0"},
+                                                  "wait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    EXPECT_NE(vemo::test::displayed::FindPicture(shown / "root.png", png, 300).first, -1) << ReadFile(shown / "stderr");
+}
+
 // The snap shows the tab's images, labels and the style name; the same window on a display.
 TEST_F(WordLinkHost, TheTabIsDrawnWithItsImagesAndTheStyleName) {
     const fs::path doc = NewDocument("drawn.docx");

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "Platform/Com/Picture.h"
 #include "Platform/Word/Editing.h"
 #include "Platform/Word/Format.h"
+#include "Platform/Word/Objects.h"
 
 namespace vemo::platform::word::host {
 
@@ -64,7 +66,124 @@ void DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y, int w, int h) {
     DeleteDC(mem);
 }
 
+// The bitmap inside a picture object, null when it holds none.
+HBITMAP PictureBitmapOf(IDispatch* picture) {
+    if (!picture) return nullptr;
+    UINT type = 0;
+    void* handle = com::PictureHandle(picture, &type);
+    return type == PICTYPE_BITMAP ? static_cast<HBITMAP>(handle) : nullptr;
+}
+
+// A 16 x 16 button picture at (x, y): where the mask is white the ground stays.
+void DrawMasked(HDC dc, HBITMAP picture, HBITMAP mask, int x, int y) {
+    BITMAP bm{};
+    if (!picture || !GetObjectW(picture, sizeof bm, &bm)) return;
+    const int w = std::min<int>(bm.bmWidth, 16), h = std::min<int>(std::abs(bm.bmHeight), 16);
+    HDC pic = CreateCompatibleDC(dc);
+    HGDIOBJ oldPic = SelectObject(pic, picture);
+    HDC msk = mask ? CreateCompatibleDC(dc) : nullptr;
+    HGDIOBJ oldMask = msk ? SelectObject(msk, mask) : nullptr;
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px) {
+            if (msk) {
+                const COLORREF m = GetPixel(msk, px, py);
+                if (GetRValue(m) + GetGValue(m) + GetBValue(m) >= 3 * 128) continue;
+            }
+            SetPixel(dc, x + px, y + py, GetPixel(pic, px, py));
+        }
+    if (msk) {
+        SelectObject(msk, oldMask);
+        DeleteDC(msk);
+    }
+    SelectObject(pic, oldPic);
+    DeleteDC(pic);
+}
+
+// Button styles as the bars' callers set them.
+constexpr long kButtonCaption = 2, kButtonIconAndCaption = 3, kButtonIconAndCaptionBelow = 11;
+constexpr int kBarRowHeight = 26, kBarRowHeightBelow = 44;
+
+bool ShowsIcon(long style) { return style != kButtonCaption; }
+bool ShowsCaption(long style) {
+    return style == kButtonCaption || style == kButtonIconAndCaption || style == kButtonIconAndCaptionBelow;
+}
+
 }  // namespace
+
+CommandBarSet* View::ShownBars() const { return m_app ? m_app->commandBars() : nullptr; }
+
+int View::TopHeight() const {
+    CommandBarSet* set = ShownBars();
+    if (!set) return kRibbonHeight;
+    return m_barRows.empty() ? 0 : static_cast<int>(m_barRows.back().bottom);
+}
+
+void View::LayoutBars(HDC dc, const RECT& client) {
+    m_barButtons.clear();
+    m_barRows.clear();
+    CommandBarSet* set = ShownBars();
+    if (!set) return;
+    HFONT font = UiFont(12);
+    HGDIOBJ old = SelectObject(dc, font);
+    int top = 0;
+    for (const auto& bar : set->bars) {
+        if (!bar->visible) continue;
+        bool below = false;
+        for (const auto& b : bar->buttons)
+            if (b->visible && b->style == kButtonIconAndCaptionBelow) below = true;
+        const int height = below ? kBarRowHeightBelow : kBarRowHeight;
+        int x = 10;  // past the bar's grip
+        bool first = true;
+        for (const auto& b : bar->buttons) {
+            if (!b->visible) continue;
+            const bool groupLine = b->beginGroup && !first;
+            if (groupLine) x += 7;
+            first = false;
+            const int caption = ShowsCaption(b->style) ? Extent(dc, ToWide(b->caption)).cx : 0;
+            int w = 24;
+            if (b->style == kButtonCaption) w = caption + 12;
+            else if (b->style == kButtonIconAndCaption) w = 22 + caption + 8;
+            else if (b->style == kButtonIconAndCaptionBelow) w = std::max(24, caption + 12);
+            m_barButtons.push_back({RECT{x, top + 2, x + w, top + height - 2}, b, groupLine});
+            x += w + 2;
+        }
+        m_barRows.push_back(RECT{0, top, client.right, top + height});
+        top += height;
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+
+void View::PaintBars(HDC dc, const RECT& client) {
+    HFONT font = UiFont(12);
+    HGDIOBJ old = SelectObject(dc, font);
+    for (const RECT& row : m_barRows) {
+        Fill(dc, row, kStrip);
+        Line(dc, 0, row.bottom - 1, client.right, row.bottom - 1, kBorder);
+        for (int gy = row.top + 5; gy < row.bottom - 5; gy += 3) Fill(dc, RECT{4, gy, 6, gy + 2}, kBorder);  // grip
+    }
+    for (const BarButtonBox& box : m_barButtons) {
+        const ButtonState& b = *box.button;
+        const RECT& r = box.rect;
+        if (box.groupLine) Line(dc, r.left - 5, r.top + 2, r.left - 5, r.bottom - 2, kBorder);
+        const std::wstring caption = ToWide(b.caption);
+        const SIZE s = Extent(dc, caption);
+        const COLORREF color = b.enabled ? kText : RGB(150, 150, 150);
+        HBITMAP picture = ShowsIcon(b.style) ? PictureBitmapOf(b.picture) : nullptr;
+        HBITMAP mask = PictureBitmapOf(b.mask);
+        if (b.style == kButtonIconAndCaptionBelow) {
+            DrawMasked(dc, picture, mask, r.left + (r.right - r.left - 16) / 2, r.top + 3);
+            Text(dc, r.left + (r.right - r.left - s.cx) / 2, r.top + 21, caption, color);
+        } else if (b.style == kButtonCaption) {
+            Text(dc, r.left + 6, r.top + (r.bottom - r.top - s.cy) / 2, caption, color);
+        } else {
+            DrawMasked(dc, picture, mask, r.left + 4, r.top + (r.bottom - r.top - 16) / 2);
+            if (b.style == kButtonIconAndCaption) Text(dc, r.left + 22, r.top + (r.bottom - r.top - s.cy) / 2, caption, color);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
 
 int View::PaneWidth() const {
     int w = 0;
@@ -343,10 +462,15 @@ void View::PaintDocument(HDC dc, const RECT& area) {
 }
 
 void View::Paint(HDC dc, const RECT& client) {
-    Layout(dc, client);
-    PaintRibbon(dc, client);
     int pane = PaneWidth();
-    PaintDocument(dc, RECT{0, kRibbonHeight, client.right - pane, client.bottom});
+    if (ShownBars()) {
+        LayoutBars(dc, client);
+        PaintBars(dc, client);
+    } else {
+        Layout(dc, client);
+        PaintRibbon(dc, client);
+    }
+    PaintDocument(dc, RECT{0, TopHeight(), client.right - pane, client.bottom});
 }
 
 ViewHit View::HitTest(POINT p) const {
@@ -355,6 +479,8 @@ ViewHit View::HitTest(POINT p) const {
         if (PtInRect(&m_ribbon->tabs[i].rect, p)) hit.tab = static_cast<int>(i);
     for (std::size_t i = 0; i < m_ribbon->items.size(); ++i)
         if (PtInRect(&m_ribbon->items[i].rect, p)) hit.item = static_cast<int>(i);
+    for (const BarButtonBox& b : m_barButtons)
+        if (PtInRect(&b.rect, p)) hit.barButton = b.button;
     for (const CharBox& b : m_boxes)
         if (PtInRect(&b.rect, p)) {
             hit.position = p.x > (b.rect.left + b.rect.right) / 2 && b.rect.right - b.rect.left < 40 ? b.position + 1 : b.position;

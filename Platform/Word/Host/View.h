@@ -2,8 +2,15 @@
 // What the host's window draws: the ribbon strip (tab headers, the active tab's groups with
 // their buttons, images and labels), the active document's page (paragraphs in their fonts,
 // superscript, alignment and indents, field results on a light shading or their codes while
-// ShowCodes is on, the selection) and the task panes' place on the right.
+// ShowCodes is on, the selection) and the task panes' place on the right. Versions that offer
+// command bars (below "12.0") show their visible bars, one row each, in the ribbon's place:
+// buttons by their style (icon, caption, icon and caption beside or below), pictures drawn
+// through their masks (white in the mask leaves the bar's ground), a group line before a
+// button that begins a group, hidden buttons left out, disabled captions grey.
 
+#include <memory>
+
+#include "Platform/Word/CommandBars.h"
 #include "Platform/Word/Host/AddIns.h"
 
 namespace vemo::platform::word::host {
@@ -15,6 +22,7 @@ struct ViewHit {
     int tab = -1;         // a tab header
     int item = -1;        // a ribbon control
     int position = -1;    // a document position
+    std::shared_ptr<ButtonState> barButton;  // a command-bar button
 };
 
 class View {
@@ -25,8 +33,14 @@ public:
     void Paint(HDC dc, const RECT& client);
     ViewHit HitTest(POINT p) const;
     int PaneWidth() const;
+    // Where the document (and the task panes) begin: below the ribbon or the command bars.
+    int TopHeight() const;
 
 private:
+    // The bars shown, when this version offers command bars; else null.
+    CommandBarSet* ShownBars() const;
+    void LayoutBars(HDC dc, const RECT& client);
+    void PaintBars(HDC dc, const RECT& client);
     void PaintRibbon(HDC dc, const RECT& client);
     void PaintDocument(HDC dc, const RECT& area);
 
@@ -39,6 +53,13 @@ private:
         int position;
     };
     std::vector<CharBox> m_boxes;
+    struct BarButtonBox {
+        RECT rect;
+        std::shared_ptr<ButtonState> button;
+        bool groupLine;
+    };
+    std::vector<BarButtonBox> m_barButtons;
+    std::vector<RECT> m_barRows;
 };
 
 }  // namespace vemo::platform::word::host

@@ -356,7 +356,8 @@ LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             for (TaskPane* p : host->addIns->panes()) {
                 int width = 0;
                 p->get_Width(&width);
-                if (p->window) MoveWindow(p->window, c.right - width, kRibbonHeight, width, c.bottom - kRibbonHeight, TRUE);
+                const int top = host->view ? host->view->TopHeight() : kRibbonHeight;
+                if (p->window) MoveWindow(p->window, c.right - width, top, width, c.bottom - top, TRUE);
             }
             return 0;
         }
@@ -364,7 +365,9 @@ LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             if (!host) return 0;
             POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
             ViewHit hit = host->view->HitTest(p);
-            if (hit.tab >= 0) {
+            if (hit.barButton) {
+                if (CommandBarSet* bars = host->app->commandBars()) bars->Click(hit.barButton);
+            } else if (hit.tab >= 0) {
                 host->ribbon.activeTab = static_cast<std::size_t>(hit.tab);
             } else if (hit.item >= 0) {
                 const RibbonItem& item = host->ribbon.items[hit.item];
