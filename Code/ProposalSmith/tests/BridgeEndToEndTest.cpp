@@ -1,0 +1,422 @@
+// The worker's commands as their callers have them done: docbridge-run (the bridge and its
+// progress window, as the main program uses them) starts the real worker beside it, which
+// drives the word processor stand-in in a third process with the recording test add-in loaded,
+// the notes read from the real data server; the documents are saved through the word
+// processor's object model and read back by another reader (python-docx).
+#include <json/json.h>
+
+#include <algorithm>
+
+#include "Code/ProposalSmith/tests/WordFixtures.h"
+
+using namespace worker_test;
+using namespace proposalsmith;
+
+namespace {
+
+using vemo::text::Utf8ToWide;
+using vemo::text::WideToUtf8;
+
+// The paragraphs of a .docx as python-docx reads them, one a line.
+std::vector<std::string> DocxParagraphs(const fs::path& file) {
+    int status = -1;
+    const std::string text = vemo::test::ProgramOutput(
+        "/usr/bin/python3",
+        {"-c", "import docx,sys\nfor p in docx.Document(sys.argv[1]).paragraphs: print(p.text)", file.string()},
+        &status);
+    std::vector<std::string> lines;
+    if (status != 0) return {"<unreadable: " + text + ">"};
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> NonEmpty(std::vector<std::string> lines) {
+    lines.erase(std::remove(lines.begin(), lines.end(), std::string()), lines.end());
+    return lines;
+}
+
+// Whether the bridge's window can have shown `shown` of what the worker wrote: the window shows
+// the latest value at each of its ticks, so values may be skipped, never reordered, and the
+// last one written is the last shown (a 0 before the first is the empty bar).
+bool ShownOf(const std::vector<int>& shown, const std::vector<int>& written) {
+    std::size_t at = 0;
+    bool started = false;
+    for (int value : shown) {
+        if (!started && value == 0) continue;
+        started = true;
+        while (at < written.size() && written[at] != value) ++at;
+        if (at == written.size()) return false;
+    }
+    return written.empty() ? shown.empty() || !started : started && at + 1 == written.size();
+}
+
+std::string Text(const std::vector<int>& values) {
+    std::string all;
+    for (int v : values) all += std::to_string(v) + " ";
+    return all;
+}
+
+struct BridgeResult {
+    std::string result;     // what docbridge-run prints: "1" or "0"
+    std::vector<int> shown;  // the values its progress window showed
+};
+
+// A unit of the data server with notes under the report labels: sourced ones (their records
+// with DOIs, one holding the characters XML must escape) and plain ones, one stored without its
+// plain text.
+class BridgeJobs : public WordCommands {
+protected:
+    void SetUp() override {
+        WordCommands::SetUp();
+        setenv("VEMO_HEADLESS", "1", 1);
+        SetSyncroName(kUser);
+        int status = -1;
+        const std::string fixture = vemo::test::ProgramOutput(
+            "vemolumio-seed", {"--user", WideToUtf8(kUser), "--units", "2", "--folders", "1", "--records", "2"}, &status);
+        ASSERT_EQ(status, 0);
+        Json::Value root;
+        ASSERT_TRUE(Json::Reader().parse(fixture, root)) << fixture;
+        m_unit = Utf8ToWide(root["units"][0]["guid"].asString());
+        m_emptyUnit = Utf8ToWide(root["units"][1]["guid"].asString());
+        const Json::Value& records = root["units"][0]["folders"][0]["records"];
+        const wchar_t* dois[] = {L"10.1000/a<b>&c", L"10.2000/国外.7"};
+        for (int i = 0; i < 2; ++i) {
+            auto rec = std::make_shared<SLiteratureInfo>();
+            rec->sLiterGuid = Utf8ToWide(records[i]["guid"].asString());
+            rec->sVunGuid = m_unit;
+            rec->sDOI = dois[i];
+            rec->nMask = 1;
+            rec->nMask2 = 0;
+            ASSERT_EQ(ISwitchboard::Instance().UpdateLiteratureInfo(rec, m_unit, kUser, L""), 0);
+            m_records.push_back(rec->sLiterGuid);
+        }
+        m_notes.push_back(AddNote(L"国内发展现状", L"国内研究一。", L"", 0));
+        m_notes.push_back(AddNote(L"国内发展现状", L"国内研究二。", L"", -1));
+        m_notes.push_back(AddNote(L"国外发展现状", L"", L"<p>国外 &amp; <b>研究</b>。</p>", 1));
+        m_notes.push_back(AddNote(L"背景及意义", L"背景。", L"", -1));
+        const fs::path folder = vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "DefaultTemplate";
+        fs::create_directories(folder);
+        const std::string name = "Vemo开题报告标准模板.dot";
+        fs::copy_file(vemo::test::BinDir() / ".." / "share" / "DefaultTemplate" / name, folder / name);
+    }
+
+    // A note of the unit under the label, sourced by record `source` (-1: none); its GUID.
+    std::wstring AddNote(const std::wstring& label, const std::wstring& text, const std::wstring& html, int source,
+                         const std::wstring& unit = L"") {
+        auto note = std::make_shared<SNoteInfo>();
+        note->sVunGuid = unit.empty() ? m_unit : unit;
+        wchar_t guid[64];
+        swprintf(guid, 64, L"{0B5E7C1A-2D3F-4A5B-8C9D-%012X}", static_cast<unsigned>(++m_made));
+        note->sNoteGuid = guid;
+        note->sTitle = L"笔记" + std::to_wstring(m_made);
+        note->sTxtContent = text;
+        note->sHtmlContent = html;
+        if (source >= 0) note->sLiterGuid = m_records[static_cast<std::size_t>(source)];
+        EXPECT_EQ(ISwitchboard::Instance().AddNote(note, {label}, note->sVunGuid, kUser, 1), 0);
+        return note->sNoteGuid;
+    }
+
+    // docbridge-run --op N ARGS as the main program calls the bridge, to its end.
+    BridgeResult Bridge(int op, const std::vector<std::string>& more = {}) {
+        const fs::path log = vemo::test::Root() / ("progress" + std::to_string(++m_bridgeRuns) + ".log");
+        std::vector<std::string> args = {"--op", std::to_string(op), "--user", WideToUtf8(kUser), "--progress-log",
+                                         log.string()};
+        args.insert(args.end(), more.begin(), more.end());
+        vemo::test::ChildProcess run("docbridge-run", args);
+        BridgeResult r;
+        for (const std::string& line : run.RemainingLines()) r.result += line;
+        EXPECT_EQ(run.Wait(), 0);
+        std::istringstream in(vemo::test::ReadFile(log));
+        for (std::string line; std::getline(in, line);) r.shown.push_back(std::atoi(line.c_str()));
+        return r;
+    }
+    BridgeResult BridgeText(int op, const std::string& text) {
+        const fs::path file = vemo::test::Root() / ("data" + std::to_string(m_bridgeRuns + 1) + ".txt");
+        vemo::test::WriteFile(file, text);
+        return Bridge(op, {"--text-file", file.string()});
+    }
+
+    // The word processor the bridge will find: 32-bit (listed as a WOW64 program) or 64-bit.
+    void WordBitness(int bits) {
+        const fs::path list = vemo::test::Root() / "system" / "wow64";
+        fs::create_directories(list.parent_path());
+        vemo::test::WriteFile(list, bits == 32 ? "WINWORD\n" : "");
+    }
+
+    // The unit's notes under a label in the data server's order.
+    std::vector<std::wstring> Labelled(const wchar_t* label) {
+        RecordList<SNoteInfo> notes;
+        std::vector<std::wstring> ids;
+        if (ISwitchboard::Instance().GetNoteInfoByLabel(notes, m_unit, kUser, label, -1) == 0)
+            for (const auto& n : notes) ids.push_back(n->sNoteGuid);
+        return ids;
+    }
+
+    std::string Citation(const std::string& progId, int record) const {
+        const char* dois[] = {"10.1000/a&lt;b&gt;&amp;c", "10.2000/国外.7"};
+        return progId + " InsertReferences <VunUuid id=\"" + WideToUtf8(m_unit) + "\"><DOI>" + dois[record] +
+               "</DOI></VunUuid>\n";
+    }
+
+    static constexpr const wchar_t* kUser = L"bridge-user";
+    std::wstring m_unit, m_emptyUnit;
+    std::vector<std::wstring> m_records, m_notes;
+    int m_made = 0;
+    int m_bridgeRuns = 0;
+};
+
+TEST_F(BridgeJobs, TheReportFillsEachSectionWithItsNotesAndCitesTheSourcedOnesForEitherBitness) {
+    // The texts each note reads as, by GUID.
+    const std::map<std::wstring, std::string> texts = {
+        {m_notes[0], "国内研究一。"}, {m_notes[1], "国内研究二。"}, {m_notes[2], "国外 & 研究。"}, {m_notes[3], "背景。"}};
+    std::vector<std::string> expected = {"开题报告"};
+    std::vector<int> citedRecords;
+    for (const wchar_t* label : {L"国内发展现状", L"国外发展现状", L"背景及意义"}) {
+        expected.push_back(WideToUtf8(label));
+        for (const std::wstring& id : Labelled(label)) {
+            expected.push_back(texts.at(id));
+            if (id == m_notes[0]) citedRecords.push_back(0);
+            if (id == m_notes[2]) citedRecords.push_back(1);
+        }
+    }
+    ASSERT_EQ(expected.size(), 8u);
+    struct Case {
+        int bits;
+        const char* progId;  // of the add-in the worker of that bitness reaches
+    } cases[] = {{32, "VemoReferenceAddin.Connect"}, {64, "VemoReferenceAddinX64.Connect"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        WordBitness(c.bits);
+        fs::remove(vemo::test::Root() / "docbridge-addin.log");
+        StartWord();
+        const long before = Count();
+        const BridgeResult r = Bridge(0, {"--unit", WideToUtf8(m_unit)});
+        EXPECT_EQ(r.result, "1");
+        // Four notes in all, two sourced.
+        EXPECT_TRUE(ShownOf(r.shown, {2, 4, 6, 25, 50})) << Text(r.shown);
+        std::string cited;
+        for (int record : citedRecords) cited += Citation(c.progId, record);
+        EXPECT_EQ(AddInCalls(), cited);
+        ASSERT_EQ(Count(), before + 1);
+        const fs::path out = vemo::test::Root() / ("report" + std::to_string(c.bits) + ".docx");
+        ASSERT_TRUE(SaveDocument(before + 1, out));
+        // Under each heading its notes in the data server's order, no placeholder left.
+        EXPECT_EQ(NonEmpty(DocxParagraphs(out)), expected);
+        EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+        m_app.Release();
+        m_word.reset();
+        ASSERT_TRUE(WaitWordGone());
+    }
+}
+
+TEST_F(BridgeJobs, AReportWithoutNotesIsTheTemplateAndAMissingAddInStopsTheReport) {
+    StartWord();
+    struct Case {
+        int op;
+        std::wstring unit;
+    } cases[] = {{0, m_emptyUnit}, {3, m_unit}};
+    long documents = Count();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.op);
+        const BridgeResult r = Bridge(c.op, {"--unit", WideToUtf8(c.unit)});
+        EXPECT_EQ(r.result, "1");
+        EXPECT_TRUE(ShownOf(r.shown, {2, 4, 6})) << Text(r.shown);
+        ASSERT_EQ(Count(), ++documents);
+        const fs::path out = vemo::test::Root() / ("template" + std::to_string(c.op) + ".docx");
+        ASSERT_TRUE(SaveDocument(documents, out));
+        EXPECT_EQ(NonEmpty(DocxParagraphs(out)),
+                  (std::vector<std::string>{"开题报告", "国内发展现状", "（在此填写）", "国外发展现状", "（在此填写）",
+                                            "背景及意义", "（在此填写）"}));
+    }
+    EXPECT_EQ(AddInCalls(), "");
+
+    // The add-in not loaded: the message, a failed job, the template document left as it is.
+    m_app.Release();
+    m_word.reset();
+    ASSERT_TRUE(WaitWordGone());
+    RegisterTestAddIns(0);
+    StartWord();
+    documents = Count();
+    const BridgeResult r = Bridge(0, {"--unit", WideToUtf8(m_unit)});
+    EXPECT_EQ(r.result, "0");
+    EXPECT_TRUE(ShownOf(r.shown, {2, 4, 6})) << Text(r.shown);
+    const auto boxes = vemo::test::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "提示|没有找到“Vemo Lumio”的Word插件。");
+    EXPECT_EQ(Count(), documents + 1);
+}
+
+TEST_F(BridgeJobs, InsertReferencesStartsQuitsOrKeepsTheWordProcessorAsItFoundIt) {
+    WordBitness(32);
+    std::string xml = "<VunUuids><VunUuid id=\"" + WideToUtf8(m_unit) + "\">";
+    for (int i = 0; i < 60; ++i) xml += "<DOI>10.1000/论文." + std::to_string(i) + "&amp;x</DOI>";
+    xml += "</VunUuid></VunUuids>";
+    ASSERT_GT(xml.size(), 1024u);
+
+    // Not running: started, a document added, the add-in handed the whole XML; it stays.
+    BridgeResult r = BridgeText(1, xml);
+    EXPECT_EQ(r.result, "1");
+    EXPECT_TRUE(ShownOf(r.shown, {2, 4, 10, 15, 20, 30, 60, 80, 100})) << Text(r.shown);
+    EXPECT_EQ(AddInCalls(), "VemoReferenceAddin.Connect InsertReferences " + xml + "\n");
+    ASSERT_TRUE(WordRuns());
+    EXPECT_EQ(Count(), 1);
+    QuitWord(App());
+    m_app.Release();
+    ASSERT_TRUE(WaitWordGone());
+
+    // Not running and the add-in missing: the one it started is quit again, unsaved.
+    RegisterTestAddIns(0);
+    r = BridgeText(1, xml);
+    EXPECT_EQ(r.result, "0");
+    EXPECT_TRUE(ShownOf(r.shown, {2, 4, 10, 15, 20})) << Text(r.shown);
+    auto boxes = vemo::test::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "提示|没有找到“Vemo Lumio”的Word插件。");
+    EXPECT_TRUE(WaitWordGone());
+
+    // Running with the user's paper, the add-in failing: nothing added, never quit.
+    RegisterTestAddIns(3);
+    const fs::path paper = NewDocx("paper.docx", "正文");
+    StartWord({paper.string()});
+    vemo::test::WriteFile(vemo::test::Root() / "docbridge-addin.fail", "80004005 插入引文域失败");
+    r = BridgeText(1, xml);
+    EXPECT_EQ(r.result, "0");
+    EXPECT_TRUE(ShownOf(r.shown, {2, 4, 10, 15, 20, 30, 60})) << Text(r.shown);
+    boxes = vemo::test::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "|ErrorCode:80004005。描述：插入引文域失败");
+    EXPECT_TRUE(m_word->Running());
+    EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(BridgeJobs, InsertNotesTypesAtTheCursorAndCitesTheSourcedNote) {
+    WordBitness(64);
+    const fs::path paper = NewDocx("paper.docx", "开头");
+    StartWord({paper.string()});
+    const std::string unit = WideToUtf8(m_unit);
+    struct Case {
+        std::string xml;
+        std::string result;
+        std::vector<int> written;
+    } cases[] = {
+        // Only the middle one of three has a source.
+        {"<VunUuid id=\"" + unit + "\"><NoteId>" + WideToUtf8(m_notes[3]) + "</NoteId><NoteId>" +
+             WideToUtf8(m_notes[0]) + "</NoteId><NoteId>" + WideToUtf8(m_notes[1]) + "</NoteId></VunUuid>",
+         "1", {2, 4, 6, 8, 10, 12, 33}},
+        // No note in any unit.
+        {"<VunUuids><VunUuid id=\"" + unit + "\"/><NoteId>x</NoteId></VunUuids>", "1", {2, 4, 6, 8, 10, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        const BridgeResult r = BridgeText(2, c.xml);
+        EXPECT_EQ(r.result, c.result);
+        EXPECT_TRUE(ShownOf(r.shown, c.written)) << Text(r.shown);
+    }
+    EXPECT_EQ(AddInCalls(), Citation("VemoReferenceAddinX64.Connect", 0));
+    ASSERT_EQ(Count(), 1);
+    const fs::path out = vemo::test::Root() / "notes.docx";
+    ASSERT_TRUE(SaveDocument(1, out));
+    EXPECT_EQ(NonEmpty(DocxParagraphs(out)), std::vector<std::string>{"背景。国内研究一。国内研究二。开头"});
+}
+
+TEST_F(BridgeJobs, DocumentCommandsOpenMakeShowAndStyleInTheRunningWordProcessor) {
+    WordBitness(32);
+    // Closed: the style needs a running word processor and starts none.
+    const std::string style = (vemo::test::Root() / "国标7714-2005 & <新>.els").string();
+    BridgeResult r = Bridge(7, {"--text", style});
+    EXPECT_EQ(r.result, "0");
+    auto boxes = vemo::test::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "设置参考文献样式|抱歉，请先运行Microsoft Word，并打开要撰写的论文。");
+    EXPECT_TRUE(WaitWordGone());  // the bitness test started one and quit it again
+    // ShowWord starts one with a blank document.
+    r = Bridge(9);
+    EXPECT_EQ(r.result, "1");
+    EXPECT_TRUE(ShownOf(r.shown, {2, 20, 35, 65, 80})) << Text(r.shown);
+    ASSERT_TRUE(WordRuns());
+    ASSERT_EQ(Count(), 1);
+
+    const fs::path paper = NewDocx("论文 & 草稿.docx", "第一章 绪论");
+    const fs::path templ = NewDocx("模板.dot", "模板正文");
+    struct Case {
+        int op;
+        std::string text;
+        std::string result;
+        std::vector<int> written;
+        long added;                 // documents the job adds
+        const char* firstParagraph;  // of the document added, if any
+    } cases[] = {
+        {9, "", "1", {2, 20, 35, 65, 80}, 0, nullptr},
+        {4, paper.string(), "1", {20, 35, 60, 95}, 1, "第一章 绪论"},
+        {4, "http://example.com/paper.docx", "0", {}, 0, nullptr},
+        {6, templ.string(), "1", {20, 40, 80}, 1, "模板正文"},
+        {6, (vemo::test::Root() / "gone.dot").string(), "1", {2, 20, 35, 65, 80}, 1, ""},
+        {5, "", "1", {2, 20, 35, 65, 80}, 1, ""},
+        {7, style, "1", {5, 20, 30, 40, 50, 80}, 0, nullptr},
+    };
+    long documents = Count();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.op) + " " + c.text);
+        vemo::test::TakeMessageBoxes();
+        r = c.text.empty() ? Bridge(c.op) : Bridge(c.op, {"--text", c.text});
+        EXPECT_EQ(r.result, c.result);
+        EXPECT_TRUE(ShownOf(r.shown, c.written)) << Text(r.shown);
+        documents += c.added;
+        ASSERT_EQ(Count(), documents);
+        EXPECT_EQ(vemo::test::TakeMessageBoxes().size(), c.result == "1" ? 0u : 1u);
+        if (c.firstParagraph) {
+            const fs::path out = vemo::test::Root() / ("doc" + std::to_string(++n) + ".docx");
+            ASSERT_TRUE(SaveDocument(documents, out));
+            const auto paragraphs = DocxParagraphs(out);
+            ASSERT_FALSE(paragraphs.empty());
+            EXPECT_EQ(paragraphs[0], c.firstParagraph);
+        }
+    }
+    EXPECT_EQ(AddInCalls(), "VemoReferenceAddin.Connect UpdateStyle " + style + "\n");
+}
+
+TEST_F(BridgeJobs, SaveAsWordWritesADocumentAndQuitsOnlyAWordProcessorItStarted) {
+    const fs::path page = vemo::test::Root() / "投稿 页面.html";
+    WriteText(page,
+              "<html><head><script>document.write('脚本')</script></head><body><h1>开题报告</h1>"
+              "<p>第一段 <b>加粗</b> 与 <i>斜体</i>。</p><img src=\"http://example.com/x.png\">"
+              "<table><tr><td>作者</td><td>年份</td></tr><tr><td>张三</td><td>2020</td></tr></table>"
+              "<p>结尾 &amp; 致谢</p></body></html>");
+    const auto request = [&](const fs::path& target) {
+        return "<SaveAsDocs><SaveSrcPath>" + page.string() + "</SaveSrcPath><SaveDstPath>" + target.string() +
+               "</SaveDstPath></SaveAsDocs>";
+    };
+    const fs::path target = vemo::test::Root() / "报告.docx";
+    BridgeResult r = BridgeText(8, request(target));
+    EXPECT_EQ(r.result, "1");
+    EXPECT_TRUE(ShownOf(r.shown, {2, 20, 35, 55, 60, 65, 70, 75, 80, 90})) << Text(r.shown);
+    EXPECT_TRUE(WaitWordGone());
+    const auto paragraphs = NonEmpty(DocxParagraphs(target));
+    std::string all;
+    for (const std::string& p : paragraphs) all += p + "|";
+    std::size_t at = 0;
+    for (const char* piece : {"开题报告", "第一段 加粗 与 斜体。", "作者", "年份", "张三", "2020", "结尾 & 致谢"}) {
+        const std::size_t found = all.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << piece << "\n" << all;
+        at = found;
+    }
+    EXPECT_EQ(all.find("脚本"), std::string::npos) << all;
+
+    // With the user's paper open: it stays and so does the word processor; a target folder
+    // that does not exist fails the job with the message.
+    const fs::path paper = NewDocx("paper.docx", "用户的论文");
+    StartWord({paper.string()});
+    r = BridgeText(8, request(vemo::test::Root() / "again.docx"));
+    EXPECT_EQ(r.result, "1");
+    EXPECT_TRUE(fs::exists(vemo::test::Root() / "again.docx"));
+    vemo::test::TakeMessageBoxes();
+    r = BridgeText(8, request(vemo::test::Root() / "missing" / "x.docx"));
+    EXPECT_EQ(r.result, "0");
+    EXPECT_EQ(vemo::test::TakeMessageBoxes().size(), 1u);
+    EXPECT_TRUE(m_word->Running());
+    EXPECT_EQ(Count(), 1);
+}
+
+}  // namespace
