@@ -119,6 +119,12 @@ LRESULT ViewBase::Message(UINT msg, WPARAM wp, LPARAM lp) {
         case kViewClose:
             Destroy();
             return 0;
+        case WM_COMMAND:
+            if (LOWORD(wp) == 15) {  // the copy command
+                CopySelection(*this);
+                return 0;
+            }
+            break;
         case WM_DESTROY: {
             if (m_closed) break;
             Release();

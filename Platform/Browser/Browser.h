@@ -210,6 +210,16 @@ public:
                                       const std::string& frameUrl = "") = 0;
     // Tests: ends the page's renderer as a crash would.
     virtual void EndRendererForTests() = 0;
+
+    // The page's selection: whether it holds anything, as markup (the selected fragment) and
+    // as text. The stand-in keeps a selection model (SelectElementContent); the web view
+    // answers from its page's selection. See PageMenu.h for the copy command.
+    virtual bool HasSelection() const { return false; }
+    virtual std::wstring SelectionHtml() const { return L""; }
+    virtual std::wstring SelectionText() const { return L""; }
+    // Selects the whole content of the page's first element with that id (false when the
+    // loaded page has none); a new load clears the selection.
+    virtual bool SelectElementContent(const std::string& /*id*/) { return false; }
 };
 
 // Every view of the process that is not closed, in creation order.

@@ -114,4 +114,9 @@ constexpr UINT kViewLoaded = WM_APP + 0x3A1;  // the stand-in's fetch has ended 
 
 COLORREF ToColorRef(uint32_t argb);
 
+// The copy command (PageMenu.h): the view's selection onto the clipboard; false without one.
+bool CopySelection(View& view);
+// The page's context menu of add-on entries at a screen point, the chosen entry run.
+void ShowPageMenu(View& view, POINT screen);
+
 }  // namespace vemo::platform::browser::detail

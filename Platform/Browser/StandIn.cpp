@@ -272,6 +272,22 @@ public:
                                              std::move(answer));
         if (Handler* h = H()) h->OnQuery(*this, std::move(q));
     }
+    bool HasSelection() const override { return !m_selectionHtml.empty() || !m_selectionText.empty(); }
+    std::wstring SelectionHtml() const override { return m_selectionHtml; }
+    std::wstring SelectionText() const override { return m_selectionText; }
+    bool SelectElementContent(const std::string& id) override {
+        if (m_closed || m_page.empty()) return false;
+        CHtmlDocument doc;
+        if (!doc.writeUtf8(m_page)) return false;
+        const std::wstring wanted = vemo::text::Utf8ToWide(id);
+        for (const CHtmlElement& e : doc.documentElement().all())
+            if (e.id() == wanted) {
+                m_selectionHtml = e.innerHTML();
+                m_selectionText = e.innerText();
+                return true;
+            }
+        return false;
+    }
     void EndRendererForTests() override {
         if (Handler* h = H()) h->OnRendererGone(*this);
     }
@@ -322,9 +338,14 @@ public:
             case WM_KEYUP:
                 if (Handler* h = H()) h->OnKey(*this, static_cast<int>(wp), msg == WM_KEYDOWN, false);
                 return 0;
-            case WM_RBUTTONUP:
-                if (Handler* h = H()) h->OnContextMenu(*this);
+            case WM_RBUTTONUP: {
+                Handler* h = H();
+                if (h && h->OnContextMenu(*this)) return 0;
+                POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+                ClientToScreen(m_window, &pt);
+                ShowPageMenu(*this, pt);
                 return 0;
+            }
             case WM_LBUTTONDOWN:
                 SetFocus(m_window);
                 return 0;
@@ -413,6 +434,9 @@ private:
             Show(r.bytes, r.finalUrl);
         } else {
             m_text = r.mime.rfind("text/", 0) == 0 ? vemo::text::Utf8ToWide(r.bytes) : L"";
+            m_page.clear();
+            m_selectionHtml.clear();
+            m_selectionText.clear();
             SetAddress(r.finalUrl);
             SetTitle(L"");
             InvalidateRect(m_window, nullptr, FALSE);
@@ -447,6 +471,9 @@ private:
     }
 
     void Show(const std::string& html, const std::string& url) {
+        m_page = html;
+        m_selectionHtml.clear();
+        m_selectionText.clear();
         CHtmlDocument doc;
         std::wstring title, text;
         if (doc.writeUtf8(html)) {
@@ -473,6 +500,8 @@ private:
     unsigned m_loads = 0;
     int64_t m_queries = 0;
     std::wstring m_text;
+    std::string m_page;  // the markup shown
+    std::wstring m_selectionHtml, m_selectionText;
 };
 
 }  // namespace
