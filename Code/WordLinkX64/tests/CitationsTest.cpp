@@ -351,4 +351,36 @@ TEST_F(CitationsWithFixture, RefusalsLeaveTheDocumentAsItWas) {
     }
 }
 
+// The chooser as a tool program that ends without answering, or that cannot be started: the
+// hidden bridge dialog ends as after a cancel, the document stays as it was and the word
+// processor goes on (its next command runs and it quits).
+TEST_F(Citations, AChooserThatNeverAnswersEndsTheCommandAsACancel) {
+    const fs::path doc = NewDocument("unanswered.docx", "");
+    const fs::path restyler = AddInFolder() / "Restyler";
+    struct Case {
+        const char* what;
+        const char* mode;   // VEMO_TEST_TOOL_MODE, or nullptr
+        bool startable;
+    } cases[] = {
+        {"the tool ends without a message", "exit", true},
+        {"the tool is missing", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove(restyler);
+        if (c.startable) fs::create_symlink(vemo::test::BinDir() / "wordlink-tooldouble", restyler);
+        if (c.mode) setenv("VEMO_TEST_TOOL_MODE", c.mode, 1);
+        Choose({0});
+        const fs::path out = vemo::test::Root() / "unanswered-out.docx";
+        HostRun r = Host({doc.string(), "--press", "InsertRef", "--press", "UpdateRef", "--save", out.string(), "--quit"});
+        unsetenv("VEMO_TEST_TOOL_MODE");
+        ASSERT_EQ(r.status, 0) << c.what << r.err;
+        const Dump d = DumpOf(out);
+        ASSERT_EQ(d.fields.size(), 1u) << c.what;  // the style field alone
+        EXPECT_EQ(Value(d.fields[0], "code"), "ADDIN VemoSM.UserStyle") << c.what;
+        const std::string log = AddInLog();
+        EXPECT_NE(log.find("command 3 UpdateRef"), std::string::npos) << c.what << log;
+        vemo::test::TakeMessageBoxes();
+    }
+}
+
 }  // namespace
