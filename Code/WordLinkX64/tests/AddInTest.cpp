@@ -190,6 +190,8 @@ TEST_F(WordLinkHost, LoadsAgainstTheDataServerWithItsTabAndTheDocumentsStyle) {
     EXPECT_NE(log.find("Connect(CConnect::FinalConstruct, "), std::string::npos) << log;
     EXPECT_NE(log.find("): FinalConstruct"), std::string::npos) << log;
     EXPECT_NE(log.find("): FinalRelease"), std::string::npos) << log;
+    // Nothing of the add-in is held at the end: the host could let its library go.
+    EXPECT_EQ(r.err.find("stays loaded"), std::string::npos) << r.err;
     // The table's commands in the order pressed, each reached once.
     std::string commands;
     for (const std::string& line : Lines(log))
