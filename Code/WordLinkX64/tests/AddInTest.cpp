@@ -261,6 +261,29 @@ TEST_F(WordLinkHost, TheStyleFieldIsReadAsOtherProgramsLeaveIt) {
     }
 }
 
+// The label follows the active document: a second document carrying APA's style shows APA
+// while it is active, the first one's style again once it is closed or activated again.
+TEST_F(WordLinkHost, TheStyleLabelFollowsTheActiveDocument) {
+    literalstyle::Style apa;
+    std::string apaData;
+    ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"APA.els"), apa));
+    ASSERT_TRUE(citeforge::EncodeStyleForDocument(apa, apaData));
+    const std::string apaName = vemo::text::WideToUtf8(citeforge::StyleText(apa.common_info().name()));
+    ASSERT_NE(apaName, "国标7714-2005");
+    const fs::path apaDoc = vemo::test::Root() / "apa.docx";
+    HostRun made = Host({"--no-addins", "--type", "正文", "--select", "0:0", "--add-field", "ADDIN VemoSM.UserStyle", "",
+                         apaData, "--save", apaDoc.string(), "--quit"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const fs::path plain = NewDocument("plain.docx");
+    HostRun r = Host({plain.string(), "--ribbon", "--open", apaDoc.string(), "--ribbon", "--open", plain.string(), "--ribbon",
+                      "--open", apaDoc.string(), "--ribbon", "--close", "--ribbon", "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> labels;
+    for (const std::string& line : TabLines(r.out))
+        if (line.find("\tCurrentStyle\t") != std::string::npos) labels.push_back(LabelOf(line + "\n"));
+    EXPECT_EQ(labels, (std::vector<std::string>{"国标7714-2005", apaName, "国标7714-2005", apaName, "国标7714-2005"}));
+}
+
 // Commands send their usage reports to Restyler without waiting, and at the end the
 // submission windows are closed through HandIn; both are the test double beside the module.
 TEST_F(WordLinkHost, CommandsReportTheirUseAndTheSubmissionWindowsCloseAtTheEnd) {

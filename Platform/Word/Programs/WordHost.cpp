@@ -62,7 +62,7 @@ const char kUsage[] =
     "                [--automation | -Embedding] [--app word|excel|powerpoint] [-RegServer | -UnregServer]\n"
     "                [batch commands: --select START[:END] --type TEXT\n"
     "                --add-field CODE RESULT [DATA] --bookmark NAME START:END --press ID --call METHOD [ARG]\n"
-    "                --save [OUT.docx] --dump --ribbon --close --quit]\n";
+    "                --open FILE.docx --save [OUT.docx] --dump --ribbon --close --quit]\n";
 
 int Bad(const std::string& why) {
     std::fprintf(stderr, "wordhost: %s\n", why.c_str());
@@ -135,9 +135,10 @@ bool Parse(int argc, char** argv, Options* o, std::string* why) {
             o->paneTitle = ToU16(std::string(argv[i + 2]));
             i += 2;
         } else if (a == "--select" || a == "--type" || a == "--press" || a == "--bookmark" || a == "--add-field" ||
-                   a == "--call" || a == "--save" || a == "--dump" || a == "--ribbon" || a == "--close" || a == "--quit") {
+                   a == "--call" || a == "--save" || a == "--dump" || a == "--ribbon" || a == "--close" || a == "--quit" ||
+                   a == "--open") {
             Command c{a.substr(2), {}};
-            int fixed = a == "--select" || a == "--type" || a == "--press" || a == "--call" ? 1
+            int fixed = a == "--select" || a == "--type" || a == "--press" || a == "--call" || a == "--open" ? 1
                         : a == "--bookmark" || a == "--add-field"                           ? 2
                                                                                              : 0;
             if (!need(fixed)) return false;
@@ -201,8 +202,12 @@ struct Host {
         };
         // An add-in's button is pressed without a document as well (the add-in decides); the
         // host's own buttons need one.
-        if (!doc && c.name != "quit" && c.name != "ribbon" && c.name != "call" && c.name != "press")
+        if (!doc && c.name != "quit" && c.name != "ribbon" && c.name != "call" && c.name != "press" && c.name != "open")
             return fail("no document is open");
+        if (c.name == "open") {
+            // Another document opened (or the open one activated), as the user would.
+            if (!app->OpenDocument(c.args[0])) return fail(Narrow(LastFailureText()));
+        }
         if (c.name == "select") {
             long a, b;
             if (!ParseSpan(c.args[0], &a, &b)) return fail("bad position " + c.args[0], 2);
