@@ -1,6 +1,7 @@
 #include "Code/GridView/GridViewModule.h"
 
 
+#include "Platform/Controls/Afx.h"
 #include "Platform/Gdi/ImageResource.h"
 #include "Platform/System/Resource.h"
 #include "Platform/System/SysInfo.h"
@@ -28,9 +29,17 @@ std::wstring ProgramFolder() {
 
 HINSTANCE ResourceModule() { return t_resourceModule; }
 
-CGridViewModuleState::CGridViewModuleState() : m_previous(t_resourceModule) { t_resourceModule = GridViewModule(); }
+// The pages' dialog templates are in the library's file: a host program that does not carry
+// them itself finds them there while the library makes its windows.
+CGridViewModuleState::CGridViewModuleState() : m_previous(t_resourceModule), m_previousTemplates(AfxGetResourceHandle()) {
+    t_resourceModule = GridViewModule();
+    AfxSetResourceHandle(GridViewModule());
+}
 
-CGridViewModuleState::~CGridViewModuleState() { t_resourceModule = m_previous; }
+CGridViewModuleState::~CGridViewModuleState() {
+    t_resourceModule = m_previous;
+    AfxSetResourceHandle(m_previousTemplates);
+}
 
 std::unique_ptr<Gdiplus::Image> LoadPngResource(int id) {
     const HMODULE module = ResourceModule() ? ResourceModule() : GridViewModule();

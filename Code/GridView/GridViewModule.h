@@ -4,8 +4,9 @@
 //
 // Every exported operation that makes windows or loads resources runs inside a
 // CGridViewModuleState: for its duration the library's module is the current resource module
-// of the thread (ResourceModule()), and the previous one is current again afterwards, also
-// when scopes nest or an operation calls back into its host.
+// of the thread (ResourceModule()) and of the window classes' dialog templates
+// (AfxGetResourceHandle), and the previous ones are current again afterwards, also when
+// scopes nest or an operation calls back into its host.
 
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@ public:
 
 private:
     HINSTANCE m_previous;
+    HINSTANCE m_previousTemplates;
 };
 
 // A "PNG" resource of the current resource module as a GDI+ picture; null when it is missing

@@ -7,6 +7,7 @@
 //                   [--progress-snap FILE.png [--progress-hold]]
 //                   [--search TEXT] [--converter STATES] [--frame-command ID]...
 //                   [--popup TEXT [--popup-trace] [--popup-again TEXT]] [--shadow [--snap FILE.png]]
+//                   [--select-kind KIND] [--prop-state]
 //
 // --frame-set and --toolbar-set write MainSetting\UIFrameSet and UIToolbarSet first; --size
 // gives the client area (default 1280x800, else the stored placement decides). --snap writes
@@ -43,6 +44,14 @@
 // "shadow l,t,r,b" (window rectangles on the screen) and stays until closed; with --snap the
 // host writes the shadow window's picture (with its alpha) instead of the frame's, closes the
 // frame and exits 0.
+// --select-kind selects the first node of that kind in the tree (depth first) once the tree has
+// loaded, as a click on it does (exit 3 when there is none). --prop-state then prints the
+// detail pane's state: "prop side top|right|left", "prop strip l,t,r,b" and "prop manager
+// l,t,r,b" (pane client coordinates), "prop selected N", "prop tab N l,t,r,b CAPTION" for each tab, "prop page l,t,r,b" for each window
+// of the property manager shown (pane client coordinates) and
+// "prop literature UNIT LITERATURE" ("-" for an empty key); with VEMO_UI_SCRIPT it prints them
+// when the script has ended. --snap then writes the frame's client area after the selection
+// (before the script, if any). Both close the frame and exit 0.
 // --converter registers a stand-in converter component with the states "W,E,P,ADDIN,SPOOLER,
 // NOTEEXPRESS" (Demo/ConverterStandIn.h) for the environment check; without it the component
 // is missing.
@@ -81,7 +90,8 @@ const char kUsage[] =
     "                       [--command ID --node UNIT[/FOLDER] [--stay]]\n"
     "                       [--progress-snap FILE.png [--progress-hold]] [--search TEXT]\n"
     "                       [--converter W,E,P,ADDIN,SPOOLER,NOTEEXPRESS] [--frame-command ID]...\n"
-    "                       [--popup TEXT [--popup-trace] [--popup-again TEXT]] [--shadow [--snap FILE.png]]\n";
+    "                       [--popup TEXT [--popup-trace] [--popup-again TEXT]] [--shadow [--snap FILE.png]]\n"
+    "                       [--select-kind KIND] [--prop-state]\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -188,6 +198,44 @@ bool TracePopup(CMsgPopWnd& pop, HWND frame, const std::wstring& again) {
     return dropped;
 }
 
+// The first node of that kind below `from` and its siblings, depth first.
+HTREEITEM FirstOfKind(OwerDrawControl::CCtrlNaviTree& tree, HTREEITEM from, int kind) {
+    for (HTREEITEM h = from; h; h = tree.GetNextSiblingItem(h)) {
+        if (SItemData* d = tree.GetItemData(h); d && d->nType == kind) return h;
+        if (HTREEITEM below = FirstOfKind(tree, tree.GetChildItem(h), kind)) return below;
+    }
+    return nullptr;
+}
+
+std::string KeyText(const std::wstring& key) { return key.empty() ? "-" : U(key); }
+
+void PrintPropState(CWndLiteratureProp& prop) {
+    FILE* out = vemo::console::ResultOutput();
+    static const char* const sides[] = {"top", "right", "left"};
+    std::fprintf(out, "prop side %s\n", sides[prop.StripSide()]);
+    RECT strip{0, 0, 0, 0};
+    if (prop.Strip().m_hWnd) {
+        GetWindowRect(prop.Strip().m_hWnd, &strip);
+        MapWindowPoints(nullptr, prop.m_hWnd, reinterpret_cast<POINT*>(&strip), 2);
+    }
+    std::fprintf(out, "prop strip %s\nprop manager %s\n", RectText(strip).c_str(), RectText(prop.ManagerRect()).c_str());
+    std::fprintf(out, "prop selected %d\n", prop.CurrentTab());
+    for (int i = 0; i < prop.Strip().GetItemCount(); ++i) {
+        RECT tab = prop.Strip().ItemRect(i);
+        MapWindowPoints(prop.Strip().m_hWnd, prop.m_hWnd, reinterpret_cast<POINT*>(&tab), 2);
+        std::fprintf(out, "prop tab %d %s %s\n", i, RectText(tab).c_str(), U(prop.Strip().GetItem(i)->text).c_str());
+    }
+    for (HWND c = GetWindow(prop.m_hWnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (c == prop.Strip().m_hWnd || !IsWindowVisible(c)) continue;
+        RECT r{};
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, prop.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        std::fprintf(out, "prop page %s\n", RectText(r).c_str());
+    }
+    std::fprintf(out, "prop literature %s %s\n", KeyText(prop.VunGuid()).c_str(), KeyText(prop.LiterGuid()).c_str());
+    std::fflush(out);
+}
+
 // A message-only window of the user-interface thread that flushes the display when asked.
 HWND FlushWindow() {
     static HWND wnd = [] {
@@ -218,7 +266,8 @@ int main(int argc, char** argv) {
     int width = 0, height = 0, command = 0;
     bool dump = false, closePrograms = false, progressHold = false, searchGiven = false, stay = false;
     std::string search, popup, popupAgain;
-    bool popupTrace = false, shadow = false;
+    bool popupTrace = false, shadow = false, propState = false;
+    int selectKind = -1;
     std::vector<UINT> frameCommands;
     converter_standin::SStates converter;
     bool converterGiven = false;
@@ -243,6 +292,8 @@ int main(int argc, char** argv) {
         else if (a == "--popup-again" && more) popupAgain = argv[++i];
         else if (a == "--popup-trace") popupTrace = true;
         else if (a == "--shadow") shadow = true;
+        else if (a == "--prop-state") propState = true;
+        else if (a == "--select-kind" && more) selectKind = std::atoi(argv[++i]);
         else if (a == "--frame-command" && more) frameCommands.push_back(static_cast<UINT>(std::atoi(argv[++i])));
         else if (a == "--converter" && more) {
             if (!converter_standin::Parse(argv[++i], converter)) return Usage();
@@ -259,6 +310,10 @@ int main(int argc, char** argv) {
     if ((popupTrace || !popupAgain.empty()) && popup.empty()) return Usage();
     if (shadow && !popup.empty()) return Usage();
 
+    // The script's end, when --prop-state waits for it.
+    const bool scripted = std::getenv("VEMO_UI_SCRIPT") != nullptr;
+    std::atomic<bool> scriptEnded{false};
+    if (propState && scripted) vemo::platform::window::SetUiScriptEndHandler([&](bool) { scriptEnded = true; });
     if (converterGiven) converter_standin::Register(converter);
     _Module.Init(nullptr, nullptr);
     CMessageLoop loop;
@@ -418,6 +473,32 @@ int main(int argc, char** argv) {
                 }
             }
             std::fflush(vemo::console::ResultOutput());
+            SendMessageW(wnd, WM_CLOSE, 0, 0);
+        } else if (selectKind >= 0 || propState) {
+            // The script waits until the node is shown.
+            vemo::platform::window::HoldUiScript();
+            CSimpleTabView& view = frame.Tabs().View();
+            auto settled = [&] {
+                return frame.WorkspaceReady() && view.TreePane().PendingRequests() == 0 && !view.RestorePending();
+            };
+            demohost::ServeUntil(loop, settled, 60000);
+            if (selectKind >= 0) {
+                auto& tree = view.TreePane().Tree();
+                if (HTREEITEM item = FirstOfKind(tree, tree.GetRootItem(), selectKind)) {
+                    tree.SelectItemQuiet(item);
+                    view.TreePane().OnSelChanged(item);
+                    demohost::ServeUntil(loop, settled, 60000);
+                } else {
+                    std::fprintf(stderr, "vemolumio-frame: no node of kind %d\n", selectKind);
+                    status = 3;
+                }
+            }
+            demohost::PumpAndPaint(wnd);
+            if (status == 0 && !snap.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(wnd, W(snap))) status = 1;
+            vemo::platform::window::ReleaseUiScript();
+            if (status == 0 && propState && scripted) demohost::ServeUntil(loop, [&] { return scriptEnded.load(); }, 120000);
+            if (status == 0 && propState) PrintPropState(view.PropertyPane());
+            if (dump) DumpLayout(frame);
             SendMessageW(wnd, WM_CLOSE, 0, 0);
         } else if (!snap.empty() || dump) {
             // Until the tree has loaded and the exit state's node is shown.
