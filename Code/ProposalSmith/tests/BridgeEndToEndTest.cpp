@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "Code/ProposalSmith/WordSteps.h"
 #include "Code/ProposalSmith/tests/WordFixtures.h"
 
 using namespace worker_test;
@@ -41,14 +42,14 @@ std::vector<std::string> NonEmpty(std::vector<std::string> lines) {
 // last one written is the last shown (a 0 before the first is the empty bar).
 bool ShownOf(const std::vector<int>& shown, const std::vector<int>& written) {
     std::size_t at = 0;
-    bool started = false;
+    int last = -1;
     for (int value : shown) {
-        if (!started && value == 0) continue;
-        started = true;
+        if (last < 0 && value == 0) continue;
         while (at < written.size() && written[at] != value) ++at;
         if (at == written.size()) return false;
+        last = value;
     }
-    return written.empty() ? shown.empty() || !started : started && at + 1 == written.size();
+    return written.empty() ? last < 0 : last == written.back();
 }
 
 std::string Text(const std::vector<int>& values) {
@@ -125,7 +126,8 @@ protected:
         args.insert(args.end(), more.begin(), more.end());
         vemo::test::ChildProcess run("docbridge-run", args);
         BridgeResult r;
-        for (const std::string& line : run.RemainingLines()) r.result += line;
+        // The result line comes when the job has ended, which a long report takes minutes for.
+        for (std::string line; run.ReadLine(&line, std::chrono::minutes(5));) r.result += line;
         EXPECT_EQ(run.Wait(), 0);
         std::istringstream in(vemo::test::ReadFile(log));
         for (std::string line; std::getline(in, line);) r.shown.push_back(std::atoi(line.c_str()));
@@ -417,6 +419,50 @@ TEST_F(BridgeJobs, SaveAsWordWritesADocumentAndQuitsOnlyAWordProcessorItStarted)
     EXPECT_EQ(vemo::test::TakeMessageBoxes().size(), 1u);
     EXPECT_TRUE(m_word->Running());
     EXPECT_EQ(Count(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BridgeJobs, AReportOfTwoThousandNotesTypesEveryNoteInItsSection) {
+    // 2,000 notes in the three sections (the report data travel in the bridge's data file),
+    // every twentieth with a source.
+    const wchar_t* labels[] = {L"国内发展现状", L"国外发展现状", L"背景及意义"};
+    std::map<std::wstring, std::string> texts;
+    int sourced = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const std::wstring text = L"第" + std::to_wstring(i + 1) + L"条笔记 <&>";
+        const bool withSource = i % 20 == 0;
+        sourced += withSource;
+        const std::wstring id = AddNote(labels[i % 3], text, L"", withSource ? i % 40 == 0 ? 0 : 1 : -1, m_emptyUnit);
+        texts[id] = WideToUtf8(text);
+    }
+    std::vector<std::string> expected = {"开题报告"};
+    for (const wchar_t* label : labels) {
+        expected.push_back(WideToUtf8(label));
+        RecordList<SNoteInfo> notes;
+        ASSERT_EQ(ISwitchboard::Instance().GetNoteInfoByLabel(notes, m_emptyUnit, kUser, label, -1), 0);
+        for (const auto& n : notes) expected.push_back(texts.at(n->sNoteGuid));
+    }
+    ASSERT_EQ(expected.size(), 2004u);
+    WordBitness(32);
+    StartWord();
+    const long before = Count();
+    const BridgeResult r = Bridge(0, {"--unit", WideToUtf8(m_emptyUnit)});
+    EXPECT_EQ(r.result, "1");
+    std::vector<int> written = {2, 4, 6};
+    for (int done = 1; done <= sourced; ++done) written.push_back(NotePercent(done, 2000, 10));
+    EXPECT_TRUE(ShownOf(r.shown, written)) << Text(r.shown);
+    std::istringstream calls(AddInCalls());
+    int cited = 0;
+    for (std::string line; std::getline(calls, line);) ++cited;
+    EXPECT_EQ(cited, sourced);
+    ASSERT_EQ(Count(), before + 1);
+    const fs::path out = vemo::test::Root() / "report2000.docx";
+    ASSERT_TRUE(SaveDocument(before + 1, out));
+    EXPECT_EQ(NonEmpty(DocxParagraphs(out)), expected);
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
 }
 
 }  // namespace
