@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -39,6 +40,8 @@ struct Player {
     uint64_t answers = 0;
     std::function<void(bool)> onEnd;
     bool started = false;
+    bool leadingQueued = false;
+    size_t leadingLines = 0;  // the script's first lines already played by QueueLeadingScriptAnswers
 
     std::string file;
     std::vector<std::string> lines;
@@ -421,9 +424,35 @@ void ScriptWindowShown(HWND) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         p.lines.push_back(line);
     }
+    p.next = std::min(p.leadingLines, p.lines.size());
     const char* fake = std::getenv("VEMO_FAKE_CLOCK");
     if (fake && std::string(fake) == "1") InstallFakeClock();
     SetIdleHook(Step);
+}
+
+void QueueLeadingAnswers() {
+    Player& p = P();
+    {
+        std::lock_guard<std::mutex> g(p.lock);
+        if (p.started || p.leadingQueued) return;
+        p.leadingQueued = true;
+    }
+    const char* file = std::getenv("VEMO_UI_SCRIPT");
+    if (!file || !*file) return;
+    std::ifstream in(file, std::ios::binary);
+    size_t n = 0;
+    for (std::string line; std::getline(in, line); ++n) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::vector<std::string> w = Split(line);
+        if (w.empty() || w[0][0] == '#') continue;
+        if (w[0] != "answer") break;
+        try {
+            Run(line);
+        } catch (const Failure&) {
+            break;  // the replay reports it at its line
+        }
+    }
+    p.leadingLines = n;
 }
 
 bool TakeScriptButton(int* answer) {
@@ -478,6 +507,8 @@ void ReleaseUiScript() {
     detail::Player& p = detail::P();
     if (p.holds > 0) --p.holds;
 }
+
+void QueueLeadingScriptAnswers() { detail::QueueLeadingAnswers(); }
 
 bool UiScriptRunning() {
     detail::Player& p = detail::P();

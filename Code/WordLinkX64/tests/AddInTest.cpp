@@ -476,6 +476,15 @@ TEST_F(WordLinkHost, WithoutASyncFolderTheUserIsToldAndTheAddInStillLoads) {
     EXPECT_EQ(ReadFile(started), (AddInFolder() / "Vemo Lumio").string() + "\n");
     const std::string log = AddInLog();
     EXPECT_NE(log.find("打开路径:" + (AddInFolder() / "Vemo Lumio.exe").string() + "，返回结果："), std::string::npos) << log;
+
+    // With Cancel nothing is opened; the add-in loads all the same.
+    fs::remove(AddInFolder() / "Log" / ("WordLinkX64_" + Today() + ".log"));
+    HostRun cancelled = Host({"--ribbon", "--quit"}, "answer IDCANCEL\n");
+    ASSERT_EQ(cancelled.status, 0) << cancelled.err;
+    EXPECT_EQ(TabLines(cancelled.out).size(), 14u);
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(),
+              std::vector<std::string>{"提示|数据同步路径不存在，请启动Vemo Lumio，设置同步路径，并同步数据!"});
+    EXPECT_EQ(AddInLog().find("打开路径:"), std::string::npos) << AddInLog();
 }
 
 // At its end, with the exit setting 2, the add-in asks this account's companions of its own

@@ -670,6 +670,8 @@ int main(int argc, char** argv) {
         if (host.window) PostMessageW(host.window, WM_CLOSE, 0, 0);
     });
     // As the word processor does: the add-ins first, then the document (they see it open).
+    // What they ask while loading takes the script's leading answers.
+    if (!host.options.embedded) vemo::platform::window::QueueLeadingScriptAnswers();
     host.addIns->LoadAll(host.options.host);
     // Started by activation without a file, it opens no document, as the word processor does:
     // its client adds or opens the documents it needs.
