@@ -423,6 +423,39 @@ TEST_F(WordLinkHost, TheTabIsDrawnWithItsImagesAndTheStyleName) {
     EXPECT_NE(at.first, -1) << ReadFile(shown / "stderr");
 }
 
+// While the word processor runs, the data server knows the add-in as a client of kind 2
+// (its registration, 10131), and forgets it when the word processor ends.
+TEST_F(WordLinkHost, TheDataServerKnowsTheAddInAsAWordProcessorClient) {
+    const fs::path doc = NewDocument("client.docx");
+    WriteFile(vemo::test::Root() / "wait.txt", "wait 600000\n");
+    auto wordClients = [&] {
+        RecordList<SClientInfo> clients;
+        EXPECT_EQ(m_vault.sb().GetRegistClients(clients, 2), 0);
+        std::vector<int> sockets;
+        for (const auto& c : clients)
+            if (c->nClientKind == 2) sockets.push_back(c->nSocket);
+        return sockets;
+    };
+    ASSERT_TRUE(wordClients().empty());
+    {
+        vemo::test::ChildProcess host("wordhost", {doc.string()},
+                                      {{{"VEMO_UI_SCRIPT", (vemo::test::Root() / "wait.txt").string()}}});
+        std::vector<int> seen;
+        for (int i = 0; i < 1500 && seen.empty(); ++i) {
+            seen = wordClients();
+            if (seen.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));  // until the add-in has loaded
+        }
+        ASSERT_EQ(seen.size(), 1u) << host.ErrorText();
+        host.Kill();
+    }
+    std::vector<int> after = wordClients();
+    for (int i = 0; i < 1500 && !after.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // until the server saw the connection go
+        after = wordClients();
+    }
+    EXPECT_TRUE(after.empty());
+}
+
 // Another process calls the published object by name; without add-ins there is none.
 TEST_F(WordLinkHost, OtherProgramsCallThePublishedObjectByName) {
     const std::string wordctl = (vemo::test::BinDir() / "wordctl").string();
