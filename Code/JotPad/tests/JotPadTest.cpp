@@ -1,0 +1,118 @@
+// JotPad against the real data server: started as the clipper starts it (its whole command
+// line handed over raw), its dialogs driven headless by UI scripts (their texts dumped, their
+// pixels read from snapshots), the record it saved read back by this process, a second client
+// of the data server; and shown once under Xvfb.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Common/Settings/SettingsStore.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Controls/Clipboard.h"
+#include "Platform/System/Process.h"
+#include "Platform/Text/Unicode.h"
+#include "tests/harness/VaultSeed.h"
+#include "tests/harness/VaultWithSwitchboard.h"
+#include "tests/support/DisplayedRun.h"
+#include "tests/support/MessageBoxLog.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+namespace rv = recordvault_test;
+
+namespace {
+
+const std::wstring kUser = L"clipper";
+
+class JotPadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
+        sb = vault.get();
+        SetSyncroName(kUser);
+        unit = rv::SeedUnit(*sb, kUser, L"剪藏单元");
+        folder = rv::SeedFolder(*sb, kUser, unit, unit, L"网页");
+    }
+    void TearDown() override {
+        sb = nullptr;
+        vault.Stop();
+        if (HasFailure()) std::cerr << vemo::test::ReadFile(vault.OutputFile());
+    }
+
+    // Starts JotPad with `parameters` after its quoted path as the whole command line (as the
+    // shell start of the clipper hands it over) and a UI script; its exit code.
+    int Run(const std::wstring& parameters, const std::string& script) {
+        const fs::path dir = vemo::test::Root() / ("run" + std::to_string(++m_runs));
+        fs::create_directories(dir);
+        vemo::test::WriteFile(dir / "script.txt", script);
+        setenv("VEMO_HEADLESS", "1", 1);
+        setenv("VEMO_UI_SCRIPT", (dir / "script.txt").c_str(), 1);
+        const std::wstring program = (vemo::test::BinDir() / "JotPad").wstring();
+        std::wstring line = vemo::platform::QuoteArgument(program) + L" " + parameters;
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi{};
+        const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                            dir.wstring().c_str(), &si, &pi);
+        unsetenv("VEMO_UI_SCRIPT");
+        if (!started) return -1;
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+        m_dir = dir;
+        return static_cast<int>(code);
+    }
+    std::string Dumped(const std::string& name) { return vemo::test::ReadFile(m_dir / name); }
+
+    rv::VaultWithSwitchboard vault;
+    ISwitchboard* sb = nullptr;
+    std::wstring unit, folder;
+    fs::path m_dir;
+    int m_runs = 0;
+};
+
+// A point of the save-page dialog (template 229, 311 x 234 dialog units, drawn at 7/4 pixels a
+// unit headless) in its client area.
+std::string Click(int dluX, int dluY) {
+    return "click " + std::to_string(dluX * 7 / 4) + " " + std::to_string(dluY * 7 / 4) + "\n";
+}
+
+// Type 1: the dialog preset with the title and URL (their texts and pixels), then the address
+// saved into the chosen folder and read back by this client.
+TEST_F(JotPadTest, PageRequestShowsTheSavePageDialogPresetAndSavesTheAddress) {
+    const std::wstring param = L"<Param>\r\n<Title>A&amp;B &lt;网页&gt;</Title>\r\n<Type>1</Type>\r\n"
+                               L"<Url>http://example.org/a?b=1&amp;c=2</Url>\r\n</Param>\r\n";
+    EXPECT_EQ(Run(param, "snap page.png\ndump 1003 title.txt\ndump 1004 url.txt\nclose\n"), 0);
+    EXPECT_EQ(Dumped("title.txt"), "A&B <网页>");
+    EXPECT_EQ(Dumped("url.txt"), "http://example.org/a?b=1&c=2");
+    // Drawn: the URL's ink on the "来源" line and the title's in its edit box (template units
+    // 46,18 251x9 and 46,33 251x14), nothing of either below the options group.
+    const fs::path png = m_dir / "page.png";
+    auto ink = [&](int x, int y, int w, int h) {
+        int n = 0;
+        for (uint32_t c : vemo::test::displayed::Rgb(png, x * 7 / 4, y * 7 / 4, w * 7 / 4, h * 7 / 4))
+            if ((c & 0xFF) < 100 && ((c >> 8) & 0xFF) < 100 && ((c >> 16) & 0xFF) < 100) ++n;
+        return n;
+    };
+    EXPECT_GT(ink(46, 18, 120, 9), 60);
+    EXPECT_GT(ink(46, 35, 60, 10), 40);
+    EXPECT_EQ(ink(180, 18, 110, 9), 0);  // the URL is short: the rest of its line is empty
+
+    // "仅保存网址", the unit opened, its folder chosen, "确定": the record is the data server's.
+    const std::string save = Click(142, 59) + Click(22, 114) + Click(60, 125) + "answer IDOK\n" + Click(225, 221);
+    EXPECT_EQ(Run(param, save), 0);
+    RecordList<SLiteratureInfo> filed;
+    ASSERT_EQ(sb->GetLiteratureOfCategory(filed, unit, kUser, folder, -1, -1), 0);
+    ASSERT_EQ(filed.size(), 1u) << vemo::test::ReadFile(vemo::test::Root() / "messagebox.log");
+    EXPECT_EQ(filed[0]->sTitle, L"A&B <网页>");
+    EXPECT_EQ(filed[0]->sLink, L"http://example.org/a?b=1&c=2");
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"提示|保存网页资料成功"});
+}
+
+}  // namespace
