@@ -159,6 +159,9 @@ public:
     virtual bool OnPermission(View&, const std::string& /*kind*/) { return false; }
     virtual void OnQuery(View&, std::shared_ptr<Query> query) { query->Failure(-1, "The query has been canceled"); }
     virtual void OnQueryCanceled(View&, int64_t /*id*/) {}
+    // The page's selection changed (View::HasSelection and the texts tell what it holds now);
+    // also after SelectElementContent, once the selection it made is known.
+    virtual void OnSelectionChanged(View&) {}
     // A page or script asks to close the view: true lets it.
     virtual bool OnCloseRequested(View&) { return true; }
     virtual void OnClosed(View&) {}
@@ -217,8 +220,10 @@ public:
     virtual bool HasSelection() const { return false; }
     virtual std::wstring SelectionHtml() const { return L""; }
     virtual std::wstring SelectionText() const { return L""; }
-    // Selects the whole content of the page's first element with that id (false when the
-    // loaded page has none); a new load clears the selection.
+    // Selects the whole content of the page's first element with that id; a new load clears
+    // the selection. The stand-in answers at once (false when the loaded page has no such
+    // element); the web view asks its page and answers true, and Handler::OnSelectionChanged
+    // tells what was selected (nothing when there is no such element).
     virtual bool SelectElementContent(const std::string& /*id*/) { return false; }
 };
 

@@ -284,6 +284,7 @@ public:
             if (e.id() == wanted) {
                 m_selectionHtml = e.innerHTML();
                 m_selectionText = e.innerText();
+                if (Handler* h = H()) h->OnSelectionChanged(*this);
                 return true;
             }
         return false;

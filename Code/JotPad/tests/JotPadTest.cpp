@@ -19,6 +19,7 @@
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/MessageBoxLog.h"
 #include "tests/support/TestSupport.h"
+#include "tests/webservice/LoopbackHttpServer.h"
 
 namespace fs = std::filesystem;
 namespace rv = recordvault_test;
@@ -113,6 +114,72 @@ TEST_F(JotPadTest, PageRequestShowsTheSavePageDialogPresetAndSavesTheAddress) {
     EXPECT_EQ(filed[0]->sTitle, L"A&B <网页>");
     EXPECT_EQ(filed[0]->sLink, L"http://example.org/a?b=1&c=2");
     EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"提示|保存网页资料成功"});
+}
+
+// Every command line that is no page request of the clipper's runs the note path: without a
+// selection on this process's clipboard the capture asks for one, and JotPad ends with 0; a
+// page request needs Type exactly "1".
+TEST_F(JotPadTest, CommandLinesThatAreNoPageRequestRunTheNotePath) {
+    const std::wstring cases[] = {
+        L"",
+        L"not xml at all",
+        L"<Param><Title>t</Title><Type>0</Type><Url/></Param>",
+        L"<Param><Title>t</Title><Type>1 </Type><Url>http://h/</Url></Param>",
+        L"<Param><Title>t</Title><Type>01</Type><Url>http://h/</Url></Param>",
+        L"<Outer><Param><Type>1</Type></Param></Outer>",
+        L"<Param><Type>1</Type></Param><Param><Type>1</Type></Param>",
+        L"<Param><Type>1</Type>",
+        L"<!DOCTYPE Param [<!ENTITY one \"1\">]><Param><Type>&one;</Type></Param>",
+    };
+    for (const std::wstring& line : cases) {
+        EXPECT_EQ(Run(line, "answer IDOK\n"), 0) << vemo::text::WideToUtf8(line);
+        EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"提示|请先选择需要添加的笔记内容"})
+            << vemo::text::WideToUtf8(line);
+    }
+    RecordList<SLiteratureInfo> filed;
+    ASSERT_EQ(sb->GetLiteratureOfCategory(filed, unit, kUser, folder, -1, -1), 0);
+    EXPECT_TRUE(filed.empty());
+}
+
+// On the display: the clipper in the browser host, without a main program, starts JotPad,
+// whose note window takes the selection from the display's clipboard (served by the host's
+// process); saved, the note holds the selected markup.
+TEST_F(JotPadTest, NoteRequestOnTheDisplayTakesTheSelectionTheClipperCopied) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or import missing";
+    int status = -1;
+    vemo::test::ProgramOutput("vemo-regsvr", {(vemo::test::BinDir() / "libWebClipX64.so").string()}, &status);
+    ASSERT_EQ(status, 0);
+    vemo::test::LoopbackHttpServer web;
+    web.Route("/p.html", vemo::test::HttpResponse::Answer(
+                             200, "<html><head><title>剪藏</title></head><body><p>before</p><div id=\"x\"><b>Bold</b> 选中的文字</div></body></html>",
+                             "text/html; charset=utf-8"));
+    const fs::path dir = vemo::test::Root() / "displayed";
+    fs::create_directories(dir);
+    // The note window as it opens, then "确定" (the success box answered) once the screen is taken.
+    vemo::test::WriteFile(dir / "jotpad.txt", "snap note.png\nsnap done.png\nwait 1000\nanswer IDOK\nclick 328 202\n");
+    const std::string saved =
+        "n=0; while ! grep -q 添加笔记到学习单元成功 \"$VEMO_ROOT/messagebox.log\" 2>/dev/null && [ $n -lt 600 ]; do "
+        "sleep 0.05; n=$((n+1)); done";
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::BinDir() / "webclip-host",
+                                                   {"--url", web.Url("/p.html"), "--select-id", "x", "--menu",
+                                                    "保存选中内容为笔记", "--stay", "--child-script",
+                                                    (dir / "jotpad.txt").string()},
+                                                   "", saved),
+              0);
+    const std::string trace = vemo::test::ReadFile(dir / "trace.txt");
+    EXPECT_NE(trace.find("\tCUIWindow\t保存笔记\t"), std::string::npos) << trace << vemo::test::ReadFile(dir / "stderr");
+    // Drawn: the title line holds the selection's first characters, the source line the page.
+    EXPECT_GT(vemo::test::displayed::DarkPixels(dir / "note.png", 90, 12, 250, 34), 60);
+    EXPECT_GT(vemo::test::displayed::DarkPixels(dir / "note.png", 80, 52, 260, 70), 60);
+    EXPECT_GT(vemo::test::displayed::DarkPixels(dir / "root.png"), 500);
+
+    RecordList<SNoteInfo> notes;
+    ASSERT_EQ(sb->GetNoteInfoByTime(notes, unit, kUser, L"0000-01-01 00:00:00", L"9999-12-31 23:59:59", -1), 0);
+    ASSERT_EQ(notes.size(), 1u) << vemo::test::ReadFile(vemo::test::Root() / "messagebox.log");
+    EXPECT_NE(notes[0]->sHtmlContent.find(L"<b>Bold</b> 选中的文字"), std::wstring::npos)
+        << vemo::text::WideToUtf8(notes[0]->sHtmlContent);
+    EXPECT_EQ(notes[0]->sTitle, L"Bold 选中的文字");
+    EXPECT_EQ(notes[0]->sNoteSource, vemo::text::Utf8ToWide(web.Url("/p.html")));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// webclip-host --url URL [--select-id ID] [--menu LABEL] [--dump-clipboard] [--snap FILE.png]
+// webclip-host --url URL [--select-id ID] [--menu LABEL] [--dump-clipboard] [--snap FILE.png] [--stay]
+//              [--child-script FILE]
 //
 // A browser window that lets its page show context menus, as the browser that loads the
 // clipper: a top-level window "webclip-host" with one browser view at URL. Once the page has
@@ -8,11 +9,14 @@
 // prints "menu LABEL done 0xHRESULT"; --dump-clipboard then prints "format NAME" for each
 // clipboard format (its registered name, or its number) and, when there is one, "html" and
 // the "HTML Format" text escaped as the UI trace escapes (one line); --snap writes the window
-// and the program ends. Without --menu and --snap the window stays until it is closed.
+// and the program ends. Without --menu and --snap, or with --stay, the window stays until it
+// is closed (on a display the clipboard it set stays offered to the display's programs).
+// --child-script: the programs the entry starts (JotPad) replay FILE as their VEMO_UI_SCRIPT.
 // The messages the view's window gets while the entry runs go to VEMO_UI_TRACE as
 // "focus-message NAME WPARAM LPARAM" (hexadecimal). Exit 1 on bad arguments, 2 when the page
 // cannot be loaded, 3 when the entry is not registered.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Platform/Browser/Browser.h"
@@ -31,6 +35,8 @@ namespace {
 struct Options {
     std::string url, selectId, menu, snap;
     bool dumpClipboard = false;
+    bool stay = false;
+    std::string childScript;
 };
 Options g_options;
 HWND g_top = nullptr;
@@ -82,12 +88,27 @@ void DumpClipboard() {
 class Host final : public browser::Handler {
 public:
     void OnLoadingState(browser::View& view, bool loading) override {
-        if (loading || m_done) return;
-        m_done = true;
+        if (loading || m_loaded) return;
+        m_loaded = true;
         std::printf("loaded %s\n", view.Url().c_str());
         std::fflush(stdout);
-        if (!g_options.selectId.empty() && !view.SelectElementContent(g_options.selectId))
+        if (g_options.selectId.empty()) return Act(view);
+        // The menu runs once the page has told what was selected.
+        m_waitingSelection = true;
+        if (!view.SelectElementContent(g_options.selectId)) {
             std::fprintf(stderr, "webclip-host: no element \"%s\"\n", g_options.selectId.c_str());
+            m_waitingSelection = false;
+            Act(view);
+        }
+    }
+    void OnSelectionChanged(browser::View& view) override {
+        if (!m_waitingSelection) return;
+        m_waitingSelection = false;
+        Act(view);
+    }
+
+    // The entry, the clipboard's dump, the picture; then the window closes.
+    void Act(browser::View& view) {
         if (!g_options.menu.empty()) {
             const std::wstring label = Utf8ToWide(g_options.menu);
             bool found = false;
@@ -97,6 +118,8 @@ public:
                 g_viewProc = reinterpret_cast<WNDPROC>(
                     SetWindowLongPtrW(view.Window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TracingProc)));
                 g_tracing = true;
+                // The programs the entry starts replay this script (this one has begun its own).
+                if (!g_options.childScript.empty()) setenv("VEMO_UI_SCRIPT", g_options.childScript.c_str(), 1);
                 const HRESULT hr = browser::RunMenuExtension(view, e);
                 g_tracing = false;
                 std::printf("menu %s done 0x%08X\n", g_options.menu.c_str(), static_cast<unsigned>(hr));
@@ -115,18 +138,19 @@ public:
             if (!vemo::platform::gdi::SaveWindowSurfacePng(g_top, Utf8ToWide(g_options.snap))) g_status = 1;
         }
         std::fflush(stdout);
-        if (!g_options.menu.empty() || !g_options.snap.empty()) PostMessageW(g_top, WM_CLOSE, 0, 0);
+        if ((!g_options.menu.empty() || !g_options.snap.empty()) && !g_options.stay) PostMessageW(g_top, WM_CLOSE, 0, 0);
     }
     void OnLoadError(browser::View&, int code, const std::string& url, const std::string& text) override {
         if (code == browser::kErrorCancelled) return;
         std::fprintf(stderr, "webclip-host: %s cannot be loaded (%d %s)\n", url.c_str(), code, text.c_str());
         g_status = 2;
-        m_done = true;
+        m_loaded = true;
         PostMessageW(g_top, WM_CLOSE, 0, 0);
     }
 
 private:
-    bool m_done = false;
+    bool m_loaded = false;
+    bool m_waitingSelection = false;
 };
 
 Host g_host;
@@ -157,10 +181,12 @@ int main(int argc, char** argv) {
         else if (a == "--menu" && more) g_options.menu = argv[++i];
         else if (a == "--snap" && more) g_options.snap = argv[++i];
         else if (a == "--dump-clipboard") g_options.dumpClipboard = true;
+        else if (a == "--stay") g_options.stay = true;
+        else if (a == "--child-script" && more) g_options.childScript = argv[++i];
         else {
             std::fprintf(stderr,
                          "usage: webclip-host --url URL [--select-id ID] [--menu LABEL] [--dump-clipboard] "
-                         "[--snap FILE.png]\n");
+                         "[--snap FILE.png] [--stay] [--child-script FILE]\n");
             return 1;
         }
     }

@@ -2,10 +2,12 @@
 // view's child window; one WebKitWebContext per request context.
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 
 #include "Platform/Browser/Internal.h"
+#include "Platform/Browser/PageMenu.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/DisplayServices.h"
 #include "Platform/Window/UiScript.h"
@@ -41,6 +43,22 @@ constexpr char kQueryStub[] = R"JS((function () {
     delete pending[id];
     document.dispatchEvent(new CustomEvent('vemo-query-cancel', { detail: String(id) }));
   };
+})();)JS";
+
+// The facility's world (top frame): reports the page's selection (its markup and text) when it
+// changes, and on request after a selection made by the facility.
+constexpr char kSelection[] = R"JS((function () {
+  function report() {
+    var s = document.getSelection(), html = '', text = '';
+    if (s && s.rangeCount && !s.isCollapsed) {
+      var d = document.createElement('div');
+      for (var i = 0; i < s.rangeCount; ++i) d.appendChild(s.getRangeAt(i).cloneContents());
+      html = d.innerHTML; text = s.toString();
+    }
+    window.webkit.messageHandlers.vemoSelection.postMessage([html, text]);
+  }
+  window.vemoReportSelection = report;
+  document.addEventListener('selectionchange', report);
 })();)JS";
 
 // The facility's world (top frame): relays queries, tells whether an editable element has the
@@ -164,6 +182,8 @@ public:
         webkit_user_content_manager_register_script_message_handler_in_world(m_content, "vemoRelease", kWorld);
         g_signal_connect(m_content, "script-message-received::vemoFocus", G_CALLBACK(OnFocusMessage), this);
         g_signal_connect(m_content, "script-message-received::vemoRelease", G_CALLBACK(OnReleaseMessage), this);
+        webkit_user_content_manager_register_script_message_handler_in_world(m_content, "vemoSelection", kWorld);
+        g_signal_connect(m_content, "script-message-received::vemoSelection", G_CALLBACK(OnSelectionMessage), this);
         if (m_options.queryChannel) {
             webkit_user_content_manager_register_script_message_handler_with_reply(m_content, "cefQuery", kWorld);
             webkit_user_content_manager_register_script_message_handler_in_world(m_content, "cefQueryCancel", kWorld);
@@ -172,6 +192,7 @@ public:
             AddScript(kQueryStub, nullptr);
         }
         AddScript(kRelay, kWorld);
+        AddScript(kSelection, kWorld);
         m_view = GTK_WIDGET(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings",
                                                            settings, "user-content-manager", m_content, nullptr)));
         g_object_unref(settings);
@@ -248,6 +269,30 @@ public:
     void EndRendererForTests() override {
         if (!m_closed && m_view) webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(m_view));
     }
+    bool HasSelection() const override { return !m_selectionHtml.empty() || !m_selectionText.empty(); }
+    std::wstring SelectionHtml() const override { return m_selectionHtml; }
+    std::wstring SelectionText() const override { return m_selectionText; }
+    bool SelectElementContent(const std::string& id) override {
+        if (m_closed || !m_view) return false;
+        std::string quoted = "\"";
+        for (unsigned char c : id) {
+            if (c == '"' || c == '\\') quoted += '\\';
+            if (c < 0x20) {
+                char b[8];
+                std::snprintf(b, sizeof b, "\\u%04x", c);
+                quoted += b;
+            } else {
+                quoted += static_cast<char>(c);
+            }
+        }
+        quoted += '"';
+        const std::string script = "(function(){var e=document.getElementById(" + quoted +
+                                   "),s=document.getSelection();s.removeAllRanges();if(e){var r=document.createRange();"
+                                   "r.selectNodeContents(e);s.addRange(r);}window.vemoReportSelection();})();";
+        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(m_view), script.c_str(), static_cast<gssize>(script.size()),
+                                            kWorld, nullptr, nullptr, nullptr, nullptr);
+        return true;
+    }
     void AskToClose() override {
         if (m_view) webkit_web_view_try_close(WEBKIT_WEB_VIEW(m_view));
     }
@@ -313,6 +358,10 @@ private:
         Self(p)->SetAddress(Text(webkit_web_view_get_uri(v)));
     }
     static void OnLoadingChanged(WebKitWebView* v, GParamSpec*, gpointer p) {
+        if (webkit_web_view_is_loading(v)) {
+            Self(p)->m_selectionHtml.clear();
+            Self(p)->m_selectionText.clear();
+        }
         Self(p)->SetLoading(webkit_web_view_is_loading(v));
     }
 
@@ -350,9 +399,32 @@ private:
         return FALSE;
     }
     static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
-    static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer p) {
-        Handler* h = Self(p)->H();
-        return h && h->OnContextMenu(*Self(p));
+    // The engine's menu, with the page-menu entries of the context after its own items.
+    static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer p) {
+        WebKitView* self = Self(p);
+        Handler* h = self->H();
+        if (h && h->OnContextMenu(*self)) return TRUE;
+        const auto entries = MenuExtensionsFor(self->HasSelection() ? kMenuContextSelection : kMenuContextPage);
+        if (entries.empty()) return FALSE;
+        webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
+        std::weak_ptr<ViewBase> weak = self->shared_from_this();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const std::string name = "vemo-page-menu-" + std::to_string(i);
+            GSimpleAction* action = g_simple_action_new(name.c_str(), nullptr);
+            auto* chosen = new std::pair<std::weak_ptr<ViewBase>, MenuExtension>(weak, entries[i]);
+            g_object_set_data_full(G_OBJECT(action), "vemo-entry", chosen, [](gpointer d) {
+                delete static_cast<std::pair<std::weak_ptr<ViewBase>, MenuExtension>*>(d);
+            });
+            g_signal_connect(action, "activate", G_CALLBACK(OnMenuEntry), chosen);
+            const std::string label = vemo::text::WideToUtf8(entries[i].label);
+            webkit_context_menu_append(menu, webkit_context_menu_item_new_from_gaction(G_ACTION(action), label.c_str(), nullptr));
+            g_object_unref(action);
+        }
+        return FALSE;
+    }
+    static void OnMenuEntry(GSimpleAction*, GVariant*, gpointer p) {
+        auto* chosen = static_cast<std::pair<std::weak_ptr<ViewBase>, MenuExtension>*>(p);
+        if (auto view = chosen->first.lock()) RunMenuExtension(*view, chosen->second);
     }
     static gboolean OnKeyEvent(GtkWidget*, GdkEventKey* e, gpointer p) {
         Handler* h = Self(p)->H();
@@ -457,6 +529,25 @@ private:
     }
     static void OnFocusMessage(WebKitUserContentManager*, WebKitJavascriptResult* r, gpointer p) {
         Self(p)->m_editable = jsc_value_to_boolean(ValueOf(r));
+    }
+    static void OnSelectionMessage(WebKitUserContentManager*, WebKitJavascriptResult* r, gpointer p) {
+        WebKitView* self = Self(p);
+        JSCValue* v = ValueOf(r);
+        auto part = [&](guint i) {
+            JSCValue* item = jsc_value_object_get_property_at_index(v, i);
+            std::wstring text;
+            if (item && jsc_value_is_string(item)) {
+                gchar* s = jsc_value_to_string(item);
+                text = vemo::text::Utf8ToWide(s ? s : "");
+                g_free(s);
+            }
+            if (item) g_object_unref(item);
+            return text;
+        };
+        if (!jsc_value_is_array(v)) return;
+        self->m_selectionHtml = part(0);
+        self->m_selectionText = part(1);
+        if (Handler* h = self->H()) h->OnSelectionChanged(*self);
     }
     static void OnReleaseMessage(WebKitUserContentManager*, WebKitJavascriptResult* r, gpointer p) {
         Self(p)->m_editable = jsc_value_to_boolean(ValueOf(r));
@@ -572,6 +663,7 @@ private:
     GtkWidget* m_view = nullptr;
     WebKitUserContentManager* m_content = nullptr;
     bool m_editable = false;
+    std::wstring m_selectionHtml, m_selectionText;
     std::string m_rewritten;
     int64_t m_testQueries = 0;
     std::deque<guint> m_holds;
