@@ -77,7 +77,7 @@ struct SOptions {
     std::string user = "test";
     int units = 1, closed = 0, folders = 1, depth = 1, records = 0, labels = 0, notes = 0, bin = 0;
     std::string files;
-    std::string unit, note, annotXml, literature, fullText, folder, addTitle, remove;
+    std::string unit, note, annotXml, literature, fullText, markPos, folder, addTitle, remove;
 };
 
 // What --help prints, and a usage error on standard error.
@@ -85,6 +85,7 @@ const char kUsage[] =
     "usage: vemolumio-seed [--user NAME] [--units N] [--closed N] [--folders N] [--depth D] [--records N]\n"
     "                      [--labels N] [--notes N] [--files DIR] [--bin N]\n"
     "       vemolumio-seed [--user NAME] --unit GUID --literature LITGUID --full-text PATH\n"
+    "       vemolumio-seed [--user NAME] --unit GUID --literature LITGUID --mark-pos FILE\n"
     "       vemolumio-seed [--user NAME] --unit GUID --note LITGUID --annot-xml FILE\n"
     "       vemolumio-seed [--user NAME] --unit GUID --folder FOLDER (--add-title TITLE | --remove LITGUID)\n"
     "       vemolumio-seed [--user NAME] {--add-unit NAME | --rename-unit UNIT NAME | --add-folder UNIT PARENT NAME |\n"
@@ -352,6 +353,28 @@ int SetFullTextPath(const SOptions& o) {
     return status;
 }
 
+// Another client stores the file's text (UTF-8) as the reading information's annotation
+// items (`mark_pos`), as an older client kept them.
+int SetMarkPos(const SOptions& o) {
+    std::ifstream in(o.markPos, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "vemolumio-seed: cannot read %s\n", o.markPos.c_str());
+        return 1;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return AsAnotherClient([&](ISwitchboard& sb) {
+        auto relate = std::make_shared<SLiteratureRelate>();
+        relate->sLiterGuid = W(o.literature);
+        relate->sMarkPos = W(text);
+        relate->nMask = 0x20;
+        if (const int r = sb.UpdateLiteratureAppendix(relate, W(o.unit), W(o.user), L"", 1); r != 0) {
+            std::fprintf(stderr, "vemolumio-seed: mark_pos failed (%s)\n", U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
+            return 3;
+        }
+        return 0;
+    });
+}
+
 // Another client files a new record of the title in the folder (printing {"record": GUID}),
 // or takes the record out of the folder.
 int ChangeFolder(const SOptions& o) {
@@ -446,6 +469,7 @@ int main(int argc, char** argv) {
         else if (a == "--add-title") o.addTitle = value;
         else if (a == "--remove") o.remove = value;
         else if (a == "--full-text") o.fullText = value;
+        else if (a == "--mark-pos") o.markPos = value;
         else return Usage();
         if (!ok) return Usage();
     }
@@ -453,6 +477,10 @@ int main(int argc, char** argv) {
     if (!o.folder.empty() || !o.addTitle.empty() || !o.remove.empty()) {
         if (o.unit.empty() || o.folder.empty() || o.addTitle.empty() == o.remove.empty()) return Usage();
         return ChangeFolder(o);
+    }
+    if (!o.markPos.empty()) {
+        if (o.unit.empty() || o.literature.empty() || !o.fullText.empty()) return Usage();
+        return SetMarkPos(o);
     }
     if (!o.literature.empty() || !o.fullText.empty()) {
         if (o.unit.empty() || o.literature.empty() || o.fullText.empty()) return Usage();

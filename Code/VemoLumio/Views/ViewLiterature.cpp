@@ -63,7 +63,6 @@ constexpr wchar_t kLoadingClass[] = L"View::CViewLiterature::Loading";
 constexpr int kFloatBarLift = 45, kFloatBarTopZone = 70, kFadeDistance = 150;
 constexpr int kLineStep = 32;   // pixels of a scroll-bar line (64 across)
 constexpr int kReaderGap = 10;  // the reader's gap after its last page
-constexpr size_t kMaxTextBytes = 65535;
 
 namespace com = vemo::platform::com;
 
@@ -81,20 +80,6 @@ std::wstring ExtensionOf(const std::wstring& name) {
 }
 
 bool FileUsable(const std::wstring& path) { return IsReadableFile(path); }
-
-// Whether the path, its ".." and links resolved, lies inside the folder (never for an empty
-// folder).
-bool InsideFolder(const std::wstring& folder, const std::wstring& path) {
-    namespace fs = std::filesystem;
-    if (folder.empty()) return false;
-    std::error_code ec;
-    const fs::path root = fs::weakly_canonical(fs::path(vemo::platform::NativePath(folder)), ec);
-    if (ec) return false;
-    const fs::path full = fs::weakly_canonical(fs::path(vemo::platform::NativePath(path)), ec);
-    if (ec) return false;
-    const fs::path rel = full.lexically_relative(root);
-    return !rel.empty() && *rel.begin() != ".." && rel != ".";
-}
 
 // The window's client area in the view's ground colour.
 RECT PaintGround(HWND h, HDC dc) {
@@ -144,6 +129,18 @@ Gdiplus::Image* SkinImage(const std::shared_ptr<Oru::IUIFactory>& factory, int i
 
 }  // namespace
 
+bool InsideFolder(const std::wstring& folder, const std::wstring& path) {
+    namespace fs = std::filesystem;
+    if (folder.empty()) return false;
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(fs::path(vemo::platform::NativePath(folder)), ec);
+    if (ec) return false;
+    const fs::path full = fs::weakly_canonical(fs::path(vemo::platform::NativePath(path)), ec);
+    if (ec) return false;
+    const fs::path rel = full.lexically_relative(root);
+    return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
 std::wstring ReadStateKey(const std::wstring& literGuid, const std::wstring& vunGuid) {
     return L"literId:" + literGuid + L"vunId:" + vunGuid;
 }
@@ -173,41 +170,6 @@ bool IsPictureFile(const std::wstring& name) {
 }
 
 bool IsTextFile(const std::wstring& name) { return ExtensionOf(name) == L"txt"; }
-
-bool ReadTextAttachment(const std::wstring& path, std::wstring* text) {
-    std::ifstream in(vemo::platform::NativePath(path), std::ios::binary);
-    if (!in) return false;
-    std::string bytes(kMaxTextBytes + 2, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    std::wstring out;
-    if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
-        const bool big = at(0) == 0xFE;
-        std::u16string units;
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            units.push_back(static_cast<char16_t>(big ? at(i) << 8 | at(i + 1) : at(i + 1) << 8 | at(i)));
-        out = vemo::text::Utf16ToWide(units);
-    } else {
-        if (bytes.size() > kMaxTextBytes) bytes.resize(kMaxTextBytes);
-        out = vemo::text::Utf8ToWide(bytes);
-    }
-    if (const size_t nul = out.find(L'\0'); nul != std::wstring::npos) out.resize(nul);
-    *text = std::move(out);
-    return true;
-}
-
-bool WriteTextAttachment(const std::wstring& path, const std::wstring& text) {
-    std::ofstream out(vemo::platform::NativePath(path), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    std::string bytes("\xFF\xFE");
-    for (char16_t u : vemo::text::WideToUtf16(text)) {
-        bytes.push_back(static_cast<char>(u & 0xFF));
-        bytes.push_back(static_cast<char>(u >> 8));
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
-}
 
 // The reader's events on the view.
 class CViewLiterature::CReaderEvents : public com::EventSink {
@@ -323,6 +285,8 @@ void CViewLiterature::OnCreate() {
     m_hTextEdit = CreateWindowExW(0, RICHEDIT_CLASSW, L"本地不存在文档",
                                   WS_CHILD | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 0, 0, 200, 200,
                                   m_hWnd, nullptr, nullptr, nullptr);
+    // The box holds a text attachment whole, however long.
+    if (m_hTextEdit) SendMessageW(m_hTextEdit, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
     m_hSaveButton = CreateWindowExW(0, L"Button", L" 保 存 ", WS_CHILD | BS_PUSHBUTTON, 0, 0, kSaveW, kSaveH, m_hWnd,
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBtnSaveText)), nullptr, nullptr);
     static const wchar_t* const kTexts[3] = {L"打开文献", L"下载全文", L"添加全文"};
@@ -835,8 +799,8 @@ int CViewLiterature::ShowText() {
         if (m_bTextEditable) SetWindowTextW(m_hTextEdit, kNoLocalText);
     }
     const bool found = CheckFullTextFile(m_sFilePath);
-    std::wstring text;
-    if (found && ReadTextAttachment(m_sFilePath, &text) && m_hTextEdit) SetWindowTextW(m_hTextEdit, text.c_str());
+    m_bTextWhole = true;
+    if (found) LoadTextFile(m_sFilePath);
     if (!found && !m_bTextEditable) {
         ShowAttachment(eShownState);
         return 0;
@@ -944,17 +908,6 @@ void CViewLiterature::PostPaneChecks() {
     SetCommandChecked(32845, (m_nPaneMask & 2) != 0);
     SetCommandChecked(32836, (m_nPaneMask & 1) != 0);
     SetCommandChecked(32838, (m_nPaneMask & 8) != 0);
-}
-
-// The text box's text into the text file, whose upload is then queued.
-void CViewLiterature::SaveText() {
-    if (!m_bTextDoc || !m_hTextEdit || m_sFilePath.empty()) return;
-    const int length = GetWindowTextLengthW(m_hTextEdit);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(m_hTextEdit, text.data(), length + 1)));
-    if (!WriteTextAttachment(m_sFilePath, text)) return;
-    ISwitchboard::Instance().AddWebSyncTask(ZySysUser::Instance().GetUser(), L"adjunct_info", m_sObjGuid, 0,
-                                            L"literature", m_sVunGuid);
 }
 
 void CViewLiterature::AfterOpen() {
@@ -1565,7 +1518,7 @@ void CViewLiterature::OnCommand(UINT id, UINT code) {
     if (id == kBtnOpenWith) {
         OnOpenWithDefaultApp();
     } else if (id == kBtnSaveText) {
-        SaveText();
+        OnSaveTextButton();
     } else if (id >= 32829 && id <= 32832) {
         SetLayoutMode(kLayoutOf[id - 32829]);
     } else if (id >= 32800 && id <= 32810) {

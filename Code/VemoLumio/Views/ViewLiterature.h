@@ -138,15 +138,28 @@ int ReadingProgress(int page, int count);
 // By the name's lower-case extension.
 bool IsPictureFile(const std::wstring& name);
 bool IsTextFile(const std::wstring& name);
+// Whether the path, its ".." and links resolved, lies inside the folder (never for an empty
+// folder or the folder itself).
+bool InsideFolder(const std::wstring& folder, const std::wstring& path);
 // A saved web page's file in the sync folder: the folder joined with the stored "webpage..."
 // path, false (and *path unchanged) when that leads out of the folder, its ".." and links
 // resolved, or when there is no folder.
 bool SyncFolderPagePath(const std::wstring& syncRoot, const std::wstring& stored, std::wstring* path);
-// A text attachment's text: after the mark FF FE as UTF-16LE, after FE FF as UTF-16BE, else
-// UTF-8; at most 65535 bytes after the mark, up to the first null. False when the file does
-// not open.
-bool ReadTextAttachment(const std::wstring& path, std::wstring* text);
-// Writes the mark FF FE and the text as UTF-16LE, replacing the file. False when it cannot.
+// A text attachment's text, read whole: after the mark FF FE as UTF-16LE, after FE FF as
+// UTF-16BE, else in the ANSI code page; up to the first null character. `whole` is false when
+// the file could not be shown whole (a null character before its end, or an odd byte of
+// UTF-16 left over), and `problem` then says why; an empty file (or one holding only its
+// mark) is whole, with a problem text saying it is empty. False when the file does not open.
+struct STextAttachment {
+    std::wstring text;
+    bool whole = true;
+    std::wstring problem;
+};
+bool ReadTextAttachment(const std::wstring& path, STextAttachment* out);
+// The bytes of a text attachment decoded as ReadTextAttachment does.
+STextAttachment DecodeTextAttachment(const std::string& bytes);
+// Writes the mark FF FE and the text as UTF-16LE into a new file beside the path, then renames
+// it over the path, so the old file stays whole when the write fails. False when it cannot.
 bool WriteTextAttachment(const std::wstring& path, const std::wstring& text);
 
 class CViewLiterature : public CMessageFilter, public IZyDataNotice {
@@ -314,8 +327,22 @@ public:
     // asked again (three times in all); one that still fails is logged and no package is
     // loaded (0): a package without those notes would show the record unmarked.
     int BuildNotePackage(std::shared_ptr<SItemData> item);
-    // Turns the record's stored marks that have no note into notes, then empties the marks.
-    void UpdateMarks(const std::set<std::wstring>& noteIds);
+    // Turns the annotation items an older storage kept in the reading information's
+    // `mark_pos` into annotation notes (type 10, the item's XML as `comments`), once: items of
+    // the given position ids and items that already have an annotation note are not added
+    // again; what was converted (or had a note) leaves `mark_pos`, which is emptied when every
+    // item went. An item without id, or one whose note the data server did not add, stays.
+    // A `mark_pos` that is empty or no XML changes nothing.
+    void MigrateStoredAnnotations(const std::set<std::wstring>& existingIds);
+    // Fills the text box with the text file's text, whole (ReadTextAttachment); a file that
+    // could not be shown whole is not saved from the box, and its problem is said in a message.
+    // A file that does not open leaves the box as it was.
+    void LoadTextFile(std::wstring path);
+    // The " 保 存 " button: writes the text into the attachment's file (FF FE and UTF-16LE,
+    // through a new file renamed into place) and queues the file's upload; a view that does not
+    // show the file whole, a path outside the sync folder or a failed write is refused with a
+    // message and queues nothing. Whether it was written.
+    bool SaveTextAttachment(const std::wstring& path, const std::wstring& text);
     void OnAddNoteNotice(std::shared_ptr<SNoteInfo> note, const std::vector<std::wstring>& labels,
                          const std::wstring& vunGuid, const std::wstring& user) override;
     // Reader event 2: kind 1 a left click, 2 a context request, at the reader's point.
@@ -364,7 +391,7 @@ private:
     int ShowWebPage();
     int FinishAttachmentShow();
     std::shared_ptr<SLiteratureRelate> StampLastRead();
-    void SaveText();
+    void OnSaveTextButton();
     void PlaceAttachmentWindows(int width, int height);
     void NewMarginalia();
     void PlaceNoteColumn(int left, int width, int height, int percent);

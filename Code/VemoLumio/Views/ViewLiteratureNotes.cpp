@@ -81,7 +81,7 @@ int CViewLiterature::BuildNotePackage(std::shared_ptr<SItemData> item) {
     }
     const SNotePackage package =
         MergeNotePackage({&notes, &noteItems, &comments}, m_spLiterature ? m_spLiterature->sDOI : L"");
-    UpdateMarks(package.noteIds);
+    MigrateStoredAnnotations(package.noteIds);
 
     // A private file of its own, never one beside the full text: a user's file of that name
     // stays, and a link planted in the shared folder cannot redirect the write.
@@ -111,7 +111,7 @@ int CViewLiterature::BuildNotePackage(std::shared_ptr<SItemData> item) {
     return 1;
 }
 
-void CViewLiterature::UpdateMarks(const std::set<std::wstring>& noteIds) {
+void CViewLiterature::MigrateStoredAnnotations(const std::set<std::wstring>& existingIds) {
     ISwitchboard& sb = ISwitchboard::Instance();
     const std::wstring user = ZySysUser::Instance().GetUser();
     if (!m_spReadInfo) {
@@ -119,37 +119,49 @@ void CViewLiterature::UpdateMarks(const std::set<std::wstring>& noteIds) {
         if (sb.GetLiteratureAppendix(relate, m_sVunGuid, user, m_sObjGuid, -1) != 0 || !relate) return;
         m_spReadInfo = relate;
     }
+    if (m_spReadInfo->sMarkPos.empty()) return;
+    // Synced text: parsed without a document type or entities, and every id compared as a
+    // value, never put into a query.
     IXMLDOMDocumentPtr doc = CreateDOMDocument();
-    if (m_spReadInfo->sMarkPos.empty() || doc->loadXML(m_spReadInfo->sMarkPos) != VARIANT_TRUE) return;
+    if (!doc || doc->loadXML(m_spReadInfo->sMarkPos) != VARIANT_TRUE) return;
     IXMLDOMNodeListPtr items = doc->selectNodes(L"//Item");
-    for (long i = 0; items && i < items->length(); ++i) {
+    if (!items) return;
+    bool changed = false;
+    for (long i = 0; i < items->length(); ++i) {
         IXMLDOMNodePtr item = items->item(i);
         const std::wstring id = item->getAttribute(L"id");
-        if (!noteIds.count(id)) continue;
+        if (id.empty()) continue;  // not converted: it stays
+        bool converted = existingIds.count(id) != 0;
+        if (!converted) {
+            std::shared_ptr<SNoteInfo> existing;
+            converted = sb.GetLiteraCommentInfo(existing, m_sVunGuid, user, id, 1, -1) == 0 && existing;
+        }
+        if (!converted) {
+            auto note = std::make_shared<SNoteInfo>();
+            note->nMask = -1;
+            note->nTypeId = 10;
+            note->sComments = item->xml();
+            note->sVunGuid = m_sVunGuid;
+            note->sUserId = user;
+            note->sLiterGuid = m_sObjGuid;
+            note->sPosID = id;
+            const int rc = sb.AddNote(note, {}, m_sVunGuid, user, 0);
+            converted = rc == 0;
+            if (!converted) CXLOG_MSG(L"stored annotation %s of %s not converted (%d): it stays", id.c_str(), m_sObjGuid.c_str(), rc);
+        }
+        if (!converted) continue;
         if (IXMLDOMNodePtr parent = item->parentNode()) parent->removeChild(item);
+        changed = true;
     }
-    items = doc->selectNodes(L"//Item");
-    for (long i = 0; items && i < items->length(); ++i) {
-        IXMLDOMNodePtr item = items->item(i);
-        const std::wstring id = item->getAttribute(L"id");
-        if (id.empty()) continue;
-        std::shared_ptr<SNoteInfo> existing;
-        if (sb.GetNoteInfo(existing, m_sVunGuid, user, id, 1, -1) == 0 && existing) continue;
-        if (sb.GetLiteraCommentInfo(existing, m_sVunGuid, user, id, 1, -1) == 0 && existing) continue;
-        auto note = std::make_shared<SNoteInfo>();
-        note->nTypeId = 10;
-        note->sComments = item->xml();
-        note->sLiterGuid = m_sObjGuid;
-        note->sUserId = user;
-        note->sVunGuid = m_sVunGuid;
-        note->sPosID = id;
-        sb.AddNote(note, {}, m_sVunGuid, user, 0);
-    }
+    if (!changed) return;
+    // What is left: nothing once every item went, else the items that stay.
+    IXMLDOMNodeListPtr left = doc->selectNodes(L"//Item");
+    const std::wstring rest = left && left->length() > 0 ? doc->xml() : std::wstring();
     auto update = std::make_shared<SLiteratureRelate>();
     update->sLiterGuid = m_sObjGuid;
-    update->sMarkPos.clear();
+    update->sMarkPos = rest;
     update->nMask = 0x20;
-    if (sb.UpdateLiteratureAppendix(update, m_sVunGuid, user, L"", 1) == 0) m_spReadInfo->sMarkPos.clear();
+    if (sb.UpdateLiteratureAppendix(update, m_sVunGuid, user, L"", 1) == 0) m_spReadInfo->sMarkPos = rest;
 }
 
 // A note of the open record that the reader lacks: the page-note pane shows it, and its

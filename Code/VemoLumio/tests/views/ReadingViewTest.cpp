@@ -3,6 +3,8 @@
 // pages drawn headless and on a display, paging and the reading progress the server keeps.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -292,30 +294,67 @@ TEST_F(ReadingView, TheLocalAccountEditsAndSavesATextFile) {
     EXPECT_EQ(s["text_box"], "本地不存在该文档，您可以直接在此进行编辑并保存生成新文档");
 }
 
+// The same text written in each encoding reads back whole; what cannot be read whole says so.
 TEST(ReadingViewFiles, TextAttachmentsByTheirMark) {
     vemo::test::TempDir dir("text-attachments");
     const auto f = (dir.path() / "t.txt").string();
+    const std::wstring longText(100000, L'文');
+    auto utf16 = [](const std::wstring& t, bool big) {
+        std::string b = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (char16_t u : vemo::text::WideToUtf16(t)) {
+            const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+            b += big ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        return b;
+    };
+    const std::wstring sample = L"A丁 \U00020000\r\n第二行";
     struct Case {
         std::string bytes;
         std::wstring text;
+        bool whole;
+        bool problem;
+        const char* codePage = nullptr;
     } cases[] = {
-        {std::string("\xFF\xFE\x41\x00\x01\x4E", 6), L"A丁"},
-        {std::string("\xFE\xFF\x00\x41\x4E\x01", 6), L"A丁"},
-        {"plain \xE6\x96\x87", L"plain 文"},
-        {std::string("ab\0cd", 5), L"ab"},
-        {std::string(70000, 'x'), std::wstring(65535, L'x')},
+        {utf16(sample, false), sample, true, false},
+        {utf16(sample, true), sample, true, false},  // big-endian after FE FF
+        {"plain \xE6\x96\x87", L"plain 文", true, false},
+        {"GBK \xCE\xC4", L"GBK 文", true, false, "936"},  // the ANSI code page of the setting
+        {utf16(longText, false), longText, true, false},  // no limit on the length
+        {std::string(70000, 'x'), std::wstring(70000, L'x'), true, false},
+        {std::string("ab\0cd", 5), L"ab", false, true},
+        {utf16(L"ab", false) + "c", L"ab", false, true},  // an odd byte left over
+        {"", L"", true, true},
+        {"\xFF\xFE", L"", true, true},  // only the mark
     };
     for (const Case& c : cases) {
         vemo::test::WriteFile(f, c.bytes);
-        std::wstring text = L"unchanged";
-        ASSERT_TRUE(View::ReadTextAttachment(W(f), &text));
-        EXPECT_EQ(text, c.text);
+        if (c.codePage) setenv("VEMO_ANSI_CODEPAGE", c.codePage, 1);
+        View::STextAttachment read;
+        const bool ok = View::ReadTextAttachment(W(f), &read);
+        unsetenv("VEMO_ANSI_CODEPAGE");
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(read.text, c.text) << c.bytes.size();
+        EXPECT_EQ(read.whole, c.whole) << c.bytes.size();
+        EXPECT_EQ(!read.problem.empty(), c.problem) << c.bytes.size();
     }
-    std::wstring text = L"unchanged";
-    EXPECT_FALSE(View::ReadTextAttachment(W((dir.path() / "missing.txt").string()), &text));
-    EXPECT_EQ(text, L"unchanged");
-    ASSERT_TRUE(View::WriteTextAttachment(W(f), L"A丁"));
-    EXPECT_EQ(vemo::test::ReadFile(f), std::string("\xFF\xFE\x41\x00\x01\x4E", 6));
+    View::STextAttachment untouched;
+    untouched.text = L"unchanged";
+    EXPECT_FALSE(View::ReadTextAttachment(W((dir.path() / "missing.txt").string()), &untouched));
+    EXPECT_EQ(untouched.text, L"unchanged");
+    // Written as FF FE and UTF-16LE, the characters exactly, no temporary file left beside.
+    ASSERT_TRUE(View::WriteTextAttachment(W(f), L"A丁\U00020000"));
+    EXPECT_EQ(vemo::test::ReadFile(f), std::string("\xFF\xFE\x41\x00\x01\x4E\x40\xD8\x00\xDC", 10));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+    // A folder that cannot be written keeps the old file as it was.
+    const auto locked = dir.path() / "locked";
+    std::filesystem::create_directories(locked);
+    vemo::test::WriteFile((locked / "t.txt").string(), "old");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(View::WriteTextAttachment(W((locked / "t.txt").string()), L"new"));
+        EXPECT_EQ(vemo::test::ReadFile((locked / "t.txt").string()), "old");
+    }
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
 TEST_F(ReadingView, LongTitlesWrapEveryFiftyCharacters) {
