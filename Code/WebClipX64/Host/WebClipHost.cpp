@@ -13,7 +13,8 @@
 // is closed (on a display the clipboard it set stays offered to the display's programs).
 // --child-script: the programs the entry starts (JotPad) replay FILE as their VEMO_UI_SCRIPT.
 // The messages the view's window gets while the entry runs go to VEMO_UI_TRACE as
-// "focus-message NAME WPARAM LPARAM" (hexadecimal). Exit 1 on bad arguments, 2 when the page
+// "focus-message NAME WPARAM LPARAM" (hexadecimal). A VEMO_UI_SCRIPT starts once the page
+// has loaded. Exit 1 on bad arguments, 2 when the page
 // cannot be loaded, 3 when the entry is not registered.
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +91,7 @@ public:
     void OnLoadingState(browser::View& view, bool loading) override {
         if (loading || m_loaded) return;
         m_loaded = true;
+        vemo::platform::window::ReleaseUiScript();  // held from the start: a script acts on the loaded page
         std::printf("loaded %s\n", view.Url().c_str());
         std::fflush(stdout);
         if (g_options.selectId.empty()) return Act(view);
@@ -144,6 +146,7 @@ public:
         if (code == browser::kErrorCancelled) return;
         std::fprintf(stderr, "webclip-host: %s cannot be loaded (%d %s)\n", url.c_str(), code, text.c_str());
         g_status = 2;
+        if (!m_loaded) vemo::platform::window::ReleaseUiScript();
         m_loaded = true;
         PostMessageW(g_top, WM_CLOSE, 0, 0);
     }
@@ -211,6 +214,7 @@ int main(int argc, char** argv) {
     options.rect = rc;
     options.url = g_options.url;
     options.handler = &g_host;
+    vemo::platform::window::HoldUiScript();
     g_view = browser::View::Create(options);
     if (!g_view) return 2;
     ShowWindow(g_top, SW_SHOW);

@@ -339,6 +339,24 @@ TEST(WebClip, ParamTextEscapesCleansAndCapsUntrustedTexts) {
     EXPECT_EQ(webclip::CappedParamText(L"short", 0, L""), webclip::ParamText(L"short", 0, L""));
 }
 
+// The page menu as a user opens it: a right click lists the registered entries of the
+// context (both entries over the page), the keys choose one, and the chosen entry runs.
+TEST(WebClip, TheViewsContextMenuListsTheEntriesAndRunsTheChosenOne) {
+    Register(vemo::test::BinDir() / "libWebClipX64.so");
+    FakeMain main;
+    vemo::test::LoopbackHttpServer web;
+    web.Route("/p.html", vemo::test::HttpResponse::Answer(200, Page("Menu page", "<p>text</p>"), "text/html"));
+    const fs::path script = vemo::test::Root() / "menu.txt";
+    vemo::test::WriteFile(script, "click 200 150 right\nkey Down\nkey Return\nclose\n");
+    setenv("VEMO_UI_SCRIPT", script.c_str(), 1);
+    const HostRun r = RunHost(web.Url("/p.html"), {});
+    unsetenv("VEMO_UI_SCRIPT");
+    EXPECT_EQ(r.status, 0) << r.out;
+    const auto texts = main.listener.WaitTexts(1);
+    ASSERT_EQ(texts.size(), 1u) << r.trace;
+    EXPECT_EQ(Compact(texts[0]), "<Param><Title>Menu page</Title><Type>1</Type><Url>" + web.Url("/p.html") + "</Url></Param>");
+}
+
 // A document object without IHTMLDocument2, and none: S_FALSE, nothing handed over.
 TEST(WebClip, CallsWithoutADocumentAnswerSFalse) {
     Register(vemo::test::BinDir() / "libWebClipX64.so");
