@@ -13,6 +13,7 @@
 #include "Platform/Window/DisplayedImage.h"
 #include "Platform/Window/InputInjection.h"
 #include "Platform/Window/Internal.h"
+#include "Platform/Window/SharedInternal.h"
 
 namespace vemo::platform::window::detail {
 
@@ -745,7 +746,7 @@ HWND GetActiveWindow() { return Valid(t_in.active); }
 
 BOOL SetForegroundWindow(HWND hWnd) {
     auto w = FindWindowObject(hWnd);
-    if (!w) return FALSE;
+    if (!w) return ForeignWindow(hWnd) ? ForeignSetForeground(hWnd) : FALSE;
     if (w->tid == CurrentThreadId()) {
         ActivateWindow(hWnd, WA_ACTIVE);
     } else {

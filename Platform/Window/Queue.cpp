@@ -9,6 +9,7 @@
 #include "Platform/System/Handle.h"
 #include "Platform/Window/Display.h"
 #include "Platform/Window/Internal.h"
+#include "Platform/Window/SharedInternal.h"
 
 namespace vemo::platform::window::detail {
 
@@ -341,6 +342,7 @@ struct OriginScope {
 
 LRESULT DeliverSent(const SentMessage& s) {
     OriginScope origin('x');
+    if (s.msg == kForeignCallMessage) return RunForeignCall(s.hwnd, s.lParam);
     return CallProc(s.hwnd, s.msg, s.wParam, s.lParam);
 }
 

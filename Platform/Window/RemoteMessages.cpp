@@ -136,7 +136,7 @@ bool ReadRequest(int fd, Request* r) {
     r->dwData = Get<uint64_t>(p);
     r->hasData = Get<uint32_t>(p);
     r->cbData = Get<uint32_t>(p);
-    if (r->kind < kPost || r->kind > kFindText) return false;
+    if (r->kind < kPost || r->kind > kWindowCall) return false;
     if (!r->hasData) return true;
     if (r->cbData > kMaxPayload) return false;
     r->data.resize(r->cbData);
@@ -235,6 +235,39 @@ void HandleSend(int fd, Request& rq) {
     WriteReply(fd, r);
 }
 
+std::vector<uint8_t> EncodeCall(const ForeignCall& c) {
+    std::vector<uint8_t> b;
+    for (int64_t v : {c.op, c.insertAfter, c.x, c.y, c.cx, c.cy, c.flags, c.showCmd, c.left, c.top, c.right, c.bottom,
+                      c.result, c.error})
+        Put(b, v);
+    return b;
+}
+
+bool DecodeCall(const uint8_t* p, size_t n, ForeignCall* c) {
+    if (n != kForeignCallFields * sizeof(int64_t)) return false;
+    for (int64_t* v : {&c->op, &c->insertAfter, &c->x, &c->y, &c->cx, &c->cy, &c->flags, &c->showCmd, &c->left, &c->top,
+                       &c->right, &c->bottom, &c->result, &c->error})
+        *v = Get<int64_t>(p);
+    return true;
+}
+
+// A window call: the reply, then the call with its outputs.
+void HandleWindowCall(int fd, const Request& rq) {
+    Reply r;
+    ForeignCall call;
+    if (!DecodeCall(rq.data.data(), rq.data.size(), &call)) {
+        r.error = ERROR_INVALID_PARAMETER;
+    } else if (!ServeForeignCall(ToHwnd(rq.hwnd), &call)) {
+        r.error = ERROR_INVALID_WINDOW_HANDLE;
+    } else {
+        r.ok = 1;
+    }
+    if (WriteReply(fd, r)) {
+        const std::vector<uint8_t> b = EncodeCall(call);
+        SendAll(fd, b.data(), b.size());
+    }
+}
+
 void ServeLoop(int listenFd) {
     for (;;) {
         int c = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -254,7 +287,7 @@ void ServeLoop(int listenFd) {
             close(c);
             continue;
         }
-        if (rq->kind != kSend && rq->kind != kFindText) {
+        if (rq->kind != kSend && rq->kind != kFindText && rq->kind != kWindowCall) {
             HandleInline(c, *rq);
             close(c);
             continue;
@@ -264,6 +297,7 @@ void ServeLoop(int listenFd) {
         try {
             std::thread([c, rq] {
                 if (rq->kind == kFindText) HandleInline(c, *rq);  // it asks the windows' threads
+                else if (rq->kind == kWindowCall) HandleWindowCall(c, *rq);
                 else HandleSend(c, *rq);
                 close(c);
             }).detach();
@@ -431,6 +465,45 @@ bool RemoteFindText(HWND h, const std::wstring& text) {
     rq.cbData = static_cast<uint32_t>(rq.data.size());
     Reply r;
     return Exchange(owner, EncodeRequest(rq), &r, kIoTimeoutSec) && r.ok && r.result == 1;
+}
+
+bool RemoteWindowCall(HWND h, ForeignCall* call) {
+    DWORD owner;
+    if (!ForeignOwner(h, &owner)) {
+        SetError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    Request rq;
+    rq.kind = kWindowCall;
+    rq.hwnd = static_cast<uint32_t>(Key(h));
+    rq.data = EncodeCall(*call);
+    rq.hasData = 1;
+    rq.cbData = static_cast<uint32_t>(rq.data.size());
+    const std::vector<uint8_t> frame = EncodeRequest(rq);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        SetError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    sockaddr_un a;
+    socklen_t len;
+    SockAddr(owner, &a, &len);
+    bool ok = false;
+    uint32_t error = ERROR_INVALID_WINDOW_HANDLE;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), len) == 0) {
+        SetTimeouts(fd, kIoTimeoutSec);
+        uint8_t reply[kReplySize];
+        uint8_t outputs[kForeignCallFields * sizeof(int64_t)];
+        if (SendAll(fd, frame.data(), frame.size()) && RecvAll(fd, reply, sizeof reply)) {
+            const uint8_t* p = reply;
+            const uint32_t served = Get<uint32_t>(p);
+            error = Get<uint32_t>(p);
+            ok = served && RecvAll(fd, outputs, sizeof outputs) && DecodeCall(outputs, sizeof outputs, call);
+        }
+    }
+    close(fd);
+    if (!ok) SetError(error ? error : ERROR_INVALID_WINDOW_HANDLE);
+    return ok;
 }
 
 }  // namespace vemo::platform::window::detail

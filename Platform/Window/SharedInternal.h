@@ -35,7 +35,42 @@ constexpr uint32_t kMagic = 0x314D5756;  // "VWM1"
 constexpr uint32_t kMaxPayload = 256u << 20;
 constexpr int kIoTimeoutSec = 10;
 
-enum Kind : uint32_t { kPost = 1, kSend = 2, kQuery = 3, kFindText = 4 };
+enum Kind : uint32_t { kPost = 1, kSend = 2, kQuery = 3, kFindText = 4, kWindowCall = 5 };
+
+// A placement function called on a window of another process (ForeignWindows.cpp): the caller
+// sends it to the window's process, which runs the function on the window's thread (as the
+// platform-internal message kForeignCallMessage, which never crosses processes itself) and
+// answers with the call's outputs.
+enum ForeignOp : int64_t {
+    kCallSetWindowPos = 1,
+    kCallSetPlacement = 2,
+    kCallGetPlacement = 3,
+    kCallSetForeground = 4,
+    kCallLastActivePopup = 5,
+};
+struct ForeignCall {
+    int64_t op = 0;
+    int64_t insertAfter = 0, x = 0, y = 0, cx = 0, cy = 0, flags = 0;  // SetWindowPos
+    int64_t showCmd = 0, left = 0, top = 0, right = 0, bottom = 0;      // the placements
+    int64_t result = 0;                                                 // BOOL, or the pop-up's handle
+    int64_t error = 0;
+};
+constexpr size_t kForeignCallFields = 14;
+constexpr UINT kForeignCallMessage = 0x03FE;
+// The caller's side: false (the error set) when the window's process cannot be reached.
+bool RemoteWindowCall(HWND h, ForeignCall* call);
+// The window's side, on its thread: runs a call the endpoint is serving.
+LRESULT RunForeignCall(HWND h, LPARAM call);
+// The endpoint's side: the call run on h's thread (false when h has gone).
+bool ServeForeignCall(HWND h, ForeignCall* call);
+// The public functions' side: whether h is a window of another live process of the root, and
+// the calls made on it there (traced).
+bool ForeignWindow(HWND h);
+BOOL ForeignSetWindowPos(const char* function, HWND h, HWND after, int x, int y, int cx, int cy, UINT flags);
+BOOL ForeignSetPlacement(HWND h, const WINDOWPLACEMENT& wp);
+BOOL ForeignGetPlacement(HWND h, WINDOWPLACEMENT* wp);
+BOOL ForeignSetForeground(HWND h);
+HWND ForeignLastActivePopup(HWND h);
 
 struct Block {
     uint32_t first;

@@ -8,6 +8,7 @@
 #include "Platform/Window/Display.h"
 #include "Platform/Window/Internal.h"
 #include "Platform/Window/PopupWindows.h"
+#include "Platform/Window/SharedInternal.h"
 
 namespace vemo::platform::window::detail {
 
@@ -193,6 +194,7 @@ BOOL IsIconic(HWND hWnd) { return (GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_MINIM
 BOOL IsZoomed(HWND hWnd) { return (GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_MAXIMIZE) ? TRUE : FALSE; }
 
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
+    if (ForeignWindow(hWnd)) return ForeignSetWindowPos("SetWindowPos", hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags);
     RECT before{};
     bool topLevel = false;
     DWORD exStyle = 0;
@@ -260,6 +262,8 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         }
     }
     if (raise) RaiseTopLevel(hWnd);
+    // Other processes read the extended style from the published window.
+    if (topLevel && (GetWindowLongPtrW(hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != (exStyle & WS_EX_TOPMOST)) Republish(hWnd);
     if (moved || sized || (uFlags & SWP_FRAMECHANGED)) RecalcClient(hWnd);
     if (uFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, (uFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (uFlags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);
@@ -299,6 +303,8 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
 }
 
 BOOL BringWindowToTop(HWND hWnd) {
+    if (ForeignWindow(hWnd))
+        return ForeignSetWindowPos("BringWindowToTop", hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
@@ -417,6 +423,7 @@ HWND GetTopWindow(HWND hWnd) {
 }
 
 HWND GetLastActivePopup(HWND hWnd) {
+    if (ForeignWindow(hWnd)) return ForeignLastActivePopup(hWnd);
     std::shared_lock<std::shared_mutex> g(S().lock);
     auto w = FindLocked(hWnd);
     if (!w) return nullptr;
@@ -426,6 +433,7 @@ HWND GetLastActivePopup(HWND hWnd) {
 
 BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl) {
     if (!lpwndpl) return FALSE;
+    if (ForeignWindow(hWnd)) return ForeignGetPlacement(hWnd, lpwndpl);
     std::shared_lock<std::shared_mutex> g(S().lock);
     auto w = FindLocked(hWnd);
     if (!w) {
@@ -446,6 +454,7 @@ BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl) {
 
 BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl) {
     if (!lpwndpl) return FALSE;
+    if (ForeignWindow(hWnd)) return ForeignSetPlacement(hWnd, *lpwndpl);
     const RECT& r = lpwndpl->rcNormalPosition;
     bool kept = false;
     {

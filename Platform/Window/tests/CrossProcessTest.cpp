@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,66 @@ TEST_F(WindowCrossProcess, KilledPeerIsForgotten) {
     char name[16];
     std::snprintf(name, sizeof(name), "%08llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(peer)));
     EXPECT_FALSE(std::filesystem::exists(vemo::test::Root() / "window" / "top" / name));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowCrossProcess, PlacementCallsOnAPeerWindowRunInItsProcessAndAreTraced) {
+    const std::filesystem::path trace = m_dir / "trace.txt";
+    setenv("VEMO_UI_TRACE", trace.c_str(), 1);
+    StartPeer();
+    const HWND peer = g_got.peerMain;
+    const auto exStyle = [&] { return GetWindowLongPtrW(peer, GWL_EXSTYLE); };
+
+    // What the word processor's raiser does: the placement read and written back shown, the
+    // window made the foreground, raised, topmost, not topmost and top.
+    EXPECT_EQ(GetLastActivePopup(peer), peer);
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    ASSERT_TRUE(GetWindowPlacement(peer, &wp));
+    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_HIDE));
+    EXPECT_EQ(wp.rcNormalPosition.right - wp.rcNormalPosition.left, 10);
+    wp.showCmd = SW_SHOW;
+    ASSERT_TRUE(SetWindowPlacement(peer, &wp));
+    EXPECT_TRUE(IsWindowVisible(peer));
+    EXPECT_TRUE(SetForegroundWindow(peer));
+    EXPECT_TRUE(BringWindowToTop(peer));
+    const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW;
+    ASSERT_TRUE(SetWindowPos(peer, HWND_TOPMOST, 0, 0, 0, 0, flags));
+    EXPECT_TRUE(exStyle() & WS_EX_TOPMOST);
+    ASSERT_TRUE(SetWindowPos(peer, HWND_NOTOPMOST, 0, 0, 0, 0, flags));
+    EXPECT_FALSE(exStyle() & WS_EX_TOPMOST);
+    ASSERT_TRUE(SetWindowPos(peer, HWND_TOP, 0, 0, 0, 0, flags));
+    // Moved and sized there, read back from there.
+    ASSERT_TRUE(SetWindowPos(peer, nullptr, 40, 30, 200, 100, SWP_NOZORDER));
+    ASSERT_TRUE(GetWindowPlacement(peer, &wp));
+    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+    EXPECT_EQ(wp.rcNormalPosition.left, 40);
+    EXPECT_EQ(wp.rcNormalPosition.bottom, 130);
+
+    char id[32];
+    std::snprintf(id, sizeof id, "#%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(peer)));
+    const std::string h(id);
+    // The calls this process made (the peer traces its shown window there too).
+    std::string calls;
+    std::istringstream lines(vemo::test::ReadFile(trace));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("call\t", 0) == 0) calls += line + "\n";
+    EXPECT_EQ(calls,
+              "call\t" + h + "\tSetWindowPlacement\t5\t0,0,10,10\ncall\t" + h + "\tSetForegroundWindow\ncall\t" + h +
+                  "\tBringWindowToTop\tTOP\t0x0003\ncall\t" + h + "\tSetWindowPos\tTOPMOST\t0x0043\ncall\t" + h +
+                  "\tSetWindowPos\tNOTOPMOST\t0x0043\ncall\t" + h + "\tSetWindowPos\tTOP\t0x0043\ncall\t" + h +
+                  "\tSetWindowPos\tTOP\t0x0004\n");
+    unsetenv("VEMO_UI_TRACE");
+
+    // Gone with its process: the calls fail.
+    ASSERT_TRUE(PostMessageW(peer, WM_QUIT, 0, 0));
+    EXPECT_EQ(WaitPeer(), 0);
+    EXPECT_FALSE(SetWindowPos(peer, HWND_TOP, 0, 0, 0, 0, flags));
+    EXPECT_FALSE(GetWindowPlacement(peer, &wp));
+    EXPECT_EQ(GetLastActivePopup(peer), nullptr);
 }
 
 }  // namespace
