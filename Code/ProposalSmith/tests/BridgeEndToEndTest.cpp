@@ -9,6 +9,8 @@
 
 #include "Code/ProposalSmith/WordSteps.h"
 #include "Code/ProposalSmith/tests/WordFixtures.h"
+#include "Platform/Windows.h"
+#include "tests/support/DisplayedRun.h"
 
 using namespace worker_test;
 using namespace proposalsmith;
@@ -56,6 +58,27 @@ std::string Text(const std::vector<int>& values) {
     std::string all;
     for (int v : values) all += std::to_string(v) + " ";
     return all;
+}
+
+// The calls a trace holds on the window, one a line: the function and its arguments (the
+// placement's rectangle left out), blank separated.
+std::string WindowCalls(const fs::path& trace, HWND window) {
+    char id[32];
+    std::snprintf(id, sizeof id, "#%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
+    std::string calls;
+    std::istringstream lines(vemo::test::ReadFile(trace));
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> f;
+        std::istringstream in(line);
+        for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
+        if (f.size() < 3 || f[0] != "call" || f[1] != id) continue;
+        calls += f[2];
+        if (f[2] == "SetWindowPlacement" && f.size() > 3) calls += " " + f[3] + " ";
+        else
+            for (std::size_t i = 3; i < f.size(); ++i) calls += " " + f[i];
+        calls += "\n";
+    }
+    return calls;
 }
 
 struct BridgeResult {
@@ -119,12 +142,15 @@ protected:
     }
 
     // docbridge-run --op N ARGS as the main program calls the bridge, to its end.
-    BridgeResult Bridge(int op, const std::vector<std::string>& more = {}) {
+    BridgeResult Bridge(int op, const std::vector<std::string>& more = {},
+                        const std::map<std::string, std::string>& env = {}) {
         const fs::path log = vemo::test::Root() / ("progress" + std::to_string(++m_bridgeRuns) + ".log");
         std::vector<std::string> args = {"--op", std::to_string(op), "--user", WideToUtf8(kUser), "--progress-log",
                                          log.string()};
         args.insert(args.end(), more.begin(), more.end());
-        vemo::test::ChildProcess run("docbridge-run", args);
+        vemo::test::ChildOptions options;
+        options.env = env;
+        vemo::test::ChildProcess run("docbridge-run", args, options);
         BridgeResult r;
         // The result line comes when the job has ended, which a long report takes minutes for.
         for (std::string line; run.ReadLine(&line, std::chrono::minutes(5));) r.result += line;
@@ -219,11 +245,23 @@ TEST_F(BridgeJobs, AReportWithoutNotesIsTheTemplateAndAMissingAddInStopsTheRepor
         std::wstring unit;
     } cases[] = {{0, m_emptyUnit}, {3, m_unit}};
     long documents = Count();
+    const HWND window = FindWindowW(L"OpusApp", nullptr);
+    ASSERT_NE(window, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.op);
-        const BridgeResult r = Bridge(c.op, {"--unit", WideToUtf8(c.unit)});
+        const fs::path trace = vemo::test::Root() / ("trace" + std::to_string(c.op) + ".txt");
+        const BridgeResult r = Bridge(c.op, {"--unit", WideToUtf8(c.unit)}, {{"VEMO_UI_TRACE", trace.string()}});
         EXPECT_EQ(r.result, "1");
         EXPECT_TRUE(ShownOf(r.shown, {2, 4, 6})) << Text(r.shown);
+        // Shown and raised: its placement shown, made the foreground, brought to the top, then
+        // topmost, not topmost and top.
+        const std::string calls = WindowCalls(trace, window);
+        EXPECT_NE(calls.find("SetWindowPlacement 5 \nSetForegroundWindow\nBringWindowToTop TOP 0x0003\n"
+                             "SetWindowPos TOPMOST 0x0043\nSetWindowPos NOTOPMOST 0x0043\nSetWindowPos TOP 0x0043\n"),
+                  std::string::npos)
+            << calls;
+        EXPECT_TRUE(IsWindowVisible(window));
+        EXPECT_FALSE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
         ASSERT_EQ(Count(), ++documents);
         const fs::path out = vemo::test::Root() / ("template" + std::to_string(c.op) + ".docx");
         ASSERT_TRUE(SaveDocument(documents, out));
@@ -463,6 +501,75 @@ TEST_F(BridgeJobs, AReportOfTwoThousandNotesTypesEveryNoteInItsSection) {
     ASSERT_TRUE(SaveDocument(before + 1, out));
     EXPECT_EQ(NonEmpty(DocxParagraphs(out)), expected);
     EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The share of a picture's part that is the cover's red.
+double RedShare(const fs::path& png, const RECT& r) {
+    const auto pixels = vemo::test::displayed::Rgb(png, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (pixels.empty()) return -1;
+    std::size_t red = 0;
+    for (uint32_t c : pixels) red += GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60;
+    return static_cast<double>(red) / static_cast<double>(pixels.size());
+}
+
+TEST_F(BridgeJobs, OnTheDisplayShowWordRaisesTheWordProcessorAboveAnotherWindow) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "no xvfb-run or ImageMagick";
+    const fs::path dir = vemo::test::Root() / "displayed";
+    fs::create_directories(dir);
+    const fs::path paper = NewDocx("displayed/论文.docx", "第一章 绪论\\n研究的背景与意义");
+    // The word processor with the paper on the display, another program's window (ImageMagick's
+    // display of a red picture) put over it, then the bridge's ShowWord; the screen is taken
+    // before and after the job.
+    vemo::test::WriteFile(dir / "run.sh",
+                          "cd '" + dir.string() + "'\n"
+                          "unset VEMO_HEADLESS VEMO_FAKE_CLOCK\n"
+                          "convert -size 1400x1000 xc:'#E01010' cover.png\n"
+                          "VEMO_UI_TRACE=word-trace.txt '" + m_wordProgram.string() + "' '" + paper.string() +
+                          "' --automation 2>word.err &\n"
+                          "word=$!\n"
+                          "n=0; while ! grep -q 'OpusApp' word-trace.txt 2>/dev/null && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
+                          "display -geometry +0+0 -title cover cover.png &\n"
+                          "cover=$!\n"
+                          "n=0; while ! xwininfo -name cover >/dev/null 2>&1 && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
+                          // The cover drawn where it does not overlap the word processor's window.
+                          "n=0; while [ $n -lt 600 ]; do import -window root before.png; "
+                          "[ \"$(convert before.png -format '%[fx:int(255*p{1300,900}.r)],%[fx:int(255*p{1300,900}.g)]' info:)\" = 224,16 ] && break; "
+                          "sleep 0.05; n=$((n+1)); done\n"
+                          "'" + (vemo::test::BinDir() / "docbridge-run").string() + "' --op 9 --user " + WideToUtf8(kUser) +
+                          " > result.txt 2>bridge.err\n"
+                          "import -window root after.png\n"
+                          "{ kill $cover; wait $cover; } 2>/dev/null\n"
+                          "'" + (vemo::test::BinDir() / "wordctl").string() + "' get Documents.Count > count.txt\n"
+                          "{ kill $word; wait $word; } 2>/dev/null\n"
+                          "exit 0\n");
+    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "xvfb-run -a -s '-screen 0 1920x1080x24' sh '" +
+                                                            (dir / "run.sh").string() + "'"}),
+              0);
+    EXPECT_EQ(vemo::test::ReadFile(dir / "result.txt"), "1\n") << vemo::test::ReadFile(dir / "bridge.err");
+    // The paper's window was shown there, and no document was added to it.
+    RECT window{};
+    std::istringstream trace(vemo::test::ReadFile(dir / "word-trace.txt"));
+    for (std::string line; std::getline(trace, line);) {
+        if (line.rfind("shown\t", 0) != 0 || line.find("\tOpusApp\t") == std::string::npos) continue;
+        long l, t, r, b;
+        if (std::sscanf(line.substr(line.rfind('\t') + 1).c_str(), "%ld,%ld,%ld,%ld", &l, &t, &r, &b) == 4)
+            window = RECT{static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r), static_cast<LONG>(b)};
+    }
+    ASSERT_GT(window.right - window.left, 200) << vemo::test::ReadFile(dir / "word-trace.txt");
+    EXPECT_EQ(vemo::test::ReadFile(dir / "count.txt"), "1\n");
+    // Where the cover lay over the word processor's window: red before, the window after,
+    // with the paper's text on its page.
+    const RECT part{std::max<LONG>(window.left, 0) + 20, std::max<LONG>(window.top, 0) + 20,
+                    std::min<LONG>(window.right, 1400) - 20, std::min<LONG>(window.bottom, 1000) - 20};
+    ASSERT_GT(part.right - part.left, 100);
+    ASSERT_GT(part.bottom - part.top, 100);
+    EXPECT_GT(RedShare(dir / "before.png", part), 0.95);
+    EXPECT_LT(RedShare(dir / "after.png", part), 0.05);
+    EXPECT_GT(vemo::test::displayed::DarkPixels(dir / "after.png", part.left, part.top, part.right, part.bottom), 200);
 }
 
 }  // namespace
