@@ -3,12 +3,15 @@
 // step setting the layered alpha) under 100 us; the shadow around a 1280 x 800 frame painted
 // (the nine-piece skin image into a 32-bit bitmap, then the layered update with per-pixel
 // alpha) under 20 ms; the drag data object's formats (8) cloned and enumerated one by one
-// under 1 us per format.
+// under 1 us per format; the toolbar's layout pass over the reading layout (22 tools and
+// separators), the width changing at every resize so that tools fold and come back, under
+// 50 us per resize.
 #include <benchmark/benchmark.h>
 
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Frame/MsgPopWnd.h"
 #include "Code/VemoLumio/Frame/WndFade.h"
+#include "Code/VemoLumio/Frame/WndToolbar.h"
 #include "Code/VemoLumio/Panes/DragDropHelper.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "bench/BenchInRoot.h"
@@ -92,6 +95,32 @@ void BM_EnumerateFormats(benchmark::State& state) {
     data->Release();
 }
 BENCHMARK(BM_EnumerateFormats);
+
+void BM_ToolbarResize(benchmark::State& state) {
+    if (!CGlobalRes::Instance().GetUIFactory()) {
+        state.SkipWithError("no skin");
+        return;
+    }
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = L"VemoBenchToolbarOwner";
+    RegisterClassExW(&wc);
+    HWND owner = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+    {
+        CWndToolbar bar;
+        bar.Create(owner, RECT{0, 0, 1000, 53}, 0, 0);
+        bar.SwitchLayoutForKind(eItemLiterature);
+        int width = 300;
+        for (auto _ : state) {
+            width = width >= 1000 ? 300 : width + 37;
+            bar.Move(0, 0, width, 53);
+        }
+    }
+    DestroyWindow(owner);
+}
+BENCHMARK(BM_ToolbarResize)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

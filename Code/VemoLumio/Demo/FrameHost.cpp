@@ -7,7 +7,7 @@
 //                   [--progress-snap FILE.png [--progress-hold]]
 //                   [--search TEXT] [--converter STATES] [--frame-command ID]...
 //                   [--popup TEXT [--popup-trace] [--popup-again TEXT]] [--shadow [--snap FILE.png]]
-//                   [--select-kind KIND] [--prop-state]
+//                   [--select-kind KIND] [--prop-state] [--dump-toolbar]
 //
 // --frame-set and --toolbar-set write MainSetting\UIFrameSet and UIToolbarSet first; --size
 // gives the client area (default 1280x800, else the stored placement decides). --snap writes
@@ -50,7 +50,11 @@
 // l,t,r,b" (pane client coordinates), "prop selected N", "prop tab N l,t,r,b CAPTION" for each tab, "prop page l,t,r,b" for each window
 // of the property manager shown (pane client coordinates) and
 // "prop literature UNIT LITERATURE" ("-" for an empty key); with VEMO_UI_SCRIPT it prints them
-// when the script has ended. --snap then writes the frame's client area after the selection
+// when the script has ended. --dump-toolbar prints the toolbar after its layout (after the
+// script, if any): "layout=ID" (the container shown), "tool ID shown|hidden l,t,r,b" per control
+// of it (separators have id 0), "more=shown|hidden" with the hidden tools' ids in ascending
+// order, "morebutton l,t,r,b" (frame client coordinates, empty when hidden) and, once the more
+// button was pressed, "menu" with the ids of the menu it showed. --snap then writes the frame's client area after the selection
 // (before the script, if any). Both close the frame and exit 0.
 // --converter registers a stand-in converter component with the states "W,E,P,ADDIN,SPOOLER,
 // NOTEEXPRESS" (Demo/ConverterStandIn.h) for the environment check; without it the component
@@ -91,7 +95,7 @@ const char kUsage[] =
     "                       [--progress-snap FILE.png [--progress-hold]] [--search TEXT]\n"
     "                       [--converter W,E,P,ADDIN,SPOOLER,NOTEEXPRESS] [--frame-command ID]...\n"
     "                       [--popup TEXT [--popup-trace] [--popup-again TEXT]] [--shadow [--snap FILE.png]]\n"
-    "                       [--select-kind KIND] [--prop-state]\n";
+    "                       [--select-kind KIND] [--prop-state] [--dump-toolbar]\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -236,6 +240,23 @@ void PrintPropState(CWndLiteratureProp& prop) {
     std::fflush(out);
 }
 
+void PrintToolbar(CSimpleFrame& frame) {
+    FILE* out = vemo::console::ResultOutput();
+    CWndToolbar& bar = frame.Toolbar();
+    std::fprintf(out, "layout=%d\n", bar.CurrentLayout());
+    for (const auto& t : bar.Tools())
+        std::fprintf(out, "tool %d %s %s\n", t.id, t.shown ? "shown" : "hidden", RectText(t.rect).c_str());
+    std::string more = bar.MoreShown() ? "more=shown" : "more=hidden";
+    for (int id : bar.Overflow()) more += " " + std::to_string(id);
+    std::fprintf(out, "%s\nmorebutton %s\n", more.c_str(), RectText(InFrame(frame.m_hWnd, bar.MoreHWND())).c_str());
+    if (!bar.LastMenu().empty()) {
+        std::string menu = "menu";
+        for (int id : bar.LastMenu()) menu += " " + std::to_string(id);
+        std::fprintf(out, "%s\n", menu.c_str());
+    }
+    std::fflush(out);
+}
+
 // A message-only window of the user-interface thread that flushes the display when asked.
 HWND FlushWindow() {
     static HWND wnd = [] {
@@ -266,7 +287,7 @@ int main(int argc, char** argv) {
     int width = 0, height = 0, command = 0;
     bool dump = false, closePrograms = false, progressHold = false, searchGiven = false, stay = false;
     std::string search, popup, popupAgain;
-    bool popupTrace = false, shadow = false, propState = false;
+    bool popupTrace = false, shadow = false, propState = false, dumpToolbar = false;
     int selectKind = -1;
     std::vector<UINT> frameCommands;
     converter_standin::SStates converter;
@@ -293,6 +314,7 @@ int main(int argc, char** argv) {
         else if (a == "--popup-trace") popupTrace = true;
         else if (a == "--shadow") shadow = true;
         else if (a == "--prop-state") propState = true;
+        else if (a == "--dump-toolbar") dumpToolbar = true;
         else if (a == "--select-kind" && more) selectKind = std::atoi(argv[++i]);
         else if (a == "--frame-command" && more) frameCommands.push_back(static_cast<UINT>(std::atoi(argv[++i])));
         else if (a == "--converter" && more) {
@@ -313,7 +335,7 @@ int main(int argc, char** argv) {
     // The script's end, when --prop-state waits for it.
     const bool scripted = std::getenv("VEMO_UI_SCRIPT") != nullptr;
     std::atomic<bool> scriptEnded{false};
-    if (propState && scripted) vemo::platform::window::SetUiScriptEndHandler([&](bool) { scriptEnded = true; });
+    if ((propState || dumpToolbar) && scripted) vemo::platform::window::SetUiScriptEndHandler([&](bool) { scriptEnded = true; });
     if (converterGiven) converter_standin::Register(converter);
     _Module.Init(nullptr, nullptr);
     CMessageLoop loop;
@@ -474,7 +496,7 @@ int main(int argc, char** argv) {
             }
             std::fflush(vemo::console::ResultOutput());
             SendMessageW(wnd, WM_CLOSE, 0, 0);
-        } else if (selectKind >= 0 || propState) {
+        } else if (selectKind >= 0 || propState || dumpToolbar) {
             // The script waits until the node is shown.
             vemo::platform::window::HoldUiScript();
             CSimpleTabView& view = frame.Tabs().View();
@@ -496,8 +518,10 @@ int main(int argc, char** argv) {
             demohost::PumpAndPaint(wnd);
             if (status == 0 && !snap.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(wnd, W(snap))) status = 1;
             vemo::platform::window::ReleaseUiScript();
-            if (status == 0 && propState && scripted) demohost::ServeUntil(loop, [&] { return scriptEnded.load(); }, 120000);
+            if (status == 0 && (propState || dumpToolbar) && scripted)
+                demohost::ServeUntil(loop, [&] { return scriptEnded.load(); }, 120000);
             if (status == 0 && propState) PrintPropState(view.PropertyPane());
+            if (status == 0 && dumpToolbar) PrintToolbar(frame);
             if (dump) DumpLayout(frame);
             SendMessageW(wnd, WM_CLOSE, 0, 0);
         } else if (!snap.empty() || dump) {

@@ -168,7 +168,12 @@ void CSimpleFrame::FollowTaskbar() {
 // ---- command states --------------------------------------------------------------------------
 
 void CSimpleFrame::ApplyToolbarButtons() {
-    if (m_toolbar.m_hWnd) InvalidateRect(m_toolbar.m_hWnd, nullptr, FALSE);
+    for (const auto& [id, on] : m_toolbarButtons.enabled) m_toolbar.EnableItem(id, on);
+    for (const auto& [id, check] : m_toolbarButtons.checked) m_toolbar.SetItemCheck(id, check);
+    m_toolbar.EnableReportItem(m_toolbarButtons.reportButton);
+    m_toolbar.EnableItem32960(m_toolbarButtons.searchButton);
+    m_toolbar.ShowItem32894(m_toolbarButtons.syncButton);
+    if (m_toolbar.GetHWND()) InvalidateRect(m_toolbar.GetHWND(), nullptr, FALSE);
 }
 
 void CSimpleFrame::UpdateReadMenuState(bool reading) {

@@ -43,38 +43,6 @@ bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top;
 
 }  // namespace
 
-// ---- CPlainPane ------------------------------------------------------------------------------
-
-HWND CPlainPane::CreateIn(HWND parent, const RECT& rect, COLORREF fill, COLORREF edge, const std::wstring& caption) {
-    m_fill = fill;
-    m_edge = edge;
-    m_caption = caption;
-    RECT r = rect;
-    return Create(parent, r, caption.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0);
-}
-
-LRESULT CPlainPane::OnPaint(UINT msg, WPARAM wParam, LPARAM, BOOL&) {
-    PAINTSTRUCT ps{};
-    HDC dc = msg == WM_PRINTCLIENT ? reinterpret_cast<HDC>(wParam) : BeginPaint(m_hWnd, &ps);
-    RECT rc{};
-    GetClientRect(&rc);
-    Fill(dc, rc, m_fill);
-    Fill(dc, RECT{rc.left, rc.bottom - 1, rc.right, rc.bottom}, m_edge);
-    if (!m_caption.empty()) {
-        static HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                                        L"微软雅黑");
-        HGDIOBJ old = SelectObject(dc, font);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, RGB(40, 40, 40));
-        RECT t{rc.left + 8, rc.top, rc.right - 8, rc.bottom - 1};
-        DrawTextW(dc, m_caption.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-        SelectObject(dc, old);
-    }
-    if (msg != WM_PRINTCLIENT) EndPaint(m_hWnd, &ps);
-    return 0;
-}
-
 // ---- CSimpleFrame ----------------------------------------------------------------------------
 
 void CSimpleFrame::SetStartClosePrograms(bool on) { g_startClosePrograms = on; }
@@ -145,7 +113,7 @@ HWND CSimpleFrame::Pane(int region) const {
         case frame_layout::kMenuBar:
             return m_menuBar.m_hWnd;
         case frame_layout::kToolbar:
-            return m_toolbar.m_hWnd;
+            return m_toolbar.GetHWND();
         case frame_layout::kSideWindow:
             return m_hSideWnd;
         case frame_layout::kLoginState:
@@ -163,12 +131,15 @@ void CSimpleFrame::LayoutFrame() {
         HWND pane = Pane(region);
         if (!pane) continue;
         const RECT r = GetLayoutRect(region);
+        const bool toolbar = region == frame_layout::kToolbar;
         if (IsEmptyRect(r)) {
             MoveWindow(pane, 0, 0, 0, 0, TRUE);
             ::ShowWindow(pane, SW_HIDE);
+            if (toolbar && m_toolbar.MoreHWND()) ::ShowWindow(m_toolbar.MoreHWND(), SW_HIDE);
             continue;
         }
-        MoveWindow(pane, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+        if (toolbar) m_toolbar.Move(r.left, r.top, r.right, r.bottom);
+        else MoveWindow(pane, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
         ::ShowWindow(pane, SW_SHOWNA);
     }
     const RECT strip = GetLayoutRect(frame_layout::kLoginState);
@@ -194,7 +165,7 @@ LRESULT CSimpleFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     m_menu = LoadMenuW(_Module.GetResourceInstance(), MAKEINTRESOURCEW(frame_commands::kMenuNormal));
     m_menuId = frame_commands::kMenuNormal;
     m_menuBar.AttachMenu(m_menu);
-    m_toolbar.CreateIn(m_hWnd, GetLayoutRect(frame_layout::kToolbar), kToolbar, kEdge, L"");
+    m_toolbar.Create(m_hWnd, GetLayoutRect(frame_layout::kToolbar), 0, 0);
     CreateSideWindow();
     UpdateHistoryButtons();
     CreateLoginStrip();
@@ -356,6 +327,7 @@ LRESULT CSimpleFrame::OnShowItem(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
         if (item->sVunGuid == L"TempRead") special = 23;
         else if (item->sVunGuid == L"BroswerImport") special = 30;
     }
+    m_toolbar.SwitchLayout(item);
     OnUserUpdateUIState(item->nType, special);
     UpdateHistoryButtons();
     return 0;

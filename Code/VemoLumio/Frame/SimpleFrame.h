@@ -10,8 +10,8 @@
 //
 // Messages it does not handle itself go to the tab set, which passes them on to the workspace
 // view. The menu bar (CWndMenuBar, menu 128 or 207 by the account) and the login-state strip
-// (CLoginstate) are the skin's; the toolbar and the side window are plain panes in the band's
-// colours, the toolbar's button states kept in m_toolbarButtons. The side window is the skin's
+// (CLoginstate) are the skin's; so are the toolbar (CWndToolbar, its layout following the node
+// shown and its states m_toolbarButtons) and the side window. The side window is the skin's
 // window 900144 with the search box (32959), the in-document search (32960), two retrieval
 // searches and the link searches' drop-down (32961, 32962); its buttons send their ids to the
 // frame as WM_COMMAND. Command handlers of the menus that are not built answer without action.
@@ -50,30 +50,13 @@
 #include "Code/VemoLumio/Frame/NotifySrv.h"
 #include "Code/VemoLumio/Frame/SimpleTab.h"
 #include "Code/VemoLumio/Frame/WndMenuBar.h"
+#include "Code/VemoLumio/Frame/WndToolbar.h"
 #include "Code/VemoLumio/Login/Loginstate.h"
 #include "Code/VemoLumio/Panes/DragDropHelper.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Header/PaneWorks/UIFactory.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Platform/Window/WindowImpl.h"
-
-// A plain band pane: a fill, a one-pixel edge at its bottom and an optional caption.
-class CPlainPane : public CWindowImpl<CPlainPane> {
-public:
-    DECLARE_WND_CLASS_EX(L"VemoPlainPane", 0, COLOR_BTNFACE)
-    BEGIN_MSG_MAP(CPlainPane)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
-    END_MSG_MAP()
-    HWND CreateIn(HWND parent, const RECT& rect, COLORREF fill, COLORREF edge, const std::wstring& caption);
-
-private:
-    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
-    COLORREF m_fill = 0, m_edge = 0;
-    std::wstring m_caption;
-};
 
 class CSimpleFrame : public CWindowImpl<CSimpleFrame, CWindow, CFrameWinTraits>,
                      public CMessageFilter,
@@ -138,6 +121,7 @@ public:
     void UpdateHistoryButtons();
     const frame_commands::CCommandStateTable& CommandStates() const { return m_commandState; }
     const frame_commands::SToolbarButtons& ToolbarButtons() const { return m_toolbarButtons; }
+    CWndToolbar& Toolbar() { return m_toolbar; }
     bool SideSearchEnabled() const { return m_sideSearch; }
     UINT MenuResource() const { return m_menuId; }
     CWndMenuBar& MenuBar() { return m_menuBar; }
@@ -387,7 +371,7 @@ private:
 
     CSimpleTab m_tab;
     CWndMenuBar m_menuBar;
-    CPlainPane m_toolbar;
+    CWndToolbar m_toolbar;
     std::shared_ptr<Oru::IUIWindow> m_pSideWnd;
     HWND m_hSideWnd = nullptr;
     std::wstring m_strSearchText;
