@@ -287,6 +287,34 @@ TEST_F(BridgeJobs, AReportWithoutNotesIsTheTemplateAndAMissingAddInStopsTheRepor
     EXPECT_EQ(Count(), documents + 1);
 }
 
+TEST_F(BridgeJobs, AFailingCitationStopsTheReportAtItsNoteAndKeepsWhatWasTyped) {
+    WordBitness(32);
+    StartWord();
+    const long before = Count();
+    vemo::test::WriteFile(vemo::test::Root() / "docbridge-addin.fail", "80004005 引文插入失败");
+    const BridgeResult r = Bridge(0, {"--unit", WideToUtf8(m_unit)});
+    EXPECT_EQ(r.result, "0");
+    EXPECT_TRUE(ShownOf(r.shown, {2, 4, 6})) << Text(r.shown);
+    const auto boxes = vemo::test::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "|ErrorCode:80004005。描述：引文插入失败");
+    // One citation asked for, of the first sourced note: the notes of the section up to it are
+    // typed, the later sections keep their placeholders.
+    EXPECT_EQ(AddInCalls(), Citation("VemoReferenceAddin.Connect", 0));
+    std::string typed;
+    for (const std::wstring& id : Labelled(L"国内发展现状")) {
+        typed += id == m_notes[0] ? "国内研究一。" : "国内研究二。";
+        if (id == m_notes[0]) break;
+        typed += "|";
+    }
+    ASSERT_EQ(Count(), before + 1);
+    const fs::path out = vemo::test::Root() / "stopped.docx";
+    ASSERT_TRUE(SaveDocument(before + 1, out));
+    std::string all;
+    for (const std::string& p : NonEmpty(DocxParagraphs(out))) all += p + "|";
+    EXPECT_EQ(all, "开题报告|国内发展现状|" + typed + "|国外发展现状|（在此填写）|背景及意义|（在此填写）|");
+}
+
 TEST_F(BridgeJobs, InsertReferencesStartsQuitsOrKeepsTheWordProcessorAsItFoundIt) {
     WordBitness(32);
     std::string xml = "<VunUuids><VunUuid id=\"" + WideToUtf8(m_unit) + "\">";

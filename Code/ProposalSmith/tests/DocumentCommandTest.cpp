@@ -425,3 +425,99 @@ TEST_F(SaveAsWord, ARunningWordProcessorWithAnotherDocumentKeepsItAndBadRequests
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WordCommands, WithoutAnInstalledWordProcessorEveryCommandFailsWithMessage104) {
+    const std::wstring paper = vemo::text::Utf8ToWide(NewDocx("paper.docx", "正文").string());
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Word.Application");
+    vemo::test::TakeMessageBoxes();
+    struct Case {
+        const wchar_t* type;
+        std::wstring data;
+        int exit;
+        const char* caption;  // of the box; null: none (the report and the notes only log it)
+    } cases[] = {
+        {L"ShowWord", L"", 21, "启动Word"},
+        {L"NewBlankDocument", L"", 1, "新建空白文档"},
+        {L"OpenDocument", paper, 1, "打开文档"},
+        {L"SaveAsWord", L"<SaveAsDocs><SaveSrcPath>/a.html</SaveSrcPath><SaveDstPath>/b.docx</SaveDstPath></SaveAsDocs>",
+         20, "保存为Word文档"},
+        {L"SetReferenceStyle", L"/s.els", 1, "设置参考文献样式"},
+        {L"InsertReferences", L"<VunUuids/>", 1, "插入引文"},
+        {L"InsertNotes", L"<VunUuid id=\"u\"><NoteId>n</NoteId></VunUuid>", 1, nullptr},
+        {L"ProposalSmith", L"<WordOperations><ProposalSmiths/></WordOperations>", 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(vemo::text::WideToUtf8(c.type));
+        std::string progress;
+        EXPECT_EQ(Run(c.type, c.data, &progress), c.exit);
+        const auto boxes = vemo::test::TakeMessageBoxes();
+        if (!c.caption) {
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind(std::string(c.caption) + "|抱歉，您没有安装Microsoft Word或安装不正确", 0), 0u) << boxes[0];
+    }
+    EXPECT_TRUE(vemo::test::ProgramsOfRoot("WINWORD").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// An installed report template of the test's own: the text's paragraphs, the bookmarks over
+// the given ranges (UTF-16 positions of the main story).
+void InstallTemplate(const std::string& text, const std::vector<std::pair<std::string, std::string>>& bookmarks) {
+    const fs::path source = vemo::test::Root() / "template-source.docx";
+    vemo::test::ChildProcess make("wordctl", {"new", source.string(), "--text", text});
+    ASSERT_EQ(make.Wait(), 0);
+    const fs::path installed =
+        vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "DefaultTemplate" / "Vemo开题报告标准模板.dot";
+    std::vector<std::string> args = {source.string(), "--no-addins"};
+    for (const auto& [name, range] : bookmarks) args.insert(args.end(), {"--bookmark", name, range});
+    args.insert(args.end(), {"--save", installed.string()});
+    vemo::test::ChildOptions options;
+    options.env["DISPLAY"] = "";
+    vemo::test::ChildProcess save("wordhost", args, options);
+    ASSERT_EQ(save.Wait(), 0);
+}
+
+TEST_F(ReportCommand, BookmarksMatchTheirLabelExactlyAndATemplateWithoutBookmarksGetsNothing) {
+    const std::wstring vun = L"<VunUuid id=\"" + m_unit + L"\">";
+    const std::wstring xml = L"<WordOperations><ProposalSmiths><A ShowLabel=\"Background\">" + vun + L"<NoteId>" +
+                             m_notes[0] + L"</NoteId><NoteId>" + m_notes[1] + L"</NoteId></VunUuid></A><B ShowLabel=\"Other\">" +
+                             vun + L"<NoteId>" + m_notes[2] + L"</NoteId></VunUuid></B></ProposalSmiths></WordOperations>";
+    struct Case {
+        std::string text;
+        std::vector<std::pair<std::string, std::string>> bookmarks;
+        std::vector<std::string> paragraphs;  // of the report, in order
+    } cases[] = {
+        // "background" differs from its label in letter case only: left as it is.
+        {"Other\\n（x）\\nbackground\\n（y）", {{"Other", "6:9"}, {"background", "21:24"}},
+         {"Other", "第三条笔记。", "background", "（y）"}},
+        {"Background\\n（x）", {}, {"Background", "（x）"}},
+    };
+    long documents = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        InstallTemplate(c.text, c.bookmarks);
+        std::string progress;
+        EXPECT_EQ(Run(L"ProposalSmith", xml, &progress), 0);
+        // Three notes in all, the sourced one never reached.
+        EXPECT_EQ(progress, Steps({"2", "4", "6"}));
+        EXPECT_EQ(AddInCalls(), "");
+        ASSERT_EQ(Count(), ++documents);
+        const std::string text = SavedText(documents, "report" + std::to_string(documents) + ".docx");
+        std::size_t at = 0;
+        for (const std::string& paragraph : c.paragraphs) {
+            const std::size_t found = text.find("\"text\":\"" + paragraph + "\"", at);
+            ASSERT_NE(found, std::string::npos) << paragraph << "\n" << text;
+            at = found;
+        }
+        EXPECT_EQ(text.find("第一条笔记。"), std::string::npos) << text;
+    }
+}
+
+}  // namespace
