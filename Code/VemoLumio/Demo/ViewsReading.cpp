@@ -131,6 +131,33 @@ void DumpReadingActions(View::CViewLiterature& v, std::FILE* out) {
     std::fprintf(out, "selection=%s\n", selection.present ? (std::to_string(selection.firstPage) + "-" +
                                                               std::to_string(selection.lastPage) + ":" + U(oneLine)).c_str()
                                                           : "");
+    // The reader's annotations: how many, and their kinds in order.
+    VARIANT list;
+    VariantInit(&list);
+    CallReader(v.Reader(), kReaderAnnotations, {}, &list);
+    std::string kinds;
+    LONG count = 0;
+    if (IDispatch* all = com::ArgObject(list)) {
+        VARIANT n;
+        if (com::GetProperty(all, kListCount, &n)) com::ArgInt(n, &count);
+        VariantClear(&n);
+        for (LONG i = 0; i < count; ++i) {
+            VARIANT index = com::IntVariant(i), item;
+            VariantInit(&item);
+            DISPPARAMS p{&index, nullptr, 1, 0};
+            if (SUCCEEDED(all->Invoke(kListItem, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &p, &item, nullptr, nullptr)))
+                if (IDispatch* a = com::ArgObject(item)) {
+                    VARIANT k;
+                    LONG kind = 0;
+                    if (com::GetProperty(a, kAnnotationKind, &k)) com::ArgInt(k, &kind);
+                    VariantClear(&k);
+                    kinds += (kinds.empty() ? "" : ",") + std::to_string(kind);
+                }
+            VariantClear(&item);
+        }
+    }
+    VariantClear(&list);
+    std::fprintf(out, "annotations=%s\n", kinds.c_str());
     if (HWND box = v.TextBox()) std::fprintf(out, "text_length=%d\n", GetWindowTextLengthW(box));
     std::fprintf(out, "text_saveable=%d\n", v.TextSaveable() ? 1 : 0);
 }

@@ -32,7 +32,8 @@ bool RunReadingSteps(View::CViewLiterature& v, HWND top, const ReadingSteps& ste
 void RunSaveSteps(View::CViewLiterature& v, const ReadingSteps& steps);
 // Appends this process's shell opens ("verb\tfile\tparameters" lines) to the --shell-log file.
 void FinishReadingSteps(const ReadingSteps& steps);
-// `search_bar=`, `search_text=`, `selection=`, `text_length=` and `text_saveable=` lines.
+// `search_bar=`, `search_text=`, `selection=`, `annotations=` (the reader's annotation kinds in
+// order), `text_length=` and `text_saveable=` lines.
 void DumpReadingActions(View::CViewLiterature& v, std::FILE* out);
 
 }  // namespace demohost

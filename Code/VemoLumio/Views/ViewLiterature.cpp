@@ -460,7 +460,9 @@ void CViewLiterature::NewMarginalia() {
     if (!m_spMarginalia) return;
     m_hMarginalia = m_spMarginalia->CreateMarginalia(m_hWnd);
     m_spMarginalia->AttachReader(m_spReader);
-    m_spMarginalia->SetNotifyCallback([](const std::wstring&, ENoteNotify, unsigned, int) { return 0; });
+    m_spMarginalia->SetNotifyCallback([this](const std::wstring& id, ENoteNotify type, unsigned value, int) {
+        return OnMarginaliaNotify(id, type, static_cast<int>(value));
+    });
 }
 
 void CViewLiterature::ConnectEvents(bool on) {
@@ -489,6 +491,10 @@ HWND CViewLiterature::AttachCatalogContainer(HWND parent) {
         OnSidePaneClosed(2);
         return 1;
     });
+    m_spSidePanes->GetLiteratureNote(m_spLiteratureNote);
+    if (m_spLiteratureNote)
+        m_spLiteratureNote->SetNotifyCallback(
+            [this](std::wstring id, int type, int value, int) { return OnLiteratureNoteNotify(id, type, value); });
     m_spSidePanes->SetNoteSetsCallback(
         [this](const std::wstring& id, int comment, int event) { return OnNoteSetsNotify(id, comment, event); });
     return hwnd;
@@ -1484,7 +1490,18 @@ int CViewLiterature::ReaderScrollPos(bool vertical) {
 
 // A new or changed annotation goes to the page-note pane; the units of temporary reading keep none.
 void CViewLiterature::OnAnnotationEvent(int kind, IDispatch* annotation) {
-    if (!m_spMarginalia || !annotation) return;
+    if (!annotation) return;
+    if (m_bCollectPieces && kind == 0) {
+        std::wstring id;
+        LONG page = 0;
+        VARIANT v;
+        if (com::GetProperty(annotation, kAnnotationId, &v)) com::ArgText(v, &id);
+        VariantClear(&v);
+        if (com::GetProperty(annotation, kAnnotationInteger, &v)) com::ArgInt(v, &page);
+        VariantClear(&v);
+        if (!id.empty()) m_pendingPieces.emplace_back(id, static_cast<int>(page));
+    }
+    if (!m_spMarginalia) return;
     m_spMarginalia->OnReaderObjectChanged(static_cast<short>(kind), annotation);
     if (m_spSidePanes) m_spSidePanes->OnNoteSetChanged(m_spReader, kind, annotation);
     if (kind == 1 || (m_sVunGuid != L"TempRead" && m_sVunGuid != L"BroswerImport") || !m_hWnd) return;
@@ -1521,6 +1538,14 @@ void CViewLiterature::OnCommand(UINT id, UINT code) {
         OnSaveTextButton();
     } else if (id >= 32829 && id <= 32832) {
         SetLayoutMode(kLayoutOf[id - 32829]);
+    } else if (id == 32950) {
+        OnHighlight();
+    } else if (id == 32978) {
+        OnUnderline();
+    } else if ((id >= 32841 && id <= 32844) || id == 32906) {
+        OnNoteMaterialCmd(id);
+    } else if (id == 32846 || id == 32847) {
+        OnDeleteNoteMaterial(id);
     } else if (id >= 32800 && id <= 32810) {
         OnSearchLink(id);
     } else if (id >= 32901 && id <= 32905) {

@@ -97,6 +97,7 @@
 #include "Platform/Windows.h"
 
 class IMarginalia;
+class ILiteratureNote;
 class GifPlayer;
 namespace Oru {
 class IUIWindow;
@@ -281,6 +282,29 @@ public:
     };
     SReaderSelection ReaderSelection();
 
+    // ---- Annotations and note materials (ViewLiteratureNoteMaterials.cpp) ----
+    // 32950: the selection highlighted; with "HighlightNoteSet" 1 a "KnowledgePoint" page note
+    // without label is made of it and 32846 enabled, with 0 only marked.
+    void OnHighlight();
+    // 32978: the selection underlined; 32846 disabled.
+    void OnUnderline();
+    // 32841-32843 the thesis excerpts (a page note labelled with the section), 32844 the quick
+    // note (no label), each with its usage record of the text; 32906 the note written in the
+    // note editor (nothing kept when it is not saved). A selection over three pages or more is
+    // refused with its message.
+    void OnNoteMaterialCmd(UINT id);
+    // 32846 and 32847: the page-note pane's chosen note deleted.
+    void OnDeleteNoteMaterial(UINT id);
+    // The page-note pane's and the literature-note window's reports (id, type, value) -> 1.
+    int OnMarginaliaNotify(const std::wstring& id, int type, int value);
+    int OnLiteratureNoteNotify(const std::wstring& id, int type, int value);
+    // Shows the note of the item's unit in the page-note pane and the literature-note window.
+    void LocateNoteByGuid(const std::wstring& noteGuid, const SItemData& item);
+    void OnDeleteNoteNotice(Text noteGuid, Text vunGuid, Text user, int flag) override;
+    void OnRestoreRecycleNoteNotice(Text noteGuid, Text vunGuid) override;
+    bool CanDeleteNote() const { return m_bCanDeleteNote; }
+    static bool IsLongSelection(const SReaderSelection& selection);
+
     HWND NoteToggleWindow() const { return m_hNoteToggle; }
     HWND SearchBarWindow() const { return m_hSearchBar; }
     HWND FloatBarWindow() const { return m_hFloatBar; }
@@ -409,6 +433,20 @@ private:
     void SyncScrollPos();
     void PlaceNoteFloatBar();
     void OpenSearchAddress(const std::wstring& url, const wchar_t* verb);
+    void ResetSelection();
+    void CloseNoteCommands();
+    void SetCanDeleteNote(bool can);
+    void RefuseLongSelection();
+    IDispatch* MarkNotePieces();
+    void RemovePendingPieces();
+    bool AddPageNote(const std::vector<std::wstring>& labels, bool pen);
+    void AddNoteInEditor();
+    std::shared_ptr<SNoteInfo> ReadNote(const std::wstring& unitGuid, const std::wstring& id, int byPos, int mask);
+    void OpenNoteInList(const std::wstring& posId);
+    bool m_bCanDeleteNote = false;
+    bool m_bCollectPieces = false;
+    std::vector<std::pair<std::wstring, int>> m_pendingPieces;  // note pieces (id, page) just made
+    std::shared_ptr<ILiteratureNote> m_spLiteratureNote;
     int OnFloatBarCommand(int event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl);
     int OnNoteToggleEvent(int event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl);
     RECT StateTextRect(HDC dc) const;

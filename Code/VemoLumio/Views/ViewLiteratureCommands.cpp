@@ -207,8 +207,10 @@ void CViewLiterature::OnSelectionKind(int kind) {
     if (kind == 0) {
         EnableNoteCommands(false, false);
         SetCommandEnabled(kCmdUnderline, false);
-    } else if (kind == 1 && m_nTool == 1 && (m_nLayoutMode == 0 || m_nLayoutMode == 1 || m_nLayoutMode == 4)) {
-        EnableNoteCommands(true, false);
+    } else if (kind == 1 && m_nTool == 1) {
+        m_bTextSelected = true;
+        if (m_nLayoutMode == 0 || m_nLayoutMode == 1 || m_nLayoutMode == 4) EnableNoteCommands(true, false);
+        SetCommandEnabled(kCmdUnderline, true);
     }
 }
 
@@ -264,7 +266,8 @@ void CViewLiterature::OnContextMenu(int kind, int x, int y) {
                                               m_hWnd, nullptr);
     DestroyMenu(menu);
     Call(kReaderOwnMenu, {com::IntVariant(0)}, nullptr, DISPATCH_PROPERTYPUT);
-    if (chosen > 0) OnReaderCommand(static_cast<UINT>(chosen));
+    // Through the command table, so the rule of the temporary units holds for the menu too.
+    if (chosen > 0) OnCommand(static_cast<UINT>(chosen), 0);
 }
 
 HMENU CViewLiterature::BuildReaderMenu(int selectionKind, POINT at, bool* leftButton) {
