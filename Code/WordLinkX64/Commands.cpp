@@ -47,16 +47,22 @@ bool CConnect::RunCommand(int position) {
     // The commands themselves are methods of their own files; each starts here.
     ::CxLog::Instance().WriteFormat(L"Connect", L"CConnect::RunCommand", __LINE__, 0, L"command %d %ls", row->position,
                                     row->id);
-    // The citation commands report their use themselves, only when they did their work.
+    // Every command reports its use itself, only when it did its work.
     switch (position) {
         case 1: InsertRef(); return true;
         case 2: EditRef(); return true;
         case 3: UpdateRef(); return true;
         case 4: LocateRef(); return true;
+        case 5: EditStyle(); return true;
+        case 6: ChangeStyle(); return true;
+        case 7: RemoveFormat(); return true;
         case 8: EditCommonFormat(); return true;
+        case 9: Contribute(); return true;
+        case 10: Write(); return true;
+        case 11: ManageMyLib(); return true;
+        case 12: ContributionPlatform(); return true;
         default: break;
     }
-    ReportOperation(row->usageCode);
     return true;
 }
 

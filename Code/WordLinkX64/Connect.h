@@ -123,8 +123,8 @@ public:
     // IRibbonExtensibility (Ribbon.cpp).
     HRESULT GetCustomUI(BSTR ribbonId, BSTR* ribbonXml) override;
 
-    // ICallbackInterface (Ribbon.cpp; the two automation methods belong to the style and
-    // insertion commands and answer E_NOTIMPL here).
+    // ICallbackInterface (Ribbon.cpp; UpdateStyle in StyleCommands.cpp, InsertReferences in
+    // InsertByAutomation.cpp).
     HRESULT OnButtonClicked(IDispatch* pRibbonControl) override;
     HRESULT OnGetImage(BSTR strValue, IDispatch** ppdispImage) override;
     HRESULT OnGetLabel(IDispatch* pRibbonControl, BSTR* pbsLabel) override;
@@ -147,6 +147,27 @@ public:
     int LoadDefaultStyle(const std::wstring& caption);
     // Takes the style's name into m_styleName and asks the ribbon for the label again.
     void PublishStyleName();
+
+    // ---- Style commands (StyleCommands.cpp) ----------------------------------------------
+    void ChangeStyle();
+    void EditStyle();
+    // Applies a style file (read, stored into the document, read back); false with the log
+    // entry of the failed step under `function` (the read-back's only when asked).
+    bool ApplyStyleFile(const std::wstring& path, const wchar_t* function, bool logReadBack);
+    // Every mark and the list formatted anew with screen updating off, the saved selection
+    // selected again and the style name published.
+    void RefreshAfterStyleChange(IDispatch* savedSelection);
+
+    // ---- Removing field codes and the submission commands (PlainCopy.cpp, Submission.cpp) --
+    // A copy of the document in which the add-in's fields are plain text.
+    void RemoveFormat();
+    void Contribute();
+    void Write();
+    void ContributionPlatform();
+    void ManageMyLib();
+    // Starts HandIn with "show|NAME@111" or "close|NAME@111" and does not wait.
+    void ShowSubmitWindow(const std::wstring& name);
+    void CloseSubmitWindow(const std::wstring& name);
 
     // The command guard: true when the host has an open document; otherwise the box of string
     // 148 and false.

@@ -8,6 +8,7 @@
 // written is exactly the code.
 
 #include <cwchar>
+#include <filesystem>
 
 #include "Header/CiteForge/StyleFile.h"
 #include "Header/CiteForge/StyleText.h"
@@ -196,6 +197,13 @@ int CConnect::ParseFormFile(const std::wstring& path, literalstyle::Style& style
         return 0;
     }
     style.Clear();
+    // A file beyond what the document's field could carry back is not a style to apply.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(vemo::platform::NativePath(path), ec);
+    if (ec || size > citeforge::kMaxDecodedStyleBytes) {
+        STYLE_LOG(L"ParseFormFile", L"ParseFromIstream false");
+        return 0;
+    }
     if (!citeforge::ReadStyleFile(path, style)) {
         STYLE_LOG(L"ParseFormFile", L"ParseFromIstream false");
         return 0;

@@ -61,12 +61,6 @@ bool ReplaceEntryInField(CConnect& self, IDispatch* field, const std::wstring& k
     return StoreFieldData(field, CreateXML(entries, keys));
 }
 
-Object SelectionRangeCopy(IDispatch* application) {
-    Object selection = Member(application, L"Selection");
-    Object range = Member(selection.get(), L"Range");
-    return Member(range.get(), L"Duplicate");
-}
-
 }  // namespace
 
 int CConnect::ChooseLibraryCandidate(const std::vector<LibraryCandidate>& candidates) {

@@ -190,11 +190,6 @@ HRESULT CConnect::OnButtonClicked(IDispatch* pRibbonControl) {
     return S_OK;
 }
 
-HRESULT CConnect::UpdateStyle(BSTR, VARIANT_BOOL* bRet) {
-    if (bRet) *bRet = VARIANT_FALSE;
-    return E_NOTIMPL;
-}
-
 bool CConnect::CommandGuard() {
     if (m_application && DocumentCount() > 0) return true;
     const std::wstring text = LoadText(148), caption = LoadText(149);

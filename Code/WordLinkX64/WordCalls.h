@@ -68,6 +68,14 @@ inline Object Member(IDispatch* object, const wchar_t* name, const std::vector<V
     return Object(v.release());
 }
 
+// A duplicate of the selection's range, selected again after a command so that the cursor
+// returns to where the user was (empty without a selection).
+inline Object SelectionRangeCopy(IDispatch* application) {
+    Object selection = Member(application, L"Selection");
+    Object range = Member(selection.get(), L"Range");
+    return Member(range.get(), L"Duplicate");
+}
+
 // Each field of the document's main text in document order (items 1 to Count): `visit`
 // (field, index) returns true to stop.
 template <class Visit>

@@ -4,7 +4,10 @@
 //   "插入引文@HWND#PATH|N"    writes the answer file from VEMO_TEST_CHOICE ("UNIT:LIT,UNIT:LIT";
 //                            nothing when unset), or the bytes of VEMO_TEST_ANSWER_BYTES
 //                            ("\xHH" escapes) when set, then posts WM_CLOSE to HWND;
-//   "编辑样式@HWND#PATH|0"    posts WM_CLOSE (the style file is left as it is);
+//   "编辑样式@HWND#PATH|0"    changes the style file by VEMO_TEST_STYLE_EDIT, as the style
+//                            editor's save would ("reference_type=N" sets that of its
+//                            common_info; "copy=FILE" writes FILE's bytes over it; unset: the
+//                            file is left as it is), then posts WM_CLOSE;
 //   "SubmitOperation@HWND#WordAddin|CODE"  posts WM_CLOSE;
 //   "show|NAME@HWND#WORD"    from a hidden window of its own: posts "InitPaperSubmitWnd"
 //                            (WORD, its window), sends WM_COPYDATA with the ANSI path of
@@ -20,6 +23,8 @@
 #include <string>
 #include <thread>
 
+#include "Header/CiteForge/LiteralStyle.h"
+#include "Header/CiteForge/StyleFile.h"
 #include "Platform/System/Process.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/WindowFunctions.h"
@@ -98,6 +103,32 @@ void WriteAnswer(std::string path) {
     }
 }
 
+// The style editor's save: the style file changed as VEMO_TEST_STYLE_EDIT says.
+void EditStyle(std::string path) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    const std::string edit = Env("VEMO_TEST_STYLE_EDIT");
+    if (edit.rfind("reference_type=", 0) == 0) {
+        literalstyle::Style style;
+        const std::wstring file = vemo::text::Utf8ToWide(path);
+        if (!citeforge::ReadStyleFile(file, style)) return;
+        style.mutable_common_info()->set_reference_type(
+            static_cast<literalstyle::RefSystem>(std::atoi(edit.c_str() + std::strlen("reference_type="))));
+        citeforge::WriteStyleFile(file, style);
+    } else if (edit.rfind("copy=", 0) == 0) {
+        std::string bytes;
+        if (FILE* in = std::fopen(edit.c_str() + 5, "rb")) {
+            char buffer[4096];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
+            std::fclose(in);
+        }
+        if (FILE* out = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), out);
+            std::fclose(out);
+        }
+    }
+}
+
 HWND HandleOf(const std::string& text) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(text.c_str(), nullptr, 10))); }
 
 }  // namespace
@@ -143,6 +174,7 @@ int main() {
     const size_t bar = line.find('|', hash);
     const std::string operation = line.substr(0, at), argument = line.substr(hash + 1, bar == std::string::npos ? std::string::npos : bar - hash - 1);
     if (operation.find("插入引文") != std::string::npos) WriteAnswer(argument);
+    if (operation.find("编辑样式") != std::string::npos) EditStyle(argument);
     PostMessageW(HandleOf(line.substr(at + 1, hash - at - 1)), WM_CLOSE, 0, 0);
     return 0;
 }

@@ -174,8 +174,9 @@ TEST_F(WordLinkHost, LoadsAgainstTheDataServerWithItsTabAndTheDocumentsStyle) {
         args.push_back(id);
     }
     args.push_back("--quit");
-    // The format dialog of "编辑著录格式及布局格式" is cancelled.
-    HostRun r = Host(args, "key Escape\n");
+    // The change-style dialog, the plain copy's question and the format dialog of
+    // "编辑著录格式及布局格式" are cancelled.
+    HostRun r = Host(args, "key Escape\nanswer IDNO\nkey Escape\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(TabLines(r.out), std::vector<std::string>(std::begin(kTab), std::end(kTab)));
     const auto fields = FieldLines(r.out);
@@ -201,8 +202,9 @@ TEST_F(WordLinkHost, LoadsAgainstTheDataServerWithItsTabAndTheDocumentsStyle) {
               "command 6 ChangeStyle\ncommand 7 RemoveFormat\ncommand 8 EditCommonFormat\ncommand 9 Contribute\n"
               "command 10 Write\ncommand 11 ManageMyLib\ncommand 12 ContributionPlatform\n");
     // Without a field at the cursor, editing and locating say so.
-    EXPECT_EQ(vemo::test::TakeMessageBoxes(), (std::vector<std::string>{"编辑引文|请先选中要编辑的文中引文域",
-                                                                     "定位引文|请先选中要定位的文中引文域或文后参考文献域"}));
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(),
+              (std::vector<std::string>{"编辑引文|请先选中要编辑的文中引文域", "定位引文|请先选中要定位的文中引文域或文后参考文献域",
+                                        "提示|此操作将建立一份新的Word文档，并除去所有参考文献格式。\\n原始文件将保持原样。是否继续操作？"}));
 }
 
 // Without an open document every button shows the guard's box and runs nothing.
@@ -293,12 +295,13 @@ TEST_F(WordLinkHost, CommandsReportTheirUseAndTheSubmissionWindowsCloseAtTheEnd)
     HostRun r = Host({doc.string(), "--press", "UpdateRef", "--press", "ManageMyLib", "--quit"});
     ASSERT_EQ(r.status, 0) << r.err;
     const fs::path log = vemo::test::Root() / "tooldouble.log";
-    // The tools run on their own; their lines come once all three have started.
-    for (int i = 0; i < 500 && Lines(ReadFile(log)).size() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The tools run on their own; their lines come once all four have started.
+    for (int i = 0; i < 500 && Lines(ReadFile(log)).size() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::vector<std::string> lines = Lines(ReadFile(log));
     std::sort(lines.begin(), lines.end());
-    ASSERT_EQ(lines.size(), 3u) << ReadFile(log);
+    ASSERT_EQ(lines.size(), 4u) << ReadFile(log);
     EXPECT_EQ(lines[2], "closeAll|111");
+    EXPECT_EQ(lines[3], "show|我的投稿库@111");
     std::string window;
     for (int i = 0; i < 2; ++i) {
         const std::string& line = lines[i];
@@ -316,7 +319,9 @@ TEST_F(WordLinkHost, CommandsReportTheirUseAndTheSubmissionWindowsCloseAtTheEnd)
 // the button's position.
 TEST_F(WordLinkHost, OldVersionsGetTheCommandBar) {
     const fs::path doc = NewDocument("old.docx");
-    HostRun first = Host({doc.string(), "--version", "11.0", "--press", "更换引文样式", "--press", "Vemo投稿中心", "--quit"});
+    // (The change-style dialog is cancelled.)
+    HostRun first =
+        Host({doc.string(), "--version", "11.0", "--press", "更换引文样式", "--press", "Vemo投稿中心", "--quit"}, "key Escape\n");
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_NE(first.err.find("WordLinkX64::工具条不存在新创建。"), std::string::npos) << first.err;
     EXPECT_NE(first.err.find("WordLinkX64::新添加按钮[插入引文]。"), std::string::npos) << first.err;

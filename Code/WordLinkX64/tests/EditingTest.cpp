@@ -18,41 +18,6 @@ namespace {
 
 using namespace wordlink_test;
 
-using Rects = std::map<int, std::vector<int>>;
-
-// The dialog's controls and rows as wordlink-dialog dumps them: id → l,t,r,b (rows of a list
-// as -1000 - index).
-Rects DialogLayout(const std::vector<std::string>& args) {
-    HostRun r;
-    const fs::path err = vemo::test::Root() / "dialog.err";
-    std::string command = Quote((vemo::test::BinDir() / "wordlink-dialog").string());
-    for (const auto& a : args) command += " " + Quote(a);
-    command += " --dump 2>" + Quote(err.string());
-    r.out = vemo::test::ProgramOutput("/bin/sh", {"-c", "unset VEMO_UI_SCRIPT; " + command}, &r.status);
-    Rects rects;
-    for (const std::string& line : Lines(r.out)) {
-        std::vector<std::string> f;
-        std::istringstream in(line);
-        for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
-        auto box = [](const std::string& t) {
-            std::vector<int> v;
-            std::istringstream in(t);
-            for (std::string x; std::getline(in, x, ',');) v.push_back(std::atoi(x.c_str()));
-            return v;
-        };
-        if (f.size() >= 4 && f[0] == "control") rects[std::atoi(f[1].c_str())] = box(f[3]);
-        if (f.size() >= 4 && f[0] == "row" && !f[3].empty()) rects[-1000 - std::atoi(f[2].c_str())] = box(f[3]);
-        if (f.size() >= 5 && f[0] == "tab") rects[-2000 - std::atoi(f[1].c_str())] = box(f[4]);
-    }
-    return rects;
-}
-
-std::string Click(const std::vector<int>& r, const char* how = "") {
-    if (r.size() < 4) return "# no such control\n";
-    return "click " + std::to_string((r[0] + r[2]) / 2) + " " + std::to_string((r[1] + r[3]) / 2) +
-           (*how ? std::string(" ") + how : std::string()) + "\n";
-}
-
 // A list row's point in the dialog: the row's rectangle is the list's client area.
 std::string ClickRow(const Rects& l, int list, int row, const char* how = "") {
     const auto& box = l.at(list);

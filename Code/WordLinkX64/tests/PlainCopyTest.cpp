@@ -1,0 +1,160 @@
+// Removing field codes and the submission commands through wordhost against the real data
+// server: the plain copy read from the running word processor and from the saved files (the
+// source file compared byte for byte), and the command lines the tool double receives as
+// HandIn.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "Code/WordLinkX64/tests/CitationFixture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/MessageBoxLog.h"
+
+namespace {
+
+using namespace wordlink_test;
+
+size_t AddInFields(const Dump& d) {
+    size_t n = 0;
+    for (const auto& f : d.fields) n += Value(f, "code").find("ADDIN VemoSM.") != std::string::npos;
+    return n;
+}
+
+std::string Text(const Dump& d) {
+    std::string all;
+    for (const auto& p : d.paragraphs) all += Value(p, "text") + "\n";
+    return all;
+}
+
+class PlainCopy : public CitationsWithFixture {
+protected:
+    void SetUp() override {
+        CitationsWithFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // Citations numbered with their list, the style field and a page-number field.
+        const Fixture f = Make("cited.docx", {{0, 1}, {2}});
+        const fs::path numbered = vemo::test::Root() / "numbered.docx";
+        ASSERT_EQ(Host({f.file.string(), "--press", "UpdateRef", "--save", numbered.string(), "--quit"}).status, 0);
+        source = vemo::test::Root() / "source.docx";
+        HostRun r = Host({numbered.string(), "--no-addins", "--select", "25", "--add-field", "PAGE", "1", "--save",
+                          source.string(), "--quit"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Dump d = DumpOf(source);
+        ASSERT_EQ(AddInFields(d), 4u);  // style field, two citations, the list
+        ASSERT_NE(ListOf(d), "<none>");
+        fs::remove(vemo::test::Root() / "tooldouble.log");
+    }
+    fs::path source;
+};
+
+// A saved document: the question answered Yes gives an active new document "Document1" whose
+// text is the source's as it is now (an edit not saved yet included) with the marks and the
+// list as plain text and the page field still a field; the source file stays byte for byte;
+// the copy saved opens with that text in another word processor.
+TEST_F(PlainCopy, ASavedDocumentGivesAPlainCopyOfItsLiveText) {
+    const std::string bytes = ReadFile(source);
+    const Dump was = DumpOf(source);
+    const fs::path copy = vemo::test::Root() / "copy.docx";
+    // The copy is the active document: saving it to a file of its own asks for the name.
+    HostRun r = Host({source.string(), "--select", "33", "--type", "未保存的修改", "--press", "RemoveFormat", "--save", "--quit"},
+                     "answer IDYES\nanswer " + copy.string() + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(),
+              std::vector<std::string>{"提示|此操作将建立一份新的Word文档，并除去所有参考文献格式。\\n原始文件将保持原样。是否继续操作？"});
+    EXPECT_TRUE(ReadFile(source) == bytes);
+    const Dump plain = DumpOf(copy);
+    EXPECT_EQ(AddInFields(plain), 0u);
+    ASSERT_EQ(plain.fields.size(), 1u);
+    EXPECT_EQ(Value(plain.fields[0], "code"), "PAGE");
+    const std::string text = Text(plain);
+    EXPECT_NE(text.find("未保存的修改"), std::string::npos) << text;
+    for (const std::string& mark : Marks(was)) EXPECT_NE(text.find(mark), std::string::npos) << mark << "\n" << text;
+    EXPECT_NE(text.find("[1] SMITH J. Alpha study"), std::string::npos) << text;
+    EXPECT_NE(text.find("Gamma study"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ADDIN"), std::string::npos) << text;
+    EXPECT_EQ(Count(ToolLines(), "#WordAddin|104"), 1u);
+
+    // Another word processor reads the saved copy as text.
+    const fs::path out = vemo::test::Root() / "office";
+    fs::create_directories(out);
+    int status = -1;
+    vemo::test::ProgramOutput("/bin/sh",
+                              {"-c", "cd " + Quote(out.string()) + " && HOME=" + Quote(out.string()) +
+                                         " soffice --headless --convert-to txt:Text " + Quote(copy.string()) + " >/dev/null 2>&1"},
+                              &status);
+    if (status != 0 || !fs::exists(out / "copy.txt")) GTEST_SKIP() << "no soffice";
+    const std::string shown = ReadFile(out / "copy.txt");
+    EXPECT_NE(shown.find("未保存的修改"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(Marks(was)[0]), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Alpha study"), std::string::npos) << shown;
+}
+
+// A never-saved document asks to be saved first: No ends the command, cancelling the save
+// dialog ends it quietly (no copy, no report), a name gives the source its file and then the
+// copy. A document without any field of the add-in says so and reports.
+TEST_F(PlainCopy, UnsavedAndFieldlessDocuments) {
+    const std::string ask = "提示|此文档未保存。“去除格式化”前将保存有域代码的原文档。\\n是否保存？";
+    const fs::path named = vemo::test::Root() / "named.docx";
+    const fs::path copy = vemo::test::Root() / "unsaved-copy.docx";
+    Choose({3});
+    const struct {
+        const char* name;
+        std::string script;
+        bool copied;
+    } cases[] = {{"no", "answer IDNO\n", false},
+                 {"cancelled", "answer IDYES\nanswer IDCANCEL\n", false},
+                 {"saved", "answer IDYES\nanswer " + named.string() + "\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(vemo::test::Root() / "tooldouble.log");
+        fs::remove(copy);
+        HostRun r = Host({"--press", "InsertRef", "--press", "RemoveFormat", "--save", copy.string(), "--quit"}, c.script);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{ask});
+        const Dump saved = DumpOf(copy);
+        EXPECT_EQ(AddInFields(saved), c.copied ? 0u : 3u);
+        EXPECT_EQ(fs::exists(named), c.copied);
+        EXPECT_EQ(Count(ToolLines(), "#WordAddin|104"), c.copied ? 1u : 0u);
+        if (c.copied) {
+            EXPECT_EQ(AddInFields(DumpOf(named)), 3u);
+            EXPECT_NE(Text(saved).find("Delta study"), std::string::npos) << Text(saved);
+        }
+    }
+    fs::remove(vemo::test::Root() / "tooldouble.log");
+    HostRun r = Host({"--press", "RemoveFormat", "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"提示|此文档中不存在Vemo参考文献的域代码。"});
+    EXPECT_EQ(Count(ToolLines(), "#WordAddin|104"), 1u);
+}
+
+// The four submission buttons start HandIn with their windows' identifiers and then report;
+// without HandIn they only report; at the end HandIn closes every window of the add-in.
+TEST_F(PlainCopy, SubmissionButtonsOpenTheirWindowsThroughHandIn) {
+    const fs::path log = vemo::test::Root() / "tooldouble.log";
+    auto run = [&](size_t lines) {
+        HostRun r = Host({source.string(), "--press", "Contribute", "--press", "Write", "--press", "ContributionPlatform",
+                          "--press", "ManageMyLib", "--quit"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        // The tools run on their own; their lines come once all of them have started.
+        for (int i = 0; i < 500 && Lines(ReadFile(log)).size() < lines; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::vector<std::string> got = Lines(ReadFile(log));
+        std::sort(got.begin(), got.end());
+        fs::remove(log);
+        return got;
+    };
+    std::vector<std::string> lines = run(9);
+    ASSERT_EQ(lines.size(), 9u) << ReadFile(log);
+    for (const char* code : {"105", "108", "109", "110"}) EXPECT_EQ(Count(lines, std::string("#WordAddin|") + code), 1u) << code;
+    const std::vector<std::string> windows(lines.begin() + 4, lines.end());
+    EXPECT_EQ(windows, (std::vector<std::string>{"closeAll|111", "show|Vemo投稿库@111", "show|我的投稿库@111", "show|投稿@111",
+                                                 "show|论文撰写@111"}));
+    fs::remove(AddInFolder() / "HandIn");
+    lines = run(4);
+    ASSERT_EQ(lines.size(), 4u);
+    for (const auto& l : lines) EXPECT_EQ(l.rfind("SubmitOperation@", 0), 0u) << l;
+}
+
+}  // namespace

@@ -1,0 +1,333 @@
+// The style commands through wordhost against the real data server: the change-style dialog
+// and the bridge to the style editor (the tool double as Restyler and HandIn) driven by UI
+// scripts, another program applying a style file through wordctl, and the saved documents
+// read back.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+#include "Code/WordLinkX64/tests/CitationFixture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/MessageBoxLog.h"
+#include "Platform/System/Path.h"
+
+namespace {
+
+using namespace wordlink_test;
+
+// The product folder the temporary style files go to.
+fs::path ProductFolder() { return vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio"; }
+
+std::vector<std::string> LeftoverStyleFiles() {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(ProductFolder(), ec))
+        if (e.path().extension() == ".els") found.push_back(e.path().filename().string());
+    return found;
+}
+
+std::string StyleData(const Dump& d) {
+    for (const auto& f : d.fields)
+        if (Value(f, "code") == "ADDIN VemoSM.UserStyle") return Value(f, "data");
+    return "";
+}
+
+literalstyle::Style StyleOf(const Dump& d) {
+    literalstyle::Style style;
+    EXPECT_TRUE(citeforge::DecodeStyleFromDocument(StyleData(d), style));
+    return style;
+}
+
+// The text of the body paragraph (the one holding the marks).
+std::string BodyText(const Dump& d) {
+    for (const auto& p : d.paragraphs)
+        if (Value(p, "text").find("正文") != std::string::npos) return Value(p, "text");
+    return "";
+}
+
+// The list's entries (paragraphs after its title).
+std::vector<std::string> ListEntries(const Dump& d) {
+    std::vector<std::string> out;
+    bool in = false;
+    for (const auto& p : d.paragraphs) {
+        const std::string text = Value(p, "text");
+        if (in && !text.empty()) out.push_back(text);
+        if (text.find("参考文献") != std::string::npos) in = true;
+    }
+    return out;
+}
+
+class StyleCommands : public CitationsWithFixture {
+protected:
+    void SetUp() override {
+        CitationsWithFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // Three citations of four records, numbered by the add-in.
+        const Fixture f = Make("three.docx", {{0, 1}, {2}, {1, 3}});
+        // The shipped styles where the installation lays them down.
+        fs::create_directories(ProductFolder() / "DefaultStyle");
+        for (const wchar_t* name : {L"国标7714-2005.els", L"Vemo标准样式.els", L"APA.els"})
+            fs::copy_file(vemo::platform::NativePath(citeforge::DefaultStylePath(name)), ProductFolder() / "DefaultStyle" / vemo::text::WideToUtf8(name),
+                          fs::copy_options::overwrite_existing);
+        numbered = vemo::test::Root() / "numbered.docx";
+        HostRun r = Host({f.file.string(), "--press", "UpdateRef", "--save", numbered.string(), "--quit"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Dump d = DumpOf(numbered);
+        ASSERT_EQ(Marks(d), (std::vector<std::string>{"[1-2]", "[3]", "[2,4]"}));
+        ends.clear();
+        for (const auto& field : d.fields)
+            if (Value(field, "code").rfind("ADDIN VemoSM.Ref.", 0) == 0) ends.push_back(std::atol(Value(field, "end").c_str()));
+        fs::remove(vemo::test::Root() / "tooldouble.log");
+        layout = DialogLayout({"changestyle"});
+        ASSERT_TRUE(layout.count(240) && layout.count(257) && layout.count(258) && layout.count(259) && layout.count(246) &&
+                    layout.count(1))
+            << "no layout";
+    }
+    void TearDown() override {
+        unsetenv("VEMO_TEST_STYLE_EDIT");
+        unsetenv("VEMO_TEST_JOURNAL_STYLE");
+        unsetenv("VEMO_TEST_TOOL_MODE");
+        CitationsWithFixture::TearDown();
+    }
+    // The position just after the blank that follows the second citation of the numbered
+    // document.
+    std::string AfterSecond() const { return std::to_string(ends[1] + 2); }
+
+    fs::path numbered;
+    std::vector<long> ends;
+    Rects layout;
+};
+
+// "APA" of the built-in list: the document's style is APA's, the label reads its name, the
+// marks are author-year marks, the list has no numbers and is sorted by author, the cursor is
+// back after the second citation (the marks before it grew), and the use was reported.
+TEST_F(StyleCommands, ChangeStyleToABuiltInStyleRewritesMarksAndList) {
+    const fs::path out = vemo::test::Root() / "apa.docx";
+    const std::string script = Click(layout.at(240)) + "key Down\nkey Down\nkey Return\n" + Click(layout.at(1));
+    HostRun r = Host({numbered.string(), "--select", AfterSecond(), "--press", "ChangeStyle", "--type", "ZZZ", "--ribbon",
+                      "--save", out.string(), "--quit"},
+                     script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+    const Dump d = DumpOf(out);
+    literalstyle::Style apa;
+    ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"APA.els"), apa));
+    EXPECT_TRUE(StyleOf(d).SerializeAsString() == apa.SerializeAsString()) << StyleNameOf(StyleData(d));
+    EXPECT_EQ(LabelOf(r.out), StyleNameOf(StyleData(d)));
+    EXPECT_EQ(LabelOf(r.out), vemo::text::WideToUtf8(citeforge::StyleText(apa.common_info().name())));
+    const auto marks = Marks(d);
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_NE(marks[0].find("Smith"), std::string::npos) << marks[0];
+    EXPECT_NE(marks[0].find("2001"), std::string::npos) << marks[0];
+    EXPECT_NE(marks[0].find("Doe"), std::string::npos) << marks[0];
+    EXPECT_NE(marks[1].find("Roe"), std::string::npos) << marks[1];
+    EXPECT_NE(marks[2].find("Poe"), std::string::npos) << marks[2];
+    for (const auto& m : marks) EXPECT_EQ(m.find('['), std::string::npos) << m;
+    // (The field's end mark reads "u0015" in the dumped text.)
+    EXPECT_NE(BodyText(d).find(marks[1] + "u0015 ZZZ"), std::string::npos) << BodyText(d);
+    const auto entries = ListEntries(d);
+    ASSERT_EQ(entries.size(), 4u) << ListOf(d);
+    const char* sorted[] = {"Doe", "Poe", "Roe", "Smith"};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(entries[i].find('['), std::string::npos) << entries[i];
+        EXPECT_NE(entries[i].find(sorted[i]), std::string::npos) << i << ": " << entries[i];
+    }
+    EXPECT_EQ(Count(ToolLines(), "#WordAddin|106"), 1u);
+}
+
+// A style file that cannot be applied (mode 2): the box under "转换样式", the document's style
+// field and every citation unchanged, the use still reported.
+TEST_F(StyleCommands, ChangeStyleToABadStyleFileChangesNothing) {
+    std::string apa = ReadFile(citeforge::DefaultStylePath(L"APA.els"));
+    ASSERT_GT(apa.size(), 100u);
+    const fs::path big = vemo::test::Root() / "big.els";
+    {
+        // Beyond the style codec's limit (a sparse file, never read).
+        WriteFile(big, apa);
+        fs::resize_file(big, citeforge::kMaxDecodedStyleBytes + 1);
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"empty", ""},
+                 {"truncated", apa.substr(0, apa.size() / 2)},
+                 {"not a style", "这不是样式文件 not a style \x01\x02\xff\xfe"},
+                 {"big", ""}};
+    const Dump before = DumpOf(numbered);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path file = big;
+        if (std::string(c.name) != "big") {
+            file = vemo::test::Root() / (std::string(c.name) + ".els");
+            WriteFile(file, c.bytes);
+        }
+        const fs::path out = vemo::test::Root() / "bad-out.docx";
+        const std::string script = Click(layout.at(257)) + Click(layout.at(259)) + "key ctrl+a\ntype " + file.string() + "\n" +
+                                   Click(layout.at(1));
+        HostRun r = Host({numbered.string(), "--press", "ChangeStyle", "--save", out.string(), "--quit"}, script);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"转换样式|加载的样式文件错误。"});
+        EXPECT_EQ(DumpOf(out).fields, before.fields);
+        EXPECT_NE(AddInLog().find("解析文件出错 ParseFormFile"), std::string::npos);
+    }
+    // The built-in style's file missing from the product folder: the same, whatever the build
+    // ships.
+    fs::remove(ProductFolder() / "DefaultStyle" / "APA.els");
+    const fs::path out = vemo::test::Root() / "no-apa.docx";
+    HostRun r = Host({numbered.string(), "--press", "ChangeStyle", "--save", out.string(), "--quit"},
+                     Click(layout.at(240)) + "key Down\nkey Down\nkey Return\n" + Click(layout.at(1)));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"转换样式|加载的样式文件错误。"});
+    EXPECT_EQ(DumpOf(out).fields, before.fields);
+    EXPECT_EQ(Count(ToolLines(), "#WordAddin|106"), 5u);
+}
+
+// Mode 3: the journal chooser of the submission service (the tool double as HandIn) names the
+// journal's style file, which the document then carries; cancelling the dialog changes
+// nothing and reports nothing.
+TEST_F(StyleCommands, ChangeStyleToAJournalsStyleAndCancel) {
+    literalstyle::Style journal;
+    ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"APA.els"), journal));
+    journal.mutable_common_info()->set_name(citeforge::ToStyleText(L"某某学报"));
+    const fs::path file = vemo::test::Root() / "journal.els";
+    ASSERT_TRUE(citeforge::WriteStyleFile(file.wstring(), journal));
+    setenv("VEMO_TEST_JOURNAL_STYLE", file.c_str(), 1);
+    const fs::path out = vemo::test::Root() / "journal.docx";
+    HostRun r = Host({numbered.string(), "--press", "ChangeStyle", "--ribbon", "--save", out.string(), "--quit"},
+                     Click(layout.at(258)) + Click(layout.at(246)) + Click(layout.at(1)));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Dump d = DumpOf(out);
+    EXPECT_EQ(StyleNameOf(StyleData(d)), "某某学报");
+    EXPECT_EQ(LabelOf(r.out), "某某学报");
+    EXPECT_NE(Marks(d)[0].find("Smith"), std::string::npos);
+    const auto tools = ToolLines();
+    EXPECT_EQ(Count(tools, "show|更改样式@"), 1u);
+    EXPECT_EQ(Count(tools, "#WordAddin|106"), 1u);
+
+    fs::remove(vemo::test::Root() / "tooldouble.log");
+    const fs::path kept = vemo::test::Root() / "kept.docx";
+    r = Host({numbered.string(), "--press", "ChangeStyle", "--save", kept.string(), "--quit"}, "key Escape\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(DumpOf(kept).fields, DumpOf(numbered).fields);
+    EXPECT_EQ(Count(ToolLines(), "#WordAddin|"), 0u);
+}
+
+// EditStyle hands the document's style to the editor in a new file of the product folder:
+// the editor switching the reference system switches the marks' kind; saving nothing, a
+// damaged save and an editor that ends without answering each leave no file behind.
+TEST_F(StyleCommands, EditStyleAppliesWhatTheEditorSavedAndLeavesNoFile) {
+    const fs::path out = vemo::test::Root() / "edited.docx";
+    setenv("VEMO_TEST_STYLE_EDIT", "reference_type=0", 1);
+    HostRun r = Host({numbered.string(), "--press", "EditStyle", "--save", out.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+    Dump d = DumpOf(out);
+    EXPECT_EQ(StyleOf(d).common_info().reference_type(), literalstyle::RS_AUTHORS_PUBLISHING_YEAR);
+    auto marks = Marks(d);
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_NE(marks[0].find("Smith"), std::string::npos) << marks[0];
+    auto tools = ToolLines();
+    const std::string folder = (vemo::test::Root() / "Documents").string() + "\\Ostar\\Vemo Lumio";
+    std::string edit;
+    for (const auto& l : tools)
+        if (l.rfind("编辑样式@", 0) == 0) edit = l;
+    const std::string temp = "([0-9A-F]{8}-[0-9A-F]{4}-[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12})\\.els";
+    std::smatch m;
+    EXPECT_TRUE(std::regex_match(edit, m, std::regex("编辑样式@[0-9]+#" + std::regex_replace(folder, std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&") +
+                                                    "\\\\" + temp + "\\|0")))
+        << edit;
+    EXPECT_EQ(Count(tools, "#WordAddin|106"), 1u);
+    EXPECT_TRUE(LeftoverStyleFiles().empty());
+
+    // Back to numbers by the editor; then the editor saving nothing keeps the style as it is.
+    setenv("VEMO_TEST_STYLE_EDIT", "reference_type=1", 1);
+    const fs::path again = vemo::test::Root() / "again.docx";
+    ASSERT_EQ(Host({out.string(), "--press", "EditStyle", "--save", again.string(), "--quit"}).status, 0);
+    EXPECT_EQ(Marks(DumpOf(again)), (std::vector<std::string>{"[1-2]", "[3]", "[2,4]"}));
+    unsetenv("VEMO_TEST_STYLE_EDIT");
+    const fs::path same = vemo::test::Root() / "same.docx";
+    ASSERT_EQ(Host({again.string(), "--press", "EditStyle", "--save", same.string(), "--quit"}).status, 0);
+    EXPECT_EQ(DumpOf(same).fields, DumpOf(again).fields);
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+
+    // A damaged save: the box, the style unchanged. An editor that never answers: the style
+    // as it was.
+    const fs::path junk = vemo::test::Root() / "junk.bin";
+    WriteFile(junk, "not a style at all");
+    setenv("VEMO_TEST_STYLE_EDIT", ("copy=" + junk.string()).c_str(), 1);
+    const fs::path damaged = vemo::test::Root() / "damaged.docx";
+    ASSERT_EQ(Host({same.string(), "--press", "EditStyle", "--save", damaged.string(), "--quit"}).status, 0);
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"转换样式|加载的样式文件错误。"});
+    EXPECT_EQ(DumpOf(damaged).fields, DumpOf(same).fields);
+    unsetenv("VEMO_TEST_STYLE_EDIT");
+    setenv("VEMO_TEST_TOOL_MODE", "exit", 1);
+    const fs::path silent = vemo::test::Root() / "silent.docx";
+    ASSERT_EQ(Host({same.string(), "--press", "EditStyle", "--save", silent.string(), "--quit"}).status, 0);
+    unsetenv("VEMO_TEST_TOOL_MODE");
+    EXPECT_EQ(DumpOf(silent).fields, DumpOf(same).fields);
+    EXPECT_TRUE(LeftoverStyleFiles().empty());
+}
+
+// A document without a style field (a new one, which the add-in gives none until a command
+// needs one): the box only, no editor, no style field, no report.
+TEST_F(StyleCommands, EditStyleWithoutAStyleOnlySaysSo) {
+    const fs::path out = vemo::test::Root() / "new.docx";
+    HostRun r = Host({"--press", "EditStyle", "--save", out.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"编辑样式|当前暂无使用样式，请先设置样式。"});
+    EXPECT_TRUE(DumpOf(out).fields.empty());
+    EXPECT_EQ(Count(ToolLines(), "编辑样式@"), 0u);
+    EXPECT_EQ(Count(ToolLines(), "#WordAddin|"), 0u);
+    EXPECT_TRUE(LeftoverStyleFiles().empty());
+}
+
+// Another program applies a style file through the running word processor: S_OK and true for
+// a style, the document then carries it and the label follows, but no citation is rewritten;
+// S_OK and false, with nothing changed, for files that are no style.
+TEST_F(StyleCommands, OtherProgramsApplyAStyleFileByUpdateStyle) {
+    const std::string wordctl = (vemo::test::BinDir() / "wordctl").string();
+    auto call = [&](const std::string& path, int* status = nullptr) {
+        int s = -1;
+        std::string out =
+            vemo::test::ProgramOutput(wordctl, {"call", "VemoReferenceAddinX64.Connect", "UpdateStyle", path}, &s);
+        if (status) *status = s;
+        return out;
+    };
+    const fs::path junk = vemo::test::Root() / "junk.els";
+    WriteFile(junk, "junk");
+    const Dump before = DumpOf(numbered);
+    {
+        vemo::test::ChildProcess host("wordhost", {numbered.string(), "--automation"});
+        int status = -1;
+        std::string out;
+        for (int i = 0; i < 1500; ++i) {  // until the word processor serves the add-in's object
+            out = call(junk.string(), &status);
+            if (status == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(out, "call UpdateStyle 0x00000000 false\n");
+        for (const std::string& bad : {std::string(), (vemo::test::Root() / "missing.els").string(), std::string(5000, 'x'),
+                                       (vemo::test::Root() / "Documents").string()})
+            EXPECT_EQ(call(bad), "call UpdateStyle 0x00000000 false\n") << bad.substr(0, 80);
+        EXPECT_EQ(call(vemo::text::WideToUtf8(citeforge::DefaultStylePath(L"APA.els"))), "call UpdateStyle 0x00000000 true\n");
+        vemo::test::ProgramOutput(wordctl, {"get", "ActiveDocument.Save"}, &status);
+        EXPECT_EQ(status, 0);
+        host.Kill();
+    }
+    const Dump after = DumpOf(numbered);
+    EXPECT_EQ(StyleNameOf(StyleData(after)), "APA") << StyleNameOf(StyleData(after));
+    EXPECT_EQ(Marks(after), Marks(before));
+    EXPECT_EQ(ListOf(after), ListOf(before));
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+
+    // The label follows the applied style (the call made inside the word processor).
+    HostRun r = Host({numbered.string(), "--call", "UpdateStyle", vemo::text::WideToUtf8(citeforge::DefaultStylePath(L"Vemo标准样式.els")),
+                      "--ribbon", "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("call UpdateStyle 0x00000000 true"), std::string::npos) << r.out;
+    EXPECT_EQ(LabelOf(r.out), "Vemo标准样式");
+}
+
+}  // namespace
