@@ -276,7 +276,17 @@ BOOL PathFileExistsW(LPCWSTR pszPath) {
     if (!pszPath || !*pszPath) return FALSE;
     struct stat st;
     if (stat(NativePath(pszPath).c_str(), &st) == 0) return TRUE;
-    SetLastErrorValue(fs::ErrorFromErrnoValue(errno));
+    const int error = errno;
+    // As the platform's path normalisation does, blanks and dots ending the last component
+    // are no part of its name ("C:\P\x.exe " names "C:\P\x.exe").
+    std::wstring trimmed(pszPath);
+    while (!trimmed.empty() && (trimmed.back() == L' ' || trimmed.back() == L'.')) trimmed.pop_back();
+    const size_t cut = trimmed.find_last_of(L"\\/");
+    const std::wstring last = cut == std::wstring::npos ? trimmed : trimmed.substr(cut + 1);
+    if (trimmed.size() != wcslen(pszPath) && !last.empty() && last != L"." &&
+        stat(NativePath(trimmed).c_str(), &st) == 0)
+        return TRUE;
+    SetLastErrorValue(fs::ErrorFromErrnoValue(error));
     return FALSE;
 }
 

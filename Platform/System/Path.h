@@ -74,6 +74,8 @@ errno_t _wsplitpath_s(const wchar_t* path, wchar_t* drive, size_t driveSize, wch
 void _wsplitpath(const wchar_t* path, wchar_t* drive, wchar_t* dir, wchar_t* fname, wchar_t* ext);
 
 // Shell light-weight path helpers. Buffers are MAX_PATH characters unless said otherwise.
+// Blanks and dots that end the last component are ignored, as the platform's path
+// normalisation ignores them ("C:\P\x.exe " names "C:\P\x.exe"; ".." stays "..").
 BOOL PathFileExistsW(LPCWSTR pszPath);
 BOOL PathFileExistsA(LPCSTR pszPath);
 // FILE_ATTRIBUTE_DIRECTORY (16) for a folder, else FALSE.
