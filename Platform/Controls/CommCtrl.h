@@ -467,6 +467,7 @@ HWND DragImageWindow();
 #include "Platform/Controls/BarControls.h"
 
 #include "Platform/Controls/TabUpDown.h"
+#include "Platform/Controls/DateTimePick.h"
 
 namespace vemo::platform::controls {
 

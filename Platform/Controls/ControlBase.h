@@ -149,6 +149,7 @@ void RegisterToolTipClass();
 void RegisterToolbarClass();
 void RegisterTabControlClass();
 void RegisterUpDownClass();
+void RegisterDateTimePickClass();
 // MessageBoxW's presenter (MessageBoxes.h).
 void InstallMessageBoxPresenter();
 // CreateDialogParamW's maker of dialogs from module templates (Dialogs.h).

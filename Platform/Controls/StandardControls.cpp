@@ -22,6 +22,7 @@ void RegisterStandardControls() {
         detail::RegisterToolbarClass();
         detail::RegisterTabControlClass();
         detail::RegisterUpDownClass();
+        detail::RegisterDateTimePickClass();
         detail::InstallMessageBoxPresenter();
         detail::InstallDialogTemplateMaker();
     });

@@ -6,7 +6,8 @@
 //     "parent", "records": [{"guid", "title", "file"}]}], "bin": [{"guid", "title"}]}]}
 //
 //   vemolumio-seed [--user NAME] [--units N] [--closed N] [--folders N] [--depth D]
-//                  [--records N] [--labels N] [--notes N] [--files DIR] [--bin N]
+//                  [--records N] [--labels N] [--notes N] [--note-times DAYS] [--star N]
+//                  [--files DIR] [--bin N]
 //   vemolumio-seed [--user NAME] --unit UNITGUID --note LITGUID --annot-xml FILE
 //   vemolumio-seed [--user NAME] --unit UNITGUID --literature LITGUID --full-text PATH
 //   vemolumio-seed [--user NAME] --unit UNITGUID --folder FOLDER (--add-title TITLE | --remove LITGUID)
@@ -17,7 +18,10 @@
 // --files, the files of DIR in name order are handed out to the records in turn, each copied
 // into the unit's folder of the sync tree (the copy is the record's full text, "file"). Each
 // unit gets --notes notes on its records in turn and --labels labels ("标签1", ...), label i
-// on note i mod notes (one note is made when labels are asked for without notes). Then the
+// on note i mod notes (one note is made when labels are asked for without notes). With
+// --note-times the notes' change times go back from now (the platform's clock) over DAYS days,
+// note n DAYS * n / notes days and n seconds back, each made five days before its change;
+// with --star every Nth note (the Nth, the 2Nth, ...) is starred. Then the
 // first --bin records of each unit are deleted to the recycle bin: they leave their folder's
 // "records" and are listed under the unit's "bin". The last --closed units are closed.
 //
@@ -44,6 +48,11 @@
 //   --restore-item UNIT ITEM           a bin item (link key or folder GUID) back to its place
 //   --purge-item UNIT ITEM             a bin item deleted for good
 //   --retitle UNIT LITGUID TITLE       the record's title
+//   --retitle-note UNIT NOTE TITLE     the note's title
+//   --star-note UNIT NOTE 0|1          the note's star
+//   --label-note UNIT NOTE LABEL       a label on the note
+//   --unlabel-note UNIT NOTE LABEL     the label off the note
+//   --restore-note UNIT NOTE           the note out of the note bin
 //
 // Exit 0 when everything was written; 2 with the reason on stderr when the data server
 // cannot be reached; 3 when a write failed (what was written so far is not printed);
@@ -65,6 +74,7 @@
 
 #include "Common/Console/ResultOutput.h"
 #include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/System/Time.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Xml/XmlDom.h"
 
@@ -75,7 +85,7 @@ std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 struct SOptions {
     std::string user = "test";
-    int units = 1, closed = 0, folders = 1, depth = 1, records = 0, labels = 0, notes = 0, bin = 0;
+    int units = 1, closed = 0, folders = 1, depth = 1, records = 0, labels = 0, notes = 0, bin = 0, noteDays = 0, star = 0;
     std::string files;
     std::string unit, note, annotXml, literature, fullText, markPos, folder, addTitle, remove;
 };
@@ -83,7 +93,7 @@ struct SOptions {
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
     "usage: vemolumio-seed [--user NAME] [--units N] [--closed N] [--folders N] [--depth D] [--records N]\n"
-    "                      [--labels N] [--notes N] [--files DIR] [--bin N]\n"
+    "                      [--labels N] [--notes N] [--note-times DAYS] [--star N] [--files DIR] [--bin N]\n"
     "       vemolumio-seed [--user NAME] --unit GUID --literature LITGUID --full-text PATH\n"
     "       vemolumio-seed [--user NAME] --unit GUID --literature LITGUID --mark-pos FILE\n"
     "       vemolumio-seed [--user NAME] --unit GUID --note LITGUID --annot-xml FILE\n"
@@ -91,7 +101,9 @@ const char kUsage[] =
     "       vemolumio-seed [--user NAME] {--add-unit NAME | --rename-unit UNIT NAME | --add-folder UNIT PARENT NAME |\n"
     "                      --rename-folder UNIT FOLDER NAME | --delete-folder UNIT FOLDER | --delete-unit UNIT |\n"
     "                      --restore-item UNIT ITEM | --purge-item UNIT ITEM | --retitle UNIT LITGUID TITLE |\n"
-    "                      --add-label UNIT NAME | --add-note UNIT LITGUID TEXT | --delete-note UNIT NOTE}...\n";
+    "                      --add-label UNIT NAME | --add-note UNIT LITGUID TEXT | --delete-note UNIT NOTE |\n"
+    "                      --retitle-note UNIT NOTE TITLE | --star-note UNIT NOTE 0|1 | --label-note UNIT NOTE LABEL |\n"
+    "                      --unlabel-note UNIT NOTE LABEL | --restore-note UNIT NOTE}...\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -123,6 +135,8 @@ constexpr std::pair<const char*, int> kChanges[] = {
     {"--add-unit", 1},    {"--rename-unit", 2}, {"--add-folder", 3}, {"--rename-folder", 3},
     {"--delete-folder", 2}, {"--add-label", 2}, {"--add-note", 3},   {"--delete-note", 2},
     {"--delete-unit", 1},   {"--restore-item", 2}, {"--purge-item", 2}, {"--retitle", 3},
+    {"--retitle-note", 3},  {"--star-note", 3},    {"--label-note", 3}, {"--unlabel-note", 3},
+    {"--restore-note", 2},
 };
 
 // A new record id (32 upper-case hexadecimal digits): notes are stored under the id their
@@ -194,7 +208,28 @@ void RunChange(ISwitchboard& sb, const std::wstring& user, const SChange& c, std
         rec->nMask = 1 << 1;
         rec->nMask2 = 0;
         Check(sb, sb.UpdateLiteratureInfo(rec, v[0], user, L""), "retitle");
+    } else if (c.what == "--retitle-note" || c.what == "--star-note") {
+        std::shared_ptr<SNoteInfo> note;
+        Check(sb, sb.GetNoteInfo(note, v[0], user, v[1], 0, -1), "note");
+        if (c.what == "--retitle-note") note->sTitle = v[2];
+        else note->nImportance = v[2] == L"1" ? 1 : 0;
+        Check(sb, sb.UpdateNote(note, v[0], user, 0), "update note");
+    } else if (c.what == "--label-note") {
+        Check(sb, sb.AddLabel(v[2], v[1], v[0], user), "label");
+    } else if (c.what == "--unlabel-note") {
+        Check(sb, sb.DeleteLabel(v[2], v[1], v[0], user), "unlabel");
+    } else if (c.what == "--restore-note") {
+        Check(sb, sb.RestoreRecycleNoteInfo(v[1], v[0], user), "restore note");
     }
+}
+
+// "YYYY-MM-DD HH:MM:SS" of a local time `ms` milliseconds after 1970.
+std::wstring LocalText(int64_t ms) {
+    const SYSTEMTIME t = vemo::platform::LocalTimeFromUnixMs(ms);
+    wchar_t buffer[32];
+    std::swprintf(buffer, 32, L"%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                  t.wSecond);
+    return buffer;
 }
 
 std::vector<std::filesystem::path> FilesOf(const std::string& dir) {
@@ -273,6 +308,7 @@ Json::Value SeedUnit(ISwitchboard& sb, const SOptions& o, const std::wstring& us
     }
 
     const int notes = std::max(o.notes, o.labels > 0 ? 1 : 0);
+    const int64_t now = vemo::platform::UnixTimeMs();
     for (int n = 0; n < notes; ++n) {
         auto note = std::make_shared<SNoteInfo>();
         note->sVunGuid = v;
@@ -280,6 +316,12 @@ Json::Value SeedUnit(ISwitchboard& sb, const SOptions& o, const std::wstring& us
         if (!recordGuids.empty()) note->sLiterGuid = recordGuids[static_cast<size_t>(n) % recordGuids.size()];
         std::vector<std::wstring> labels;
         for (int l = n; l < o.labels; l += notes) labels.push_back(L"标签" + std::to_wstring(l + 1));
+        if (o.noteDays > 0) {
+            const int64_t changed = now - (int64_t{o.noteDays} * n / notes) * 86400000 - int64_t{n} * 1000;
+            note->sModifyTime = LocalText(changed);
+            note->sCreateTime = LocalText(changed - int64_t{5} * 86400000);
+        }
+        if (o.star > 0 && (n + 1) % o.star == 0) note->nImportance = 1;
         Check(sb, sb.AddNote(note, labels, v, user, 0), "note");
     }
 
@@ -461,6 +503,8 @@ int main(int argc, char** argv) {
         else if (a == "--labels") ok = ParseCount(value, o.labels);
         else if (a == "--notes") ok = ParseCount(value, o.notes);
         else if (a == "--bin") ok = ParseCount(value, o.bin);
+        else if (a == "--note-times") ok = ParseCount(value, o.noteDays);
+        else if (a == "--star") ok = ParseCount(value, o.star);
         else if (a == "--unit") o.unit = value;
         else if (a == "--note") o.note = value;
         else if (a == "--annot-xml") o.annotXml = value;

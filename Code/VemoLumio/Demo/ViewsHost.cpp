@@ -116,6 +116,7 @@
 #include <string>
 
 #include "Code/VemoLumio/Demo/DemoSupport.h"
+#include "Code/VemoLumio/Demo/ViewsNoteList.h"
 #include "Code/VemoLumio/Demo/ViewsPanes.h"
 #include "Code/VemoLumio/Demo/ViewsReading.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
@@ -123,6 +124,7 @@
 #include "Code/VemoLumio/Panes/WndContainer.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Views/ViewLiteratureList.h"
+#include "Code/VemoLumio/Views/ViewNoteList.h"
 #include "Code/VemoLumio/Views/ReadCompare.h"
 #include "Code/VemoLumio/Views/ViewRecycle.h"
 #include "Code/VemoLumio/Views/ViewThesisProposalList.h"
@@ -582,6 +584,10 @@ const char kUsage[] =
     "                       [--dump-menu] [--command ID]... [--snap FILE.png] [--frame-log FILE]\n"
     "       vemolumio-views [--user NAME] --kind 25 --tabs [--source KEY] [--search TEXT] [--dump-rows]\n"
     "                       [--snap FILE.png]\n"
+    "       vemolumio-views [--user NAME] --kind 5..28 (note lists) --unit GUID [--label NAME] [--sort MODE]\n"
+    "                       [--reverse] [--search TEXT] [--collapse KEY] [--date-range FROM,TO] [--now TIME]\n"
+    "                       [--select GUID,...] [--command ID]... [--wait-notices MS] [--dump-rows]\n"
+    "                       [--snap FILE.png] [--snap-dialog FILE.png] [--frame-log FILE]\n"
     "       vemolumio-views [--user NAME] --sequence FILE\n"
     "       vemolumio-views --view-type N\n";
 
@@ -613,9 +619,11 @@ int main(int argc, char** argv) {
     int zoomMode = 0, layout = 0, readerMenu = -1;
     std::vector<int> commands;
     std::string packageOut;
+    demohost::SNoteListOptions noteList;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
+        if (demohost::TakeNoteListOption(argc, argv, i, noteList)) continue;
         if (a == "--user" && more) user = argv[++i];
         else if (a == "--unit" && more) unit = argv[++i];
         else if (a == "--folder" && more) folder = argv[++i];
@@ -804,7 +812,23 @@ int main(int argc, char** argv) {
         }
         ShowWindow(top, SW_SHOW);
         if (!packageOut.empty()) View::CViewLiterature::SetPackageCopyPath(W(packageOut));
+        if (!noteList.label.empty()) item->sText = W(noteList.label);
+        demohost::PrepareNoteList(noteList);
         container.ShowView(item.get(), nullptr);
+        if (auto* notes = dynamic_cast<View::CViewNoteList*>(container.CurrentView().get())) {
+            g_quitOnClose = true;
+            if (std::getenv("VEMO_UI_SCRIPT")) loop.Run();
+            if (IsWindow(top))
+                status = demohost::RunNoteList(*notes, top, noteList, search, haveSearch, select, commands, dumpRows, snap);
+            if (!dumpRows && snap.empty() && commands.empty() && !std::getenv("VEMO_UI_SCRIPT") && IsWindow(top))
+                loop.Run();
+            if (IsWindow(top)) DestroyWindow(top);
+            g_container = nullptr;
+            held.reset();
+            IZyMoudle::Instance().DetachNotice(&bus);
+            DestroyWindow(frame);
+            return finish(status);
+        }
         if (tabs) {
             g_quitOnClose = true;
             if (std::getenv("VEMO_UI_SCRIPT")) loop.Run();

@@ -4,6 +4,7 @@
 #include "Code/VemoLumio/Views/ViewCommon.h"
 #include "Code/VemoLumio/Views/ViewGlobalSearch.h"
 #include "Code/VemoLumio/Views/ViewLiteratureList.h"
+#include "Code/VemoLumio/Views/ViewNoteList.h"
 #include "Code/VemoLumio/Views/ViewRecycle.h"
 #include "Code/VemoLumio/Views/ViewThesisProposalList.h"
 #include "Code/VemoLumio/Views/ViewSplitLiterature.h"
@@ -29,14 +30,14 @@ const SViewRow kViews[] = {
     {eViewSplitLiterature, L"View::CViewSplitLiterature", &Make<CViewSplitLiterature>},
     {eViewLiteratureList, L"View::CViewLiteratureList", &Make<CViewLiteratureList>},
     {eViewRecycleLiterature, L"View::CViewRecycleLiterature", &Make<CViewRecycleLiterature>},
-    {eViewNoteList, L"View::CViewNoteList", nullptr},
+    {eViewNoteList, L"View::CViewNoteList", &Make<CViewNoteList>},
     {eViewThesisProposalList, L"View::CViewThesisProposalList", &Make<CViewThesisProposalList>},
     {eViewRecycleNotes, L"View::CViewRecycleNotes", &Make<CViewRecycleNotes>},
     {eViewRecycleVun, L"View::CViewRecycleVun", &Make<CViewRecycleVun>},
     {eViewVunRoot, L"View::CViewVunRoot", &Make<CViewVunRoot>},
     {eViewCitationSearch, L"View::CViewCitationSearch", &Make<CViewCitationSearch>},
     {eViewRecycleRoot, L"View::CViewRecycleRoot", &Make<CViewRecycleRoot>},
-    {eViewNoteList2, L"View::CViewNoteList", nullptr},
+    {eViewNoteList2, L"View::CViewNoteList", &Make<CViewNoteList>},
     {eViewVunClosed, L"View::CViewVunClosed", &Make<CViewVunClosed>},
     {eViewGlobalSearch, L"View::CViewGlobalSearch", &Make<CViewGlobalSearch>},
     {eViewMindMap, L"View::CViewGlobalSearch", &Make<CViewGlobalSearch>},

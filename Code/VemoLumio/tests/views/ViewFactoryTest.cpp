@@ -6,13 +6,13 @@
 
 #include "tests/support/TestSupport.h"
 
-TEST(ViewFactory, CreateViewMakesTheBuiltViewsForTheirTypesAndNothingElseYet) {
+TEST(ViewFactory, CreateViewMakesTheBuiltViewsForTheirTypesAndNothingElse) {
     // Types outside the table and the views of later work give an empty pointer.
     const std::map<int, std::string> made = {
-        {0, "View::CViewSplitLiterature"}, {1, "View::CViewLiteratureList"},     {2, "View::CViewRecycleLiterature"},
+        {0, "View::CViewSplitLiterature"}, {1, "View::CViewLiteratureList"},     {2, "View::CViewRecycleLiterature"}, {3, "View::CViewNoteList"},
         {4, "View::CViewThesisProposalList"}, {5, "View::CViewRecycleNotes"}, {6, "View::CViewRecycleVun"},
         {7, "View::CViewVunRoot"}, {8, "View::CViewCitationSearch"}, {9, "View::CViewRecycleRoot"},
-        {14, "View::CViewVunClosed"}, {15, "View::CViewGlobalSearch"}, {16, "View::CViewGlobalSearch"}};
+        {13, "View::CViewNoteList"}, {14, "View::CViewVunClosed"}, {15, "View::CViewGlobalSearch"}, {16, "View::CViewGlobalSearch"}};
     for (int type = -1; type <= 17; ++type) {
         int status = -1;
         const std::string out = vemo::test::ProgramOutput("vemolumio-views", {"--view-type", std::to_string(type)}, &status);

@@ -1,0 +1,183 @@
+// The time nodes' dates: the date range dialog and its pickers, and the local-day bounds of the
+// time kinds, at 07:30 in Shanghai (23:30 of the day before in coordinated universal time).
+#include <cstdlib>
+#include <ctime>
+
+#include "Code/VemoLumio/tests/notelist/NoteListFixture.h"
+#include "Platform/Controls/CommCtrl.h"
+#include "Platform/Gdi/AtlImage.h"
+#include "Platform/System/Path.h"
+#include "Platform/System/Time.h"
+
+namespace notelist_test {
+namespace {
+
+SYSTEMTIME Day(int y, int m, int d) {
+    SYSTEMTIME t{};
+    t.wYear = static_cast<WORD>(y);
+    t.wMonth = static_cast<WORD>(m);
+    t.wDay = static_cast<WORD>(d);
+    return t;
+}
+
+class DateRange : public NoteListVault {
+protected:
+    void SetUp() override {
+        setenv("TZ", "Asia/Shanghai", 1);
+        tzset();
+        SYSTEMTIME local = Day(2026, 3, 5);
+        local.wHour = 7;
+        local.wMinute = 30;
+        now = vemo::platform::UnixMsFromLocalTime(local);
+        vemo::platform::SetClockForTests([this] { return now; });
+        NoteListVault::SetUp();
+    }
+    void TearDown() override {
+        NoteListVault::TearDown();
+        vemo::platform::SetClockForTests({});
+    }
+    static SYSTEMTIME Picked(HWND picker) {
+        SYSTEMTIME t{};
+        EXPECT_EQ(SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t)), GDT_VALID);
+        return t;
+    }
+    int64_t now = 0;
+};
+
+TEST_F(DateRange, PickersOpenOnTheLocalDateAndAStartAfterTheEndIsRefused) {
+    Boxes boxes;
+    // The clock is 23:30 UTC of the 4th: the dialog shows the 5th.
+    SYSTEMTIME utc{};
+    GetSystemTime(&utc);
+    ASSERT_EQ(utc.wDay, 4);
+    std::vector<SYSTEMTIME> opened;
+    int step = 0;
+    DialogAnswer answer([&](HWND dlg) {
+        HWND start = GetDlgItem(dlg, CDateTimeDlg::kStart), end = GetDlgItem(dlg, CDateTimeDlg::kEnd);
+        opened = {Picked(start), Picked(end)};
+        // Start after end, then OK: refused and kept open; then a good range and OK.
+        SYSTEMTIME later = Day(2026, 3, 9), earlier = Day(2026, 3, 7);
+        SendMessageW(start, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&later));
+        SendMessageW(end, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&earlier));
+        PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+        SetTimer(dlg, 77, 10, [](HWND h, UINT, UINT_PTR id, DWORD) {
+            KillTimer(h, id);
+            SYSTEMTIME first = Day(2026, 3, 1);
+            SendMessageW(GetDlgItem(h, CDateTimeDlg::kStart), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&first));
+            PostMessageW(h, WM_COMMAND, IDOK, 0);
+        });
+        ++step;
+    });
+    CDateTimeDlg dlg;
+    ASSERT_EQ(dlg.DoModal(top), IDOK);
+    EXPECT_EQ(step, 1);
+    ASSERT_EQ(opened.size(), 2u);
+    for (const SYSTEMTIME& t : opened) {
+        EXPECT_EQ(t.wYear, 2026);
+        EXPECT_EQ(t.wMonth, 3);
+        EXPECT_EQ(t.wDay, 5);
+    }
+    EXPECT_EQ(boxes.Take(), std::vector<std::wstring>{L"按时间段选择|起止时间错误"});
+    EXPECT_EQ(dlg.m_start.wDay, 1);
+    EXPECT_EQ(dlg.m_end.wDay, 7);
+    // Esc cancels; equal dates are a range.
+    DialogAnswer escape([](HWND d) { PostMessageW(d, WM_KEYDOWN, VK_ESCAPE, 0); });
+    CDateTimeDlg cancelled;
+    EXPECT_EQ(cancelled.DoModal(top), IDCANCEL);
+    DialogAnswer same([](HWND d) { PostMessageW(d, WM_COMMAND, IDOK, 0); });
+    CDateTimeDlg today;
+    EXPECT_EQ(today.DoModal(top), IDOK);
+    EXPECT_TRUE(boxes.Take().empty());
+}
+
+TEST_F(DateRange, ThePickerKeepsRealDatesInsideItsRange) {
+    HWND picker = CreateWindowExW(0, DATETIMEPICK_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 160, 24, top, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_TRUE(picker);
+    SendMessageW(picker, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(L"yyyy-MM-dd"));
+    SYSTEMTIME range[2] = {Day(2020, 1, 1), Day(2030, 12, 31)};
+    ASSERT_TRUE(SendMessageW(picker, DTM_SETRANGE, GDTR_MIN | GDTR_MAX, reinterpret_cast<LPARAM>(range)));
+    struct Case {
+        SYSTEMTIME set;
+        bool accepted;
+        SYSTEMTIME read;
+    } cases[] = {
+        {Day(2026, 2, 28), true, Day(2026, 2, 28)},
+        {Day(2026, 2, 30), false, Day(2026, 2, 28)},  // no such day: refused, the date stays
+        {Day(2019, 6, 1), true, Day(2020, 1, 1)},     // before the range: its start
+        {Day(2031, 1, 1), true, Day(2030, 12, 31)},   // after: its end
+        {Day(2024, 2, 29), true, Day(2024, 2, 29)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&c.set)) != 0, c.accepted);
+        const SYSTEMTIME t = Picked(picker);
+        EXPECT_EQ(t.wYear * 10000 + t.wMonth * 100 + t.wDay, c.read.wYear * 10000 + c.read.wMonth * 100 + c.read.wDay);
+    }
+    // Up on the focused year field of 2024-02-29: 2025 has no 29 February, so the 28th.
+    SetFocus(picker);
+    SendMessageW(picker, WM_KEYDOWN, VK_UP, 0);
+    SYSTEMTIME t = Picked(picker);
+    EXPECT_EQ(t.wYear * 10000 + t.wMonth * 100 + t.wDay, 20250228);
+    // Right to the month, typed "12", then the day typed "31".
+    SendMessageW(picker, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageW(picker, WM_CHAR, L'1', 0);
+    SendMessageW(picker, WM_CHAR, L'2', 0);
+    SendMessageW(picker, WM_CHAR, L'3', 0);
+    SendMessageW(picker, WM_CHAR, L'1', 0);
+    t = Picked(picker);
+    EXPECT_EQ(t.wYear * 10000 + t.wMonth * 100 + t.wDay, 20251231);
+    DestroyWindow(picker);
+}
+
+TEST_F(DateRange, TimeNodesUseLocalDayBounds) {
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元");
+    const std::wstring early = AddNote(unit, L"今早", L"2026-03-05 06:00:00");
+    const std::wstring lastNight = AddNote(unit, L"昨晚", L"2026-03-04 23:00:00");
+    const std::wstring weekAgo = AddNote(unit, L"六天前", L"2026-02-27 00:00:01");
+    const std::wstring older = AddNote(unit, L"七天前", L"2026-02-26 23:59:59");
+    View::CViewNoteList& v = NewView();
+    auto listed = [&] {
+        std::set<std::wstring> out;
+        for (const auto& [i, item] : v.Items()) out.insert(item->note->sNoteGuid);
+        return out;
+    };
+    ASSERT_EQ(v.ShowItem(Item(13, unit), 0), 0);
+    EXPECT_EQ(listed(), (std::set<std::wstring>{early}));
+    ASSERT_EQ(v.ShowItem(Item(14, unit), 0), 0);
+    EXPECT_EQ(listed(), (std::set<std::wstring>{early, lastNight, weekAgo}));
+    ASSERT_EQ(v.ShowItem(Item(15, unit), 0), 0);
+    EXPECT_EQ(listed().size(), 4u);
+    // The chosen range: its start day from 00:00:00, its end day to 23:59:59.
+    View::CViewNoteList::SetDateRangeAnswerForTests(L"2026-02-26", L"2026-03-04");
+    ASSERT_EQ(v.ShowItem(Item(17, unit), 0), 0);
+    EXPECT_EQ(listed(), (std::set<std::wstring>{lastNight, weekAgo, older}));
+    View::CViewNoteList::SetDateRangeAnswerForTests(L"", L"");
+}
+
+TEST_F(DateRange, TheDialogIsDrawnByTheTestHost) {
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元");
+    AddNote(unit, L"今早", L"2026-03-05 06:00:00");
+    const auto png = vemo::test::Root() / "dialog.png";
+    int status = -1;
+    const std::string out = vemo::test::ProgramOutput(
+        "vemolumio-views", {"--user", U(kUser), "--kind", "17", "--unit", U(unit), "--now", "2026-03-05 07:30:00",
+                            "--snap-dialog", png.string(), "--dump-rows"},
+        &status);
+    ASSERT_EQ(status, 0) << out;
+    // Without a script the dialog takes its dates (today) once drawn.
+    EXPECT_NE(out.find("note\t"), std::string::npos) << out;
+    CImage image;
+    ASSERT_TRUE(SUCCEEDED(image.Load(vemo::platform::WidePath(png.string()).c_str())));
+    EXPECT_GT(image.GetWidth(), 150);
+    EXPECT_GT(image.GetHeight(), 80);
+    int dark = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const COLORREF c = image.GetPixel(x, y);
+            if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 100) ++dark;
+        }
+    EXPECT_GT(dark, 200);
+}
+
+}  // namespace
+}  // namespace notelist_test

@@ -1,0 +1,155 @@
+// The note lists as vemolumio-views shows them in a process of their own: the rows it prints,
+// the order a fresh process keeps from the stored sort setting, and the pictures.
+#include <algorithm>
+
+#include "Code/VemoLumio/tests/notelist/NoteListFixture.h"
+#include "Platform/Gdi/AtlImage.h"
+#include "Platform/System/Path.h"
+#include "tests/support/DisplayedRun.h"
+
+namespace notelist_test {
+namespace {
+
+std::vector<std::vector<std::string>> Rows(const std::string& out, const std::string& kind) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+        if (!f.empty() && f[0] == kind) rows.push_back(f);
+    }
+    return rows;
+}
+
+struct Picture {
+    CImage image;
+    bool Load(const std::filesystem::path& path) { return SUCCEEDED(image.Load(vemo::platform::WidePath(path.string()).c_str())); }
+    int Count(const RECT& r, COLORREF colour, int tolerance = 8) const {
+        int n = 0;
+        for (int y = std::max<long>(0, r.top); y < std::min<long>(r.bottom, image.GetHeight()); ++y)
+            for (int x = std::max<long>(0, r.left); x < std::min<long>(r.right, image.GetWidth()); ++x) {
+                const COLORREF c = image.GetPixel(x, y);
+                if (std::abs(GetRValue(c) - GetRValue(colour)) <= tolerance &&
+                    std::abs(GetGValue(c) - GetGValue(colour)) <= tolerance &&
+                    std::abs(GetBValue(c) - GetBValue(colour)) <= tolerance)
+                    ++n;
+            }
+        return n;
+    }
+    int Dark(const RECT& r) const {
+        int n = 0;
+        for (int y = std::max<long>(0, r.top); y < std::min<long>(r.bottom, image.GetHeight()); ++y)
+            for (int x = std::max<long>(0, r.left); x < std::min<long>(r.right, image.GetWidth()); ++x) {
+                const COLORREF c = image.GetPixel(x, y);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 110) ++n;
+            }
+        return n;
+    }
+};
+
+const COLORREF kHeaderGround = RGB(242, 246, 252);
+const COLORREF kLabelGround = RGB(228, 236, 248);
+const COLORREF kStarFill = RGB(240, 180, 30);
+
+class NoteListHost : public NoteListVault {
+protected:
+    std::string Host(const std::vector<std::string>& args, int* status = nullptr) {
+        std::vector<std::string> all{"--user", U(kUser)};
+        all.insert(all.end(), args.begin(), args.end());
+        return vemo::test::ProgramOutput("vemolumio-views", all, status);
+    }
+};
+
+TEST_F(NoteListHost, AGroupedListIsPrintedAndDrawnWithHeadersCardsLabelsAndStars) {
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元");
+    const std::wstring folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
+    auto record = std::make_shared<SLiteratureInfo>();
+    record->sTitle = L"深度学习综述";
+    const std::wstring liter = rv::SeedRecord(sb(), kUser, unit, folder, record);
+    const std::wstring a = AddNote(unit, L"第一条读书笔记的很长很长的标题文字", L"2026-03-01 10:00:00", liter, {L"方法", L"结论"});
+    const std::wstring b = AddNote(unit, L"第二条", L"2026-03-02 10:00:00", liter);
+    const std::wstring c = AddNote(unit, L"无来源的笔记", L"2026-03-03 10:00:00", L"", {L"想法"});
+    std::shared_ptr<SNoteInfo> starred;
+    ASSERT_EQ(sb().GetNoteInfo(starred, unit, kUser, b, 0, -1), 0);
+    starred->nImportance = 1;
+    ASSERT_EQ(sb().UpdateNote(starred, unit, kUser, 0), 0);
+
+    const auto png = vemo::test::Root() / "list.png";
+    int status = -1;
+    const std::string out = Host({"--kind", "5", "--unit", U(unit), "--dump-rows", "--snap", png.string()}, &status);
+    ASSERT_EQ(status, 0) << out;
+    const auto groups = Rows(out, "group");
+    const auto notes = Rows(out, "note");
+    ASSERT_EQ(groups.size(), 2u) << out;
+    // Mode 4 (the stored default): the notes without literature first.
+    EXPECT_EQ(groups[0][1], "非文献来源笔记");
+    EXPECT_EQ(groups[0][3], "共1个");
+    EXPECT_EQ(groups[1][1], "《深度学习综述》");
+    EXPECT_EQ(groups[1][3], "共2个");
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes[0][1], U(c));
+    EXPECT_EQ(notes[0][4], "想法");
+    EXPECT_EQ(notes[1][1], U(a));
+    EXPECT_EQ(notes[1][2], U(View::ShortNoteTitle(L"第一条读书笔记的很长很长的标题文字")));
+    EXPECT_EQ(notes[1][3], "2026-03-01 10:00:00");
+    EXPECT_EQ(notes[1][4], "方法,结论");
+    EXPECT_EQ(notes[2][5], "1");
+    EXPECT_EQ(notes[1][5], "0");
+
+    Picture p;
+    ASSERT_TRUE(p.Load(png));
+    EXPECT_EQ(p.image.GetWidth(), 900);
+    // Two header bands, label chips on two cards, one filled star, and text in the cards.
+    EXPECT_GT(p.Count(RECT{0, 40, 900, 600}, kHeaderGround), 2 * 500);
+    EXPECT_GT(p.Count(RECT{0, 40, 900, 600}, kLabelGround), 300);
+    EXPECT_GT(p.Count(RECT{600, 40, 900, 600}, kStarFill), 40);
+    EXPECT_GT(p.Dark(RECT{0, 40, 600, 600}), 500);
+    // The sort label names the mode.
+    EXPECT_GT(p.Dark(RECT{10, 8, 180, 34}), 30);
+}
+
+TEST_F(NoteListHost, TheSortChoiceIsStoredAndAFreshProcessListsInTheSameOrder) {
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元");
+    AddNote(unit, L"乙", L"2026-03-02 10:00:00");
+    AddNote(unit, L"甲", L"2026-03-01 10:00:00");
+    AddNote(unit, L"丙", L"2026-03-03 10:00:00");
+    auto order = [&](const std::string& out) {
+        std::vector<std::string> titles;
+        for (const auto& r : Rows(out, "note")) titles.push_back(r[2]);
+        return titles;
+    };
+    // Mode 1 reversed chosen in one process; the next one shows the same without being asked.
+    const std::string first = Host({"--kind", "5", "--unit", U(unit), "--sort", "1", "--reverse", "--dump-rows"});
+    EXPECT_EQ(order(first), (std::vector<std::string>{"丙", "乙", "甲"}));
+    const std::string again = Host({"--kind", "5", "--unit", U(unit), "--dump-rows"});
+    EXPECT_EQ(order(again), order(first));
+    EXPECT_EQ(Rows(again, "group").size(), 3u);
+    std::shared_ptr<SNoteSortInfo> stored;
+    ASSERT_EQ(sb().GetNoteSortInfo(stored, unit, kUser, 8, L""), 0);
+    EXPECT_EQ(stored->nSortID, 1);
+    EXPECT_EQ(stored->nSortDesc, 1);
+    EXPECT_EQ(stored->sSortName, L"笔记上次学习时间");
+}
+
+// On a display the list shows as it is drawn headless.
+TEST_F(NoteListHost, ShownOnADisplayAsDrawn) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元");
+    AddNote(unit, L"显示的笔记", L"2026-03-01 10:00:00", L"", {L"标签"});
+    AddNote(unit, L"第二条", L"2026-03-02 10:00:00");
+    const auto dir = vemo::test::Root() / "shown";
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::BinDir() / "vemolumio-views",
+                                                  {"--user", U(kUser), "--kind", "5", "--unit", U(unit)},
+                                                  "snap done.png\nwait 600000\n"),
+              0);
+    ASSERT_TRUE(std::filesystem::exists(dir / "done.png")) << vemo::test::ReadFile(dir / "stderr");
+    const auto at = vemo::test::displayed::FindPicture(dir / "root.png", dir / "done.png", 120);
+    EXPECT_GE(at.first, 0);
+    EXPECT_GE(at.second, 0);
+    EXPECT_GT(vemo::test::displayed::DarkPixels(dir / "done.png"), 200);
+}
+
+}  // namespace
+}  // namespace notelist_test
