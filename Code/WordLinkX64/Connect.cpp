@@ -270,11 +270,12 @@ HRESULT CConnect::OnStartupComplete(tagSAFEARRAY**) { return S_OK; }
 HRESULT CConnect::OnBeginShutdown(tagSAFEARRAY**) { return S_OK; }
 
 HRESULT CConnect::CTPFactoryAvailable(ICTPFactory* factory) {
+    // One reference per factory kept: the same factory again changes nothing (letting it go
+    // first could end it), another one replaces it.
+    if (factory == m_ctpFactory) return S_OK;
+    if (factory) factory->AddRef();
     if (m_ctpFactory) m_ctpFactory->Release();
     m_ctpFactory = factory;
-    if (m_ctpFactory) m_ctpFactory->AddRef();
-    // Whether the host has a document open now (the pane itself is made by a command).
-    if (IDispatch* document = ActiveDocument()) document->Release();
     return S_OK;
 }
 

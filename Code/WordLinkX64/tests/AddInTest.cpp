@@ -145,6 +145,55 @@ TEST(WordLinkTaskpane, HostedByItsProgIdItShowsItsNameCentred) {
 }
 
 
+// The word processor's task pane on the right hosts the control by its ProgID: its name is
+// centred across the pane with its baseline at the pane's vertical middle, and nothing of it
+// is drawn outside the pane; the display shows the same window.
+TEST(WordLinkTaskpane, TheWordProcessorsPaneShowsTheControlCentred) {
+    ASSERT_EQ(Register(AddInModule()), "DllRegisterServer 0x00000000\n");
+    const fs::path withPane = vemo::test::Root() / "with-pane.png", without = vemo::test::Root() / "without.png";
+    HostRun r = Host({"--no-addins", "--task-pane", "WqTaskpaneControlX64", "测试", "--snap", withPane.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(Host({"--no-addins", "--snap", without.string(), "--quit"}).status, 0);
+    CImage image;
+    ASSERT_EQ(image.Load(withPane.wstring().c_str()), S_OK);
+    const int w = image.GetWidth(), h = image.GetHeight();
+    const std::vector<uint32_t> a = vemo::test::displayed::Rgb(withPane, 0, 0, w, h), b = vemo::test::displayed::Rgb(without, 0, 0, w, h);
+    ASSERT_EQ(a.size(), static_cast<size_t>(w) * h);
+    ASSERT_EQ(b.size(), a.size());
+    // The pane: the host's 240 columns on the right, from the first row where the two pictures
+    // differ there (below the ribbon, which both show alike) to the bottom.
+    const int left = w - 240, right = w - 1, bottom = h - 1;
+    int top = h;
+    for (int y = 0; y < h && top == h; ++y)
+        for (int x = left; x <= right; ++x)
+            if (a[static_cast<size_t>(y) * w + x] != b[static_cast<size_t>(y) * w + x]) top = y;
+    ASSERT_LT(top, h / 2) << "no pane drawn";
+    // The text: the dark pixels of the pane.
+    int tl = w, tr = -1, tt = h, tb = -1;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            const uint32_t c = a[static_cast<size_t>(y) * w + x];
+            if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) >= 3 * 110) continue;
+            tl = std::min(tl, x), tr = std::max(tr, x), tt = std::min(tt, y), tb = std::max(tb, y);
+        }
+    ASSERT_GE(tr, 0) << "no text in the pane";
+    EXPECT_GT(tr - tl, 60);
+    EXPECT_NEAR((tl + tr) / 2.0, (left + right) / 2.0, 3);
+    const int middle = (top + bottom + 1) / 2;
+    EXPECT_LT(tt, middle - 6);  // capitals stand on the middle line
+    EXPECT_GT(tb, middle);      // "p" hangs below it
+    EXPECT_LT(tb, middle + 6);
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "no xvfb-run";
+    const fs::path shown = vemo::test::Root() / "shown";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "wordhost",
+                                                  {"--no-addins", "--task-pane", "WqTaskpaneControlX64", "测试"},
+                                                  "snap snap.png\nsnap done.png\nwait 600000\n"),
+              0);
+    EXPECT_GE(vemo::test::displayed::FindPicture(shown / "root.png", shown / "snap.png", 60).first, 0) << ReadFile(shown / "stderr");
+    EXPECT_EQ(vemo::test::displayed::DifferingPixels(withPane, shown / "snap.png", w, h), 0);
+}
+
 const char* const kTab[] = {
     "Vemo Lumio\t引文操作与管理\tStyle\tlabelControl\tnormal\t当前样式:\t-",
     "Vemo Lumio\t引文操作与管理\tCurrentStyle\tlabelControl\tnormal\t国标7714-2005\t-",

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Platform/Com/AtlCom.h"
+#include "Platform/Word/Word.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -33,6 +36,64 @@ TEST(WordLinkModule, EntryPointsAnswerAsTheHostExpects) {
         f->Release();
     }
     EXPECT_EQ(canUnloadNow(), S_OK);
+    FreeLibrary(module);
+}
+
+// A task-pane factory that counts the references held on it.
+struct CountingFactory : ICTPFactory {
+    ULONG refs = 1;
+    bool ended = false;  // the count reached 0: the factory would be gone
+    HRESULT QueryInterface(REFIID, void** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override {
+        if (--refs == 0) ended = true;
+        return refs;
+    }
+    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+    HRESULT CreateCTP(BSTR, BSTR, VARIANT, _CustomTaskPane**) override { return E_NOTIMPL; }
+};
+
+// The connection object keeps one reference on the factory the host hands it: the same factory
+// twice keeps one, another one lets the first go, and the last is let go with the object.
+TEST(WordLinkModule, TheTaskPaneFactoryIsHeldOnce) {
+    // The library in a folder of the test's own (no sync folder: the object is made without the
+    // data server, and nothing beside it is started when the user is asked).
+    const std::filesystem::path folder = vemo::test::Root() / "addin";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink(vemo::test::BinDir() / "libWordLinkX64.so", folder / "libWordLinkX64.so");
+    HMODULE module = LoadLibraryW((folder / "libWordLinkX64.so").wstring().c_str());
+    ASSERT_NE(module, nullptr);
+    using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
+    auto getClassObject = reinterpret_cast<GetClassObject>(GetProcAddress(module, "DllGetClassObject"));
+    ASSERT_NE(getClassObject, nullptr);
+    const CLSID connect = {0xDCCF9437, 0x21DF, 0x4207, {0xA4, 0x67, 0x8D, 0x8C, 0x1B, 0x5A, 0xDD, 0x83}};
+    const IID consumerId = {0x000C033E, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+    IClassFactory* classFactory = nullptr;
+    ASSERT_EQ(getClassObject(connect, IID_IClassFactory, reinterpret_cast<void**>(&classFactory)), S_OK);
+    ICustomTaskPaneConsumer* consumer = nullptr;
+    ASSERT_TRUE(SUCCEEDED(classFactory->CreateInstance(nullptr, consumerId, reinterpret_cast<void**>(&consumer))));
+    classFactory->Release();
+    ASSERT_NE(consumer, nullptr);
+    CountingFactory first, second;
+    EXPECT_EQ(consumer->CTPFactoryAvailable(&first), S_OK);
+    EXPECT_EQ(first.refs, 2u);
+    // The host lets its own reference go; handing the same factory again keeps it alive.
+    first.Release();
+    EXPECT_EQ(consumer->CTPFactoryAvailable(&first), S_OK);
+    EXPECT_EQ(first.refs, 1u);
+    EXPECT_FALSE(first.ended);
+    first.AddRef();
+    EXPECT_EQ(consumer->CTPFactoryAvailable(&second), S_OK);
+    EXPECT_EQ(first.refs, 1u);
+    EXPECT_EQ(second.refs, 2u);
+    consumer->Release();
+    EXPECT_EQ(second.refs, 1u);
     FreeLibrary(module);
 }
 
