@@ -2,7 +2,6 @@
 // command's clipboard data and the call of an entry.
 #include "Platform/Browser/PageMenu.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "Platform/Browser/Internal.h"
@@ -81,12 +80,6 @@ private:
     }
     std::weak_ptr<View> m_view;
 };
-
-std::string Offset(size_t n) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%010zu", n);
-    return buffer;
-}
 
 HGLOBAL BlockOf(const void* bytes, size_t size) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
@@ -174,34 +167,11 @@ HRESULT RunMenuExtension(View& view, const MenuExtension& entry) {
     return hr;
 }
 
-std::string ClipboardHtmlOf(const std::string& fragment, const std::string& sourceUrl) {
-    static const std::string kTemplate =
-        "Version:0.9\r\nStartHTML:AAAAAAAAAA\r\nEndHTML:BBBBBBBBBB\r\nStartFragment:CCCCCCCCCC\r\n"
-        "EndFragment:DDDDDDDDDD\r\nSourceURL:";
-    std::string url = sourceUrl;
-    for (char& c : url)
-        if (c == '\r' || c == '\n') c = ' ';
-    std::string out = kTemplate + url + "\r\n";
-    const size_t startHtml = out.size();
-    out += "<html><body>\r\n<!--StartFragment-->";
-    const size_t startFragment = out.size();
-    out += fragment;
-    const size_t endFragment = out.size();
-    out += "<!--EndFragment-->\r\n</body></html>";
-    const size_t endHtml = out.size();
-    auto put = [&](const char* mark, size_t value) { out.replace(out.find(mark), 10, Offset(value)); };
-    put("AAAAAAAAAA", startHtml);
-    put("BBBBBBBBBB", endHtml);
-    put("CCCCCCCCCC", startFragment);
-    put("DDDDDDDDDD", endFragment);
-    return out;
-}
-
 namespace detail {
 
 bool CopySelection(View& view) {
     if (!view.HasSelection()) return false;
-    const std::string html = ClipboardHtmlOf(vemo::text::WideToUtf8(view.SelectionHtml()), view.Url());
+    const std::string html = vemo::platform::controls::ClipboardHtmlOf(vemo::text::WideToUtf8(view.SelectionHtml()), view.Url());
     const std::wstring text = view.SelectionText();
     if (!OpenClipboard(view.Window())) return false;
     EmptyClipboard();

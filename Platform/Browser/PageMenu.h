@@ -21,7 +21,7 @@
 //   the view has gone, its reads fail with E_FAIL.
 // - The view's child window answers WM_COMMAND with kCopyCommand in the low word (from a menu
 //   or an accelerator) by copying the selection to the clipboard: "HTML Format" (the CF_HTML
-//   layout of ClipboardHtmlOf, with the main frame's URL as SourceURL) and CF_UNICODETEXT,
+//   layout of controls::ClipboardHtmlOf, with the main frame's URL as SourceURL) and CF_UNICODETEXT,
 //   replacing the clipboard's contents. Without a selection nothing changes.
 
 #include <string>
@@ -52,11 +52,5 @@ std::vector<MenuExtension> MenuExtensionsFor(DWORD context);
 IDispatch* DocumentObject(View& view);
 
 HRESULT RunMenuExtension(View& view, const MenuExtension& entry);
-
-// The "HTML Format" bytes for a fragment (UTF-8 markup): the "Version:0.9" header with
-// StartHTML, EndHTML, StartFragment, EndFragment (ten-digit byte offsets from the start of
-// the data) and SourceURL, then "<html><body>", "<!--StartFragment-->", the fragment,
-// "<!--EndFragment-->" and "</body></html>".
-std::string ClipboardHtmlOf(const std::string& fragmentUtf8, const std::string& sourceUrl);
 
 }  // namespace vemo::platform::browser

@@ -2,7 +2,9 @@
 #include "Platform/Controls/Clipboard.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <mutex>
@@ -152,6 +154,9 @@ std::string BitmapPng(HBITMAP bitmap) {
     return std::string(png.begin(), png.end());
 }
 
+constexpr wchar_t kHtmlFormat[] = L"HTML Format";
+constexpr char kTextHtml[] = "text/html";
+
 // What the board holds, for the display (a bitmap as "image/png", so that the display's
 // clipboard is this process's while it holds one).
 ClipContents ContentsOf(Board& b) {
@@ -171,10 +176,25 @@ ClipContents ContentsOf(Board& b) {
                 c.files.push_back(vemo::platform::NativePath(f));
         } else if (e.format >= 0xC000) {
             const std::wstring name = vemo::platform::window::RegisteredMessageName(e.format);
-            if (!name.empty()) c.named.emplace_back(vemo::text::WideToUtf8(name), BlockBytes(e.mem));
+            if (name.empty()) continue;
+            c.named.emplace_back(vemo::text::WideToUtf8(name), BlockBytes(e.mem));
+            std::string fragment;
+            if (name == kHtmlFormat && vemo::platform::controls::ClipboardHtmlFragment(c.named.back().second, &fragment))
+                c.named.emplace_back(kTextHtml, std::move(fragment));
         }
     }
     return c;
+}
+
+// Markup of a text/html target as UTF-8 (UTF-16 when it starts with a byte-order mark).
+std::string HtmlTargetText(const std::string& bytes) {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        std::u16string u;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            u += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        return vemo::text::WideToUtf8(vemo::text::Utf16ToWide(u));
+    }
+    return bytes.substr(0, bytes.find('\0'));
 }
 
 bool SameContents(const ClipContents& a, const ClipContents& b) {
@@ -194,7 +214,16 @@ void TakeForeign(Board& b, const ClipContents& c) {
         for (const auto& f : c.files) paths.push_back(vemo::platform::WidePath(f));
         if (HDROP h = vemo::platform::controls::MakeDropFiles(paths, POINT{0, 0}, FALSE)) b.data.push_back({CF_HDROP, h, false});
     }
+    bool hasHtmlFormat = false;
+    for (const auto& item : c.named) hasHtmlFormat = hasHtmlFormat || item.first == "HTML Format";
     for (const auto& [name, bytes] : c.named) {
+        if (name == kTextHtml) {
+            if (hasHtmlFormat) continue;
+            const std::string data = vemo::platform::controls::ClipboardHtmlOf(HtmlTargetText(bytes), "");
+            const UINT f = RegisterWindowMessageW(L"HTML Format");
+            if (HGLOBAL h = f ? BlockOf(data.data(), data.size()) : nullptr) b.data.push_back({f, h, false});
+            continue;
+        }
         const UINT f = RegisterWindowMessageW(vemo::text::Utf8ToWide(name).c_str());
         if (!f) continue;
         if (HGLOBAL h = BlockOf(bytes.data(), bytes.size())) b.data.push_back({f, h, false});
@@ -469,6 +498,61 @@ bool ClipboardBytes(UINT format, std::string* bytes) {
 
 bool SetClipboardBytes(UINT format, const std::string& bytes, HWND owner) {
     return PutOnly(format, BlockOf(bytes.data(), bytes.size()), owner);
+}
+
+namespace {
+std::string Offset10(size_t n) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%010zu", n);
+    return buffer;
+}
+// The decimal value after "KEY:" in the header (before the markup); npos when missing.
+size_t HeaderValue(const std::string& data, const char* key, size_t headerEnd) {
+    const std::string k = std::string(key) + ":";
+    const size_t at = data.find(k);
+    if (at == std::string::npos || at >= headerEnd) return std::string::npos;
+    size_t v = 0, i = at + k.size();
+    if (i >= data.size() || !std::isdigit(static_cast<unsigned char>(data[i]))) return std::string::npos;
+    for (; i < data.size() && std::isdigit(static_cast<unsigned char>(data[i])); ++i) {
+        if (v > (size_t{1} << 40)) return std::string::npos;
+        v = v * 10 + static_cast<size_t>(data[i] - '0');
+    }
+    return v;
+}
+}  // namespace
+
+std::string ClipboardHtmlOf(const std::string& fragment, const std::string& sourceUrl) {
+    std::string url = sourceUrl;
+    for (char& c : url)
+        if (c == '\r' || c == '\n') c = ' ';
+    std::string out = "Version:0.9\r\nStartHTML:AAAAAAAAAA\r\nEndHTML:BBBBBBBBBB\r\nStartFragment:CCCCCCCCCC\r\n"
+                      "EndFragment:DDDDDDDDDD\r\nSourceURL:" + url + "\r\n";
+    const size_t startHtml = out.size();
+    out += "<html><body>\r\n<!--StartFragment-->";
+    const size_t startFragment = out.size();
+    out += fragment;
+    const size_t endFragment = out.size();
+    out += "<!--EndFragment-->\r\n</body></html>";
+    const size_t endHtml = out.size();
+    auto put = [&](const char* mark, size_t value) { out.replace(out.find(mark), 10, Offset10(value)); };
+    put("AAAAAAAAAA", startHtml);
+    put("BBBBBBBBBB", endHtml);
+    put("CCCCCCCCCC", startFragment);
+    put("DDDDDDDDDD", endFragment);
+    return out;
+}
+
+bool ClipboardHtmlFragment(const std::string& data, std::string* fragment) {
+    const size_t markup = data.find('<');
+    const size_t headerEnd = markup == std::string::npos ? data.size() : markup;
+    size_t start = HeaderValue(data, "StartFragment", headerEnd), end = HeaderValue(data, "EndFragment", headerEnd);
+    if (start == std::string::npos || end == std::string::npos) {
+        start = HeaderValue(data, "StartHTML", headerEnd);
+        end = HeaderValue(data, "EndHTML", headerEnd);
+    }
+    if (start == std::string::npos || end == std::string::npos || start > end || end > data.size()) return false;
+    *fragment = data.substr(start, end - start);
+    return true;
 }
 
 }  // namespace vemo::platform::controls

@@ -8,10 +8,11 @@
 // display's clipboard: what it sets is offered to every program of the display when it
 // closes the clipboard (text as UTF8_STRING and text/plain;charset=utf-8, files as
 // text/uri-list and x-special/gnome-copied-files, a registered format as a target of its own
-// name) and stays available while the process runs; opening the clipboard while another
-// program owns it takes that program's text, files (file: URIs only, decoded strictly) and
-// the targets named like registered formats (at most 256 MB each). GetClipboardOwner is
-// NULL then.
+// name, and "HTML Format" also as text/html, its fragment) and stays available while the
+// process runs; opening the clipboard while another program owns it takes that program's
+// text, files (file: URIs only, decoded strictly), the targets named like registered formats
+// (at most 256 MB each), and its text/html as "HTML Format" (the CF_HTML layout) when it
+// offers no "HTML Format" of its own. GetClipboardOwner is NULL then.
 //
 // Text is kept as it was set and converted on demand: CF_UNICODETEXT, CF_TEXT (the ANSI code
 // page) and CF_OEMTEXT (the OEM code page) each read as any of the three, through
@@ -78,5 +79,14 @@ bool SetClipboardFiles(const std::vector<std::wstring>& paths, HWND owner = null
 // The bytes of a format (false when absent), and bytes put there (replacing everything).
 bool ClipboardBytes(UINT format, std::string* bytes);
 bool SetClipboardBytes(UINT format, const std::string& bytes, HWND owner = nullptr);
+
+// The "HTML Format" (CF_HTML) data of a fragment (UTF-8 markup): the "Version:0.9" header with
+// StartHTML, EndHTML, StartFragment and EndFragment (ten-digit byte offsets from the start of
+// the data) and SourceURL (line breaks made blanks), then "<html><body>",
+// "<!--StartFragment-->", the fragment, "<!--EndFragment-->" and "</body></html>".
+std::string ClipboardHtmlOf(const std::string& fragmentUtf8, const std::string& sourceUrl);
+// The fragment of CF_HTML data (between StartFragment and EndFragment, else between StartHTML
+// and EndHTML); false when the header's offsets are missing or lie outside the data.
+bool ClipboardHtmlFragment(const std::string& data, std::string* fragment);
 
 }  // namespace vemo::platform::controls

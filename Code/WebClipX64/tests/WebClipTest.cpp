@@ -303,6 +303,30 @@ TEST(WebClip, WithoutAMainWindowJotPadGetsTheParamAsItsRawCommandLine) {
     EXPECT_NE(ClipperLog().find("JotPad路径:" + dir.string() + "\\JotPad.exe"), std::string::npos) << ClipperLog();
 }
 
+// The build with the other browser's identities behaves the same: its own entries' class,
+// the main program's port, or JotPad from its own folder (found by its own module name).
+TEST(WebClip, TheOtherBrowsersBuildHandsOverTheSame) {
+    const fs::path dir = ModuleWithJotPad("libWebClip.so");
+    Register(dir / "libWebClip.so");
+    EXPECT_NE(Reg("HKCU\\Software\\Ostar\\Vemo Lumio\\BrowserMenuExt").find("ProgID\tREG_SZ\tWebClip.GatherNote\n"),
+              std::string::npos);
+    vemo::test::LoopbackHttpServer web;
+    web.Route("/p.html", vemo::test::HttpResponse::Answer(200, Page("t&amp;", "<div id=\"x\">s</div>"), "text/html"));
+    {
+        FakeMain main;
+        RunHost(web.Url("/p.html"), {"--select-id", "x", "--menu", kNote});
+        const auto texts = main.listener.WaitTexts(1);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(Compact(texts[0]), "<Param><Title>t&amp;</Title><Type>0</Type><Url/></Param>");
+    }
+    RunHost(web.Url("/p.html"), {"--menu", kPage});
+    const auto starts = JotPadStarts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_NE(starts[0].find((dir / "JotPad").string()), std::string::npos) << starts[0];
+    EXPECT_NE(starts[0].find("<Type>1</Type>"), std::string::npos) << starts[0];
+    EXPECT_NE(ClipperLog().find("JotPad路径:" + dir.string() + "\\JotPad.exe"), std::string::npos) << ClipperLog();
+}
+
 // The text the class writes, for untrusted titles and URLs: escaped, without what XML cannot
 // hold, and cut to the cap for JotPad's command line.
 TEST(WebClip, ParamTextEscapesCleansAndCapsUntrustedTexts) {

@@ -58,10 +58,12 @@ public:
         gint n = 0;
         if (!gtk_clipboard_wait_for_targets(cb, &atoms, &n)) return out;
         const GdkAtom uris = gdk_atom_intern_static_string("text/uri-list");
-        bool hasUris = false;
+        const GdkAtom html = gdk_atom_intern_static_string("text/html");
+        bool hasUris = false, hasHtml = false;
         std::vector<std::string> names;
         for (gint i = 0; i < n; ++i) {
             if (atoms[i] == uris) hasUris = true;
+            if (atoms[i] == html) hasHtml = true;
             gchar* name = gdk_atom_name(atoms[i]);
             if (name && !std::strchr(name, '/') && !IsProtocolTarget(name)) names.push_back(name);
             g_free(name);
@@ -82,6 +84,10 @@ public:
         for (const auto& name : names) {
             std::string bytes;
             if (Contents(cb, gdk_atom_intern(name.c_str(), FALSE), &bytes)) out.named.emplace_back(name, bytes);
+        }
+        if (hasHtml) {
+            std::string bytes;
+            if (Contents(cb, html, &bytes)) out.named.emplace_back("text/html", bytes);
         }
         return out;
     }

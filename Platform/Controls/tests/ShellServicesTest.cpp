@@ -272,6 +272,43 @@ TEST(Clipboard, AnotherProgramExchangesTextThroughTheDisplay) {
     EXPECT_EQ(ReadFile(dir.path() / "theirs"), "from xclip 文\n0\n");
 }
 
+// "HTML Format" reaches the display's other programs as text/html (its fragment), and their
+// text/html comes back as "HTML Format" in the CF_HTML layout.
+TEST(Clipboard, HtmlFormatTravelsAsTextHtml) {
+    if (!vemo::test::displayed::OnPath("xvfb-run") || !vemo::test::displayed::OnPath("xclip"))
+        GTEST_SKIP() << "no xvfb-run or xclip";
+    vemo::test::TempDir dir;
+    const std::string probe = (vemo::test::BinDir() / "vemo-shellprobe").string();
+    const std::string data = vemo::platform::controls::ClipboardHtmlOf("<b>粗</b> text", "http://h/p");
+    std::string hex;
+    for (unsigned char c : data) {
+        static const char* digits = "0123456789abcdef";
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    WriteFile(dir.path() / "theirs.html", "<i>斜</i> from xclip");
+    WriteFile(dir.path() / "run.sh",
+              "cd '" + dir.path().string() + "'\n"
+              "unset VEMO_HEADLESS VEMO_UI_SCRIPT\n"
+              "'" + probe + "' clip-set-format 'HTML Format' " + hex + " > set & A=$!\n"
+              "n=0; until grep -q owner set || [ $n -ge 600 ]; do sleep 0.05; n=$((n+1)); done\n"
+              "xclip -selection clipboard -t text/html -o > ours\n"
+              "xclip -selection clipboard -t text/html -i theirs.html >/dev/null 2>&1\n"
+              "wait $A\n"
+              "'" + probe + "' clip-get-format 'HTML Format' > theirs; echo $? >> theirs\n");
+    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"60", "xvfb-run", "-a", "sh", (dir.path() / "run.sh").string()}), 0);
+    EXPECT_EQ(ReadFile(dir.path() / "ours"), "<b>粗</b> text");
+    const std::string theirs = ReadFile(dir.path() / "theirs");
+    ASSERT_GT(theirs.size(), 3u) << theirs;
+    std::string bytes;
+    for (size_t i = 0; i + 1 < theirs.size() && theirs[i] != '\n'; i += 2)
+        bytes += static_cast<char>(std::stoi(theirs.substr(i, 2), nullptr, 16));
+    std::string fragment;
+    ASSERT_TRUE(vemo::platform::controls::ClipboardHtmlFragment(bytes, &fragment)) << bytes;
+    EXPECT_EQ(fragment, "<i>斜</i> from xclip");
+    EXPECT_EQ(theirs.substr(theirs.size() - 2), "0\n");
+}
+
 TEST(Clipboard, UriListsGiveOnlyFilePaths) {
     using vemo::platform::controls::detail::FileUriOf;
     using vemo::platform::controls::detail::PathsOfUriList;
