@@ -170,6 +170,40 @@ bool CProposalSmithApp::SetReferenceStyle(const std::wstring& path, std::wstring
     return true;
 }
 
+ICallbackInterface* CProposalSmithApp::ReachCallback(proposalsmith::CDispatchDriver& app, const wchar_t* caption, bool progress,
+                                                     const wchar_t** step) {
+    const wchar_t* fn = L"CProposalSmithApp::InsertReferences";
+    CDispatchDriver addIns, addIn, object;
+    if (FAILED(app.GetChild(dispid::kComAddIns, &addIns))) {
+        *step = L"不存在Word插件";
+        return nullptr;
+    }
+    if (progress) m_tracer.Trace("20");
+    _variant_t progId(m_build.addInProgId);
+    const HRESULT itemHr = addIns.GetChild(dispid::kItem, &addIn, {&progId});
+    PS_DETAIL(fn, L"获取Lumio Word插件");
+    if (FAILED(itemHr)) {
+        const std::wstring text = addIns.FailureText().empty() ? kAddInMissing : addIns.FailureText();
+        ShowWorkerMessage(text, caption);
+        *step = L"获取Lumio Word插件失败";
+        return nullptr;
+    }
+    if (FAILED(addIn.GetChild(dispid::kObject, &object))) {
+        ShowWorkerMessage(kAddInMissing, L"提示");
+        *step = L"获取Lumio Word插件失败";
+        return nullptr;
+    }
+    if (progress) m_tracer.Trace("30");
+    RegisterCallbackFaces();
+    void* face = nullptr;
+    if (FAILED(object.get()->QueryInterface(m_build.callbackIid, &face)) || !face) {
+        ShowWorkerMessage(L"Word插件实体创建失败", caption);
+        *step = L"spCallback = NULL";
+        return nullptr;
+    }
+    return static_cast<ICallbackInterface*>(face);
+}
+
 bool CProposalSmithApp::InsertReferences(const std::wstring& data, bool startWord, bool showProgress) {
     const wchar_t* fn = L"CProposalSmithApp::InsertReferences";
     const wchar_t* caption = L"插入引文";
@@ -238,29 +272,9 @@ bool CProposalSmithApp::InsertReferences(const std::wstring& data, bool startWor
     progress("15");
     PS_DETAIL(fn, L"显示word");
     if (FAILED(ShowApplication(app))) return fail(L"显示Word失败");
-    CDispatchDriver addIns, addIn, object;
-    if (FAILED(app.GetChild(dispid::kComAddIns, &addIns))) return fail(L"不存在Word插件");
-    progress("20");
-    _variant_t progId(m_build.addInProgId);
-    const HRESULT itemHr = addIns.GetChild(dispid::kItem, &addIn, {&progId});
-    PS_DETAIL(fn, L"获取Lumio Word插件");
-    if (FAILED(itemHr)) {
-        const std::wstring text = addIns.FailureText().empty() ? kAddInMissing : addIns.FailureText();
-        ShowWorkerMessage(text, caption);
-        return fail(L"获取Lumio Word插件失败");
-    }
-    if (FAILED(addIn.GetChild(dispid::kObject, &object))) {
-        ShowWorkerMessage(kAddInMissing, L"提示");
-        return fail(L"获取Lumio Word插件失败");
-    }
-    progress("30");
-    RegisterCallbackFaces();
-    void* face = nullptr;
-    if (FAILED(object.get()->QueryInterface(m_build.callbackIid, &face)) || !face) {
-        ShowWorkerMessage(L"Word插件实体创建失败", caption);
-        return fail(L"spCallback = NULL");
-    }
-    auto* callback = static_cast<ICallbackInterface*>(face);
+    const wchar_t* step = nullptr;
+    ICallbackInterface* callback = ReachCallback(app, caption, showProgress, &step);
+    if (!callback) return fail(step);
     progress("60");
     PS_DETAIL(fn, L"before InsertReferences %s", LogCut(data).c_str());
     try {

@@ -1,6 +1,9 @@
 // InsertNotes: the chosen notes typed at the user's cursor, each note with a source record
-// followed by a citation of that record made by the add-in (through InsertReferences, which
-// neither starts the word processor nor writes progress then).
+// followed by a citation of that record made by the add-in, whose callback is reached once for
+// the run (the lookup of the other command, without its progress; a failure told as it tells it).
+#include <memory>
+
+#include "Code/ProposalSmith/CallbackInterface.h"
 #include "Code/ProposalSmith/ProposalSmithApp.h"
 #include "Code/ProposalSmith/WordAutomation.h"
 #include "Code/ProposalSmith/WordSteps.h"
@@ -86,6 +89,9 @@ bool CProposalSmithApp::InsertNotes(const std::wstring& data) {
     const std::wstring user = ZySysUser::Instance().GetUser();
     ISwitchboard& board = ISwitchboard::Instance();
     long done = 0;
+    std::unique_ptr<ICallbackInterface, void (*)(ICallbackInterface*)> callback(nullptr, [](ICallbackInterface* c) {
+        if (c) c->Release();
+    });
     for (const auto& [unit, ids] : notes) {
         for (const std::wstring& noteGuid : ids) {
             std::shared_ptr<SNoteInfo> note;
@@ -107,7 +113,21 @@ bool CProposalSmithApp::InsertNotes(const std::wstring& data) {
                           record->sDOI.c_str());
                 const std::wstring request = docbridge::BuildCitationRequest(unit, record->sDOI);
                 PS_DETAIL(fn, L"before InsertReferences: %s", request.c_str());
-                InsertReferences(request, false, false);
+                // The add-in is reached once for the run (again after a failed attempt, which
+                // told the user); a failed citation is told and the run goes on.
+                const wchar_t* step = nullptr;
+                if (!callback) callback.reset(ReachCallback(app, L"插入引文", false, &step));
+                if (!callback) {
+                    PS_ALWAYS(fn, L"%s", step);
+                } else {
+                    try {
+                        CallInsertReferences(callback.get(), request);
+                    } catch (const _com_error& e) {
+                        const std::wstring text = ComErrorText(e);
+                        ShowWorkerMessage(text, L"");
+                        PS_ALWAYS(fn, L"%s", text.c_str());
+                    }
+                }
                 PS_DETAIL(fn, L"after InsertReferences");
             }
             ++done;

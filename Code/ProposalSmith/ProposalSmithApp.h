@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/ProposalSmith/DispatchDriver.h"
 #include "Code/ProposalSmith/Tracer.h"
 #include "Code/ProposalSmith/WorkerBuild.h"
 #include "Common/WordJob/ReportData.h"
@@ -48,6 +49,13 @@ public:
 
     CTracer& Tracer() { return m_tracer; }
     const proposalsmith::WorkerBuild& Build() const { return m_build; }
+
+    // The add-in's callback interface in the word processor `app`: its COMAddIns entry under
+    // this build's ProgID, the entry's Object, the interface; progress "20" after the list and
+    // "30" after the object when `progress` is given. A failure shows its message (caption
+    // `caption`), names the step in *step and gives null.
+    struct ICallbackInterface* ReachCallback(proposalsmith::CDispatchDriver& app, const wchar_t* caption, bool progress,
+                                             const wchar_t** step);
 
 private:
     bool ShowWithBlankDocument(const wchar_t* fn, const wchar_t* caption, bool always, std::wstring& message);

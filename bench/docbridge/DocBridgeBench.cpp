@@ -7,8 +7,13 @@
 //     stand-in runs, the data server up (target: 300 ms or less).
 //   ExecuteShowWord: docbridge-run --op 9 started and waited for, its worker a double that
 //     writes "2", "20", "35" into the pipe and ends (target: 1.5 s or less end to end).
+//   BridgeShowWord: docbridge-run --op 9 with the real worker beside it (bitness test, worker,
+//     progress window) against the running stand-in (target: 1.5 s or less end to end).
 //   WorkerShowWord: the worker itself run with "ShowWord" against the running stand-in, which
 //     holds a document (target: 1.5 s or less).
+//   WorkerInsertNotes200: the worker run with "InsertNotes" on the same 200 sourced notes, each
+//     typed at the cursor of the running stand-in and cited by the recording add-in (target:
+//     10 s or less).
 //   WorkerReport200: the worker run with "ProposalSmith" on 200 sourced notes of the data
 //     server, each typed into the report template and cited by the recording add-in loaded in
 //     the running stand-in (target: 10 s or less).
@@ -124,14 +129,33 @@ void CheckWordBitProcess(benchmark::State& state) {
 }
 BENCHMARK(CheckWordBitProcess)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// docbridge-run --op 9 from a folder, its result line kept off the benchmark's output.
+bool BridgeShowWordFrom(const fs::path& folder) {
+    const std::string command = "'" + (folder / "docbridge-run").string() + "' --op 9 > /dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
 void ExecuteShowWord(benchmark::State& state) {
-    const fs::path run = fs::path(getenv("VEMO_ROOT")) / "bin" / "docbridge-run";
-    const std::wstring line = L"docbridge-run --op 9 --caption \"进入Word撰写...\"";
+    const fs::path folder = fs::path(getenv("VEMO_ROOT")) / "bin";
     for (auto _ : state) {
-        if (RunToEnd(run, line) != 0) state.SkipWithError("docbridge-run failed");
+        if (!BridgeShowWordFrom(folder)) state.SkipWithError("docbridge-run failed");
     }
 }
 BENCHMARK(ExecuteShowWord)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BridgeShowWord(benchmark::State& state) {
+    if (!g_word) {
+        state.SkipWithError("the word processor stand-in did not start");
+        return;
+    }
+    // The test double's progress is for the bridge of the root's own folder only.
+    unsetenv("VEMO_TEST_PROGRESS");
+    for (auto _ : state) {
+        if (!BridgeShowWordFrom(BinDir())) state.SkipWithError("docbridge-run failed");
+    }
+    setenv("VEMO_TEST_PROGRESS", "2,20,35", 1);
+}
+BENCHMARK(BridgeShowWord)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void WorkerShowWord(benchmark::State& state) {
     if (!g_word) {
@@ -145,7 +169,7 @@ void WorkerShowWord(benchmark::State& state) {
 }
 BENCHMARK(WorkerShowWord)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-std::wstring g_reportData;
+std::wstring g_reportData, g_notesData;
 
 // 200 notes of one record with a DOI, the report data naming them under one label.
 bool SeedReport() {
@@ -180,6 +204,9 @@ bool SeedReport() {
         sections[L"国内发展现状"][unit].push_back(note->sNoteGuid);
     }
     g_reportData = docbridge::BuildReportDataXml(sections);
+    g_notesData = L"<VunUuids><VunUuid id=\"" + unit + L"\">";
+    for (const std::wstring& id : sections[L"国内发展现状"][unit]) g_notesData += L"<NoteId>" + id + L"</NoteId>";
+    g_notesData += L"</VunUuid></VunUuids>";
     return true;
 }
 
@@ -196,6 +223,20 @@ void WorkerReport200(benchmark::State& state) {
     }
 }
 BENCHMARK(WorkerReport200)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void WorkerInsertNotes200(benchmark::State& state) {
+    if (!g_word || g_notesData.empty()) {
+        state.SkipWithError("the word processor stand-in or the notes are missing");
+        return;
+    }
+    std::wstring xml;
+    docbridge::BuildOperationXml(L"InsertNotes", L"\\\\.\\pipe\\nobody", g_notesData, L"", &xml);
+    const std::wstring line = docbridge::EncodeCommand(xml);
+    for (auto _ : state) {
+        if (RunToEnd(BinDir() / "ProposalSmith", line) != 0) state.SkipWithError("InsertNotes failed");
+    }
+}
+BENCHMARK(WorkerInsertNotes200)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void WorkerSaveAsWord(benchmark::State& state) {
     if (!g_word) {

@@ -386,6 +386,18 @@ TEST_F(BridgeJobs, InsertNotesTypesAtTheCursorAndCitesTheSourcedNote) {
     const fs::path out = vemo::test::Root() / "notes.docx";
     ASSERT_TRUE(SaveDocument(1, out));
     EXPECT_EQ(NonEmpty(DocxParagraphs(out)), std::vector<std::string>{"背景。国内研究一。国内研究二。开头"});
+
+    // The add-in failing: each citation's failure told, every note still typed, the job done.
+    vemo::test::WriteFile(vemo::test::Root() / "docbridge-addin.fail", "80004005 引文插入失败");
+    vemo::test::TakeMessageBoxes();
+    const BridgeResult r = BridgeText(2, "<VunUuid id=\"" + unit + "\"><NoteId>" + WideToUtf8(m_notes[0]) +
+                                             "</NoteId><NoteId>" + WideToUtf8(m_notes[2]) + "</NoteId></VunUuid>");
+    EXPECT_EQ(r.result, "1");
+    EXPECT_TRUE(ShownOf(r.shown, {2, 4, 6, 8, 10, 12, 50, 100})) << Text(r.shown);
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(),
+              std::vector<std::string>(2, "|ErrorCode:80004005。描述：引文插入失败"));
+    ASSERT_TRUE(SaveDocument(1, out));
+    EXPECT_EQ(NonEmpty(DocxParagraphs(out)), std::vector<std::string>{"背景。国内研究一。国内研究二。国内研究一。国外 & 研究。开头"});
 }
 
 TEST_F(BridgeJobs, DocumentCommandsOpenMakeShowAndStyleInTheRunningWordProcessor) {
@@ -559,14 +571,15 @@ TEST_F(BridgeJobs, OnTheDisplayShowWordRaisesTheWordProcessorAboveAnotherWindow)
                           "VEMO_UI_TRACE=word-trace.txt '" + m_wordProgram.string() + "' '" + paper.string() +
                           "' --automation 2>word.err &\n"
                           "word=$!\n"
-                          "n=0; while ! grep -q 'OpusApp' word-trace.txt 2>/dev/null && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
+                          // Its window on the screen (drawn where the cover will lie), then the cover over it.
+                          "pixel() { import -window root probe.png; convert probe.png -format '%[fx:int(255*p{'$1'}.r)],%[fx:int(255*p{'$1'}.g)]' info:; }\n"
+                          "n=0; while [ \"$(pixel 500,400)\" = 0,0 ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
                           "display -geometry +0+0 -title cover cover.png &\n"
                           "cover=$!\n"
                           "n=0; while ! xwininfo -name cover >/dev/null 2>&1 && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
                           // The cover drawn where it does not overlap the word processor's window.
-                          "n=0; while [ $n -lt 600 ]; do import -window root before.png; "
-                          "[ \"$(convert before.png -format '%[fx:int(255*p{1300,900}.r)],%[fx:int(255*p{1300,900}.g)]' info:)\" = 224,16 ] && break; "
-                          "sleep 0.05; n=$((n+1)); done\n"
+                          "n=0; while [ \"$(pixel 500,400)\" != 224,16 ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
+                          "import -window root before.png\n"
                           "'" + (vemo::test::BinDir() / "docbridge-run").string() + "' --op 9 --user " + WideToUtf8(kUser) +
                           " > result.txt 2>bridge.err\n"
                           "import -window root after.png\n"
