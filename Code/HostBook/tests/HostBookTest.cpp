@@ -101,7 +101,7 @@ const char kDownloaded[] =
     "<Types><FileType>exe</FileType><FileType>PDF</FileType></Types></PelagoIni>";
 
 TEST(BuiltInTable, CountsAndFormsOfTheRows) {
-    ASSERT_EQ(kBuiltInRowCount, 182u);
+    ASSERT_EQ(kBuiltInRowCount, 184u);
     std::set<std::wstring> keys;
     std::set<int> ids;
     std::vector<std::wstring> noId;
@@ -139,12 +139,13 @@ TEST(BuiltInTable, CountsAndFormsOfTheRows) {
     EXPECT_EQ(templates, 60);
     EXPECT_EQ(signOn, 4);
     EXPECT_EQ(numbers, 2);
-    EXPECT_EQ(addresses, 110);
+    EXPECT_EQ(addresses, 112);
     EXPECT_EQ(words, 6);
     EXPECT_EQ(ids.size(), 171u);
     EXPECT_EQ(*ids.begin(), 0);
     EXPECT_EQ(*ids.rbegin(), 170);
-    EXPECT_EQ(noId, (std::vector<std::wstring>{L"OdataUrl", L"OdataUrlWeb", L"DownloadIniUrl", L"EpubServerUrl",
+    EXPECT_EQ(noId, (std::vector<std::wstring>{L"OdataUrl", L"OdataUrlWeb", L"VemoAcademicSearch", L"VemoTotalSearch",
+                                               L"DownloadIniUrl", L"EpubServerUrl",
                                                L"EpubAppId", L"DownloadServer", L"DownloadPlatform",
                                                L"DownloadRefererTag", L"DownloadRefererPrefix", L"MasterThesisDb",
                                                L"DoctorThesisDb"}));
