@@ -614,3 +614,65 @@ TEST_F(BridgeJobs, OnTheDisplayShowWordRaisesTheWordProcessorAboveAnotherWindow)
 }
 
 }  // namespace
+
+namespace {
+
+// The word processor's own citation add-in (libWordLinkX64.so, registered by vemo-regsvr as the
+// 64-bit add-in) in place of the recording one.
+TEST_F(BridgeJobs, WithTheCitationAddInEachSourcedNoteOfTheReportGetsOneCitationField) {
+    const fs::path sync = vemo::test::Root() / "User" / "Documents" / "Vemo Lumio";
+    fs::create_directories(sync / "vunlibrary" / "data" / "lumio");
+    // The default citation style, installed as the installation lays it down.
+    const fs::path styles = vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "DefaultStyle";
+    fs::create_directories(styles);
+    fs::copy_file(vemo::test::BinDir() / ".." / "share" / "DefaultStyle" / "国标7714-2005.els", styles / "国标7714-2005.els");
+    const fs::path module = vemo::test::Root() / "addin" / "libWordLinkX64.so";
+    fs::create_directories(module.parent_path());
+    fs::create_symlink(vemo::test::BinDir() / "libWordLinkX64.so", module);
+    int status = -1;
+    const std::string registered = vemo::test::ProgramOutput("vemo-regsvr", {module.string()}, &status);
+    ASSERT_EQ(status, 0) << registered;
+    WordBitness(64);
+    StartWord();
+    const long before = Count();
+    const BridgeResult r = Bridge(0, {"--unit", WideToUtf8(m_unit)});
+    EXPECT_EQ(r.result, "1");
+    EXPECT_TRUE(ShownOf(r.shown, {2, 4, 6, 25, 50})) << Text(r.shown);
+    const auto boxes = vemo::test::TakeMessageBoxes();
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+    ASSERT_EQ(Count(), before + 1);
+    const fs::path out = vemo::test::Root() / "cited.docx";
+    ASSERT_TRUE(SaveDocument(before + 1, out));
+    vemo::test::ChildProcess dump("wordctl", {"dump", out.string(), "--text"});
+    std::string all;
+    for (const std::string& line : dump.RemainingLines()) all += line + "\n";
+    EXPECT_EQ(dump.Wait(), 0);
+    // One citation field per sourced note, and the reference list the add-in keeps.
+    int citations = 0;
+    for (std::size_t at = 0; (at = all.find("\"code\":\"ADDIN VemoSM.Ref.", at)) != std::string::npos; ++at) ++citations;
+    EXPECT_EQ(citations, 2) << all;
+    EXPECT_NE(all.find("\"code\":\"ADDIN VemoSM.Bib\""), std::string::npos) << all;
+    // Read by another reader: each sourced note followed by its citation mark, numbered in the
+    // order of the document, then the list of the two records.
+    std::vector<std::string> expected = {"开题报告"};
+    int mark = 0;
+    for (const wchar_t* label : {L"国内发展现状", L"国外发展现状", L"背景及意义"}) {
+        expected.push_back(WideToUtf8(label));
+        for (const std::wstring& id : Labelled(label)) {
+            if (id == m_notes[0]) expected.push_back("国内研究一。[" + std::to_string(++mark) + "]");
+            if (id == m_notes[1]) expected.push_back("国内研究二。");
+            if (id == m_notes[2]) expected.push_back("国外 & 研究。[" + std::to_string(++mark) + "]");
+            if (id == m_notes[3]) expected.push_back("背景。");
+        }
+    }
+    expected.push_back("参考文献");
+    auto paragraphs = NonEmpty(DocxParagraphs(out));
+    ASSERT_EQ(paragraphs.size(), expected.size() + 2);
+    for (int entry : {1, 2}) {
+        EXPECT_EQ(paragraphs.back().rfind("[" + std::to_string(3 - entry) + "] ", 0), 0u) << paragraphs.back();
+        paragraphs.pop_back();
+    }
+    EXPECT_EQ(paragraphs, expected);
+}
+
+}  // namespace
