@@ -8,6 +8,7 @@
 //                   [--search TEXT] [--converter STATES] [--frame-command ID]...
 //                   [--popup TEXT [--popup-trace] [--popup-again TEXT]] [--shadow [--snap FILE.png]]
 //                   [--select-kind KIND] [--prop-state] [--dump-toolbar]
+//                   [--feedback [--feedback-fill FIELD=VALUE,...] [--feedback-send] [--feedback-timeout MS]]
 //
 // --frame-set and --toolbar-set write MainSetting\UIFrameSet and UIToolbarSet first; --size
 // gives the client area (default 1280x800, else the stored placement decides). --snap writes
@@ -56,6 +57,12 @@
 // order, "morebutton l,t,r,b" (frame client coordinates, empty when hidden) and, once the more
 // button was pressed, "menu" with the ids of the menu it showed. --snap then writes the frame's client area after the selection
 // (before the script, if any). Both close the frame and exit 0.
+// --feedback opens the feedback form as the frame's command does, once the tree has loaded;
+// --feedback-fill puts the values into the page's fields (TBName, TBEmail, TBUnitName,
+// TBHandPHone, TBTitle, TBContent), --snap writes the form, --feedback-send presses its send
+// element; the host prints "message TEXT" for each message the form showed and "closed=1" when
+// the form closed after an accepted send, else "closed=0". Without VEMO_UI_SCRIPT the form is
+// then closed and the host exits 0. --feedback-timeout sets the form's reply time-out.
 // --converter registers a stand-in converter component with the states "W,E,P,ADDIN,SPOOLER,
 // NOTEEXPRESS" (Demo/ConverterStandIn.h) for the environment check; without it the component
 // is missing.
@@ -71,6 +78,7 @@
 #include "Code/VemoLumio/Demo/ConverterStandIn.h"
 #include "Code/VemoLumio/Demo/DemoSupport.h"
 #include "Code/VemoLumio/Entry/MainRun.h"
+#include "Code/VemoLumio/Frame/FeedbackDlg.h"
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
@@ -95,7 +103,8 @@ const char kUsage[] =
     "                       [--progress-snap FILE.png [--progress-hold]] [--search TEXT]\n"
     "                       [--converter W,E,P,ADDIN,SPOOLER,NOTEEXPRESS] [--frame-command ID]...\n"
     "                       [--popup TEXT [--popup-trace] [--popup-again TEXT]] [--shadow [--snap FILE.png]]\n"
-    "                       [--select-kind KIND] [--prop-state] [--dump-toolbar]\n";
+    "                       [--select-kind KIND] [--prop-state] [--dump-toolbar]\n"
+    "                       [--feedback [--feedback-fill FIELD=VALUE,...] [--feedback-send] [--feedback-timeout MS]]\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -288,6 +297,8 @@ int main(int argc, char** argv) {
     bool dump = false, closePrograms = false, progressHold = false, searchGiven = false, stay = false;
     std::string search, popup, popupAgain;
     bool popupTrace = false, shadow = false, propState = false, dumpToolbar = false;
+    bool feedback = false, feedbackSend = false;
+    std::string feedbackFill;
     int selectKind = -1;
     std::vector<UINT> frameCommands;
     converter_standin::SStates converter;
@@ -315,6 +326,10 @@ int main(int argc, char** argv) {
         else if (a == "--shadow") shadow = true;
         else if (a == "--prop-state") propState = true;
         else if (a == "--dump-toolbar") dumpToolbar = true;
+        else if (a == "--feedback") feedback = true;
+        else if (a == "--feedback-send") feedbackSend = true;
+        else if (a == "--feedback-fill" && more) feedbackFill = argv[++i];
+        else if (a == "--feedback-timeout" && more) FeedbackDlg::SetReplyTimeOut(static_cast<DWORD>(std::atoi(argv[++i])));
         else if (a == "--select-kind" && more) selectKind = std::atoi(argv[++i]);
         else if (a == "--frame-command" && more) frameCommands.push_back(static_cast<UINT>(std::atoi(argv[++i])));
         else if (a == "--converter" && more) {
@@ -495,6 +510,33 @@ int main(int argc, char** argv) {
                 }
             }
             std::fflush(vemo::console::ResultOutput());
+            SendMessageW(wnd, WM_CLOSE, 0, 0);
+        } else if (feedback) {
+            CSimpleTabView& view = frame.Tabs().View();
+            demohost::ServeUntil(loop, [&] {
+                return frame.WorkspaceReady() && view.TreePane().PendingRequests() == 0 && !view.RestorePending();
+            }, 60000);
+            demohost::PumpAndPaint(wnd);
+            FeedbackDlg::SetShownHandler([&](FeedbackDlg& form) {
+                for (size_t from = 0; from < feedbackFill.size();) {
+                    size_t to = feedbackFill.find(',', from);
+                    if (to == std::string::npos) to = feedbackFill.size();
+                    const std::string pair = feedbackFill.substr(from, to - from);
+                    const size_t eq = pair.find('=');
+                    if (eq != std::string::npos) form.Host().SetValue(W(pair.substr(0, eq)), W(pair.substr(eq + 1)));
+                    from = to + 1;
+                }
+                demohost::PumpAndPaint(form.Window());
+                if (!snap.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(form.Window(), W(snap))) status = 1;
+                if (feedbackSend) form.Host().PressSend();
+                FILE* out = vemo::console::ResultOutput();
+                for (const std::wstring& m : form.Messages()) std::fprintf(out, "message %s\n", U(m).c_str());
+                std::fprintf(out, "closed=%d\n", form.Accepted() ? 1 : 0);
+                std::fflush(out);
+                if (!scripted) form.Close();
+            });
+            SendMessageW(wnd, WM_COMMAND, 32881, 0);
+            FeedbackDlg::SetShownHandler({});
             SendMessageW(wnd, WM_CLOSE, 0, 0);
         } else if (selectKind >= 0 || propState || dumpToolbar) {
             // The script waits until the node is shown.

@@ -4,6 +4,7 @@
 #include "Code/VemoLumio/Frame/CommandLog.h"
 
 #include "Code/VemoLumio/Entry/ExitProc.h"
+#include "Code/VemoLumio/Frame/FeedbackDlg.h"
 #include "Code/VemoLumio/Frame/FileTransferDlg.h"
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
 #include "Code/VemoLumio/Frame/UpdateCheck.h"
@@ -431,7 +432,8 @@ LRESULT CSimpleFrame::OnDownloadManage(WORD, WORD, HWND, BOOL&) {
 
 LRESULT CSimpleFrame::OnFeedback(WORD, WORD, HWND, BOOL&) {
     CLogged log(L"CSimpleFrame::OnFeedback", L"用户建议");
-    CXLOG_MSG(L"the feedback dialog is not in this program");
+    FeedbackDlg dialog;
+    dialog.DoModal(m_hWnd);
     return 0;
 }
 
