@@ -116,6 +116,25 @@ TEST_F(JotPadTest, PageRequestShowsTheSavePageDialogPresetAndSavesTheAddress) {
     EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"提示|保存网页资料成功"});
 }
 
+// The same dialog on a display, as the headless picture shows it.
+TEST_F(JotPadTest, PageRequestDialogShownOnADisplay) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or import missing";
+    const std::wstring param = L"<Param><Title>显示的网页</Title><Type>1</Type><Url>http://example.org/shown</Url></Param>";
+    EXPECT_EQ(Run(param, "snap page.png\nclose\n"), 0);
+    const fs::path headless = m_dir / "page.png";
+    const fs::path shown = vemo::test::Root() / "shown";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(
+                  shown, vemo::test::BinDir() / "JotPad",
+                  {"<Param><Title>显示的网页</Title><Type>1</Type><Url>http://example.org/shown</Url></Param>"},
+                  "snap done.png\nwait 600000\n"),
+              0);
+    // The dialog's options group (title, source and choice lines) is drawn as headless.
+    EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "done.png", 544, 130), 0);
+    // On the screen (its rows above the title's edit box, where the display's caret blinks).
+    EXPECT_GE(vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 50).first, 0);
+}
+
 // Every command line that is no page request of the clipper's runs the note path: without a
 // selection on this process's clipboard the capture asks for one, and JotPad ends with 0; a
 // page request needs Type exactly "1".

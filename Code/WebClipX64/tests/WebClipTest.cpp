@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Code/WebClipX64/HandOver.h"
@@ -18,6 +19,7 @@
 #include "Platform/Com/ClassTable.h"
 #include "Platform/Com/DispatchObject.h"
 #include "Platform/Com/ObjectSite.h"
+#include "Platform/Net/WinSock2.h"
 #include "Platform/System/Process.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Window.h"
@@ -325,6 +327,76 @@ TEST(WebClip, TheOtherBrowsersBuildHandsOverTheSame) {
     EXPECT_NE(starts[0].find((dir / "JotPad").string()), std::string::npos) << starts[0];
     EXPECT_NE(starts[0].find("<Type>1</Type>"), std::string::npos) << starts[0];
     EXPECT_NE(ClipperLog().find("JotPad路径:" + dir.string() + "\\JotPad.exe"), std::string::npos) << ClipperLog();
+}
+
+// A port that refuses, and one that accepts and never reads: the call still ends with S_OK,
+// nothing is started and no box shows.
+TEST(WebClip, AMainProgramThatDoesNotListenOrReadLeavesTheCallQuiet) {
+    const fs::path dir = ModuleWithJotPad();
+    Register(dir / "libWebClipX64.so");
+    vemo::test::LoopbackHttpServer web;
+    web.Route("/p.html", vemo::test::HttpResponse::Answer(200, Page("t", "<p>x</p>"), "text/html"));
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &DefWindowProcW;
+    wc.lpszClassName = L"CSimpleFrame";
+    RegisterClassExW(&wc);
+    HWND frame = CreateWindowExW(0, L"CSimpleFrame", L"Vemo Lumio", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+    SetPropW(frame, L"Vemo Lumio", reinterpret_cast<HANDLE>(1));
+    // Nobody listens.
+    HostRun r = RunHost(web.Url("/p.html"), {"--menu", kPage});
+    EXPECT_NE(r.out.find("done 0x00000000"), std::string::npos) << r.out;
+    // A listener that accepts and never reads nor closes.
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        SOCKET listen = socket(AF_INET, SOCK_STREAM, 0);
+        SOCKADDR_IN a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<WORD>(vemo::platform::LoopbackPort(9526)));
+        a.sin_addr.S_un.S_addr = htonl(0x7f000001);
+        ASSERT_EQ(bind(listen, reinterpret_cast<SOCKADDR*>(&a), sizeof(a)), 0);
+        ASSERT_EQ(::listen(listen, 4), 0);
+        SOCKET held = INVALID_SOCKET;
+        std::thread accepting([&] { held = accept(listen, nullptr, nullptr); });
+        r = RunHost(web.Url("/p.html"), {"--menu", kPage});
+        EXPECT_NE(r.out.find("done 0x00000000"), std::string::npos) << r.out;
+        accepting.join();
+        closesocket(held);
+        closesocket(listen);
+        WSACleanup();
+    }
+    DestroyWindow(frame);
+    EXPECT_TRUE(JotPadStarts().empty());
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+}
+
+// A title of 1 MB: whole on the port; cut to fit JotPad's command line, which still starts.
+TEST(WebClip, AHugeTitleGoesWholeToThePortAndCutToJotPad) {
+    const fs::path dir = ModuleWithJotPad();
+    Register(dir / "libWebClipX64.so");
+    vemo::test::LoopbackHttpServer web;
+    web.Route("/p.html", vemo::test::HttpResponse::Answer(200, Page(std::string(1 << 20, 'T'), "<p>x</p>"), "text/html"));
+    {
+        FakeMain main;
+        RunHost(web.Url("/p.html"), {"--menu", kPage});
+        const auto texts = main.listener.WaitTexts(1);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find("<Title>" + std::string(1 << 20, 'T') + "</Title>"), std::string::npos);
+    }
+    RunHost(web.Url("/p.html"), {"--menu", kPage});
+    const auto starts = JotPadStarts();
+    ASSERT_EQ(starts.size(), 1u);
+    const std::string program = vemo::text::WideToUtf8(vemo::platform::QuoteArgument((dir / "JotPad").wstring())) + " ";
+    const size_t at = starts[0].find(program);
+    ASSERT_NE(at, std::string::npos);
+    std::string param = starts[0].substr(at + program.size());
+    param = std::regex_replace(param, std::regex("\\\\r\\\\n"), "\r\n");
+    EXPECT_LE(vemo::text::Utf8ToWide(param).size(), webclip::kMaxParamChars);
+    EXPECT_GT(vemo::text::Utf8ToWide(param).size(), webclip::kMaxParamChars - 100);
+    EXPECT_NE(param.find("<Type>1</Type>"), std::string::npos);
+    EXPECT_NE(param.find("<Url>" + web.Url("/p.html") + "</Url>"), std::string::npos);
 }
 
 // The text the class writes, for untrusted titles and URLs: escaped, without what XML cannot
