@@ -34,6 +34,29 @@ std::vector<std::string> DocxParagraphs(const fs::path& file) {
     return lines;
 }
 
+// The paragraphs of a document as a word processor (LibreOffice, with a profile of the test's
+// root) opens it and writes it out as text, one a line.
+std::vector<std::string> OfficeText(const fs::path& file) {
+    const fs::path out = vemo::test::Root() / "office-text";
+    fs::create_directories(out);
+    int status = -1;
+    const std::string log = vemo::test::ProgramOutput(
+        "/usr/bin/soffice",
+        {"--headless", "-env:UserInstallation=file://" + (vemo::test::Root() / "office-profile").string(),
+         "--convert-to", "txt:Text (encoded):UTF8", "--outdir", out.string(), file.string()},
+        &status);
+    std::string text = vemo::test::ReadFile(out / (file.stem().string() + ".txt"));
+    if (status != 0 || text.empty()) return {"<not opened: " + log + ">"};
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 std::vector<std::string> NonEmpty(std::vector<std::string> lines) {
     lines.erase(std::remove(lines.begin(), lines.end(), std::string()), lines.end());
     return lines;
@@ -483,6 +506,15 @@ TEST_F(BridgeJobs, SaveAsWordWritesADocumentAndQuitsOnlyAWordProcessorItStarted)
         at = found;
     }
     EXPECT_EQ(all.find("脚本"), std::string::npos) << all;
+    // A word processor opens it with the same text.
+    std::string office;
+    for (const std::string& p : NonEmpty(OfficeText(target))) office += p + "|";
+    at = 0;
+    for (const char* piece : {"开题报告", "第一段 加粗 与 斜体。", "作者", "年份", "张三", "2020", "结尾 & 致谢"}) {
+        const std::size_t found = office.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << piece << "\n" << office;
+        at = found;
+    }
 
     // With the user's paper open: it stays and so does the word processor; a target folder
     // that does not exist fails the job with the message.
@@ -673,6 +705,11 @@ TEST_F(BridgeJobs, WithTheCitationAddInEachSourcedNoteOfTheReportGetsOneCitation
         paragraphs.pop_back();
     }
     EXPECT_EQ(paragraphs, expected);
+    // A word processor opens it and reads the same.
+    auto office = NonEmpty(OfficeText(out));
+    ASSERT_EQ(office.size(), expected.size() + 2) << office[0];
+    office.resize(expected.size());
+    EXPECT_EQ(office, expected);
 }
 
 }  // namespace
