@@ -144,7 +144,8 @@ int CProposalSmithApp::Dispatch(const std::wstring& type, const std::wstring& da
         PS_DETAIL(kInit, L"插入笔记到Word");
         if (!HasNoteId(data)) {
             PS_DETAIL(kInit, L"插入笔记数据格式不正确");
-            return kExitNormal;
+            // Notes data that are no XML at all are a failed command, not an empty list.
+            return IsWellFormedXml(data) ? kExitNormal : kExitHandlerFailed;
         }
         PS_DETAIL(kInit, L"插入笔记");
         if (!InsertNotes(data)) return kExitHandlerFailed;

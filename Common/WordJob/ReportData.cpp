@@ -115,6 +115,7 @@ std::wstring BuildReportDataXml(const ReportSections& sections) {
 
 bool HasWordOperations(const std::wstring& dataText) { return HasElement(dataText, L"WordOperations"); }
 bool HasNoteId(const std::wstring& dataText) { return HasElement(dataText, L"NoteId"); }
+bool IsWellFormedXml(const std::wstring& dataText) { return Load(dataText) != nullptr; }
 
 bool ReadReportData(ReportData& data, const std::wstring& dataText) {
     IXMLDOMDocumentPtr doc = Load(dataText);

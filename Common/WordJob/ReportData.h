@@ -38,6 +38,8 @@ std::wstring BuildReportDataXml(const ReportSections& sections);
 // Whether an element of that name stands at any depth.
 bool HasWordOperations(const std::wstring& dataText);
 bool HasNoteId(const std::wstring& dataText);
+// Whether the text is one well-formed XML document.
+bool IsWellFormedXml(const std::wstring& dataText);
 // The sections of the first "ProposalSmiths" element (a later section of the same label
 // replaces an earlier one).
 bool ReadReportData(ReportData& data, const std::wstring& dataText);

@@ -397,6 +397,8 @@ TEST_F(BridgeJobs, InsertNotesTypesAtTheCursorAndCitesTheSourcedNote) {
          "1", {2, 4, 6, 8, 10, 12, 33}},
         // No note in any unit.
         {"<VunUuids><VunUuid id=\"" + unit + "\"/><NoteId>x</NoteId></VunUuids>", "1", {2, 4, 6, 8, 10, 100}},
+        // Not XML: a failed job, nothing typed.
+        {"<VunUuid id=\"" + unit + "\"><NoteId>" + WideToUtf8(m_notes[3]) + "</NoteId>", "0", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.xml);

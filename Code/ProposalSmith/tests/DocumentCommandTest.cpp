@@ -267,7 +267,10 @@ TEST_F(NoteCommands, NoNotesOrBadXmlTypeNothing) {
     } cases[] = {
         {L"<VunUuids><VunUuid id=\"" + m_unit + L"\"/><NoteId>x</NoteId></VunUuids>", 0,
          Steps({"2", "4", "6", "8", "10", "100"})},
-        {L"<VunUuids><VunUuid id=\"u\"><NoteId>x</NoteId></VunUuids>", 0, ""},  // no NoteId element read: not run
+        // Not well formed: a failed command, nothing run.
+        {L"<VunUuids><VunUuid id=\"u\"><NoteId>x</NoteId></VunUuids>", 1, ""},
+        // Well formed without a note: nothing run.
+        {L"<VunUuids><VunUuid id=\"u\"/></VunUuids>", 0, ""},
     };
     for (const auto& c : cases) {
         std::string progress;
