@@ -32,7 +32,7 @@ void CViewNoteList::RefreshOrAddItem(const std::shared_ptr<SNoteInfo>& note) {
         if (made->widget) made->widget->Show(TRUE, FALSE, FALSE);
     }
     if (auto prompt = Ctrl(kNewPrompt)) prompt->Show(FALSE, TRUE, FALSE);
-    Relayout();
+    // The regrouping lays the window out once for the whole batch.
     AskRegroup();
 }
 
@@ -114,7 +114,6 @@ void CViewNoteList::RemoveNoteItem(const std::wstring& unit, const std::wstring&
     if (list && item->widget) list->RemoveChild(item->widget);
     if (m_nSelected == item->index) m_nSelected = -1;
     m_items.erase(item->index);
-    Relayout();
 }
 
 void CViewNoteList::OnDeleteNoteNotice(Text noteId, Text unitGuid, Text, int) {
