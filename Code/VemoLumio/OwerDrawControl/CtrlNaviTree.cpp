@@ -14,6 +14,7 @@
 #include "Platform/Gdi/Icons.h"
 #include "Platform/Gdi/ImageList.h"
 #include "Platform/Text/CodePage.h"
+#include "Code/VemoLumio/Views/LiteratureClipboard.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 
 namespace OwerDrawControl {
@@ -78,10 +79,12 @@ HWND CCtrlNaviTree::Create(HWND parent, const RECT& rect, DWORD style, UINT id) 
         if (HFONT font = m_factory->GetFont(kTreeFont, 0)) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
         SendMessageW(h, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(m_factory->GetColorRef(kTreeBackColour, 0)));
     }
-    // Its own drop target: its items as CF_TEXT, files as CF_HDROP.
+    // Its own drop target: its items as CF_TEXT, files as CF_HDROP, records of any program's
+    // list in the literature format.
     SetTargetWindow(h);
     if (SUCCEEDED(RegisterDragDrop(h, this)))
-        for (CLIPFORMAT format : {static_cast<CLIPFORMAT>(CF_TEXT), static_cast<CLIPFORMAT>(CF_HDROP)})
+        for (CLIPFORMAT format : {static_cast<CLIPFORMAT>(CF_TEXT), static_cast<CLIPFORMAT>(CF_HDROP),
+                                  static_cast<CLIPFORMAT>(LiteratureClipboardFormat())})
             AddSuportedFormat(FORMATETC{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
     return h;
 }
@@ -713,6 +716,29 @@ CCtrlNaviTree::SDropPlan CCtrlNaviTree::PlanDrop(HTREEITEM dragged, HTREEITEM ta
     return plan;
 }
 
+std::vector<CCtrlNaviTree::SDropPlan> CCtrlNaviTree::PlanRecordsDrop(const ClipBrdItems& records, HTREEITEM target,
+                                                                      bool copy) {
+    std::vector<SDropPlan> plans;
+    SItemData* T = GetItemData(target);
+    auto builtIn = [](const std::wstring& vun) { return vun == kTempReadGuid || vun == kBrowserImportGuid; };
+    // Records go into a folder of a unit of the user's own.
+    if (!T || T->nType != eItemFolder || builtIn(T->sVunGuid) || records.empty()) return plans;
+    for (const auto& r : records) {
+        if (!r) continue;
+        SDropPlan plan;
+        plan.obj = r->sLiterGuid;
+        plan.srcFolder = r->sFolderGuid;
+        plan.srcVun = r->sVunGuid;
+        plan.dstFolder = T->sObjGuid;
+        plan.dstVun = T->sVunGuid;
+        if (r->sVunGuid == T->sVunGuid && r->sFolderGuid == T->sObjGuid) plan.action = SDropPlan::eNothing;
+        else if (builtIn(r->sVunGuid) || copy) plan.action = SDropPlan::eCopyLiterature;
+        else plan.action = SDropPlan::eMoveLiterature;
+        plans.push_back(plan);
+    }
+    return plans;
+}
+
 bool CCtrlNaviTree::RunDrop(const SDropPlan& p) {
     if (p.action == SDropPlan::eRefused) return false;
     if (p.action == SDropPlan::eNothing || !m_sb) return true;
@@ -760,6 +786,20 @@ bool CCtrlNaviTree::OnDrop(POINTL screenPoint, FORMATETC* format, STGMEDIUM& med
         if (paths.empty()) return false;
         for (const std::wstring& path : paths)
             if (path.size() < 520 && m_openFile) m_openFile(path);
+        return true;
+    }
+    if (format->cfFormat == LiteratureClipboardFormat()) {
+        // Records of a list, of this program or another: read within the block, ids checked.
+        ClipBrdItems records;
+        if (!ReadItemsFromBlock(medium.hGlobal, records) || records.empty()) return false;
+        TVHITTESTINFO hit{};
+        hit.pt = POINT{screenPoint.x, screenPoint.y};
+        ScreenToClient(m_hWnd, &hit.pt);
+        const auto target =
+            reinterpret_cast<HTREEITEM>(SendMessageW(m_hWnd, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        const std::vector<SDropPlan> plans = PlanRecordsDrop(records, target, copy);
+        if (plans.empty()) return false;
+        for (const SDropPlan& plan : plans) RunDrop(plan);
         return true;
     }
     if (format->cfFormat != CF_TEXT) return true;

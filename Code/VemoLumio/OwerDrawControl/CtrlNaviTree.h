@@ -18,7 +18,10 @@
 // (PlanDrop) and goes to the data middle layer (SetDataLayer); the tree itself is changed by
 // the data server's notices, not by the drop. Dropped files go one by one, in the order the
 // data object lists them, to the file opener (SetFileOpener); a name longer than 520
-// characters is skipped, never cut. Text dropped from other programs is never read.
+// characters is skipped, never cut. Text dropped from other programs is never read. Records
+// dropped in the literature format ("VemoClipbrdData", from this program's lists or another
+// program's) go into the folder under the point (PlanRecordsDrop); a block that does not parse,
+// names no valid record or lands elsewhere is refused (no effect).
 
 #include <map>
 #include <memory>
@@ -28,6 +31,7 @@
 
 #include "Code/VemoLumio/NaviTree/ItemData.h"
 #include "Code/VemoLumio/Panes/DragDropHelper.h"
+#include "Code/VemoLumio/Views/LiteratureClipboard.h"
 #include "Header/PaneWorks/UIFactory.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/CommCtrl.h"
@@ -136,6 +140,10 @@ public:
         std::wstring obj, srcFolder, dstFolder, srcVun, dstVun;
     };
     SDropPlan PlanDrop(HTREEITEM dragged, HTREEITEM target, bool copy);
+    // What dropping records of a list on `target` does, one plan each: only a folder of a unit
+    // that is not built in takes them (else none); records already in it stay, the built-in
+    // units' records and those dropped with the copy key are copied, the others moved.
+    std::vector<SDropPlan> PlanRecordsDrop(const ClipBrdItems& records, HTREEITEM target, bool copy);
 
     // The drop-target hooks.
     bool QueryDrop(FORMATETC*, IDataObject*) override { return true; }

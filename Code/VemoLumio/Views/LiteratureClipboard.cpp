@@ -1,5 +1,7 @@
 #include "Code/VemoLumio/Views/LiteratureClipboard.h"
 
+#include <algorithm>
+#include <cstring>
 #include <cwctype>
 
 #include "Platform/Controls/Clipboard.h"
@@ -66,21 +68,41 @@ bool ParseClipboardXml(const std::wstring& xml, ClipBrdItems& items) {
     return true;
 }
 
-BOOL CopyLiteratureToClipboard(HWND owner, const ClipBrdItems& items) {
+HGLOBAL MakeItemsBlock(const ClipBrdItems& items) {
     const std::u16string text = vemo::text::WideToUtf16(BuildClipboardXml(items));
-    if (!OpenClipboard(owner)) return FALSE;
-    EmptyClipboard();
     const size_t bytes = (text.size() + 1) * sizeof(char16_t);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    bool set = false;
-    if (block) {
-        if (void* p = GlobalLock(block)) {
-            std::memcpy(p, text.c_str(), bytes);
-            GlobalUnlock(block);
-            set = SetClipboardData(LiteratureClipboardFormat(), block) != nullptr;
-        }
-        if (!set) GlobalFree(block);
+    if (!block) return nullptr;
+    void* p = GlobalLock(block);
+    if (!p) {
+        GlobalFree(block);
+        return nullptr;
     }
+    std::memcpy(p, text.c_str(), bytes);
+    GlobalUnlock(block);
+    return block;
+}
+
+bool ReadItemsFromBlock(HGLOBAL block, ClipBrdItems& items) {
+    if (!block) return false;
+    const size_t size = std::min<size_t>(GlobalSize(block), kMaxClipboardBytes);
+    const auto* p = static_cast<const char16_t*>(GlobalLock(block));
+    if (!p) return false;
+    const size_t units = size / sizeof(char16_t);
+    size_t n = 0;
+    while (n < units && p[n] != 0) ++n;
+    const std::u16string text(p, n);
+    GlobalUnlock(block);
+    items.clear();
+    return ParseClipboardXml(vemo::text::Utf16ToWide(text), items);
+}
+
+BOOL CopyLiteratureToClipboard(HWND owner, const ClipBrdItems& items) {
+    if (!OpenClipboard(owner)) return FALSE;
+    EmptyClipboard();
+    HGLOBAL block = MakeItemsBlock(items);
+    const bool set = block && SetClipboardData(LiteratureClipboardFormat(), block) != nullptr;
+    if (block && !set) GlobalFree(block);
     CloseClipboard();
     return set ? TRUE : FALSE;
 }
@@ -88,21 +110,14 @@ BOOL CopyLiteratureToClipboard(HWND owner, const ClipBrdItems& items) {
 BOOL ReadClipboardItems(HWND owner, ClipBrdItems& items) {
     const UINT format = LiteratureClipboardFormat();
     if (!OpenClipboard(owner)) return FALSE;
-    std::u16string text;
-    bool found = false;
+    ClipBrdItems read;
+    bool found = false, parsed = false;
     if (HANDLE block = GetClipboardData(format)) {
-        const size_t size = std::min<size_t>(GlobalSize(block), kMaxClipboardBytes);
-        if (const auto* p = static_cast<const char16_t*>(GlobalLock(block))) {
-            const size_t units = size / sizeof(char16_t);
-            size_t n = 0;
-            while (n < units && p[n] != 0) ++n;
-            text.assign(p, n);
-            GlobalUnlock(block);
-            found = true;
-        }
+        found = true;
+        parsed = ReadItemsFromBlock(static_cast<HGLOBAL>(block), read);
     }
     CloseClipboard();
-    if (!found) return FALSE;
-    items.clear();
-    return ParseClipboardXml(vemo::text::Utf16ToWide(text), items) ? TRUE : FALSE;
+    if (!found || !parsed) return FALSE;
+    items = std::move(read);
+    return TRUE;
 }

@@ -39,6 +39,11 @@ bool IsIdText(const std::wstring& text, bool builtIn);
 std::wstring BuildClipboardXml(const ClipBrdItems& items);
 // The entries of an XML text, appended to `items`; false when it does not parse.
 bool ParseClipboardXml(const std::wstring& xml, ClipBrdItems& items);
+// A block of the format holding the entries (GlobalAlloc, the caller's); null when it cannot
+// be made. The entries of such a block from anywhere (a drop, the clipboard): read within the
+// block's size and kMaxClipboardBytes, up to its first zero; false when it does not parse.
+HGLOBAL MakeItemsBlock(const ClipBrdItems& items);
+bool ReadItemsFromBlock(HGLOBAL block, ClipBrdItems& items);
 // Replaces the clipboard with the entries; false when the clipboard cannot be opened or the
 // data cannot be set (the clipboard is then empty).
 BOOL CopyLiteratureToClipboard(HWND owner, const ClipBrdItems& items);

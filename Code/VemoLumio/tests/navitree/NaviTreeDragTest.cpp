@@ -344,3 +344,143 @@ TEST(NaviTreeDragVault, DropsReachTheDataServer) {
     ASSERT_EQ(units.size(), 2u);
     EXPECT_EQ(units[0]->sVunGuid, u1);
 }
+
+// Records dropped in the literature format: only a folder of a unit of the user's own takes
+// them; those already there stay, the built-in units' are copied, the rest moved unless the
+// copy key was held.
+TEST(NaviTreeDrop, RecordsGoIntoAFolderByTheRules) {
+    STreeWindow w;
+    const std::wstring u = L"0123456789ABCDEF0123456789ABCDEF", f = L"11111111111111111111111111111111",
+                       g = L"22222222222222222222222222222222", r = L"33333333333333333333333333333333";
+    HTREEITEM root = w.Add(TVI_ROOT, eItemVunRoot, L"", L"", L"学习单元");
+    HTREEITEM unit = w.Add(root, eItemVunOpened, u, u, L"单元");
+    HTREEITEM folder = w.Add(unit, eItemFolder, u, f, L"甲");
+    HTREEITEM temp = w.Add(TVI_ROOT, eItemFolder, kTempReadGuid, kTempReadGuid, L"临时阅读");
+    auto record = [&](const std::wstring& vun, const std::wstring& from) {
+        auto c = std::make_shared<SClipBrdData>();
+        c->sLiterGuid = r;
+        c->sFolderGuid = from;
+        c->sVunGuid = vun;
+        return ClipBrdItems{c};
+    };
+    using A = Plan::EAction;
+    const struct {
+        const char* name;
+        ClipBrdItems records;
+        HTREEITEM target;
+        bool copy;
+        std::vector<A> actions;
+    } cases[] = {
+        {"from another folder", record(u, g), folder, false, {A::eMoveLiterature}},
+        {"with the copy key", record(u, g), folder, true, {A::eCopyLiterature}},
+        {"already there", record(u, f), folder, false, {A::eNothing}},
+        {"from the temporary unit", record(kTempReadGuid, kTempReadGuid), folder, false, {A::eCopyLiterature}},
+        {"on a unit", record(u, g), unit, false, {}},
+        {"on the root", record(u, g), root, false, {}},
+        {"into the temporary unit", record(u, g), temp, false, {}},
+        {"on no item", record(u, g), nullptr, false, {}},
+        {"no records", {}, folder, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<A> actions;
+        for (const Plan& p : w.tree.PlanRecordsDrop(c.records, c.target, c.copy)) {
+            actions.push_back(p.action);
+            EXPECT_EQ(p.obj, r);
+            EXPECT_EQ(p.dstFolder, f);
+            EXPECT_EQ(p.dstVun, u);
+            EXPECT_EQ(p.srcFolder, c.records[0]->sFolderGuid);
+        }
+        EXPECT_EQ(actions, c.actions);
+    }
+}
+
+// A list's records dropped on a folder from outside (another program's data object): moved,
+// or copied with the copy key, as the data server then lists them; blocks that are not the
+// format's text, or name no valid record, are refused.
+TEST(NaviTreeDragVault, RecordsDroppedFromAListArriveInTheFolder) {
+    rv::VaultWithSwitchboard vault;
+    std::string why;
+    ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
+    ISwitchboard& sb = vault.sb();
+    const std::wstring user = L"drag";
+    const std::wstring u = rv::SeedUnit(sb, user, L"单元一");
+    const std::wstring a = rv::SeedFolder(sb, user, u, u, L"文献夹A");
+    const std::wstring b = rv::SeedFolder(sb, user, u, u, L"文献夹B");
+    auto seed = [&](const wchar_t* title) {
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sTitle = title;
+        return rv::SeedRecord(sb, user, u, a, r);
+    };
+    const std::wstring moved = seed(L"移动的"), copied = seed(L"复制的");
+    STreeWindow w;
+    w.tree.SetDataLayer(&sb, user);
+    HTREEITEM unit = w.Add(TVI_ROOT, eItemVunOpened, u, u, L"单元一");
+    w.Add(unit, eItemFolder, u, a, L"文献夹A");
+    HTREEITEM folderB = w.Add(unit, eItemFolder, u, b, L"文献夹B");
+    w.tree.Expand(unit);
+    RECT row{};
+    ASSERT_TRUE(w.tree.GetItemRect(folderB, &row, true));
+    const POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+    const FORMATETC format{static_cast<CLIPFORMAT>(LiteratureClipboardFormat()), nullptr, DVASPECT_CONTENT, -1,
+                           TYMED_HGLOBAL};
+    auto offer = [&](HGLOBAL block) {
+        IDataObject* data = vemo::platform::ole::CreateDataObject();
+        FORMATETC f = format;
+        STGMEDIUM medium{};
+        medium.tymed = TYMED_HGLOBAL;
+        medium.hGlobal = block;
+        data->SetData(&f, &medium, TRUE);
+        return data;
+    };
+    auto records = [&](const std::wstring& literature) {
+        auto c = std::make_shared<SClipBrdData>();
+        c->sLiterGuid = literature;
+        c->sFolderGuid = a;
+        c->sVunGuid = u;
+        return MakeItemsBlock(ClipBrdItems{c});
+    };
+    auto keysIn = [&](const std::wstring& folder) {
+        RecordList<SLiteratureInfo> list;
+        EXPECT_EQ(sb.GetLiteratureOfCategory(list, u, user, folder, -1, -1), 0);
+        std::vector<std::wstring> keys;
+        for (const auto& r : list) keys.push_back(r->sLiterGuid);
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    auto sorted = [](std::vector<std::wstring> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+
+    IDataObject* move = offer(records(moved));
+    EXPECT_EQ(vemo::platform::ole::InjectDrop(w.tree.GetHWND(), at, move, MK_LBUTTON), static_cast<DWORD>(DROPEFFECT_MOVE));
+    move->Release();
+    EXPECT_EQ(keysIn(b), std::vector<std::wstring>({moved}));
+    EXPECT_EQ(keysIn(a), std::vector<std::wstring>({copied}));
+    IDataObject* copy = offer(records(copied));
+    EXPECT_EQ(vemo::platform::ole::InjectDrop(w.tree.GetHWND(), at, copy, MK_LBUTTON | MK_CONTROL),
+              static_cast<DWORD>(DROPEFFECT_COPY));
+    copy->Release();
+    EXPECT_EQ(keysIn(b), sorted({moved, copied}));
+    EXPECT_EQ(keysIn(a), std::vector<std::wstring>({copied}));
+
+    // Not the format's text: no terminator inside the block's size, not XML, no valid id.
+    auto bytes = [](const std::string& raw) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, raw.size());
+        if (!raw.empty()) std::memcpy(GlobalLock(block), raw.data(), raw.size());
+        GlobalUnlock(block);
+        return block;
+    };
+    const std::u16string unterminated = u"<ClipBoardData><CopyItem id=\"x\"";
+    const std::u16string badId = u"<ClipBoardData><CopyItem id=\"../../x\" foderid=\"y\" type=\"4\" vunuuid=\"z\" bCut=\"0\"/></ClipBoardData>";
+    const std::string cases[] = {
+        std::string(reinterpret_cast<const char*>(unterminated.data()), unterminated.size() * 2),
+        std::string(reinterpret_cast<const char*>(badId.data()), (badId.size() + 1) * 2), std::string("\0\0", 2), "abc"};
+    for (const std::string& raw : cases) {
+        IDataObject* bad = offer(bytes(raw));
+        EXPECT_EQ(vemo::platform::ole::InjectDrop(w.tree.GetHWND(), at, bad, MK_LBUTTON), static_cast<DWORD>(DROPEFFECT_NONE));
+        bad->Release();
+    }
+    EXPECT_EQ(keysIn(b), sorted({moved, copied}));
+}
