@@ -160,8 +160,10 @@ void SetTimeouts(int fd, int seconds) {
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
 }
 
-// One request per connection; false when the peer cannot be reached or goes away.
-bool Exchange(DWORD pid, const std::vector<uint8_t>& request, Reply* reply, int timeoutSec) {
+// One request per connection; false when the peer cannot be reached or goes away. With
+// `extra`, a reply that is ok is followed by that many bytes more, read into it.
+bool Exchange(DWORD pid, const std::vector<uint8_t>& request, Reply* reply, int timeoutSec, uint8_t* extra = nullptr,
+              size_t extraSize = 0) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     sockaddr_un a;
@@ -178,7 +180,7 @@ bool Exchange(DWORD pid, const std::vector<uint8_t>& request, Reply* reply, int 
             reply->result = Get<int64_t>(p);
             reply->pid = Get<uint32_t>(p);
             reply->tid = Get<uint32_t>(p);
-            ok = true;
+            ok = !extra || !reply->ok || RecvAll(fd, extra, extraSize);
         }
     }
     close(fd);
@@ -251,7 +253,7 @@ bool DecodeCall(const uint8_t* p, size_t n, ForeignCall* c) {
     return true;
 }
 
-// A window call: the reply, then the call with its outputs.
+// A window call: the reply, then (served) the call with its outputs.
 void HandleWindowCall(int fd, const Request& rq) {
     Reply r;
     ForeignCall call;
@@ -262,7 +264,7 @@ void HandleWindowCall(int fd, const Request& rq) {
     } else {
         r.ok = 1;
     }
-    if (WriteReply(fd, r)) {
+    if (WriteReply(fd, r) && r.ok) {
         const std::vector<uint8_t> b = EncodeCall(call);
         SendAll(fd, b.data(), b.size());
     }
@@ -479,29 +481,11 @@ bool RemoteWindowCall(HWND h, ForeignCall* call) {
     rq.data = EncodeCall(*call);
     rq.hasData = 1;
     rq.cbData = static_cast<uint32_t>(rq.data.size());
-    const std::vector<uint8_t> frame = EncodeRequest(rq);
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        SetError(ERROR_NOT_ENOUGH_MEMORY);
-        return false;
-    }
-    sockaddr_un a;
-    socklen_t len;
-    SockAddr(owner, &a, &len);
-    bool ok = false;
-    uint32_t error = ERROR_INVALID_WINDOW_HANDLE;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), len) == 0) {
-        SetTimeouts(fd, kIoTimeoutSec);
-        uint8_t reply[kReplySize];
-        uint8_t outputs[kForeignCallFields * sizeof(int64_t)];
-        if (SendAll(fd, frame.data(), frame.size()) && RecvAll(fd, reply, sizeof reply)) {
-            const uint8_t* p = reply;
-            const uint32_t served = Get<uint32_t>(p);
-            error = Get<uint32_t>(p);
-            ok = served && RecvAll(fd, outputs, sizeof outputs) && DecodeCall(outputs, sizeof outputs, call);
-        }
-    }
-    close(fd);
+    Reply r;
+    uint8_t outputs[kForeignCallFields * sizeof(int64_t)];
+    const bool ok = Exchange(owner, EncodeRequest(rq), &r, kIoTimeoutSec, outputs, sizeof outputs) && r.ok &&
+                    DecodeCall(outputs, sizeof outputs, call);
+    const uint32_t error = r.error;
     if (!ok) SetError(error ? error : ERROR_INVALID_WINDOW_HANDLE);
     return ok;
 }

@@ -210,32 +210,24 @@ bool SeedReport() {
     return true;
 }
 
-void WorkerReport200(benchmark::State& state) {
-    if (!g_word || g_reportData.empty()) {
+// The worker run with a command on the seeded notes, each iteration to its end.
+void RunOnNotes(benchmark::State& state, const wchar_t* type, const std::wstring& data) {
+    if (!g_word || data.empty()) {
         state.SkipWithError("the word processor stand-in or the notes are missing");
         return;
     }
     std::wstring xml;
-    docbridge::BuildOperationXml(L"ProposalSmith", L"\\\\.\\pipe\\nobody", g_reportData, L"", &xml);
+    docbridge::BuildOperationXml(type, L"\\\\.\\pipe\\nobody", data, L"", &xml);
     const std::wstring line = docbridge::EncodeCommand(xml);
     for (auto _ : state) {
-        if (RunToEnd(BinDir() / "ProposalSmith", line) != 0) state.SkipWithError("the report failed");
+        if (RunToEnd(BinDir() / "ProposalSmith", line) != 0) state.SkipWithError("the command failed");
     }
 }
+
+void WorkerReport200(benchmark::State& state) { RunOnNotes(state, L"ProposalSmith", g_reportData); }
 BENCHMARK(WorkerReport200)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void WorkerInsertNotes200(benchmark::State& state) {
-    if (!g_word || g_notesData.empty()) {
-        state.SkipWithError("the word processor stand-in or the notes are missing");
-        return;
-    }
-    std::wstring xml;
-    docbridge::BuildOperationXml(L"InsertNotes", L"\\\\.\\pipe\\nobody", g_notesData, L"", &xml);
-    const std::wstring line = docbridge::EncodeCommand(xml);
-    for (auto _ : state) {
-        if (RunToEnd(BinDir() / "ProposalSmith", line) != 0) state.SkipWithError("InsertNotes failed");
-    }
-}
+void WorkerInsertNotes200(benchmark::State& state) { RunOnNotes(state, L"InsertNotes", g_notesData); }
 BENCHMARK(WorkerInsertNotes200)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void WorkerSaveAsWord(benchmark::State& state) {
