@@ -264,6 +264,10 @@ typedef struct tagNMLINK {
 #define PROGRESS_CLASSW L"msctls_progress32"
 #define PBS_SMOOTH 0x01
 #define PBS_VERTICAL 0x04
+#define PBS_MARQUEE 0x08
+#define PBST_NORMAL 0x0001
+#define PBST_ERROR 0x0002
+#define PBST_PAUSED 0x0003
 #define PBM_SETRANGE (WM_USER + 1)
 #define PBM_SETPOS (WM_USER + 2)
 #define PBM_DELTAPOS (WM_USER + 3)
@@ -274,6 +278,9 @@ typedef struct tagNMLINK {
 #define PBM_GETPOS (WM_USER + 8)
 #define PBM_SETBARCOLOR (WM_USER + 9)
 #define PBM_SETBKCOLOR CCM_SETBKCOLOR
+#define PBM_SETMARQUEE (WM_USER + 10)
+#define PBM_SETSTATE (WM_USER + 16)
+#define PBM_GETSTATE (WM_USER + 17)
 #define CLR_DEFAULT 0xFF000000L
 #define CLR_NONE 0xFFFFFFFFL
 typedef struct {
@@ -468,6 +475,7 @@ HWND DragImageWindow();
 
 #include "Platform/Controls/TabUpDown.h"
 #include "Platform/Controls/DateTimePick.h"
+#include "Platform/Controls/TaskDialogTypes.h"
 
 namespace vemo::platform::controls {
 

@@ -388,6 +388,16 @@ BOOL EndDialog(HWND hDlg, INT_PTR nResult) {
     return TRUE;
 }
 
+LONG GetDialogBaseUnits() {
+    static const LONG units = [] {
+        Dialog d;
+        d.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        MeasureFont(&d);
+        return static_cast<LONG>(MAKELONG(d.baseX, d.baseY));
+    }();
+    return units;
+}
+
 BOOL MapDialogRect(HWND hDlg, LPRECT lpRect) {
     Dialog* d = Find(hDlg);
     if (!d || !lpRect) return FALSE;

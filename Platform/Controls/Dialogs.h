@@ -78,5 +78,9 @@ INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndPa
 // Ends a modal dialog's loop with nResult (a modeless dialog is hidden). FALSE for a window
 // that is no dialog of a template.
 BOOL EndDialog(HWND hDlg, INT_PTR nResult);
+// The dialog base units of the layer's dialog font (DEFAULT_GUI_FONT): the average character
+// width in the low word, the character height in the high word (MapDialogRect's units for a
+// template without a font of its own).
+LONG GetDialogBaseUnits();
 // Dialog units of hDlg's font to pixels. FALSE for a window that is no dialog of a template.
 BOOL MapDialogRect(HWND hDlg, LPRECT lpRect);

@@ -1,6 +1,8 @@
 // The "msctls_progress32" class: a range (0 to 100 at first), a position kept inside it and
 // a step; drawn as a frame filled from the left (from the bottom with PBS_VERTICAL) by the
-// share of the range the position has reached.
+// share of the range the position has reached. With PBS_MARQUEE, PBM_SETMARQUEE starts (a
+// timer of the given period, 30 ms for 0) or stops a block that runs along the bar instead;
+// PBM_SETSTATE colours the bar green (normal), red (error) or yellow (paused).
 #include <algorithm>
 
 #include "Platform/Controls/ControlBase.h"
@@ -12,6 +14,9 @@ using namespace detail;
 
 constexpr COLORREF kBar = RGB(6, 176, 37);
 constexpr COLORREF kTrough = RGB(230, 230, 230);
+constexpr COLORREF kErrorBar = RGB(218, 38, 38);
+constexpr COLORREF kPausedBar = RGB(218, 203, 38);
+constexpr UINT_PTR kMarqueeTimer = 1;
 
 class ProgressBar {
 public:
@@ -56,6 +61,27 @@ public:
                 return Swap(bar_, static_cast<COLORREF>(l));
             case PBM_SETBKCOLOR:
                 return Swap(back_, static_cast<COLORREF>(l));
+            case PBM_SETMARQUEE:
+                if (!(GetWindowLongW(h_, GWL_STYLE) & PBS_MARQUEE)) return FALSE;
+                marquee_ = w != 0;
+                if (marquee_) SetTimer(h_, kMarqueeTimer, l ? static_cast<UINT>(l) : 30, nullptr);
+                else KillTimer(h_, kMarqueeTimer);
+                InvalidateRect(h_, nullptr, FALSE);
+                return TRUE;
+            case WM_TIMER:
+                if (w != kMarqueeTimer) break;
+                ++marqueeStep_;
+                InvalidateRect(h_, nullptr, FALSE);
+                return 0;
+            case PBM_SETSTATE: {
+                if (w < PBST_NORMAL || w > PBST_PAUSED) return 0;
+                const int old = state_;
+                state_ = static_cast<int>(w);
+                InvalidateRect(h_, nullptr, FALSE);
+                return old;
+            }
+            case PBM_GETSTATE:
+                return state_;
             default:
                 break;
         }
@@ -89,6 +115,20 @@ private:
         RECT inner = c;
         InflateRect(&inner, -1, -1);
         Fill(dc, inner, back_ == CLR_DEFAULT ? kTrough : back_);
+        const COLORREF bar = state_ == PBST_ERROR    ? kErrorBar
+                             : state_ == PBST_PAUSED ? kPausedBar
+                             : bar_ == CLR_DEFAULT   ? kBar
+                                                     : bar_;
+        if (GetWindowLongW(h_, GWL_STYLE) & PBS_MARQUEE) {
+            // A block of a fifth of the bar, moving 4 pixels a step and coming in again at the left.
+            if (!marquee_) return;
+            const int width = inner.right - inner.left, block = std::max(1, width / 5);
+            const int at = width > 0 ? (marqueeStep_ * 4) % (width + block) - block : 0;
+            RECT run{std::max(inner.left, inner.left + at), inner.top, std::min(inner.right, inner.left + at + block),
+                     inner.bottom};
+            if (run.right > run.left) Fill(dc, run, bar);
+            return;
+        }
         const long long span = static_cast<long long>(high_) - low_;
         if (span <= 0) return;
         RECT done = inner;
@@ -96,12 +136,15 @@ private:
             done.top = inner.bottom - static_cast<LONG>((inner.bottom - inner.top) * (pos_ - low_) / span);
         else
             done.right = inner.left + static_cast<LONG>((inner.right - inner.left) * (pos_ - low_) / span);
-        if (done.right > done.left && done.bottom > done.top) Fill(dc, done, bar_ == CLR_DEFAULT ? kBar : bar_);
+        if (done.right > done.left && done.bottom > done.top) Fill(dc, done, bar);
     }
 
     HWND h_;
     int low_ = 0, high_ = 100, pos_ = 0, step_ = 10;
     COLORREF bar_ = CLR_DEFAULT, back_ = CLR_DEFAULT;
+    int state_ = PBST_NORMAL;
+    bool marquee_ = false;
+    int marqueeStep_ = 0;
 };
 
 }  // namespace

@@ -224,6 +224,28 @@ BOOL SystemParametersInfoW(UINT uiAction, UINT, PVOID pvParam, UINT) {
             if (!pvParam) break;
             *static_cast<BOOL*>(pvParam) = FALSE;
             return TRUE;
+        // Nor does it animate client areas.
+        case SPI_GETCLIENTAREAANIMATION:
+            if (!pvParam) break;
+            *static_cast<BOOL*>(pvParam) = FALSE;
+            return TRUE;
+        // The fonts of captions, menus, status lines and messages are the GUI font's face.
+        case SPI_GETNONCLIENTMETRICS: {
+            auto* m = static_cast<NONCLIENTMETRICSW*>(pvParam);
+            if (!m || m->cbSize < sizeof(NONCLIENTMETRICSW)) break;
+            const UINT size = m->cbSize;
+            *m = NONCLIENTMETRICSW{};
+            m->cbSize = size;
+            LOGFONTW gui{};
+            GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui);
+            m->iBorderWidth = 1;
+            m->iScrollWidth = m->iScrollHeight = GetSystemMetrics(SM_CXVSCROLL);
+            m->iCaptionWidth = m->iCaptionHeight = GetSystemMetrics(SM_CYCAPTION);
+            m->iSmCaptionWidth = m->iSmCaptionHeight = GetSystemMetrics(SM_CYCAPTION);
+            m->iMenuWidth = m->iMenuHeight = GetSystemMetrics(SM_CYMENU);
+            m->lfCaptionFont = m->lfSmCaptionFont = m->lfMenuFont = m->lfStatusFont = m->lfMessageFont = gui;
+            return TRUE;
+        }
         default:
             break;
     }

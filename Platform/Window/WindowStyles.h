@@ -47,6 +47,9 @@
 #define WS_EX_LAYERED 0x00080000L
 #define WS_EX_APPWINDOW 0x00040000L
 #define WS_EX_NOACTIVATE 0x08000000L
+#define WS_EX_RIGHT 0x00001000L
+#define WS_EX_RTLREADING 0x00002000L
+#define WS_EX_LAYOUTRTL 0x00400000L
 
 // Class styles, colours, cursors.
 #define CS_VREDRAW 0x0001
@@ -208,6 +211,27 @@
 #define SPI_GETWHEELSCROLLLINES 0x0068
 #define SPI_GETFLATMENU 0x1022
 #define SPI_GETDROPSHADOW 0x1024
+#define SPI_GETNONCLIENTMETRICS 0x0029
+#define SPI_GETCLIENTAREAANIMATION 0x1042
+// SPI_GETNONCLIENTMETRICS: cbSize set by the caller; every font is the layer's GUI font.
+typedef struct tagNONCLIENTMETRICSW {
+    UINT cbSize;
+    int iBorderWidth;
+    int iScrollWidth;
+    int iScrollHeight;
+    int iCaptionWidth;
+    int iCaptionHeight;
+    LOGFONTW lfCaptionFont;
+    int iSmCaptionWidth;
+    int iSmCaptionHeight;
+    LOGFONTW lfSmCaptionFont;
+    int iMenuWidth;
+    int iMenuHeight;
+    LOGFONTW lfMenuFont;
+    LOGFONTW lfStatusFont;
+    LOGFONTW lfMessageFont;
+    int iPaddedBorderWidth;
+} NONCLIENTMETRICSW, *LPNONCLIENTMETRICSW;
 
 // ImmSetCompositionWindow styles.
 #define CFS_DEFAULT 0x0000

@@ -1,6 +1,7 @@
 // The journal table tool over a 10,000-row catalogue. Targets: filter plus sort <= 30 ms;
 // the table HTML of a 100-row, 10-column page <= 2 ms; that text parsed <= 10 ms; 100 look-ups
-// of row ids on the parsed page <= 0.1 ms each; pinyin initials >= 5 MB/s.
+// of row ids on the parsed page <= 0.1 ms each; pinyin initials >= 5 MB/s; the service's
+// question (title, warning icon, content, four buttons) laid out and first drawn <= 30 ms.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "Code/ManuscriptPost/Data/DBTableData.h"
 #include "Code/ManuscriptPost/Data/Utilities.h"
 #include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
+#include "Code/ManuscriptPost/Dialogs/TaskDialog.h"
 #include "Code/ManuscriptPost/Dialogs/TextHelpers.h"
 #include "Common/CipherDb/CipherDb.h"
 #include "Platform/Html/HtmlDocument.h"
@@ -118,6 +120,35 @@ void BM_PinyinInitials(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_PinyinInitials);
+
+// From ShowTaskDialog until the dialog, shown, has painted every control, then closed by its
+// first button.
+HRESULT CALLBACK DrawnThenClicked(HWND h, UINT n, WPARAM, LPARAM, LONG_PTR) {
+    if (n == TDN_CREATED) {
+        ShowWindow(h, SW_SHOWNA);
+        RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PostMessageW(h, TDM_CLICK_BUTTON, 101, 0);
+    }
+    return S_OK;
+}
+
+void BM_TaskDialogLaidOutAndDrawn(benchmark::State& state) {
+    const TASKDIALOG_BUTTON buttons[] = {{101, L"替换"}, {102, L"全部替换"}, {103, L"保留"}, {104, L"全部保留"}};
+    TASKDIALOGCONFIG c{};
+    c.cbSize = sizeof c;
+    c.pszWindowTitle = L"提示";
+    c.pszMainIcon = TD_WARNING_ICON;
+    c.pszContent = L"期刊“中国科学”已经存在，是否替换？";
+    c.cButtons = 4;
+    c.pButtons = buttons;
+    c.pfCallback = DrawnThenClicked;
+    for (auto _ : state) {
+        int button = 0;
+        ShowTaskDialog(&c, &button, nullptr, nullptr);
+        if (button != 101) state.SkipWithError("the dialog did not end with its button");
+    }
+}
+BENCHMARK(BM_TaskDialogLaidOutAndDrawn)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

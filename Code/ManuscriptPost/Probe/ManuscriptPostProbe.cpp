@@ -13,6 +13,7 @@
 #include "Code/ManuscriptPost/Data/GlobalConfig.h"
 #include "Code/ManuscriptPost/Data/StartupUpdate.h"
 #include "Code/ManuscriptPost/Data/Utilities.h"
+#include "Code/ManuscriptPost/Probe/TaskDialogVerb.h"
 #include "Code/ManuscriptPost/Probe/TaskVerbs.h"
 #include "Code/ManuscriptPost/Probe/ToolVerbs.h"
 #include "Common/Log/CxLog.h"
@@ -33,7 +34,8 @@ int Usage() {
                  "            [--html KINDS [--from N --to M]] [--edit SCRIPT] [--requests] |\n"
                  "       row write ID KEY FILE | row read FILE |\n"
                  "       copy SRC DST [--key K] | download URL FILE [--unzip DIR] [--key K] |\n"
-                 "       zip OUT.zip BASE FILE... | unzip ARCHIVE DIR [--index N] | update-data\n");
+                 "       zip OUT.zip BASE FILE... | unzip ARCHIVE DIR [--index N] | update-data |\n"
+                 "       taskdialog SPEC.json [--callback-log]\n");
     return 2;
 }
 
@@ -279,6 +281,7 @@ int main(int argc, char** argv) {
     std::string verb = argv[1];
     if (const int task = RunTaskVerb(argc, argv); task >= 0) return task;
     if (const int tool = RunToolVerb(argc, argv); tool >= 0) return tool;
+    if (const int dialog = RunTaskDialogVerb(argc, argv); dialog >= 0) return dialog;
     if (verb == "config" && argc == 2) return Config();
     if (verb == "update" && argc == 2) return Update();
     if (verb == "tables" && argc == 2) return Tables();
