@@ -14,10 +14,9 @@
 #include <string>
 
 #include "Header/Quobex/IZyNCtrl.h"
-#include "Platform/Com/DispatchObject.h"
 #include "Platform/Com/ObjectSite.h"
 #include "Platform/Controls/AxHost.h"
-#include "Platform/Html/WebBrowser.h"
+#include "Platform/Html/DocumentStub.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Window/UiScript.h"
@@ -26,28 +25,13 @@
 namespace {
 
 // A page's document, as far as the control asks it: its address.
-class PageDocument final : public vemo::platform::com::DispatchObject<IHTMLDocument2> {
+class PageDocument final : public vemo::platform::html::DocumentStub {
 public:
-    explicit PageDocument(std::wstring url) : DispatchObject<IHTMLDocument2>(IID_IHTMLDocument2), m_url(std::move(url)) {}
+    explicit PageDocument(std::wstring url) : m_url(std::move(url)) {}
     HRESULT get_URL(BSTR* p) override {
         *p = SysAllocString(m_url.c_str());
         return S_OK;
     }
-    HRESULT get_title(BSTR* p) override {
-        *p = SysAllocString(L"");
-        return S_OK;
-    }
-    HRESULT put_title(BSTR) override { return E_NOTIMPL; }
-    const CHtmlDocument* Page() const override { return nullptr; }
-    HRESULT put_designMode(BSTR) override { return E_NOTIMPL; }
-    HRESULT get_designMode(BSTR*) override { return E_NOTIMPL; }
-    HRESULT execCommand(BSTR, VARIANT_BOOL, VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT queryCommandState(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT queryCommandEnabled(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT queryCommandValue(BSTR, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT get_selection(IHTMLSelectionObject**) override { return E_NOTIMPL; }
-    HRESULT get_body(IHTMLElement**) override { return E_NOTIMPL; }
-    HRESULT focus() override { return E_NOTIMPL; }
 
 private:
     std::wstring m_url;

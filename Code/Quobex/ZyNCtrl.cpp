@@ -6,7 +6,6 @@
 // HostBook names; a program's own container counts as local) and only after the user agreed
 // in a box that names the site and the number of records; anything else answers false and
 // writes nothing.
-#include <cwctype>
 #include <string>
 
 #include "Code/Quobex/NotesFile.h"
@@ -190,11 +189,5 @@ STDAPI DllRegisterServer() { return _AtlModule.DllRegisterServer(); }
 STDAPI DllUnregisterServer() { return _AtlModule.DllUnregisterServer(); }
 // "user" (any case) registers for the current user alone; a failed registration is undone.
 STDAPI DllInstall(BOOL bInstall, LPCWSTR cmdLine) {
-    std::wstring arg(cmdLine ? cmdLine : L"");
-    for (auto& c : arg) c = static_cast<wchar_t>(towlower(c));
-    if (arg == L"user") AtlSetPerUserRegistration(true);
-    HRESULT hr = bInstall ? DllRegisterServer() : DllUnregisterServer();
-    if (bInstall && FAILED(hr)) DllUnregisterServer();
-    AtlSetPerUserRegistration(false);
-    return hr;
+    return vemo::platform::com::InstallServer(bInstall, cmdLine, &DllRegisterServer, &DllUnregisterServer);
 }

@@ -1,7 +1,6 @@
 // The browser clipper's class and module exports. Compiled twice: as WebClipX64 with the
 // identities of GatherNoteX64, and with WEBCLIP_OTHER_BROWSER as WebClip with those of
 // GatherNote; the behaviour is the same.
-#include <cwctype>
 #include <string>
 
 #include "Code/WebClipX64/HandOver.h"
@@ -139,11 +138,5 @@ STDAPI DllUnregisterServer() {
 }
 // "user" (any case) registers for the current user alone; a failed registration is undone.
 STDAPI DllInstall(BOOL bInstall, LPCWSTR cmdLine) {
-    std::wstring arg(cmdLine ? cmdLine : L"");
-    for (auto& c : arg) c = static_cast<wchar_t>(towlower(c));
-    if (arg == L"user") AtlSetPerUserRegistration(true);
-    HRESULT hr = bInstall ? DllRegisterServer() : DllUnregisterServer();
-    if (bInstall && FAILED(hr)) DllUnregisterServer();
-    AtlSetPerUserRegistration(false);
-    return hr;
+    return vemo::platform::com::InstallServer(bInstall, cmdLine, &DllRegisterServer, &DllUnregisterServer);
 }

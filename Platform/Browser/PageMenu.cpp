@@ -6,10 +6,9 @@
 
 #include "Platform/Browser/Internal.h"
 #include "Platform/Com/ClassTable.h"
-#include "Platform/Com/DispatchObject.h"
 #include "Platform/Controls/Clipboard.h"
 #include "Platform/Controls/Menus.h"
-#include "Platform/Html/WebBrowser.h"
+#include "Platform/Html/DocumentStub.h"
 #include "Platform/System/GlobalMemory.h"
 #include "Platform/System/Registry.h"
 #include "Platform/Text/Unicode.h"
@@ -31,10 +30,9 @@ std::wstring StringValue(HKEY key, const wchar_t* name) {
 BSTR Bstr(const std::wstring& s) { return SysAllocStringLen(s.data(), static_cast<UINT>(s.size())); }
 
 // The document object of a view: the three members add-ons read.
-class PageDocument final : public vemo::platform::com::DispatchObject<IHTMLDocument2> {
+class PageDocument final : public vemo::platform::html::DocumentStub {
 public:
-    explicit PageDocument(std::weak_ptr<View> view)
-        : DispatchObject<IHTMLDocument2>(IID_IHTMLDocument2), m_view(std::move(view)) {}
+    explicit PageDocument(std::weak_ptr<View> view) : m_view(std::move(view)) {}
 
     HRESULT get_URL(BSTR* p) override {
         if (!p) return E_POINTER;
@@ -62,16 +60,6 @@ public:
         if (cmd == L"copy" && v->HasSelection()) *pfRet = VARIANT_TRUE;
         return S_OK;
     }
-    HRESULT put_title(BSTR) override { return E_NOTIMPL; }
-    const CHtmlDocument* Page() const override { return nullptr; }
-    HRESULT put_designMode(BSTR) override { return E_NOTIMPL; }
-    HRESULT get_designMode(BSTR*) override { return E_NOTIMPL; }
-    HRESULT execCommand(BSTR, VARIANT_BOOL, VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT queryCommandState(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT queryCommandValue(BSTR, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT get_selection(IHTMLSelectionObject**) override { return E_NOTIMPL; }
-    HRESULT get_body(IHTMLElement**) override { return E_NOTIMPL; }
-    HRESULT focus() override { return E_NOTIMPL; }
 
 private:
     std::shared_ptr<View> Live() const {

@@ -18,12 +18,14 @@
 //   OBJECT_ENTRY_AUTO(CLSID, class) puts a class into the map of the library it is compiled
 //   into; the map keeps the order of the entries' construction (a library's files in link
 //   order). The module handle comes from DllMain (m_hInstance), or from the module's own address.
-//   With AtlSetPerUserRegistration(true) (Registrar.h) it registers for the user alone.
+//   With AtlSetPerUserRegistration(true) (Registrar.h) it registers for the user alone;
+//   vemo::platform::com::InstallServer is the body of a server's DllInstall.
 //
 // The map and the module pointer belong to the library that compiles this header in (hidden
 // symbols), so each server library of a process has its own.
 
 #include <atomic>
+#include <cwctype>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -339,6 +341,25 @@ inline HRESULT RegisterModuleTypeLibrary(CAtlModule& module, bool doRegister) {
 }
 
 }  // namespace vemo::platform::com::detail
+
+namespace vemo::platform::com {
+
+// What a server's DllInstall does: registers (bInstall) or unregisters through the module's
+// own DllRegisterServer and DllUnregisterServer, for the current user alone when the command
+// line is "user" (any case), else for the machine; a failed registration is undone.
+inline HRESULT InstallServer(BOOL bInstall, LPCWSTR cmdLine, HRESULT (*registerServer)(),
+                             HRESULT (*unregisterServer)()) {
+    std::wstring arg(cmdLine ? cmdLine : L"");
+    for (auto& c : arg) c = static_cast<wchar_t>(towlower(c));
+    const bool perUser = arg == L"user";
+    if (perUser) AtlSetPerUserRegistration(true);
+    const HRESULT hr = bInstall ? registerServer() : unregisterServer();
+    if (bInstall && FAILED(hr)) unregisterServer();
+    if (perUser) AtlSetPerUserRegistration(false);
+    return hr;
+}
+
+}  // namespace vemo::platform::com
 
 template <class T>
 class CAtlDllModuleT : public CAtlModuleT<T> {
