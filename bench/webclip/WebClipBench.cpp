@@ -9,8 +9,11 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "Header/Quobex/IZyNCtrl.h"
 #include "Platform/Base/Root.h"
@@ -23,7 +26,6 @@
 #include "Platform/Window/Window.h"
 #include "bench/BenchOverVault.h"
 #include "tests/harness/RecordVaultProcess.h"
-#include "tests/support/TextListener.h"
 
 namespace fs = std::filesystem;
 namespace browser = vemo::platform::browser;
@@ -37,7 +39,9 @@ std::string g_root;
 // notify port read to the end of each connection.
 class MainProgram {
 public:
-    MainProgram() : m_port(vemo::platform::LoopbackPort(9526)) {
+    MainProgram() {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = &DefWindowProcW;
@@ -46,15 +50,51 @@ public:
         m_window = CreateWindowExW(0, L"CSimpleFrame", L"Vemo Lumio", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                                    nullptr, nullptr, nullptr);
         SetPropW(m_window, L"Vemo Lumio", reinterpret_cast<HANDLE>(1));
+        m_listen = socket(AF_INET, SOCK_STREAM, 0);
+        BOOL one = TRUE;
+        setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&one), sizeof(one));
+        SOCKADDR_IN a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<WORD>(vemo::platform::LoopbackPort(9526)));
+        a.sin_addr.S_un.S_addr = htonl(0x7f000001);
+        m_ok = bind(m_listen, reinterpret_cast<SOCKADDR*>(&a), sizeof(a)) == 0 && listen(m_listen, 64) == 0;
+        if (m_ok) m_thread = std::thread([this] { Accept(); });
     }
-    ~MainProgram() { DestroyWindow(m_window); }
-    bool ok() const { return m_port.ok() && m_window; }
+    ~MainProgram() {
+        shutdown(m_listen, SD_BOTH);
+        if (m_thread.joinable()) m_thread.join();
+        closesocket(m_listen);
+        DestroyWindow(m_window);
+        WSACleanup();
+    }
+    bool ok() const { return m_ok && m_window; }
     // Waits until n texts have been read whole.
-    bool WaitTexts(size_t n) { return m_port.WaitTexts(n).size() >= n; }
+    bool WaitTexts(size_t n) {
+        std::unique_lock<std::mutex> l(m_lock);
+        return m_changed.wait_for(l, std::chrono::seconds(10), [&] { return m_texts >= n; });
+    }
 
 private:
-    TextListener m_port;
+    void Accept() {
+        for (;;) {
+            SOCKET c = accept(m_listen, nullptr, nullptr);
+            if (c == INVALID_SOCKET) return;
+            char buf[4096];
+            while (recv(c, buf, sizeof(buf), 0) > 0) {
+            }
+            closesocket(c);
+            std::lock_guard<std::mutex> g(m_lock);
+            ++m_texts;
+            m_changed.notify_all();
+        }
+    }
     HWND m_window = nullptr;
+    SOCKET m_listen = INVALID_SOCKET;
+    bool m_ok = false;
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    size_t m_texts = 0;
 };
 
 bool Register(const std::string& module) {
