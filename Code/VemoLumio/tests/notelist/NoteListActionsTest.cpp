@@ -1,6 +1,9 @@
 // What the note list does with its cards over the data server: deleting by the list's kind,
 // emptying the bin, restoring (reopening a closed unit first), the title edited in place,
 // stars, the menus, Word and the note's source.
+#include <cstdlib>
+#include <filesystem>
+
 #include "Code/VemoLumio/tests/notelist/NoteListFixture.h"
 
 namespace notelist_test {
@@ -210,6 +213,85 @@ TEST_F(NoteListActions, StarsMenusWordAndTheSource) {
     EXPECT_EQ(FrameLog::Lines(), Texts{L"show 4 " + unit + L" " + liter});
     EXPECT_FALSE(v.OpenNoteSource(bare, unit));
     EXPECT_EQ(boxes.Take(), Texts{L"提示|笔记来源不存在"});
+}
+
+// A note's own source path goes to the shell only as a document (no parameters), and only as
+// a file inside the sync folder or a web address; printing writes the note's page only for a
+// real position id.
+TEST_F(NoteListActions, SourcePathsOpenOnlyInsideTheSyncFolderOrOnTheWebAndPrintingNeedsARealPositionId) {
+    setenv("VEMO_SHELL_RECORD", "1", 1);
+    std::wstring root;
+    ASSERT_EQ(sb().GetSyncRootPath(root, L"", kUser), 0);
+    auto posix = [](std::wstring p) {
+        for (wchar_t& c : p)
+            if (c == L'\\') c = L'/';
+        return std::filesystem::path(U(p));
+    };
+    std::filesystem::create_directories(posix(root));
+    vemo::test::WriteFile(posix(root + L"doc.pdf"), "%PDF-1.4\n");
+    const auto outside = vemo::test::Root() / "outside.pdf";
+    vemo::test::WriteFile(outside, "%PDF-1.4\n");
+    struct Case {
+        std::wstring source;
+        bool opened;
+    } cases[] = {
+        {root + L"doc.pdf", true},
+        {root + L"missing.pdf", false},
+        {W(outside.string()), false},
+        {root + L"..\\..\\outside.pdf", false},
+        {L"https://example.org/paper?id=1", true},
+        {L"https://example.org/a \"b\" -c", false},
+        {L"file:///etc/passwd", false},
+        {L"calc.exe", false},
+    };
+    View::CViewNoteList& v = NewView();
+    Boxes boxes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U(c.source));
+        auto n = std::make_shared<SNoteInfo>();
+        n->sNoteGuid = NewNoteId();
+        n->sVunGuid = unit;
+        n->sTitle = L"来源";
+        n->sNoteSource = c.source;
+        ASSERT_EQ(sb().AddNote(n, {}, unit, kUser, 0), 0);
+        std::error_code ec;
+        std::filesystem::remove(vemo::test::Root() / "shell.log", ec);
+        boxes.Take();
+        EXPECT_EQ(v.OpenNoteSource(n->sNoteGuid, unit), c.opened);
+        const std::string log = vemo::test::ReadFile(vemo::test::Root() / "shell.log");
+        if (c.opened) {
+            std::string file;  // as the log escapes it
+            for (char ch : U(c.source)) file += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+            EXPECT_NE(log.find("\tOpen\t" + file + "\t\t"), std::string::npos) << log;
+            EXPECT_TRUE(boxes.Take().empty());
+        } else {
+            EXPECT_TRUE(log.empty()) << log;
+            EXPECT_EQ(boxes.Take(), Texts{L"提示|笔记来源不存在"});
+        }
+    }
+    unsetenv("VEMO_SHELL_RECORD");
+
+    // Printing: the page is written under the note's position id, only when it is one.
+    const std::wstring good = AddNote(unit, L"打印", L"", L"", {}, L"<p>打印的正文</p>");
+    auto bad = std::make_shared<SNoteInfo>();
+    bad->sNoteGuid = NewNoteId();
+    bad->sVunGuid = unit;
+    bad->sTitle = L"坏的位置";
+    bad->sPosID = L"..\\..\\escape";
+    ASSERT_EQ(sb().AddNote(bad, {}, unit, kUser, 0), 0);
+    ASSERT_EQ(v.ShowItem(Item(5, unit), 0), 0);
+    v.PrintNote(v.ItemOfNote(bad->sNoteGuid));
+    bool escaped = false;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(vemo::test::Root()))
+        if (e.path().filename() == "escape" || e.path().string().find("escape") != std::string::npos) escaped = true;
+    EXPECT_FALSE(escaped);
+    std::shared_ptr<SNoteInfo> printed;
+    ASSERT_EQ(sb().GetNoteInfo(printed, unit, kUser, good, 0, -1), 0);
+    v.PrintNote(v.ItemOfNote(good));
+    bool written = false;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(vemo::test::Root()))
+        if (e.path().filename() == "note.html" && e.path().parent_path().filename() == U(printed->sPosID)) written = true;
+    EXPECT_TRUE(written);
 }
 
 }  // namespace

@@ -132,6 +132,33 @@ TEST_F(NoteListHost, TheSortChoiceIsStoredAndAFreshProcessListsInTheSameOrder) {
     EXPECT_EQ(stored->sSortName, L"笔记上次学习时间");
 }
 
+// The mouse and keys of a user: the sort label opens the sort menu, a right click on a card the
+// note menu, whose first entry hands the note to Word through the frame.
+TEST_F(NoteListHost, TheSortLabelAndACardOpenTheirMenus) {
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元");
+    const std::wstring b = AddNote(unit, L"乙", L"2026-03-02 10:00:00");
+    const std::wstring a = AddNote(unit, L"甲", L"2026-03-01 10:00:00");
+    const auto script = vemo::test::Root() / "script.txt";
+    vemo::test::WriteFile(script,
+                          "click 95 21\nkey Down\nkey Return\n"      // the sort menu: 笔记标题
+                          "click 876 100 right\nkey Down\nkey Return\n"  // the first card's menu: Word
+                          "close\n");
+    const auto frameLog = vemo::test::Root() / "frame.log";
+    setenv("VEMO_UI_SCRIPT", script.string().c_str(), 1);
+    int status = -1;
+    const std::string out =
+        Host({"--kind", "5", "--unit", U(unit), "--dump-rows", "--frame-log", frameLog.string()}, &status);
+    unsetenv("VEMO_UI_SCRIPT");
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_TRUE(Rows(out, "group").empty()) << out;
+    const auto notes = Rows(out, "note");
+    ASSERT_EQ(notes.size(), 2u);
+    const std::string first = U(View::CollateUtf16(L"甲", L"乙") < 0 ? a : b);
+    EXPECT_EQ(notes[0][1], first);
+    const std::string log = vemo::test::ReadFile(frameLog);
+    EXPECT_NE(log.find("<NoteId>" + first + "</NoteId>"), std::string::npos) << log;
+}
+
 // On a display the list shows as it is drawn headless.
 TEST_F(NoteListHost, ShownOnADisplayAsDrawn) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
