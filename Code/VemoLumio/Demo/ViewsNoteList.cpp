@@ -122,7 +122,7 @@ int RunNoteList(View::CViewNoteList& v, HWND top, const SNoteListOptions& o, con
             selected = item;
         }
     for (int c : commands) {
-        if (c >= 32890 && c <= 32944) v.RunFrameCommand(c);
+        if (c >= 32890 && c <= 32944) SendMessageW(v.GetHwnd(), WM_COMMAND, static_cast<WPARAM>(c), 0);  // as the frame relays it
         else if (c >= 1204 && c <= 1208) v.RunBinMenuCommand(c - 1000, selected);
         else if (c >= 201 && c <= 208) v.RunNoteMenuCommand(c, selected);
     }

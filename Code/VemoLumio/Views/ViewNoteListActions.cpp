@@ -173,7 +173,7 @@ int CViewNoteList::OnUIEvent(Oru::EVENTTYPE event, const std::shared_ptr<Oru::IC
     }
     // Commands: the buttons of the window and the cards, or the frame's (no control).
     if (!ctrl) {
-        RunFrameCommand(static_cast<int>(wParam));
+        RunFrameCommand(LOWORD(wParam));
         return 1;
     }
     auto item = ItemOfControl(ctrl);

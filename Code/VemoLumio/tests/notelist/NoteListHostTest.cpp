@@ -159,6 +159,31 @@ TEST_F(NoteListHost, TheSortLabelAndACardOpenTheirMenus) {
     EXPECT_NE(log.find("<NoteId>" + first + "</NoteId>"), std::string::npos) << log;
 }
 
+// The frame's delete command on the selected card, relayed as the frame relays it: the
+// question, the note to the bin, the bin's node refreshed.
+TEST_F(NoteListHost, TheFramesDeleteCommandMovesTheSelectedNoteToTheBin) {
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元");
+    const std::wstring a = AddNote(unit, L"甲", L"2026-03-01 10:00:00");
+    const std::wstring b = AddNote(unit, L"乙", L"2026-03-02 10:00:00");
+    const auto frameLog = vemo::test::Root() / "frame.log";
+    int status = -1;
+    const std::string out = Host({"--kind", "5", "--unit", U(unit), "--select", U(a), "--command", "32893",
+                                  "--frame-log", frameLog.string()},
+                                 &status);
+    ASSERT_EQ(status, 0) << out;
+    RecordList<SNoteInfo> bin;
+    ASSERT_EQ(sb().GetMultiRecycleNoteInfo(bin, unit, kUser, -1), 0);
+    ASSERT_EQ(bin.size(), 1u);
+    EXPECT_EQ(bin[0]->sNoteGuid, a);
+    const std::string boxes = vemo::test::ReadFile(vemo::test::Root() / "messagebox.log");
+    EXPECT_NE(boxes.find("确定要将该笔记放入笔记回收站吗？"), std::string::npos) << boxes;
+    EXPECT_NE(boxes.find("笔记删除成功"), std::string::npos) << boxes;
+    EXPECT_NE(vemo::test::ReadFile(frameLog).find("2026\t5\t" + U(unit)), std::string::npos);
+    std::shared_ptr<SNoteInfo> kept;
+    ASSERT_EQ(sb().GetNoteInfo(kept, unit, kUser, b, 0, -1), 0);
+    EXPECT_EQ(kept->nIsRecycled, 0);
+}
+
 // On a display the list shows as it is drawn headless.
 TEST_F(NoteListHost, ShownOnADisplayAsDrawn) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
