@@ -146,6 +146,11 @@ TEST(Path, ShellPathHelpers) {
     std::wstring file = W(R()) + L"\\exists.txt";
     EXPECT_TRUE(PathFileExistsW(file.c_str()));
     EXPECT_FALSE(PathFileExistsW((file + L"x").c_str()));
+    // Blanks and dots ending the last component are no part of its name; quotes are.
+    EXPECT_TRUE(PathFileExistsW((file + L" ").c_str()));
+    EXPECT_TRUE(PathFileExistsW((file + L" . ").c_str()));
+    EXPECT_FALSE(PathFileExistsW((L"\"" + file + L"\" ").c_str()));
+    EXPECT_FALSE(PathFileExistsW((file + L"x ").c_str()));
     EXPECT_EQ(PathIsDirectoryW(W(R()).c_str()), 16);
     EXPECT_EQ(PathIsDirectoryW(file.c_str()), FALSE);
     EXPECT_EQ(_waccess(file.c_str(), 0), 0);
