@@ -14,7 +14,7 @@
 // --child-script: the programs the entry starts (JotPad) replay FILE as their VEMO_UI_SCRIPT.
 // The messages the view's window gets while the entry runs go to VEMO_UI_TRACE as
 // "focus-message NAME WPARAM LPARAM" (hexadecimal). A VEMO_UI_SCRIPT starts once the page
-// has loaded. Exit 1 on bad arguments, 2 when the page
+// has loaded (and its selection is made). Exit 1 on bad arguments, 2 when the page
 // cannot be loaded, 3 when the entry is not registered.
 #include <cstdio>
 #include <cstdlib>
@@ -91,7 +91,6 @@ public:
     void OnLoadingState(browser::View& view, bool loading) override {
         if (loading || m_loaded) return;
         m_loaded = true;
-        vemo::platform::window::ReleaseUiScript();  // held from the start: a script acts on the loaded page
         std::printf("loaded %s\n", view.Url().c_str());
         std::fflush(stdout);
         if (g_options.selectId.empty()) return Act(view);
@@ -111,6 +110,7 @@ public:
 
     // The entry, the clipboard's dump, the picture; then the window closes.
     void Act(browser::View& view) {
+        vemo::platform::window::ReleaseUiScript();  // held from the start: a script acts on the page as selected
         if (!g_options.menu.empty()) {
             const std::wstring label = Utf8ToWide(g_options.menu);
             bool found = false;
@@ -146,8 +146,9 @@ public:
         if (code == browser::kErrorCancelled) return;
         std::fprintf(stderr, "webclip-host: %s cannot be loaded (%d %s)\n", url.c_str(), code, text.c_str());
         g_status = 2;
-        if (!m_loaded) vemo::platform::window::ReleaseUiScript();
+        if (!m_loaded || m_waitingSelection) vemo::platform::window::ReleaseUiScript();
         m_loaded = true;
+        m_waitingSelection = false;
         PostMessageW(g_top, WM_CLOSE, 0, 0);
     }
 

@@ -24,6 +24,7 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Window.h"
 #include "Platform/Xml/Markup.h"
+#include "tests/support/DisplayedRun.h"
 #include "tests/support/MessageBoxLog.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TextListener.h"
@@ -451,6 +452,26 @@ TEST(WebClip, TheViewsContextMenuListsTheEntriesAndRunsTheChosenOne) {
     const auto texts = main.listener.WaitTexts(1);
     ASSERT_EQ(texts.size(), 1u) << r.trace;
     EXPECT_EQ(Compact(texts[0]), "<Param><Title>Menu page</Title><Type>1</Type><Url>" + web.Url("/p.html") + "</Url></Param>");
+}
+
+// On a display the page menu is the web view's own, with the entries after the engine's
+// items: chosen with the keys, the last one (the note entry) hands the selection over.
+TEST(WebClip, TheWebViewsContextMenuOffersTheEntries) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or import missing";
+    Register(vemo::test::BinDir() / "libWebClipX64.so");
+    FakeMain main;
+    vemo::test::LoopbackHttpServer web;
+    web.Route("/p.html", vemo::test::HttpResponse::Answer(200, Page("Shown page", "<div id=\"x\">selected words</div>"),
+                                                          "text/html"));
+    const fs::path dir = vemo::test::Root() / "shown";
+    fs::create_directories(dir);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::BinDir() / "webclip-host",
+                                                   {"--url", web.Url("/p.html"), "--select-id", "x"},
+                                                   "click 60 20 right\nkey Up\nkey Return\nsnap done.png\nwait 600000\n"),
+              0);
+    const auto texts = main.listener.WaitTexts(1);
+    ASSERT_EQ(texts.size(), 1u) << vemo::test::ReadFile(dir / "trace.txt") << vemo::test::ReadFile(dir / "stderr");
+    EXPECT_EQ(Compact(texts[0]), "<Param><Title>Shown page</Title><Type>0</Type><Url/></Param>");
 }
 
 // A document object without IHTMLDocument2, and none: S_FALSE, nothing handed over.
