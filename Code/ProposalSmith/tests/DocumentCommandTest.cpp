@@ -524,3 +524,22 @@ TEST_F(ReportCommand, BookmarksMatchTheirLabelExactlyAndATemplateWithoutBookmark
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WordCommands, SetupLaysDownTheReportTemplateAndTheReportOpensTheInstalledOne) {
+    const fs::path installed =
+        vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "DefaultTemplate" / "Vemo开题报告标准模板.dot";
+    const fs::path shipped = fs::path(VEMO_SOURCE_DIR) / "resources" / "DefaultTemplate" / "Vemo开题报告标准模板.dot";
+    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {(fs::path(VEMO_SOURCE_DIR) / "tools" / "setup").string()}), 0);
+    ASSERT_TRUE(fs::exists(installed));
+    EXPECT_EQ(vemo::test::ReadFile(installed), vemo::test::ReadFile(shipped));
+    // The report opens the installed template, not the build's copy.
+    NewDocx("Documents/Ostar/Vemo Lumio/DefaultTemplate/Vemo开题报告标准模板.dot", "本单位的模板");
+    std::string progress;
+    EXPECT_EQ(Run(L"OpenReportDot", L"<WordOperations><ProposalSmiths/></WordOperations>", &progress), 0);
+    ASSERT_EQ(Count(), 1);
+    EXPECT_NE(SavedText(1, "own.docx").find("本单位的模板"), std::string::npos);
+}
+
+}  // namespace
