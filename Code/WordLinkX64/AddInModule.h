@@ -1,6 +1,6 @@
 #pragma once
 // The module object of the add-in library: its lock count, its object map (Connect, then
-// TaskpaneControlX64), its global interface table and the registrar replacements every
+// the task-pane control), its global interface table and the registrar replacements every
 // script gets ("APPID", empty; the scripts do not use it).
 
 #include "Platform/Com/AtlCom.h"

@@ -44,6 +44,8 @@ _ATL_FUNC_INFO CConnect::kOneObject = {CC_STDCALL, VT_EMPTY, 1, {VT_DISPATCH}};
 _ATL_FUNC_INFO CConnect::kObjectAndFlag = {CC_STDCALL, VT_EMPTY, 2, {VT_DISPATCH, VT_BYREF | VT_BOOL}};
 _ATL_FUNC_INFO CConnect::kTwoObjects = {CC_STDCALL, VT_EMPTY, 2, {VT_DISPATCH, VT_DISPATCH}};
 
+void Trace(const std::wstring& text) { OutputDebugStringW((identity::kTracePrefix + text).c_str()); }
+
 // First in the object map (this file is linked before the task-pane control's).
 OBJECT_ENTRY_AUTO(CLSID_Connect, CConnect)
 

@@ -20,7 +20,8 @@
 // - QueryInterface: IDispatch (the ICallbackInterface face), _IDTExtensibility2,
 //   IRibbonExtensibility, ICallbackInterface, ISupportErrorInfo, ICustomTaskPaneConsumer.
 // - Log entries go to the module's CxLog with the source file "Connect" and the function
-//   "CConnect::<method>"; the loading trace goes to the debugger output ("WordLinkX64::...").
+//   "CConnect::<method>"; the loading trace goes to the debugger output ("WordLinkX64::..." or
+//   "WordLink::...", by the build).
 
 #include <functional>
 #include <map>
@@ -44,8 +45,9 @@ namespace wordlink {
 inline const GUID LIBID_AddInDesignerObjects = {0xAC0714F2, 0x3D04, 0x11D1, {0xAE, 0x7D, 0x00, 0xA0, 0xC9, 0x0F, 0x26, 0xF4}};
 inline const GUID LIBID_Office = {0x2DF8D04C, 0x5BFA, 0x101B, {0xBD, 0xE5, 0x00, 0xAA, 0x00, 0x44, 0xDE, 0x52}};
 
-// The add-in's ProgID, under which it finds its own entry in the host's COMAddIns.
-inline constexpr const wchar_t* kProgId = L"VemoReferenceAddinX64.Connect";
+// The add-in's ProgID, under which it finds its own entry in the host's COMAddIns (this
+// build's).
+inline constexpr const wchar_t* kProgId = identity::kProgId;
 // The style name shown before any document was read.
 inline constexpr const wchar_t* kDefaultStyleName = L"国标7714-2005";
 inline constexpr const wchar_t* kStyleLabelId = L"CurrentStyle";
@@ -59,9 +61,9 @@ std::wstring StyleName(const literalstyle::Style& style);
 // The ICallbackInterface face's IDispatch, answered from the add-in's registered type library.
 // Callers of this platform's automation layer name "no interface" with IID_IUnknown where
 // COM uses IID_NULL; both are taken as IID_NULL, any other interface id is refused.
-class CallbackFace : public IDispatchImpl<ICallbackInterface, &IID_ICallbackInterface, &LIBID_VemoReferenceAddinX64Lib, 1, 0> {
+class CallbackFace : public IDispatchImpl<ICallbackInterface, &IID_ICallbackInterface, &LIBID_AddInLib, 1, 0> {
 public:
-    using Base = IDispatchImpl<ICallbackInterface, &IID_ICallbackInterface, &LIBID_VemoReferenceAddinX64Lib, 1, 0>;
+    using Base = IDispatchImpl<ICallbackInterface, &IID_ICallbackInterface, &LIBID_AddInLib, 1, 0>;
     static bool NoInterface(REFIID riid) { return IsEqualIID(riid, IID_NULL) || IsEqualIID(riid, IID_IUnknown); }
     HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
         if (!NoInterface(riid)) return DISP_E_UNKNOWNINTERFACE;

@@ -29,6 +29,5 @@ std::wstring ModuleFolder() {
     return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
 }
 
-void Trace(const std::wstring& text) { OutputDebugStringW((L"WordLinkX64::" + text).c_str()); }
 
 }  // namespace wordlink

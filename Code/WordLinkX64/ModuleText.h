@@ -16,7 +16,8 @@ std::wstring ModulePath();
 std::wstring ModuleFolder();
 // The module holding this code, whose resources hold the dialog templates and strings.
 HINSTANCE ModuleInstance();
-// A debugger-output line of the loading trace ("WordLinkX64::" is put in front).
+// A debugger-output line of the loading trace (the build's prefix put in front; the add-in's
+// library only).
 void Trace(const std::wstring& text);
 
 }  // namespace wordlink

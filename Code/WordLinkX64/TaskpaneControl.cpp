@@ -1,7 +1,7 @@
-// The task-pane control TaskpaneControlX64: creatable and registered with the connection
+// The task-pane control (TaskpaneControlX64, or TaskpaneControl in the other build): creatable and registered with the connection
 // class; it has no methods of its own and shows its name.
 
-#include <iterator>
+#include <string>
 
 #include "Code/WordLinkX64/AddInModule.h"
 #include "Code/WordLinkX64/WordLinkX64Lib.h"
@@ -12,29 +12,29 @@
 namespace wordlink {
 namespace {
 
-class CTaskpaneControlX64
+class CTaskpaneControl
     : public CComObjectRootEx<CComSingleThreadModel>,
-      public CComCoClass<CTaskpaneControlX64, &CLSID_TaskpaneControlX64>,
-      public IDispatchImpl<ITaskpaneControlX64, &IID_ITaskpaneControlX64, &LIBID_VemoReferenceAddinX64Lib, 1, 0>,
-      public IOleControlImpl<CTaskpaneControlX64>,
-      public IOleObjectImpl<CTaskpaneControlX64>,
-      public IOleInPlaceActiveObjectImpl<CTaskpaneControlX64>,
-      public IViewObjectExImpl<CTaskpaneControlX64>,
-      public IOleInPlaceObjectWindowlessImpl<CTaskpaneControlX64>,
+      public CComCoClass<CTaskpaneControl, &CLSID_TaskpaneControl>,
+      public IDispatchImpl<ITaskpaneControl, &IID_ITaskpaneControl, &LIBID_AddInLib, 1, 0>,
+      public IOleControlImpl<CTaskpaneControl>,
+      public IOleObjectImpl<CTaskpaneControl>,
+      public IOleInPlaceActiveObjectImpl<CTaskpaneControl>,
+      public IViewObjectExImpl<CTaskpaneControl>,
+      public IOleInPlaceObjectWindowlessImpl<CTaskpaneControl>,
       public ISupportErrorInfo,
-      public IQuickActivateImpl<CTaskpaneControlX64>,
-      public IDataObjectImpl<CTaskpaneControlX64>,
-      public IProvideClassInfo2Impl<&CLSID_TaskpaneControlX64, nullptr, &LIBID_VemoReferenceAddinX64Lib>,
-      public CComControl<CTaskpaneControlX64> {
+      public IQuickActivateImpl<CTaskpaneControl>,
+      public IDataObjectImpl<CTaskpaneControl>,
+      public IProvideClassInfo2Impl<&CLSID_TaskpaneControl, nullptr, &LIBID_AddInLib>,
+      public CComControl<CTaskpaneControl> {
 public:
     // 131473 (0x20191): the "OLEMISC" replacement of its registry script.
     DECLARE_OLEMISC_STATUS(OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE | OLEMISC_INSIDEOUT |
                            OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST)
     DECLARE_REGISTRY_RESOURCEID(180)
 
-    BEGIN_COM_MAP(CTaskpaneControlX64)
-    COM_INTERFACE_ENTRY(ITaskpaneControlX64)
-    COM_INTERFACE_ENTRY2(IDispatch, ITaskpaneControlX64)
+    BEGIN_COM_MAP(CTaskpaneControl)
+    COM_INTERFACE_ENTRY(ITaskpaneControl)
+    COM_INTERFACE_ENTRY2(IDispatch, ITaskpaneControl)
     COM_INTERFACE_ENTRY(IViewObjectEx)
     COM_INTERFACE_ENTRY2(IViewObject2, IViewObjectEx)
     COM_INTERFACE_ENTRY2(IViewObject, IViewObjectEx)
@@ -51,13 +51,13 @@ public:
     COM_INTERFACE_ENTRY(IProvideClassInfo2)
     END_COM_MAP()
 
-    BEGIN_MSG_MAP(CTaskpaneControlX64)
-    CHAIN_MSG_MAP(CComControl<CTaskpaneControlX64>)
+    BEGIN_MSG_MAP(CTaskpaneControl)
+    CHAIN_MSG_MAP(CComControl<CTaskpaneControl>)
     DEFAULT_REFLECTION_HANDLER()
     END_MSG_MAP()
 
     HRESULT InterfaceSupportsErrorInfo(REFIID riid) override {
-        return IsEqualIID(riid, IID_ITaskpaneControlX64) ? S_OK : S_FALSE;
+        return IsEqualIID(riid, IID_ITaskpaneControl) ? S_OK : S_FALSE;
     }
     // The control's name, centred on the middle of its bounds with its baseline there, clipped
     // to the bounds.
@@ -68,9 +68,9 @@ public:
         HRGN clip = CreateRectRgnIndirect(&bounds);
         SelectClipRgn(di.hdcDraw, clip);
         const UINT align = SetTextAlign(di.hdcDraw, TA_CENTER | TA_BASELINE);
-        static const wchar_t kText[] = L"TaskpaneControlX64";
-        TextOutW(di.hdcDraw, (bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2, kText,
-                 static_cast<int>(std::size(kText) - 1));
+        const std::wstring text = identity::kPaneText;
+        TextOutW(di.hdcDraw, (bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2, text.c_str(),
+                 static_cast<int>(text.size()));
         SetTextAlign(di.hdcDraw, align);
         SelectClipRgn(di.hdcDraw, nullptr);
         DeleteObject(clip);
@@ -79,7 +79,7 @@ public:
 };
 
 // The connection class comes first in the object map (Connect.cpp is linked before this file).
-OBJECT_ENTRY_AUTO(CLSID_TaskpaneControlX64, CTaskpaneControlX64)
+OBJECT_ENTRY_AUTO(CLSID_TaskpaneControl, CTaskpaneControl)
 
 }  // namespace
 }  // namespace wordlink

@@ -43,6 +43,8 @@ inline std::vector<std::string> Lines(const std::string& text) {
 // root, so that its log and the tools it starts are the test's own.
 inline fs::path AddInFolder() { return vemo::test::Root() / "addin"; }
 inline fs::path AddInModule() { return AddInFolder() / "libWordLinkX64.so"; }
+// The other build (32-bit identities) in the same folder.
+inline fs::path AddInModuleX86() { return AddInFolder() / "libWordLink.so"; }
 
 // The sync folder of the root's ini file (the data folder the add-in needs lies below it).
 inline void SetSyncPath(const fs::path& sync) {
@@ -55,7 +57,7 @@ inline void SetSyncPath(const fs::path& sync) {
 inline std::string Register(const fs::path& module, bool unregister = false) {
     fs::create_directories(module.parent_path());
     std::error_code ec;
-    if (!fs::exists(module, ec)) fs::create_symlink(vemo::test::BinDir() / "libWordLinkX64.so", module, ec);
+    if (!fs::exists(module, ec)) fs::create_symlink(vemo::test::BinDir() / module.filename(), module, ec);
     std::vector<std::string> args;
     if (unregister) args.push_back("/u");
     args.push_back(module.string());
