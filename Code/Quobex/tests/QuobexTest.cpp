@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -16,6 +17,7 @@
 #include "Platform/Com/ClassTable.h"
 #include "Platform/Com/ObjectSite.h"
 #include "Platform/System/Registry.h"
+#include "Platform/System/Time.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/DisplayedRun.h"
@@ -206,6 +208,41 @@ TEST(Quobex, BatchesOfOneSecondKeepTheirOwnFilesAndAMissingFolderFails) {
         contents.insert(vemo::test::ReadFile(f));
     }
     EXPECT_EQ(contents.size(), 4u);
+    // A name already taken (this second's and the next one's): the batch takes the next free one,
+    // and the file that had it is left as it was.
+    ClearNotes();
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    FILETIME ft{};
+    SystemTimeToFileTime(&now, &ft);
+    std::vector<std::string> taken;
+    for (int second = 0; second < 2; ++second) {
+        const uint64_t ticks = ((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) +
+                               static_cast<uint64_t>(second) * 10000000ull;
+        FILETIME f{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+        SYSTEMTIME t{};
+        FileTimeToSystemTime(&f, &t);
+        char name[64];
+        std::snprintf(name, sizeof name, "SaveNotes_%04d%02d%02d%02d%02d%02d", t.wYear, t.wMonth, t.wDay, t.wHour,
+                      t.wMinute, t.wSecond);
+        vemo::test::WriteFile(NotesFolder() / (std::string(name) + ".zyn"), "earlier");
+        taken.push_back(name);
+    }
+    EXPECT_TRUE(control.Batch(L"<R><Record>later</Record></R>"));
+    const auto after = NotesFiles();
+    ASSERT_EQ(after.size(), 3u);
+    size_t suffixed = 0;
+    for (const auto& f : after) {
+        const std::string name = f.filename().string();
+        if (name == taken[0] + ".zyn" || name == taken[1] + ".zyn") {
+            EXPECT_EQ(vemo::test::ReadFile(f), "earlier");
+        } else {
+            EXPECT_TRUE(name == taken[0] + "_1.zyn" || name == taken[1] + "_1.zyn") << name;
+            EXPECT_EQ(vemo::test::ReadFile(f), "<R><Record>later</Record></R>");
+            ++suffixed;
+        }
+    }
+    EXPECT_EQ(suffixed, 1u);
     // 50 MB of text in one batch.
     ClearNotes();
     std::wstring big = L"<R>";
