@@ -140,8 +140,14 @@ std::wstring ReferencesXml() {
 TEST_F(WordCommands, InsertReferencesStartsTheWordProcessorAndHandsTheAddInTheWholeXml) {
     const std::wstring xml = ReferencesXml();
     ASSERT_GT(xml.size(), 1024u);
+    DetailLogOn();
     std::string progress;
     EXPECT_EQ(Run(L"InsertReferences", xml, &progress), 0);
+    // Logged cut to its first 1024 characters, handed to the add-in whole (below).
+    const std::string log = WorkerLog(), logged = "before InsertReferences " + vemo::text::WideToUtf8(xml.substr(0, 1024));
+    const std::size_t at = log.find(logged);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_TRUE(log[at + logged.size()] == '\r' || log[at + logged.size()] == '\n') << log.substr(at, 2000);
     EXPECT_EQ(progress, Steps({"2", "4", "10", "15", "20", "30", "60", "80", "100"}));
     EXPECT_NE(AddInLog().find("VemoReferenceAddin.Connect InsertReferences " + vemo::text::WideToUtf8(xml) + "\n"),
               std::string::npos)

@@ -28,6 +28,15 @@ inline void WriteText(const fs::path& file, const std::string& text) {
 // Detail lines on, for the tests that read the worker's log.
 inline void DetailLogOn() { WriteText(vemo::test::Root() / "SiteSettings.ini", "[SiteSettings]\nNeedWriteDetailLog=1\n"); }
 
+// The worker's log: its lines, in the root's log folder.
+inline std::string WorkerLog() {
+    std::string all;
+    for (const auto& e : fs::recursive_directory_iterator(vemo::test::Root()))
+        if (e.path().filename().string().rfind("ProposalSmith", 0) == 0 && e.path().extension() == ".log")
+            all += vemo::test::ReadFile(e.path());
+    return all;
+}
+
 // Starts a program with exactly that command line; null when it cannot start.
 inline HANDLE StartRaw(const fs::path& program, const std::wstring& commandLine) {
     std::wstring line = commandLine;

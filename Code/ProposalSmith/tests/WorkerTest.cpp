@@ -25,15 +25,6 @@ protected:
     recordvault_test::VaultWithSwitchboard m_vault;
 };
 
-// The worker's log: its lines, in the root's log folder.
-std::string WorkerLog() {
-    std::string all;
-    for (const auto& e : fs::recursive_directory_iterator(vemo::test::Root()))
-        if (e.path().filename().string().rfind("ProposalSmith", 0) == 0 && e.path().extension() == ".log")
-            all += vemo::test::ReadFile(e.path());
-    return all;
-}
-
 TEST_F(WorkerRun, CommandWordsAndExitCodes) {
     struct Case {
         const wchar_t* xml;  // the pipe name is filled in
