@@ -404,6 +404,8 @@ int CViewNoteList::NewNote() {
     if (editor.EditNote(m_hWnd, note, 1, &labels) != 1) return 0;
     if (m_hWnd) ::SetFocus(m_hWnd);
     note->nMask = -1;
+    // The data server keeps the id its writer gives a note: the list and the frame need it.
+    note->sNoteGuid = NewPosId();
     if (ISwitchboard::Instance().AddNote(note, std::vector<std::wstring>(labels.begin(), labels.end()), m_units[0],
                                          User(), 1) != 0)
         return 0;

@@ -5,9 +5,8 @@
 
 #include "Code/VemoLumio/tests/notelist/NoteListFixture.h"
 #include "Platform/Controls/CommCtrl.h"
-#include "Platform/Gdi/AtlImage.h"
-#include "Platform/System/Path.h"
 #include "Platform/System/Time.h"
+#include "tests/support/DisplayedRun.h"
 
 namespace notelist_test {
 namespace {
@@ -166,17 +165,8 @@ TEST_F(DateRange, TheDialogIsDrawnByTheTestHost) {
     ASSERT_EQ(status, 0) << out;
     // Without a script the dialog takes its dates (today) once drawn.
     EXPECT_NE(out.find("note\t"), std::string::npos) << out;
-    CImage image;
-    ASSERT_TRUE(SUCCEEDED(image.Load(vemo::platform::WidePath(png.string()).c_str())));
-    EXPECT_GT(image.GetWidth(), 150);
-    EXPECT_GT(image.GetHeight(), 80);
-    int dark = 0;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x) {
-            const COLORREF c = image.GetPixel(x, y);
-            if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 100) ++dark;
-        }
-    EXPECT_GT(dark, 200);
+    EXPECT_GT(vemo::test::displayed::Rgb(png, 0, 0, 150, 80).size(), 0u);
+    EXPECT_GT(vemo::test::displayed::DarkPixels(png), 200);
 }
 
 }  // namespace

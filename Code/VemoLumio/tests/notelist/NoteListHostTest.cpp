@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "Code/VemoLumio/tests/notelist/NoteListFixture.h"
-#include "Platform/Gdi/AtlImage.h"
-#include "Platform/System/Path.h"
 #include "tests/support/DisplayedRun.h"
 
 namespace notelist_test {
@@ -22,31 +20,16 @@ std::vector<std::vector<std::string>> Rows(const std::string& out, const std::st
     return rows;
 }
 
-struct Picture {
-    CImage image;
-    bool Load(const std::filesystem::path& path) { return SUCCEEDED(image.Load(vemo::platform::WidePath(path.string()).c_str())); }
-    int Count(const RECT& r, COLORREF colour, int tolerance = 8) const {
-        int n = 0;
-        for (int y = std::max<long>(0, r.top); y < std::min<long>(r.bottom, image.GetHeight()); ++y)
-            for (int x = std::max<long>(0, r.left); x < std::min<long>(r.right, image.GetWidth()); ++x) {
-                const COLORREF c = image.GetPixel(x, y);
-                if (std::abs(GetRValue(c) - GetRValue(colour)) <= tolerance &&
-                    std::abs(GetGValue(c) - GetGValue(colour)) <= tolerance &&
-                    std::abs(GetBValue(c) - GetBValue(colour)) <= tolerance)
-                    ++n;
-            }
-        return n;
-    }
-    int Dark(const RECT& r) const {
-        int n = 0;
-        for (int y = std::max<long>(0, r.top); y < std::min<long>(r.bottom, image.GetHeight()); ++y)
-            for (int x = std::max<long>(0, r.left); x < std::min<long>(r.right, image.GetWidth()); ++x) {
-                const COLORREF c = image.GetPixel(x, y);
-                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 110) ++n;
-            }
-        return n;
-    }
-};
+// Pixels of a picture's part within `tolerance` of the colour.
+int CountColour(const std::filesystem::path& png, const RECT& r, COLORREF colour, int tolerance = 8) {
+    int n = 0;
+    for (uint32_t c : vemo::test::displayed::Rgb(png, r.left, r.top, r.right - r.left, r.bottom - r.top))
+        if (std::abs(int(GetRValue(c)) - GetRValue(colour)) <= tolerance &&
+            std::abs(int(GetGValue(c)) - GetGValue(colour)) <= tolerance &&
+            std::abs(int(GetBValue(c)) - GetBValue(colour)) <= tolerance)
+            ++n;
+    return n;
+}
 
 const COLORREF kHeaderGround = RGB(242, 246, 252);
 const COLORREF kLabelGround = RGB(228, 236, 248);
@@ -97,16 +80,14 @@ TEST_F(NoteListHost, AGroupedListIsPrintedAndDrawnWithHeadersCardsLabelsAndStars
     EXPECT_EQ(notes[2][5], "1");
     EXPECT_EQ(notes[1][5], "0");
 
-    Picture p;
-    ASSERT_TRUE(p.Load(png));
-    EXPECT_EQ(p.image.GetWidth(), 900);
+    ASSERT_EQ(vemo::test::displayed::Rgb(png, 0, 0, 900, 600).size(), 900u * 600u);
     // Two header bands, label chips on two cards, one filled star, and text in the cards.
-    EXPECT_GT(p.Count(RECT{0, 40, 900, 600}, kHeaderGround), 2 * 500);
-    EXPECT_GT(p.Count(RECT{0, 40, 900, 600}, kLabelGround), 300);
-    EXPECT_GT(p.Count(RECT{600, 40, 900, 600}, kStarFill), 40);
-    EXPECT_GT(p.Dark(RECT{0, 40, 600, 600}), 500);
+    EXPECT_GT(CountColour(png, RECT{0, 40, 900, 600}, kHeaderGround), 2 * 500);
+    EXPECT_GT(CountColour(png, RECT{0, 40, 900, 600}, kLabelGround), 300);
+    EXPECT_GT(CountColour(png, RECT{600, 40, 900, 600}, kStarFill), 40);
+    EXPECT_GT(vemo::test::displayed::DarkPixels(png, 0, 40, 600, 600), 500);
     // The sort label names the mode.
-    EXPECT_GT(p.Dark(RECT{10, 8, 180, 34}), 30);
+    EXPECT_GT(vemo::test::displayed::DarkPixels(png, 10, 8, 180, 34), 30);
 }
 
 TEST_F(NoteListHost, TheSortChoiceIsStoredAndAFreshProcessListsInTheSameOrder) {
@@ -182,6 +163,31 @@ TEST_F(NoteListHost, TheFramesDeleteCommandMovesTheSelectedNoteToTheBin) {
     std::shared_ptr<SNoteInfo> kept;
     ASSERT_EQ(sb().GetNoteInfo(kept, unit, kUser, b, 0, -1), 0);
     EXPECT_EQ(kept->nIsRecycled, 0);
+}
+
+// An empty list of all notes offers a new note: its prompt opens the note editor, and a saved
+// note is stored and shown to the frame as the list's note.
+TEST_F(NoteListHost, TheNewNotePromptWritesANoteThroughTheEditor) {
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"空单元");
+    const auto script = vemo::test::Root() / "script.txt";
+    vemo::test::WriteFile(script, "click 450 190\nclick 766 555\nclose\nclose\n");
+    const auto frameLog = vemo::test::Root() / "frame.log";
+    setenv("VEMO_UI_SCRIPT", script.string().c_str(), 1);
+    int status = -1;
+    const std::string out = Host({"--kind", "5", "--unit", U(unit), "--frame-log", frameLog.string()}, &status);
+    unsetenv("VEMO_UI_SCRIPT");
+    ASSERT_EQ(status, 0) << out;
+    RecordList<SLiteratureNotes> groups;
+    NoteLabelMap labels;
+    LiteratureTitleMap titles;
+    ASSERT_EQ(sb().GetSortNoteInfoByLiterGuid(groups, labels, titles, unit, kUser, L"", 4, 0, -1), 0);
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups[0]->vecNotes.size(), 1u);
+    const auto& note = groups[0]->vecNotes[0];
+    EXPECT_EQ(note->sPosID.size(), 32u);
+    EXPECT_EQ(note->sPosID.find_first_not_of(L"0123456789ABCDEF"), std::wstring::npos);
+    EXPECT_NE(vemo::test::ReadFile(frameLog).find("2026\t5\t" + U(unit) + "\t" + U(note->sNoteGuid)), std::string::npos)
+        << vemo::test::ReadFile(frameLog);
 }
 
 // On a display the list shows as it is drawn headless.
