@@ -434,7 +434,8 @@ void QueueLeadingAnswers() {
     Player& p = P();
     {
         std::lock_guard<std::mutex> g(p.lock);
-        if (p.started || p.leadingQueued) return;
+        // A replay that has begun but played no line yet still gives its leading answers.
+        if (p.leadingQueued || (p.started && p.next > 0)) return;
         p.leadingQueued = true;
     }
     const char* file = std::getenv("VEMO_UI_SCRIPT");
@@ -453,6 +454,7 @@ void QueueLeadingAnswers() {
         }
     }
     p.leadingLines = n;
+    if (p.started) p.next = std::min(n, p.lines.size());
 }
 
 bool TakeScriptButton(int* answer) {

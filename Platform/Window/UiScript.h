@@ -59,7 +59,7 @@ void ReleaseUiScript();
 // For a program that may ask before its first window is shown (a host whose add-ins load
 // first): the VEMO_UI_SCRIPT's leading `answer` lines are queued at once, so the message boxes
 // and dialogs shown before the replay starts take them; the replay later goes on after them.
-// Does nothing without a script, or once the replay has started.
+// Does nothing without a script, or once the replay has played a line.
 void QueueLeadingScriptAnswers();
 
 // True while a VEMO_UI_SCRIPT replay is under way (started and not ended), so that a dialog

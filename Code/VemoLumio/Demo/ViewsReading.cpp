@@ -12,6 +12,7 @@
 #include "Header/DocReader/DocReaderIds.h"
 #include "Platform/Base/Root.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/UiScript.h"
 
 namespace demohost {
 
@@ -67,6 +68,8 @@ bool TakeReadingOption(int argc, char** argv, int* i, ReadingSteps* steps) {
 }
 
 bool RunReadingSteps(View::CViewLiterature& v, HWND top, const ReadingSteps& steps) {
+    // The commands after these steps may ask first: the script's leading answers are theirs.
+    vemo::platform::window::QueueLeadingScriptAnswers();
     if (!steps.selectText.empty()) {
         const auto& first = steps.selectText.front();
         const auto& last = steps.selectText.back();
@@ -83,7 +86,6 @@ bool RunReadingSteps(View::CViewLiterature& v, HWND top, const ReadingSteps& ste
                          U(first.second).c_str(), last.first, U(last.second).c_str());
             return false;
         }
-        PumpAndPaint(top);
     }
     if (steps.searchBar) {
         const UINT engine = EngineId(steps.searchEngine);
@@ -93,8 +95,9 @@ bool RunReadingSteps(View::CViewLiterature& v, HWND top, const ReadingSteps& ste
         }
         v.ShowSearchBar(steps.searchText);
         v.OnSearchLink(engine);
-        PumpAndPaint(top);
     }
+    // Nothing is pumped here: a replay step would run before the commands that follow.
+    (void)top;
     return true;
 }
 
@@ -158,6 +161,9 @@ void DumpReadingActions(View::CViewLiterature& v, std::FILE* out) {
     }
     VariantClear(&list);
     std::fprintf(out, "annotations=%s\n", kinds.c_str());
+    std::string task;
+    for (const std::wstring& guid : v.LastUpdateTask()) task += (task.empty() ? "" : ",") + U(guid);
+    std::fprintf(out, "update_tasks=%d\nupdate_task=%s\n", v.UpdateTasks(), task.c_str());
     if (HWND box = v.TextBox()) std::fprintf(out, "text_length=%d\n", GetWindowTextLengthW(box));
     std::fprintf(out, "text_saveable=%d\n", v.TextSaveable() ? 1 : 0);
 }

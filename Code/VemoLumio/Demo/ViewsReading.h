@@ -25,15 +25,17 @@ struct ReadingSteps {
 // option or missing values. --shell-log and --print-to take effect at once (the shell records
 // its opens instead of starting anything; the reader's printer is the file).
 bool TakeReadingOption(int argc, char** argv, int* i, ReadingSteps* steps);
-// The selection and the search bar, before the host's commands; false (a message on stderr)
-// for a selection the reader cannot make.
+// The selection and the search bar, before the host's commands (the VEMO_UI_SCRIPT's leading
+// `answer` lines queued first, for the boxes and dialogs of those commands); false (a message
+// on stderr) for a selection the reader cannot make.
 bool RunReadingSteps(View::CViewLiterature& v, HWND top, const ReadingSteps& steps);
 // The text typed into the text box and saved, after the host's commands.
 void RunSaveSteps(View::CViewLiterature& v, const ReadingSteps& steps);
 // Appends this process's shell opens ("verb\tfile\tparameters" lines) to the --shell-log file.
 void FinishReadingSteps(const ReadingSteps& steps);
 // `search_bar=`, `search_text=`, `selection=`, `annotations=` (the reader's annotation kinds in
-// order), `text_length=` and `text_saveable=` lines.
+// order), `update_tasks=` and `update_task=` (the record updates asked of the web-access
+// program, and the literature of the last one), `text_length=` and `text_saveable=` lines.
 void DumpReadingActions(View::CViewLiterature& v, std::FILE* out);
 
 }  // namespace demohost

@@ -1534,6 +1534,26 @@ void CViewLiterature::OnCommand(UINT id, UINT code) {
     static constexpr int kZoomOf[3] = {3, 2, 1};       // 32833 to 32835
     if (id == kBtnOpenWith) {
         OnOpenWithDefaultApp();
+    } else if (id == kBtnDownload) {
+        OnDownloadButton();
+    } else if (id == kBtnAddFile) {
+        OnAddFullTextButton();
+    } else if (id == static_cast<UINT>(kCmdDownloadFullText)) {
+        OnDownloadFullTextCmd();
+    } else if (id == 32923) {
+        OnUpdateRecordCmd();
+    } else if (id == 32912) {
+        OnInsertRefToWord();
+    } else if (id == 32979) {
+        OnExportNotes();
+    } else if (id == 32926 || id == 32927) {
+        OnOpenPathCmd(id);
+    } else if (id >= 32983 && id <= 32988) {
+        OnSetImportance(id);
+    } else if (id == 33005) {
+        OnLiteratureOptimizeSet();
+    } else if (id == 32785) {
+        OnPrint();
     } else if (id == kBtnSaveText) {
         OnSaveTextButton();
     } else if (id >= 32829 && id <= 32832) {
@@ -1575,6 +1595,8 @@ void CViewLiterature::OnCommand(UINT id, UINT code) {
 
 void CViewLiterature::OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureInfo> liter) {
     if (!liter || !m_spLiterature || !m_hWnd || liter->sLiterGuid != m_sObjGuid) return;
+    // The shown record follows what changed (the context menu checks its importance).
+    if (liter->nMask & (1 << 20)) m_spLiterature->sImportant = liter->sImportant;
     if (!(liter->nMask & (1 << 9)) || liter->sPath == m_spLiterature->sPath) return;
     PostMessageW(m_hWnd, kMsgReshow, 0, 0);
 }

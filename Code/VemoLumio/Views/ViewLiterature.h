@@ -142,6 +142,9 @@ bool IsTextFile(const std::wstring& name);
 // Whether the path, its ".." and links resolved, lies inside the folder (never for an empty
 // folder or the folder itself).
 bool InsideFolder(const std::wstring& folder, const std::wstring& path);
+// Deletes every file directly in the folder (read-only ones too; links themselves, never what
+// they name); sub-folders and a folder that is a link are left.
+void DeleteFilesInFolder(const std::wstring& folder);
 // A saved web page's file in the sync folder: the folder joined with the stored "webpage..."
 // path, false (and *path unchanged) when that leads out of the folder, its ".." and links
 // resolved, or when there is no folder.
@@ -305,6 +308,42 @@ public:
     bool CanDeleteNote() const { return m_bCanDeleteNote; }
     static bool IsLongSelection(const SReaderSelection& selection);
 
+    // ---- Full text, record and engine commands (ViewLiteratureRecord.cpp) ----
+    // 32870: the record's full text to the download service.
+    void OnDownloadFullTextCmd();
+    // Button 17: a web address of the record outside the maker's sites to the retrieval
+    // browser, anything else to the download service.
+    void OnDownloadButton();
+    // Button 18: a file chosen in the open-file dialog copied into the sync tree and stored as
+    // the record's full text; the frame shows the item again.
+    void OnAddFullTextButton();
+    // The full text of the shown record failed to synchronise (no document open): the state
+    // text with the download and add buttons.
+    void OnLiteratureFileNotice(std::shared_ptr<SLiteratureInfo> liter, Text error) override;
+    // 32923: the record's update from the web asked of the web-access program; a locked record
+    // is unlocked first when the user says so (else the task goes with no record).
+    void OnUpdateRecordCmd();
+    // 32912: the reference (`VunUuids` XML with the unit and the DOI) to the frame for the word
+    // processor.
+    void OnInsertRefToWord();
+    // 32979: the literature's notes to the export dialogs.
+    void OnExportNotes();
+    // 32926 the record's folder in the tree, 32927 its file in the file manager.
+    void OnOpenPathCmd(UINT id);
+    // 32983-32988: the importance "0" to "5" stored.
+    void OnSetImportance(UINT id);
+    // 33005: the reading optimisation switched; switched off, the reading cache's files and the
+    // reader's log are deleted.
+    void OnLiteratureOptimizeSet();
+    // 32785: printed with "EnableStrictScale" 0, then set back to 1.
+    void OnPrint();
+    VARIANT_BOOL PrintDocument();
+    // The reader's cache: the temporary folder's "cache".
+    static std::wstring ReadingCacheFolder();
+    // What the last 32923 asked the web-access program to update, and how often it asked.
+    const std::set<std::wstring>& LastUpdateTask() const { return m_lastUpdateTask; }
+    int UpdateTasks() const { return m_updateTasks; }
+
     HWND NoteToggleWindow() const { return m_hNoteToggle; }
     HWND SearchBarWindow() const { return m_hSearchBar; }
     HWND FloatBarWindow() const { return m_hFloatBar; }
@@ -444,6 +483,8 @@ private:
     std::shared_ptr<SNoteInfo> ReadNote(const std::wstring& unitGuid, const std::wstring& id, int byPos, int mask);
     void OpenNoteInList(const std::wstring& posId);
     bool m_bCanDeleteNote = false;
+    std::set<std::wstring> m_lastUpdateTask;
+    int m_updateTasks = 0;
     bool m_bCollectPieces = false;
     std::vector<std::pair<std::wstring, int>> m_pendingPieces;  // note pieces (id, page) just made
     std::shared_ptr<ILiteratureNote> m_spLiteratureNote;

@@ -1,0 +1,211 @@
+// The reading view's commands on the shown record, in the views host over the real data
+// server, read back by this process as a second client: a full text attached from the
+// open-file dialog, the importance, the update of a locked record, the download routes (the
+// download service's port and the retrieval browser), the reading optimisation's cache purge
+// and printing into a PDF file that Poppler reads back.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "Code/VemoLumio/tests/views/ViewsFixture.h"
+#include "Platform/Reader/Document.h"
+#include "Platform/Reader/Testing/TestPdf.h"
+#include "tests/support/DownloadServiceStandIn.h"
+#include "tests/support/MessageBoxLog.h"
+
+using namespace views_test;
+namespace pdf = vemo::platform::reader::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordCommands : public ViewsVault {
+protected:
+    void SetUp() override {
+        ViewsVault::SetUp();
+        vemo::test::TakeMessageBoxes();
+    }
+    std::wstring Book(int pages = 3, const std::wstring& link = L"") {
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sTitle = L"题录" + std::to_wstring(++m_books);
+        r->sLink = link;
+        return SeedFullText(unit, folderA, r, [&](const std::string& p) {
+            return pdf::WriteTextPdf(p, pages, pdf::kA4Width, pdf::kA4Height, "alpha beta");
+        });
+    }
+    std::map<std::string, std::string> Run(const std::wstring& guid, std::vector<std::string> more,
+                                           const std::string& script = "") {
+        std::vector<std::string> args{"--open", U(guid), "--state"};
+        args.insert(args.end(), more.begin(), more.end());
+        const auto file = vemo::test::Root() / "record-script.txt";
+        if (!script.empty()) {
+            vemo::test::WriteFile(file, script + "close\n");
+            setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
+        }
+        int status = -1;
+        const std::string out = Host(args, &status);
+        unsetenv("VEMO_UI_SCRIPT");
+        EXPECT_EQ(status, 0) << out.substr(0, 2000);
+        std::map<std::string, std::string> kv;
+        for (const std::string& l : Lines(out))
+            if (const size_t eq = l.find('='); eq != std::string::npos) kv[l.substr(0, eq)] = l.substr(eq + 1);
+        return kv;
+    }
+    std::shared_ptr<SLiteratureInfo> Stored(const std::wstring& guid) {
+        std::shared_ptr<SLiteratureInfo> r;
+        EXPECT_EQ(sb().GetLiteratureInfo(r, unit, kUser, guid, -1, -1), 0);
+        return r ? r : std::make_shared<SLiteratureInfo>();
+    }
+    int m_books = 0;
+};
+
+TEST_F(RecordCommands, AnAttachedFileIsCopiedIntoTheSyncTreeAndBecomesTheFullText) {
+    // A record without its file: the view offers "添加全文".
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sTitle = L"无全文";
+    const std::wstring g = rv::SeedRecord(sb(), kUser, unit, folderA, r);
+    const fs::path chosen = vemo::test::Root() / "picked" / "chosen.pdf";
+    fs::create_directories(chosen.parent_path());
+    ASSERT_TRUE(pdf::WriteTextPdf(chosen.string(), 2, pdf::kA4Width, pdf::kA4Height));
+    struct Case {
+        std::string answer;
+        bool attached;
+    } cases[] = {
+        {(vemo::test::Root() / "picked").string(), false},          // a folder
+        {(vemo::test::Root() / "picked" / "gone.pdf").string(), false},  // no such file
+        {chosen.string(), true},
+    };
+    for (const Case& c : cases) {
+        const auto log = vemo::test::Root() / "frame.log";
+        fs::remove(log);
+        Run(g, {"--command", "18", "--frame-log", log.string()}, "answer " + c.answer + "\n");
+        const std::wstring path = Stored(g)->sPath;
+        EXPECT_EQ(!path.empty(), c.attached) << c.answer;
+        if (!c.attached) continue;
+        std::string native = U(path);
+        std::replace(native.begin(), native.end(), '\\', '/');
+        EXPECT_NE(fs::path(native), chosen) << "a copy in the unit's folder of the sync tree";
+        EXPECT_TRUE(fs::exists(native)) << native;
+        EXPECT_EQ(vemo::test::ReadFile(native), vemo::test::ReadFile(chosen));
+        // The frame was asked to show the item again (WM_USER+1002).
+        EXPECT_NE(vemo::test::ReadFile(log).find(std::to_string(WM_USER + 1002)), std::string::npos);
+        // Opened again, the reader shows it.
+        auto s = Run(g, {});
+        EXPECT_EQ(s["shown"], "reader");
+        EXPECT_EQ(s["pages"], "2");
+    }
+}
+
+TEST_F(RecordCommands, TheImportanceLevelsAreStoredForEveryClient) {
+    const auto g = Book();
+    for (const auto& [command, level] : std::vector<std::pair<int, const char*>>{{32985, "2"}, {32983, "0"}, {32988, "5"}}) {
+        Run(g, {"--command", std::to_string(command)});
+        EXPECT_EQ(U(Stored(g)->sImportant), level) << command;
+    }
+}
+
+TEST_F(RecordCommands, ALockedRecordIsUnlockedOnlyOnYesAndTheUpdateIsAskedEither) {
+    const auto g = Book();
+    auto lock = std::make_shared<SLiteratureRelate>();
+    lock->sLiterGuid = g;
+    lock->nLocked = 1;
+    lock->nMask = 0x80;
+    ASSERT_EQ(sb().UpdateLiteratureAppendix(lock, unit, kUser, L"", 1), 0);
+    auto locked = [&] {
+        std::shared_ptr<SLiteratureRelate> r;
+        EXPECT_EQ(sb().GetLiteratureAppendix(r, unit, kUser, g, -1), 0);
+        return r ? r->nLocked : -1;
+    };
+    auto s = Run(g, {"--command", "32923"}, "answer IDNO\n");
+    EXPECT_EQ(s["update_tasks"], "1");
+    EXPECT_EQ(s["update_task"], "");  // sent, with no record
+    EXPECT_EQ(locked(), 1);
+    const auto boxes = vemo::test::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "更新题录|题录信息已锁定，\\n是否解锁并更新题录信息?");
+    s = Run(g, {"--command", "32923"}, "answer IDYES\n");
+    EXPECT_EQ(s["update_task"], U(g));
+    EXPECT_EQ(locked(), 0);
+    // Not locked: no question.
+    vemo::test::TakeMessageBoxes();
+    s = Run(g, {"--command", "32923"});
+    EXPECT_EQ(s["update_task"], U(g));
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+}
+
+TEST_F(RecordCommands, DownloadsGoToTheServiceExceptWebAddressesOutsideTheMakersSites) {
+    CDownloadServiceStandIn service;
+    ASSERT_TRUE(service.ok());
+    const auto none = Book(1), site = Book(1, L"https://search.vemolumio.example/x"), script = Book(1, L"javascript:alert(1)");
+    const auto web = Book(1, L"https://example.org/paper.pdf");
+    for (const auto& g : {none, site, script}) Run(g, {"--command", "17"});
+    Run(none, {"--command", "32870"});
+    const auto texts = service.WaitTexts(4);
+    ASSERT_EQ(texts.size(), 4u);
+    for (const auto& [t, g] : std::vector<std::pair<std::string, std::wstring>>{
+             {texts[0], none}, {texts[1], site}, {texts[2], script}, {texts[3], none}})
+        EXPECT_EQ(t, "<UserName sUserName=\"" + U(kUser) + "\"><VunGuid sVunGuid=\"" + U(unit) + "\"><LiterGuid>" + U(g) +
+                         "</LiterGuid></VunGuid></UserName>");
+    EXPECT_FALSE(fs::exists(vemo::test::Root() / "webpane.log"));
+    Run(web, {"--command", "17"});
+    const auto calls = Lines(vemo::test::ReadFile(vemo::test::Root() / "webpane.log"));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].find("\"sLink\":\"https://example.org/paper.pdf\""), std::string::npos) << calls[0];
+}
+
+TEST_F(RecordCommands, SwitchingTheOptimisationOffEmptiesOnlyTheReadingCache) {
+    const auto g = Book(1);
+    const fs::path temp = vemo::test::Root() / "tmp", cache = temp / "cache";
+    fs::create_directories(cache / "sub");
+    vemo::test::WriteFile(cache / "page.bin", "x");
+    vemo::test::WriteFile(cache / "locked.bin", "x");
+    ::chmod((cache / "locked.bin").c_str(), 0444);
+    vemo::test::WriteFile(cache / "sub" / "kept.bin", "x");
+    vemo::test::WriteFile(temp / "beside.txt", "x");
+    const fs::path outside = vemo::test::Root() / "outside.txt";
+    vemo::test::WriteFile(outside, "x");
+    fs::create_symlink(outside, cache / "link");
+    setenv("TMP", temp.c_str(), 1);
+    // Stored 0: switched on, nothing deleted.
+    RegWriteAppString(L"MainSetting", L"LiteratureOptimize", L"0");
+    Run(g, {"--command", "33005"});
+    EXPECT_EQ(RegReadAppString(L"MainSetting", L"LiteratureOptimize", L""), L"1");
+    EXPECT_TRUE(fs::exists(cache / "page.bin"));
+    // Stored 1: switched off, the cache's own files go.
+    Run(g, {"--command", "33005"});
+    unsetenv("TMP");
+    EXPECT_EQ(RegReadAppString(L"MainSetting", L"LiteratureOptimize", L""), L"0");
+    EXPECT_FALSE(fs::exists(cache / "page.bin"));
+    EXPECT_FALSE(fs::exists(cache / "locked.bin"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(cache / "link")));
+    EXPECT_TRUE(fs::exists(outside)) << "a link is never followed out of the cache";
+    EXPECT_TRUE(fs::exists(cache / "sub" / "kept.bin"));
+    EXPECT_TRUE(fs::exists(temp / "beside.txt"));
+}
+
+TEST_F(RecordCommands, PrintWritesEveryPageIntoAPdfFile) {
+    const auto g = Book(5);
+    const fs::path printed = vemo::test::Root() / "printed.pdf";
+    Run(g, {"--print-to", printed.string(), "--command", "32785"});
+    auto doc = vemo::platform::reader::PdfDocument::Open(printed.wstring());
+    ASSERT_TRUE(doc) << "a PDF another reader opens";
+    EXPECT_EQ(doc->PageCount(), 5);
+    double w = 0, h = 0;
+    ASSERT_TRUE(doc->PageSize(1, &w, &h));
+    EXPECT_NEAR(w, pdf::kA4Width, 0.5);
+    EXPECT_NEAR(h, pdf::kA4Height, 0.5);
+    EXPECT_FALSE(fs::exists(printed.string() + ".printing"));
+    // Without a document nothing is printed.
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sTitle = L"无全文";
+    const std::wstring none = rv::SeedRecord(sb(), kUser, unit, folderA, r);
+    const fs::path nothing = vemo::test::Root() / "nothing.pdf";
+    Run(none, {"--print-to", nothing.string(), "--command", "32785"});
+    EXPECT_FALSE(fs::exists(nothing));
+}
+
+}  // namespace
