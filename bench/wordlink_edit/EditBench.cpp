@@ -31,6 +31,7 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Word/Word.h"
 #include "bench/BenchOverVault.h"
+#include "bench/WordLinkDocument.h"
 
 namespace {
 
@@ -52,98 +53,8 @@ struct State {
 };
 State g;
 
-std::string Q(const std::string& s) { return "'" + s + "'"; }
-
-int Shell(const std::string& command, std::string* out = nullptr) {
-    int status = 0;
-    std::string text = CommandOutput(command, &status);
-    if (out) *out = text;
-    return status;
-}
-
-SLiteratureInfo Record(int i) {
-    SLiteratureInfo r;
-    r.sTitle = L"A study of editing number " + std::to_wstring(i);
-    r.sAuthors = L"Smith, John;Doe, Jane";
-    r.sYear = std::to_wstring(1990 + i % 30);
-    r.sMedia = L"Journal " + std::to_wstring(i % 20);
-    r.sStyle = L"5";
-    r.sLCID = L"1033";
-    r.sVolume = L"12";
-    r.sPeriod = L"3";
-    r.sPage = L"100-120";
-    r.sDOI = L"10.5555/" + std::to_wstring(i);
-    return r;
-}
-
-VARIANT Call(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args = {}) {
-    VARIANT v;
-    VariantInit(&v);
-    InvokeByName(object, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args, &v);
-    for (auto& a : args)
-        if (a.vt == VT_BSTR) VariantClear(&a);
-    return v;
-}
-
-// The document: the style field, then 300 citation fields of 1 to 3 of the first 200 records.
-bool MakeDocument() {
-    IDispatch* app = vemo::platform::word::CreateApplication();
-    VARIANT docs = Call(app, L"Documents");
-    VARIANT doc = Call(docs.pdispVal, L"Add");
-    VARIANT fields = Call(doc.pdispVal, L"Fields");
-    literalstyle::Style style;
-    std::string encoded;
-    if (!citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"国标7714-2005.els"), style) ||
-        !citeforge::EncodeStyleForDocument(style, encoded))
-        return false;
-    auto add = [&](long at, const std::wstring& code, const std::wstring& result, const std::wstring& data) {
-        VARIANT range = Call(doc.pdispVal, L"Range", {IntVariant(at), IntVariant(at)});
-        VARIANT field;
-        VariantInit(&field);
-        VARIANT lent;
-        VariantInit(&lent);
-        lent.vt = VT_DISPATCH;
-        lent.pdispVal = range.pdispVal;
-        InvokeByName(fields.pdispVal, L"Add", DISPATCH_METHOD, {lent, IntVariant(93)}, &field);
-        VARIANT codeRange = Call(field.pdispVal, L"Code");
-        InvokeByName(codeRange.pdispVal, L"Text", DISPATCH_PROPERTYPUT, {TextVariant(code)}, nullptr);
-        InvokeByName(field.pdispVal, L"Data", DISPATCH_PROPERTYPUT, {TextVariant(data)}, nullptr);
-        VARIANT resultRange = Call(field.pdispVal, L"Result");
-        InvokeByName(resultRange.pdispVal, L"Text", DISPATCH_PROPERTYPUT, {TextVariant(result)}, nullptr);
-        VARIANT end = Call(resultRange.pdispVal, L"End");
-        const long e = end.lVal + 1;
-        for (VARIANT* v : {&codeRange, &resultRange, &field, &range}) VariantClear(v);
-        return e;
-    };
-    add(0, L"ADDIN VemoSM.UserStyle", L"", vemo::text::Utf8ToWide(encoded));
-    for (int i = 0; i < kFields; ++i) {
-        VARIANT content = Call(doc.pdispVal, L"Content");
-        VARIANT end = Call(content.pdispVal, L"End");
-        const long at = end.lVal - 1;
-        VariantClear(&content);
-        VARIANT range = Call(doc.pdispVal, L"Range", {IntVariant(at), IntVariant(at)});
-        InvokeByName(range.pdispVal, L"Text", DISPATCH_PROPERTYPUT, {TextVariant(L"正文 ")}, nullptr);
-        VariantClear(&range);
-        wordlink::CitationKeys keys;
-        wordlink::CitationEntries entries;
-        for (int k = 0; k < 1 + i % 3; ++k) {
-            const int n = (i * 7 + k * 13) % kCited;
-            SLiteratureInfo r = Record(n);
-            r.sLiterGuid = g.guids[static_cast<size_t>(n)];
-            r.sVunGuid = g.unit;
-            if (entries.count(r.sLiterGuid)) continue;
-            keys.push_back(r.sLiterGuid);
-            *entries[r.sLiterGuid].record = r;
-        }
-        const long e = add(at + 3, wordlink::NewCitationFieldCode(), L"[1]", wordlink::CreateXML(entries, keys));
-        if (i == 0) g.firstFieldEnd = e - 1;
-    }
-    VARIANT saved = Call(doc.pdispVal, L"SaveAs", {TextVariant(g.doc.wstring())});
-    const bool ok = fs::exists(g.doc);
-    for (VARIANT* v : {&saved, &fields, &doc, &docs}) VariantClear(v);
-    app->Release();
-    return ok;
-}
+using wordlink_bench::Q;
+using wordlink_bench::Shell;
 
 // The centre of a control or list row of a wordlink-dialog dump ("control ID" / "row ID N").
 std::map<std::string, std::pair<int, int>> DialogPoints(const std::string& args) {
@@ -181,41 +92,10 @@ bool Prepare(rv::VaultWithSwitchboard& vault) {
     g.root = getenv("VEMO_ROOT");
     g.bin = fs::read_symlink("/proc/self/exe").parent_path();
     g.doc = g.root / "bench.docx";
-    const fs::path docs = g.root / "Documents/Ostar/Vemo Lumio";
-    fs::create_directories(docs);
-    std::FILE* ini = std::fopen((docs / "SyncroSet.ini").c_str(), "w");
-    if (!ini) return false;
-    std::fprintf(ini, "[SyncroSet]\r\nSyncPath=%s/\r\n", (g.root / "Sync").c_str());
-    std::fclose(ini);
-    const fs::path addin = g.root / "addin";
-    fs::create_directories(addin);
-    fs::create_symlink(g.bin / "libWordLinkX64.so", addin / "libWordLinkX64.so");
-    for (const char* tool : {"Restyler", "HandIn"}) fs::create_symlink(g.bin / "wordlink-tooldouble", addin / tool);
-    if (Shell(Q((g.bin / "vemo-regsvr").string()) + " " + Q((addin / "libWordLinkX64.so").string()) + " >/dev/null") != 0) {
-        std::fprintf(stderr, "the add-in cannot be registered\n");
+    if (!wordlink_bench::PlaceAddIn(g.root, g.bin) || !wordlink_bench::SeedLibrary(*vault.get(), kUser, kLibrary, &g.unit, &g.guids))
         return false;
-    }
-    SetSyncroName(kUser);
-    ISwitchboard& sb = *vault.get();
-    auto unit = std::make_shared<SVunInfo>();
-    unit->sVunName = L"基准单元";
-    if (sb.AddVun(unit, kUser, 0, 1) != 0) return false;
-    g.unit = unit->sVunGuid;
-    auto folderInfo = std::make_shared<SLiteratureFolder>();
-    folderInfo->sCategoryName = L"文献夹";
-    folderInfo->sParentGuid = folderInfo->sVunGuid = g.unit;
-    if (sb.AddCategory(folderInfo, g.unit, kUser, 1) != 0) return false;
-    const std::wstring folder = folderInfo->sCategoryGuid;
-    g.guids.resize(kLibrary);
-    if (!ForEachInParallel(kLibrary, [&](int i) {
-            auto r = std::make_shared<SLiteratureInfo>(Record(i));
-            return sb.AddLiterature(r, g.unit, kUser, folder, 0, 1) == 0 && !(g.guids[static_cast<size_t>(i)] = r->sLiterGuid).empty();
-        })) {
-        std::fprintf(stderr, "the library cannot be seeded\n");
-        return false;
-    }
-    for (int i = kCited; i < kCited + 20; ++i) g.dois.push_back(Record(i).sDOI);
-    if (!MakeDocument()) {
+    for (int i = kCited; i < kCited + 20; ++i) g.dois.push_back(wordlink_bench::Record(i).sDOI);
+    if (!wordlink_bench::MakeDocument(g.doc, g.unit, g.guids, kFields, kCited, &g.firstFieldEnd)) {
         std::fprintf(stderr, "the document cannot be made\n");
         return false;
     }
@@ -230,10 +110,7 @@ bool Prepare(rv::VaultWithSwitchboard& vault) {
 
 // One wordhost run over the document; its wall time in seconds.
 double HostRun(const std::string& commands, const std::string& script = "") {
-    const std::string env = script.empty() ? "unset VEMO_UI_SCRIPT; " : "VEMO_UI_SCRIPT=" + Q((g.root / script).string()) + " ";
-    const auto t0 = std::chrono::steady_clock::now();
-    Shell(env + Q((g.bin / "wordhost").string()) + " " + Q(g.doc.string()) + " " + commands + " --quit >/dev/null 2>&1");
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return wordlink_bench::HostSeconds(g.bin, g.root, g.doc, commands, script);
 }
 
 void BM_OpenOnly(benchmark::State& state) {
@@ -299,9 +176,9 @@ void BM_InsertReferencesCrossProcess(benchmark::State& state) {
     for (int i = 0; i < 1500 && !object; ++i) {
         IDispatch* app = nullptr;
         if (SUCCEEDED(vemo::platform::com::GetRunningObject(L"Word.Application", &app)) && app) {
-            VARIANT addIns = Call(app, L"COMAddIns");
-            VARIANT addIn = Call(addIns.pdispVal, L"Item", {TextVariant(L"VemoReferenceAddinX64.Connect")});
-            VARIANT obj = Call(addIn.pdispVal, L"Object");
+            VARIANT addIns = wordlink_bench::Call(app, L"COMAddIns");
+            VARIANT addIn = wordlink_bench::Call(addIns.pdispVal, L"Item", {TextVariant(L"VemoReferenceAddinX64.Connect")});
+            VARIANT obj = wordlink_bench::Call(addIn.pdispVal, L"Object");
             if (obj.vt == VT_DISPATCH && obj.pdispVal) object = obj.pdispVal;
             else VariantClear(&obj);
             VariantClear(&addIn);

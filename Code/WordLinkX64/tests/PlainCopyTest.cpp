@@ -129,6 +129,39 @@ TEST_F(PlainCopy, UnsavedAndFieldlessDocuments) {
     EXPECT_EQ(Count(ToolLines(), "#WordAddin|104"), 1u);
 }
 
+// Fields inside the add-in's fields, and the add-in's fields inside others: every field of the
+// add-in becomes text, every other field stays a field, whichever holds which.
+TEST_F(PlainCopy, NestedFieldsStayFieldsAndTheAddInsBecomeText) {
+    const Dump d = DumpOf(source);
+    long citeEnd = -1;
+    for (const auto& f : d.fields)
+        if (Value(f, "code").rfind("ADDIN VemoSM.Ref.", 0) == 0 && citeEnd < 0) citeEnd = std::atol(Value(f, "end").c_str());
+    ASSERT_GT(citeEnd, 0);
+    // A PAGE field inside the first citation's result (after its "["), and a QUOTE field at the
+    // start of the body whose result holds a citation field of its own.
+    const fs::path nested = vemo::test::Root() / "nested.docx";
+    const std::string code = Utf8(wordlink::NewCitationFieldCode());
+    HostRun r = Host({source.string(), "--no-addins", "--select", std::to_string(citeEnd - 4), "--add-field", "PAGE", "7", "--select",
+                      "33", "--add-field", "QUOTE", "引", "--select", "40", "--add-field", code, "[9]", Utf8(DataOf({3})), "--save",
+                      nested.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Dump was = DumpOf(nested);
+    int inner = 0;
+    for (const auto& f : was.fields) inner += Value(f, "nested") != "0";
+    ASSERT_EQ(inner, 2) << was.fields.size();
+    const fs::path copy = vemo::test::Root() / "nested-copy.docx";
+    r = Host({nested.string(), "--press", "RemoveFormat", "--save", copy.string(), "--quit"}, "answer IDYES\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Dump plain = DumpOf(copy);
+    EXPECT_EQ(AddInFields(plain), 0u);
+    std::vector<std::string> codes;
+    for (const auto& f : plain.fields) codes.push_back(Value(f, "code"));
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<std::string>{"PAGE", "PAGE", "QUOTE"}));
+    EXPECT_NE(Text(plain).find("[9]"), std::string::npos) << Text(plain);
+    EXPECT_EQ(Count(ToolLines(), "#WordAddin|104"), 1u);
+}
+
 // The four submission buttons start HandIn with their windows' identifiers and then report;
 // without HandIn they only report; at the end HandIn closes every window of the add-in.
 TEST_F(PlainCopy, SubmissionButtonsOpenTheirWindowsThroughHandIn) {
