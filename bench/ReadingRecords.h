@@ -1,7 +1,8 @@
 #pragma once
 // Records with PDF full texts for the reading benchmarks: a unit with one folder on the data
 // server, and records whose full text is a PDF written by the caller, filed where the server
-// keeps it (the unit's folder of the sync tree).
+// keeps it (the unit's folder of the sync tree); and the shown 900 x 600 top-level window the
+// benchmarks' reading views live in.
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Windows.h"
 
 struct ReadingRecords {
     std::wstring user, unit, folder;
@@ -57,3 +59,19 @@ struct ReadingRecords {
         return guid;
     }
 };
+
+// One shown pop-up window of 900 x 600 for the process, made on first use.
+inline HWND ReadingBenchWindow() {
+    static HWND top = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = L"ReadingBenchTop";
+        RegisterClassExW(&wc);
+        HWND h = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 900, 600, nullptr, nullptr,
+                                 nullptr, nullptr);
+        ShowWindow(h, SW_SHOW);
+        return h;
+    }();
+    return top;
+}

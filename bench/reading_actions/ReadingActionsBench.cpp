@@ -40,21 +40,6 @@ std::wstring g_unit, g_record;
 std::string g_textFile;
 ISwitchboard* g_sb = nullptr;
 
-HWND TopWindow() {
-    static HWND top = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = L"ReadingActionsBenchTop";
-        RegisterClassExW(&wc);
-        HWND h = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 900, 600, nullptr, nullptr,
-                                 nullptr, nullptr);
-        ShowWindow(h, SW_SHOW);
-        return h;
-    }();
-    return top;
-}
-
 void BM_UrlEncodeSearchText(benchmark::State& state) {
     std::wstring text;
     for (int i = 0; i < 10000; ++i) text += i % 3 ? static_cast<wchar_t>(L'神' + i % 50) : L"a b-._~"[i % 7];
@@ -86,7 +71,7 @@ void BM_MigrateThousandStoredItems(benchmark::State& state) {
         }
         state.ResumeTiming();
         auto split = std::make_unique<View::CViewSplitLiterature>();
-        HWND h = split->Create(TopWindow());
+        HWND h = split->Create(ReadingBenchWindow());
         MoveWindow(h, 0, 0, 900, 600, TRUE);
         auto item = std::make_shared<SItemData>();
         item->nType = eItemLiterature;

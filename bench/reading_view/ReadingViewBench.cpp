@@ -43,25 +43,10 @@ const std::wstring kUser = L"bench";
 std::wstring g_unit, g_big, g_small;
 CMessageLoop* g_loop = nullptr;
 
-HWND TopWindow() {
-    static HWND top = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = L"ReadingViewBenchTop";
-        RegisterClassExW(&wc);
-        HWND h = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 900, 600, nullptr, nullptr,
-                                 nullptr, nullptr);
-        ShowWindow(h, SW_SHOW);
-        return h;
-    }();
-    return top;
-}
-
 // A split reading view over the top window showing one record.
 std::unique_ptr<View::CViewSplitLiterature> ShowRecord(const std::wstring& guid) {
     auto split = std::make_unique<View::CViewSplitLiterature>();
-    HWND h = split->Create(TopWindow());
+    HWND h = split->Create(ReadingBenchWindow());
     MoveWindow(h, 0, 0, 900, 600, TRUE);
     ShowWindow(h, SW_SHOW);
     auto item = std::make_shared<SItemData>();

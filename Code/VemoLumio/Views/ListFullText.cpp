@@ -160,17 +160,9 @@ std::wstring CViewLiteratureList::AttachFilter() {
     return filter;
 }
 
-void CViewLiteratureList::ImportLitera() {
-    GridKeyMap keys;
-    if (SelectedCount(&keys) != 1) return;
-    const auto& [vun, set] = *keys.begin();
-    ISwitchboard& sb = ISwitchboard::Instance();
-    const std::wstring user = User();
-    std::shared_ptr<SLiteratureInfo> record;
-    if (sb.GetLiteratureInfo(record, vun, user, *set.begin(), -1, -1) != 0 || !record) return;
-
+std::wstring CViewLiteratureList::ChooseFullTextFile(const std::wstring& recordTitle) {
     const std::wstring filter = AttachFilter();
-    const std::wstring title = vemo::text::FormatW(L"选择 “%s” 的全文", record->sTitle.c_str());
+    const std::wstring title = vemo::text::FormatW(L"选择 “%s” 的全文", recordTitle.c_str());
     std::vector<wchar_t> file(MAX_PATH * 4, L'\0');
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
@@ -181,8 +173,19 @@ void CViewLiteratureList::ImportLitera() {
     ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.lpstrTitle = title.c_str();
     ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST;
-    if (GetOpenFileNameW(&ofn)) {
-        const std::wstring chosen = file.data();
+    return GetOpenFileNameW(&ofn) ? std::wstring(file.data()) : std::wstring();
+}
+
+void CViewLiteratureList::ImportLitera() {
+    GridKeyMap keys;
+    if (SelectedCount(&keys) != 1) return;
+    const auto& [vun, set] = *keys.begin();
+    ISwitchboard& sb = ISwitchboard::Instance();
+    const std::wstring user = User();
+    std::shared_ptr<SLiteratureInfo> record;
+    if (sb.GetLiteratureInfo(record, vun, user, *set.begin(), -1, -1) != 0 || !record) return;
+
+    if (const std::wstring chosen = ChooseFullTextFile(record->sTitle); !chosen.empty()) {
         // The copy may be a file of the same content already in the unit's folder: only a file
         // this command made is taken back when the record cannot be linked to it.
         std::set<std::wstring> before;

@@ -134,6 +134,9 @@ public:
     // The attach dialog's filter: all five document types, then each on its own (label and
     // pattern texts, each ended by a zero, the list by an empty one).
     static std::wstring AttachFilter();
+    // The attach dialog ("选择 “TITLE” 的全文", owned by the active window, the filter above, the
+    // file that must exist): the chosen path, "" when cancelled.
+    static std::wstring ChooseFullTextFile(const std::wstring& title);
     // The two host names of the maker's literature site (settings "Download",
     // "LiteratureSite1" and "LiteratureSite2").
     static std::vector<std::wstring> LiteratureSiteHosts();

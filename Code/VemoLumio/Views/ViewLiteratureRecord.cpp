@@ -91,20 +91,8 @@ void CViewLiterature::OnDownloadButton() {
 void CViewLiterature::OnAddFullTextButton() {
     if (!m_spLiterature || !m_spItem) return;
     ISwitchboard& sb = ISwitchboard::Instance();
-    const std::wstring filter = CViewLiteratureList::AttachFilter();
-    const std::wstring title = vemo::text::FormatW(L"选择 “%s” 的全文", m_spLiterature->sTitle.c_str());
-    std::vector<wchar_t> file(MAX_PATH * 4, L'\0');
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = GetActiveWindow();
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file.data();
-    ofn.nMaxFile = static_cast<DWORD>(file.size());
-    ofn.lpstrTitle = title.c_str();
-    ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-    if (!GetOpenFileNameW(&ofn)) return;
-    const std::wstring chosen = file.data();
+    const std::wstring chosen = CViewLiteratureList::ChooseFullTextFile(m_spLiterature->sTitle);
+    if (chosen.empty()) return;
     // A folder, or a file that is not there (any more), adds nothing.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(vemo::platform::NativePath(chosen), ec)) return;

@@ -209,3 +209,26 @@ TEST_F(RecordCommands, PrintWritesEveryPageIntoAPdfFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reference goes to the frame as its unit and the `VunUuids` document; the folder command
+// asks the frame for the record's first folder.
+TEST_F(RecordCommands, TheReferenceAndTheFolderGoToTheFrame) {
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sTitle = L"引用";
+    r->sDOI = L"10.1000/a&b";
+    const std::wstring g = SeedFullText(unit, folderA, r, [](const std::string& p) {
+        return pdf::WriteTextPdf(p, 1, pdf::kA4Width, pdf::kA4Height);
+    });
+    const auto log = vemo::test::Root() / "frame-refs.log";
+    Run(g, {"--command", "32912", "--command", "32926", "--frame-log", log.string()});
+    const std::string frame = vemo::test::ReadFile(log);
+    EXPECT_NE(frame.find(std::to_string(WM_USER + 1012) + "\t" + U(unit) + "\t<VunUuids><VunUuid id=\"" + U(unit) +
+                         "\"><DOI>10.1000/a&amp;b</DOI></VunUuid></VunUuids>"),
+              std::string::npos)
+        << frame;
+    EXPECT_NE(frame.find(std::to_string(WM_USER + 1002) + "\t3\t" + U(unit) + "\t" + U(folderA)), std::string::npos) << frame;
+}
+
+}  // namespace

@@ -177,4 +177,44 @@ TEST_F(ReadingSearchLinks, ASelectedTextIsLookedUpWithTheOpenVerb) {
     EXPECT_NE(opened[0].find("%0D%0A"), std::string::npos) << opened[0];
 }
 
+// The search bar with its text and the floating note bar over a fresh selection, shown on an X
+// display as they are drawn headless.
+TEST_F(ReadingSearchLinks, TheBarsShowOnADisplayAsDrawnHeadless) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const auto g = Book();
+    const std::vector<std::string> steps{"--search-bar", "神经网络", "翻译助手", "--select-text", "1:alpha", "--select-text", "1:gamma"};
+    vemo::test::TempDir dir("reading-bars-xvfb");
+    const auto headless = dir.path() / "headless.png";
+    std::vector<std::string> more = steps;
+    more.insert(more.end(), {"--snap", headless.string()});
+    auto s = Run(g, more, nullptr);
+    EXPECT_EQ(s["search_bar"], "shown");
+    EXPECT_NE(s["float_bar"], "hidden");
+    const auto shown = dir.path() / "shown";
+    std::filesystem::create_directories(shown);
+    std::vector<std::string> args{"--user", U(kUser), "--unit", U(unit), "--open", U(g), "--shell-log",
+                                  (dir.path() / "shell.txt").string()};
+    args.insert(args.end(), steps.begin(), steps.end());
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemolumio-views", args,
+                                                  "wait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "done.png", 900, 600), 0);
+}
+
+// The drop-down of the search bar's button lists the engines below the bar; the first entry
+// and the default button search with the site search's own key.
+TEST_F(ReadingSearchLinks, TheDropDownAndTheDefaultButtonSearch) {
+    const auto g = Book();
+    std::vector<std::string> opened;
+    const auto script = vemo::test::Root() / "dropdown.txt";
+    // The bar's "▾" (32962), the first entry by the keys; then "搜索" (32961).
+    vemo::test::WriteFile(script, "click 770 20\nkey Down\nkey Return\nclick 737 20\nclose\n");
+    setenv("VEMO_UI_SCRIPT", script.c_str(), 1);
+    Run(g, {"--search-bar", "x y", "Vemo总库检索"}, &opened);
+    unsetenv("VEMO_UI_SCRIPT");
+    EXPECT_EQ(opened, (std::vector<std::string>{"\thttp://total.vemo.test/kw=x%20y\t", "\thttp://scholar.vemo.test/q=x%20y\t",
+                                                "\thttp://scholar.vemo.test/q=x%20y\t"}));
+    EXPECT_TRUE(UsageSeen("opr=630&obj=x y"));
+}
+
 }  // namespace
