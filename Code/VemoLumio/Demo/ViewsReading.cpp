@@ -10,6 +10,7 @@
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
 #include "Code/VemoLumio/Workspace/SearchLinks.h"
 #include "Header/DocReader/DocReaderIds.h"
+#include "Header/Leafscan/Pixmill.h"
 #include "Platform/Base/Root.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/UiScript.h"
@@ -164,6 +165,8 @@ void DumpReadingActions(View::CViewLiterature& v, std::FILE* out) {
     std::string task;
     for (const std::wstring& guid : v.LastUpdateTask()) task += (task.empty() ? "" : ",") + U(guid);
     std::fprintf(out, "update_tasks=%d\nupdate_task=%s\n", v.UpdateTasks(), task.c_str());
+    // The engine's option as the engine keeps it (-1: never set).
+    std::fprintf(out, "strict_scale=%d\n", pixmill::Option("EnableStrictScale", -1));
     if (HWND box = v.TextBox()) std::fprintf(out, "text_length=%d\n", GetWindowTextLengthW(box));
     std::fprintf(out, "text_saveable=%d\n", v.TextSaveable() ? 1 : 0);
 }

@@ -35,7 +35,8 @@ void RunSaveSteps(View::CViewLiterature& v, const ReadingSteps& steps);
 void FinishReadingSteps(const ReadingSteps& steps);
 // `search_bar=`, `search_text=`, `selection=`, `annotations=` (the reader's annotation kinds in
 // order), `update_tasks=` and `update_task=` (the record updates asked of the web-access
-// program, and the literature of the last one), `text_length=` and `text_saveable=` lines.
+// program, and the literature of the last one), `strict_scale=` (the engine's "EnableStrictScale"),
+// `text_length=` and `text_saveable=` lines.
 void DumpReadingActions(View::CViewLiterature& v, std::FILE* out);
 
 }  // namespace demohost

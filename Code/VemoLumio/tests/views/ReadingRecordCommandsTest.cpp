@@ -190,7 +190,11 @@ TEST_F(RecordCommands, SwitchingTheOptimisationOffEmptiesOnlyTheReadingCache) {
 TEST_F(RecordCommands, PrintWritesEveryPageIntoAPdfFile) {
     const auto g = Book(5);
     const fs::path printed = vemo::test::Root() / "printed.pdf";
-    Run(g, {"--print-to", printed.string(), "--command", "32785"});
+    // The engine's option is 1 after printing, whatever the stored optimisation says.
+    RegWriteAppString(L"MainSetting", L"LiteratureOptimize", L"0");
+    auto s = Run(g, {"--print-to", printed.string(), "--command", "33005", "--command", "33005", "--command", "32785"});
+    EXPECT_EQ(s["strict_scale"], "1");
+    EXPECT_EQ(RegReadAppString(L"MainSetting", L"LiteratureOptimize", L""), L"0");
     auto doc = vemo::platform::reader::PdfDocument::Open(printed.wstring());
     ASSERT_TRUE(doc) << "a PDF another reader opens";
     EXPECT_EQ(doc->PageCount(), 5);
