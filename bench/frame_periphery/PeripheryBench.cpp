@@ -50,18 +50,23 @@ void BM_PopupFadeStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PopupFadeStep)->Unit(benchmark::kMicrosecond);
 
+// A shown popup of that size for the windows a benchmark makes.
+HWND OwnerWindow(const wchar_t* className, int x, int y, int width, int height) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = className;
+    RegisterClassExW(&wc);
+    return CreateWindowExW(0, className, L"", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr, nullptr, nullptr,
+                           nullptr);
+}
+
 void BM_ShadowPaint(benchmark::State& state) {
     if (!CGlobalRes::Instance().GetUIFactory()) {
         state.SkipWithError("no skin");
         return;
     }
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = L"VemoBenchShadowOwner";
-    RegisterClassExW(&wc);
-    HWND owner = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 40, 40, 1280, 800, nullptr,
-                                 nullptr, nullptr, nullptr);
+    HWND owner = OwnerWindow(L"VemoBenchShadowOwner", 40, 40, 1280, 800);
     {
         CWndFade shadow;
         shadow.Create(owner);
@@ -101,13 +106,7 @@ void BM_ToolbarResize(benchmark::State& state) {
         state.SkipWithError("no skin");
         return;
     }
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = L"VemoBenchToolbarOwner";
-    RegisterClassExW(&wc);
-    HWND owner = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 100, nullptr, nullptr,
-                                 nullptr, nullptr);
+    HWND owner = OwnerWindow(L"VemoBenchToolbarOwner", 0, 0, 1280, 100);
     {
         CWndToolbar bar;
         bar.Create(owner, RECT{0, 0, 1000, 53}, 0, 0);

@@ -141,13 +141,8 @@ TEST_F(FeedbackForm, TheFormIsDrawnWithItsPicturesHeadlessAndOnADisplay) {
 // The page's own checks, as the page writes them: e-mail (anchored at the start only) and
 // telephone numbers; leaving a field checks it; a right click is refused.
 TEST(FeedbackPage, ChecksFollowThePagesPatternsAndNoMenuShows) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = L"VemoFeedbackTestOwner";
-    RegisterClassExW(&wc);
-    HWND owner = CreateWindowExW(0, wc.lpszClassName, L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 600, 500, nullptr, nullptr,
-                                 nullptr, nullptr);
+    SOwnerWindow window(L"VemoFeedbackTestOwner", 600, 500);
+    const HWND owner = window.wnd;
     ASSERT_TRUE(owner);
     {
         FeedBackWnd page;
@@ -190,5 +185,4 @@ TEST(FeedbackPage, ChecksFollowThePagesPatternsAndNoMenuShows) {
         page.SetValue(L"TBTitle", L"   ");
         EXPECT_EQ(page.Value(L"TBTitle"), L"   ");
     }
-    DestroyWindow(owner);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Text/Unicode.h"
+#include "Platform/Windows.h"
 #include "tests/harness/VaultSeed.h"
 #include "tests/harness/VaultWithSwitchboard.h"
 #include "tests/support/TestSupport.h"
@@ -42,6 +43,26 @@ inline std::map<std::string, std::string> Dumped(const std::string& text, const 
     }
     return out;
 }
+
+// A plain top-level popup at (0, 0), shown, for windows a test makes in its own process; gone
+// with the object.
+struct SOwnerWindow {
+    SOwnerWindow(const wchar_t* className, int width, int height) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = className;
+        RegisterClassExW(&wc);
+        wnd = CreateWindowExW(0, className, L"owner", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height,
+                              nullptr, nullptr, nullptr, nullptr);
+    }
+    ~SOwnerWindow() {
+        if (wnd) DestroyWindow(wnd);
+    }
+    SOwnerWindow(const SOwnerWindow&) = delete;
+    SOwnerWindow& operator=(const SOwnerWindow&) = delete;
+    HWND wnd = nullptr;
+};
 
 class FrameVault : public ::testing::Test {
 protected:

@@ -205,13 +205,8 @@ TEST(FrameToolbar, ALayoutPassRunsOncePerRectangleAndOnEverySwitch) {
                  {22, 900008}, {23, 900006}, {24, 900005}, {25, 900006}, {33, 900006}};
     for (const auto& t : table) EXPECT_EQ(CWndToolbar::LayoutForKind(t.kind), t.layout) << t.kind;
 
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = L"VemoToolbarTestOwner";
-    RegisterClassExW(&wc);
-    HWND owner = CreateWindowExW(0, wc.lpszClassName, L"owner", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 100,
-                                 nullptr, nullptr, nullptr, nullptr);
+    SOwnerWindow window(L"VemoToolbarTestOwner", 1000, 100);
+    const HWND owner = window.wnd;
     ASSERT_TRUE(owner);
     {
         CWndToolbar bar;
@@ -254,5 +249,4 @@ TEST(FrameToolbar, ALayoutPassRunsOncePerRectangleAndOnEverySwitch) {
         EXPECT_TRUE(bar.EnableItem32960(true));
         EXPECT_TRUE(bar.ShowItem32894(false));
     }
-    DestroyWindow(owner);
 }

@@ -186,13 +186,8 @@ TEST_F(PropertyPane, TheFocusedRecordAndThePickedTabReachThePane) {
 TEST_F(PropertyPane, ADisplaySettingsNoticeMovesTheStripOnlyWhenTheSettingsChanged) {
     Store(L"UIDetailShowSet", nullptr);
     Store(L"UITabCtrlState", nullptr);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = L"VemoPropertyPaneTestOwner";
-    RegisterClassExW(&wc);
-    HWND owner = CreateWindowExW(0, wc.lpszClassName, L"owner", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 600, 300,
-                                 nullptr, nullptr, nullptr, nullptr);
+    SOwnerWindow window(L"VemoPropertyPaneTestOwner", 600, 300);
+    const HWND owner = window.wnd;
     ASSERT_TRUE(owner);
     {
         CWndLiteratureProp pane;
@@ -252,7 +247,6 @@ TEST_F(PropertyPane, ADisplaySettingsNoticeMovesTheStripOnlyWhenTheSettingsChang
         EXPECT_EQ(pane.VunGuid(), unit);
         EXPECT_EQ(pane.LiterGuid(), L"OTHER");
     }
-    DestroyWindow(owner);
 }
 
 // On an X display the details show as headless: the pane's pixels agree.
