@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Code/WordLinkX64/tests/CitationFixture.h"
+#include "Platform/Word/Package.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MessageBoxLog.h"
 
@@ -160,6 +161,34 @@ TEST_F(PlainCopy, NestedFieldsStayFieldsAndTheAddInsBecomeText) {
     EXPECT_EQ(codes, (std::vector<std::string>{"PAGE", "PAGE", "QUOTE"}));
     EXPECT_NE(Text(plain).find("[9]"), std::string::npos) << Text(plain);
     EXPECT_EQ(Count(ToolLines(), "#WordAddin|104"), 1u);
+}
+
+// A citation field that begins in one table cell and ends in the next (as another program may
+// leave it): it becomes its text in the copy like any other.
+TEST_F(PlainCopy, AFieldSpanningTableCellsBecomesText) {
+    const fs::path file = NewDocument("span.docx");
+    vemo::platform::word::Package package;
+    std::string error;
+    ASSERT_TRUE(vemo::platform::word::ReadPackage(file.string(), &package, &error)) << error;
+    const std::string code = Utf8(wordlink::NewCitationFieldCode());
+    auto run = [](const std::string& inner) { return "<w:r>" + inner + "</w:r>"; };
+    package.Put("word/document.xml",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+                "<w:p><w:r><w:t>正文</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>"
+                "<w:tr><w:tc><w:p>" + run("<w:fldChar w:fldCharType=\"begin\"/>") + run("<w:instrText>" + code + "</w:instrText>") +
+                run("<w:fldChar w:fldCharType=\"separate\"/>") + run("<w:t>[1</w:t>") + "</w:p></w:tc><w:tc><w:p>" +
+                run("<w:t>]</w:t>") + run("<w:fldChar w:fldCharType=\"end\"/>") +
+                "</w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>后</w:t></w:r></w:p></w:body></w:document>");
+    ASSERT_TRUE(vemo::platform::word::WritePackage(file.string(), package, &error)) << error;
+    const fs::path copy = vemo::test::Root() / "span-copy.docx";
+    HostRun r = Host({file.string(), "--press", "RemoveFormat", "--save", copy.string(), "--quit"}, "answer IDYES\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Dump plain = DumpOf(copy);
+    EXPECT_EQ(AddInFields(plain), 0u);
+    EXPECT_NE(Text(plain).find("[1"), std::string::npos) << Text(plain);
+    EXPECT_NE(Text(plain).find("]"), std::string::npos) << Text(plain);
+    EXPECT_NE(Text(plain).find("后"), std::string::npos) << Text(plain);
 }
 
 // The four submission buttons start HandIn with their windows' identifiers and then report;
