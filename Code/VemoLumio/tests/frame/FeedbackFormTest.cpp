@@ -9,6 +9,7 @@
 
 #include "Code/VemoLumio/Frame/FeedbackDlg.h"
 #include "Code/VemoLumio/tests/frame/FrameFixture.h"
+#include "Platform/Controls/Clipboard.h"
 #include "tests/harness/CloudGateProcess.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/webservice/CloudGateWebDouble.h"
@@ -184,5 +185,26 @@ TEST(FeedbackPage, ChecksFollowThePagesPatternsAndNoMenuShows) {
         EXPECT_FALSE(view->Raise(menu));
         page.SetValue(L"TBTitle", L"   ");
         EXPECT_EQ(page.Value(L"TBTitle"), L"   ");
+
+        // The editing keys act on the focused field only: copy, cut, paste.
+        using vemo::platform::controls::ClipboardText;
+        using vemo::platform::controls::SetClipboardText;
+        ASSERT_TRUE(SetClipboardText(L"剪贴板"));
+        view->Focus(nullptr);
+        page.Copy();
+        page.Cut();
+        EXPECT_EQ(ClipboardText(), L"剪贴板");
+        page.SetValue(L"TBTitle", L"主题");
+        view->Focus(view->ById(L"TBTitle"));
+        page.Copy();
+        EXPECT_EQ(ClipboardText(), L"主题");
+        page.SetValue(L"TBUnitName", L"实验室");
+        view->Focus(view->ById(L"TBUnitName"));
+        page.Cut();
+        EXPECT_EQ(ClipboardText(), L"实验室");
+        EXPECT_EQ(page.Value(L"TBUnitName"), L"");
+        view->Focus(view->ById(L"TBName"));
+        page.Paste();
+        EXPECT_EQ(page.Value(L"TBName"), L"实验室");
     }
 }
