@@ -58,10 +58,28 @@ TEST_F(PlainCopy, ASavedDocumentGivesAPlainCopyOfItsLiveText) {
     const std::string bytes = ReadFile(source);
     const Dump was = DumpOf(source);
     const fs::path copy = vemo::test::Root() / "copy.docx";
-    // The copy is the active document: saving it to a file of its own asks for the name.
-    HostRun r = Host({source.string(), "--select", "33", "--type", "未保存的修改", "--press", "RemoveFormat", "--save", "--quit"},
-                     "answer IDYES\nanswer " + copy.string() + "\n");
-    ASSERT_EQ(r.status, 0) << r.err;
+    // The word processor stays to serve other programs (the script waits rather than ending it):
+    // the copy is the active document "Document1", and saving it asks for its name.
+    WriteFile(vemo::test::Root() / "plain-script.txt", "answer IDYES\nanswer " + copy.string() + "\nwait 600000\n");
+    {
+        vemo::test::ChildProcess::Options o;
+        o.env["VEMO_UI_SCRIPT"] = (vemo::test::Root() / "plain-script.txt").string();
+        vemo::test::ChildProcess host(
+            "wordhost", {source.string(), "--select", "33", "--type", "未保存的修改", "--press", "RemoveFormat", "--automation"}, o);
+        const std::string wordctl = (vemo::test::BinDir() / "wordctl").string();
+        int status = -1;
+        std::string name;
+        for (int i = 0; i < 1500; ++i) {  // until the word processor serves other programs
+            name = ProgramOutput(wordctl, {"get", "ActiveDocument.FullName"}, &status);
+            if (status == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(name, "Document1\n") << host.ErrorText();
+        EXPECT_EQ(ProgramOutput(wordctl, {"get", "Documents.Count"}), "2\n");
+        ProgramOutput(wordctl, {"get", "ActiveDocument.Save"}, &status);
+        EXPECT_EQ(status, 0);
+        host.Kill();
+    }
     EXPECT_EQ(vemo::test::TakeMessageBoxes(),
               std::vector<std::string>{"提示|此操作将建立一份新的Word文档，并除去所有参考文献格式。\\n原始文件将保持原样。是否继续操作？"});
     EXPECT_TRUE(ReadFile(source) == bytes);
