@@ -3,8 +3,8 @@
 // step setting the layered alpha) under 100 us; the shadow around a 1280 x 800 frame painted
 // (the nine-piece skin image into a 32-bit bitmap, then the layered update with per-pixel
 // alpha) under 20 ms; the drag data object's formats (8) cloned and enumerated one by one
-// under 1 us per format; the toolbar's layout pass over the reading layout (22 tools and
-// separators), the width changing at every resize so that tools fold and come back, under
+// under 1 us per format; the toolbar's layout pass over a layout of 40 tools and 8
+// separators, the width changing at every resize so that tools fold and come back, under
 // 50 us per resize.
 #include <benchmark/benchmark.h>
 
@@ -107,13 +107,34 @@ void BM_ToolbarResize(benchmark::State& state) {
         return;
     }
     HWND owner = OwnerWindow(L"VemoBenchToolbarOwner", 0, 0, 1280, 100);
+    // A reading layout of 40 tools (separators after every fifth), 36 pixels each.
+    std::wstring skin = L"<?xml version=\"1.0\" encoding=\"utf-8\"?><Root><Windows><Window id=\"90001\" pos=\"w=1600,h=53\"><CtrlContainer id=\"900003\" "
+                        L"pos=\"l=pl,t=pt,r=pr,b=pb\">";
+    for (int i = 0, x = 6; i < 40; ++i) {
+        skin += L"<CtrlButton id=\"" + std::to_wstring(33000 + i) + L"\" pos=\"l=pl+" + std::to_wstring(x) +
+                L",t=pt+12,w=34,h=30\" text=\"工具\"/>";
+        x += 36;
+        if (i % 5 == 4) {
+            skin += L"<CtrlUnit pos=\"l=pl+" + std::to_wstring(x) + L",t=pt+12,w=9,h=30\"/>";
+            x += 9;
+        }
+    }
+    skin += L"</CtrlContainer></Window><Window id=\"900143\" pos=\"w=18,h=53\"><CtrlButton id=\"900100\" "
+            L"pos=\"l=pl,t=pt,w=18,h=30\"/></Window></Windows></Root>";
+    CGlobalRes::Instance().GetUIFactory()->SetSkinText(L"bench-toolbar", skin.c_str());
     {
         CWndToolbar bar;
-        bar.Create(owner, RECT{0, 0, 1000, 53}, 0, 0);
+        CGlobalRes::Instance().GetUIFactory()->SetSkinText(nullptr, nullptr);
+        bar.Create(owner, RECT{0, 0, 1600, 53}, 0, 0);
         bar.SwitchLayoutForKind(eItemLiterature);
+        if (bar.Tools().size() != 48) {
+            state.SkipWithError("no tools");
+            DestroyWindow(owner);
+            return;
+        }
         int width = 300;
         for (auto _ : state) {
-            width = width >= 1000 ? 300 : width + 37;
+            width = width >= 1600 ? 300 : width + 37;
             bar.Move(0, 0, width, 53);
         }
     }
