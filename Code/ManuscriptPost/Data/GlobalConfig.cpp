@@ -114,14 +114,18 @@ void CGlobalConfig::Read() {
     });
 }
 
-CGlobalConfig::~CGlobalConfig() {
-    LogMessage(L"CGlobalConfig::~CGlobalConfig", L"程序退出");
+void CGlobalConfig::SaveUserSettings() const {
     CMarkup user;
     user.AddElem(L"root");
     user.IntoElem();
     user.AddElem(L"NotifyWritting");
     user.SetAttrib(L"check", m_nNotifyWritting);
     user.Save(m_product + L"user.xml");
+}
+
+CGlobalConfig::~CGlobalConfig() {
+    LogMessage(L"CGlobalConfig::~CGlobalConfig", L"程序退出");
+    SaveUserSettings();
     std::error_code ec;
     for (const wchar_t* folder : {L"unzip\\", L"download\\"}) {
         std::wstring path = m_product + folder;

@@ -70,6 +70,9 @@ public:
     void SetCheckStateListener(std::function<void(int)> listener);
     const std::wstring& ProductFolder() const { return m_product; }
 
+    // Writes "user.xml" (the writing-notice flag) now.
+    void SaveUserSettings() const;
+
     // 1: the submission dialog shows its notice before a writing template opens.
     int m_nNotifyWritting = 1;
 

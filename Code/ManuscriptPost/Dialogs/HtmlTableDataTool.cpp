@@ -155,6 +155,13 @@ int CodeIndex(const std::string& code) {
 
 std::string EscapeHtmlText(const std::string& stored) { return Escape(UnescapeStored(stored), false); }
 std::string EscapeHtmlAttribute(const std::string& stored) { return Escape(UnescapeStored(stored), true); }
+std::string UnescapeHtmlStored(const std::string& stored) { return UnescapeStored(stored); }
+
+std::string JournalAbbreviation(const std::shared_ptr<CDBTableData>& catalogue, const std::string& key) {
+    return Abbreviation(catalogue, key);
+}
+bool IsPlainFolderName(const std::string& name) { return IsPlainName(name); }
+bool EntryStaysInside(const std::string& entry) { return StaysInside(entry); }
 
 const char* TemplateFieldName(int table, int index) {
     if (table == 0 && index >= 0 && index < 6) return kCodes[index];

@@ -43,6 +43,8 @@ using CopyRequest = std::function<void(const std::string& source, const std::str
 // (archive address, zip path, unpack folder, task id "key:code", file-code index)
 using DownloadRequest = std::function<void(const std::string& url, const std::string& file, const std::string& unzip,
                                            const std::string& key, DWORD user)>;
+// The result of a style editor's save ("path", "name"); may be empty where it is handed.
+using LinkResultCallback = std::function<int(std::shared_ptr<std::string>, std::shared_ptr<std::string>)>;
 using FilterPredicate = std::function<bool(const std::vector<DBCell>& cells, int mode, const std::string& text)>;
 
 struct TableColumn {
@@ -79,6 +81,11 @@ bool QueueMissingTemplateDownloads(const std::shared_ptr<CDBTableData>& catalogu
 int QueueLocalTemplateCopies(const std::shared_ptr<CDBTableData>& catalogue,
                              const std::shared_ptr<CDBTableData>& personal, const std::string& key,
                              const CopyRequest& request);
+// A journal's abbreviation as a folder name (empty, logged, when it is no plain name).
+std::string JournalAbbreviation(const std::shared_ptr<CDBTableData>& catalogue, const std::string& key);
+bool IsPlainFolderName(const std::string& name);
+// An entry that stays inside its folder: relative, no ".." step, no drive.
+bool EntryStaysInside(const std::string& entry);
 bool CollectTemplateFiles(const std::shared_ptr<CDBTableData>& catalogue, const std::string& key,
                           std::vector<std::string>& files);
 
@@ -94,6 +101,8 @@ bool ParseLinkId(const std::string& id, LinkId& out);
 // HTML escaping of stored texts (see the contract).
 std::string EscapeHtmlText(const std::string& stored);
 std::string EscapeHtmlAttribute(const std::string& stored);
+// A stored text with the publication form's escaping undone.
+std::string UnescapeHtmlStored(const std::string& stored);
 
 class CHtmlTableDataTool {
 public:
@@ -134,6 +143,14 @@ public:
     int GetFilePaths(int row, std::vector<std::string>& paths, int code, int* allPresent = nullptr) const;
     bool GetFilePathsByKey(const std::string& key, std::vector<std::string>& paths, int code,
                            int* allPresent = nullptr) const;
+
+    // The journal actions (SubmissionActions.cpp): a click on a link of the table, the linked
+    // file made present (downloaded and unpacked, one retry), the submission route, writing
+    // from a template.
+    int OnLinkClick(const std::string& id, const LinkResultCallback& result);
+    bool EnsureLocalFile(const std::string& id, std::string& localPath, std::string& code);
+    int OpenSubmissionPage(const std::string& key);
+    int WriteFromTemplate(const std::string& key, int code, int file);
 
     std::string BuildCell(int row, int kind, int position) const;
     int BuildTableHtml(std::wstring& out, const std::vector<TableColumn>& columns, const std::wstring& style,

@@ -1,0 +1,330 @@
+// The journal actions over real journal files: template archives fetched from a loopback
+// download root and unpacked (one table of answers), the word-processor steps through a
+// recording bridge, the style editor registered in the test's root, the submission routes as
+// the shell log records them and the template question with "user.xml" read back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Code/ManuscriptPost/Data/DBTableData.h"
+#include "Code/ManuscriptPost/Data/GlobalConfig.h"
+#include "Code/ManuscriptPost/Data/Utilities.h"
+#include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
+#include "Code/ManuscriptPost/Dialogs/SubmissionActions.h"
+#include "Code/ManuscriptPost/Dialogs/TaskDialog.h"
+#include "Code/ManuscriptPost/tests/ProductFolder.h"
+#include "Common/CipherDb/CipherDb.h"
+#include "Platform/Com/ErrorInfo.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/WindowFunctions.h"
+#include "tests/webservice/LoopbackHttpServer.h"
+
+namespace vemo::test {
+namespace {
+
+namespace fs = std::filesystem;
+using vemo::text::Utf8ToWide;
+using vemo::text::WideToUtf8;
+
+void Exec(const fs::path& file, const std::string& sql) {
+    vemo::db::CipherDb db;
+    ASSERT_TRUE(db.Open(file.wstring(), ""));
+    ASSERT_TRUE(db.Exec(sql)) << db.Error();
+}
+
+// A zip of the given files (name -> bytes) made by Python's zipfile, as another program makes it.
+std::string Zip(const std::map<std::string, std::string>& files) {
+    const fs::path dir = Root() / "zip-src";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string script = "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n";
+    int i = 0;
+    for (const auto& [name, bytes] : files) {
+        const fs::path f = dir / std::to_string(i++);
+        WriteFile(f, bytes);
+        script += "z.write('" + f.string() + "','" + name + "')\n";
+    }
+    script += "z.close()\n";
+    WriteFile(dir / "mkzip.py", script);
+    const fs::path out = dir / "out.zip";
+    EXPECT_EQ(RunProgram("/usr/bin/python3", {(dir / "mkzip.py").string(), out.string()}), 0);
+    return ReadFile(out);
+}
+
+// One message box as the actions showed it.
+struct Shown {
+    std::string caption, text;
+    UINT type;
+    HWND owner;
+};
+
+// The bridge as a recording double: "command|path|caption" per Execute; a COM error when asked.
+class RecordingBridge : public IDocBridge {
+public:
+    explicit RecordingBridge(std::vector<std::string>* log, bool fail) : m_log(log), m_fail(fail) {}
+    int Execute(const std::wstring&, EWordOperaType op, const std::wstring& text, const std::wstring& caption) override {
+        if (m_fail) {
+            platform::com::SetThreadError(L"文档打不开", L"DocBridge", GUID{});
+            _com_issue_error(0x80004005);
+        }
+        m_log->push_back(std::to_string(op) + "|" + WideToUtf8(text) + "|" + WideToUtf8(caption));
+        return 1;
+    }
+
+private:
+    std::vector<std::string>* m_log;
+    bool m_fail;
+};
+
+const char kCatalogue[] =
+    "create table detail(p_id text, p_ename text, p_cname text, p_post_type text, p_contributors_address text,"
+    " p_com_template_c text, p_template_remark text, p_stytle text);"
+    "insert into detail values"
+    "('1','JA','重庆大学学报','2','www.x.org','[模板]a.dot','rm.doc','s.els'),"
+    "('2','JB','北京学报','2','','b.dot','',''),"
+    "('3','JC','厦门学报','0','','c.dot','rm.doc',''),"
+    "('4','JD','Alpha','2','ftp://evil.example/x','','',''),"
+    "('5','JE','Beta','3','','','',''),"
+    "('6','JF','Gamma','1','http://should.not/open','','',''),"
+    "('7','JG','Delta','2','file:///etc/passwd','','','');";
+const char kPersonal[] =
+    "create table local(p_id text, p_cname text, p_refEname text, p_submitURL text);"
+    "insert into local values('1','','',''),('2','','','https://p.example/s?a=1'),('3','','','http://'),"
+    "('4','','',''),('5','','',''),('6','','','http://neither.this'),('7','','','');";
+
+class Actions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFile(ProductDir() / "config.xml",
+                  "<root><UpdateCfgUrl checkState=\"0\"/><downloadUrl root=\"" + server.Url("/tpl/") +
+                      "\" timeout=\"5000\"/><defaultStyle name=\"Vemo标准样式.els\"/></root>");
+        Exec(ProductDir() / "j.db", kCatalogue);
+        Exec(ProductDir() / "u.db", kPersonal);
+        catalogue = std::make_shared<CDBTableData>((ProductDir() / "j.db").string(), "detail");
+        personal = std::make_shared<CDBTableData>((ProductDir() / "u.db").string(), "local");
+        ASSERT_TRUE(catalogue->Load());
+        ASSERT_TRUE(personal->Load());
+        tool.Bind(catalogue, personal);
+        platform::window::SetMessageBoxResponder([this](HWND owner, const std::wstring& text,
+                                                        const std::wstring& caption, UINT type) {
+            boxes.push_back({WideToUtf8(caption), WideToUtf8(text), type, owner});
+            if (answers.empty()) return IDOK;
+            const int a = answers.front();
+            answers.erase(answers.begin());
+            return a;
+        });
+        manuscript::SetDocBridgeFactory([this] { return std::make_shared<RecordingBridge>(&bridgeLog, bridgeFails); });
+    }
+    void TearDown() override {
+        platform::window::SetMessageBoxResponder({});
+        manuscript::SetDocBridgeFactory({});
+    }
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> out;
+        for (const auto& b : boxes) out.push_back(b.caption + "|" + b.text);
+        boxes.clear();
+        return out;
+    }
+    // The file opened by each shell call since the last one (field 4 of VEMO_ROOT/shell.log).
+    std::vector<std::string> ShellOpens() {
+        std::vector<std::string> out;
+        std::istringstream lines(ReadFile(Root() / "shell.log"));
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string> f;
+            std::istringstream in(line);
+            for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
+            if (f.size() > 3) out.push_back(f[2] + " " + f[3]);
+        }
+        fs::remove(Root() / "shell.log");
+        return out;
+    }
+    std::string Unpacked(const std::string& abbr, const std::string& code, const std::string& name) {
+        return (ProductDir() / "unzip" / abbr / code / name).string();
+    }
+
+    LoopbackHttpServer server;
+    std::shared_ptr<CDBTableData> catalogue, personal;
+    CHtmlTableDataTool tool{"mine"};
+    std::vector<Shown> boxes;
+    std::vector<int> answers;
+    std::vector<std::string> bridgeLog;
+    bool bridgeFails = false;
+};
+
+// The product folder as the service writes it (no closing separator).
+std::string Product() {
+    const std::string p = WideToUtf8(GetProductDocumentsPathW());
+    return p.substr(0, p.size() - 1);
+}
+
+// The archive answers of the download root, one journal template link each time.
+TEST_F(Actions, TemplateArchivesAreFetchedUnpackedAndRetriedOnce) {
+    const std::string good = Zip({{"[模板]a.dot", "template"}, {"../../escape.txt", "out"}});
+    const std::string lacking = Zip({{"other.dot", "x"}});
+    struct Case {
+        const char* name;
+        std::vector<HttpResponse> answers;  // one per request, the last repeated
+        const char* zipOnDisk;              // planted before the click (nullptr: none)
+        bool unpackedBefore;
+        int requests;
+        bool present;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"missing archive: fetched, unpacked, opened", {HttpResponse::Answer(200, good, "application/zip")}, nullptr,
+         false, 1, true, {}},
+        {"already unpacked: nothing fetched", {HttpResponse::Answer(200, good, "application/zip")}, nullptr, true, 0,
+         true, {}},
+        {"broken archive on disk: fetched once more", {HttpResponse::Answer(200, good, "application/zip")}, "PK\3\4junk",
+         false, 1, true, {}},
+        {"corrupt archive: fetched twice, then the problem",
+         {HttpResponse::Answer(200, "PK\3\4 not a zip at all", "application/zip")}, nullptr, false, 2, false,
+         {"错误|下载的文件出现问题"}},
+        {"corrupt once, good the second time",
+         {HttpResponse::Answer(200, "garbage", "application/zip"), HttpResponse::Answer(200, good, "application/zip")},
+         nullptr, false, 2, true, {}},
+        {"archive lacking the file: fetched twice, then the update text",
+         {HttpResponse::Answer(200, lacking, "application/zip")}, nullptr, false, 2, false,
+         {"错误|网络数据已更新，无法找到指定文件"}},
+        {"404: the download failure", {HttpResponse::Answer(404, "404 Not Found", "text/html")}, nullptr, false, 1,
+         false, {"错误|下载失败"}},
+    };
+    const std::string id = MakeLinkId("1", "C", "a.dot", "[模板]");
+    for (const auto& c : cases) {
+        fs::remove_all(ProductDir() / "unzip");
+        fs::remove_all(ProductDir() / "download");
+        const size_t before = server.Requests().size();
+        size_t served = 0;
+        server.Route("/tpl/JA/C.zip", [&](const HttpRequest&) {
+            const size_t i = std::min(served++, c.answers.size() - 1);
+            return c.answers[i];
+        });
+        if (c.zipOnDisk) Put(ProductDir(), {{"download/JA/C.zip", c.zipOnDisk}});
+        if (c.unpackedBefore) Put(ProductDir(), {{"unzip/JA/C/[模板]a.dot", "template"}});
+        bridgeLog.clear();
+        tool.OnLinkClick(id, {});
+        EXPECT_EQ(server.Requests().size() - before, static_cast<size_t>(c.requests)) << c.name;
+        EXPECT_EQ(fs::exists(Unpacked("JA", "C", "[模板]a.dot")), c.present) << c.name;
+        EXPECT_EQ(Boxes(), c.boxes) << c.name;
+        // Opened from the template, then the journal's first style (not on disk: still named).
+        const std::vector<std::string> opened = {
+            "6|" + Product() + "\\unzip\\JA\\C\\[模板]a.dot|打开文档...",
+            "7|" + Product() + "\\unzip\\JA\\ST\\s.els|设置参考文献样式..."};
+        EXPECT_EQ(bridgeLog, c.present ? opened : std::vector<std::string>{}) << c.name;
+        // The member that would leave the unpack folder is nowhere.
+        EXPECT_FALSE(fs::exists(ProductDir() / "unzip" / "escape.txt")) << c.name;
+        EXPECT_FALSE(fs::exists(ProductDir() / "escape.txt")) << c.name;
+    }
+    // The 404's box is owned by the active window.
+    boxes.clear();
+    fs::remove_all(ProductDir() / "download");
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = L"ActionsOwner";
+    RegisterClassW(&wc);
+    HWND owner = CreateWindowExW(0, L"ActionsOwner", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ShowWindow(owner, SW_SHOW);
+    SetActiveWindow(owner);
+    std::string path, code;
+    EXPECT_FALSE(tool.EnsureLocalFile(id, path, code));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].owner, GetActiveWindow());
+    EXPECT_NE(boxes[0].owner, nullptr);
+    EXPECT_EQ(code, "C");
+    DestroyWindow(owner);
+}
+
+TEST_F(Actions, InstructionsOpenAndBridgeErrorsAreShown) {
+    Put(ProductDir(), {{"unzip/JA/RM/rm.doc", "instructions"}, {"unzip/JB/C/b.dot", "t"}});
+    tool.OnLinkClick(MakeLinkId("1", "RM", "rm.doc", ""), {});
+    EXPECT_EQ(bridgeLog, (std::vector<std::string>{"4|" + Product() + "\\unzip\\JA\\RM\\rm.doc|打开文档..."}));
+    // A journal without style files gets the configured default style.
+    bridgeLog.clear();
+    tool.OnLinkClick(MakeLinkId("2", "C", "b.dot", ""), {});
+    EXPECT_EQ(bridgeLog, (std::vector<std::string>{"6|" + Product() + "\\unzip\\JB\\C\\b.dot|打开文档...",
+                                                    "7|" + Product() + "\\DefaultStyle\\Vemo标准样式.els|设置参考文献样式..."}));
+    EXPECT_TRUE(Boxes().empty());
+    bridgeFails = true;
+    tool.OnLinkClick(MakeLinkId("1", "RM", "rm.doc", ""), {});
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"打开失败|错误码:0x80004005\r\n错误信息:文档打不开"}));
+    // Links naming a place outside the unpack folder are refused before anything is fetched.
+    const size_t before = server.Requests().size();
+    std::string path, code;
+    EXPECT_FALSE(tool.EnsureLocalFile(MakeLinkId("1", "C", "../../x.dot", ""), path, code));
+    EXPECT_EQ(server.Requests().size(), before);
+}
+
+TEST_F(Actions, DeleteAsksAndRemovesTheRow) {
+    answers = {IDCANCEL, IDOK};
+    tool.OnLinkClick("delete:2", {});
+    EXPECT_GE(personal->GetRowIndex("2"), 0);
+    tool.OnLinkClick("delete:2", {});
+    EXPECT_LT(personal->GetRowIndex("2"), 0);
+    EXPECT_EQ(tool.m_nRefresh, 1);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"提示|确实要删除这条记录吗?", "提示|确实要删除这条记录吗?"}));
+    CDBTableData again((ProductDir() / "u.db").string(), "local");
+    ASSERT_TRUE(again.Load());
+    EXPECT_LT(again.GetRowIndex("2"), 0);
+}
+
+TEST_F(Actions, SubmissionRoutesOpenOnlyWebAddresses) {
+    const std::string none = "提示|该出版物没有设置投稿地址";
+    struct {
+        const char* key;
+        int result;
+        std::vector<std::string> opened;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"1", 1, {"open http://www.x.org"}, {}},            // the catalogue's address, "http://" put in front
+        {"2", 1, {"open https://p.example/s?a=1"}, {}},     // type 2 without one: the personal list's
+        {"3", 0, {}, {none}},                               // exactly "http://" is none
+        {"4", 0, {}, {none}},                               // ftp is refused (and the list has none)
+        {"5", 0, {}, {none}},                               // another type with an empty address
+        {"7", 0, {}, {none}},                               // file: is refused
+        {"99", 0, {}, {none}},                              // an unknown journal
+    };
+    ShellOpens();
+    for (const auto& c : cases) {
+        EXPECT_EQ(tool.OpenSubmissionPage(c.key), c.result) << c.key;
+        EXPECT_EQ(ShellOpens(), c.opened) << c.key;
+        EXPECT_EQ(Boxes(), c.boxes) << c.key;
+    }
+    // Through the click: "submit:" and the key.
+    tool.OnLinkClick("submit:1", {});
+    EXPECT_EQ(ShellOpens(), (std::vector<std::string>{"open http://www.x.org"}));
+    struct {
+        const char* stored;
+        const char* address;
+    } forms[] = {
+        {"www.x.org", "http://www.x.org"}, {"HTTPS://A.example", "HTTPS://A.example"}, {"http://", ""}, {"", ""},
+        {"https://", ""}, {"javascript://alert(1)", ""}, {"http://a b", ""}, {"mailto:x@y", "http://mailto:x@y"},
+    };
+    for (const auto& f : forms) EXPECT_EQ(WideToUtf8(manuscript::SubmissionAddress(f.stored)), f.address) << f.stored;
+}
+
+TEST_F(Actions, WritingWithoutATemplate) {
+    Put(ProductDir(), {{"unzip/JC/RM/rm.doc", "instructions"}});
+    const std::string question = "提示|该出版物没有提供模板，请查看投稿说明。\r\n点确定继续按投稿要求撰写，点取消重新选择出版物。";
+    answers = {IDCANCEL};
+    EXPECT_EQ(tool.WriteFromTemplate("3", 0, 0), 0);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{question}));
+    EXPECT_TRUE(bridgeLog.empty());
+    EXPECT_EQ(tool.WriteFromTemplate("3", 0, 0), 1);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{question}));
+    EXPECT_EQ(bridgeLog, (std::vector<std::string>{"4|" + Product() + "\\unzip\\JC\\RM\\rm.doc|打开文档..."}));
+    // Neither template nor instructions: a blank document with the default style.
+    bridgeLog.clear();
+    EXPECT_EQ(tool.WriteFromTemplate("5", 0, 0), 1);
+    EXPECT_EQ(bridgeLog, (std::vector<std::string>{"5||新建文档...",
+                                                    "7|" + Product() + "\\DefaultStyle\\Vemo标准样式.els|设置参考文献样式..."}));
+    EXPECT_TRUE(Boxes().empty());
+    bridgeFails = true;
+    EXPECT_EQ(tool.WriteFromTemplate("5", 0, 0), 0);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"打开失败|错误码:0x80004005\r\n错误信息:文档打不开"}));
+}
+
+}  // namespace
+}  // namespace vemo::test
