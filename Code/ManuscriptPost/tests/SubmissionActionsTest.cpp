@@ -326,5 +326,88 @@ TEST_F(Actions, WritingWithoutATemplate) {
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"打开失败|错误码:0x80004005\r\n错误信息:文档打不开"}));
 }
 
+// Plays a UI script into this process's next windows (its first top-level window starts it).
+void PlayScript(const std::string& script) {
+    const fs::path file = Root() / "script.txt";
+    WriteFile(file, script);
+    setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
+}
+
+// The style editor: first not registered, then registered in the root's registry and made by
+// its ProgID; its refusals reach the "打开失败" box, a real style opens the editor.
+TEST_F(Actions, StyleChoicesGoToTheRegisteredStyleEditor) {
+    tool.OnLinkClick("ID_STYLE_2", {});
+    Put(ProductDir(), {{"unzip/JA/ST/s.els", "not a style"}});
+    tool.OnLinkClick(MakeLinkId("1", "ST", "s.els", ""), {});
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"打开失败|ShapeCraft.dll 没注册！", "打开失败|ShapeCraft.dll 没注册！"}));
+    int status = -1;
+    ASSERT_EQ(ProgramOutput("vemo-regsvr", {(BinDir() / "libShapeCraft.so").string()}, &status),
+              "DllRegisterServer 0x00000000\n");
+    int calls = 0;
+    const LinkResultCallback result = [&](std::shared_ptr<std::string>, std::shared_ptr<std::string>) {
+        return ++calls;
+    };
+    tool.OnLinkClick(MakeLinkId("1", "ST", "s.els", ""), result);  // the editor refuses the file
+    tool.OnLinkClick("ID_STYLE_2", result);                        // the shipped style is not there yet
+    tool.OnLinkClick("ID_STYLE_X", result);                        // no path at all
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"打开失败|不是正确的样式文件!", "打开失败|文件不存在", "打开失败|文件不存在"}));
+    // With the shipped style in place the editor runs modally on it; closed unsaved, it answers
+    // nothing and the callback is not called.
+    fs::create_directories(ProductDir() / "DefaultStyle");
+    fs::copy_file(BinDir().parent_path() / "share" / "DefaultStyle" / "国标7714-2005.els",
+                  ProductDir() / "DefaultStyle" / "国标7714-2005.els");
+    const fs::path trace = Root() / "trace.txt";
+    setenv("VEMO_UI_TRACE", trace.c_str(), 1);
+    PlayScript("close\n");
+    tool.OnLinkClick("ID_STYLE_2", result);
+    unsetenv("VEMO_UI_SCRIPT");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(calls, 0);
+    EXPECT_NE(ReadFile(trace).find("\t#32770\t样式编辑器\t"), std::string::npos) << ReadFile(trace);
+    // The editor object is the process's one: the next call finds it again.
+    IStyleEditObj* a = GetStyleEditor();
+    IStyleEditObj* b = GetStyleEditor();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    a->Release();
+    b->Release();
+}
+
+// The question before a template opens: ticked and cancelled leaves it on; ticked and
+// confirmed turns it off in "user.xml", and the next template opens without it.
+TEST_F(Actions, TheTemplateQuestionIsAskedUntilTurnedOff) {
+    Put(ProductDir(), {{"unzip/JB/C/b.dot", "template"}});
+    manuscript::TemplatePrompt prompt(L"北京学报");
+    CXTaskDialog layout;
+    ASSERT_EQ(layout.Prepare(&prompt.config), S_OK);
+    auto middle = [&](int id) {
+        for (const auto& item : layout.Items())
+            if (item.id == id)
+                return std::to_string((item.rect.left + item.rect.right) / 2) + " " +
+                       std::to_string((item.rect.top + item.rect.bottom) / 2);
+        ADD_FAILURE() << "no control " << id;
+        return std::string("0 0");
+    };
+    const fs::path texts = Root() / "prompt-text.txt";
+    PlayScript("dump " + std::to_string(kTaskContentId) + " " + texts.string() + "\nclick " +
+               middle(kTaskVerificationId) + "\nclick " + middle(IDCANCEL) + "\nclick " + middle(kTaskVerificationId) +
+               "\nclick " + middle(IDOK) + "\n");
+    EXPECT_EQ(tool.WriteFromTemplate("2", 0, 0), 0);
+    EXPECT_TRUE(bridgeLog.empty());
+    EXPECT_EQ(ReadFile(texts), "将打开《北京学报》的投稿模板，请按模板格式\r\n撰写或粘贴您的稿件内容！");
+    EXPECT_EQ(CGlobalConfig::Instance().m_nNotifyWritting, 1);
+    EXPECT_EQ(tool.WriteFromTemplate("2", 0, 0), 1);
+    EXPECT_EQ(bridgeLog, (std::vector<std::string>{"6|" + Product() + "\\unzip\\JB\\C\\b.dot|打开文档...",
+                                                    "7|" + Product() + "\\DefaultStyle\\Vemo标准样式.els|设置参考文献样式..."}));
+    EXPECT_NE(ReadFile(ProductDir() / "user.xml").find("<NotifyWritting check=\"0\""), std::string::npos)
+        << ReadFile(ProductDir() / "user.xml");
+    unsetenv("VEMO_UI_SCRIPT");
+    // No script is left: a question now would wait for ever, so this returning shows none.
+    bridgeLog.clear();
+    EXPECT_EQ(tool.WriteFromTemplate("2", 0, 0), 1);
+    EXPECT_EQ(bridgeLog.size(), 2u);
+    EXPECT_TRUE(Boxes().empty());
+}
+
 }  // namespace
 }  // namespace vemo::test
