@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 
+#include "Code/VemoLumio/Reading/RecordingMarginalia.h"
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
 #include "Platform/Reader/Document.h"
 #include "Platform/Reader/Testing/TestPdf.h"
@@ -233,6 +234,49 @@ TEST_F(RecordCommands, TheReferenceAndTheFolderGoToTheFrame) {
               std::string::npos)
         << frame;
     EXPECT_NE(frame.find(std::to_string(WM_USER + 1002) + "\t3\t" + U(unit) + "\t" + U(folderA)), std::string::npos) << frame;
+}
+
+}  // namespace
+
+namespace {
+
+const bool g_recordingPane = (View::UseRecordingMarginalia(true), true);
+
+// A full text that failed to synchronise, told by the data layer's notice: shown with the
+// download and add buttons while no document is open, for the shown record only; an open
+// document stays as it is.
+TEST_F(RecordCommands, ASyncFailureOfTheShownRecordOffersDownloadAndAdd) {
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sTitle = L"同步失败";
+    const std::wstring missing = rv::SeedRecord(sb(), kUser, unit, folderA, r);
+    const std::wstring open = Book(1);
+    InProcess p;
+    ShowWindow(p.top, SW_SHOW);
+    CWndContainer host;
+    auto* split = p.Show(host, p.Item(eItemLiterature, unit, missing));
+    ASSERT_NE(split, nullptr);
+    View::CViewLiterature& v = split->Reading();
+    ASSERT_FALSE(v.IsOpened());
+    auto other = std::make_shared<SLiteratureInfo>();
+    other->sLiterGuid = open;
+    v.OnLiteratureFileNotice(other, L"网络错误");
+    EXPECT_EQ(v.StateText().find(L"同步失败：网络错误"), std::wstring::npos) << "another record's notice";
+    auto same = std::make_shared<SLiteratureInfo>();
+    same->sLiterGuid = missing;
+    v.OnLiteratureFileNotice(same, L"网络错误");
+    EXPECT_EQ(v.StateText(), L"文献“同步失败”的全文同步失败：网络错误\r\n请从本地计算机上添加全文或从Vemo上下载全文。");
+    EXPECT_EQ(v.ShownButtons(), (std::vector<int>{17, 18}));
+
+    CWndContainer second;
+    auto* shown = p.Show(second, p.Item(eItemLiterature, unit, open));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->Reading().IsOpened());
+    const std::wstring before = shown->Reading().StateText();
+    auto opened = std::make_shared<SLiteratureInfo>();
+    opened->sLiterGuid = open;
+    shown->Reading().OnLiteratureFileNotice(opened, L"网络错误");
+    EXPECT_EQ(shown->Reading().StateText(), before);
+    EXPECT_EQ(shown->Reading().Shown(), View::CViewLiterature::eShownReader);
 }
 
 }  // namespace
