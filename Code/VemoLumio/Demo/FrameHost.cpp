@@ -9,6 +9,7 @@
 //                   [--popup TEXT [--popup-trace] [--popup-again TEXT]] [--shadow [--snap FILE.png]]
 //                   [--select-kind KIND] [--prop-state] [--dump-toolbar]
 //                   [--feedback [--feedback-fill FIELD=VALUE,...] [--feedback-send] [--feedback-timeout MS]]
+//                   [--drop-log FILE] [--drop-file PATH... [--drop-on frame|tree] [--drop-keys ctrl|shift]]
 //
 // --frame-set and --toolbar-set write MainSetting\UIFrameSet and UIToolbarSet first; --size
 // gives the client area (default 1280x800, else the stored placement decides). --snap writes
@@ -63,6 +64,11 @@
 // element; the host prints "message TEXT" for each message the form showed and "closed=1" when
 // the form closed after an accepted send, else "closed=0". Without VEMO_UI_SCRIPT the form is
 // then closed and the host exits 0. --feedback-timeout sets the form's reply time-out.
+// --drop-log appends a line per drop the frame or its panes ran ("TARGET FORMAT EFFECT": the
+// target "frame", "tree" or the window's class; the format "CF_HDROP", "CF_TEXT", a registered
+// format's name or "none"; the effect "none", "copy", "move" or "link"). --drop-file drops
+// those files on the frame's band (or the tree's middle with --drop-on tree) from outside the
+// process once the tree has loaded, with the keys given, prints "drop EFFECT", then closes.
 // --converter registers a stand-in converter component with the states "W,E,P,ADDIN,SPOOLER,
 // NOTEEXPRESS" (Demo/ConverterStandIn.h) for the environment check; without it the component
 // is missing.
@@ -104,7 +110,8 @@ const char kUsage[] =
     "                       [--converter W,E,P,ADDIN,SPOOLER,NOTEEXPRESS] [--frame-command ID]...\n"
     "                       [--popup TEXT [--popup-trace] [--popup-again TEXT]] [--shadow [--snap FILE.png]]\n"
     "                       [--select-kind KIND] [--prop-state] [--dump-toolbar]\n"
-    "                       [--feedback [--feedback-fill FIELD=VALUE,...] [--feedback-send] [--feedback-timeout MS]]\n";
+    "                       [--feedback [--feedback-fill FIELD=VALUE,...] [--feedback-send] [--feedback-timeout MS]]\n"
+    "                       [--drop-log FILE] [--drop-file PATH... [--drop-on frame|tree] [--drop-keys ctrl|shift]]\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -266,6 +273,27 @@ void PrintToolbar(CSimpleFrame& frame) {
     std::fflush(out);
 }
 
+const char* EffectText(DWORD effect) {
+    switch (effect) {
+        case DROPEFFECT_COPY:
+            return "copy";
+        case DROPEFFECT_MOVE:
+            return "move";
+        case DROPEFFECT_LINK:
+            return "link";
+        default:
+            return "none";
+    }
+}
+
+std::string FormatText(CLIPFORMAT format) {
+    if (format == 0) return "none";
+    if (format == CF_HDROP) return "CF_HDROP";
+    if (format == CF_TEXT) return "CF_TEXT";
+    wchar_t name[128] = {};
+    return GetClipboardFormatNameW(format, name, 128) > 0 ? U(name) : std::to_string(format);
+}
+
 // A message-only window of the user-interface thread that flushes the display when asked.
 HWND FlushWindow() {
     static HWND wnd = [] {
@@ -298,6 +326,8 @@ int main(int argc, char** argv) {
     std::string search, popup, popupAgain;
     bool popupTrace = false, shadow = false, propState = false, dumpToolbar = false;
     bool feedback = false, feedbackSend = false;
+    std::string dropLog, dropOn = "frame", dropKeys;
+    std::vector<std::wstring> dropFiles;
     std::string feedbackFill;
     int selectKind = -1;
     std::vector<UINT> frameCommands;
@@ -327,6 +357,10 @@ int main(int argc, char** argv) {
         else if (a == "--prop-state") propState = true;
         else if (a == "--dump-toolbar") dumpToolbar = true;
         else if (a == "--feedback") feedback = true;
+        else if (a == "--drop-log" && more) dropLog = argv[++i];
+        else if (a == "--drop-file" && more) dropFiles.push_back(W(argv[++i]));
+        else if (a == "--drop-on" && more) dropOn = argv[++i];
+        else if (a == "--drop-keys" && more) dropKeys = argv[++i];
         else if (a == "--feedback-send") feedbackSend = true;
         else if (a == "--feedback-fill" && more) feedbackFill = argv[++i];
         else if (a == "--feedback-timeout" && more) FeedbackDlg::SetReplyTimeOut(static_cast<DWORD>(std::atoi(argv[++i])));
@@ -346,6 +380,7 @@ int main(int argc, char** argv) {
         return Usage();
     if ((popupTrace || !popupAgain.empty()) && popup.empty()) return Usage();
     if (shadow && !popup.empty()) return Usage();
+    if (dropOn != "frame" && dropOn != "tree") return Usage();
 
     // The script's end, when --prop-state waits for it.
     const bool scripted = std::getenv("VEMO_UI_SCRIPT") != nullptr;
@@ -398,6 +433,17 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         CSimpleFrame frame;
+        if (!dropLog.empty())
+            DragDropHelper::SetDropObserver([&frame, dropLog](HWND target, CLIPFORMAT format, DWORD effect) {
+                std::string name = target == frame.m_hWnd ? "frame" : "";
+                if (name.empty() && target == frame.Tabs().View().TreePane().Tree().GetHWND()) name = "tree";
+                if (name.empty()) {
+                    wchar_t cls[64] = {};
+                    GetClassNameW(target, cls, 64);
+                    name = U(cls);
+                }
+                Append(dropLog, name + " " + FormatText(format) + " " + EffectText(effect));
+            });
         frame.SetLoginFlags(true, true);
         WINDOWPLACEMENT placement{};
         const bool read = RegReadAppBinary(L"MainSetting", L"MainWindowRect", &placement, sizeof(placement));
@@ -509,6 +555,29 @@ int main(int argc, char** argv) {
                     demohost::ServeUntil(loop, [&] { return snapRisen() || !pop.Showing(); }, 60000);
                 }
             }
+            std::fflush(vemo::console::ResultOutput());
+            SendMessageW(wnd, WM_CLOSE, 0, 0);
+        } else if (!dropFiles.empty()) {
+            CSimpleTabView& view = frame.Tabs().View();
+            demohost::ServeUntil(loop, [&] {
+                return frame.WorkspaceReady() && view.TreePane().PendingRequests() == 0 && !view.RestorePending();
+            }, 60000);
+            demohost::PumpAndPaint(wnd);
+            HWND target = wnd;
+            POINT at{300, 60};  // the band, beside the menu bar
+            if (dropOn == "tree") {
+                target = view.TreePane().Tree().GetHWND();
+                RECT r{};
+                GetClientRect(target, &r);
+                at = POINT{r.right / 2, r.bottom / 2};
+            }
+            DWORD keys = MK_LBUTTON;
+            if (dropKeys == "ctrl") keys |= MK_CONTROL;
+            else if (dropKeys == "shift") keys |= MK_SHIFT;
+            IDataObject* data = vemo::platform::ole::CreateFileDataObject(dropFiles);
+            const DWORD effect = data ? vemo::platform::ole::InjectDrop(target, at, data, keys) : DROPEFFECT_NONE;
+            if (data) data->Release();
+            std::fprintf(vemo::console::ResultOutput(), "drop %s\n", EffectText(effect));
             std::fflush(vemo::console::ResultOutput());
             SendMessageW(wnd, WM_CLOSE, 0, 0);
         } else if (feedback) {

@@ -10,7 +10,8 @@
 // when the source allows it; without a key a move, else a copy, else a link) and calls the
 // hook OnDragOver; Drop gets the data of the taken format, calls the hook OnDrop
 // (false: refused, the effect becomes none) and frees the medium it was handed either way,
-// then releases the mouse capture; DragLeave
+// then releases the mouse capture and tells the process's drop observer (SetDropObserver:
+// the target window, the format taken or 0, the effect answered); DragLeave
 // forgets the format. The object is counted but never deletes itself: it lives as long as the
 // window object it is a base of (registration holds a count until the window ends).
 //
@@ -35,6 +36,7 @@
 // CDragSourceHelper: the shell's drag-image object (IDragSourceHelper), released with it.
 
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <vector>
 
@@ -51,6 +53,15 @@
 #endif
 
 namespace DragDropHelper {
+
+// Every drop a target of this process ran, once it ran: the target window, the format it took
+// (0: none) and the effect it answered. For hosts that log drops; empty: nothing is told.
+using DropObserver = std::function<void(HWND target, CLIPFORMAT format, DWORD effect)>;
+inline DropObserver& DropObserverSlot() {
+    static DropObserver observer;
+    return observer;
+}
+inline void SetDropObserver(DropObserver observer) { DropObserverSlot() = std::move(observer); }
 
 // QueryInterface of an object that offers IUnknown and one interface (`self` as that one).
 template <class Interface>
@@ -153,9 +164,11 @@ public:
                 *effect = DROPEFFECT_NONE;
             }
         }
+        const CLIPFORMAT taken = m_taken ? m_taken->cfFormat : 0;
         m_taken = nullptr;
         m_allowed = false;
         ReleaseCapture();
+        if (const DropObserver& observer = DropObserverSlot()) observer(m_target, taken, *effect);
         return S_OK;
     }
 
