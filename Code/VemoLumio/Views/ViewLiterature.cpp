@@ -1601,6 +1601,12 @@ void CViewLiterature::OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureIn
     PostMessageW(m_hWnd, kMsgReshow, 0, 0);
 }
 
+void CViewLiterature::OnUpdateLiteraturePathNotice(Text literGuid, Text, Text path) {
+    if (!m_spLiterature || !m_spItem || !m_hWnd || literGuid != m_spLiterature->sLiterGuid) return;
+    m_spLiterature->sPath = path;
+    PostMessageW(m_hWnd, kMsgReshow, 0, 0);
+}
+
 LRESULT CViewLiterature::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CREATE:

@@ -320,6 +320,9 @@ public:
     // The full text of the shown record failed to synchronise (no document open): the state
     // text with the download and add buttons.
     void OnLiteratureFileNotice(std::shared_ptr<SLiteratureInfo> liter, Text error) override;
+    // The shown record's full-text path changed: the document is closed and the record shown
+    // anew (posted to the view, after the notice).
+    void OnUpdateLiteraturePathNotice(Text literGuid, Text user, Text path) override;
     // 32923: the record's update from the web asked of the web-access program; a locked record
     // is unlocked first when the user says so (else the task goes with no record).
     void OnUpdateRecordCmd();
