@@ -102,6 +102,7 @@ TEST_F(StoredMarks, AnOlderClientsItemsBecomeNotesOnceAndOnlyConvertedItemsLeave
 
 TEST_F(StoredMarks, AMarkPosThatConvertsNothingIsKeptAsItWas) {
     const char* const kept[] = {
+        "",                                                                 // empty
         "<Note-Package>no end",                                             // not XML
         "<Note-Package><NoteItems><Item Type=\"Highlight\"/></NoteItems></Note-Package>",  // no ids
         "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><Note-Package><NoteItems>&e;</NoteItems></Note-Package>",
