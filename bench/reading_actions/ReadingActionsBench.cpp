@@ -1,7 +1,8 @@
 // The reading view's actions whose cost grows with their input, headless. Targets:
 //   UrlEncodeA of a 10,000-character search text (its UTF-8 bytes): at most 1 ms;
 //   showing a record whose reading information holds 1,000 annotation items of an older
-//   client, until they are notes (about two data-server requests each) and `mark_pos` is
+//   client, until they are notes (one data-server request each, after one read of the
+//   literature's annotation notes) and `mark_pos` is
 //   empty: at most 2 s, over the real data server;
 //   reading a text attachment of 10 MB of UTF-16 whole: at most 50 ms.
 //

@@ -395,8 +395,8 @@ public:
     int BuildNotePackage(std::shared_ptr<SItemData> item);
     // Turns the annotation items an older storage kept in the reading information's
     // `mark_pos` into annotation notes (type 10, the item's XML as `comments`), once: items of
-    // the given position ids and items that already have an annotation note are not added
-    // again; what was converted (or had a note) leaves `mark_pos`, which is emptied when every
+    // the given position ids and items that already have an annotation note (the literature's
+    // annotation notes are read once, before the items) are not added again; what was converted (or had a note) leaves `mark_pos`, which is emptied when every
     // item went. An item without id, or one whose note the data server did not add, stays.
     // A `mark_pos` that is empty or no XML changes nothing.
     void MigrateStoredAnnotations(const std::set<std::wstring>& existingIds);

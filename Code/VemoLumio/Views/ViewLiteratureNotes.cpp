@@ -125,17 +125,19 @@ void CViewLiterature::MigrateStoredAnnotations(const std::set<std::wstring>& exi
     IXMLDOMDocumentPtr doc = CreateDOMDocument();
     if (!doc || doc->loadXML(m_spReadInfo->sMarkPos) != VARIANT_TRUE) return;
     IXMLDOMNodeListPtr items = doc->selectNodes(L"//Item");
-    if (!items) return;
+    if (!items || items->length() == 0) return;
+    // The literature's annotation notes, read once: an item that has one is not added again.
+    RecordList<SNoteInfo> comments;
+    if (sb.GetCommentsByLiterGuid(comments, m_sVunGuid, user, m_sObjGuid, -1) != 0) return;
+    std::set<std::wstring> commented;
+    for (const auto& c : comments)
+        if (c) commented.insert(c->sPosID);
     bool changed = false;
     for (long i = 0; i < items->length(); ++i) {
         IXMLDOMNodePtr item = items->item(i);
         const std::wstring id = item->getAttribute(L"id");
         if (id.empty()) continue;  // not converted: it stays
-        bool converted = existingIds.count(id) != 0;
-        if (!converted) {
-            std::shared_ptr<SNoteInfo> existing;
-            converted = sb.GetLiteraCommentInfo(existing, m_sVunGuid, user, id, 1, -1) == 0 && existing;
-        }
+        bool converted = existingIds.count(id) != 0 || commented.count(id) != 0;
         if (!converted) {
             auto note = std::make_shared<SNoteInfo>();
             note->nMask = -1;
