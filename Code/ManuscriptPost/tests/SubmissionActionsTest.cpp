@@ -20,6 +20,8 @@
 #include "Platform/Com/ErrorInfo.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/WindowFunctions.h"
+#include "tests/webservice/AccountDouble.h"
+#include "tests/webservice/CloudGateWebDouble.h"
 #include "tests/webservice/LoopbackHttpServer.h"
 
 namespace vemo::test {
@@ -407,6 +409,34 @@ TEST_F(Actions, TheTemplateQuestionIsAskedUntilTurnedOff) {
     EXPECT_EQ(tool.WriteFromTemplate("2", 0, 0), 1);
     EXPECT_EQ(bridgeLog.size(), 2u);
     EXPECT_TRUE(Boxes().empty());
+}
+
+// Journals of the submission centre: the status query goes to the centre through CloudGate
+// (started on demand) and the web-service double; a refusal shows the three reasons and never
+// falls back to the journal's addresses, an acceptance runs the login dialog with the answer.
+TEST_F(Actions, SubmissionCentreJournalsAskTheCentreFirst) {
+    CloudGateWebDouble web;
+    AccountDouble accounts;
+    accounts.SetJournal("JF", "OPEN", "http://pic.example/jf.jpg");
+    web.Install(accounts.Configuration());
+    std::vector<std::string> logins;
+    manuscript::SetSubmitLoginRunner([&](const std::wstring& status, const std::wstring& name,
+                                         const std::wstring& abbreviation, HWND) {
+        logins.push_back(WideToUtf8(status + L"|" + name + L"|" + abbreviation));
+        return static_cast<int>(logins.size());  // the first ends with 1 (signed in), the next not
+    });
+    ShellOpens();
+    EXPECT_EQ(tool.OpenSubmissionPage("6"), 1);
+    EXPECT_EQ(tool.OpenSubmissionPage("6"), 0);
+    EXPECT_EQ(logins, (std::vector<std::string>{"http://pic.example/jf.jpg|Gamma|JF", "http://pic.example/jf.jpg|Gamma|JF"}));
+    EXPECT_TRUE(Boxes().empty());
+    accounts.SetJournal("JF", "Closed", "");
+    EXPECT_EQ(tool.OpenSubmissionPage("6"), 0);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"提示|投稿失败，失败原因可能有以下几点：\r\n1、期刊名称缩写不正确；\r\n2、"
+                                                  "该期刊未开通投稿服务；\r\n3、网络质量差，请重试。"}));
+    EXPECT_EQ(logins.size(), 2u);
+    EXPECT_TRUE(ShellOpens().empty());
+    manuscript::SetSubmitLoginRunner({});
 }
 
 }  // namespace
