@@ -1,10 +1,15 @@
 // The journal table tool over a 10,000-row catalogue. Targets: filter plus sort <= 30 ms;
 // the table HTML of a 100-row, 10-column page <= 2 ms; that text parsed <= 10 ms; 100 look-ups
 // of row ids on the parsed page <= 0.1 ms each; pinyin initials >= 5 MB/s; the service's
-// question (title, warning icon, content, four buttons) laid out and first drawn <= 30 ms.
+// question (title, warning icon, content, four buttons) laid out and first drawn <= 30 ms; a
+// journal file link already unpacked made present <= 1 ms; a 5 MB template archive downloaded
+// from loopback and unpacked <= 500 ms.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "Code/ManuscriptPost/Data/DBTableData.h"
@@ -18,6 +23,7 @@
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
 #include "bench/BenchInRoot.h"
+#include "tests/webservice/LoopbackHttpServer.h"
 
 namespace {
 
@@ -28,9 +34,27 @@ std::shared_ptr<CDBTableData> g_catalogue;
 const char* const kNames[] = {"重庆大学学报", "北京学报", "厦门大学学报", "Nature 中国", "中国科学", "计算机研究"};
 const char* const kCycles[] = {"月刊", "双月", "季刊", "周刊"};
 
+std::unique_ptr<vemo::test::LoopbackHttpServer> g_downloads;
+
+// The download root serving "J2/C.zip" (5 MB, stored) and the configuration naming it.
+bool PrepareDownloads(const std::string& product) {
+    g_downloads = std::make_unique<vemo::test::LoopbackHttpServer>();
+    const std::string zip = product + "bench-archive.zip";
+    const std::string make = "python3 -c \"import zipfile,os,sys; z=zipfile.ZipFile(sys.argv[1],'w');"
+                             " z.writestr('b.doc', os.urandom(5*1024*1024)); z.close()\" '" + zip + "'";
+    if (std::system(make.c_str()) != 0) return false;
+    std::ifstream in(zip, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    g_downloads->Route("/tpl/J2/C.zip", vemo::test::HttpResponse::Answer(200, bytes, "application/zip"));
+    std::ofstream(product + "config.xml") << "<root><UpdateCfgUrl checkState=\"0\"/><downloadUrl root=\""
+                                          << g_downloads->Url("/tpl/") << "\" timeout=\"5000\"/></root>";
+    return true;
+}
+
 bool Prepare(const std::string&) {
     const std::string product = vemo::platform::NativePath(GetProductDocumentsPathW());
     fs::create_directories(product);
+    if (!PrepareDownloads(product)) return false;
     const std::string file = product + "detail.db";
     vemo::db::CipherDb db;
     if (!db.Open(vemo::platform::WidePath(file), "")) return false;
@@ -149,6 +173,34 @@ void BM_TaskDialogLaidOutAndDrawn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TaskDialogLaidOutAndDrawn)->Unit(benchmark::kMillisecond);
+
+void BM_EnsureLocalFileUnpacked(benchmark::State& state) {
+    auto tool = FullTool();
+    const std::string product = vemo::platform::NativePath(GetProductDocumentsPathW());
+    fs::create_directories(product + "unzip/J1/C");
+    std::ofstream(product + "unzip/J1/C/[模板]a.dot") << "template";  // names on disk are UTF-8
+    const std::string id = MakeLinkId("1", "C", "a.dot", "[模板]");
+    for (auto _ : state) {
+        std::string path, code;
+        if (!tool->EnsureLocalFile(id, path, code)) state.SkipWithError("the unpacked file was not found");
+    }
+}
+BENCHMARK(BM_EnsureLocalFileUnpacked)->Unit(benchmark::kMicrosecond);
+
+void BM_DownloadAndUnpack5MB(benchmark::State& state) {
+    auto tool = FullTool();
+    const std::string product = vemo::platform::NativePath(GetProductDocumentsPathW());
+    const std::string id = MakeLinkId("2", "C", "b.doc", "");
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(product + "unzip/J2");
+        fs::remove_all(product + "download/J2");
+        state.ResumeTiming();
+        std::string path, code;
+        if (!tool->EnsureLocalFile(id, path, code)) state.SkipWithError("the archive was not fetched and unpacked");
+    }
+}
+BENCHMARK(BM_DownloadAndUnpack5MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

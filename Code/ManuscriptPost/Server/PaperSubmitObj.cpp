@@ -8,6 +8,7 @@
 #include "Code/ManuscriptPost/Dialogs/DlgHtmlOper.h"
 #include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
 #include "Code/ManuscriptPost/Dialogs/SharedRoutines.h"
+#include "Code/ManuscriptPost/Dialogs/SubmissionActions.h"
 #include "Common/Log/CxLog.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Platform/Text/CodePage.h"
@@ -243,8 +244,8 @@ HRESULT CPaperSubmitObj::SelectNewStyle(BSTR bstrWndID, VARIANT_BOOL bShowModal,
 
 HRESULT CPaperSubmitObj::GetDefaultStylePath(BSTR* bstrPath) {
     if (!bstrPath) return Refuse(E_POINTER);
-    const std::string path = GetProductDocumentsPathA() + "DefaultStyle\\" + CGlobalConfig::Instance().GetDefaultStyle();
-    *bstrPath = NewBstr(vemo::text::AnsiToWide(path));
+    const _bstr_t path = ::GetDefaultStylePath();
+    *bstrPath = NewBstr(path.length() ? std::wstring(path, path.length()) : std::wstring());
     return S_OK;
 }
 
