@@ -166,6 +166,10 @@ std::string Product() {
 TEST_F(Actions, TemplateArchivesAreFetchedUnpackedAndRetriedOnce) {
     const std::string good = Zip({{"[模板]a.dot", "template"}, {"../../escape.txt", "out"}});
     const std::string lacking = Zip({{"other.dot", "x"}});
+    HttpResponse dropped;
+    dropped.drop = true;
+    HttpResponse loop = HttpResponse::Answer(302, "", "text/plain");
+    loop.headers = {{"Location", server.Url("/tpl/JA/C.zip")}};
     struct Case {
         const char* name;
         std::vector<HttpResponse> answers;  // one per request, the last repeated
@@ -192,6 +196,8 @@ TEST_F(Actions, TemplateArchivesAreFetchedUnpackedAndRetriedOnce) {
          {"错误|网络数据已更新，无法找到指定文件"}},
         {"404: the download failure", {HttpResponse::Answer(404, "404 Not Found", "text/html")}, nullptr, false, 1,
          false, {"错误|下载失败"}},
+        {"a dropped connection", {dropped}, nullptr, false, 1, false, {"错误|下载失败"}},
+        {"a redirect loop ends after ten redirects", {loop}, nullptr, false, 11, false, {"错误|下载失败"}},
     };
     const std::string id = MakeLinkId("1", "C", "a.dot", "[模板]");
     for (const auto& c : cases) {
@@ -391,13 +397,18 @@ TEST_F(Actions, TheTemplateQuestionIsAskedUntilTurnedOff) {
         return std::string("0 0");
     };
     const fs::path texts = Root() / "prompt-text.txt";
-    PlayScript("dump " + std::to_string(kTaskContentId) + " " + texts.string() + "\nclick " +
+    const fs::path picture = Root() / "prompt.png";
+    PlayScript("snap " + picture.string() + "\ndump " + std::to_string(kTaskContentId) + " " + texts.string() + "\nclick " +
                middle(kTaskVerificationId) + "\nclick " + middle(IDCANCEL) + "\nclick " + middle(kTaskVerificationId) +
                "\nclick " + middle(IDOK) + "\n");
     EXPECT_EQ(tool.WriteFromTemplate("2", 0, 0), 0);
     EXPECT_TRUE(bridgeLog.empty());
     EXPECT_EQ(ReadFile(texts), "将打开《北京学报》的投稿模板，请按模板格式\r\n撰写或粘贴您的稿件内容！");
     EXPECT_EQ(CGlobalConfig::Instance().m_nNotifyWritting, 1);
+    // Drawn at its laid-out size.
+    int status = -1;
+    const std::string info = ProgramOutput("vemo-imgprobe", {picture.string(), "--info"}, &status);
+    EXPECT_EQ(info.substr(0, info.find(' ', 4)), "PNG " + std::to_string(layout.ClientSize().cx)) << info;
     EXPECT_EQ(tool.WriteFromTemplate("2", 0, 0), 1);
     EXPECT_EQ(bridgeLog, (std::vector<std::string>{"6|" + Product() + "\\unzip\\JB\\C\\b.dot|打开文档...",
                                                     "7|" + Product() + "\\DefaultStyle\\Vemo标准样式.els|设置参考文献样式..."}));
