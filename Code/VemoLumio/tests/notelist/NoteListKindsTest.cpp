@@ -174,5 +174,28 @@ TEST_F(NoteListKinds, EmptyUnitsUnknownNotesAndUnknownKinds) {
     EXPECT_EQ(v.Items().size(), 1u);
 }
 
+// Titles, texts and labels from sync are shown as the texts they are: no RTF, markup or
+// entity becomes anything else on a card.
+TEST_F(NoteListKinds, SyncedTextsAreShownAsText) {
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元");
+    const std::wstring rtf = L"{\\rtf1\\ansi{\\b x}}";
+    const std::wstring a = AddNote(unit, rtf, L"2026-03-01 10:00:00", L"", {L"<b>标签</b>"},
+                                   L"<p onclick=\"x()\">甲&amp;乙&nbsp;丙<script>alert(1)</script></p>");
+    const std::wstring empty = AddNote(unit, L"", L"2026-03-02 10:00:00", L"", {}, L"<p></p>");
+    View::CViewNoteList& v = NewView();
+    ASSERT_EQ(v.ShowItem(Item(5, unit), 0), 0);
+    auto card = v.ItemOfNote(a);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->title->GetText(), View::ShortNoteTitle(rtf));
+    EXPECT_EQ(card->content->GetText(), std::wstring(L"甲&amp;乙 丙alert(1)"));
+    std::shared_ptr<Oru::ICtrlUnit> label;
+    std::dynamic_pointer_cast<Oru::ICtrlContainer>(card->labels)->GetChildAt(label, 0);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->GetText(), std::wstring(L"<b>标签</b>"));
+    // An empty title and text show empty.
+    EXPECT_EQ(v.ItemOfNote(empty)->title->GetText(), std::wstring());
+    EXPECT_EQ(v.ItemOfNote(empty)->content->GetText(), std::wstring());
+}
+
 }  // namespace
 }  // namespace notelist_test
