@@ -9,12 +9,10 @@
 #include <map>
 #include <set>
 
-#include "Code/VemoLumio/tests/views/ViewsFixture.h"
+#include "Code/VemoLumio/tests/views/ViewsCloudGate.h"
 #include "Platform/Reader/Testing/TestPdf.h"
-#include "tests/harness/CloudGateProcess.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/MessageBoxLog.h"
-#include "tests/webservice/CloudGateWebDouble.h"
 
 using namespace views_test;
 namespace pdf = vemo::platform::reader::testing;
@@ -23,22 +21,14 @@ namespace {
 
 constexpr char kTooLong[] = "提示|所选内容过长，请重新选择内容再进行此操作。";
 
-class NoteMaterials : public ViewsVault {
+class NoteMaterials : public ViewsWithCloudGate {
 protected:
-    static void SetUpTestSuite() {
-        cloudgate::test::UseLogFolder();
-        web = new vemo::test::CloudGateWebDouble;
-        web->Install();
-    }
-    static void TearDownTestSuite() { delete web; }
+    static void SetUpTestSuite() { InstallWebDouble(); }
+    static void TearDownTestSuite() { DropWebDouble(); }
     void SetUp() override {
-        gate = std::make_unique<cloudgate::test::CloudGateProgram>();
-        ASSERT_TRUE(gate->Started());
-        ASSERT_TRUE(gate->WaitReady());
-        ViewsVault::SetUp();
+        ViewsWithCloudGate::SetUp();
         vemo::test::TakeMessageBoxes();
     }
-    void TearDown() override { gate.reset(); }
     std::wstring Book(int pages = 8) {
         auto r = std::make_shared<SLiteratureInfo>();
         r->sTitle = L"笔记素材";
@@ -83,13 +73,6 @@ protected:
         }
         return out;
     }
-    bool UsageSeen(const std::string& body) {
-        return cloudgate::test::Eventually([&] {
-            for (const auto& r : web->RequestsTo("/PelagoAction"))
-                if (r.body.find(body) != std::string::npos) return true;
-            return false;
-        });
-    }
     static int Near(const std::vector<uint32_t>& px, COLORREF c) {
         int n = 0;
         for (uint32_t p : px)
@@ -97,11 +80,7 @@ protected:
                  std::abs(int(GetBValue(p)) - GetBValue(c)) < 6;
         return n;
     }
-    static vemo::test::CloudGateWebDouble* web;
-    std::unique_ptr<cloudgate::test::CloudGateProgram> gate;
 };
-
-vemo::test::CloudGateWebDouble* NoteMaterials::web = nullptr;
 
 TEST_F(NoteMaterials, AHighlightIsDrawnAndMakesAPageNoteOnlyWhenTheSettingSaysSo) {
     for (const char* setting : {"1", "0"}) {

@@ -8,11 +8,9 @@
 #include <map>
 
 #include "Code/VemoLumio/Workspace/SearchLinks.h"
-#include "Code/VemoLumio/tests/views/ViewsFixture.h"
+#include "Code/VemoLumio/tests/views/ViewsCloudGate.h"
 #include "Platform/Reader/Testing/TestPdf.h"
-#include "tests/harness/CloudGateProcess.h"
 #include "tests/support/DisplayedRun.h"
-#include "tests/webservice/CloudGateWebDouble.h"
 
 using namespace views_test;
 namespace pdf = vemo::platform::reader::testing;
@@ -78,21 +76,10 @@ TEST(ReadingSearchAddresses, TemplatesFollowedByTheEncodedText) {
     }
 }
 
-class ReadingSearchLinks : public ViewsVault {
+class ReadingSearchLinks : public ViewsWithCloudGate {
 protected:
-    static void SetUpTestSuite() {
-        cloudgate::test::UseLogFolder();
-        web = new vemo::test::CloudGateWebDouble;
-        web->Install(kTemplates);
-    }
-    static void TearDownTestSuite() { delete web; }
-    void SetUp() override {
-        gate = std::make_unique<cloudgate::test::CloudGateProgram>();
-        ASSERT_TRUE(gate->Started());
-        ASSERT_TRUE(gate->WaitReady());
-        ViewsVault::SetUp();
-    }
-    void TearDown() override { gate.reset(); }
+    static void SetUpTestSuite() { InstallWebDouble(kTemplates); }
+    static void TearDownTestSuite() { DropWebDouble(); }
     std::wstring Book() {
         auto r = std::make_shared<SLiteratureInfo>();
         r->sTitle = L"检索";
@@ -115,19 +102,8 @@ protected:
         if (opened) *opened = Lines(vemo::test::ReadFile(log));
         return kv;
     }
-    bool UsageSeen(const std::string& body) {
-        return cloudgate::test::Eventually([&] {
-            for (const auto& r : web->RequestsTo("/PelagoAction"))
-                if (r.body.find(body) != std::string::npos) return true;
-            return false;
-        });
-    }
-    static vemo::test::CloudGateWebDouble* web;
-    std::unique_ptr<cloudgate::test::CloudGateProgram> gate;
     int m_runs = 0;
 };
-
-vemo::test::CloudGateWebDouble* ReadingSearchLinks::web = nullptr;
 
 TEST_F(ReadingSearchLinks, TheSearchBarOpensTheEngineAndRecordsTheTypedText) {
     const auto g = Book();
