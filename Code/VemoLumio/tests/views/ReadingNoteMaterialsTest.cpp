@@ -171,3 +171,23 @@ TEST_F(NoteMaterials, TheNoteEditorsNoteIsKeptOnlyWhenSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+// The floating note bar over a fresh selection: its buttons make the marks as the commands do.
+TEST_F(NoteMaterials, TheFloatingBarsButtonsHighlightAndUnderline) {
+    struct Case {
+        const char* click;  // "亮" and "线" of the bar shown above the selection's end
+        const char* kinds;
+        size_t notes;
+    } cases[] = {{"click 432 213\n", "19", 1}, {"click 456 213\n", "2", 0}};
+    for (const Case& c : cases) {
+        const auto g = Book(2);
+        auto s = Run(g, {"--select-text", "1:alpha", "--select-text", "1:gamma"}, nullptr, std::string(c.click) + "close\n");
+        EXPECT_EQ(s["annotations"], c.kinds) << c.click;
+        EXPECT_EQ(PageNotes(g).size(), c.notes) << c.click;
+        EXPECT_EQ(s["float_bar"], "hidden") << "the bar goes with its command";
+    }
+}
+
+}  // namespace
