@@ -190,6 +190,43 @@ TEST_F(NoteListHost, TheNewNotePromptWritesANoteThroughTheEditor) {
         << vemo::test::ReadFile(frameLog);
 }
 
+// A double click on a card opens the note window (the conflict form in the list of conflicts);
+// one on the star opens nothing.
+TEST_F(NoteListHost, ADoubleClickOpensTheNoteWindowButNotOnTheStar) {
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元");
+    const std::wstring a = AddNote(unit, L"甲", L"2026-03-01 10:00:00");
+    std::shared_ptr<SNoteInfo> copy;
+    ASSERT_EQ(sb().GetNoteInfo(copy, unit, kUser, a, 0, -1), 0);
+    copy->sTitle = L"甲（另一版本）";
+    ASSERT_EQ(sb().AddNoteConflict(copy), 0);
+    struct Case {
+        const char* kind;
+        int minWidth;  // of the note window shown
+    } cases[] = {{"5", 800}, {"28", 1200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const auto script = vemo::test::Root() / "script.txt";
+        const auto trace = vemo::test::Root() / (std::string("trace") + c.kind + ".txt");
+        vemo::test::WriteFile(script, "click 823 99 double\nclick 876 150 double\nclose\nclose\n");
+        setenv("VEMO_UI_SCRIPT", script.string().c_str(), 1);
+        setenv("VEMO_UI_TRACE", trace.string().c_str(), 1);
+        int status = -1;
+        const std::string out = Host({"--kind", c.kind, "--unit", U(unit)}, &status);
+        unsetenv("VEMO_UI_SCRIPT");
+        unsetenv("VEMO_UI_TRACE");
+        ASSERT_EQ(status, 0) << out;
+        std::vector<int> widths;
+        for (const auto& f : Rows(vemo::test::ReadFile(trace), "shown"))
+            if (f.size() >= 5 && f[2] == "CUIWindow" && f[3] == "笔记") {
+                int l = 0, t = 0, r = 0, b = 0;
+                std::sscanf(f[4].c_str(), "%d,%d,%d,%d", &l, &t, &r, &b);
+                widths.push_back(r - l);
+            }
+        ASSERT_EQ(widths.size(), 1u) << vemo::test::ReadFile(trace);
+        EXPECT_GE(widths[0], c.minWidth);
+    }
+}
+
 // On a display the list shows as it is drawn headless.
 TEST_F(NoteListHost, ShownOnADisplayAsDrawn) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
