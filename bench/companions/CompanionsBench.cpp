@@ -1,7 +1,8 @@
 // HandIn against the running submission service (ManuscriptPost, registered in a fresh
 // VEMO_ROOT and kept running by this process's own reference): "show" until the window is open
 // (target: at most 500 ms) and "closeAll" of an owner with 10 open windows until HandIn has
-// ended (target: at most 300 ms).
+// ended (target: at most 300 ms). Bulletin's CheckPush of a 100-section push description from
+// a loopback server, each a new one of 100 new entries (target: at most 20 ms).
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -14,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "Code/Bulletin/WebWnd.h"
 #include "Common/CipherDb/CipherDb.h"
 #include "Header/ManuscriptPost/IPaperSubmitObj.h"
 #include "Platform/Com/ClassTable.h"
 #include "bench/BenchInRoot.h"
+#include "tests/webservice/LoopbackHttpServer.h"
 
 extern char** environ;
 
@@ -152,6 +155,35 @@ void BM_HandInCloseAllOfTen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HandInCloseAllOfTen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The push server: every answer a new description of 100 sections with URLs not seen before.
+void BM_CheckPush(benchmark::State& state) {
+    vemo::test::LoopbackHttpServer server;
+    int served = 0;
+    server.Route("/push.ini", [&](const vemo::test::HttpRequest&) {
+        std::string text;
+        ++served;
+        for (int i = 0; i < 100; ++i)
+            text += "[s" + std::to_string(i) + "]\nPushUrl=" + server.Url("/p" + std::to_string(served) + "_" + std::to_string(i)) +
+                    "\nHeight=191\nWidth=270\nWaitTime=5000\n";
+        return vemo::test::HttpResponse::Answer(200, text, "text/plain");
+    });
+    const fs::path folder = fs::path(getenv("VEMO_ROOT")) / "User" / "AppData" / "Roaming" / "Ostar" / "Bulletin";
+    fs::create_directories(folder);
+    std::ofstream(folder / "ConfigUrl.ini") << "[PushIni]\nPushUrl=" << server.Url("/push.ini") << "\n";
+    CWebWnd window;
+    RECT place{0, 0, 270, 191};
+    if (!window.Create(nullptr, place, L"about:blank")) {
+        state.SkipWithError("no pop-up window");
+        return;
+    }
+    for (auto _ : state) {
+        window.CheckPush();
+        if (window.Entries().size() != 100) state.SkipWithError("the description did not give 100 entries");
+    }
+    window.DestroyWindow();
+}
+BENCHMARK(BM_CheckPush)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/System/Handle.h"
+#include "Platform/System/Sync.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/harness/VaultSeed.h"
@@ -63,14 +65,11 @@ std::vector<std::string> ProgramsOfRoot() {
     return found;
 }
 
-bool AnyFileEndingIn(const fs::path& dir, const std::string& suffix) {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return true;
-    }
-    return false;
+// Bulletin holds its mutex "Bulletin" from its start on.
+bool BulletinRuns() {
+    HANDLE h = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, L"Bulletin");
+    if (h) CloseHandle(h);
+    return h != nullptr;
 }
 
 TEST(ToolsRun, HeadlessOnAFreshRootPrintsFoldersThatExistAndSigtermLeavesNoProgramBehind) {
@@ -84,7 +83,7 @@ TEST(ToolsRun, HeadlessOnAFreshRootPrintsFoldersThatExistAndSigtermLeavesNoProgr
     // its own), which the stop must reach too.
     const bool up = rv::WaitUntil(rv::kStartDeadline, [&] {
         return !run.Running() || (vemo::test::ReadFile(output).find("run: VemoLumio started") != std::string::npos &&
-                                  AnyFileEndingIn(vemo::test::Root() / "sleepers", ".ready"));
+                                  BulletinRuns());
     });
     const std::string printed = vemo::test::ReadFile(output);
     ASSERT_TRUE(up && run.Running()) << printed;

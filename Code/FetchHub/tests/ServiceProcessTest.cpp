@@ -45,13 +45,13 @@ std::string Guids(int n) {
     return text;
 }
 
-// A program folder of the test's own: the service and, played by the Bulletin sleeper, the
+// A program folder of the test's own: the service and, played by the Bulletin stand-in, the
 // companions it may end.
 fs::path OwnProgramFolder() {
     const fs::path dir = ServiceFolder();
     fs::create_directories(vemo::test::Root() / "sleepers");
-    for (const auto& [from, to] : {std::pair<const char*, const char*>{"Bulletin", "Bulletin"},
-                                   {"Bulletin", "CloudGate"}, {"Bulletin", "RecordVault"}})
+    for (const auto& [from, to] : {std::pair<const char*, const char*>{"vemo_standin_Bulletin", "Bulletin"},
+                                   {"vemo_standin_Bulletin", "CloudGate"}, {"vemo_standin_Bulletin", "RecordVault"}})
         if (!fs::exists(dir / to)) fs::create_hard_link(vemo::test::BinDir() / from, dir / to);
     return dir;
 }
@@ -85,7 +85,10 @@ TEST_F(ServiceTest, ClosingFollowsTheCloseSettingAndAnExitNotOrderedEndsThisFold
     auto bulletin = StartSleeper(dir / "Bulletin");
     auto cloudGate = StartSleeper(dir / "CloudGate");
     auto recordVault = StartSleeper(dir / "RecordVault");
-    auto elsewhere = StartSleeper(vemo::test::BinDir() / "Bulletin");  // same name, another folder
+    const fs::path other = vemo::test::Root() / "elsewhere";  // same name, another folder
+    fs::create_directories(other);
+    if (!fs::exists(other / "Bulletin")) fs::create_hard_link(vemo::test::BinDir() / "vemo_standin_Bulletin", other / "Bulletin");
+    auto elsewhere = StartSleeper(other / "Bulletin");
     ChildProcess& service = Start({}, (dir / "FetchHub").string());
     HWND frame = WaitFrame();
     ASSERT_NE(frame, nullptr);

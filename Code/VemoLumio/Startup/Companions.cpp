@@ -50,9 +50,11 @@ std::wstring ProgramPath() {
 
 }  // namespace
 
-int StartBulletin() {
+int StartBulletin() { return StartBulletin(ProgramFolder()); }
+
+int StartBulletin(const std::wstring& folder) {
     if (NamedMutexExists(L"Bulletin")) return 1;
-    return StartProgram(ProgramFolder() + L"Bulletin.exe", ProgramPath()) ? 1 : 0;
+    return StartProgram(folder + L"Bulletin.exe", ProgramPath()) ? 1 : 0;
 }
 
 int StartVeerlift() { return StartVeerlift(ProgramFolder()); }

@@ -20,6 +20,8 @@ std::wstring ProgramFolder();
 // "Bulletin.exe" of the program folder, with the program's full path as its whole command
 // line, unless the mutex "Bulletin" exists. 1 when it runs already or was started.
 int StartBulletin();
+// The same from another folder (tests: a folder of their own).
+int StartBulletin(const std::wstring& folder);
 // "Veerlift.exe" of the program folder without command line, unless the mutex
 // "Global\MutexToProtect QRVVeerlift" exists (no handle to it is kept). 1 when started now, 0
 // when it runs, is missing or cannot be started. `folder` (with its closing backslash) stands

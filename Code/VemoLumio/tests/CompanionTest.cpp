@@ -69,8 +69,8 @@ TEST(Companions, EndingByNameAsksFirstIgnoresCaseAndKeepsToTheProgramsFolder) {
     // program's folder, and another program.
     fs::path dir = vemo::test::Root() / "copies";
     fs::create_directories(dir);
-    fs::copy_file(vemo::test::BinDir() / "Bulletin", dir / "Bulletin");
-    fs::copy_file(vemo::test::BinDir() / "Bulletin", dir / "BULLETIN");
+    fs::copy_file(vemo::test::BinDir() / "vemo_standin_Bulletin", dir / "Bulletin");
+    fs::copy_file(vemo::test::BinDir() / "vemo_standin_Bulletin", dir / "BULLETIN");
     setenv("LD_LIBRARY_PATH", vemo::test::BinDir().c_str(), 1);
     struct EndLeftovers {
         ~EndLeftovers() {
@@ -78,7 +78,26 @@ TEST(Companions, EndingByNameAsksFirstIgnoresCaseAndKeepsToTheProgramsFolder) {
             CGlobalRes::Instance().TerminateProcessByName(L"vemo_standin_SafeKeep.exe");
         }
     } endLeftovers;
-    Sleeper ours = Start(vemo::test::BinDir() / "Bulletin", "Bulletin");
+    // The program's folder holds the real Bulletin: it is there once it holds its mutex (it
+    // then waits its ten minutes).
+    Sleeper ours;
+    {
+        const std::wstring program = vemo::text::Utf8ToWide((vemo::test::BinDir() / "Bulletin").string());
+        std::wstring line = vemo::platform::QuoteArgument(program);
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi{};
+        CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+        if (pi.hThread) CloseHandle(pi.hThread);
+        ours.process = pi.hProcess;
+        ours.pid = pi.dwProcessId;
+        ASSERT_TRUE(ours.process);
+        ASSERT_TRUE(WaitUntil(10s, [] {
+            HANDLE h = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, L"Bulletin");
+            if (h) CloseHandle(h);
+            return h != nullptr;
+        }));
+    }
     Sleeper a = Start(dir / "Bulletin", "Bulletin");
     Sleeper b = Start(dir / "BULLETIN", "Bulletin");
     Sleeper other = Start(vemo::test::BinDir() / "vemo_standin_SafeKeep", "SafeKeep");
@@ -147,12 +166,13 @@ TEST(Companions, TheDownloadServiceIsAskedFirstWhenItsWindowIsThereElseEndedUnas
     vemo::test::TempDir other("fetchhub-other");
     EndProcessesOfRoot endOther{other.str()};
     fs::create_directories(other.path() / "sleepers");
-    vemo::test::WriteFile(other.path() / "sleepers" / "Bulletin.hold", "Global\\DataSrvDBStart\n");
+    vemo::test::WriteFile(other.path() / "sleepers" / "vemo_standin_Bulletin.hold", "Global\\DataSrvDBStart\n");
     const std::string ownRoot = vemo::test::Root().string();
     setenv("VEMO_ROOT", other.str().c_str(), 1);
     PROCESS_INFORMATION holder{};
     {
-        std::wstring line = vemo::platform::QuoteArgument(vemo::text::Utf8ToWide((vemo::test::BinDir() / "Bulletin").string()));
+        std::wstring line =
+            vemo::platform::QuoteArgument(vemo::text::Utf8ToWide((vemo::test::BinDir() / "vemo_standin_Bulletin").string()));
         STARTUPINFOW si{};
         si.cb = sizeof(si);
         CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &holder);

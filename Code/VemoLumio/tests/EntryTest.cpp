@@ -167,10 +167,10 @@ namespace {
 
 // A program folder of the test's own (hard links to build/bin), so that ending companions by
 // program path reaches only the companions started from it. RecordVault and CloudGate are
-// played by the Bulletin sleeper under their names.
+// played by the Bulletin stand-in under their names.
 fs::path OwnProgramFolder() {
-    return ::OwnProgramFolder({{"VemoLumio", "VemoLumio"}, {"vemo_standin_FetchHub", "FetchHub"}, {"Bulletin", "Bulletin"},
-                               {"Bulletin", "CloudGate"}, {"Bulletin", "RecordVault"},
+    return ::OwnProgramFolder({{"VemoLumio", "VemoLumio"}, {"vemo_standin_FetchHub", "FetchHub"}, {"vemo_standin_Bulletin", "Bulletin"},
+                               {"vemo_standin_Bulletin", "CloudGate"}, {"vemo_standin_Bulletin", "RecordVault"},
                                {"ProposalSmith", "ProposalSmith"}});
 }
 

@@ -127,10 +127,15 @@ void EndSleeper(const fs::path& record) {
     }
 }
 
+// Bulletin from a folder of the test's own where its stand-in plays it.
 TEST(CompanionLaunchers, BulletinStartsOnceWithTheProgramsPath) {
-    EXPECT_EQ(StartBulletin(), 1);
+    const fs::path present = vemo::test::Root() / "present";
+    fs::create_directories(present);
+    fs::create_hard_link(vemo::test::BinDir() / "vemo_standin_Bulletin", present / "Bulletin");  // named so: it holds the mutex
+    const std::wstring folder = vemo::text::Utf8ToWide(present.string()) + L"\\";
+    EXPECT_EQ(StartBulletin(folder), 1);
     ASSERT_TRUE(recordvault_test::WaitUntil(10s, [] { return MutexExists(L"Bulletin"); }));
-    EXPECT_EQ(StartBulletin(), 1);  // runs: not started again
+    EXPECT_EQ(StartBulletin(folder), 1);  // runs: not started again
     const auto started = SleeperRecords("Bulletin");
     ASSERT_EQ(started.size(), 1u);
     wchar_t self[MAX_PATH * 4] = {};

@@ -75,8 +75,8 @@ protected:
         root = vemo::test::Root();
         bin = OwnProgramFolder({{"VemoLumio", "VemoLumio"},
                                 {"vemolumio-startup", "vemolumio-startup"},
-                                {"Bulletin", "CloudGate"},
-                                {"Bulletin", "RecordVault"}});
+                                {"vemo_standin_Bulletin", "CloudGate"},
+                                {"vemo_standin_Bulletin", "RecordVault"}});
         for (const char* name : {"CloudGate", "RecordVault"}) fs::remove(root / "sleepers" / (std::string(name) + ".hold"));
         setenv("VEMO_HEADLESS", "1", 1);
     }

@@ -90,7 +90,7 @@ class SyncSetDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         root = vemo::test::Root();
-        bin = OwnProgramFolder({{"vemolumio-startup", "vemolumio-startup"}, {"Bulletin", "RecordVault"}});
+        bin = OwnProgramFolder({{"vemolumio-startup", "vemolumio-startup"}, {"vemo_standin_Bulletin", "RecordVault"}});
         oldPath = root / "Old";
         newPath = root / "New";
         fs::remove_all(oldPath);

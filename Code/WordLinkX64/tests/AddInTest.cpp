@@ -583,8 +583,9 @@ TEST_F(WordLinkHost, AtTheEndTheExitSettingEndsTheCompanionsOfItsFolder) {
     fs::create_directories(elsewhere);
     fs::create_directories(vemo::test::Root() / "sleepers");
     for (const char* name : {"Bulletin", "CloudGate", "RecordVault"})
-        fs::create_hard_link(vemo::test::BinDir() / "Bulletin", AddInFolder() / name);
-    for (const char* name : {"Vemo Lumio", "FetchHub"}) fs::create_hard_link(vemo::test::BinDir() / "Bulletin", elsewhere / name);
+        fs::create_hard_link(vemo::test::BinDir() / "vemo_standin_Bulletin", AddInFolder() / name);
+    for (const char* name : {"Vemo Lumio", "FetchHub"})
+        fs::create_hard_link(vemo::test::BinDir() / "vemo_standin_Bulletin", elsewhere / name);
     auto start = [](const fs::path& program) {
         auto p = std::make_unique<recordvault_test::ChildProcess>();
         EXPECT_TRUE(p->Start(program.string(), {}, (vemo::test::Root() / "sleeper-output.txt").string()));

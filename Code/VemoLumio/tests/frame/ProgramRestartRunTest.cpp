@@ -45,7 +45,7 @@ TEST_F(FrameVault, TheLoginLinkWithoutAnAccountRestartsTheProgramAndTheNewInstan
     const fs::path root = vemo::test::Root();
     const fs::path bin = OwnProgramFolder({{"VemoLumio", "VemoLumio"},
                                            {"vemo_standin_FetchHub", "FetchHub"},
-                                           {"Bulletin", "Bulletin"},
+                                           {"vemo_standin_Bulletin", "Bulletin"},
                                            {"vemo_standin_SafeKeep", "SafeKeep"},
                                            {"QRVUIDes.xml", "QRVUIDes.xml"}});
     const fs::path program = bin / "VemoLumio";

@@ -20,7 +20,7 @@ TEST_F(FrameVault, TheProgramOpensTheMainWindowForLocalUseAndClosesInOrder) {
     const fs::path root = vemo::test::Root();
     const fs::path bin = OwnProgramFolder({{"VemoLumio", "VemoLumio"},
                                            {"vemo_standin_FetchHub", "FetchHub"},
-                                           {"Bulletin", "Bulletin"},
+                                           {"vemo_standin_Bulletin", "Bulletin"},
                                            {"vemo_standin_SafeKeep", "SafeKeep"},
                                            {"QRVUIDes.xml", "QRVUIDes.xml"}});
     SetRegistryRoot(L"Ostar", L"Vemo Lumio");

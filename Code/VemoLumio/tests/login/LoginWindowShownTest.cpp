@@ -147,7 +147,7 @@ TEST_F(LoginWindowShownTest, ANewUserChoosesLocalUseAndTheNextStartGoesStraightT
     // end (the backup program and the submission windows' closer).
     const fs::path bin = OwnProgramFolder({{"VemoLumio", "VemoLumio"},
                                            {"vemo_standin_FetchHub", "FetchHub"},
-                                           {"Bulletin", "Bulletin"},
+                                           {"vemo_standin_Bulletin", "Bulletin"},
                                            {"vemo_standin_SafeKeep", "SafeKeep"},
                                            {"vemo_standin_HandIn", "HandIn"},
                                            {"QRVUIDes.xml", "QRVUIDes.xml"}});
