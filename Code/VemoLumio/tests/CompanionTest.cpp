@@ -66,43 +66,25 @@ std::string Line(const Sleeper& s, const std::string& prefix) {
 
 TEST(Companions, EndingByNameAsksFirstIgnoresCaseAndKeepsToTheProgramsFolder) {
     // Copies of a sleeper in another folder (one of them in other letters), the sleeper of the
-    // program's folder, and another program.
+    // program's folder, and another program. (The Bulletin stand-in under its own name: the
+    // program folder's Bulletin is the real one, which other tests run side by side.)
     fs::path dir = vemo::test::Root() / "copies";
     fs::create_directories(dir);
-    fs::copy_file(vemo::test::BinDir() / "vemo_standin_Bulletin", dir / "Bulletin");
-    fs::copy_file(vemo::test::BinDir() / "vemo_standin_Bulletin", dir / "BULLETIN");
+    fs::copy_file(vemo::test::BinDir() / "vemo_standin_Bulletin", dir / "vemo_standin_Bulletin");
+    fs::copy_file(vemo::test::BinDir() / "vemo_standin_Bulletin", dir / "VEMO_STANDIN_BULLETIN");
     setenv("LD_LIBRARY_PATH", vemo::test::BinDir().c_str(), 1);
     struct EndLeftovers {
         ~EndLeftovers() {
-            CGlobalRes::Instance().TerminateProcessByName(L"Bulletin.exe");
+            CGlobalRes::Instance().TerminateProcessByName(L"vemo_standin_Bulletin.exe");
             CGlobalRes::Instance().TerminateProcessByName(L"vemo_standin_SafeKeep.exe");
         }
     } endLeftovers;
-    // The program's folder holds the real Bulletin: it is there once it holds its mutex (it
-    // then waits its ten minutes).
-    Sleeper ours;
-    {
-        const std::wstring program = vemo::text::Utf8ToWide((vemo::test::BinDir() / "Bulletin").string());
-        std::wstring line = vemo::platform::QuoteArgument(program);
-        STARTUPINFOW si{};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi{};
-        CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-        if (pi.hThread) CloseHandle(pi.hThread);
-        ours.process = pi.hProcess;
-        ours.pid = pi.dwProcessId;
-        ASSERT_TRUE(ours.process);
-        ASSERT_TRUE(WaitUntil(10s, [] {
-            HANDLE h = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, L"Bulletin");
-            if (h) CloseHandle(h);
-            return h != nullptr;
-        }));
-    }
-    Sleeper a = Start(dir / "Bulletin", "Bulletin");
-    Sleeper b = Start(dir / "BULLETIN", "Bulletin");
+    Sleeper ours = Start(vemo::test::BinDir() / "vemo_standin_Bulletin", "Bulletin");
+    Sleeper a = Start(dir / "vemo_standin_Bulletin", "Bulletin");
+    Sleeper b = Start(dir / "VEMO_STANDIN_BULLETIN", "Bulletin");
     Sleeper other = Start(vemo::test::BinDir() / "vemo_standin_SafeKeep", "SafeKeep");
 
-    EXPECT_EQ(CGlobalRes::Instance().TerminateProcessByName(L"bulletin.EXE"), 1);
+    EXPECT_EQ(CGlobalRes::Instance().TerminateProcessByName(L"vemo_standin_bulletin.EXE"), 1);
     ASSERT_TRUE(Ended(ours));
     // It was asked (a shut-down request it did not handle ends it by its signal), not killed.
     DWORD code = 0;
@@ -166,13 +148,14 @@ TEST(Companions, TheDownloadServiceIsAskedFirstWhenItsWindowIsThereElseEndedUnas
     vemo::test::TempDir other("fetchhub-other");
     EndProcessesOfRoot endOther{other.str()};
     fs::create_directories(other.path() / "sleepers");
-    vemo::test::WriteFile(other.path() / "sleepers" / "vemo_standin_Bulletin.hold", "Global\\DataSrvDBStart\n");
+    vemo::test::WriteFile(other.path() / "sleepers" / "Bulletin.hold", "Global\\DataSrvDBStart\n");
+    fs::create_directories(other.path() / "bin");
+    fs::create_hard_link(vemo::test::BinDir() / "vemo_standin_Bulletin", other.path() / "bin" / "Bulletin");
     const std::string ownRoot = vemo::test::Root().string();
     setenv("VEMO_ROOT", other.str().c_str(), 1);
     PROCESS_INFORMATION holder{};
     {
-        std::wstring line =
-            vemo::platform::QuoteArgument(vemo::text::Utf8ToWide((vemo::test::BinDir() / "vemo_standin_Bulletin").string()));
+        std::wstring line = vemo::platform::QuoteArgument(vemo::text::Utf8ToWide((other.path() / "bin" / "Bulletin").string()));
         STARTUPINFOW si{};
         si.cb = sizeof(si);
         CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &holder);
