@@ -265,7 +265,6 @@ int CViewNoteList::ShowItem(std::shared_ptr<SItemData> item, int) {
     LabelMap labels;
     if (FetchNotes(item, groups, labels)) {
         auto list = List();
-        m_nLayout = 0;
         if (list) list->RemoveAllChildren();
         m_items.clear();
         m_groups.clear();
@@ -305,7 +304,6 @@ int CViewNoteList::ShowItem(std::shared_ptr<SItemData> item, int) {
             }
         if ((m_nKind == eItemNoteRoot || m_nKind == eItemNoteByTime) && groups.empty())
             if (auto prompt = Ctrl(kNewPrompt)) prompt->Show(TRUE, TRUE, FALSE);
-        m_nLayout = 1;
         Relayout();
     }
     SetSortLabel();

@@ -82,7 +82,7 @@ bool OpenableSource(const std::wstring& path) {
 std::shared_ptr<NoteListItem> CViewNoteList::ItemOfControl(const std::shared_ptr<Oru::ICtrlUnit>& ctrl) const {
     // The card is the first ancestor (or the control itself) whose id names a card.
     std::shared_ptr<Oru::ICtrlUnit> at = ctrl;
-    for (int depth = 0; at && depth < 4; ++depth) {
+    for (int depth = 0; at && depth < 6; ++depth) {
         if (auto item = ItemOfIndex(at->GetID()); item && item->widget == at) return item;
         std::shared_ptr<Oru::ICtrlUnit> parent;
         at->GetParent(parent);
@@ -504,6 +504,9 @@ void CViewNoteList::PrintNote(const std::shared_ptr<NoteListItem>& item) {
 
 void CViewNoteList::FitLabels(const std::shared_ptr<NoteListItem>& item) {
     if (!item) return;
+    // A card tells of its new rectangle before its children follow it: they are placed first,
+    // so that the label row is fitted to the card's width.
+    if (auto card = std::dynamic_pointer_cast<Oru::ICtrlContainer>(item->widget)) card->LayoutChildren();
     LayoutLabelStrip(std::dynamic_pointer_cast<Oru::ICtrlContainer>(item->labels), &item->overflow);
 }
 

@@ -106,5 +106,42 @@ TEST_F(NoteListNotices, AHiddenListOrAnotherUnitTakesNoNewCards) {
     EXPECT_EQ(hidden.Items().size(), 1u);
 }
 
+// A card's label row shows the labels that fit and keeps the rest behind its more button; a
+// label's remove button takes the label off the note, and the chip goes with the notice.
+TEST_F(NoteListNotices, TheLabelRowFitsAndALabelsRemoveButtonTakesItOff) {
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元");
+    std::vector<std::wstring> many;
+    for (int i = 0; i < 14; ++i) many.push_back(L"很长的标签名字" + std::to_wstring(i));
+    const std::wstring a = AddNote(unit, L"多标签", L"2026-03-01 10:00:00", L"", many);
+    const std::wstring b = AddNote(unit, L"少标签", L"2026-03-02 10:00:00", L"", {L"一", L"二"});
+    View::CViewNoteList& v = NewView();
+    ASSERT_EQ(v.ShowItem(Item(5, unit), 0), 0);
+    auto full = v.ItemOfNote(a), few = v.ItemOfNote(b);
+    auto more = [](const std::shared_ptr<View::NoteListItem>& item) {
+        std::shared_ptr<Oru::ICtrlUnit> c;
+        std::dynamic_pointer_cast<Oru::ICtrlContainer>(item->widget)->FindChild(c, View::CViewNoteList::kMoreLabels, FALSE);
+        return c;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return !full->overflow.empty(); }));
+    Pump();
+    EXPECT_LT(full->overflow.size(), many.size());
+    EXPECT_TRUE(more(full)->IsVisible());
+    EXPECT_TRUE(few->overflow.empty());
+    EXPECT_FALSE(more(few)->IsVisible());
+    // The remove button of the chip "一".
+    std::shared_ptr<Oru::ICtrlUnit> chip, remove;
+    std::dynamic_pointer_cast<Oru::ICtrlContainer>(few->labels)->GetChildAt(chip, 0);
+    ASSERT_TRUE(chip);
+    ASSERT_EQ(chip->GetText(), std::wstring(L"一"));
+    std::dynamic_pointer_cast<Oru::ICtrlContainer>(chip)->FindChild(remove, View::CViewNoteList::kLabelRemove, FALSE);
+    ASSERT_TRUE(remove);
+    v.OnUIEvent(Oru::UIEVENT_COMMAND, remove, View::CViewNoteList::kLabelRemove, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Labels(few) == std::vector<std::wstring>{L"二"}; }));
+    RecordList<SLabelInfo> stored;
+    ASSERT_EQ(sb().GetLabelInfoByNote(stored, unit, kUser, b, -1), 0);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->sLabelText, L"二");
+}
+
 }  // namespace
 }  // namespace notelist_test
