@@ -310,6 +310,13 @@ TEST(Bulletin, EachDescriptionGivesItsEntriesAsClampedAndKeepsItsSchedule) {
         EXPECT_EQ(Only(run.Lines(), "check")[0].fields[1], "0");
         EXPECT_TRUE(Only(run.Lines(), "show").empty());
     }
+    // No configuration: the product site's push description (HostBook's product site is http here).
+    fs::remove(ConfigFolder() / "ConfigUrl.ini");
+    {
+        Bulletin run(100000, "", "default");
+        ASSERT_TRUE(run.WaitLines("check", 1));
+        EXPECT_EQ(Only(run.Lines(), "check")[0].fields[0], "http://www.vemolumio.example/PelagoPush.ini");
+    }
     server.Route("/many.ini", HttpResponse::Answer(200, manySections, "text/plain"));
     PointAt(server.Url("/many.ini"));
     {
@@ -366,6 +373,10 @@ TEST(Bulletin, OneInstanceAndClosingItsWindowEndsIt) {
     }
     HWND window = nullptr;
     ASSERT_TRUE(WaitFor(10s, [&] { return (window = FindWindowW(L"CWebWnd", nullptr)) != nullptr; }));
+    // A topmost tool window (a palette window) with its caption.
+    const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    EXPECT_EQ(exStyle & WS_EX_PALETTEWINDOW, WS_EX_PALETTEWINDOW) << std::hex << exStyle;
+    EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION, WS_CAPTION);
     ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
     EXPECT_EQ(first.process->Wait(), 0);
     EXPECT_FALSE(MutexHeld());

@@ -1,5 +1,5 @@
 // The start-up dialog as a process (vemolumio-startup and the program itself, headless, from
-// a program folder of the test's own where the Bulletin sleeper plays CloudGate and
+// a program folder of the test's own where the Bulletin stand-in plays CloudGate and
 // RecordVault): the companions started once or not at all, the step texts in order, the
 // drawn lines and bar, the data server that never comes up (fake clock), its messages posted
 // by title from this process, cancel and the skip of the login wait.
