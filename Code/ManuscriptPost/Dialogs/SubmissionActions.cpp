@@ -67,12 +67,14 @@ void ShowComError(const _com_error& e) {
     OpenFailed(text);
 }
 
-// Runs the editor on a path and passes a "path|name" result on.
-void EditStyle(IStyleEditObj* editor, const std::wstring& path, LONG param, const LinkResultCallback& result) {
+// Runs the editor on a path (owned by `owner` when one is given) and passes a "path|name"
+// result on.
+void EditStyle(IStyleEditObj* editor, const std::wstring& path, HWND owner, const LinkResultCallback& result) {
     try {
         BSTR answer = nullptr;
         const _bstr_t file(path.c_str());
-        const HRESULT hr = editor->ShowEditDlg(&answer, file, param);
+        const HRESULT hr = owner ? editor->ShowEditDlgEx(&answer, file, static_cast<LONG>(reinterpret_cast<intptr_t>(owner)), 0)
+                                 : editor->ShowEditDlg(&answer, file, 0);
         if (FAILED(hr)) _com_issue_error(hr);
         const _bstr_t text(answer, false);
         if (!text.length() || !result) return;
@@ -228,7 +230,7 @@ int CHtmlTableDataTool::OnLinkClick(const std::string& id, const LinkResultCallb
                 NotRegistered();
                 return 1;
             }
-            EditStyle(editor, AnsiToWide(path), static_cast<LONG>(reinterpret_cast<intptr_t>(m_hOwner)), result);
+            EditStyle(editor, AnsiToWide(path), m_hOwner, result);
             editor->Release();
             return 1;
         }
@@ -263,7 +265,7 @@ int CHtmlTableDataTool::OnLinkClick(const std::string& id, const LinkResultCallb
         std::wstring path;
         if (id == "ID_STYLE_2") path = GetProductDocumentsPathW() + L"DefaultStyle\\国标7714-2005.els";
         if (id == "ID_STYLE_1") path = GetProductDocumentsPathW() + L"DefaultStyle\\Vemo标准样式.els";
-        EditStyle(editor, path, 0, result);
+        EditStyle(editor, path, nullptr, result);
         editor->Release();
     }
     return 1;

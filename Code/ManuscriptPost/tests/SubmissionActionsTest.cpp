@@ -341,6 +341,13 @@ void PlayScript(const std::string& script) {
     setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
 }
 
+// Places in the style editor's frame (dialog units of its font, base units 7 x 14): the page
+// area at 129,6 and the button row at 301 with "保存为文件" at 140.
+int Px(int du) { return (du * 7 + 2) / 4; }
+const int kEditorPageX = Px(129), kEditorPageY = Px(6);
+const int kEditorButtonY = Px(301 + 7), kEditorSaveAsX = Px(140 + 25);
+std::string EditorClick(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
+
 // The style editor: first not registered, then registered in the root's registry and made by
 // its ProgID; its refusals reach the "打开失败" box, a real style opens the editor.
 TEST_F(Actions, StyleChoicesGoToTheRegisteredStyleEditor) {
@@ -366,12 +373,26 @@ TEST_F(Actions, StyleChoicesGoToTheRegisteredStyleEditor) {
                   ProductDir() / "DefaultStyle" / "国标7714-2005.els");
     const fs::path trace = Root() / "trace.txt";
     setenv("VEMO_UI_TRACE", trace.c_str(), 1);
-    PlayScript("close\n");
+    // One script for the process: the first run is closed, the second saves under a new name.
+    const fs::path saved = Root() / "新样式.els";
+    PlayScript("close\n" + EditorClick(kEditorPageX + Px(66 + 90), kEditorPageY + Px(20 + 7)) +
+               "key End\nkey shift+Home\ntype 新样式\n" + EditorClick(kEditorSaveAsX, kEditorButtonY) + "answer " +
+               saved.string() + "\n");
     tool.OnLinkClick("ID_STYLE_2", result);
-    unsetenv("VEMO_UI_SCRIPT");
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(calls, 0);
     EXPECT_NE(ReadFile(trace).find("\t#32770\t样式编辑器\t"), std::string::npos) << ReadFile(trace);
+    // Saved under a new name, the editor answers "path|name" and the callback gets both parts.
+    std::vector<std::string> given;
+    const LinkResultCallback keep = [&](std::shared_ptr<std::string> a, std::shared_ptr<std::string> b) {
+        given = {*a, *b};
+        return 1;
+    };
+    tool.OnLinkClick("ID_STYLE_2", keep);
+    unsetenv("VEMO_UI_SCRIPT");
+    EXPECT_EQ(given, (std::vector<std::string>{saved.string(), "新样式"}));
+    EXPECT_TRUE(fs::exists(saved));
+    EXPECT_TRUE(Boxes().empty());
     // The editor object is the process's one: the next call finds it again.
     IStyleEditObj* a = GetStyleEditor();
     IStyleEditObj* b = GetStyleEditor();
