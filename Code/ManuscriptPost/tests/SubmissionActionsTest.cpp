@@ -4,6 +4,7 @@
 // the shell log records them and the template question with "user.xml" read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -265,12 +266,28 @@ TEST_F(Actions, InstructionsOpenAndBridgeErrorsAreShown) {
     EXPECT_EQ(server.Requests().size(), before);
 }
 
+// A download root that accepts the connection and never answers: the configured time-out
+// (here 1 s) ends the download with its failure box.
+TEST_F(Actions, AStalledDownloadRootEndsInTheDownloadFailure) {
+    WriteFile(ProductDir() / "config.xml",
+              "<root><UpdateCfgUrl checkState=\"0\"/><downloadUrl root=\"" + server.Url("/tpl/") +
+                  "\" timeout=\"1000\"/></root>");
+    server.Route("/tpl/JA/C.zip", HttpResponse::Hang());
+    std::string path, code;
+    EXPECT_FALSE(tool.EnsureLocalFile(MakeLinkId("1", "C", "a.dot", "[模板]"), path, code));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"错误|下载失败"}));
+    EXPECT_FALSE(fs::exists(ProductDir() / "download" / "JA" / "C.zip"));
+}
+
 TEST_F(Actions, DeleteAsksAndRemovesTheRow) {
+    tool.FillFromPersonalList();
+    ASSERT_NE(std::find(tool.Shown().begin(), tool.Shown().end(), "2"), tool.Shown().end());
     answers = {IDCANCEL, IDOK};
     tool.OnLinkClick("delete:2", {});
     EXPECT_GE(personal->GetRowIndex("2"), 0);
     tool.OnLinkClick("delete:2", {});
     EXPECT_LT(personal->GetRowIndex("2"), 0);
+    EXPECT_EQ(std::find(tool.Shown().begin(), tool.Shown().end(), "2"), tool.Shown().end());  // the row left the list
     EXPECT_EQ(tool.m_nRefresh, 1);
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"提示|确实要删除这条记录吗?", "提示|确实要删除这条记录吗?"}));
     CDBTableData again((ProductDir() / "u.db").string(), "local");
