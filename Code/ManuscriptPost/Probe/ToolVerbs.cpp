@@ -58,6 +58,7 @@ std::vector<std::string> CommaList(const std::string& s) {
 
 int Tool(int argc, char** argv) {
     const std::string id = argv[2];
+    std::string action, actionArg;
     std::vector<std::string> filterColumns;
     long long filterMode = 0, sortIndex = -1, sortMode = 0, from = 0, to = -1;
     std::string filterText, html, highlight, edit;
@@ -88,6 +89,9 @@ int Tool(int argc, char** argv) {
             edit = argv[++i];
         } else if (a == "--requests") {
             requests = true;
+        } else if ((a == "--click" || a == "--write" || a == "--submit") && i + 1 < argc) {
+            action = a.substr(2);
+            actionArg = Ansi(argv[++i]);
         } else {
             return 2;
         }
@@ -163,6 +167,20 @@ int Tool(int argc, char** argv) {
             std::printf("%s\n", line.c_str());
         });
         if (edited != 0) return edited;
+    }
+    if (!action.empty()) {
+        int result = 0;
+        if (action == "click") {
+            result = tool->OnLinkClick(actionArg, [](DBCell path, DBCell name) {
+                std::printf("style %s|%s\n", U8(path ? *path : "").c_str(), U8(name ? *name : "").c_str());
+                return 1;
+            });
+        } else if (action == "write") {
+            result = tool->WriteFromTemplate(actionArg, 0, 0);
+        } else {
+            result = tool->OpenSubmissionPage(actionArg);
+        }
+        std::printf("%s %d\n", action.c_str(), result);
     }
     if (!html.empty()) {
         std::wstring text;

@@ -21,6 +21,8 @@
 #include "Platform/Com/ErrorInfo.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/WindowFunctions.h"
+#include "Platform/Gdi/AtlImage.h"
+#include "tests/support/DisplayedRun.h"
 #include "tests/webservice/AccountDouble.h"
 #include "tests/webservice/CloudGateWebDouble.h"
 #include "tests/webservice/LoopbackHttpServer.h"
@@ -486,6 +488,50 @@ TEST_F(Actions, SubmissionCentreJournalsAskTheCentreFirst) {
     EXPECT_EQ(logins.size(), 2u);
     EXPECT_TRUE(ShellOpens().empty());
     manuscript::SetSubmitLoginRunner({});
+}
+
+// The template question as a program shows it: the probe runs the action over the service's
+// own tables, headless (answered by a click on Cancel) and on a display under xvfb-run.
+TEST_F(Actions, TheTemplateQuestionIsShownOnADisplayAsDrawnHeadless) {
+    WriteFile(ProductDir() / "config.xml", R"(<root><UpdateCfgUrl checkState="0"/>
+<DatabaseTables>
+<DatabaseTable id="detail" filename="j.db" tablename="detail"/>
+<DatabaseTable id="local" filename="u.db" tablename="local"/>
+</DatabaseTables>
+<tables><table id="mine" db1="detail" db2="local" fillType="0"/></tables></root>)");
+    Put(ProductDir(), {{"unzip/JB/C/b.dot", "template"}});
+    manuscript::TemplatePrompt prompt(L"北京学报");
+    CXTaskDialog layout;
+    ASSERT_EQ(layout.Prepare(&prompt.config), S_OK);
+    std::string cancel;
+    for (const auto& item : layout.Items())
+        if (item.id == IDCANCEL)
+            cancel = std::to_string((item.rect.left + item.rect.right) / 2) + " " +
+                     std::to_string((item.rect.top + item.rect.bottom) / 2);
+    ASSERT_FALSE(cancel.empty());
+    const fs::path headless = Root() / "headless", shown = Root() / "shown";
+    fs::create_directories(headless);
+    fs::create_directories(shown);
+    PlayScript("snap " + (headless / "q.png").string() + "\nclick " + cancel + "\n");
+    int status = -1;
+    EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"tool", "mine", "--write", "2"}, &status), "1\n2\n3\n4\n5\n6\n7\nwrite 0\n");
+    unsetenv("VEMO_UI_SCRIPT");
+    EXPECT_EQ(status, 0);
+    int w = 0;
+    {
+        CImage picture;
+        ASSERT_TRUE(SUCCEEDED(picture.Load((headless / "q.png").wstring().c_str())));
+        w = picture.GetWidth();
+        EXPECT_EQ(w, layout.ClientSize().cx);
+    }
+    EXPECT_GT(displayed::DarkPixels(headless / "q.png"), 100);  // its texts are drawn
+    if (!displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    ASSERT_EQ(displayed::RunDisplayed(shown, BinDir() / "manuscriptpost-probe", {"tool", "mine", "--write", "2"},
+                                      "snap snap.png\nsnap done.png\nwait 600000\n"),
+              0);
+    const auto at = displayed::FindPicture(shown / "root.png", headless / "q.png", 40);
+    EXPECT_GE(at.first, 0) << "the question is not on the screen";
+    EXPECT_NE(ReadFile(shown / "trace.txt").find("\t提示\t"), std::string::npos) << ReadFile(shown / "trace.txt");
 }
 
 }  // namespace
