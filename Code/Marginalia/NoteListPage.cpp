@@ -181,16 +181,19 @@ private:
         m_view.Changed();
     }
 
+    // The selected item is remembered by its id, not its node: the host window removes the
+    // items of deleted notes from the page, so a node kept from before may be gone.
     void SelectItem(PageNode* item) {
-        PageNode* body = m_view.Body();
-        if (m_focusNote && body && body->Contains(m_focusNote)) m_focusNote->SetStyleProp(L"background-color", L"");
-        m_focusNote = item;
+        if (!m_focusId.empty())
+            if (PageNode* was = m_view.ById(m_focusId); was && was->Attr(L"class") == L"divitem")
+                was->SetStyleProp(L"background-color", L"");
+        m_focusId = item ? item->Attr(L"id") : std::wstring();
         if (item) item->SetStyleProp(L"background-color", L"#DDEEFF");
         m_view.Changed();
     }
 
     PageView& m_view;
-    PageNode* m_focusNote = nullptr;
+    std::wstring m_focusId;
     bool m_batch = false;
 };
 

@@ -451,6 +451,7 @@ int AddAnnotationNote(const SOptions& o) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto note = std::make_shared<SNoteInfo>();
     note->sVunGuid = W(o.unit);
+    note->sNoteGuid = NewId();
     note->sLiterGuid = W(o.note);
     note->sUserId = W(o.user);
     note->sComments = W(bytes);

@@ -971,6 +971,9 @@ void CViewLiterature::AfterOpen() {
         m_spSidePanes->GetLiteratureNote(notes);
         if (notes) notes->InsertNotes(m_sVunGuid, m_sObjGuid);
     }
+    // The note the item names (a note list's jump to the note's literature) is shown in the
+    // page-note pane and the literature-note window.
+    if (m_spItem) LocateNoteByGuid(m_spItem->sTarget, *m_spItem);
     ShowAttachment(eShownReader);
     if (m_spMarginalia) m_spMarginalia->SetCurrentPage(m_nCurPage);
     if (m_toolbar.m_hWnd) {

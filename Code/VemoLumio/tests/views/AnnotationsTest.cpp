@@ -311,11 +311,13 @@ protected:
         vemo::platform::window::SetMessageBoxResponder({});
         Annotations::TearDown();
     }
-    View::CViewLiterature* Show(const std::wstring& g) {
+    // The literature shown in the host; with a note GUID as the note list names the note to show.
+    View::CViewLiterature* Show(const std::wstring& g, const std::wstring& note = L"") {
         m_item = std::make_shared<SItemData>();
         m_item->nType = eItemLiterature;
         m_item->sVunGuid = unit;
         m_item->sObjGuid = g;
+        m_item->sTarget = note;
         m_host->ShowView(m_item.get(), nullptr);
         auto* split = dynamic_cast<View::CViewSplitLiterature*>(m_host->CurrentView().get());
         return split ? &split->Reading() : nullptr;
@@ -369,6 +371,25 @@ protected:
         if (menu) DestroyMenu(menu);
         return out;
     }
+    // A highlight note of the literature stored by another client (vemolumio-seed), its item
+    // id `id`; the note's GUID.
+    std::string SeedNote(const std::wstring& liter, const std::wstring& id) {
+        const auto file = vemo::test::Root() / ("note" + U(id) + ".xml");
+        vemo::test::WriteFile(file, "<Item id=\"" + U(id) + "\" Type=\"Highlight\" Color=\"00CC6633\" Page=\"1\" "
+                                    "Rects=\"72,150,400,250\"/>");
+        const std::string out =
+            SeedRun({"--unit", U(unit), "--note", U(liter), "--annot-xml", file.string()});
+        const size_t at = out.find("{\"note\": \"");
+        return at == std::string::npos ? std::string() : out.substr(at + 10, 32);
+    }
+    // vemolumio-seed of this user with the arguments, as another client; its output.
+    std::string SeedRun(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--user", U(kUser)});
+        int status = -1;
+        const std::string out = vemo::test::ProgramOutput("vemolumio-seed", args, &status);
+        EXPECT_EQ(status, 0) << out;
+        return out;
+    }
     static bool Logged(View::CViewLiterature& v, const std::string& line) {
         const auto calls = View::RecordedCalls(v.NotePane());
         return std::find(calls.begin(), calls.end(), line) != calls.end();
@@ -388,20 +409,10 @@ TEST_F(AnnotationsInProcess, ANoteAddedByAnotherClientIsMarkedInTheOpenReader) {
     IDispatch* reader = Reader(*v);
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(ReaderInt(reader, kReaderAnnotations), 0);
-    auto seed = [&](const std::wstring& liter, const std::wstring& id) {
-        const auto file = vemo::test::Root() / ("note" + U(id) + ".xml");
-        vemo::test::WriteFile(file, "<Item id=\"" + U(id) + "\" Type=\"Highlight\" Color=\"00CC6633\" Page=\"1\" "
-                                    "Rects=\"72,150,400,250\"/>");
-        int status = -1;
-        const std::string out = vemo::test::ProgramOutput(
-            "vemolumio-seed", {"--user", U(kUser), "--unit", U(unit), "--note", U(liter), "--annot-xml", file.string()},
-            &status);
-        EXPECT_EQ(status, 0) << out;
-    };
     // A note of another record first: the notices come in order, so once the second one has
     // been handled the first has been too.
-    seed(other, L"{OTHER}");
-    seed(g, L"{N1}");
+    SeedNote(other, L"{OTHER}");
+    SeedNote(g, L"{N1}");
     ASSERT_TRUE(PumpUntil([&] { return Logged(*v, "SelectNote {N1} 0"); })) << [&] {
         std::string all;
         for (const std::string& c : View::RecordedCalls(v->NotePane())) all += c + "; ";
@@ -417,6 +428,55 @@ TEST_F(AnnotationsInProcess, ANoteAddedByAnotherClientIsMarkedInTheOpenReader) {
     v->OnAddNoteNotice(known, {}, unit, kUser);
     EXPECT_EQ(View::RecordedCalls(v->NotePane()).size(), calls);
     EXPECT_EQ(ReaderInt(reader, kReaderAnnotations), 1);
+}
+
+// Notes deleted and restored by another client: the open view's page-note pane drops each
+// deleted note of the unit without deleting it again, and takes back a restored note of the
+// shown record only; a note of another unit is no business of the view. Shown for one of its
+// notes (the note list's jump), the view selects that note in the pane.
+TEST_F(AnnotationsInProcess, NotesDeletedAndRestoredElsewhereFollowInThePane) {
+    const auto g = PdfRecord(L"删除");
+    const auto other = PdfRecord(L"别的");
+    View::CViewLiterature* v = Show(g);
+    ASSERT_TRUE(v && v->IsOpened());
+    const std::string theirs = SeedNote(other, L"{D2}"), mine = SeedNote(g, L"{D1}");
+    ASSERT_EQ(mine.size(), 32u);
+    ASSERT_EQ(theirs.size(), 32u);
+    auto calls = [&] {
+        std::string all;
+        for (const std::string& c : View::RecordedCalls(v->NotePane())) all += c + "; ";
+        return all;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return Logged(*v, "SelectNote {D1} 0"); })) << calls();
+    // A unit of its own with a note of the same item id.
+    const std::string elsewhere = Lines(SeedRun({"--add-unit", "单元乙"})).back();
+    auto far = std::make_shared<SNoteInfo>();
+    far->sVunGuid = W(elsewhere);
+    far->sNoteGuid = L"0000000000000000000000000000FA12";
+    far->sPosID = L"{D3}";
+    far->sTitle = L"别处";
+    ASSERT_EQ(sb().AddNote(far, {}, far->sVunGuid, kUser, 1), 0);
+
+    // The notices come in order: once the last one has been handled, so have the others.
+    SeedRun({"--delete-note", elsewhere, U(far->sNoteGuid), "--delete-note", U(unit), theirs, "--delete-note", U(unit), mine});
+    ASSERT_TRUE(PumpUntil([&] { return Logged(*v, "DeleteNote {D1} 0 0"); })) << calls();
+    EXPECT_TRUE(Logged(*v, "DeleteNote {D2} 0 0")) << calls();
+    EXPECT_FALSE(Logged(*v, "DeleteNote {D3} 0 0")) << calls();
+
+    SeedRun({"--restore-note", U(unit), theirs, "--restore-note", U(unit), mine});
+    ASSERT_TRUE(PumpUntil([&] { return Logged(*v, "RestoreNote {D1}"); })) << calls();
+    EXPECT_FALSE(Logged(*v, "RestoreNote {D2}")) << calls();
+
+    // Shown for its note, the other record selects it; shown for none, it selects nothing.
+    View::CViewLiterature* jumped = Show(other, W(theirs));
+    ASSERT_TRUE(jumped && jumped->IsOpened());
+    EXPECT_TRUE(Logged(*jumped, "SelectNote {D2} 1")) << calls();
+    const size_t before = View::RecordedCalls(jumped->NotePane()).size();
+    View::CViewLiterature* plain = Show(g);
+    ASSERT_TRUE(plain && plain->IsOpened());
+    const auto after = View::RecordedCalls(plain->NotePane());
+    for (size_t i = plain == jumped ? before : 0; i < after.size(); ++i)
+        EXPECT_TRUE(after[i].rfind("SelectNote", 0) != 0 || after[i].back() != '1') << after[i];
 }
 
 TEST_F(AnnotationsInProcess, ToolsPageStepsAndCopy) {
