@@ -236,6 +236,43 @@ TEST_F(RecordCommands, TheReferenceAndTheFolderGoToTheFrame) {
     EXPECT_NE(frame.find(std::to_string(WM_USER + 1002) + "\t3\t" + U(unit) + "\t" + U(folderA)), std::string::npos) << frame;
 }
 
+// 32927 shows the record's file in its folder through the shell (explorer.exe with the
+// file selected); a record without a file, or whose file is gone, opens nothing.
+TEST_F(RecordCommands, TheFileLocationOpensItsFolderWithTheFileSelected) {
+    std::string gone;
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sTitle = L"位置";
+    const std::wstring g = SeedFullText(unit, folderA, r, [](const std::string& p) {
+        return pdf::WriteTextPdf(p, 1, pdf::kA4Width, pdf::kA4Height);
+    });
+    auto lost = std::make_shared<SLiteratureInfo>();
+    lost->sTitle = L"丢失";
+    const std::wstring missing = SeedFullText(unit, folderA, lost, [](const std::string& p) {
+        return pdf::WriteTextPdf(p, 1, pdf::kA4Width, pdf::kA4Height);
+    }, &gone);
+    auto bare = std::make_shared<SLiteratureInfo>();
+    bare->sTitle = L"无全文";
+    const std::wstring none = rv::SeedRecord(sb(), kUser, unit, folderA, bare);
+    // The shell's log escapes a backslash as two.
+    std::string logged;
+    for (char ch : U(Stored(g)->sPath)) logged += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+    struct Case {
+        std::wstring guid;
+        bool removeFile;
+        std::string opened;
+    } cases[] = {
+        {g, false, "open\texplorer.exe\t/select," + logged + "\n"},  // the path as the record holds it
+        {missing, true, ""},
+        {none, false, ""},
+    };
+    for (const Case& c : cases) {
+        const auto log = vemo::test::Root() / ("shell-" + U(c.guid) + ".log");
+        if (c.removeFile) ASSERT_TRUE(fs::remove(gone));
+        Run(c.guid, {"--command", "32927", "--shell-log", log.string()});
+        EXPECT_EQ(vemo::test::ReadFile(log), c.opened) << U(c.guid);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -125,15 +125,18 @@ protected:
         localUnit = rv::SeedUnit(sb(), kLocal, L"本地单元");
         localFolder = rv::SeedFolder(sb(), kLocal, localUnit, localUnit, L"本地文献夹");
     }
-    std::wstring TextRecord(const std::string& bytes, std::string* filed) {
+    // A text record of the local account, or of the web account `user` in its unit.
+    std::wstring TextRecord(const std::string& bytes, std::string* filed, const std::wstring& user = L"") {
+        const std::wstring& owner = user.empty() ? kLocal : user;
+        const std::wstring& vun = user.empty() ? localUnit : unit;
         auto r = std::make_shared<SLiteratureInfo>();
         r->sTitle = L"文本";
         const auto source = vemo::test::Root() / ("src" + std::to_string(++m_texts) + ".txt");
         vemo::test::WriteFile(source, "x");
         r->sPath = source.wstring();
-        const std::wstring guid = rv::SeedRecord(sb(), kLocal, localUnit, localFolder, r);
+        const std::wstring guid = rv::SeedRecord(sb(), owner, vun, user.empty() ? localFolder : folderA, r);
         std::shared_ptr<SLiteratureInfo> stored;
-        EXPECT_EQ(sb().GetLiteratureInfo(stored, localUnit, kLocal, guid, 512, 0), 0);
+        EXPECT_EQ(sb().GetLiteratureInfo(stored, vun, owner, guid, 512, 0), 0);
         std::string path = U(stored->sPath);
         std::replace(path.begin(), path.end(), '\\', '/');
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -170,6 +173,31 @@ TEST_F(TextAttachments, ALongFileIsShownWholeAndTheSavedFileHoldsExactlyTheBox) 
     EXPECT_TRUE(vemo::test::ReadFile(file) == Utf16Le(L"新的内容\U00020000"));
     // Read again as another process shows it.
     EXPECT_EQ(OpenText(g)["text_box"], "新的内容\U00020000");
+}
+
+// A saved text is queued for upload as the record's attachment (read from the database once
+// the data server has stopped); a refused save queues nothing.
+TEST_F(TextAttachments, ASavedTextIsQueuedForUploadAndARefusedOneIsNot) {
+    // The account signed in: the data server queues its uploads.
+    ASSERT_EQ(sb().RegistUser(kUser, L"2026-01-01 08:00:00"), 0);
+    std::string saved, refused;
+    const auto g = TextRecord(Utf16Le(L"旧的"), &saved, kUser);
+    const auto odd = TextRecord(std::string("\xFF\xFE\x41\x00\x42", 5), &refused, kUser);
+    Open(g, {"--save-text", "新的"});
+    Open(odd, {"--save-text", "新的"});
+    EXPECT_TRUE(vemo::test::ReadFile(saved) == Utf16Le(L"新的"));
+    EXPECT_EQ(vemo::test::ReadFile(refused), std::string("\xFF\xFE\x41\x00\x42", 5));
+    vault.Stop();
+    const auto out = vemo::test::Root() / "tasks.txt";
+    int status = -1;
+    const std::string said = vemo::test::ProgramOutput(
+        "vemo_recordvault_schema",
+        {"query", out.string(),
+         "select guid, operation_type, param, vunguid, user_id from task where table_name = 'adjunct_info'"},
+        &status);
+    ASSERT_EQ(status, 0) << said;
+    EXPECT_EQ(Lines(vemo::test::ReadFile(out)),
+              (std::vector<std::string>{"row|" + U(g) + "|0|literature|" + U(unit) + "|" + U(kUser)}));
 }
 
 TEST_F(TextAttachments, AFileThatCannotBeShownWholeIsNotSaved) {
