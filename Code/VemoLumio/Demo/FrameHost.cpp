@@ -10,6 +10,7 @@
 //                   [--select-kind KIND] [--prop-state] [--dump-toolbar]
 //                   [--feedback [--feedback-fill FIELD=VALUE,...] [--feedback-send] [--feedback-timeout MS]]
 //                   [--drop-log FILE] [--drop-file PATH... [--drop-on frame|tree] [--drop-keys ctrl|shift]]
+//                   [--at X,Y] [--drop-log FILE --node-point UNIT/FOLDER]
 //
 // --frame-set and --toolbar-set write MainSetting\UIFrameSet and UIToolbarSet first; --size
 // gives the client area (default 1280x800, else the stored placement decides). --snap writes
@@ -69,6 +70,10 @@
 // format's name or "none"; the effect "none", "copy", "move" or "link"). --drop-file drops
 // those files on the frame's band (or the tree's middle with --drop-on tree) from outside the
 // process once the tree has loaded, with the keys given, prints "drop EFFECT", then closes.
+// --at puts the frame's window at that screen point. --node-point shows the folder's node in
+// the tree once it has loaded and prints "node X Y" (the middle of its caption on the screen),
+// then takes drags from anywhere until one drop has run, prints "dropped", closes the frame
+// and exits 0 (3 when the node is not in the tree).
 // --converter registers a stand-in converter component with the states "W,E,P,ADDIN,SPOOLER,
 // NOTEEXPRESS" (Demo/ConverterStandIn.h) for the environment check; without it the component
 // is missing.
@@ -111,7 +116,8 @@ const char kUsage[] =
     "                       [--popup TEXT [--popup-trace] [--popup-again TEXT]] [--shadow [--snap FILE.png]]\n"
     "                       [--select-kind KIND] [--prop-state] [--dump-toolbar]\n"
     "                       [--feedback [--feedback-fill FIELD=VALUE,...] [--feedback-send] [--feedback-timeout MS]]\n"
-    "                       [--drop-log FILE] [--drop-file PATH... [--drop-on frame|tree] [--drop-keys ctrl|shift]]\n";
+    "                       [--drop-log FILE] [--drop-file PATH... [--drop-on frame|tree] [--drop-keys ctrl|shift]]\n"
+    "                       [--at X,Y] [--drop-log FILE --node-point UNIT/FOLDER]\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -295,6 +301,32 @@ std::string FormatText(CLIPFORMAT format) {
 }
 
 // A message-only window of the user-interface thread that flushes the display when asked.
+// Shows the folder's node, prints its place on the screen and serves until a drop has run
+// (0), or 3 when the tree has no such node.
+int ServeDropsOnNode(CMessageLoop& loop, CSimpleFrame& frame, HWND wnd, const std::wstring& node,
+                     const std::atomic<int>& drops) {
+    auto& pane = frame.Tabs().View().TreePane();
+    auto& tree = pane.Tree();
+    const size_t slash = node.find(L'/');
+    HTREEITEM item = pane.FindItem(node.substr(0, slash), eItemFolder, node.substr(slash + 1));
+    RECT r{};
+    if (!item || !SendMessageW(tree.GetHWND(), TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item)) ||
+        (demohost::PumpAndPaint(wnd), !tree.GetItemRect(item, &r, true))) {
+        std::fprintf(stderr, "vemolumio-frame: no node %s\n", U(node).c_str());
+        SendMessageW(wnd, WM_CLOSE, 0, 0);
+        return 3;
+    }
+    POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(tree.GetHWND(), &at);
+    std::fprintf(vemo::console::ResultOutput(), "node %ld %ld\n", static_cast<long>(at.x), static_cast<long>(at.y));
+    std::fflush(vemo::console::ResultOutput());
+    demohost::ServeUntil(loop, [&] { return drops.load() > 0; }, 600000);
+    std::fprintf(vemo::console::ResultOutput(), "%s\n", drops.load() > 0 ? "dropped" : "no drop");
+    std::fflush(vemo::console::ResultOutput());
+    SendMessageW(wnd, WM_CLOSE, 0, 0);
+    return drops.load() > 0 ? 0 : 1;
+}
+
 HWND FlushWindow() {
     static HWND wnd = [] {
         WNDCLASSEXW wc{};
@@ -328,6 +360,9 @@ int main(int argc, char** argv) {
     bool feedback = false, feedbackSend = false;
     std::string dropLog, dropOn = "frame", dropKeys;
     std::vector<std::wstring> dropFiles;
+    std::string nodePoint;
+    int atX = 40, atY = 40;
+    std::atomic<int> drops{0};
     std::string feedbackFill;
     int selectKind = -1;
     std::vector<UINT> frameCommands;
@@ -361,6 +396,10 @@ int main(int argc, char** argv) {
         else if (a == "--drop-file" && more) dropFiles.push_back(W(argv[++i]));
         else if (a == "--drop-on" && more) dropOn = argv[++i];
         else if (a == "--drop-keys" && more) dropKeys = argv[++i];
+        else if (a == "--node-point" && more) nodePoint = argv[++i];
+        else if (a == "--at" && more) {
+            if (std::sscanf(argv[++i], "%d,%d", &atX, &atY) != 2) return Usage();
+        }
         else if (a == "--feedback-send") feedbackSend = true;
         else if (a == "--feedback-fill" && more) feedbackFill = argv[++i];
         else if (a == "--feedback-timeout" && more) FeedbackDlg::SetReplyTimeOut(static_cast<DWORD>(std::atoi(argv[++i])));
@@ -381,6 +420,7 @@ int main(int argc, char** argv) {
     if ((popupTrace || !popupAgain.empty()) && popup.empty()) return Usage();
     if (shadow && !popup.empty()) return Usage();
     if (dropOn != "frame" && dropOn != "tree") return Usage();
+    if (!nodePoint.empty() && (dropLog.empty() || nodePoint.find('/') == std::string::npos)) return Usage();
 
     // The script's end, when --prop-state waits for it.
     const bool scripted = std::getenv("VEMO_UI_SCRIPT") != nullptr;
@@ -434,7 +474,7 @@ int main(int argc, char** argv) {
     {
         CSimpleFrame frame;
         if (!dropLog.empty())
-            DragDropHelper::SetDropObserver([&frame, dropLog](HWND target, CLIPFORMAT format, DWORD effect) {
+            DragDropHelper::SetDropObserver([&frame, &drops, dropLog](HWND target, CLIPFORMAT format, DWORD effect) {
                 std::string name = target == frame.m_hWnd ? "frame" : "";
                 if (name.empty() && target == frame.Tabs().View().TreePane().Tree().GetHWND()) name = "tree";
                 if (name.empty()) {
@@ -443,6 +483,7 @@ int main(int argc, char** argv) {
                     name = U(cls);
                 }
                 Append(dropLog, name + " " + FormatText(format) + " " + EffectText(effect));
+                ++drops;
             });
         frame.SetLoginFlags(true, true);
         WINDOWPLACEMENT placement{};
@@ -451,7 +492,7 @@ int main(int argc, char** argv) {
         RECT rect = FrameRect(read ? &placement : nullptr, &maximize);
         bool removeCaption = false;
         const DWORD style = FrameStyles(RegReadAppString(L"MainSetting", L"UIFrameSet", L"1"), &removeCaption);
-        if (width > 0) rect = RECT{40, 40, 40 + width, 40 + height};
+        if (width > 0) rect = RECT{atX, atY, atX + width, atY + height};
         HWND wnd = frame.Create(rect, L"Vemo Lumio", style, 0);
         if (!wnd) return finish(1);
         if (removeCaption) SetWindowLongW(wnd, GWL_STYLE, GetWindowLongW(wnd, GWL_STYLE) & ~WS_CAPTION);
@@ -557,6 +598,12 @@ int main(int argc, char** argv) {
             }
             std::fflush(vemo::console::ResultOutput());
             SendMessageW(wnd, WM_CLOSE, 0, 0);
+        } else if (!nodePoint.empty()) {
+            CSimpleTabView& view = frame.Tabs().View();
+            demohost::ServeUntil(loop, [&] {
+                return frame.WorkspaceReady() && view.TreePane().PendingRequests() == 0 && !view.RestorePending();
+            }, 60000);
+            status = ServeDropsOnNode(loop, frame, wnd, W(nodePoint), drops);
         } else if (!dropFiles.empty()) {
             CSimpleTabView& view = frame.Tabs().View();
             demohost::ServeUntil(loop, [&] {

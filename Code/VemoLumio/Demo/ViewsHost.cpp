@@ -3,7 +3,7 @@
 //
 //   vemolumio-views [--user NAME] --unit GUID [--folder GUID|TempRead|BroswerImport]
 //                   [--search TEXT] [--select ROWS] [--snap FILE.png] [--dump-rows] [--dump-menu]
-//                   [--frame-log FILE]
+//                   [--frame-log FILE] [--row-point ROW]
 //   vemolumio-views [--user NAME] --unit GUID --open LITGUID [--zoom-mode N] [--layout N] [--command ID]... [--state]
 //                   [--snap FILE.png] [--dump-reader-menu K] [--package-out FILE]
 //   vemolumio-views [--user NAME] --unit GUID [--folder ...] --select GUID[,GUID...] --command ID...
@@ -98,6 +98,8 @@
 // separated); --dump-menu the context menu for the selection (id, text and "disabled" or
 // "checked", tab separated; a separator as "-"); --snap writes the window once it is loaded
 // and painted. Each of them exits 0 afterwards; otherwise the window stays until closed.
+// --row-point prints "row X Y", where a script grabs that row (Demo/ViewsDrag.h); without
+// VEMO_UI_SCRIPT the host then exits, with one the window stays for the script's drags of rows.
 // --frame-log appends every message sent or posted to the frame, one line each (the number
 // and its values, tab separated), and every notification of the in-process bus ("bus", the
 // type, then for a literature payload its unit, folder and literature GUIDs and the selected
@@ -116,6 +118,7 @@
 #include <string>
 
 #include "Code/VemoLumio/Demo/DemoSupport.h"
+#include "Code/VemoLumio/Demo/ViewsDrag.h"
 #include "Code/VemoLumio/Demo/ViewsNoteList.h"
 #include "Code/VemoLumio/Demo/ViewsPanes.h"
 #include "Code/VemoLumio/Demo/ViewsReading.h"
@@ -567,7 +570,7 @@ bool DeliverReaderEvent(View::CViewLiterature& v, const std::string& text) {
 const char kUsage[] =
     "usage: vemolumio-views [--user NAME] --unit GUID [--folder GUID|TempRead|BroswerImport] [--search TEXT]\n"
     "                       [--select ROWS|all] [--command ID]... [--snap FILE.png] [--dump-rows] [--dump-menu]\n"
-    "                       [--frame-log FILE]\n"
+    "                       [--frame-log FILE] [--row-point ROW]\n"
     "       vemolumio-views [--user NAME] --unit GUID --open LITGUID [--zoom-mode N] [--layout N] [--command ID]...\n"
     "                       [--reader-event \"ID ARGS\"]... [--leave] [--state] [--dump-commands]\n"
     "                       [--dump-reader-menu K] [--package-out FILE] [--snap FILE.png] [--frame-log FILE]\n"
@@ -606,7 +609,7 @@ int main(int argc, char** argv) {
     // The libraries' start lines go to standard error from here on.
     vemo::console::ResultOutput();
     std::string user = "test", unit, folder, search, select, snap, viewType, open, compare;
-    int kind = -1, source = 3;
+    int kind = -1, source = 3, rowPoint = -1;
     std::string pageCommand;
     bool dumpRows = false, dumpMenu = false, haveSearch = false, state = false, dumpCommands = false, leave = false;
     std::vector<std::string> readerEvents;
@@ -657,6 +660,7 @@ int main(int argc, char** argv) {
         else if (a == "--tabs") tabs = true;
         else if (a == "--sequence" && more) sequence = argv[++i];
         else if (a == "--dump-rows") dumpRows = true;
+        else if (a == "--row-point" && more) rowPoint = std::atoi(argv[++i]);
         else if (a == "--dump-menu") dumpMenu = true;
         else return Usage();
     }
@@ -866,6 +870,8 @@ int main(int argc, char** argv) {
             if (!guids.empty()) grid->SelectItems(item->sVunGuid, guids);
         }
         UpdateWindow(top);
+        if (rowPoint >= 0 && !(list && demohost::PrintRowPoint(*list, top, rowPoint, vemo::console::ResultOutput())))
+            status = 1;
         // The bins and the report list: commands first, then a script before the dumps.
         if (kind == eItemRecycleRoot || kind == eItemRecycleVun || kind == eItemRecycleLiterature ||
             kind == eItemThesisReport) {
@@ -1018,7 +1024,7 @@ int main(int argc, char** argv) {
         } else if (!snap.empty()) {
             demohost::PumpAndPaint(top);
             if (!vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 1;
-        } else {
+        } else if (rowPoint < 0 || std::getenv("VEMO_UI_SCRIPT")) {
             loop.Run();
         }
         if (IsWindow(top)) DestroyWindow(top);

@@ -427,7 +427,7 @@ void CViewLiteratureList::DeleteSelected() {
     InvalidateRowCache();
 }
 
-void CViewLiteratureList::CopySelected() {
+ClipBrdItems CViewLiteratureList::SelectedClipItems() {
     GridKeyMap keys;
     SelectedCount(&keys);
     ClipBrdItems items;
@@ -453,8 +453,10 @@ void CViewLiteratureList::CopySelected() {
             item->bCut = 0;
             items.push_back(item);
         }
-    CopyLiteratureToClipboard(m_hWnd, items);
+    return items;
 }
+
+void CViewLiteratureList::CopySelected() { CopyLiteratureToClipboard(m_hWnd, SelectedClipItems()); }
 
 void CViewLiteratureList::CutSelected() {
     CopySelected();

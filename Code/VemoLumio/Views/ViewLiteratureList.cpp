@@ -94,6 +94,7 @@ int CViewLiteratureList::OnCreate() {
         });
         m_spGridView->SetUsageCallback([](int code, const std::wstring& text) { CollectOperation(code, text); });
         m_spGridView->SetListFlag(1);
+        ListenForRowDrags();
         if (m_hGridWnd) {
             RECT rc;
             GetClientRect(m_hWnd, &rc);
@@ -316,6 +317,10 @@ LRESULT CViewLiteratureList::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             OnContextMenu(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
             return 0;
         case WM_LBUTTONDBLCLK:
+            return 0;
+        case kRowDragOver:
+            return OnRowDragOver();
+        case kRowDrop:
             return 0;
         case WM_COMMAND: {
             const UINT id = LOWORD(wParam);

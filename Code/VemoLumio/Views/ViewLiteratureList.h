@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/VemoLumio/Views/LiteratureClipboard.h"
 #include "Code/VemoLumio/Views/ViewCommon.h"
 #include "Header/GridView/IGridView.h"
 #include "Header/NetCourier/IWebServiceNotify.h"
@@ -148,6 +149,7 @@ public:
     std::map<std::wstring, std::set<std::wstring>> CollectUpdateSets();
 
     IGridView* GridView() const { return m_spGridView.get(); }
+    HWND GridWindow() const { return m_hGridWnd; }
     HWND SearchBar() const { return m_hSearchBar; }
     std::shared_ptr<Oru::IUIWindow> SearchBarWindow() const { return m_spSearchBar; }
     const std::wstring& SearchText() const { return m_strSearch; }
@@ -195,8 +197,18 @@ private:
     void CheckDuplicates(bool acrossUnits);
     void ShowProperties();
     void DeleteSelected();
+    // The clipboard entries of the selection, as Copy and a drag of rows give them.
+    ClipBrdItems SelectedClipItems();
     void CopySelected();
     void CutSelected();
+    // Dragging rows (ListDrag.cpp): the list asks the view (its notify window) whether a point
+    // takes dragged rows; the first ask of a drag ends the list's own drag and starts the
+    // drag of the selection's entries in the literature format, to any window that takes them
+    // (the navigation tree of this program or of another). The list's drop is not used.
+    static constexpr UINT kRowDragOver = 3000, kRowDrop = 3005;
+    LRESULT OnRowDragOver();
+    void ListenForRowDrags();
+    bool m_bRecordDrag = false;
     void PasteLiterature();
 
     // Per-row answers of the data server for the current selection, asked once per row.

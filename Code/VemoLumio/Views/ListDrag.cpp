@@ -1,0 +1,44 @@
+// Dragging the literature list's rows out of the list: the selection's entries travel in the
+// literature format ("VemoClipbrdData", the clipboard's block) through OLE drag and drop, so
+// that the navigation tree of this program, or of another one on the same display, files
+// them into the folder they are dropped on (moved, or copied with the copy key).
+#include "Code/VemoLumio/Panes/DragDropHelper.h"
+#include "Code/VemoLumio/Views/LiteratureClipboard.h"
+#include "Code/VemoLumio/Views/ViewLiteratureList.h"
+#include "Header/GridView/GridViewRows.h"
+
+namespace View {
+
+LRESULT CViewLiteratureList::OnRowDragOver() {
+    // Asked again while the drag runs (its own moves): the drag answers for itself.
+    if (m_bRecordDrag) return 0;
+    const ClipBrdItems items = SelectedClipItems();
+    if (items.empty()) return 0;
+    HGLOBAL block = MakeItemsBlock(items);
+    if (!block) return 0;
+    m_bRecordDrag = true;
+    // The list's own drag (its picture and capture) ends with the capture: from here on the
+    // window layer's drag has the mouse.
+    if (GetCapture() == m_hGridWnd) ReleaseCapture();
+    auto* source = new DragDropHelper::CIDropSource;
+    auto* data = new DragDropHelper::CIDataObject(source);
+    FORMATETC format{static_cast<CLIPFORMAT>(LiteratureClipboardFormat()), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    medium.tymed = TYMED_HGLOBAL;
+    medium.hGlobal = block;
+    if (data->SetData(&format, &medium, TRUE) != S_OK) GlobalFree(block);
+    DWORD effect = DROPEFFECT_NONE;
+    // The target files the records itself (through the data server): a move changes nothing
+    // here, the list follows the data notices of the records taken out of its folder.
+    DoDragDrop(data, source, DROPEFFECT_MOVE | DROPEFFECT_COPY, &effect);
+    data->Release();
+    source->Release();
+    m_bRecordDrag = false;
+    return 0;
+}
+
+void CViewLiteratureList::ListenForRowDrags() {
+    if (m_spGridView && m_hWnd) GridViewSetNotifyWnd(m_spGridView.get(), m_hWnd);
+}
+
+}  // namespace View
