@@ -298,6 +298,7 @@ struct PageLayout::Atom {
     PageNode* owner = nullptr;  // the element whose text this is
     std::wstring image;
     bool checkBox = false;
+    bool textInput = false;
 };
 
 PageLayout::PageLayout() { m_dc = CreateCompatibleDC(nullptr); }
@@ -444,6 +445,21 @@ void PageLayout::InlineNode(PageNode& k, const BoxStyle& style, PageNode* owner,
         atoms.push_back(a);
         return;
     }
+    if (k.Tag() == L"input" && (k.Attr(L"type").empty() || k.Attr(L"type") == L"text")) {
+        // A one-line text box: its value in the element's font, in a frame.
+        Atom a;
+        a.owner = &k;
+        a.textInput = true;
+        a.font = Font(style);
+        a.color = style.color;
+        a.text = k.Attr(L"value");
+        const long chars = std::wcstol(k.Attr(L"size").c_str(), nullptr, 10);
+        a.width = chars > 0 && chars < 200 ? static_cast<int>(chars) * 8 + 8 : 160;
+        a.height = a.lineHeight = static_cast<int>(Metrics(a.font).tmHeight) + 6;
+        if (ks.hidden) a.color = CLR_INVALID;
+        atoms.push_back(a);
+        return;
+    }
     if (k.Tag() == L"img") {
         Atom a;
         a.owner = &k;
@@ -530,6 +546,11 @@ int PageLayout::Lines(std::vector<Atom>& atoms, int x, int y, int width, bool no
             item.node = a.owner;
             if (a.checkBox) {
                 item.kind = PaintItem::kCheckBox;
+            } else if (a.textInput) {
+                item.kind = PaintItem::kTextInput;
+                item.text = a.text;
+                item.font = a.font;
+                item.color = a.color;
             } else if (!a.image.empty()) {
                 item.kind = PaintItem::kImage;
                 item.text = a.image;
@@ -595,6 +616,7 @@ int PageLayout::Row(PageNode& row, const BoxStyle& style, int x, int y, int widt
         columns = std::max(columns, known->second);
     }
     int height = 0, column = 0;
+    const size_t backgroundAt = m_items.size();
     for (const auto& [cell, span] : cells) {
         const int cx = left + contentWidth * column / columns;
         const int cw = contentWidth * (column + span) / columns - contentWidth * column / columns;
@@ -605,6 +627,16 @@ int PageLayout::Row(PageNode& row, const BoxStyle& style, int x, int y, int widt
     }
     if (style.heightPx >= 0) height = style.heightPx;
     row.box = {left, top, left + contentWidth, top + height};
+    if (style.hasBackground) {
+        // The row's background behind its cells.
+        PaintItem bg;
+        bg.kind = PaintItem::kFill;
+        bg.rc = row.box;
+        bg.clip = clip;
+        bg.color = style.background;
+        bg.node = &row;
+        m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(backgroundAt), bg);
+    }
     return style.margin[0] + height + style.margin[2];
 }
 

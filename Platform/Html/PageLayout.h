@@ -71,7 +71,7 @@ private:
 
 // One thing to draw, in page coordinates (not scrolled).
 struct PaintItem {
-    enum Kind { kFill, kText, kImage, kCheckBox } kind = kFill;
+    enum Kind { kFill, kText, kImage, kCheckBox, kTextInput } kind = kFill;
     RECT rc{0, 0, 0, 0};
     RECT clip{0, 0, 0, 0};
     COLORREF color = 0;

@@ -1,7 +1,9 @@
 #include "Platform/Html/PageView.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <cwctype>
 #include <map>
 #include <mutex>
 
@@ -10,6 +12,7 @@
 #include "Platform/Gdi/AtlImage.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Html/PageLayout.h"
+#include "Platform/System/Path.h"
 #include "Platform/System/Resource.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Window.h"
@@ -26,6 +29,64 @@ using detail::PaintItem;
 using detail::StyleSheet;
 
 const wchar_t kClassName[] = L"VemoPageView";
+
+bool IsTextInput(const PageNode* node) {
+    if (!node || node->IsText() || node->Tag() != L"input" || node->HasAttr(L"disabled")) return false;
+    std::wstring type = node->Attr(L"type");
+    for (wchar_t& c : type) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return type.empty() || type == L"text";
+}
+
+// The page shown for a page file that cannot be read.
+const char kErrorPage[] =
+    "<html><head><title>\xE6\x97\xA0\xE6\xB3\x95\xE6\x98\xBE\xE7\xA4\xBA\xE6\xAD\xA4\xE9\xA1\xB5</title></head>"
+    "<body><h3>\xE6\x97\xA0\xE6\xB3\x95\xE6\x98\xBE\xE7\xA4\xBA\xE6\xAD\xA4\xE9\xA1\xB5</h3></body></html>";
+
+// A page file's address as a path of the layer: "file:///" and "file://" taken off.
+std::wstring FilePathOf(const std::wstring& url) {
+    if (url.compare(0, 8, L"file:///") == 0) return L"/" + url.substr(8);
+    if (url.compare(0, 7, L"file://") == 0) return url.substr(7);
+    return url;
+}
+
+bool ReadPageFile(const std::wstring& url, std::string* bytes) {
+    const std::string path = vemo::platform::NativePath(FilePathOf(url));
+    FILE* f = std::fopen(path.c_str(), "rbe");
+    if (!f) return false;
+    char buf[65536];
+    size_t n;
+    bytes->clear();
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes->append(buf, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+void ClipboardText(HWND owner, const std::wstring& text) {
+    if (!OpenClipboard(owner)) return;
+    EmptyClipboard();
+    const size_t size = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size)) {
+        std::memcpy(GlobalLock(block), text.c_str(), size);
+        GlobalUnlock(block);
+        if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
+    }
+    CloseClipboard();
+}
+
+std::wstring ClipboardText(HWND owner) {
+    std::wstring text;
+    if (OpenClipboard(owner)) {
+        if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+                text = p;
+                GlobalUnlock(h);
+            }
+        }
+        CloseClipboard();
+    }
+    return text;
+}
 
 bool IsCheckBox(const PageNode* node) {
     return node && node->Tag() == L"input" && node->Attr(L"type") == L"checkbox" && !node->HasAttr(L"disabled");
@@ -188,7 +249,12 @@ public:
 
     bool Load() {
         std::string bytes;
-        if (!ReadResourcePage(m_url, &bytes)) return false;
+        if (m_url.compare(0, 6, L"res://") == 0) {
+            if (!ReadResourcePage(m_url, &bytes)) return false;
+        } else if (!ReadPageFile(m_url, &bytes)) {
+            bytes = kErrorPage;
+            m_failed = true;
+        }
         ParsedPage page = ParsePage(bytes);
         m_body = std::move(page.body);
         m_title = page.title;
@@ -220,6 +286,7 @@ public:
         m_dirty = true;
         // A focused element that left the page is no focus any more.
         if (m_focus && !Within(m_focus)) m_focus = nullptr;
+        if (m_selection && !Within(m_selection)) m_selection = nullptr;
         if (m_down && !Within(m_down)) m_down = nullptr;
         InvalidateRect(m_hwnd, nullptr, FALSE);
     }
@@ -330,6 +397,17 @@ public:
         return true;
     }
     bool Paste() override {
+        if (IsTextInput(m_focus) && Within(m_focus)) {
+            PageEvent paste{L"paste", m_focus};
+            if (!Raise(paste)) return false;
+            std::wstring text = ClipboardText(m_hwnd);
+            text.erase(std::remove_if(text.begin(), text.end(), [](wchar_t c) { return c == L'\r' || c == L'\n'; }),
+                       text.end());
+            if (text.empty()) return false;
+            m_focus->SetAttr(L"value", m_focus->Attr(L"value") + text);
+            Changed();
+            return true;
+        }
         if (!m_focus || !IsEditable(m_focus)) return false;
         PageEvent paste{L"paste", m_focus};
         if (!Raise(paste)) return false;
@@ -344,6 +422,35 @@ public:
             CloseClipboard();
         }
         return !text.empty() && InsertText(text);
+    }
+
+    bool LoadFailed() const override { return m_failed; }
+    void Select(PageNode* node) override {
+        m_selection = node && Within(node) ? node : nullptr;
+        InvalidateRect(m_hwnd, nullptr, FALSE);
+    }
+    PageNode* Selected() const override { return m_selection && Within(m_selection) ? m_selection : nullptr; }
+    std::wstring SelectedText() const override {
+        PageNode* s = Selected();
+        if (!s) return std::wstring();
+        return IsTextInput(s) ? s->Attr(L"value") : s->InnerText();
+    }
+    bool ExecCommand(const std::wstring& command) override {
+        if (command == L"Paste") return Paste();
+        PageNode* s = Selected();
+        if (command == L"Copy") {
+            if (!s) return false;
+            ClipboardText(m_hwnd, SelectedText());
+            return true;
+        }
+        if (command != L"Cut" && command != L"Delete") return false;
+        if (!s || !(IsEditable(s) || IsTextInput(s))) return false;
+        if (command == L"Cut") ClipboardText(m_hwnd, SelectedText());
+        if (IsTextInput(s)) s->SetAttr(L"value", L"");
+        else s->RemoveChildren();
+        m_selection = nullptr;
+        Changed();
+        return true;
     }
 
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -363,6 +470,11 @@ public:
             case WM_LBUTTONDOWN: {
                 SetFocus(m_hwnd);
                 m_down = Hit(lp);
+                m_selection = nullptr;
+                if (IsTextInput(m_down)) {
+                    if (m_focus != m_down) Focus(m_down);
+                    return 0;
+                }
                 PageNode* editable = EditableOf(m_down);
                 if (editable != m_focus && !(m_focus && m_focus->Contains(m_down))) Focus(editable);
                 return 0;
@@ -382,7 +494,7 @@ public:
             }
             case WM_LBUTTONDBLCLK: {
                 PageEvent dbl{L"dblclick", Hit(lp), Screen(lp)};
-                Raise(dbl);
+                if (Raise(dbl) && dbl.src) Select(dbl.src);
                 return 0;
             }
             case WM_RBUTTONUP: {
@@ -566,6 +678,13 @@ private:
         FillRect(dc, &client, white);
         DeleteObject(white);
         SetBkMode(dc, TRANSPARENT);
+        if (PageNode* sel = Selected()) {
+            RECT rc = sel->box;
+            OffsetRect(&rc, 0, -m_scroll);
+            HBRUSH b = CreateSolidBrush(RGB(204, 232, 255));
+            FillRect(dc, &rc, b);
+            DeleteObject(b);
+        }
         for (const PaintItem& item : m_layout.Items()) {
             RECT rc = item.rc;
             OffsetRect(&rc, 0, -m_scroll);
@@ -583,6 +702,18 @@ private:
                 SelectObject(dc, item.font);
                 SetTextColor(dc, item.color);
                 TextOutW(dc, rc.left, rc.top, item.text.c_str(), static_cast<int>(item.text.size()));
+            } else if (item.kind == PaintItem::kTextInput) {
+                HBRUSH w = CreateSolidBrush(RGB(255, 255, 255));
+                FillRect(dc, &rc, w);
+                DeleteObject(w);
+                HBRUSH frame = CreateSolidBrush(item.node == m_focus ? RGB(0, 120, 215) : RGB(160, 160, 160));
+                FrameRect(dc, &rc, frame);
+                DeleteObject(frame);
+                SelectObject(dc, item.font);
+                SetTextColor(dc, item.color);
+                RECT inner{rc.left + 3, rc.top + 3, rc.right - 3, rc.bottom - 3};
+                const std::wstring value = item.node ? item.node->Attr(L"value") : item.text;
+                DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &inner, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
             } else if (item.kind == PaintItem::kCheckBox) {
                 DrawCheckBox(dc, rc, item.node && item.node->HasAttr(L"checked"));
             } else if (const CImage* image = Image(item.text)) {
@@ -609,6 +740,8 @@ private:
     HWND m_hwnd;
     std::wstring m_url, m_title;
     bool m_loaded = false;
+    bool m_failed = false;
+    PageNode* m_selection = nullptr;
     std::unique_ptr<PageNode> m_body;
     StyleSheet m_sheet;
     PageLayout m_layout;

@@ -4,7 +4,9 @@
 // their own (the note pages of the page-note library).
 //
 // A view is made with the page's address "res://<module file>/<id>": the module's resource
-// of type HTML and that id, a UTF-8 page. Pictures of the page with relative sources are the
+// of type HTML and that id, a UTF-8 page; or with a page file's address ("file:" URL or a
+// path), the file's UTF-8 text. A page file that cannot be read shows the layer's error page
+// (LoadFailed() true; its title "无法显示此页"). Pictures of the page with relative sources are the
 // module's resources of that name (type "png", the name in any case: "omit.png"); "file:"
 // sources are the files; nothing else is fetched. Nothing of the page runs: its script
 // elements and event attributes stay inert markup. Its functions are native code of the
@@ -23,6 +25,14 @@
 // typed characters (WM_CHAR, input-method commits included) at its end, Backspace and Delete
 // remove its last character, Enter ends a paragraph (its text goes into <p> elements). The
 // caret is drawn at the end of the focused element's text.
+//
+// Text inputs (input elements of type "text" or without a type) take the focus when clicked;
+// Ctrl+V and the "Paste" command append the clipboard's text to the focused input's value.
+//
+// Selection: a double click selects the clicked element's text, Select() any element's; the
+// commands "Copy" (the selected text to the clipboard), "Cut" and "Delete" (copy, then the
+// selected text removed; only inside an editable element or an input) and "Paste" run by
+// ExecCommand, which answers whether the command did something.
 //
 // Drawing: the body's boxes and text on the page's background (white without one), scrolled
 // by ScrollTo; Changed() lays the page out again after the tree was changed. Headless and on
@@ -122,6 +132,13 @@ public:
     virtual bool Paste() = 0;
     // Whether the element is editable (contenteditable "true" on it or an ancestor).
     virtual bool IsEditable(const PageNode* node) const = 0;
+
+    // Whether the page's file could not be read (the error page is shown).
+    virtual bool LoadFailed() const = 0;
+    virtual void Select(PageNode* node) = 0;
+    virtual PageNode* Selected() const = 0;
+    virtual std::wstring SelectedText() const = 0;
+    virtual bool ExecCommand(const std::wstring& command) = 0;
 };
 
 // A child window showing the page; null when the page cannot be loaded (the error is set).

@@ -417,3 +417,9 @@ bool LocalDescendantHasText(HWND h, const std::wstring& text);
 HWND TaskBarStandIn();
 
 }  // namespace vemo::platform::window::detail
+
+namespace vemo::platform::window {
+// Whether the calling thread's keyboard hooks discard this message taken from its queue.
+bool KeyboardHooksDiscard(const MSG& msg);
+}  // namespace vemo::platform::window
+

@@ -838,7 +838,29 @@ LRESULT SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, U
     return ok ? 1 : 0;
 }
 
+namespace {
+BOOL GetMessageRaw(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
+BOOL PeekMessageRaw(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
+}  // namespace
+
+// A key message taken from the queue passes the thread's keyboard hooks first (Hooks.cpp); a
+// hook that answers non-zero discards it.
 BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+    for (;;) {
+        const BOOL got = GetMessageRaw(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax);
+        if (got <= 0 || !vemo::platform::window::KeyboardHooksDiscard(*lpMsg)) return got;
+    }
+}
+
+BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
+    for (;;) {
+        const BOOL got = PeekMessageRaw(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg);
+        if (!got || !(wRemoveMsg & PM_REMOVE) || !vemo::platform::window::KeyboardHooksDiscard(*lpMsg)) return got;
+    }
+}
+
+namespace {
+BOOL GetMessageRaw(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
     if (!lpMsg) {
         SetError(ERROR_INVALID_PARAMETER);
         return -1;
@@ -870,7 +892,7 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
     }
 }
 
-BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
+BOOL PeekMessageRaw(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
     if (!lpMsg) {
         SetError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -890,6 +912,7 @@ BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     q.seenSeq = q.inputSeq;
     return g == Got::Nothing ? FALSE : TRUE;
 }
+}  // namespace
 
 
 LRESULT DispatchMessageW(const MSG* lpMsg) {

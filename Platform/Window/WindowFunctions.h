@@ -177,6 +177,18 @@ int TranslateAcceleratorW(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
 // The accelerator table `name` of a module's resources (RT_ACCELERATOR), as a new table of
 // CreateAcceleratorTableW (destroying it is allowed, not needed). NULL when there is none.
 HACCEL LoadAcceleratorsW(HINSTANCE hInstance, LPCWSTR lpTableName);
+// Thread keyboard hooks (WH_KEYBOARD for one thread of this process; other kinds and the
+// whole desktop are refused with ERROR_INVALID_PARAMETER): every key message (WM_KEYDOWN,
+// WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP) the thread takes from its queue first goes to its
+// hooks, the latest first, as (HC_ACTION, virtual key, key data with bit 31 set for a
+// release); a non-zero answer discards the message. A hook passes on with CallNextHookEx.
+typedef struct HHOOK__* HHOOK;
+typedef LRESULT(CALLBACK* HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
+#define WH_KEYBOARD 2
+#define HC_ACTION 0
+HHOOK SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);
+BOOL UnhookWindowsHookEx(HHOOK hhk);
+LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam);
 // The dialog manager's keys for hDlg and its children: Tab / Shift+Tab through WS_TABSTOP
 // children, Enter the default button (IDOK), Esc IDCANCEL. TRUE when the message was taken.
 BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg);

@@ -75,6 +75,8 @@ public:
                        int fillType, std::wstring rowFile, const std::string& defaultSort);
     // The view of that name with its refresh flag set; one shared empty view when none.
     std::shared_ptr<CHtmlTableDataTool> GetTableTool(const std::string& name);
+    // Every table tool by name, in name order (the dialogs' tab counts walk it).
+    const std::map<std::string, std::shared_ptr<CHtmlTableDataTool>>& TableTools() const { return m_tableTools; }
 
     BEGIN_MSG_MAP(CDataManager)
         MESSAGE_RANGE_HANDLER(WM_USER + 99, WM_USER + 102, OnAnswerOne)

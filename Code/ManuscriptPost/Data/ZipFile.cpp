@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <minizip/unzip.h>
+
 #include "Common/Log/CxLog.h"
 #include "Header/Toolbox/ZipHelper.h"
 #include "Platform/System/Path.h"
@@ -56,4 +58,38 @@ int CZipFile::UnZip() { return Unpack(true, -1); }
 
 int CZipFile::UnZip(int index) { return index < 0 ? 0 : Unpack(true, index); }
 
-int CZipFile::UnZip(const std::set<std::string>&) { return Unpack(false, -1); }
+namespace {
+
+std::string Slashed(std::string s) {
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    return s;
+}
+
+}  // namespace
+
+int CZipFile::UnZip(const std::set<std::string>& skip) {
+    if (skip.empty()) return Unpack(false, -1);
+    unzFile archive = unzOpen64(vemo::platform::NativePath(vemo::text::AnsiToWide(m_archive)).c_str());
+    if (!archive) return 0;
+    std::set<std::string> chosen;
+    for (int r = unzGoToFirstFile(archive); r == UNZ_OK; r = unzGoToNextFile(archive)) {
+        char name[4096];
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        const std::string member = Slashed(name);
+        bool left = false;
+        for (const std::string& s : skip)
+            if (!s.empty() && member.find(Slashed(s)) != std::string::npos) left = true;
+        if (!left) chosen.insert(name);
+    }
+    unzClose(archive);
+    if (chosen.empty()) return 1;
+    CZipHelper zip;
+    zip.SetZipFilePath(m_archive, m_folder);
+    zip.UnZip(chosen);
+    if (!zip.LastArchiveWalked()) return 0;
+    for (const std::string& name : zip.LastFailedItems())
+        ZIP_LOG(CXLOG_LEVEL_ERROR, L"解压条目失败或被拒绝| " + vemo::text::AnsiToWide(name));
+    return 1;
+}

@@ -24,8 +24,8 @@ public:
     int Zip();
     int UnZip();
     int UnZip(int index);
-    // The names do not choose: every entry is unpacked, as by UnZip().
-    int UnZip(const std::set<std::string>& names);
+    // Every entry but those whose name contains one of the texts ("\\" and "/" alike).
+    int UnZip(const std::set<std::string>& skip);
 
 private:
     int Unpack(bool logged, int index);

@@ -126,6 +126,8 @@ public:
     bool DeletePersonalRows(const std::set<std::string>& keys);
 
     int GetShownCount() const { return static_cast<int>(m_shown->size()); }
+    // The number of keys of the full row list (whatever is shown).
+    int GetRowCount() const { return static_cast<int>(m_rows.size()); }
     std::string GetShownKey(int position) const;
     const std::vector<std::string>& Shown() const { return *m_shown; }
     std::shared_ptr<CDBTableData> GetTable(int which) const { return which == 1 ? m_personal : m_catalogue; }

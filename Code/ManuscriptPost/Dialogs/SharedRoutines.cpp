@@ -7,6 +7,7 @@
 #include "Platform/Window/WindowFunctions.h"
 
 #include <cstdint>
+#include <vector>
 
 std::recursive_mutex& GetSharedCriticalSection() { return vemo::manuscript::SharedFolderLock(); }
 
@@ -113,3 +114,15 @@ void CloseRunningWindow(HWND window) {
     SendMessageW(popup, WM_SYSCOMMAND, SC_CLOSE, 0);
     if (IsWindow(window)) PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
+
+HWND FindSubmissionWindow(const std::wstring& id) { return RunningWindows::Find(id); }
+
+size_t CountSubmissionWindows(const std::wstring& text) { return RunningWindows::CountContaining(text); }
+
+void CloseSubmissionWindows(const std::wstring& text, const std::wstring& excluded) {
+    std::vector<HWND> closing;
+    for (const auto& [entry, window] : RunningWindows::Snapshot())
+        if (entry != excluded && EntryMatches(entry, text)) closing.push_back(window);
+    for (HWND window : closing) CloseRunningWindow(window);
+}
+

@@ -55,3 +55,13 @@ private:
     static std::recursive_mutex& Lock();
     static std::map<std::wstring, HWND>& Map();
 };
+
+// The registry of open dialogs as the service's object asks it: the window of exactly that id
+// (0 when none), the number of ids the text matches (EntryMatches), and closing every matching
+// window but the excluded id. The matching windows are copied under the registry's lock and
+// asked to close outside it (a dialog takes the lock itself as it ends); one gone meanwhile is
+// skipped.
+HWND FindSubmissionWindow(const std::wstring& id);
+size_t CountSubmissionWindows(const std::wstring& text);
+void CloseSubmissionWindows(const std::wstring& text, const std::wstring& excluded);
+

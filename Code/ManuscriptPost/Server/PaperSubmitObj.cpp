@@ -191,7 +191,7 @@ HRESULT CPaperSubmitObj::ShowWindow(BSTR bstrWndID, VARIANT_BOOL bShowModal, VAR
     std::string handOn;
     for (const std::wstring& entry : entries) {
         const std::wstring id = entry.substr(0, entry.find(L'@'));
-        if (HWND open = RunningWindows::Find(entry); open && IsWindow(open)) {
+        if (HWND open = FindSubmissionWindow(entry); open && IsWindow(open)) {
             SwitchToThisWindow(open, TRUE);
             PostMessageW(open, WM_BRING_TO_FRONT, 0, 0);
             *pbExist = VARIANT_TRUE;
@@ -251,33 +251,28 @@ HRESULT CPaperSubmitObj::GetDefaultStylePath(BSTR* bstrPath) {
 
 HRESULT CPaperSubmitObj::CloseWindow(BSTR bstrID) {
     if (TooLong(bstrID)) return Refuse(E_INVALIDARG);
-    if (HWND window = RunningWindows::Find(Text(bstrID))) CloseRunningWindow(window);
+    if (HWND window = FindSubmissionWindow(Text(bstrID))) CloseRunningWindow(window);
     return S_OK;
 }
 
 HRESULT CPaperSubmitObj::IsWindowExist(BSTR bstrID, VARIANT_BOOL* pbExist) {
     if (!pbExist) return Refuse(E_POINTER);
     if (TooLong(bstrID)) return Refuse(E_INVALIDARG);
-    HWND window = RunningWindows::Find(Text(bstrID));
+    HWND window = FindSubmissionWindow(Text(bstrID));
     *pbExist = window && IsWindow(window) ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 
 HRESULT CPaperSubmitObj::CloseWindowContainID(BSTR bstrID, BSTR bstrIDExclude) {
     if (TooLong(bstrID) || TooLong(bstrIDExclude)) return Refuse(E_INVALIDARG);
-    const std::wstring part = Text(bstrID), exclude = Text(bstrIDExclude);
-    // The matching windows first: a window destroyed while it closes leaves the registry.
-    std::vector<HWND> closing;
-    for (const auto& [entry, window] : RunningWindows::Snapshot())
-        if (entry != exclude && EntryMatches(entry, part)) closing.push_back(window);
-    for (HWND window : closing) CloseRunningWindow(window);
+    CloseSubmissionWindows(Text(bstrID), Text(bstrIDExclude));
     return S_OK;
 }
 
 HRESULT CPaperSubmitObj::GetNumContainID(BSTR bstrID, LONG* pNuml) {
     if (!pNuml) return Refuse(E_POINTER);
     if (TooLong(bstrID)) return Refuse(E_INVALIDARG);
-    *pNuml = static_cast<LONG>(RunningWindows::CountContaining(Text(bstrID)));
+    *pNuml = static_cast<LONG>(CountSubmissionWindows(Text(bstrID)));
     return S_OK;
 }
 

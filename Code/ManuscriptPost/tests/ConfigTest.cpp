@@ -110,7 +110,9 @@ TEST(ConfigProbe, ShippedConfigurationLoads) {
     EXPECT_NE(out.find("updateurl\thttps://"), std::string::npos) << out;
     EXPECT_NE(out.find("downloadurl\thttps://"), std::string::npos) << out;
     EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"tables"}),
-              "journal\t0\t11\t1000000001\nfavourite\t0\t2\t1000000001\nsubmission\t0\t4\t1000000001\n");
+              "journal\t0\t11\t1000000001\nfavourite\t0\t2\t1000000001\nsubmission\t0\t4\t1000000001\n"
+              "DB:detail:SDJ\t0\t33\t1000000001\nDB:local:SDJ\t0\t9\t1000000001\n"
+              "DB:detail:CAT\t0\t33\t1000000001\nDB:local:CAT\t0\t9\t1000000001\n");
     EXPECT_EQ(ReadFile(Root() / "messagebox.log"), "");
 }
 

@@ -95,12 +95,14 @@ TEST(RunningWindows, ClosingAsksTheWindowOnceAndItsPopUpFirst) {
     DestroyWindow(window);
 }
 
-constexpr char kPage[] = R"(<html><head><title>投稿页</title></head><body data-view="AllJournals">
+constexpr char kPage[] = R"(<html><head><title>投稿页</title></head><body data-view="AllJournals" dlg_width="400" dlg_height="150">
 <h1>期刊</h1><p>选择一本期刊。</p>
 <table><tr id="row_1000000001"><td>一</td></tr><tr id="row_1000000002" class="odd selected"><td>二</td></tr></table>
 <span id="handon">classify:local:SDJ</span></body></html>)";
+// Without the size attributes: the page's own extent.
+constexpr char kBarePage[] = R"(<html><head><title>无尺寸</title></head><body><p>一行字。</p><p>第二行。</p></body></html>)";
 
-// The caller of a dialog: it records the service's messages and answers the dialog with keys.
+// The caller of a dialog: it records the service's messages and answers the dialog's page with keys.
 struct Caller {
     static inline std::vector<std::vector<LPARAM>> got;
     static inline std::vector<WPARAM> keys;
@@ -108,19 +110,20 @@ struct Caller {
         if (msg == RegisterWindowMessageW(L"InitPaperSubmitWnd") || msg == RegisterWindowMessageW(L"ClosePaperSubmitWnd")) {
             const HWND registered = RunningWindows::Find(L"t@" + std::to_wstring(reinterpret_cast<uintptr_t>(hwnd)) + L"#7");
             got.push_back({static_cast<LPARAM>(msg), static_cast<LPARAM>(wp), lp, reinterpret_cast<LPARAM>(registered)});
-            if (msg == RegisterWindowMessageW(L"InitPaperSubmitWnd"))
-                for (WPARAM k : keys) PostMessageW(reinterpret_cast<HWND>(lp), WM_KEYDOWN, k, 0);
+            if (msg == RegisterWindowMessageW(L"InitPaperSubmitWnd")) {
+                HWND page = GetDlgItem(reinterpret_cast<HWND>(lp), CDlgHtmlOper::kPageId);
+                for (WPARAM k : keys) PostMessageW(page, WM_KEYDOWN, k, 0);
+            }
             return 0;
         }
         return DefWindowProcW(hwnd, msg, wp, lp);
     }
 };
 
-class PlainDialog : public ::testing::Test {
+class PageDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        page = ProductDir() / "投稿" / "t.html";
-        Put(ProductDir(), {{"投稿/t.html", kPage}});
+        Put(ProductDir(), {{"投稿/t.html", kPage}, {"投稿/bare.html", kBarePage}});
         WNDCLASSW wc{};
         wc.lpfnWndProc = &Caller::Proc;
         wc.lpszClassName = L"VemoDialogCaller";
@@ -129,13 +132,12 @@ protected:
         entry = L"t@" + std::to_wstring(reinterpret_cast<uintptr_t>(caller)) + L"#7";
     }
     void TearDown() override { DestroyWindow(caller); }
-    std::wstring PagePath() const { return GetProductDocumentsPathW() + L"投稿\\t.html"; }
-    fs::path page;
+    static std::wstring PagePath(const wchar_t* name = L"t.html") { return GetProductDocumentsPathW() + L"投稿\\" + name; }
     HWND caller = nullptr;
     std::wstring entry;
 };
 
-TEST_F(PlainDialog, EndsAsItsCheckAllowsAndTellsItsCaller) {
+TEST_F(PageDialog, EndsAsItsCheckAllowsAndTellsItsCaller) {
     struct {
         std::vector<WPARAM> keys;
         int refuseFirst;
@@ -169,72 +171,118 @@ TEST_F(PlainDialog, EndsAsItsCheckAllowsAndTellsItsCaller) {
         EXPECT_EQ(Caller::got[0][3], Caller::got[0][2]);  // registered under its entry while open
         EXPECT_EQ(Caller::got[1][0], static_cast<LPARAM>(RegisterWindowMessageW(L"ClosePaperSubmitWnd")));
         EXPECT_EQ(Caller::got[1][1], 7);
-        EXPECT_EQ(Caller::got[1][3], 0);  // gone from the registry at its end
+        EXPECT_EQ(Caller::got[1][2], c.result);  // the dialog's result
+        EXPECT_EQ(Caller::got[1][3], 0);          // gone from the registry at its end
         EXPECT_EQ(RunningWindows::Find(entry), nullptr);
-        EXPECT_EQ(dialog.HandOnText(), "classify:local:SDJ");
+        // The row the page marks as selected is the selection handed on.
+        EXPECT_EQ(dialog.HandOnText(), "1000000002");
         EXPECT_EQ(dialog.SelectedRowKey(), "1000000002");
     }
 }
 
-TEST_F(PlainDialog, ACallerThatIsNoWindowGetsNothing) {
-    Caller::got.clear();
-    CDlgHtmlOper dialog(PagePath(), "search");
-    dialog.m_entry = L"t@" + std::to_wstring(reinterpret_cast<uintptr_t>(caller)) + L"x#7";
-    ASSERT_NE(dialog.ShowModeless(), nullptr);
-    EXPECT_EQ(RunningWindows::Find(dialog.m_entry), dialog.m_hWnd);
-    dialog.DestroyWindow();
-    Pump();
-    EXPECT_TRUE(Caller::got.empty());
-    EXPECT_EQ(RunningWindows::Find(dialog.m_entry), nullptr);
+TEST_F(PageDialog, ACallerThatIsNoWindowGetsNothing) {
+    for (const std::wstring& id : {L"t@" + std::to_wstring(reinterpret_cast<uintptr_t>(caller)) + L"x#7",
+                                   std::wstring(L"t#7"), std::wstring(L"t@999999999#7")}) {
+        Caller::got.clear();
+        CDlgHtmlOper dialog(PagePath(), "search");
+        dialog.m_entry = id;
+        ASSERT_NE(dialog.ShowModeless(), nullptr);
+        Pump();
+        EXPECT_EQ(RunningWindows::Find(dialog.m_entry), dialog.m_hWnd);
+        EXPECT_TRUE(dialog.EndWith(1));
+        Pump();
+        EXPECT_TRUE(Caller::got.empty());
+        EXPECT_EQ(RunningWindows::Find(dialog.m_entry), nullptr);
+    }
 }
 
-TEST_F(PlainDialog, IsDrawnWithItsPageAndButtons) {
+// The work area and a dialog's frame around a client area.
+RECT WorkArea() {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+TEST_F(PageDialog, IsSizedFromItsPageCentredAndDrawn) {
     CDlgHtmlOper dialog(PagePath(), "search");
     dialog.m_incoming = "从上一窗口";
     ASSERT_NE(dialog.ShowModeless(), nullptr);
-    RedrawWindow(dialog.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_FALSE(IsWindowVisible(dialog.m_hWnd));  // until the document completed
+    Pump();
+    ASSERT_TRUE(IsWindowVisible(dialog.m_hWnd));
     wchar_t title[64] = {};
     GetWindowTextW(dialog.m_hWnd, title, 64);
     EXPECT_STREQ(title, L"投稿页");
-    RECT client;
+    RECT client{}, frame{};
     GetClientRect(dialog.m_hWnd, &client);
-    EXPECT_EQ(client.right, CDlgHtmlOper::kWidth);
-    EXPECT_EQ(client.bottom, CDlgHtmlOper::kHeight);
-    auto place = [&](int id) {
-        RECT r;
-        GetWindowRect(GetDlgItem(dialog.m_hWnd, id), &r);
-        MapWindowPoints(nullptr, dialog.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
-        return r;
-    };
-    const RECT ok = place(IDOK), cancel = place(IDCANCEL), head = place(CDlgHtmlOper::kTitleId),
-               text = place(CDlgHtmlOper::kTextId), incoming = place(CDlgHtmlOper::kIncomingId);
-    // The buttons side by side at the bottom right, "确定" first; the texts above them.
-    EXPECT_EQ(ok.top, cancel.top);
-    EXPECT_LT(ok.right, cancel.left);
-    EXPECT_LE(cancel.right, client.right - 8);
-    EXPECT_GE(ok.top, client.bottom - 50);
-    EXPECT_LT(head.bottom, text.top + 1);
-    EXPECT_LT(text.bottom, incoming.top + 1);
-    EXPECT_LT(incoming.bottom, ok.top + 1);
-    auto textOf = [&](int id) {
-        wchar_t buf[512] = {};
-        GetWindowTextW(GetDlgItem(dialog.m_hWnd, id), buf, 512);
-        return std::wstring(buf);
-    };
-    EXPECT_NE(textOf(CDlgHtmlOper::kTextId).find(L"选择一本期刊。"), std::wstring::npos);
-    EXPECT_EQ(textOf(CDlgHtmlOper::kIncomingId), L"从上一窗口");
-    EXPECT_EQ(textOf(IDOK), L"确定");
-    // The pixels: ink in the caption line, the page's text and each button; the ground between.
-    const fs::path png = Root() / "plain.png";
+    GetWindowRect(dialog.m_hWnd, &frame);
+    EXPECT_EQ(client.right, 400);
+    EXPECT_EQ(client.bottom, 150);
+    const RECT work = WorkArea();
+    EXPECT_EQ(frame.left, (work.right - (frame.right - frame.left)) / 2);
+    EXPECT_EQ(frame.top, (work.bottom - (frame.bottom - frame.top)) / 2);
+    // The incoming text of a chain stays with the dialog.
+    wchar_t incoming[64] = {};
+    GetWindowTextW(GetDlgItem(dialog.m_hWnd, CDlgHtmlOper::kIncomingId), incoming, 64);
+    EXPECT_STREQ(incoming, L"从上一窗口");
+    // The page fills the client area: ink in the heading and the text, white ground below.
+    RedrawWindow(dialog.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const fs::path png = Root() / "page.png";
     ASSERT_TRUE(vemo::platform::gdi::SaveWindowSurfacePng(dialog.m_hWnd, png.wstring()));
-    EXPECT_GT(displayed::DarkPixels(png, head.left, head.top, head.right, head.bottom), 20);
-    EXPECT_GT(displayed::DarkPixels(png, text.left, text.top, text.right, text.bottom), 40);
-    EXPECT_GT(displayed::DarkPixels(png, incoming.left, incoming.top, incoming.right, incoming.bottom), 20);
-    EXPECT_GT(displayed::DarkPixels(png, ok.left + 4, ok.top + 4, ok.right - 4, ok.bottom - 4), 10);
-    EXPECT_GT(displayed::DarkPixels(png, cancel.left + 4, cancel.top + 4, cancel.right - 4, cancel.bottom - 4), 10);
-    const auto ground = displayed::Rgb(png, 4, client.bottom - 4, 1, 1);
+    EXPECT_GT(displayed::DarkPixels(png, 0, 0, 400, 50), 40);
+    const auto ground = displayed::Rgb(png, 390, 145, 1, 1);
     ASSERT_EQ(ground.size(), 1u);
-    EXPECT_EQ(ground[0], GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(ground[0], 0xFFFFFFu);
+    // A width asked for, then the same size again: the second still lays the page out.
+    static int sizes = 0;
+    static WNDPROC before = nullptr;
+    before = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        dialog.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_SIZE && w == SIZE_RESTORED) ++sizes;
+            return CallWindowProcW(before, h, m, w, l);
+        })));
+    dialog.ResizeWindow(300);
+    GetClientRect(dialog.m_hWnd, &client);
+    EXPECT_EQ(client.right, 300);
+    sizes = 0;
+    dialog.ResizeWindow(300);
+    EXPECT_EQ(sizes, 1);
+    SetWindowLongPtrW(dialog.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(before));
+    dialog.DestroyWindow();
+}
+
+TEST_F(PageDialog, WithoutSizeAttributesFitsThePageWithinTheWorkArea) {
+    CDlgHtmlOper bare(PagePath(L"bare.html"), "search");
+    ASSERT_NE(bare.ShowModeless(), nullptr);
+    Pump();
+    RECT client{}, frame{};
+    GetClientRect(bare.m_hWnd, &client);
+    GetWindowRect(bare.m_hWnd, &frame);
+    vemo::platform::html::PageView* view = bare.Page();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(client.bottom, view->ContentHeight() + 20);
+    const RECT work = WorkArea();
+    EXPECT_LE(frame.right - frame.left, work.right - work.left);
+    EXPECT_EQ(frame.left, (work.right - (frame.right - frame.left)) / 2);
+    bare.DestroyWindow();
+    // A page another account could write is not shown: the error page is.
+    Put(ProductDir(), {{"投稿/open.html", kPage}});
+    fs::permissions(ProductDir() / "投稿" / "open.html", fs::perms::others_write, fs::perm_options::add);
+    CDlgHtmlOper open(PagePath(L"open.html"), "search");
+    ASSERT_NE(open.ShowModeless(), nullptr);
+    Pump();
+    ASSERT_NE(open.Page(), nullptr);
+    EXPECT_TRUE(open.Page()->LoadFailed());
+    EXPECT_EQ(open.ById(L"handon"), nullptr);
+    open.DestroyWindow();
+    // A page that is missing: the error page, and the dialog still closes.
+    CDlgHtmlOper missing(PagePath(L"none.html"), "search");
+    ASSERT_NE(missing.ShowModeless(), nullptr);
+    Pump();
+    ASSERT_NE(missing.Page(), nullptr);
+    EXPECT_TRUE(missing.Page()->LoadFailed());
+    EXPECT_TRUE(missing.EndWith(2));
+    EXPECT_EQ(missing.m_hWnd, nullptr);
 }
 
 TEST(RowFiles, AreTheEntriesOfTheCodesCellInItsUnpackFolder) {

@@ -171,10 +171,11 @@ TEST_F(Server, AModalChainGoesOnAfterOkWithTheHandOnText) {
         const char* script;
         std::vector<std::string> shown;
         const char* incoming;
+        const char* result;
     } cases[] = {
-        {"key Return\ndump 1002 incoming.txt\nkey Escape\n", {"窗口甲", "窗口乙"}, "from-a"},
-        {"key Escape\n", {"窗口甲"}, ""},
-        {"close\n", {"窗口甲"}, ""},
+        {"key Return\ndump 1002 incoming.txt\nkey Escape\n", {"窗口甲", "窗口乙"}, "from-a", "1"},
+        {"key Escape\n", {"窗口甲"}, "", "2"},
+        {"close\n", {"窗口甲"}, "", "2"},
     };
     for (const auto& c : cases) {
         fs::remove(Root() / "trace.txt");
@@ -190,7 +191,7 @@ TEST_F(Server, AModalChainGoesOnAfterOkWithTheHandOnText) {
         std::vector<std::string> rest = {out[1], out[2]};
         std::sort(rest.begin(), rest.end());  // the end message and the answer cross
         EXPECT_EQ(rest[0], "ShowWindow hr=0x00000000 ret= out=0");
-        EXPECT_EQ(rest[1], close + out[0].substr(init.size()));  // the same window, lParam
+        EXPECT_EQ(rest[1], close + c.result);  // the dialog's result
         EXPECT_EQ(Shown(), c.shown) << script;
         EXPECT_EQ(ReadFile(Root() / "incoming.txt"), c.incoming) << script;
     }
@@ -314,7 +315,7 @@ TEST_F(Server, AShowWindowWaitsForTheTablesServingOtherCalls) {
     EXPECT_EQ(Shown(), std::vector<std::string>{"窗口甲"});
 }
 
-TEST_F(Server, OnADisplayThePlainDialogShowsAsDrawnHeadless) {
+TEST_F(Server, OnADisplayTheDialogShowsAsDrawnHeadless) {
     if (!displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = Root() / "shown";
     fs::create_directories(shown);
@@ -331,7 +332,7 @@ TEST_F(Server, OnADisplayThePlainDialogShowsAsDrawnHeadless) {
     EXPECT_EQ(Call({"ShowWindow(s:a,b:1,out:b)"}, "wait 300\nsnap " + headless.string() + "\nkey Escape\n"),
               "ShowWindow hr=0x00000000 ret= out=0\n");
     EXPECT_LT(displayed::DifferingPixels(shown / "done.png", headless, 480, 300), 480 * 300 / 50);
-    EXPECT_GT(displayed::DarkPixels(headless), 200);
+    EXPECT_GT(displayed::DarkPixels(headless), 100);  // the page's few words
 }
 
 }  // namespace

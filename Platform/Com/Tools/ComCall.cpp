@@ -8,7 +8,9 @@
 // --caller-window makes a top-level window of this program first (not shown; its loop runs on a
 // thread of its own), puts its handle in decimal in place of every "{hwnd}" of the calls'
 // arguments and prints "message NAME WPARAM LPARAM" for each registered message it receives
-// (by the name it was registered under) while the calls run and the object is held.
+// (by the name it was registered under) and "copydata CODE TEXT" for each WM_COPYDATA (its
+// data word and its bytes, a zero byte written as "\0" and a backslash as "\\") while the
+// calls run and the object is held.
 // Exit 0 unless the object could not be made (its HRESULT on standard error, exit 1); 2 on bad
 // arguments.
 
@@ -77,6 +79,18 @@ private:
                           " " + std::to_string(static_cast<long long>(lp)));
                 return 0;
             }
+        }
+        if (msg == WM_COPYDATA && lp) {
+            const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+            std::string text;
+            const char* bytes = static_cast<const char*>(cds->lpData);
+            for (DWORD i = 0; bytes && i < cds->cbData; ++i) {
+                if (bytes[i] == '\0') text += "\\0";
+                else if (bytes[i] == '\\') text += "\\\\";
+                else text += bytes[i];
+            }
+            PrintLine("copydata " + std::to_string(static_cast<unsigned long long>(cds->dwData)) + " " + text);
+            return 1;
         }
         if (msg == WM_DESTROY) PostQuitMessage(0);
         return DefWindowProcW(hwnd, msg, wp, lp);

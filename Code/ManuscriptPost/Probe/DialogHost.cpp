@@ -1,0 +1,215 @@
+// manuscriptpost-dialog show ENTRY [--modal] [--caller-window] [--click ID]... [--dump]
+//   [--snap FILE]
+// Opens a dialog of the product folder's configuration in this process exactly as the service's
+// ShowWindow does (its object, data manager and window registry), prints "dialog HWND" once the
+// page's first document is complete, then delivers each --click as a user's click on that
+// element of the page, in order, each once the previous one's handling is done; prints "closed
+// RESULT" when the dialog ends. A click on a table row lands on its first cell, as a user's
+// click in the row does. --snap FILE writes the dialog's client area as a PNG once the clicks
+// are done (the dialog then stays open for the UI script). --dump prints the page's elements with an id after the first
+// document and after each click ("ID class=… text=… checked=0|1 box=L,T,R,B [value=…]", the
+// box in the dialog's client coordinates) and once more as the dialog ends. --caller-window makes a
+// hidden window of this program the asking window ("{hwnd}" in ENTRY becomes its handle) and
+// prints "message NAME WPARAM LPARAM" per registered message and "copydata CODE TEXT" per
+// WM_COPYDATA it gets. Exit 0; 1 when the window could not be shown; 2 on bad arguments.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Code/ManuscriptPost/Dialogs/DlgHtmlOper.h"
+#include "Code/ManuscriptPost/Server/PaperSubmitObj.h"
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/RegisteredNames.h"
+#include "Platform/Window/WindowFunctions.h"
+
+using vemo::platform::html::PageEvent;
+using vemo::platform::html::PageNode;
+using vemo::text::Utf8ToWide;
+using vemo::text::WideToUtf8;
+
+namespace {
+
+constexpr UINT kNextClick = WM_APP + 1;
+
+void Line(const std::string& text) {
+    std::fputs((text + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+std::string OneLine(std::wstring text) {
+    for (wchar_t& c : text)
+        if (c == L'\r' || c == L'\n' || c == L'\t') c = L' ';
+    return WideToUtf8(text);
+}
+
+LRESULT CALLBACK CallerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg >= 0xC000 && msg <= 0xFFFF) {
+        const std::wstring name = vemo::platform::window::RegisteredMessageName(msg);
+        if (!name.empty()) {
+            Line("message " + WideToUtf8(name) + " " + std::to_string(static_cast<unsigned long long>(wp)) + " " +
+                 std::to_string(static_cast<long long>(lp)));
+            return 0;
+        }
+    }
+    if (msg == WM_COPYDATA && lp) {
+        const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+        std::string text;
+        const char* bytes = static_cast<const char*>(cds->lpData);
+        for (DWORD i = 0; bytes && i < cds->cbData; ++i) text += bytes[i] == '\0' ? std::string("\\0") : std::string(1, bytes[i]);
+        Line("copydata " + std::to_string(static_cast<unsigned long long>(cds->dwData)) + " " + text);
+        return 1;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+class Driver : public CDlgHtmlOper::Observer {
+public:
+    std::vector<std::wstring> clicks;
+    bool dump = false, modal = false, ended = false;
+    std::string snap;
+    HWND window = nullptr;
+    CDlgHtmlOper* dialog = nullptr;
+
+    void DocumentReady(CDlgHtmlOper& d) override {
+        if (dialog) return;
+        dialog = &d;
+        Line("dialog " + std::to_string(reinterpret_cast<uintptr_t>(d.m_hWnd)));
+        d.FlushPendingTimers();
+        if (dump) Dump();
+        PostMessageW(window, kNextClick, 0, 0);
+    }
+    void Ended(CDlgHtmlOper& d, unsigned result) override {
+        if (&d != dialog) return;
+        if (dump) Dump();
+        Line("closed " + std::to_string(result));
+        ended = true;
+        dialog = nullptr;
+        if (!modal) PostQuitMessage(0);
+    }
+    void Next() {
+        if (!dialog) return;
+        if (next >= clicks.size()) {
+            if (!snap.empty() && !snapped) {
+                snapped = true;
+                RedrawWindow(dialog->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                if (!vemo::platform::gdi::SaveWindowSurfacePng(dialog->m_hWnd, Utf8ToWide(snap)))
+                    Line("snap failed");
+            }
+            return;
+        }
+        const std::wstring id = clicks[next++];
+        vemo::platform::html::PageView* view = dialog->Page();
+        PageNode* node = view ? view->ById(id) : nullptr;
+        if (node && node->Tag() == L"tr")
+            for (const auto& cell : node->Children())
+                if (!cell->IsText()) {
+                    node = cell.get();
+                    break;
+                }
+        if (!node) {
+            Line("missing " + WideToUtf8(id));
+        } else {
+            // As a click of the user: a check box changes before the click is told.
+            const bool box = node->Tag() == L"input" && node->Attr(L"type") == L"checkbox";
+            if (box) {
+                if (node->HasAttr(L"checked")) node->RemoveAttr(L"checked");
+                else node->SetAttr(L"checked", L"checked");
+            }
+            PageEvent click{L"click", node};
+            view->Raise(click);
+            if (dialog) view->Changed();  // the click may have ended the dialog
+        }
+        if (dialog) {
+            dialog->FlushPendingTimers();
+            if (dump) Dump();
+        }
+        PostMessageW(window, kNextClick, 0, 0);
+    }
+    void Dump() {
+        vemo::platform::html::PageView* view = dialog->Page();
+        if (!view || !view->Body()) return;
+        for (PageNode* n : view->Body()->All()) {
+            if (n->IsText() || n->Id().empty()) continue;
+            const RECT b = view->BoxOf(n);
+            Line(WideToUtf8(n->Id()) + " class=" + WideToUtf8(n->Attr(L"class")) + " text=" + OneLine(n->InnerText()) +
+                 " checked=" + (n->HasAttr(L"checked") ? "1" : "0") + " box=" + std::to_string(b.left) + "," +
+                 std::to_string(b.top) + "," + std::to_string(b.right) + "," + std::to_string(b.bottom) +
+                 (n->HasAttr(L"value") ? " value=" + OneLine(n->Attr(L"value")) : std::string()));
+        }
+        Line("end");
+    }
+
+private:
+    size_t next = 0;
+    bool snapped = false;
+};
+
+Driver g_driver;
+
+LRESULT CALLBACK DriverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kNextClick) {
+        g_driver.Next();
+        return 0;
+    }
+    return CallerProc(hwnd, msg, wp, lp);
+}
+
+int Usage() {
+    std::fputs("usage: manuscriptpost-dialog show ENTRY [--modal] [--caller-window] [--click ID]... [--dump] [--snap FILE]\n", stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || std::string(argv[1]) != "show") return Usage();
+    std::string entry = argv[2];
+    bool caller = false;
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--modal") g_driver.modal = true;
+        else if (a == "--caller-window") caller = true;
+        else if (a == "--dump") g_driver.dump = true;
+        else if (a == "--snap" && i + 1 < argc) g_driver.snap = argv[++i];
+        else if (a == "--click" && i + 1 < argc) g_driver.clicks.push_back(Utf8ToWide(argv[++i]));
+        else return Usage();
+    }
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &DriverProc;
+    wc.lpszClassName = L"VemoDialogHostCaller";
+    RegisterClassW(&wc);
+    g_driver.window = CreateWindowExW(0, wc.lpszClassName, L"manuscriptpost-dialog", WS_OVERLAPPEDWINDOW, 0, 0, 100,
+                                      100, nullptr, nullptr, nullptr, nullptr);
+    if (caller)
+        for (size_t at = entry.find("{hwnd}"); at != std::string::npos; at = entry.find("{hwnd}"))
+            entry.replace(at, 6, std::to_string(reinterpret_cast<uintptr_t>(g_driver.window)));
+    CDlgHtmlOper::SetObserver(&g_driver);
+    CComObject<CPaperSubmitObj>* object = nullptr;
+    if (FAILED(CComObject<CPaperSubmitObj>::CreateInstance(&object))) return 1;
+    object->AddRef();
+    const std::wstring wide = Utf8ToWide(entry);
+    BSTR id = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    VARIANT_BOOL exists = VARIANT_FALSE;
+    const HRESULT hr = object->ShowWindow(id, g_driver.modal ? VARIANT_TRUE : VARIANT_FALSE, &exists);
+    SysFreeString(id);
+    int status = 0;
+    if (FAILED(hr)) {
+        std::fprintf(stderr, "manuscriptpost-dialog: ShowWindow 0x%08X\n", static_cast<unsigned>(hr));
+        status = 1;
+    } else if (!g_driver.modal) {
+        MSG msg;
+        while (!g_driver.ended && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    // What the asking window was told before this program ends.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    CDlgHtmlOper::SetObserver(nullptr);
+    object->Release();
+    DestroyWindow(g_driver.window);
+    return status;
+}
