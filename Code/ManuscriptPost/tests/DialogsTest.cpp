@@ -421,7 +421,7 @@ protected:
     // Runs a command of the page that opens a file dialog answered with `file`; the messages
     // that follow answered with `answers` (IDOK by default); the texts of the boxes shown.
     std::string Command(const std::vector<std::string>& clicks, const fs::path& file,
-                        const std::vector<std::string>& answers = {"IDOK"}) {
+                        const std::vector<std::string>& answers = {"IDOK"}, const std::string& keys = "") {
         // The dialog is cancelled last: the messages the command posted come first.
         std::vector<std::string> args;
         for (const std::string& id : clicks) args.insert(args.end(), {"--click", id});
@@ -429,7 +429,7 @@ protected:
         // The boxes' answers are queued first, while the file dialog waits for its path.
         std::string script;
         for (const std::string& a : answers) script += "answer " + a + "\n";
-        script += "answer " + file.string() + "\n";
+        script += "answer " + file.string() + "\n" + keys;  // keys: the import's questions
         fs::remove(Root() / "messagebox.log");
         Host(args, script);
         return ReadFile(Root() / "messagebox.log");
@@ -472,15 +472,15 @@ TEST_F(ZypFiles, AnExportIsTheDescriptionFollowedByTheTemplateFiles) {
     EXPECT_EQ(ReadFile(ProductDir() / "unzip" / "E2" / "ST" / "c.els"), "style c");
     EXPECT_FALSE(fs::exists(ProductDir() / "Temp" / "_dbinfo.dec"));
 
-    // Again, both names present: kept, nothing unpacked; then replaced.
+    // Again, both names present: "全部保留" (the fourth button) keeps both and unpacks nothing;
+    // then "保留" for the first and "替换" for the second.
     WriteFile(ProductDir() / "unzip" / "E2" / "ST" / "c.els", "changed here");
     Edit("DB:detail:SDJ", "update 9 p_cycle=双月\n");
-    std::string kept = Command({"ID_IMPOTR_ITEM"}, zyp, {"IDNO", "IDNO", "IDOK"});
+    std::string kept = Command({"ID_IMPOTR_ITEM"}, zyp, {}, "key Tab\nkey Tab\nkey Tab\nkey Return\n");
     EXPECT_NE(kept.find("成功导入 0 条记录！"), std::string::npos) << kept;
-    EXPECT_NE(kept.find("即将导入的《重庆大学学报》与期刊库的期刊具有相同名称"), std::string::npos) << kept;
     EXPECT_EQ(ReadFile(ProductDir() / "unzip" / "E2" / "ST" / "c.els"), "changed here");
     EXPECT_EQ(Sqlite(ProductDir() / "sdjlocal.db", "select count(*) from local_sdj;"), "3\n");
-    Command({"ID_IMPOTR_ITEM"}, zyp, {"IDNO", "IDYES", "IDOK"});
+    Command({"ID_IMPOTR_ITEM"}, zyp, {}, "key Tab\nkey Return\nkey Return\n");
     EXPECT_EQ(Sqlite(ProductDir() / "sdj.db", "select p_cycle from detail_sdj where p_id = '9';"), "周刊\n");
     EXPECT_EQ(ReadFile(ProductDir() / "unzip" / "E2" / "ST" / "c.els"), "style c");
     EXPECT_EQ(Sqlite(ProductDir() / "sdjlocal.db", "select count(*) from local_sdj;"), "3\n");
