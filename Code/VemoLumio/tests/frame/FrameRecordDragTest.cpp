@@ -1,13 +1,15 @@
-// Records dragged between two programs on one display: the literature list of the views' host
-// (one process) drags its selected rows, by XTest input from its UI script, onto a folder of
-// the main window's navigation tree (another process); the data server then lists them in
-// that folder and no longer in the one they came from.
+// Drags between programs on one display, onto the navigation tree of the main window's test
+// host: the literature list of the views' host (another process) drags its selected rows, by
+// XTest input from its UI script, onto a folder, and the data server then lists them in that
+// folder and no longer in the one they came from; a plain GTK program drags a document file
+// onto the tree, and the frame reads it in.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 
 #include "Code/VemoLumio/tests/frame/FrameFixture.h"
+#include "Platform/Reader/Testing/TestPdf.h"
 #include "tests/support/DisplayedRun.h"
 
 using namespace frame_test;
@@ -24,6 +26,30 @@ std::set<std::wstring> InFolder(ISwitchboard& sb, const std::wstring& unit, cons
 }
 
 std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// The frame at 960,40 showing the folder's node, started in the background of a shell script
+// (F its process), which goes on once the frame has printed where the node is (NX, NY).
+std::string StartFrame(const fs::path& dir, const std::wstring& unit, const std::wstring& folder) {
+    return "cd " + Q(dir) + "\nunset VEMO_HEADLESS VEMO_FAKE_CLOCK VEMO_UI_SCRIPT\n" +
+           Q(vemo::test::BinDir() / "vemolumio-frame") + " --at 960,40 --size 900x700 --drop-log drops.log --node-point " +
+           U(unit) + "/" + U(folder) +
+           " > frame.txt 2> frame.err & F=$!\n"
+           "n=0; while ! grep -q '^node' frame.txt && [ $n -lt 2400 ]; do sleep 0.05; n=$((n+1)); done\n"
+           "set -- $(grep '^node' frame.txt); NX=$2; NY=$3\n";
+}
+
+// After the drag: the drop has run when the dragging program has its answer, so a frame still
+// waiting took none and is ended; its exit status follows its output.
+const char kEndFrame[] =
+    "n=0; while kill -0 $F 2>/dev/null && [ $n -lt 200 ]; do sleep 0.05; n=$((n+1)); done\n"
+    "kill $F 2>/dev/null\n"
+    "wait $F; echo $? >> frame.txt\n";
+
+int RunOnDisplay(const fs::path& dir, const std::string& script) {
+    vemo::test::WriteFile(dir / "run.sh", script);
+    return vemo::test::RunProgram("/usr/bin/timeout", {"180", "xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", "sh",
+                                                      (dir / "run.sh").string()});
+}
 
 }  // namespace
 
@@ -42,31 +68,17 @@ TEST_F(FrameVault, RecordsDraggedFromAnotherProgramsListLandInTheTreesFolder) {
 
     const fs::path dir = vemo::test::Root() / "drag";
     fs::create_directories(dir);
-    const fs::path bin = vemo::test::BinDir();
-    const std::string views = Q(bin / "vemolumio-views") + " --user " + U(kUser) + " --unit " + U(unit) + " --folder " +
+    const std::string views = Q(vemo::test::BinDir() / "vemolumio-views") + " --user " + U(kUser) + " --unit " + U(unit) + " --folder " +
                               U(from) + " --select all --row-point 0";
     // The list's window lies at 40,40 (script coordinates are its client's), the frame's right
-    // of it. The frame prints where the folder's node is once its tree has loaded; the list
-    // prints where its first row is; the list's script then drags that row onto the node.
-    const std::string run =
-        "cd " + Q(dir) + "\nunset VEMO_HEADLESS VEMO_FAKE_CLOCK VEMO_UI_SCRIPT\n" +
-        Q(bin / "vemolumio-frame") + " --at 960,40 --size 900x700 --drop-log drops.log --node-point " + U(unit) + "/" +
-        U(to) + " > frame.txt 2> frame.err & F=$!\n"
-        "n=0; while ! grep -q '^node' frame.txt && [ $n -lt 2400 ]; do sleep 0.05; n=$((n+1)); done\n" +
-        views + " > row.txt 2> row.err\n"
-        "set -- $(grep '^node' frame.txt); NX=$2; NY=$3\n"
-        "set -- $(grep '^row' row.txt); RX=$2; RY=$3\n"
-        "printf 'drag %s %s %s %s\\nclose\\n' $RX $RY $((NX - 40)) $((NY - 40)) > script.txt\n"
-        "VEMO_UI_SCRIPT=script.txt " + views + " > views.txt 2> views.err\n"
-        "echo $? >> views.txt\n"
-        // The drop has run when the list's drag has its answer: a frame still waiting took none.
-        "n=0; while kill -0 $F 2>/dev/null && [ $n -lt 200 ]; do sleep 0.05; n=$((n+1)); done\n"
-        "kill $F 2>/dev/null\n"
-        "wait $F; echo $? >> frame.txt\n";
-    vemo::test::WriteFile(dir / "run.sh", run);
-    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout",
-                                     {"180", "xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", "sh", (dir / "run.sh").string()}),
-              0);
+    // of it. The list prints where its first row is; its script then drags that row onto the
+    // node.
+    const std::string run = StartFrame(dir, unit, to) + views + " > row.txt 2> row.err\n"
+                            "set -- $(grep '^row' row.txt); RX=$2; RY=$3\n"
+                            "printf 'drag %s %s %s %s\\nclose\\n' $RX $RY $((NX - 40)) $((NY - 40)) > script.txt\n"
+                            "VEMO_UI_SCRIPT=script.txt " + views + " > views.txt 2> views.err\n"
+                            "echo $? >> views.txt\n" + kEndFrame;
+    ASSERT_EQ(RunOnDisplay(dir, run), 0);
     const std::string diagnostics = vemo::test::ReadFile(dir / "frame.err") + vemo::test::ReadFile(dir / "views.err") +
                                     vemo::test::ReadFile(dir / "script.txt");
     const auto frame = Lines(vemo::test::ReadFile(dir / "frame.txt"));
@@ -79,4 +91,33 @@ TEST_F(FrameVault, RecordsDraggedFromAnotherProgramsListLandInTheTreesFolder) {
         << diagnostics;
     EXPECT_EQ(InFolder(sb(), unit, to), seeded);
     EXPECT_EQ(InFolder(sb(), unit, from), std::set<std::wstring>{});
+}
+
+TEST_F(FrameVault, AFileDraggedFromAnotherProgramIsReadIn) {
+    if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
+    const fs::path source = vemo::test::BinDir() / "vemo_helper_xdnd_source";
+    if (!fs::exists(source)) GTEST_SKIP() << "built without GTK";
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元乙");
+    const std::wstring folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
+    const fs::path dir = vemo::test::Root() / "file";
+    fs::create_directories(dir);
+    const fs::path pdf = dir / "拖来的 文献.pdf";
+    ASSERT_TRUE(vemo::platform::reader::testing::WriteTextPdf(pdf.string(), 1, 300, 400, "dragged"));
+    // The other program's window lies at the screen's top left; it drags the file by XTest to
+    // the node and lets go once the frame has answered. It offers a copy only, so the tree's
+    // choice without a key (a move where the source allows one) is the copy.
+    const std::string run = StartFrame(dir, unit, folder) + Q(source) + " $NX $NY files " + Q(pdf) +
+                            " > source.txt 2> source.err\n" + kEndFrame;
+    ASSERT_EQ(RunOnDisplay(dir, run), 0);
+    const std::string diagnostics = vemo::test::ReadFile(dir / "frame.err") + vemo::test::ReadFile(dir / "source.err");
+    const auto frame = Lines(vemo::test::ReadFile(dir / "frame.txt"));
+    ASSERT_EQ(frame.size(), 3u) << diagnostics;
+    EXPECT_EQ(frame[1], "dropped");
+    EXPECT_EQ(frame[2], "0");
+    EXPECT_EQ(vemo::test::ReadFile(dir / "source.txt"), "finished copy\n") << diagnostics;
+    EXPECT_EQ(Lines(vemo::test::ReadFile(dir / "drops.log")), std::vector<std::string>{"tree CF_HDROP copy"}) << diagnostics;
+    RecordList<SLiteratureInfo> read;
+    ASSERT_EQ(sb().GetLiteratureOfCategory(read, L"TempRead", kUser, L"TempRead", -1, -1), 0);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read.front()->sTitle, L"拖来的 文献");
 }
