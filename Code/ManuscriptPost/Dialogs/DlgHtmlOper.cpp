@@ -11,6 +11,7 @@
 #include "Code/ManuscriptPost/Data/Utilities.h"
 #include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
 #include "Code/ManuscriptPost/Dialogs/SharedRoutines.h"
+#include "Code/ManuscriptPost/Dialogs/TaskDialog.h"
 #include "Common/Log/CxLog.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Platform/Controls/CommCtrl.h"
@@ -490,6 +491,7 @@ LRESULT CDlgHtmlOper::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     if (wParam == kFrontTimer) {
         BringToFront();
         KillTimer(kFrontTimer);
+        if (m_totalCount == 0 && m_libraryOperation) OfferNewPublication();
         return 0;
     }
     if (wParam == kListTimer) {
@@ -498,6 +500,32 @@ LRESULT CDlgHtmlOper::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     }
     handled = FALSE;
     return 0;
+}
+
+// An empty list of a submission or writing window offers the journal library.
+void CDlgHtmlOper::OfferNewPublication() {
+    const wchar_t* content = nullptr;
+    if (m_firstFocus.find("submit") != std::string::npos)
+        content = L"当前没有出版物，请到“Vemo投稿中心”添加出版物。\r\n添加出版物后即可向该期刊投稿。\r\n";
+    else if (m_firstFocus.find("writing") != std::string::npos)
+        content = L"当前没有出版物，请到“Vemo投稿中心”添加出版物。\r\n添加出版物后即可打开该出版物的投稿模板并撰写论文。\r\n";
+    if (!content) return;
+    const TASKDIALOG_BUTTON buttons[] = {{1, L"添加"}, {2, L"关闭"}};
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = m_hWnd;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+    config.pszWindowTitle = L"提示";
+    config.pszMainIcon = TD_WARNING_ICON;
+    config.pszMainInstruction = L"添加新出版物";
+    config.pszContent = content;
+    config.pButtons = buttons;
+    config.cButtons = 2;
+    int button = 0;
+    if (SUCCEEDED(ShowTaskDialog(&config, &button, nullptr, nullptr)) && button == 1) {
+        unsigned result = 2;
+        m_libraryOperation(result);
+    }
 }
 
 void CDlgHtmlOper::FlushPendingTimers() {
@@ -585,17 +613,26 @@ void CDlgHtmlOper::OnHtmlEvent(PageNode* source) {
     if (has("classify")) return OnClassify(id);
     if (has("download") || has("copyfile") || has("delete") || has("submit") || has("ID_STYLE")) return OnTableLink(id);
     if (has("ID_SORT")) return OnSort(source, id);
-    if (id == "ID_BEGIN_WRITE" || id == "ID_BEGIN_SUBMIT") {
-        ReportUsage(id == "ID_BEGIN_WRITE" ? kUsageWrite : kUsageSubmit);
+    if (id == "ID_BEGIN_WRITE") {
+        ReportUsage(kUsageWrite);
         if (m_selectedRowId.empty()) return Info(L"请选择一条记录");
-        if (m_tool && !GetSelectedKey().empty()) OnOk();
+        const std::string key = GetSelectedKey();
+        if (m_tool && !key.empty() && m_tool->WriteFromTemplate(key, 0, 0) == 0) return;
+        OnOk();
+        return;
+    }
+    if (id == "ID_BEGIN_SUBMIT") {
+        ReportUsage(kUsageSubmit);
+        if (m_selectedRowId.empty()) return Info(L"请选择一条记录");
+        const std::string key = GetSelectedKey();
+        if (m_tool && !key.empty() && m_tool->OpenSubmissionPage(key) != 0) OnOk();
         return;
     }
     if (id == "ID_DEL_ITEM") {
         ReportUsage(kUsageDelete);
         const std::string key = GetSelectedKey();
         if (key.empty() || !m_tool) return;
-        m_tool->DeletePersonalRows({key});
+        m_tool->OnLinkClick("delete:" + key, nullptr);
         ShowRows();
         UpdateCounts();
         return;

@@ -200,6 +200,7 @@ private:
     LRESULT OnCopyFinishedMessage(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDocumentCompleteMessage(UINT, WPARAM, LPARAM, BOOL&);
     void BringToFront();
+    void OfferNewPublication();
     void OnListTimer();
     void InstallKeyboardHook();
     void RemoveKeyboardHook();

@@ -341,8 +341,9 @@ void CDlgHtmlOper::OnSort(PageNode* header, const std::string& id) {
 void CDlgHtmlOper::OnTableLink(const std::string& id) {
     if (!m_tool) return;
     RemoveKeyboardHook();
-    // The links of the table: a journal's removal from the personal list is done here.
-    if (id.rfind("delete:", 0) == 0) m_tool->DeletePersonalRows({id.substr(7)});
+    m_tool->OnLinkClick(id, [this](std::shared_ptr<std::string> style, std::shared_ptr<std::string> name) {
+        return AddJournalFromStyle(style, name);
+    });
     InstallKeyboardHook();
     ShowRows();
     UpdateCounts();

@@ -101,9 +101,10 @@ protected:
     // A run of the dialog host with the UI script (for what happens after the clicks): its
     // lines up to "closed RESULT". A web-access process it started for its usage reports may
     // hold its output open after it ended; only the host itself is waited for.
-    static std::vector<std::string> Host(std::vector<std::string> args, const std::string& script = "close\n") {
+    static std::vector<std::string> Host(std::vector<std::string> args, const std::string& script = "close\n",
+                                         const std::string& entry = kList) {
         WriteFile(Root() / "host-script.txt", script);
-        args.insert(args.begin(), {"show", kList});
+        args.insert(args.begin(), {"show", entry});
         ChildProcess host("manuscriptpost-dialog", args,
                           {{{"VEMO_UI_SCRIPT", (Root() / "host-script.txt").string()},
                             {"VEMO_UI_TRACE", (Root() / "host-trace.txt").string()}}});
@@ -388,9 +389,31 @@ TEST_F(Dialogs, WriteAndSubmitNeedASelectedRow) {
         const auto out = Host({"--click", command}, "answer IDOK\nclose\n");
         EXPECT_EQ(out.back(), "closed 2") << command;
         EXPECT_NE(ReadFile(Root() / "messagebox.log").find("请选择一条记录"), std::string::npos) << command;
-        // With a row the dialog ends with OK.
-        EXPECT_EQ(Host({"--click", "row:1", "--click", command}).back(), "closed 1") << command;
     }
+}
+
+TEST_F(Dialogs, KeysThatWouldNavigateNeverReachThePageAndClipboardKeysWork) {
+    std::string config = ReadFile(ProductDir() / "config.xml");
+    config.replace(config.find("</windows>"), 0, "<window id=\"键\" firstFocus=\"none\" filename=\"keys.html\" type=\"0\"/>");
+    WriteFile(ProductDir() / "config.xml", config);
+    WriteFile(ProductDir() / "投稿" / "keys.html",
+              "<html><head><title>键</title></head><body dlg_width=\"400\" dlg_height=\"200\">"
+              "<div id=\"ed\" contenteditable=\"true\">abc</div><p id=\"src\">复制这段</p>"
+              "<p><input id=\"in\" type=\"text\" value=\"\"/></p></body></html>");
+    const auto page = LastDump(Host({"--dump"}, "close\n", "键"));
+    ASSERT_TRUE(page.count("ed") && page.count("src") && page.count("in"));
+    const std::string script = "click " + Center(page.at("ed")) + "\nkey Back\nkey F5\nkey ctrl+n\nkey alt+Left\n" +
+                               "click " + Center(page.at("src")) + " double\nkey ctrl+c\n" +
+                               "click " + Center(page.at("in")) + "\nkey ctrl+v\nkey Escape\n";
+    const auto out = Host({"--dump"}, script, "键");
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "closed 2");  // Escape cancels the dialog, not the page
+    const auto after = LastDump(out);
+    EXPECT_EQ(after.at("ed").text, "abc");  // Backspace did not reach the page
+    std::string in;  // the input's value as the dialog ended
+    for (const std::string& l : out)
+        if (l.rfind("in ", 0) == 0 && l.find(" value=") != std::string::npos) in = l.substr(l.find(" value=") + 7);
+    EXPECT_EQ(in, "复制这段");  // copied by Ctrl+C, pasted by Ctrl+V into the input
 }
 
 // ---- the ".zyp" file ----
