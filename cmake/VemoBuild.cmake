@@ -57,19 +57,25 @@ function(vemo_common_library name)
   add_library(Common::${name} ALIAS Common${name})
 endfunction()
 
-# vemo_test(<name> SOURCES ... [LIBS ...]): one GoogleTest binary registered with ctest.
+# vemo_test(<name> [SERIAL] SOURCES ... [LIBS ...]): one GoogleTest binary registered with
+# ctest. SERIAL: its tests run with no other test beside them (for tests that look at every
+# process of the account).
 function(vemo_test name)
   if(NOT VEMO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_LIBS} VemoTestSupport GTest::gtest GTest::gmock Threads::Threads)
+  set(serial)
+  if(F_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
                        PROPERTIES ENVIRONMENT "VEMO_TEST_BIN=${CMAKE_BINARY_DIR}/bin"
                                   # Text recognition runs on one thread (tests run side by side).
-                                  ENVIRONMENT_MODIFICATION "OMP_THREAD_LIMIT=set:1")
+                                  ENVIRONMENT_MODIFICATION "OMP_THREAD_LIMIT=set:1" ${serial})
 endfunction()
 
 # vemo_facility_tests(<Name> [LIBS ...]): the tests of the Platform facility <Name>, one test
