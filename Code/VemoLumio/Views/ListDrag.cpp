@@ -34,7 +34,8 @@ LRESULT CViewLiteratureList::OnRowDragOver() {
     data->Release();
     source->Release();
     m_bRecordDrag = false;
-    return 0;
+    // The list shows the arrow again, not its no-drop cursor.
+    return 1;
 }
 
 void CViewLiteratureList::ListenForRowDrags() {
