@@ -273,6 +273,50 @@ TEST_F(RecordCommands, TheFileLocationOpensItsFolderWithTheFileSelected) {
     }
 }
 
+// 32979 hands the shown record's notes, and only those, to the note export: without Word or
+// a recent browser it is refused with a box; with Word the export window writes them into a
+// Word document of the unit.
+TEST_F(RecordCommands, TheShownRecordsNotesAreExported) {
+    const std::wstring g = Book(1), other = Book(1);
+    auto note = [&](const std::wstring& liter, const std::wstring& title) {
+        auto n = std::make_shared<SNoteInfo>();
+        n->sLiterGuid = liter;
+        n->sVunGuid = unit;
+        n->sTitle = title;
+        n->sTxtContent = title + L"的内容";
+        ASSERT_EQ(sb().AddNote(n, {}, unit, kUser, 0), 0);
+    };
+    note(g, L"第一条");
+    note(g, L"第二条");
+    note(other, L"别的记录");
+    Run(g, {"--command", "32979"}, "answer IDOK\n");
+    const auto boxes = vemo::test::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("导出笔记|您的操作系统中IE版本过低以及未安装Word", 0), 0u) << boxes[0];
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"Word.Application\\CurVer", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring version = L"Word.Application.16";
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(version.c_str()),
+                   static_cast<DWORD>((version.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    const fs::path templ = vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "exportnote.html";
+    fs::create_directories(templ.parent_path());
+    vemo::test::WriteFile(templ, "<html><head></head><body></body></html>");
+    // "导出" is the window's default button; the result box is closed, then the host.
+    Run(g, {"--command", "32979"}, "key Return\nclose\n");
+    const fs::path doc = vemo::test::Root() / "User" / "Documents" / "Lumio" / "单元甲.doc";
+    const std::string bytes = vemo::test::ReadFile(doc);
+    ASSERT_GT(bytes.size(), 2u);
+    ASSERT_EQ(bytes.compare(0, 2, "\xFF\xFE"), 0);
+    const std::string html = U(vemo::text::DecodeUtf16LE(reinterpret_cast<const uint8_t*>(bytes.data()) + 2, (bytes.size() - 2) / 2));
+    EXPECT_NE(html.find("第一条的内容"), std::string::npos) << html;
+    EXPECT_NE(html.find("第二条的内容"), std::string::npos) << html;
+    EXPECT_EQ(html.find("别的记录"), std::string::npos) << html;
+}
+
 }  // namespace
 
 namespace {
