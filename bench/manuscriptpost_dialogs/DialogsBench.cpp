@@ -13,6 +13,8 @@
 #include <string>
 
 #include "Code/ManuscriptPost/Data/DBTableData.h"
+#include "Code/ManuscriptPost/Data/DataManager.h"
+#include "Code/ManuscriptPost/Dialogs/DlgHtmlOper.h"
 #include "Code/ManuscriptPost/Data/Utilities.h"
 #include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
 #include "Code/ManuscriptPost/Dialogs/TaskDialog.h"
@@ -22,6 +24,7 @@
 #include "Platform/System/Path.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/WindowFunctions.h"
 #include "bench/BenchInRoot.h"
 #include "tests/webservice/LoopbackHttpServer.h"
 
@@ -46,10 +49,17 @@ bool PrepareDownloads(const std::string& product) {
     std::ifstream in(zip, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
     g_downloads->Route("/tpl/J2/C.zip", vemo::test::HttpResponse::Answer(200, bytes, "application/zip"));
-    std::ofstream(product + "config.xml") << "<root><UpdateCfgUrl checkState=\"0\"/><downloadUrl root=\""
-                                          << g_downloads->Url("/tpl/") << "\" timeout=\"5000\"/></root>";
+    // The list dialog's tables beside: a personal list of the catalogue (updated by key on import).
+    std::ofstream(product + "config.xml")
+        << "<root><UpdateCfgUrl checkState=\"0\"/><downloadUrl root=\"" << g_downloads->Url("/tpl/")
+        << "\" timeout=\"5000\"/>"
+        << "<DatabaseTables><DatabaseTable id=\"DB:detail:CAT\" filename=\"cat.db\" tablename=\"detail_cat\"/>"
+        << "<DatabaseTable id=\"DB:local:CAT\" filename=\"catlocal.db\" tablename=\"local_cat\"/></DatabaseTables>"
+        << "<tables><table id=\"classify:local:CAT\" db1=\"DB:detail:CAT\" db2=\"DB:local:CAT\" fillType=\"0\"/></tables></root>";
     return true;
 }
+
+bool PrepareList(const std::string& product);
 
 bool Prepare(const std::string&) {
     const std::string product = vemo::platform::NativePath(GetProductDocumentsPathW());
@@ -69,8 +79,94 @@ bool Prepare(const std::string&) {
     }
     db.Commit();
     g_catalogue = std::make_shared<CDBTableData>(file, "detail");
-    return g_catalogue->Load();
+    if (!g_catalogue->Load()) return false;
+    return PrepareList(product);
 }
+
+// ---- the list dialog ----
+
+constexpr int kListRows = 100;
+std::shared_ptr<CDataManager> g_manager;
+
+// 100 journals of the catalogue in the personal list, each with three template files of 100 KB
+// unpacked, and the list page.
+bool PrepareList(const std::string& product) {
+    vemo::db::CipherDb cat, local;
+    if (!cat.Open(vemo::platform::WidePath(product + "cat.db"), "") ||
+        !local.Open(vemo::platform::WidePath(product + "catlocal.db"), ""))
+        return false;
+    cat.Exec("create table detail_cat(p_id text, p_ename text, p_cname text, p_cycle text, p_level text,"
+             " p_com_template_c text, p_template_remark text, p_stytle text)");
+    local.Exec("create table local_cat(p_id text, p_cname text)");
+    const std::string block(100 * 1024, 'x');
+    cat.Begin();
+    local.Begin();
+    for (int i = 1; i <= kListRows; ++i) {
+        const std::string k = std::to_string(i), e = "C" + k;
+        cat.Exec("insert into detail_cat values('" + k + "','" + e + "','期刊" + k + "','月刊','SCI','t.dot','r.doc','s.els')");
+        local.Exec("insert into local_cat values('" + k + "','期刊" + k + "')");
+        for (const auto& [code, name] : {std::pair<const char*, const char*>{"C", "t.dot"}, {"RM", "r.doc"}, {"ST", "s.els"}}) {
+            fs::create_directories(product + "unzip/" + e + "/" + code);
+            std::ofstream(product + "unzip/" + e + "/" + code + "/" + name, std::ios::binary) << block;
+        }
+    }
+    cat.Commit();
+    local.Commit();
+    fs::create_directories(product + "投稿");
+    fs::copy_file(fs::path(VEMO_SOURCE_DIR) / "resources/manuscriptpost/投稿/我的投稿库.html",
+                  product + "投稿/list.html", fs::copy_options::overwrite_existing);
+    g_manager = CreateDataManager();
+    g_manager->Start();
+    g_manager->WaitLoaded();
+    g_manager->EnsureTableTools();
+    return g_manager->GetTableTool("classify:local:CAT")->GetRowCount() == kListRows;
+}
+
+// The list dialog shown once over the catalogue's personal list, every row checked.
+CDlgHtmlOper& ListDialog() {
+    static CDlgHtmlOper* dialog = [] {
+        auto* d = new CDlgHtmlOper(GetProductDocumentsPathW() + L"投稿\\list.html", "classify:local:CAT");
+        d->SetDataManager(g_manager);
+        d->ShowModeless();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        if (auto* all = d->ById(L"idCheckAll")) {
+            all->SetAttr(L"checked", L"checked");
+            d->OnHtmlEvent(all);
+        }
+        return d;
+    }();
+    return *dialog;
+}
+
+// The rows into the page: the table text, its markup parsed into the page, the 100 check-box
+// look-ups of the check-all state, the tab counts, and the page laid out again.
+void BM_ListRenderedIntoTheDialog(benchmark::State& state) {
+    CDlgHtmlOper& dialog = ListDialog();
+    if (dialog.CheckedKeys().size() != kListRows) state.SkipWithError("the rows were not all checked");
+    for (auto _ : state) {
+        dialog.CurrentTool()->m_nRefresh = 1;
+        dialog.ShowRows();
+        dialog.SyncCheckAll();
+        dialog.UpdateCounts();
+        benchmark::DoNotOptimize(dialog.Page()->ContentHeight());
+    }
+}
+BENCHMARK(BM_ListRenderedIntoTheDialog)->Unit(benchmark::kMillisecond);
+
+void BM_ExportAndImport100Journals(benchmark::State& state) {
+    CDlgHtmlOper& dialog = ListDialog();
+    std::vector<std::string> keys(dialog.CheckedKeys().begin(), dialog.CheckedKeys().end());
+    const std::string archive = GetProductDocumentsPathA() + "bench.zyp";
+    const bool import = state.range(0) == 1;
+    if (import && !dialog.ExportItem(keys, archive)) state.SkipWithError("the export failed");
+    for (auto _ : state) {
+        const bool ok = import ? dialog.ImportItem(archive) : dialog.ExportItem(keys, archive);
+        if (!ok) state.SkipWithError("the file was not written or read");
+    }
+    state.SetLabel(import ? "import" : "export");
+}
+BENCHMARK(BM_ExportAndImport100Journals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 std::shared_ptr<CHtmlTableDataTool> FullTool() {
     auto tool = std::make_shared<CHtmlTableDataTool>("bench");

@@ -196,6 +196,35 @@ TEST_F(PageDialog, ACallerThatIsNoWindowGetsNothing) {
     }
 }
 
+TEST_F(PageDialog, TheSameIdTwiceKeepsTheLaterWindowAndEitherEndRemovesIt) {
+    for (int endFirst = 0; endFirst < 2; ++endFirst) {
+        CDlgHtmlOper first(PagePath(), "search"), second(PagePath(), "search");
+        first.m_entry = second.m_entry = L"a@1";
+        ASSERT_NE(first.ShowModeless(), nullptr);
+        ASSERT_NE(second.ShowModeless(), nullptr);
+        Pump();
+        EXPECT_EQ(FindSubmissionWindow(L"a@1"), second.m_hWnd);
+        EXPECT_EQ(CountSubmissionWindows(L"a"), 1u);
+        (endFirst ? first : second).DestroyWindow();
+        EXPECT_EQ(FindSubmissionWindow(L"a@1"), nullptr);
+        (endFirst ? second : first).DestroyWindow();
+    }
+    // Two ids of one name: counted together; closing all but one leaves that one.
+    CDlgHtmlOper one(PagePath(), "search"), two(PagePath(), "search");
+    one.m_entry = L"a@1";
+    two.m_entry = L"a@2";
+    ASSERT_NE(one.ShowModeless(), nullptr);
+    ASSERT_NE(two.ShowModeless(), nullptr);
+    Pump();
+    EXPECT_EQ(CountSubmissionWindows(L"a"), 2u);
+    CloseSubmissionWindows(L"a", L"a@2");
+    Pump();
+    EXPECT_EQ(one.m_hWnd, nullptr);
+    EXPECT_EQ(FindSubmissionWindow(L"a@2"), two.m_hWnd);
+    EXPECT_EQ(CountSubmissionWindows(L"a"), 1u);
+    two.DestroyWindow();
+}
+
 // The work area and a dialog's frame around a client area.
 RECT WorkArea() {
     RECT work{};
