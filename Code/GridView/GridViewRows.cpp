@@ -95,6 +95,11 @@ void GridViewSetNotifyWnd(IGridView* list, HWND wnd) {
     if (auto* ctrl = Ctrl(list)) ctrl->SetNotifyWnd(wnd);
 }
 
+HIMAGELIST GridViewDragImage(IGridView* list) {
+    auto* ctrl = Ctrl(list);
+    return ctrl ? ctrl->CreateDragImage() : nullptr;
+}
+
 HWND GridViewImportanceChooser(IGridView* list) {
     auto* ctrl = Ctrl(list);
     return ctrl ? ctrl->ImportanceChooser() : nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Header/GridView/IGridView.h"
+#include "Platform/Gdi/ImageList.h"
 
 GRIDVIEW_API std::vector<std::wstring> GridViewRowTexts(IGridView* list, int row);
 // The same with the texts the owner stored (position 0 as inserted, not the row's number).
@@ -42,6 +43,9 @@ GRIDVIEW_API void GridViewSortState(IGridView* list, int* columnId, int* ascendi
 // The window asked with 3000 whether a screen point takes dragged rows, and told 3005 of
 // the drop.
 GRIDVIEW_API void GridViewSetNotifyWnd(IGridView* list, HWND wnd);
+// The picture of a drag of the selected rows (one image; the caller destroys the list), null
+// when nothing is selected.
+GRIDVIEW_API HIMAGELIST GridViewDragImage(IGridView* list);
 // The open importance chooser, else null.
 GRIDVIEW_API HWND GridViewImportanceChooser(IGridView* list);
 // Before Create: the column file the list reads and writes instead of the program's.

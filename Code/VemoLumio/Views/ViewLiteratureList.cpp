@@ -1,4 +1,5 @@
 #include "Code/VemoLumio/Views/ViewLiteratureList.h"
+#include "Platform/Controls/DragDrop.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -350,6 +351,7 @@ LRESULT CViewLiteratureList::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return DefWindowProcW(gone, msg, wParam, lParam);
         }
         default:
+            if (msg == DragImageMessage()) return OnGetDragImage(reinterpret_cast<SHDRAGIMAGE*>(lParam));
             return DefWindowProcW(m_hWnd, msg, wParam, lParam);
     }
 }

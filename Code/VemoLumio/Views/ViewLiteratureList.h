@@ -38,6 +38,8 @@
 #include "Platform/Window/WindowImpl.h"
 #include "Platform/Windows.h"
 
+struct SHDRAGIMAGE;
+
 // The stored list state of one (unit, item).
 struct SItemSortData {
     int nType = 0;
@@ -208,6 +210,10 @@ private:
     static constexpr UINT kRowDragOver = 3000, kRowDrop = 3005;
     LRESULT OnRowDragOver();
     void ListenForRowDrags();
+    // The drag-image helper asks with the registered "ShellGetDragImage" (lParam the
+    // SHDRAGIMAGE): the list's picture of the selected rows; 0 when nothing is selected.
+    static UINT DragImageMessage();
+    LRESULT OnGetDragImage(SHDRAGIMAGE* image);
     bool m_bRecordDrag = false;
     void PasteLiterature();
 

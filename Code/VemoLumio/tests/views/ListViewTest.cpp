@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Code/VemoLumio/Panes/DragDropHelper.h"
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/Panes/WndContainer.h"
 #include "Code/VemoLumio/Views/LiteratureClipboard.h"
@@ -531,4 +532,54 @@ TEST_F(ListView, EditsInPlaceReachTheDataServerAndComeBackWithTheFolder) {
     const auto texts = GridViewRowTexts(view->GridView(), r);
     EXPECT_EQ(texts.at(6), L"已读");
     EXPECT_EQ(texts.at(7), L"3");
+}
+
+// A drag of rows shows the list's picture of them through the drag-image helper: the titles of
+// the selected rows, one a line on white; nothing selected gives no picture.
+TEST_F(ListView, ADragOfRowsShowsTheSelectedTitlesAsItsPicture) {
+    Seed(folderA, L"第一篇标题");
+    Seed(folderA, L"second title");
+    CViewLiteratureList* view = ShowFolder(folderA);
+    ASSERT_NE(view, nullptr);
+    DragDropHelper::CDragSourceHelper helper;
+    POINT at{5, 5};
+    SHDRAGIMAGE image{};
+    IDataObject* none = vemo::platform::ole::CreateDataObject();
+    EXPECT_NE(helper.InitializeFromWindow(view->GetHwnd(), &at, none), S_OK);
+    EXPECT_FALSE(vemo::platform::ole::DragImageOf(none, &image));
+    none->Release();
+
+    view->GridView()->SelectAll();
+    IDataObject* data = vemo::platform::ole::CreateDataObject();
+    ASSERT_EQ(helper.InitializeFromWindow(view->GetHwnd(), &at, data), S_OK);
+    ASSERT_TRUE(vemo::platform::ole::DragImageOf(data, &image));
+    ASSERT_NE(image.hbmpDragImage, nullptr);
+    const int w = image.sizeDragImage.cx, h = image.sizeDragImage.cy;
+    EXPECT_GT(w, 20);
+    EXPECT_LE(w, 200);
+    EXPECT_EQ(image.ptOffset.x, 0);
+    EXPECT_EQ(image.ptOffset.y, 0);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> px(static_cast<size_t>(w) * std::max(h, 0));
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_EQ(GetDIBits(dc, image.hbmpDragImage, 0, static_cast<UINT>(h), px.data(), &bi, DIB_RGB_COLORS), h);
+    DeleteDC(dc);
+    // Two lines of ink on white: each half of the picture holds a title.
+    int ink[2] = {0, 0}, white = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = px[static_cast<size_t>(y) * w + x] & 0xFFFFFF;
+            if (p == 0xFFFFFF) ++white;
+            else ++ink[y < h / 2 ? 0 : 1];
+        }
+    EXPECT_GT(ink[0], 10);
+    EXPECT_GT(ink[1], 10);
+    EXPECT_GT(white, (w * h) / 2);
+    data->Release();
 }
