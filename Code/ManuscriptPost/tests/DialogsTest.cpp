@@ -383,6 +383,15 @@ TEST_F(Dialogs, DeletingCheckedJournalsRemovesThemFromTheFileAndThePage) {
     EXPECT_EQ(Sqlite(ProductDir() / "sdjlocal.db", "select count(*) from local_sdj;"), "0\n");
 }
 
+TEST_F(Dialogs, ALinkOfTheTableRunsItsJournalAction) {
+    // A journal's style file goes to the style editor, which is not registered for this root:
+    // the action says so and the list stays open.
+    const auto out = Host({"--click", "download:2|@ST:b.els|@"});
+    EXPECT_EQ(out.back(), "closed 2");
+    const std::string boxes = ReadFile(Root() / "messagebox.log");
+    EXPECT_NE(boxes.find("打开失败\tShapeCraft.dll 没注册！"), std::string::npos) << boxes;
+}
+
 TEST_F(Dialogs, WriteAndSubmitNeedASelectedRow) {
     for (const char* command : {"ID_BEGIN_WRITE", "ID_BEGIN_SUBMIT"}) {
         fs::remove(Root() / "messagebox.log");
