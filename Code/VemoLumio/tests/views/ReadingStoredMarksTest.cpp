@@ -100,6 +100,25 @@ TEST_F(StoredMarks, AnOlderClientsItemsBecomeNotesOnceAndOnlyConvertedItemsLeave
     EXPECT_EQ(rest.find(L"{N1}"), std::wstring::npos) << U(rest);
 }
 
+// An item the data server refuses as a note (an id longer than a position id may be) stays in
+// `mark_pos` while its neighbour is converted and leaves; opened again, it is tried again and
+// still kept.
+TEST_F(StoredMarks, AnItemWhoseNoteIsRefusedStaysForTheNextTime) {
+    const std::string longId = "{" + std::string(70, 'A') + "}";
+    const auto g = PdfRecord(L"拒绝");
+    SeedMarkPos(g, "<Note-Package><NoteItems><Item id=\"" + longId + "\" Type=\"Highlight\" Page=\"1\"/>"
+                   "<Item id=\"{R1}\" Type=\"Underline\" Page=\"2\"/></NoteItems></Note-Package>");
+    for (int run = 0; run < 2; ++run) {
+        Open(g);
+        const auto converted = Converted(g);
+        ASSERT_EQ(converted.size(), 1u) << run;
+        EXPECT_EQ(converted.begin()->first, L"{R1}");
+        const std::wstring rest = MarkPos(g);
+        EXPECT_NE(rest.find(W(longId)), std::wstring::npos) << U(rest);
+        EXPECT_EQ(rest.find(L"{R1}"), std::wstring::npos) << U(rest);
+    }
+}
+
 TEST_F(StoredMarks, AMarkPosThatConvertsNothingIsKeptAsItWas) {
     const char* const kept[] = {
         "",                                                                 // empty
