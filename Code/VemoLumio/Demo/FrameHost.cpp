@@ -10,7 +10,7 @@
 //                   [--select-kind KIND] [--prop-state] [--dump-toolbar]
 //                   [--feedback [--feedback-fill FIELD=VALUE,...] [--feedback-send] [--feedback-timeout MS]]
 //                   [--drop-log FILE] [--drop-file PATH... [--drop-on frame|tree] [--drop-keys ctrl|shift]]
-//                   [--at X,Y] [--drop-log FILE --node-point UNIT/FOLDER]
+//                   [--at X,Y] [--drop-log FILE --node-point UNIT/FOLDER [--list-folder UNIT/FOLDER]]
 //
 // --frame-set and --toolbar-set write MainSetting\UIFrameSet and UIToolbarSet first; --size
 // gives the client area (default 1280x800, else the stored placement decides). --snap writes
@@ -73,7 +73,9 @@
 // --at puts the frame's window at that screen point. --node-point shows the folder's node in
 // the tree once it has loaded and prints "node X Y" (the middle of its caption on the screen),
 // then takes drags from anywhere until one drop has run, prints "dropped", closes the frame
-// and exits 0 (3 when the node is not in the tree).
+// and exits 0 (3 when the node is not in the tree). --list-folder first shows that folder's
+// literature list with all its rows selected and prints "origin X Y" (the frame's client area
+// on the screen) and "row X Y" (where a script grabs the first row, in client coordinates).
 // --converter registers a stand-in converter component with the states "W,E,P,ADDIN,SPOOLER,
 // NOTEEXPRESS" (Demo/ConverterStandIn.h) for the environment check; without it the component
 // is missing.
@@ -88,6 +90,7 @@
 
 #include "Code/VemoLumio/Demo/ConverterStandIn.h"
 #include "Code/VemoLumio/Demo/DemoSupport.h"
+#include "Code/VemoLumio/Demo/ViewsDrag.h"
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Frame/FeedbackDlg.h"
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
@@ -117,7 +120,7 @@ const char kUsage[] =
     "                       [--select-kind KIND] [--prop-state] [--dump-toolbar]\n"
     "                       [--feedback [--feedback-fill FIELD=VALUE,...] [--feedback-send] [--feedback-timeout MS]]\n"
     "                       [--drop-log FILE] [--drop-file PATH... [--drop-on frame|tree] [--drop-keys ctrl|shift]]\n"
-    "                       [--at X,Y] [--drop-log FILE --node-point UNIT/FOLDER]\n";
+    "                       [--at X,Y] [--drop-log FILE --node-point UNIT/FOLDER [--list-folder UNIT/FOLDER]]\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -301,6 +304,32 @@ std::string FormatText(CLIPFORMAT format) {
 }
 
 // A message-only window of the user-interface thread that flushes the display when asked.
+// Shows the folder's literature list as a click on its node does, selects all its rows and
+// prints the frame's client origin and where a script grabs the first row; 3 when the tree has
+// no such node or the view no row.
+int ShowFolderList(CSimpleFrame& frame, HWND wnd, const std::wstring& node) {
+    CSimpleTabView& view = frame.Tabs().View();
+    const size_t slash = node.find(L'/');
+    HTREEITEM item = view.TreePane().FindItem(node.substr(0, slash), eItemFolder, node.substr(slash + 1));
+    if (item) {
+        view.TreePane().Tree().SelectItemQuiet(item);
+        view.TreePane().OnSelChanged(item);
+        demohost::PumpAndPaint(wnd);
+    }
+    auto* list = item ? dynamic_cast<View::CViewLiteratureList*>(view.ViewHost().CurrentView().get()) : nullptr;
+    if (list && list->GridView()) list->GridView()->SelectAll();
+    POINT origin{0, 0};
+    ClientToScreen(wnd, &origin);
+    FILE* out = vemo::console::ResultOutput();
+    std::fprintf(out, "origin %ld %ld\n", static_cast<long>(origin.x), static_cast<long>(origin.y));
+    if (!list || !demohost::PrintRowPoint(*list, wnd, 0, out)) {
+        std::fprintf(stderr, "vemolumio-frame: no list of %s\n", U(node).c_str());
+        SendMessageW(wnd, WM_CLOSE, 0, 0);
+        return 3;
+    }
+    return 0;
+}
+
 // Shows the folder's node, prints its place on the screen and serves until a drop has run
 // (0), or 3 when the tree has no such node.
 int ServeDropsOnNode(CMessageLoop& loop, CSimpleFrame& frame, HWND wnd, const std::wstring& node,
@@ -313,6 +342,7 @@ int ServeDropsOnNode(CMessageLoop& loop, CSimpleFrame& frame, HWND wnd, const st
     if (!item || !SendMessageW(tree.GetHWND(), TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item)) ||
         (demohost::PumpAndPaint(wnd), !tree.GetItemRect(item, &r, true))) {
         std::fprintf(stderr, "vemolumio-frame: no node %s\n", U(node).c_str());
+        vemo::platform::window::ReleaseUiScript();
         SendMessageW(wnd, WM_CLOSE, 0, 0);
         return 3;
     }
@@ -320,6 +350,7 @@ int ServeDropsOnNode(CMessageLoop& loop, CSimpleFrame& frame, HWND wnd, const st
     ClientToScreen(tree.GetHWND(), &at);
     std::fprintf(vemo::console::ResultOutput(), "node %ld %ld\n", static_cast<long>(at.x), static_cast<long>(at.y));
     std::fflush(vemo::console::ResultOutput());
+    vemo::platform::window::ReleaseUiScript();
     demohost::ServeUntil(loop, [&] { return drops.load() > 0; }, 600000);
     std::fprintf(vemo::console::ResultOutput(), "%s\n", drops.load() > 0 ? "dropped" : "no drop");
     std::fflush(vemo::console::ResultOutput());
@@ -360,7 +391,7 @@ int main(int argc, char** argv) {
     bool feedback = false, feedbackSend = false;
     std::string dropLog, dropOn = "frame", dropKeys;
     std::vector<std::wstring> dropFiles;
-    std::string nodePoint;
+    std::string nodePoint, listFolder;
     int atX = 40, atY = 40;
     std::atomic<int> drops{0};
     std::string feedbackFill;
@@ -397,6 +428,7 @@ int main(int argc, char** argv) {
         else if (a == "--drop-on" && more) dropOn = argv[++i];
         else if (a == "--drop-keys" && more) dropKeys = argv[++i];
         else if (a == "--node-point" && more) nodePoint = argv[++i];
+        else if (a == "--list-folder" && more) listFolder = argv[++i];
         else if (a == "--at" && more) {
             if (std::sscanf(argv[++i], "%d,%d", &atX, &atY) != 2) return Usage();
         }
@@ -421,6 +453,7 @@ int main(int argc, char** argv) {
     if (shadow && !popup.empty()) return Usage();
     if (dropOn != "frame" && dropOn != "tree") return Usage();
     if (!nodePoint.empty() && (dropLog.empty() || nodePoint.find('/') == std::string::npos)) return Usage();
+    if (!listFolder.empty() && (nodePoint.empty() || listFolder.find('/') == std::string::npos)) return Usage();
 
     // The script's end, when --prop-state waits for it.
     const bool scripted = std::getenv("VEMO_UI_SCRIPT") != nullptr;
@@ -599,11 +632,15 @@ int main(int argc, char** argv) {
             std::fflush(vemo::console::ResultOutput());
             SendMessageW(wnd, WM_CLOSE, 0, 0);
         } else if (!nodePoint.empty()) {
+            // A script of the frame's own (a drag inside it) waits until the node is shown.
+            vemo::platform::window::HoldUiScript();
             CSimpleTabView& view = frame.Tabs().View();
             demohost::ServeUntil(loop, [&] {
                 return frame.WorkspaceReady() && view.TreePane().PendingRequests() == 0 && !view.RestorePending();
             }, 60000);
-            status = ServeDropsOnNode(loop, frame, wnd, W(nodePoint), drops);
+            if (!listFolder.empty()) status = ShowFolderList(frame, wnd, W(listFolder));
+            if (status == 0) status = ServeDropsOnNode(loop, frame, wnd, W(nodePoint), drops);
+            else vemo::platform::window::ReleaseUiScript();
         } else if (!dropFiles.empty()) {
             CSimpleTabView& view = frame.Tabs().View();
             demohost::ServeUntil(loop, [&] {

@@ -121,3 +121,46 @@ TEST_F(FrameVault, AFileDraggedFromAnotherProgramIsReadIn) {
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read.front()->sTitle, L"拖来的 文献");
 }
+
+// Inside one main window on the display: the folder's list drags its rows onto another folder
+// of the same window's tree, through the display's drag as between programs.
+TEST_F(FrameVault, RecordsDraggedFromTheFramesOwnListLandInTheTreesFolder) {
+    if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元丙");
+    const std::wstring from = rv::SeedFolder(sb(), kUser, unit, unit, L"甲夹");
+    const std::wstring to = rv::SeedFolder(sb(), kUser, unit, unit, L"乙夹");
+    std::set<std::wstring> seeded;
+    for (const wchar_t* title : {L"一篇", L"another"}) {
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sTitle = title;
+        seeded.insert(rv::SeedRecord(sb(), kUser, unit, from, r));
+    }
+    const fs::path dir = vemo::test::Root() / "inside";
+    fs::create_directories(dir);
+    // A first run says where the row, the node and the client area are (the layout is the
+    // same in every run); the second one drags by its script.
+    const std::string frameRun = Q(vemo::test::BinDir() / "vemolumio-frame") +
+                                 " --at 200,40 --size 1200x800 --drop-log drops.log --node-point " + U(unit) + "/" + U(to) +
+                                 " --list-folder " + U(unit) + "/" + U(from);
+    const std::string run =
+        "cd " + Q(dir) + "\nunset VEMO_HEADLESS VEMO_FAKE_CLOCK VEMO_UI_SCRIPT\n" + frameRun +
+        " > first.txt 2> first.err & P=$!\n"
+        "n=0; while ! grep -q '^node' first.txt && [ $n -lt 2400 ]; do sleep 0.05; n=$((n+1)); done\n"
+        "kill $P; wait $P\n"
+        "set -- $(grep '^origin' first.txt); OX=$2; OY=$3\n"
+        "set -- $(grep '^row' first.txt); RX=$2; RY=$3\n"
+        "set -- $(grep '^node' first.txt); NX=$2; NY=$3\n"
+        "printf 'drag %s %s %s %s\\n' $RX $RY $((NX - OX)) $((NY - OY)) > script.txt\n"
+        "VEMO_UI_SCRIPT=script.txt " + frameRun + " > frame.txt 2> frame.err & F=$!\n" + kEndFrame;
+    ASSERT_EQ(RunOnDisplay(dir, run), 0);
+    const std::string diagnostics = vemo::test::ReadFile(dir / "first.txt") + vemo::test::ReadFile(dir / "frame.err") +
+                                    vemo::test::ReadFile(dir / "script.txt");
+    const auto frame = Lines(vemo::test::ReadFile(dir / "frame.txt"));
+    ASSERT_EQ(frame.size(), 5u) << diagnostics;  // origin, row, node, dropped, the exit status
+    EXPECT_EQ(frame[3], "dropped");
+    EXPECT_EQ(frame[4], "0");
+    EXPECT_EQ(Lines(vemo::test::ReadFile(dir / "drops.log")), std::vector<std::string>{"tree VemoClipbrdData move"})
+        << diagnostics;
+    EXPECT_EQ(InFolder(sb(), unit, to), seeded);
+    EXPECT_EQ(InFolder(sb(), unit, from), std::set<std::wstring>{});
+}
