@@ -51,19 +51,29 @@ int RunOnDisplay(const fs::path& dir, const std::string& script) {
                                                       (dir / "run.sh").string()});
 }
 
+// A unit with two folders, two records in the first.
+struct SDragUnit {
+    std::wstring unit, from, to;
+    std::set<std::wstring> records;
+};
+SDragUnit SeedDragUnit(ISwitchboard& sb, const std::wstring& name) {
+    SDragUnit u;
+    u.unit = rv::SeedUnit(sb, kUser, name);
+    u.from = rv::SeedFolder(sb, kUser, u.unit, u.unit, L"来处");
+    u.to = rv::SeedFolder(sb, kUser, u.unit, u.unit, L"去处");
+    for (const wchar_t* title : {L"第一篇", L"second record"}) {
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sTitle = title;
+        u.records.insert(rv::SeedRecord(sb, kUser, u.unit, u.from, r));
+    }
+    return u;
+}
+
 }  // namespace
 
 TEST_F(FrameVault, RecordsDraggedFromAnotherProgramsListLandInTheTreesFolder) {
     if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
-    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元甲");
-    const std::wstring from = rv::SeedFolder(sb(), kUser, unit, unit, L"来处");
-    const std::wstring to = rv::SeedFolder(sb(), kUser, unit, unit, L"去处");
-    std::set<std::wstring> seeded;
-    for (const wchar_t* title : {L"第一篇", L"second record"}) {
-        auto r = std::make_shared<SLiteratureInfo>();
-        r->sTitle = title;
-        seeded.insert(rv::SeedRecord(sb(), kUser, unit, from, r));
-    }
+    const auto [unit, from, to, seeded] = SeedDragUnit(sb(), L"单元甲");
     ASSERT_EQ(InFolder(sb(), unit, to), std::set<std::wstring>{});
 
     const fs::path dir = vemo::test::Root() / "drag";
@@ -126,15 +136,7 @@ TEST_F(FrameVault, AFileDraggedFromAnotherProgramIsReadIn) {
 // of the same window's tree, through the display's drag as between programs.
 TEST_F(FrameVault, RecordsDraggedFromTheFramesOwnListLandInTheTreesFolder) {
     if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
-    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元丙");
-    const std::wstring from = rv::SeedFolder(sb(), kUser, unit, unit, L"甲夹");
-    const std::wstring to = rv::SeedFolder(sb(), kUser, unit, unit, L"乙夹");
-    std::set<std::wstring> seeded;
-    for (const wchar_t* title : {L"一篇", L"another"}) {
-        auto r = std::make_shared<SLiteratureInfo>();
-        r->sTitle = title;
-        seeded.insert(rv::SeedRecord(sb(), kUser, unit, from, r));
-    }
+    const auto [unit, from, to, seeded] = SeedDragUnit(sb(), L"单元丙");
     const fs::path dir = vemo::test::Root() / "inside";
     fs::create_directories(dir);
     // A first run says where the row, the node and the client area are (the layout is the
