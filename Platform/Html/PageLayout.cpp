@@ -445,14 +445,15 @@ void PageLayout::InlineNode(PageNode& k, const BoxStyle& style, PageNode* owner,
         atoms.push_back(a);
         return;
     }
-    if (k.Tag() == L"input" && (k.Attr(L"type").empty() || k.Attr(L"type") == L"text")) {
-        // A one-line text box: its value in the element's font, in a frame.
+    if (k.Tag() == L"input" && (k.Attr(L"type").empty() || k.Attr(L"type") == L"text" || k.Attr(L"type") == L"password")) {
+        // A one-line text box: its value in the element's font, in a frame (a password as dots).
         Atom a;
         a.owner = &k;
         a.textInput = true;
         a.font = Font(style);
         a.color = style.color;
         a.text = k.Attr(L"value");
+        if (k.Attr(L"type") == L"password") a.text.assign(a.text.size(), L'\x25CF');
         const long chars = std::wcstol(k.Attr(L"size").c_str(), nullptr, 10);
         a.width = chars > 0 && chars < 200 ? static_cast<int>(chars) * 8 + 8 : 160;
         a.height = a.lineHeight = static_cast<int>(Metrics(a.font).tmHeight) + 6;

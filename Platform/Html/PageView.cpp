@@ -34,7 +34,7 @@ bool IsTextInput(const PageNode* node) {
     if (!node || node->IsText() || node->Tag() != L"input" || node->HasAttr(L"disabled")) return false;
     std::wstring type = node->Attr(L"type");
     for (wchar_t& c : type) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-    return type.empty() || type == L"text";
+    return type.empty() || type == L"text" || type == L"password";
 }
 
 // The page shown for a page file that cannot be read.
@@ -433,7 +433,8 @@ public:
     std::wstring SelectedText() const override {
         PageNode* s = Selected();
         if (!s) return std::wstring();
-        return IsTextInput(s) ? s->Attr(L"value") : s->InnerText();
+        if (!IsTextInput(s)) return s->InnerText();
+        return s->Attr(L"type") == L"password" ? std::wstring() : s->Attr(L"value");  // never copied out
     }
     bool ExecCommand(const std::wstring& command) override {
         if (command == L"Paste") return Paste();

@@ -26,7 +26,8 @@
 // remove its last character, Enter ends a paragraph (its text goes into <p> elements). The
 // caret is drawn at the end of the focused element's text.
 //
-// Text inputs (input elements of type "text" or without a type) take the focus when clicked;
+// Text inputs (input elements of type "text", "password" or without a type; a password is
+// drawn as dots and never copied out) take the focus when clicked;
 // Ctrl+V and the "Paste" command append the clipboard's text to the focused input's value.
 //
 // Selection: a double click selects the clicked element's text, Select() any element's; the

@@ -107,12 +107,6 @@ void SetReferenceStyle(const CHtmlTableDataTool& tool, IDocBridge& bridge, const
     if (style.length()) Execute(bridge, eSetReferenceStyle, std::wstring(style, style.length()), L"设置参考文献样式...");
 }
 
-INetCourier* Courier() {
-    if (INetCourier* running = INetCourier::Running()) return running;
-    static std::once_flag once;
-    std::call_once(once, [] { INetCourier::Initialize(); });  // kept until the process ends
-    return INetCourier::Running();
-}
 
 bool StartsWithNoCase(const std::string& s, const char* prefix) {
     for (size_t i = 0; prefix[i]; ++i)
@@ -155,6 +149,13 @@ void SetDocBridgeFactory(DocBridgeFactory factory) {
 void SetSubmitLoginRunner(SubmitLoginRunner runner) {
     std::lock_guard<std::mutex> g(g_hooksLock);
     g_loginRunner = std::move(runner);
+}
+
+INetCourier* WebCourier() {
+    if (INetCourier* running = INetCourier::Running()) return running;
+    static std::once_flag once;
+    std::call_once(once, [] { INetCourier::Initialize(); });  // kept until the process ends
+    return INetCourier::Running();
 }
 
 std::wstring SubmissionAddress(const std::string& stored) {
@@ -277,7 +278,7 @@ int CHtmlTableDataTool::OpenSubmissionPage(const std::string& key) {
         try {
             const std::wstring abbr = AnsiToWide(CellOfKey(m_catalogue, key, "p_ename"));
             std::wstring status;
-            INetCourier* courier = Courier();
+            INetCourier* courier = vemo::manuscript::WebCourier();
             if (!courier || courier->GetJournalPicture(status, abbr) != 0) {
                 if (courier) Log(L"CHtmlTableDataTool::OpenSubmissionPage", courier->GetErrorText());
                 Box(nullptr,

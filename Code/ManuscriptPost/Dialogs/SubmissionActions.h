@@ -18,6 +18,7 @@
 #include <string>
 
 #include "Header/DocBridge/IDocBridge.h"
+#include "Header/NetCourier/INetCourier.h"
 #include "Header/ShapeCraft/IStyleEditObj.h"
 #include "Platform/Com/ComSupport.h"
 #include "Platform/Controls/CommCtrl.h"
@@ -38,6 +39,10 @@ void SetDocBridgeFactory(DocBridgeFactory factory);
 using SubmitLoginRunner = std::function<int(const std::wstring& status, const std::wstring& name,
                                             const std::wstring& abbreviation, HWND owner)>;
 void SetSubmitLoginRunner(SubmitLoginRunner runner);
+
+// The process's web-service client (initialised on the first call, kept until the process
+// ends); null when it cannot be had.
+INetCourier* WebCourier();
 
 // The address to shell-open for a stored submission address ("http://" put in front of one
 // without "://"); empty for none, for exactly "http://" and for any scheme but http and https.

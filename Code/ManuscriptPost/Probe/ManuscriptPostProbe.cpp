@@ -10,6 +10,7 @@
 #include "Code/ManuscriptPost/Data/DataManager.h"
 #include "Code/ManuscriptPost/Data/DbManager.h"
 #include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
+#include "Code/ManuscriptPost/Dialogs/SubmitCentreLoginDlg.h"
 #include "Code/ManuscriptPost/Data/GlobalConfig.h"
 #include "Code/ManuscriptPost/Data/StartupUpdate.h"
 #include "Code/ManuscriptPost/Data/Utilities.h"
@@ -36,7 +37,7 @@ int Usage() {
                  "       row write ID KEY FILE | row read FILE |\n"
                  "       copy SRC DST [--key K] | download URL FILE [--unzip DIR] [--key K] |\n"
                  "       zip OUT.zip BASE FILE... | unzip ARCHIVE DIR [--index N] | update-data |\n"
-                 "       taskdialog SPEC.json [--callback-log]\n");
+                 "       taskdialog SPEC.json [--callback-log] | centre-address KEY ABBREVIATION\n");
     return 2;
 }
 
@@ -281,8 +282,14 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     std::string verb = argv[1];
     if (const int task = RunTaskVerb(argc, argv); task >= 0) return task;
+    vemo::manuscript::InstallSubmitCentreLogin();
     if (const int tool = RunToolVerb(argc, argv); tool >= 0) return tool;
     if (const int dialog = RunTaskDialogVerb(argc, argv); dialog >= 0) return dialog;
+    if (verb == "centre-address" && argc == 4) {
+        std::printf("%s\n", U8(vemo::manuscript::SubmitCentreAddress(vemo::text::Utf8ToWide(argv[2]),
+                                                                    vemo::text::Utf8ToWide(argv[3]))).c_str());
+        return 0;
+    }
     if (verb == "config" && argc == 2) return Config();
     if (verb == "update" && argc == 2) return Update();
     if (verb == "tables" && argc == 2) return Tables();

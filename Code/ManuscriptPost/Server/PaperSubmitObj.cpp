@@ -9,6 +9,7 @@
 #include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
 #include "Code/ManuscriptPost/Dialogs/SharedRoutines.h"
 #include "Code/ManuscriptPost/Dialogs/SubmissionActions.h"
+#include "Code/ManuscriptPost/Dialogs/SubmitCentreLoginDlg.h"
 #include "Common/Log/CxLog.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Platform/Text/CodePage.h"
@@ -88,6 +89,7 @@ CPaperSubmitObj::CPaperSubmitObj() : m_events(static_cast<IPaperSubmitObj*>(this
 CPaperSubmitObj::~CPaperSubmitObj() = default;
 
 HRESULT CPaperSubmitObj::FinalConstruct() {
+    vemo::manuscript::InstallSubmitCentreLogin();
     m_manager = CreateDataManager();
     m_manager->Start();
     INetCourier::Initialize();

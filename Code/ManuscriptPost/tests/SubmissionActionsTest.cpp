@@ -4,6 +4,8 @@
 // the shell log records them and the template question with "user.xml" read back.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include "Code/ManuscriptPost/Data/Utilities.h"
 #include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
 #include "Code/ManuscriptPost/Dialogs/SubmissionActions.h"
+#include "Code/ManuscriptPost/Dialogs/SubmitCentreLoginDlg.h"
 #include "Code/ManuscriptPost/Dialogs/TaskDialog.h"
 #include "Code/ManuscriptPost/tests/ProductFolder.h"
 #include "Common/CipherDb/CipherDb.h"
@@ -22,6 +25,7 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/WindowFunctions.h"
 #include "Platform/Gdi/AtlImage.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/webservice/AccountDouble.h"
 #include "tests/webservice/CloudGateWebDouble.h"
@@ -99,6 +103,14 @@ const char kPersonal[] =
     "create table local(p_id text, p_cname text, p_refEname text, p_submitURL text);"
     "insert into local values('1','','',''),('2','','','https://p.example/s?a=1'),('3','','','http://'),"
     "('4','','',''),('5','','',''),('6','','','http://neither.this'),('7','','','');";
+
+// The configuration of a table view "mine" over the fixture's two tables (the probe's tool).
+const char kToolView[] = R"(<root><UpdateCfgUrl checkState="0"/>
+<DatabaseTables>
+<DatabaseTable id="detail" filename="j.db" tablename="detail"/>
+<DatabaseTable id="local" filename="u.db" tablename="local"/>
+</DatabaseTables>
+<tables><table id="mine" db1="detail" db2="local" fillType="0"/></tables></root>)";
 
 class Actions : public ::testing::Test {
 protected:
@@ -490,15 +502,189 @@ TEST_F(Actions, SubmissionCentreJournalsAskTheCentreFirst) {
     manuscript::SetSubmitLoginRunner({});
 }
 
+// The centre's pages of a journal as a program of the service finds them: the template of
+// "Vemo Lumio.ini" read as XML (one process per configuration, as the table is read once), its
+// single "%s" replaced by the percent-encoded abbreviation; anything but http or https refused.
+TEST(CentreAddresses, TemplatesComeFromTheSettingsFileAndOnlyWebAddressesOpen) {
+    const std::string reg = "http://JF.tougao.vemolumio.cn/EditorAN/Validator.aspx";
+    const std::string forget = "http://JF.tougao.vemolumio.cn/EditorAN/FindPassword/FindPasswordStep1.aspx";
+    auto inRoot = [](const std::string& text) {
+        return "<settings><web><KelnWebServiceRegister>" + text + "</KelnWebServiceRegister></web></settings>";
+    };
+    struct Case {
+        const char* what;
+        std::string file;  // "Vemo Lumio.ini"; empty: none
+        std::string key, abbreviation, want;
+    } cases[] = {
+        {"no file", "", "KelnWebServiceRegister", "JF", reg},
+        {"no file", "", "KelnWebServiceForgetPassword", "JF", forget},
+        {"at any depth", inRoot("https://reg.example/%s/join"), "KelnWebServiceRegister", "北大 x&y",
+         "https://reg.example/%E5%8C%97%E5%A4%A7%20x%26y/join"},
+        {"the other key built in", inRoot("https://reg.example/%s/join"), "KelnWebServiceForgetPassword", "JF", forget},
+        {"empty element", inRoot(""), "KelnWebServiceRegister", "JF", reg},
+        {"replaced as text", inRoot("http://x.example/%s?a=%n%d"), "KelnWebServiceRegister", "JF",
+         "http://x.example/JF?a=%n%d"},
+        {"two %s", inRoot("http://%s.example/%s"), "KelnWebServiceRegister", "JF", reg},
+        {"no %s", inRoot("http://fixed.example/"), "KelnWebServiceRegister", "JF", reg},
+        {"a script", inRoot("javascript:alert('%s')"), "KelnWebServiceRegister", "JF", ""},
+        {"a file address", inRoot("file:///etc/%s"), "KelnWebServiceRegister", "JF", ""},
+        {"an abbreviation that would leave the host", "", "KelnWebServiceRegister", "a/b@evil.example#",
+         "http://a%2Fb%40evil.example%23.tougao.vemolumio.cn/EditorAN/Validator.aspx"},
+        {"not XML", "[web]\nKelnWebServiceRegister=http://x.example/%s\n", "KelnWebServiceRegister", "JF", reg},
+        {"another key", "", "KelnWebServiceLogin", "JF", ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove(ProductDir() / "Vemo Lumio.ini");
+        if (!c.file.empty()) WriteFile(ProductDir() / "Vemo Lumio.ini", c.file);
+        int status = -1;
+        EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"centre-address", c.key, c.abbreviation}, &status), c.want + "\n")
+            << c.what;
+        EXPECT_EQ(status, 0) << c.what;
+    }
+}
+
+// The login dialog of the centre, driven on its page as the user would (each step once its
+// document is complete): the field checks, a refused and an accepted sign-in through CloudGate
+// and the web-service double, the registration and password pages; drawn headless.
+class CentreLogin : public Actions, public CDlgHtmlOper::Observer {
+protected:
+    void SetUp() override {
+        Actions::SetUp();
+        fs::create_directories(ProductDir() / "投稿");
+        fs::copy_file(fs::path(VEMO_SOURCE_DIR) / "resources" / "manuscriptpost" / "投稿" / "登录.html",
+                      ProductDir() / "投稿" / "登录.html", fs::copy_options::overwrite_existing);
+        accounts.SetJournal("JF", "OPEN", "http://pic.example/jf.jpg");
+        accounts.AddAccount("wang@x.org", "  ", 7);  // a password of spaces is a password
+        web.Install(accounts.Configuration());
+        manuscript::InstallSubmitCentreLogin();
+        CDlgHtmlOper::SetObserver(this);
+        ShellOpens();
+    }
+    void TearDown() override {
+        CDlgHtmlOper::SetObserver(nullptr);
+        manuscript::SetSubmitLoginRunner({});
+        Actions::TearDown();
+        for (pid_t pid : ProgramsOfRoot("CloudGate")) kill(pid, SIGTERM);  // started on demand for this root
+    }
+    void DocumentReady(CDlgHtmlOper& dialog) override {
+        auto text = [&](const wchar_t* id) { return dialog.ById(id) ? WideToUtf8(dialog.ById(id)->InnerText()) : "?"; };
+        auto click = [&](const wchar_t* id) {
+            platform::html::PageEvent e{L"click", dialog.ById(id)};
+            dialog.Page()->Raise(e);
+        };
+        auto type = [&](const wchar_t* id, const std::wstring& value) { dialog.ById(id)->SetAttr(L"value", value); };
+        title = text(L"Title");
+        picture = WideToUtf8(dialog.ById(L"JPic")->Attr(L"src"));
+        RECT client{};
+        GetClientRect(dialog.m_hWnd, &client);
+        size = {client.right, client.bottom};
+        RedrawWindow(dialog.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        platform::gdi::SaveWindowSurfacePng(dialog.m_hWnd, (Root() / "login.png").wstring());
+        for (const wchar_t* id : {L"Title", L"UserName", L"Password", L"login", L"Register"})
+            placed[WideToUtf8(id)] = dialog.Page()->BoxOf(dialog.ById(id));
+        click(L"login");
+        focused.push_back(dialog.Page()->Focused() == dialog.ById(L"UserName"));
+        type(L"UserName", L"wang@x.org");
+        click(L"login");
+        focused.push_back(dialog.Page()->Focused() == dialog.ById(L"Password"));
+        type(L"Password", L"wrong");
+        click(L"login");
+        tips.push_back(text(L"Tip"));
+        click(L"Register");
+        click(L"ForgetPassword");
+        opensBefore = ShellOpens();
+        if (!signIn) return;
+        type(L"Password", L"  ");
+        click(L"login");
+    }
+    void Ended(CDlgHtmlOper&, unsigned result) override { ended.push_back(result); }
+
+    CloudGateWebDouble web;
+    AccountDouble accounts;
+    bool signIn = true;
+    std::string title, picture;
+    SIZE size{};
+    std::map<std::string, RECT> placed;
+    std::vector<bool> focused;
+    std::vector<std::string> tips, opensBefore;
+    std::vector<unsigned> ended;
+};
+
+TEST_F(CentreLogin, SignsInAtTheCentreAndOpensTheReturnedAddress) {
+    EXPECT_EQ(tool.OpenSubmissionPage("6"), 1);
+    EXPECT_EQ(title, "《Gamma》");
+    EXPECT_EQ(picture, "http://pic.example/jf.jpg");
+    EXPECT_EQ(size.cx, 600);
+    EXPECT_EQ(size.cy, 430);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"提示|姓名不能为空。", "提示|密码不能为空。"}));
+    EXPECT_EQ(focused, (std::vector<bool>{true, true}));
+    EXPECT_EQ(tips, (std::vector<std::string>{"E-mail、姓名或密码错误，请重新输入！"}));
+    EXPECT_EQ(opensBefore, (std::vector<std::string>{
+                               "open http://JF.tougao.vemolumio.cn/EditorAN/Validator.aspx",
+                               "open http://JF.tougao.vemolumio.cn/EditorAN/FindPassword/FindPasswordStep1.aspx"}));
+    EXPECT_EQ(ShellOpens(), (std::vector<std::string>{"open http://journal.example/JF"}));
+    EXPECT_EQ(ended, (std::vector<unsigned>{1}));
+    // The page is drawn: ink in the title, the fields' frames and the links; the button filled.
+    const fs::path png = Root() / "login.png";
+    for (const auto& [id, r] : placed) {
+        int ink = 0;
+        for (uint32_t px : displayed::Rgb(png, r.left, r.top, r.right - r.left, r.bottom - r.top)) ink += px != 0xFFFFFFu;
+        EXPECT_GT(ink, 30) << id;
+    }
+    const RECT b = placed["login"];
+    const auto button = displayed::Rgb(png, b.left, b.top, b.right - b.left, b.bottom - b.top);
+    EXPECT_GT(std::count(button.begin(), button.end(), static_cast<uint32_t>(RGB(0x2F, 0x7C, 0xC6))),
+              static_cast<long>(button.size() / 2));
+    // The password went to the centre only.
+    for (const auto& entry : fs::recursive_directory_iterator(Root()))
+        if (entry.is_regular_file() && entry.path().extension() == ".log")
+            EXPECT_EQ(ReadFile(entry.path()).find("wrong"), std::string::npos) << entry.path();
+}
+
+TEST_F(CentreLogin, ClosingWithoutASignInOpensNothing) {
+    signIn = false;
+    platform::window::SetMessageBoxResponder([](HWND owner, const std::wstring&, const std::wstring&, UINT) {
+        PostMessageW(owner, WM_CLOSE, 0, 0);  // after the first check, the user closes the dialog
+        return IDOK;
+    });
+    EXPECT_EQ(tool.OpenSubmissionPage("6"), 0);
+    EXPECT_EQ(ended, (std::vector<unsigned>{2}));
+    EXPECT_TRUE(ShellOpens().empty());
+}
+
+// As a program of the service shows it: the probe's submission route opens the dialog
+// headless and on a display under xvfb-run, the same picture both times.
+TEST_F(CentreLogin, ShownOnADisplayAsDrawnHeadless) {
+    WriteFile(ProductDir() / "config.xml", kToolView);
+    const fs::path headless = Root() / "headless", shown = Root() / "shown";
+    fs::create_directories(headless);
+    fs::create_directories(shown);
+    PlayScript("snap " + (headless / "login.png").string() + "\nclose\n");
+    int status = -1;
+    const std::string out = ProgramOutput("manuscriptpost-probe", {"tool", "mine", "--submit", "6"}, &status);
+    unsetenv("VEMO_UI_SCRIPT");
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("submit 0\n"), std::string::npos) << out;  // closed: not signed in
+    EXPECT_TRUE(ShellOpens().empty());
+    {
+        CImage picture;
+        ASSERT_TRUE(SUCCEEDED(picture.Load((headless / "login.png").wstring().c_str())));
+        EXPECT_EQ(picture.GetWidth(), 600);
+        EXPECT_EQ(picture.GetHeight(), 430);
+    }
+    if (!displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    ASSERT_EQ(displayed::RunDisplayed(shown, BinDir() / "manuscriptpost-probe", {"tool", "mine", "--submit", "6"},
+                                      "snap done.png\nwait 600000\n"),
+              0);
+    const auto at = displayed::FindPicture(shown / "root.png", headless / "login.png", 40);
+    EXPECT_GE(at.first, 0) << "the login dialog is not on the screen: " << ReadFile(shown / "stderr");
+    EXPECT_NE(ReadFile(shown / "trace.txt").find("\t投稿中心登录\t"), std::string::npos) << ReadFile(shown / "trace.txt");
+}
+
 // The template question as a program shows it: the probe runs the action over the service's
 // own tables, headless (answered by a click on Cancel) and on a display under xvfb-run.
 TEST_F(Actions, TheTemplateQuestionIsShownOnADisplayAsDrawnHeadless) {
-    WriteFile(ProductDir() / "config.xml", R"(<root><UpdateCfgUrl checkState="0"/>
-<DatabaseTables>
-<DatabaseTable id="detail" filename="j.db" tablename="detail"/>
-<DatabaseTable id="local" filename="u.db" tablename="local"/>
-</DatabaseTables>
-<tables><table id="mine" db1="detail" db2="local" fillType="0"/></tables></root>)");
+    WriteFile(ProductDir() / "config.xml", kToolView);
     Put(ProductDir(), {{"unzip/JB/C/b.dot", "template"}});
     manuscript::TemplatePrompt prompt(L"北京学报");
     CXTaskDialog layout;
