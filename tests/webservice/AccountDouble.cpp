@@ -386,6 +386,11 @@ void AccountDouble::SetJournal(const std::string& code, const std::string& statu
     m_journals[code] = {status, picture};
 }
 
+void AccountDouble::SetJournalLoginAddress(const std::string& code, const std::string& address) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_journalLogins[code] = address;
+}
+
 HttpResponse AccountDouble::Journal(const HttpRequest& r) {
     std::lock_guard<std::mutex> lock(m_lock);
     std::string code = Between(r.body, "<PYKM>", "</PYKM>");
@@ -404,7 +409,9 @@ HttpResponse AccountDouble::Journal(const HttpRequest& r) {
         std::string pass = Between(r.body, "<password>", "</password>");
         auto a = m_accounts.find(user);
         inner = a != m_accounts.end() && a->second.password == pass
-                    ? "<RetCode>0</RetCode><URL>http://journal.example/" + code + "</URL>"
+                    ? "<RetCode>0</RetCode><URL>" +
+                          EscapeXml(m_journalLogins.count(code) ? m_journalLogins[code] : "http://journal.example/" + code) +
+                          "</URL>"
                     : "<RetCode>5</RetCode>";
     } else {
         return HttpResponse::Answer(400, "unknown operation", "text/plain");

@@ -72,6 +72,8 @@ public:
 
     // Journal service: open journals and their pictures; journal logins by account.
     void SetJournal(const std::string& code, const std::string& status, const std::string& picture);
+    // The address a right journal login of the code answers (default "http://journal.example/CODE").
+    void SetJournalLoginAddress(const std::string& code, const std::string& address);
 
     static std::string Sha1(const std::string& text);
     static std::string Md5Upper(const std::string& bytes);
@@ -99,6 +101,7 @@ private:
     std::map<std::string, std::string> m_fileMd5;  // file code -> MD5
     std::map<std::string, std::pair<int, std::string>> m_downloadAnswers;
     std::map<std::string, std::pair<std::string, std::string>> m_journals;
+    std::map<std::string, std::string> m_journalLogins;
     std::atomic<int> m_rejected{0};
     int m_next = 1;
 };

@@ -596,6 +596,9 @@ protected:
         if (!signIn) return;
         type(L"Password", L"  ");
         click(L"login");
+        if (!ended.empty()) return;
+        tips.push_back(text(L"Tip"));  // still open: the user closes it
+        PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);
     }
     void Ended(CDlgHtmlOper&, unsigned result) override { ended.push_back(result); }
 
@@ -639,6 +642,18 @@ TEST_F(CentreLogin, SignsInAtTheCentreAndOpensTheReturnedAddress) {
     for (const auto& entry : fs::recursive_directory_iterator(Root()))
         if (entry.is_regular_file() && entry.path().extension() == ".log")
             EXPECT_EQ(ReadFile(entry.path()).find("wrong"), std::string::npos) << entry.path();
+}
+
+TEST_F(CentreLogin, AnAnswerThatIsNoWebAddressIsARefusal) {
+    for (const char* answer : {"javascript:alert(1)", "", "file:///etc/passwd", "http://journal.example/a b"}) {
+        accounts.SetJournalLoginAddress("JF", answer);
+        tips.clear();
+        ended.clear();
+        EXPECT_EQ(tool.OpenSubmissionPage("6"), 0) << answer;
+        EXPECT_EQ(tips, (std::vector<std::string>(2, "E-mail、姓名或密码错误，请重新输入！"))) << answer;
+        EXPECT_EQ(ended, (std::vector<unsigned>{2})) << answer;
+        EXPECT_TRUE(ShellOpens().empty()) << answer;
+    }
 }
 
 TEST_F(CentreLogin, ClosingWithoutASignInOpensNothing) {
