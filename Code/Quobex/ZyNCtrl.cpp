@@ -81,16 +81,7 @@ public:
     // the middle; drawing stays inside the bounds.
     HRESULT OnDraw(ATL_DRAWINFO& di) override {
         const RECT rc{di.prcBounds->left, di.prcBounds->top, di.prcBounds->right, di.prcBounds->bottom};
-        HRGN old = CreateRectRgn(0, 0, 0, 0);
-        const bool hadClip = GetClipRgn(di.hdcDraw, old) == 1;
-        HRGN clip = CreateRectRgn(rc.left, rc.top, rc.right, rc.bottom);
-        const bool clipped = clip && SelectClipRgn(di.hdcDraw, clip) != ERROR;
-        Rectangle(di.hdcDraw, rc.left, rc.top, rc.right, rc.bottom);
-        SetTextAlign(di.hdcDraw, TA_CENTER | TA_BASELINE);
-        TextOutW(di.hdcDraw, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, kName, static_cast<int>(wcslen(kName)));
-        if (clipped) SelectClipRgn(di.hdcDraw, hadClip ? old : nullptr);
-        if (clip) DeleteObject(clip);
-        DeleteObject(old);
+        vemo::platform::com::DrawCentredText(di.hdcDraw, rc, kName, true);
         return S_OK;
     }
 

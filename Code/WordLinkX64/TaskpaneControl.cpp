@@ -65,15 +65,7 @@ public:
         if (!di.prcBounds || !di.hdcDraw) return S_FALSE;
         const RECT bounds{static_cast<LONG>(di.prcBounds->left), static_cast<LONG>(di.prcBounds->top),
                           static_cast<LONG>(di.prcBounds->right), static_cast<LONG>(di.prcBounds->bottom)};
-        HRGN clip = CreateRectRgnIndirect(&bounds);
-        SelectClipRgn(di.hdcDraw, clip);
-        const UINT align = SetTextAlign(di.hdcDraw, TA_CENTER | TA_BASELINE);
-        const std::wstring text = identity::kPaneText;
-        TextOutW(di.hdcDraw, (bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2, text.c_str(),
-                 static_cast<int>(text.size()));
-        SetTextAlign(di.hdcDraw, align);
-        SelectClipRgn(di.hdcDraw, nullptr);
-        DeleteObject(clip);
+        vemo::platform::com::DrawCentredText(di.hdcDraw, bounds, std::wstring(identity::kPaneText).c_str());
         return S_OK;
     }
 };

@@ -388,3 +388,25 @@ public:
 protected:
     inline static CComTypeInfoHolder _tih{pcoclsid, plibid, wMajor, wMinor};
 };
+
+namespace vemo::platform::com {
+
+// What a control that shows only a text draws in OnDraw: the text centred on the middle of the
+// bounds with its baseline there, clipped to the bounds; with frame, the bounds framed first
+// with the context's pen and brush. The context's clip and text alignment are restored.
+inline void DrawCentredText(HDC dc, const RECT& bounds, const wchar_t* text, bool frame = false) {
+    if (!dc || !text) return;
+    HRGN old = CreateRectRgn(0, 0, 0, 0);
+    const bool hadClip = old && GetClipRgn(dc, old) == 1;
+    HRGN clip = CreateRectRgnIndirect(&bounds);
+    const bool clipped = clip && SelectClipRgn(dc, clip) != ERROR;
+    if (frame) Rectangle(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
+    const UINT align = SetTextAlign(dc, TA_CENTER | TA_BASELINE);
+    TextOutW(dc, (bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2, text, static_cast<int>(wcslen(text)));
+    SetTextAlign(dc, align);
+    if (clipped) SelectClipRgn(dc, hadClip ? old : nullptr);
+    if (clip) DeleteObject(clip);
+    if (old) DeleteObject(old);
+}
+
+}  // namespace vemo::platform::com

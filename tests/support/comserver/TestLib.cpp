@@ -148,16 +148,7 @@ public:
     // clipped to the bounds (the earlier clip restored).
     HRESULT OnDraw(ATL_DRAWINFO& di) override {
         const RECT rc{di.prcBounds->left, di.prcBounds->top, di.prcBounds->right, di.prcBounds->bottom};
-        HRGN old = CreateRectRgn(0, 0, 0, 0);
-        const bool hadClip = GetClipRgn(di.hdcDraw, old) == 1;
-        HRGN clip = CreateRectRgn(rc.left, rc.top, rc.right, rc.bottom);
-        const bool clipped = clip && SelectClipRgn(di.hdcDraw, clip) != ERROR;
-        SetTextAlign(di.hdcDraw, TA_CENTER | TA_BASELINE);
-        TextOutW(di.hdcDraw, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, kTestPaneText,
-                 static_cast<int>(wcslen(kTestPaneText)));
-        if (clipped) SelectClipRgn(di.hdcDraw, hadClip ? old : nullptr);
-        if (clip) DeleteObject(clip);
-        DeleteObject(old);
+        vemo::platform::com::DrawCentredText(di.hdcDraw, rc, kTestPaneText);
         return S_OK;
     }
 };
