@@ -261,7 +261,7 @@ std::vector<Field<T>> NoteFields() {
     };
 }
 
-// The wire tables of the other records, from their specification.
+// The wire tables of the other records, field by field as their headers document them.
 void CheckAllOtherRecords() {
     {
         using T = SNoteInfo;
