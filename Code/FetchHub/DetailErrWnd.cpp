@@ -36,22 +36,6 @@ bool IsWebAddress(const std::wstring& url) {
 
 // ---- the page -------------------------------------------------------------------------------
 
-HRESULT CErrWebWnd::Sink::OnEvent(DISPID id, DISPPARAMS* p, VARIANT* result) {
-    if (m_document && id == DISPID_HTMLDOCUMENTEVENTS2_ONCONTEXTMENU) {
-        if (result) {
-            VariantInit(result);
-            result->vt = VT_BOOL;
-            result->boolVal = VARIANT_FALSE;
-        }
-        return S_OK;
-    }
-    if (!m_document && id == DISPID_DOCUMENTCOMPLETE && p && p->cArgs == 2) {
-        const VARIANT& frame = p->rgvarg[1];
-        m_owner->OnDocumentComplete(frame.vt == VT_DISPATCH ? frame.pdispVal : nullptr);
-    }
-    return S_OK;
-}
-
 CErrWebWnd::CErrWebWnd() { vemo::platform::html::RegisterWebBrowser(); }
 
 CErrWebWnd::~CErrWebWnd() {

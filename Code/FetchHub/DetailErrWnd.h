@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Platform/Controls/CommCtrl.h"
+#include "Platform/Html/BrowserHostSink.h"
 #include "Platform/Html/WebBrowser.h"
 #include "Platform/Window/WindowImpl.h"
 
@@ -57,19 +58,7 @@ public:
     void OnDocumentComplete(IDispatch* frame);
 
 private:
-    class Sink : public vemo::platform::com::EventSink {
-    public:
-        Sink(CErrWebWnd* owner, bool document)
-            : EventSink(document ? DIID_HTMLDocumentEvents2 : DIID_DWebBrowserEvents2), m_owner(owner),
-              m_document(document) {}
-
-    protected:
-        HRESULT OnEvent(DISPID id, DISPPARAMS* p, VARIANT* result) override;
-
-    private:
-        CErrWebWnd* m_owner;
-        bool m_document;
-    };
+    using Sink = vemo::platform::html::BrowserHostSink<CErrWebWnd>;
     void DisconnectDocument();
 
     std::wstring m_strUrl = L"about:blank";

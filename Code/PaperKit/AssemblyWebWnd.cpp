@@ -107,22 +107,6 @@ void CAssemblyWebWnd::DropDocument() {
     m_document = nullptr;
 }
 
-HRESULT CAssemblyWebWnd::Sink::OnEvent(DISPID id, DISPPARAMS* p, VARIANT* result) {
-    if (m_document && id == DISPID_HTMLDOCUMENTEVENTS2_ONCONTEXTMENU) {
-        if (result) {
-            VariantInit(result);
-            result->vt = VT_BOOL;
-            result->boolVal = VARIANT_FALSE;
-        }
-        return S_OK;
-    }
-    if (!m_document && id == DISPID_DOCUMENTCOMPLETE && p && p->cArgs == 2) {
-        const VARIANT& frame = p->rgvarg[1];
-        m_owner->OnDocumentComplete(frame.vt == VT_DISPATCH ? frame.pdispVal : nullptr);
-    }
-    return S_OK;
-}
-
 void CAssemblyWebWnd::SetLiterature(const std::wstring& vunGuid, const std::wstring& literGuid) {
     if (vunGuid == m_vunGuid && literGuid == m_literGuid) return;
     m_vunGuid = vunGuid;

@@ -29,6 +29,7 @@
 #include "Header/PaperKit/PaperKit.h"
 #include "Header/Records/SharedRecords.h"
 #include "Platform/Html/HtmlElements.h"
+#include "Platform/Html/BrowserHostSink.h"
 #include "Platform/Html/WebBrowser.h"
 #include "Platform/Window/WindowImpl.h"
 
@@ -89,18 +90,7 @@ private:
     void DropDocument();
     void HideElements();
 
-    class Sink : public vemo::platform::com::EventSink {
-    public:
-        Sink(CAssemblyWebWnd* owner, bool document)
-            : EventSink(document ? DIID_HTMLDocumentEvents2 : DIID_DWebBrowserEvents2), m_owner(owner), m_document(document) {}
-
-    protected:
-        HRESULT OnEvent(DISPID id, DISPPARAMS* params, VARIANT* result) override;
-
-    private:
-        CAssemblyWebWnd* m_owner;
-        bool m_document;
-    };
+    using Sink = vemo::platform::html::BrowserHostSink<CAssemblyWebWnd>;
 
     IWebBrowser2* m_browser = nullptr;
     IHTMLDocument2* m_document = nullptr;

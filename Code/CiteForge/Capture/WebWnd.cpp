@@ -7,24 +7,6 @@
 
 namespace citeforge {
 
-HRESULT CWebWnd::Sink::OnEvent(DISPID id, DISPPARAMS* p, VARIANT* result) {
-    if (m_id == 1 && id == DISPID_HTMLDOCUMENTEVENTS2_ONCONTEXTMENU) {
-        ++m_owner->m_contextMenusRefused;
-        if (result) {
-            VariantInit(result);
-            result->vt = VT_BOOL;
-            result->boolVal = VARIANT_FALSE;
-        }
-        return S_OK;
-    }
-    if (m_id == 2 && id == DISPID_DOCUMENTCOMPLETE && p && p->cArgs == 2) {
-        // Arguments last first: the URL, then the frame.
-        const VARIANT& frame = p->rgvarg[1];
-        m_owner->OnDocumentComplete(frame.vt == VT_DISPATCH ? frame.pdispVal : nullptr);
-    }
-    return S_OK;
-}
-
 CWebWnd::CWebWnd() { vemo::platform::html::RegisterWebBrowser(); }
 
 CWebWnd::~CWebWnd() {

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 
+#include "Platform/Html/BrowserHostSink.h"
 #include "Platform/Html/WebBrowser.h"
 #include "Platform/Window/WindowImpl.h"
 #include "Platform/Windows.h"
@@ -55,6 +56,11 @@ public:
                       const std::function<void()>& tick);
     // Context menus refused so far.
     int ContextMenusRefused() const { return m_contextMenusRefused.load(); }
+    // The page's own context menu is refused (and counted).
+    VARIANT_BOOL OnContextMenu() {
+        ++m_contextMenusRefused;
+        return VARIANT_FALSE;
+    }
 
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
@@ -65,26 +71,15 @@ public:
     std::atomic<int> m_bComplete{0};
 
 private:
-    class Sink : public vemo::platform::com::EventSink {
-    public:
-        Sink(CWebWnd* owner, int id)
-            : EventSink(id == 1 ? DIID_HTMLDocumentEvents2 : DIID_DWebBrowserEvents2), m_owner(owner), m_id(id) {}
-
-    protected:
-        HRESULT OnEvent(DISPID id, DISPPARAMS* p, VARIANT* result) override;
-
-    private:
-        CWebWnd* m_owner;
-        int m_id;
-    };
+    using Sink = vemo::platform::html::BrowserHostSink<CWebWnd>;
     void Navigate(const std::wstring& url, unsigned generation);
     void DisconnectDocument();
 
     std::wstring m_strUrl = L"about:blank";
     IWebBrowser2* m_spBrowser = nullptr;
     IHTMLDocument2* m_spDoc = nullptr;
-    Sink m_docSink{this, 1};
-    Sink m_browserSink{this, 2};
+    Sink m_docSink{this, true};
+    Sink m_browserSink{this, false};
     DWORD m_docCookie = 0, m_browserCookie = 0;
     DWORD m_thread = 0;
 

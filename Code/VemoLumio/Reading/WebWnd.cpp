@@ -4,26 +4,6 @@
 #include "Platform/Controls/AxHost.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 
-HRESULT CWebWnd::Sink::OnEvent(DISPID id, DISPPARAMS* p, VARIANT* result) {
-    if (m_id == 1 && id == DISPID_HTMLDOCUMENTEVENTS2_ONCONTEXTMENU) {
-        if (result) {
-            VariantInit(result);
-            result->vt = VT_BOOL;
-            result->boolVal = m_owner->OnContextMenu();
-        }
-        return S_OK;
-    }
-    if (m_id == 2 && id == DISPID_DOCUMENTCOMPLETE && p && p->cArgs == 2) {
-        // Arguments last first: the URL, then the frame.
-        const VARIANT& frame = p->rgvarg[1];
-        std::wstring url;
-        vemo::platform::com::ArgText(p->rgvarg[0], &url);
-        m_owner->OnDocumentComplete(frame.vt == VT_DISPATCH ? frame.pdispVal : nullptr, url);
-        return S_OK;
-    }
-    return S_OK;
-}
-
 CWebWnd::CWebWnd() { vemo::platform::html::RegisterWebBrowser(); }
 
 CWebWnd::~CWebWnd() {

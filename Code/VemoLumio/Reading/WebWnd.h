@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "Platform/Html/BrowserHostSink.h"
 #include "Platform/Html/WebBrowser.h"
 #include "Platform/Window/WindowImpl.h"
 #include "Platform/Windows.h"
@@ -46,22 +47,11 @@ public:
 private:
     // The two event sinks: 1 the document's HTMLDocumentEvents2, 2 the browser's
     // DWebBrowserEvents2.
-    class Sink : public vemo::platform::com::EventSink {
-    public:
-        Sink(CWebWnd* owner, int id)
-            : EventSink(id == 1 ? DIID_HTMLDocumentEvents2 : DIID_DWebBrowserEvents2), m_owner(owner), m_id(id) {}
-
-    protected:
-        HRESULT OnEvent(DISPID id, DISPPARAMS* p, VARIANT* result) override;
-
-    private:
-        CWebWnd* m_owner;
-        int m_id;
-    };
+    using Sink = vemo::platform::html::BrowserHostSink<CWebWnd>;
     void DisconnectDocument();
 
-    Sink m_docSink{this, 1};
-    Sink m_browserSink{this, 2};
+    Sink m_docSink{this, true};
+    Sink m_browserSink{this, false};
     DWORD m_docCookie = 0;
     DWORD m_browserCookie = 0;
 };
