@@ -23,12 +23,13 @@ inline void SignIn(const std::wstring& user) {
 }
 
 // A text on one line of a host's output: UTF-8, a line feed as "\n" and a carriage return as
-// "\r" (two characters each).
-inline std::string OneLine(const std::wstring& text) {
+// "\r" (two characters each); with `tabs` also a tab as "\t", for tab-separated lines.
+inline std::string OneLine(const std::wstring& text, bool tabs = false) {
     std::string out;
     for (char c : vemo::text::WideToUtf8(text)) {
         if (c == '\n') out += "\\n";
         else if (c == '\r') out += "\\r";
+        else if (tabs && c == '\t') out += "\\t";
         else out += c;
     }
     return out;

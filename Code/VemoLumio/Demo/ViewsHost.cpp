@@ -107,8 +107,6 @@
 // or "empty", and exits.
 // Exit 2 with the reason on stderr when the data server cannot be reached, 1 on bad arguments.
 
-#include <cxxabi.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,6 +120,7 @@
 #include "Code/VemoLumio/Demo/ViewsNoteList.h"
 #include "Code/VemoLumio/Demo/ViewsPanes.h"
 #include "Code/VemoLumio/Demo/ViewsReading.h"
+#include "Code/VemoLumio/Demo/ViewsSequence.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Panes/WndContainer.h"
@@ -166,16 +165,7 @@ CWndContainer* g_container = nullptr;
 std::map<WPARAM, std::pair<bool, bool>> g_commandStates;
 bool g_quitOnClose = false;
 
-std::string OneLine(std::wstring text) {
-    std::string out;
-    for (char c : U(text)) {
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else out += c;
-    }
-    return out;
-}
+std::string OneLine(const std::wstring& text) { return demohost::OneLine(text, true); }
 
 void Log(const std::string& line) {
     if (g_frameLog.empty()) return;
@@ -263,58 +253,6 @@ LRESULT CALLBACK TopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     }
 }
 
-void PrintReadingState(View::CViewLiterature& v) {
-    std::string buttons;
-    for (int b : v.ShownButtons()) buttons += (buttons.empty() ? "" : ",") + std::to_string(b);
-    static const char* const kShown[] = {"state", "reader", "web", "text"};
-    const View::CViewLiterature::EShown shown = v.Shown();
-    std::fprintf(vemo::console::ResultOutput(), "open_state=%d\nstate_text=%s\nbuttons=%s\npage=%d\npages=%d\nzoom=%d\nlayout=%d\nshown=%s\n", v.OpenState(),
-                shown == View::CViewLiterature::eShownState ? OneLine(v.StateText()).c_str() : "", buttons.c_str(),
-                v.CurrentPage(), v.PageCount(), v.ZoomPercent(), v.LayoutMode(), kShown[shown]);
-    if (shown == View::CViewLiterature::eShownReader) std::fprintf(vemo::console::ResultOutput(), "scroll=%d\n", v.ReaderScrollPos(true));
-    // The skin bars: where they are in the view, the toggle's shown button, the bar's opacity.
-    auto place = [&](HWND h) {
-        RECT rc{};
-        GetWindowRect(h, &rc);
-        MapWindowPoints(nullptr, v.GetHwnd(), reinterpret_cast<POINT*>(&rc), 2);
-        return std::to_string(rc.left) + "," + std::to_string(rc.top);
-    };
-    auto visible = [](HWND h) { return h && (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE); };
-    std::string toggle = "hidden";
-    if (visible(v.NoteToggleWindow())) {
-        toggle = place(v.NoteToggleWindow());
-        for (int id : {900080, 900081}) {
-            std::shared_ptr<Oru::ICtrlUnit> b;
-            v.NoteToggle()->FindCtrl(b, id);
-            if (b && b->IsVisible()) toggle += "," + std::to_string(id);
-        }
-    }
-    std::string bar = "hidden";
-    if (visible(v.FloatBarWindow())) {
-        BYTE alpha = 0;
-        GetLayeredWindowAttributes(v.FloatBarWindow(), nullptr, &alpha, nullptr);
-        bar = place(v.FloatBarWindow()) + "," + std::to_string(alpha);
-    }
-    std::fprintf(vemo::console::ResultOutput(), "note_toggle=%s\nfloat_bar=%s\nloading=%d\n", toggle.c_str(), bar.c_str(), visible(v.LoadingWindow()) ? 1 : 0);
-    // The view's scroll bars (and the text box's): range, page and position, or hidden.
-    auto scrollBar = [](HWND h, int b) {
-        SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
-        GetScrollInfo(h, b, &si);
-        if (!(GetWindowLongW(h, GWL_STYLE) & (b == SB_VERT ? WS_VSCROLL : WS_HSCROLL))) return std::string("hidden");
-        return std::to_string(si.nMin) + "," + std::to_string(si.nMax) + "," + std::to_string(si.nPage) + "," +
-               std::to_string(si.nPos);
-    };
-    std::fprintf(vemo::console::ResultOutput(), "vscroll=%s\nhscroll=%s\n", scrollBar(v.GetHwnd(), SB_VERT).c_str(), scrollBar(v.GetHwnd(), SB_HORZ).c_str());
-    if (shown == View::CViewLiterature::eShownText) std::fprintf(vemo::console::ResultOutput(), "text_vscroll=%s\n", scrollBar(v.TextBox(), SB_VERT).c_str());
-    if (shown == View::CViewLiterature::eShownText) {
-        const int n = GetWindowTextLengthW(v.TextBox());
-        std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-        text.resize(static_cast<size_t>(GetWindowTextW(v.TextBox(), text.data(), n + 1)));
-        std::fprintf(vemo::console::ResultOutput(), "text_box=%s\nsave_button=%d\n", OneLine(text).c_str(), IsWindowVisible(v.SaveButton()) ? 1 : 0);
-    }
-    std::fflush(vemo::console::ResultOutput());
-}
-
 // The units' start pages: a VEMO_UI_SCRIPT first when one is given, then the snap and the dump.
 template <class Dump>
 void RunUnitPage(CMessageLoop& loop, HWND top, const std::string& snap, bool dumpRows, int& status, Dump dump) {
@@ -348,222 +286,6 @@ void DumpCitationRows(View::CViewCitationSearch& v) {
         std::fprintf(vemo::console::ResultOutput(), "\n");
     }
     std::fflush(vemo::console::ResultOutput());
-}
-
-// The reading view's command table, as the frame shows it: "ID<TAB>enabled|disabled[<TAB>checked]".
-void DumpReadingCommands() {
-    std::vector<int> ids{16, 17, 18, 20, 32785};
-    auto range = [&](int from, int to) {
-        for (int id = from; id <= to; ++id) ids.push_back(id);
-    };
-    range(32800, 32810);
-    range(32818, 32836);
-    ids.push_back(32838);
-    range(32841, 32849);
-    ids.push_back(32870);
-    range(32900, 32912);
-    for (int id : {32923, 32926, 32927}) ids.push_back(id);
-    range(32946, 32950);
-    for (int id : {32970, 32977, 32978, 32979}) ids.push_back(id);
-    range(32983, 32988);
-    ids.push_back(33005);
-    for (int id : ids) {
-        const auto it = g_commandStates.find(static_cast<WPARAM>(id));
-        const bool enabled = it == g_commandStates.end() || it->second.first;
-        const bool checked = it != g_commandStates.end() && it->second.second;
-        std::fprintf(vemo::console::ResultOutput(), "%d\t%s%s\n", id, enabled ? "enabled" : "disabled", checked ? "\tchecked" : "");
-    }
-    std::fflush(vemo::console::ResultOutput());
-}
-
-std::string ClassOf(View::IViewCommon* view) {
-    if (!view) return "empty";
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(*view).name(), nullptr, nullptr, &status);
-    std::string out = status == 0 && name ? name : typeid(*view).name();
-    std::free(name);
-    return out;
-}
-
-std::string Guid(const std::string& text) { return text == "-" ? std::string() : text; }
-
-// One host action of a --sequence file; false for a line it does not know.
-bool RunHostAction(CWndContainer& host, const std::string& line) {
-    std::istringstream in(line);
-    std::string verb;
-    in >> verb;
-    if (verb == "show") {
-        int kind = -1;
-        std::string a, b;
-        if (!(in >> kind)) return false;
-        in >> a;
-        std::getline(in >> std::ws, b);
-        auto item = std::make_shared<SItemData>();
-        item->nType = kind;
-        if (kind == eItemScholarSearch) {
-            item->nCount = a.empty() ? -1 : std::atoi(a.c_str());
-            item->sSearchText = W(b);
-        } else {
-            item->sVunGuid = W(Guid(a));
-            item->sObjGuid = W(Guid(b));
-        }
-        host.ShowView(item.get(), nullptr);
-        return true;
-    }
-    if (verb == "close-reading") {
-        std::string lit, unit;
-        if (!(in >> lit >> unit)) return false;
-        host.CloseReadingViews(W(Guid(lit)), W(Guid(unit)));
-        return true;
-    }
-    if (verb == "notify") {
-        int type = -1;
-        std::string payload, value;
-        if (!(in >> type)) return false;
-        in >> payload;
-        std::getline(in >> std::ws, value);
-        std::shared_ptr<SNotifyData> data;
-        if (payload == "int") {
-            auto d = std::make_shared<SNotifyIntData>();
-            d->nData = std::atoi(value.c_str());
-            data = d;
-        } else if (payload == "text") {
-            auto d = std::make_shared<SNotifyWStringData>();
-            d->sData = W(value);
-            data = d;
-        } else if (!payload.empty()) {
-            return false;
-        }
-        IZyMoudle::Instance().Notify(static_cast<ENotifyType>(type), data);
-        return true;
-    }
-    return false;
-}
-
-// Runs the host actions of the file, printing the host's state after each (see --sequence).
-int RunSequence(CWndContainer& host, const std::string& file) {
-    std::ifstream in(file);
-    if (!in) {
-        std::fprintf(stderr, "vemolumio-views: cannot read %s\n", file.c_str());
-        return 1;
-    }
-    struct SSeen {
-        size_t remembered = 0;
-        int set = -1;
-        std::wstring searched;
-    };
-    std::map<View::CViewSplitLiterature*, SSeen> seen;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        if (!RunHostAction(host, line)) {
-            std::fprintf(stderr, "vemolumio-views: bad action: %s\n", line.c_str());
-            return 1;
-        }
-        for (MSG m; PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        std::string reading, remembered, set, searched;
-        auto note = [](std::string& list, const std::string& entry) { list += (list.empty() ? "" : ",") + entry; };
-        auto visit = [&](View::CViewSplitLiterature* split, const std::string& pair) {
-            SSeen& s = seen[split];
-            const auto& r = split->Remembered();
-            for (size_t i = s.remembered; i < r.size(); ++i) note(remembered, U(r[i].first) + "/" + U(r[i].second));
-            s.remembered = r.size();
-            if (split->LastSystemSet() != s.set) note(set, pair + ":" + std::to_string(split->LastSystemSet()));
-            s.set = split->LastSystemSet();
-            if (split->LastSearchText() != s.searched) note(searched, pair + ":" + U(split->LastSearchText()));
-            s.searched = split->LastSearchText();
-        };
-        for (const auto& [lit, units] : host.ReadingViews())
-            for (const auto& [unit, view] : units) {
-                const std::string pair = U(lit) + "/" + U(unit);
-                note(reading, pair);
-                if (auto* split = dynamic_cast<View::CViewSplitLiterature*>(view.get())) visit(split, pair);
-            }
-        // A dropped reading view that is still current.
-        if (auto* split = dynamic_cast<View::CViewSplitLiterature*>(host.CurrentView().get())) {
-            bool kept = false;
-            for (const auto& [lit, units] : host.ReadingViews())
-                for (const auto& [unit, view] : units) kept = kept || view.get() == split;
-            if (!kept) visit(split, "dropped");
-        }
-        std::string out = "current=" + ClassOf(host.CurrentView().get()) + " views=" + std::to_string(host.KeptViewCount()) +
-                          " reading=" + reading;
-        if (!remembered.empty()) out += " remembered=" + remembered;
-        auto* s3 = dynamic_cast<View::CViewCitationSearch*>(host.SearchView(3).get());
-        auto* s4 = dynamic_cast<View::CViewCitationSearch*>(host.SearchView(4).get());
-        if (s3 || s4)
-            out += " searches=" + std::to_string(s3 ? s3->SearchesStarted() : 0) + "," +
-                   std::to_string(s4 ? s4->SearchesStarted() : 0);
-        if (host.TabStrip().IsWindowVisible()) {
-            const auto* tab = host.TabStrip().GetItem(host.TabStrip().GetCurSel());
-            out += " tab=" + std::to_string(tab && tab->item ? tab->item->nCount : -1);
-        }
-        if (!set.empty()) out += " set=" + set;
-        if (!searched.empty()) out += " searched=" + searched;
-        vemo::console::ResultLine(out.c_str());
-    }
-    std::fflush(vemo::console::ResultOutput());
-    return 0;
-}
-
-// The search page's tabs (see --tabs).
-void DumpTabs(CWndContainer& host) {
-    auto& strip = host.TabStrip();
-    for (int i = 0; i < strip.GetItemCount(); ++i) {
-        const auto* tab = strip.GetItem(i);
-        std::fprintf(vemo::console::ResultOutput(), "tab\t%d\t%d\t%s\t%d\n", i, tab && tab->item ? tab->item->nCount : -1,
-                     tab ? U(tab->text).c_str() : "", strip.GetCurSel() == i ? 1 : 0);
-    }
-    std::fflush(vemo::console::ResultOutput());
-}
-
-// One reader event "ID ARG..." delivered to the view's sink as the reader raises it (numbers
-// as integers, or as doubles when they have a point or are "nan"); for event 7 a second
-// number is the zoom the reader takes first, as its own zoom change leaves it.
-bool DeliverReaderEvent(View::CViewLiterature& v, const std::string& text) {
-    std::istringstream in(text);
-    long id = 0;
-    if (!(in >> id)) return false;
-    std::vector<VARIANT> args;
-    for (std::string word; in >> word;) {
-        VARIANT a;
-        VariantInit(&a);
-        char* end = nullptr;
-        if (word.find_first_of(".naNeE") == std::string::npos) {
-            a.vt = VT_I4;
-            a.lVal = std::strtol(word.c_str(), &end, 10);
-        } else {
-            a.vt = VT_R8;
-            a.dblVal = std::strtod(word.c_str(), &end);
-        }
-        if (!end || *end) return false;
-        args.push_back(a);
-    }
-    if (id == 7 && args.size() == 2) {
-        IUnknown* unk = nullptr;
-        IDispatch* reader = nullptr;
-        if (SUCCEEDED(AtlAxGetControl(v.ReaderHost(), &unk)) && unk) {
-            unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&reader));
-            unk->Release();
-        }
-        if (reader) {
-            VARIANT zoom;
-            VariantInit(&zoom);
-            zoom.vt = VT_R4;
-            zoom.fltVal = static_cast<float>(args[1].vt == VT_R8 ? args[1].dblVal : args[1].lVal);
-            DISPID named = DISPID_PROPERTYPUT;
-            DISPPARAMS p{&zoom, &named, 1, 1};
-            reader->Invoke(22, IID_NULL, 0, DISPATCH_PROPERTYPUT, &p, nullptr, nullptr, nullptr);
-            reader->Release();
-        }
-        args.pop_back();
-    }
-    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-    DISPPARAMS p{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-    v.ReaderEventSink()->Invoke(static_cast<DISPID>(id), IID_NULL, 0, DISPATCH_METHOD, &p, nullptr, nullptr, nullptr);
-    return true;
 }
 
 // What --help prints, and a usage error on standard error.
@@ -781,7 +503,7 @@ int main(int argc, char** argv) {
         container.Create(top, RECT{0, 0, kWidth, kHeight});
         if (!sequence.empty()) {
             ShowWindow(top, SW_SHOW);
-            status = RunSequence(container, sequence);
+            status = demohost::RunSequence(container, sequence);
             DestroyWindow(top);
             g_container = nullptr;
             held.reset();
@@ -840,7 +562,7 @@ int main(int argc, char** argv) {
                 demohost::PumpAndPaint(top);
                 if (!vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 1;
             }
-            if (dumpRows) DumpTabs(container);
+            if (dumpRows) demohost::DumpTabs(container);
             if (!dumpRows && snap.empty() && !std::getenv("VEMO_UI_SCRIPT")) loop.Run();
             if (IsWindow(top)) DestroyWindow(top);
             g_container = nullptr;
@@ -896,7 +618,7 @@ int main(int argc, char** argv) {
             v.Relayout(rc.right, rc.bottom);
         }
         for (const std::string& e : readerEvents)
-            if (split && !DeliverReaderEvent(split->Reading(), e)) {
+            if (split && !demohost::DeliverReaderEvent(split->Reading(), e)) {
                 std::fprintf(stderr, "vemolumio-views: a reader event cannot be read: %s\n", e.c_str());
                 status = 1;
             }
@@ -943,13 +665,13 @@ int main(int argc, char** argv) {
                     if (!vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 1;
                 }
                 if (state) {
-                    PrintReadingState(split->Reading());
+                    demohost::PrintReadingState(split->Reading());
                     demohost::DumpReadingActions(split->Reading(), vemo::console::ResultOutput());
                     std::fflush(vemo::console::ResultOutput());
                 }
                 if (dumpCommands) {
                     demohost::PumpAndPaint(top);
-                    DumpReadingCommands();
+                    demohost::DumpReadingCommands(g_commandStates);
                 }
                 if (dumpPanes) demohost::DumpPanes(*split, vemo::console::ResultOutput(), picked);
             }

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "Code/VemoLumio/Demo/DemoSupport.h"
+#include "Common/Console/ResultOutput.h"
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
 #include "Code/VemoLumio/Workspace/SearchLinks.h"
 #include "Header/DocReader/DocReaderIds.h"
@@ -169,6 +171,132 @@ void DumpReadingActions(View::CViewLiterature& v, std::FILE* out) {
     std::fprintf(out, "strict_scale=%d\n", pixmill::Option("EnableStrictScale", -1));
     if (HWND box = v.TextBox()) std::fprintf(out, "text_length=%d\n", GetWindowTextLengthW(box));
     std::fprintf(out, "text_saveable=%d\n", v.TextSaveable() ? 1 : 0);
+}
+
+// The reading view's state after the open (see --state).
+void PrintReadingState(View::CViewLiterature& v) {
+    std::string buttons;
+    for (int b : v.ShownButtons()) buttons += (buttons.empty() ? "" : ",") + std::to_string(b);
+    static const char* const kShown[] = {"state", "reader", "web", "text"};
+    const View::CViewLiterature::EShown shown = v.Shown();
+    std::fprintf(vemo::console::ResultOutput(), "open_state=%d\nstate_text=%s\nbuttons=%s\npage=%d\npages=%d\nzoom=%d\nlayout=%d\nshown=%s\n", v.OpenState(),
+                shown == View::CViewLiterature::eShownState ? OneLine(v.StateText(), true).c_str() : "", buttons.c_str(),
+                v.CurrentPage(), v.PageCount(), v.ZoomPercent(), v.LayoutMode(), kShown[shown]);
+    if (shown == View::CViewLiterature::eShownReader) std::fprintf(vemo::console::ResultOutput(), "scroll=%d\n", v.ReaderScrollPos(true));
+    // The skin bars: where they are in the view, the toggle's shown button, the bar's opacity.
+    auto place = [&](HWND h) {
+        RECT rc{};
+        GetWindowRect(h, &rc);
+        MapWindowPoints(nullptr, v.GetHwnd(), reinterpret_cast<POINT*>(&rc), 2);
+        return std::to_string(rc.left) + "," + std::to_string(rc.top);
+    };
+    auto visible = [](HWND h) { return h && (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE); };
+    std::string toggle = "hidden";
+    if (visible(v.NoteToggleWindow())) {
+        toggle = place(v.NoteToggleWindow());
+        for (int id : {900080, 900081}) {
+            std::shared_ptr<Oru::ICtrlUnit> b;
+            v.NoteToggle()->FindCtrl(b, id);
+            if (b && b->IsVisible()) toggle += "," + std::to_string(id);
+        }
+    }
+    std::string bar = "hidden";
+    if (visible(v.FloatBarWindow())) {
+        BYTE alpha = 0;
+        GetLayeredWindowAttributes(v.FloatBarWindow(), nullptr, &alpha, nullptr);
+        bar = place(v.FloatBarWindow()) + "," + std::to_string(alpha);
+    }
+    std::fprintf(vemo::console::ResultOutput(), "note_toggle=%s\nfloat_bar=%s\nloading=%d\n", toggle.c_str(), bar.c_str(), visible(v.LoadingWindow()) ? 1 : 0);
+    // The view's scroll bars (and the text box's): range, page and position, or hidden.
+    auto scrollBar = [](HWND h, int b) {
+        SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+        GetScrollInfo(h, b, &si);
+        if (!(GetWindowLongW(h, GWL_STYLE) & (b == SB_VERT ? WS_VSCROLL : WS_HSCROLL))) return std::string("hidden");
+        return std::to_string(si.nMin) + "," + std::to_string(si.nMax) + "," + std::to_string(si.nPage) + "," +
+               std::to_string(si.nPos);
+    };
+    std::fprintf(vemo::console::ResultOutput(), "vscroll=%s\nhscroll=%s\n", scrollBar(v.GetHwnd(), SB_VERT).c_str(), scrollBar(v.GetHwnd(), SB_HORZ).c_str());
+    if (shown == View::CViewLiterature::eShownText) std::fprintf(vemo::console::ResultOutput(), "text_vscroll=%s\n", scrollBar(v.TextBox(), SB_VERT).c_str());
+    if (shown == View::CViewLiterature::eShownText) {
+        const int n = GetWindowTextLengthW(v.TextBox());
+        std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+        text.resize(static_cast<size_t>(GetWindowTextW(v.TextBox(), text.data(), n + 1)));
+        std::fprintf(vemo::console::ResultOutput(), "text_box=%s\nsave_button=%d\n", OneLine(text, true).c_str(), IsWindowVisible(v.SaveButton()) ? 1 : 0);
+    }
+    std::fflush(vemo::console::ResultOutput());
+}
+
+// The reading view's command table, as the frame shows it: "ID<TAB>enabled|disabled[<TAB>checked]".
+void DumpReadingCommands(const std::map<WPARAM, std::pair<bool, bool>>& states) {
+    std::vector<int> ids{16, 17, 18, 20, 32785};
+    auto range = [&](int from, int to) {
+        for (int id = from; id <= to; ++id) ids.push_back(id);
+    };
+    range(32800, 32810);
+    range(32818, 32836);
+    ids.push_back(32838);
+    range(32841, 32849);
+    ids.push_back(32870);
+    range(32900, 32912);
+    for (int id : {32923, 32926, 32927}) ids.push_back(id);
+    range(32946, 32950);
+    for (int id : {32970, 32977, 32978, 32979}) ids.push_back(id);
+    range(32983, 32988);
+    ids.push_back(33005);
+    for (int id : ids) {
+        const auto it = states.find(static_cast<WPARAM>(id));
+        const bool enabled = it == states.end() || it->second.first;
+        const bool checked = it != states.end() && it->second.second;
+        std::fprintf(vemo::console::ResultOutput(), "%d\t%s%s\n", id, enabled ? "enabled" : "disabled", checked ? "\tchecked" : "");
+    }
+    std::fflush(vemo::console::ResultOutput());
+}
+
+// One reader event "ID ARG..." delivered to the view's sink as the reader raises it (numbers
+// as integers, or as doubles when they have a point or are "nan"); for event 7 a second
+// number is the zoom the reader takes first, as its own zoom change leaves it.
+bool DeliverReaderEvent(View::CViewLiterature& v, const std::string& text) {
+    std::istringstream in(text);
+    long id = 0;
+    if (!(in >> id)) return false;
+    std::vector<VARIANT> args;
+    for (std::string word; in >> word;) {
+        VARIANT a;
+        VariantInit(&a);
+        char* end = nullptr;
+        if (word.find_first_of(".naNeE") == std::string::npos) {
+            a.vt = VT_I4;
+            a.lVal = std::strtol(word.c_str(), &end, 10);
+        } else {
+            a.vt = VT_R8;
+            a.dblVal = std::strtod(word.c_str(), &end);
+        }
+        if (!end || *end) return false;
+        args.push_back(a);
+    }
+    if (id == 7 && args.size() == 2) {
+        IUnknown* unk = nullptr;
+        IDispatch* reader = nullptr;
+        if (SUCCEEDED(AtlAxGetControl(v.ReaderHost(), &unk)) && unk) {
+            unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&reader));
+            unk->Release();
+        }
+        if (reader) {
+            VARIANT zoom;
+            VariantInit(&zoom);
+            zoom.vt = VT_R4;
+            zoom.fltVal = static_cast<float>(args[1].vt == VT_R8 ? args[1].dblVal : args[1].lVal);
+            DISPID named = DISPID_PROPERTYPUT;
+            DISPPARAMS p{&zoom, &named, 1, 1};
+            reader->Invoke(22, IID_NULL, 0, DISPATCH_PROPERTYPUT, &p, nullptr, nullptr, nullptr);
+            reader->Release();
+        }
+        args.pop_back();
+    }
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPPARAMS p{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    v.ReaderEventSink()->Invoke(static_cast<DISPID>(id), IID_NULL, 0, DISPATCH_METHOD, &p, nullptr, nullptr, nullptr);
+    return true;
 }
 
 }  // namespace demohost

@@ -5,6 +5,7 @@
 // box and saving it (docs/tools.md).
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,5 +39,15 @@ void FinishReadingSteps(const ReadingSteps& steps);
 // program, and the literature of the last one), `strict_scale=` (the engine's "EnableStrictScale"),
 // `text_length=` and `text_saveable=` lines.
 void DumpReadingActions(View::CViewLiterature& v, std::FILE* out);
+
+// The state after the open: open_state=, state_text=, buttons=, page=, pages=, zoom=, layout=,
+// shown=, and for what is shown its scroll, bars and text box lines (see --state).
+void PrintReadingState(View::CViewLiterature& v);
+// The reading view's command table as the frame shows it from the states it was told
+// (WM_USER+1004 enabled, WM_USER+1003 checked): "ID<TAB>enabled|disabled[<TAB>checked]".
+void DumpReadingCommands(const std::map<WPARAM, std::pair<bool, bool>>& states);
+// One reader event "ID ARG..." delivered to the view's sink as the reader raises it; false
+// for a text that is not one.
+bool DeliverReaderEvent(View::CViewLiterature& v, const std::string& text);
 
 }  // namespace demohost
