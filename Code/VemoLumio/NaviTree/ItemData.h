@@ -61,6 +61,18 @@ struct SItemData : std::enable_shared_from_this<SItemData> {
     std::weak_ptr<SItemData> wpParentItem;
 };
 
+// The unit's literature as a reading item opened at the note: no count, the note as the target.
+inline std::shared_ptr<SItemData> LiteratureAtNoteItem(const std::wstring& unit, const std::wstring& literature,
+                                                       const std::wstring& note) {
+    auto item = std::make_shared<SItemData>();
+    item->nType = eItemLiterature;
+    item->sVunGuid = unit;
+    item->sObjGuid = literature;
+    item->nCount = -1;
+    item->sTarget = note;
+    return item;
+}
+
 // The built-in units' GUIDs.
 inline constexpr wchar_t kTempReadGuid[] = L"TempRead";
 inline constexpr wchar_t kBrowserImportGuid[] = L"BroswerImport";

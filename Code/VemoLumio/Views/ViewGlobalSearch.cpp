@@ -175,13 +175,7 @@ void CViewGlobalSearch::OnNoteJumpFulltext(std::wstring sVunGuid, std::wstring s
     INetCourier& net = INetCourier::Instance();
     if (!folders.empty()) {
         net.OperationCollect(58, L"");
-        auto item = std::make_shared<SItemData>();
-        item->nType = eItemLiterature;
-        item->sObjGuid = note->sLiterGuid;
-        item->sVunGuid = sVunGuid;
-        item->nCount = -1;
-        item->sTarget = sNoteGuid;
-        CGlobalRes::Instance().SendNotifyToFrame(item, 0, true);
+        CGlobalRes::Instance().SendNotifyToFrame(LiteratureAtNoteItem(sVunGuid, note->sLiterGuid, sNoteGuid), 0, true);
         return;
     }
     // A source address that is no web address is not opened: it is as good as none.

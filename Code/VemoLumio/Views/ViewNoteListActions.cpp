@@ -374,13 +374,7 @@ bool CViewNoteList::OpenNoteSource(const std::wstring& noteId, const std::wstrin
     }
     if (!folders.empty() && !note->sLiterGuid.empty()) {
         INetCourier::Instance().OperationCollect(58, L"");
-        auto show = std::make_shared<SItemData>();
-        show->nType = eItemLiterature;
-        show->sObjGuid = note->sLiterGuid;
-        show->sVunGuid = unitGuid;
-        show->nCount = -1;
-        show->sTarget = noteId;
-        CGlobalRes::Instance().SendNotifyToFrame(show, 0, true);
+        CGlobalRes::Instance().SendNotifyToFrame(LiteratureAtNoteItem(unitGuid, note->sLiterGuid, noteId), 0, true);
         return true;
     }
     if (!note->sNoteSource.empty() && OpenableSource(note->sNoteSource)) {
