@@ -9,9 +9,11 @@
 #include <set>
 #include <string>
 
+#include "Common/Fonts/FontFamilies.h"
+
 namespace shapecraft {
 
-enum : unsigned { kChineseFonts = 1, kWesternFonts = 2 };
+enum : unsigned { kChineseFonts = vemo::fonts::kChineseFaces, kWesternFonts = vemo::fonts::kWesternFaces };
 std::shared_ptr<std::set<std::wstring>> GetFontNames(unsigned kinds);
 
 }  // namespace shapecraft

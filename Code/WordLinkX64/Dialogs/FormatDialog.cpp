@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "Code/WordLinkX64/Dialogs/AddinDialogs.h"
+#include "Common/Fonts/FontFamilies.h"
 #include "Header/CiteForge/FontSizes.h"
 #include "Header/CiteForge/StyleFile.h"
 #include "Header/CiteForge/StyleText.h"
@@ -30,22 +31,6 @@ namespace {
 
 // A default style is a few kilobytes; anything of megabytes is not one.
 constexpr std::uintmax_t kMaxDefaultStyleBytes = 4u * 1024 * 1024;
-
-struct FontCollect {
-    int kind;
-    std::set<std::wstring>* names;
-};
-
-int CALLBACK OnFontFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM param) {
-    auto* c = reinterpret_cast<FontCollect*>(param);
-    const std::wstring face = font->lfFaceName;
-    if (face.empty() || face[0] == L'@') return 1;
-    const bool trueType = (type & TRUETYPE_FONTTYPE) != 0;
-    if ((c->kind & 1) && ((trueType && font->lfCharSet == GB2312_CHARSET) || font->lfCharSet == CHINESEBIG5_CHARSET))
-        c->names->insert(face);
-    if ((c->kind & 2) && trueType && font->lfCharSet == ANSI_CHARSET) c->names->insert(face);
-    return 1;
-}
 
 void Fill(HWND combo, const std::set<std::wstring>& names) {
     for (const std::wstring& n : names) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n.c_str()));
@@ -96,15 +81,7 @@ std::shared_ptr<const std::set<std::wstring>> GetFontFaceNames(int kind) {
     std::lock_guard<std::mutex> hold(lock);
     auto& set = sets[kind];
     if (!set) {
-        auto names = std::make_shared<std::set<std::wstring>>();
-        HWND desktop = GetDesktopWindow();
-        HDC dc = GetDC(desktop);
-        LOGFONTW want{};
-        want.lfCharSet = DEFAULT_CHARSET;
-        FontCollect collect{kind, names.get()};
-        EnumFontFamiliesExW(dc, &want, OnFontFace, reinterpret_cast<LPARAM>(&collect), 0);
-        ReleaseDC(desktop, dc);
-        set = names;
+        set = std::make_shared<const std::set<std::wstring>>(vemo::fonts::CollectFaceNames(static_cast<unsigned>(kind)));
     }
     return set;
 }
