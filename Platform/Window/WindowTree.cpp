@@ -409,6 +409,9 @@ BOOL DestroyWindow(HWND hWnd) {
         return FALSE;
     }
     std::vector<HWND> owned;
+    // An active top-level window gives the activation back to its owner, as hiding it does
+    // (the owner of a modal window is enabled again before the window goes).
+    const bool wasActive = w->TopLevel() && GetActiveWindow() == hWnd;
     {
         std::unique_lock<std::shared_mutex> g(S().lock);
         if (w->destroying) return TRUE;
@@ -420,8 +423,11 @@ BOOL DestroyWindow(HWND hWnd) {
     }
     for (HWND o : owned) DestroyWindow(o);
     SetPaintPending(*w->queue, hWnd, false);
+    const HWND owner = w->owner;
     SendDestroy(hWnd);
     FreeTree(hWnd);
+    if (wasActive && !GetActiveWindow() && owner && IsWindowVisible(owner) && IsWindowEnabled(owner))
+        ActivateWindow(owner, WA_ACTIVE);
     return TRUE;
 }
 

@@ -136,6 +136,33 @@ TEST_F(InputTest, AClickIntoAnInactiveWindowActivatesItAfterHitTestAndBeforeTheC
                                                  WM_MOUSEMOVE}));
 }
 
+// A modal window's end: the active owned window destroyed gives the activation back to its
+// owner (enabled again before), so keys and the next commands reach the owner; a disabled
+// owner is not activated, and destroying an inactive window leaves the activation alone.
+TEST_F(InputTest, DestroyingTheActiveOwnedWindowActivatesItsOwner) {
+    HWND owner = Top(L"InputPlain", 0, 0, 100, 100);
+    HWND other = Top(L"InputPlain", 300, 0, 100, 100, WS_POPUP, SW_SHOWNOACTIVATE);
+    for (bool enabledAgain : {true, false}) {
+        HWND modal = CreateWindowExW(0, L"InputPlain", L"", WS_POPUP, 100, 0, 100, 100, owner, nullptr, nullptr, nullptr);
+        EnableWindow(owner, FALSE);
+        ShowWindow(modal, SW_SHOW);
+        Pump();
+        ASSERT_EQ(GetActiveWindow(), modal);
+        if (enabledAgain) EnableWindow(owner, TRUE);
+        g_seen.clear();
+        DestroyWindow(modal);
+        Pump();
+        EXPECT_EQ(GetActiveWindow(), enabledAgain ? owner : nullptr);
+        if (enabledAgain) EXPECT_EQ(GetFocus(), owner);
+    }
+    EnableWindow(owner, TRUE);
+    SetActiveWindow(owner);
+    HWND idle = CreateWindowExW(0, L"InputPlain", L"", WS_POPUP, 100, 0, 100, 100, other, nullptr, nullptr, nullptr);
+    ShowWindow(idle, SW_SHOWNOACTIVATE);
+    DestroyWindow(idle);
+    EXPECT_EQ(GetActiveWindow(), owner);
+}
+
 TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskAndWithinTimeAndDistance) {
     HWND dbl = Top(L"InputDbl", 0, 200, 100, 100);
     HWND plain = Top(L"InputPlain", 200, 200, 100, 100);
