@@ -323,12 +323,14 @@ LRESULT CDlgHtmlOper::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     unsigned code = 0;
     if (ParseWindowId(&caller, &code))
         ::PostMessageW(caller, RegisterWindowMessageW(L"InitPaperSubmitWnd"), code, reinterpret_cast<LPARAM>(m_hWnd));
+    ConnectStyleEditor();
     // The page is loaded: its document completes once the loop runs.
     PostMessage(kDocumentCompleteMessage, 0, 0);
     return 0;
 }
 
 LRESULT CDlgHtmlOper::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
+    DisconnectStyleEditor();
     KeepHandOn();
     RemoveKeyboardHook();
     HookedDialogs().erase(m_hWnd);

@@ -28,6 +28,10 @@
 //    first sends WM_COPYDATA with the selected journal's file at that position (its path,
 //    NUL included, data word the code; only a file below the product folder); a position past
 //    the journal's files keeps the dialog open ("选择的期刊没有样式文件" for style files).
+//  - While its window lives the dialog's sink is connected to the process's style editor (when
+//    one can be made): a name given to a new style is refused ("样式名称重复，请重新输入样式名称！")
+//    when a self-defined journal of the personal list ("DB:local:SDJ") has that "p_cname"; a
+//    name another sink refused already is left refused without a second box.
 //  - CopyFinishNotify may run on any thread: it logs and posts WM_USER + 105 to the dialog.
 //  - The page file is refused (the error page shows) when another account can write it.
 
@@ -38,6 +42,8 @@
 #include <string>
 #include <vector>
 
+#include "Header/ShapeCraft/IStyleEditObj.h"
+#include "Platform/Com/DispEvent.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Html/HtmlElements.h"
 #include "Platform/Html/PageView.h"
@@ -58,7 +64,9 @@ enum : int {
     kUsageExport = 207, kUsageImport = 208, kUsageWrite = 217,
 };
 
-class CDlgHtmlOper : public CWindowImpl<CDlgHtmlOper>, public vemo::platform::html::PageEventHandler {
+class CDlgHtmlOper : public CWindowImpl<CDlgHtmlOper>,
+                     public vemo::platform::html::PageEventHandler,
+                     public IDispEventSimpleImpl<1, CDlgHtmlOper, &DIID__IStyleEditObjEvents> {
 public:
     DECLARE_WND_CLASS_EX(L"VemoManuscriptDialog", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_BTNFACE)
 
@@ -159,6 +167,16 @@ public:
     };
     static void SetObserver(Observer* observer);
 
+    // The style editor's question whether a new style may take the name.
+    void IsNewFileNameValid(BSTR newName, VARIANT_BOOL* valid);
+    // Whether the sink is connected to the style editor now.
+    bool StyleEditorConnected() const { return m_styleEditor != nullptr; }
+
+    BEGIN_SINK_MAP(CDlgHtmlOper)
+    SINK_ENTRY_INFO(1, DIID__IStyleEditObjEvents, DISPID_IsNewFileNameValid, &CDlgHtmlOper::IsNewFileNameValid,
+                    &kNameEventInfo)
+    END_SINK_MAP()
+
     BEGIN_MSG_MAP(CDlgHtmlOper)
         MESSAGE_HANDLER(WM_CREATE, OnCreate)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
@@ -202,6 +220,8 @@ private:
     void BringToFront();
     void OfferNewPublication();
     void OnListTimer();
+    void ConnectStyleEditor();
+    void DisconnectStyleEditor();
     void InstallKeyboardHook();
     void RemoveKeyboardHook();
     bool OnKeyDown(WPARAM key, LPARAM data);
@@ -230,6 +250,8 @@ private:
     bool m_modal = false, m_ended = false, m_documentDone = false;
     unsigned m_result = IDCANCEL;
     HHOOK m_hook = nullptr;
+    IStyleEditObj* m_styleEditor = nullptr;  // counted while the sink is connected to it
+    static inline _ATL_FUNC_INFO kNameEventInfo = {CC_STDCALL, VT_EMPTY, 2, {VT_BSTR, VT_BYREF | VT_BOOL}};
     std::set<std::string> m_checked;
     std::shared_ptr<CHtmlTableDataTool> m_tool;
     std::vector<std::shared_ptr<CHtmlTableDataTool>> m_connected;

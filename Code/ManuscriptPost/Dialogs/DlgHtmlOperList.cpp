@@ -340,6 +340,9 @@ void CDlgHtmlOper::OnSort(PageNode* header, const std::string& id) {
 
 void CDlgHtmlOper::OnTableLink(const std::string& id) {
     if (!m_tool) return;
+    // The action's windows (the style editor) are modal over this dialog, which is active again
+    // when they end.
+    m_tool->m_hOwner = m_hWnd;
     RemoveKeyboardHook();
     m_tool->OnLinkClick(id, [this](std::shared_ptr<std::string> style, std::shared_ptr<std::string> name) {
         return AddJournalFromStyle(style, name);

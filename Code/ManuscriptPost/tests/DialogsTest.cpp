@@ -6,13 +6,17 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include "Code/ManuscriptPost/Data/Utilities.h"
 #include "Code/ManuscriptPost/tests/ProductFolder.h"
+#include "Code/ManuscriptPost/tests/StyleEditorPlaces.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
+#include "tests/webservice/CloudGateWebDouble.h"
 
 namespace vemo::test {
 namespace {
@@ -91,6 +95,11 @@ protected:
     void TearDown() override {
         for (pid_t pid : ProgramsOfRoot("ManuscriptPost"))
             if (!ProcessEndsWithin(pid, 5000)) ADD_FAILURE() << "server " << pid << " left running", kill(pid, SIGKILL);
+        // The web-access program a dialog's usage report started.
+        for (pid_t pid : ProgramsOfRoot("CloudGate")) {
+            kill(pid, SIGTERM);
+            if (!ProcessEndsWithin(pid, 10000)) kill(pid, SIGKILL);
+        }
     }
     static void Edit(const std::string& table, const std::string& script) {
         WriteFile(Root() / "edit.txt", script);
@@ -109,12 +118,18 @@ protected:
                           {{{"VEMO_UI_SCRIPT", (Root() / "host-script.txt").string()},
                             {"VEMO_UI_TRACE", (Root() / "host-trace.txt").string()}}});
         std::vector<std::string> lines;
-        for (std::string line; host.ReadLine(&line, std::chrono::seconds(60));) {
+        bool closed = false;
+        for (std::string line; !closed && host.ReadLine(&line, std::chrono::seconds(60));) {
             if (line.rfind("call ", 0) == 0) continue;  // the web-access process's own
             lines.push_back(line);
-            if (line.rfind("closed ", 0) == 0) break;
+            closed = line.rfind("closed ", 0) == 0;
         }
-        EXPECT_EQ(host.Wait(), 0) << (lines.empty() ? std::string() : lines.back());
+        if (!closed) {  // a dialog the script left open: the host would wait for the user
+            ADD_FAILURE() << "the dialog did not end: " << (lines.empty() ? std::string() : lines.back());
+            host.Kill();
+            return lines;
+        }
+        EXPECT_EQ(host.Wait(), 0) << lines.back();
         return lines;
     }
     static std::string Center(const Element& e) {
@@ -392,6 +407,30 @@ TEST_F(Dialogs, ALinkOfTheTableRunsItsJournalAction) {
     EXPECT_NE(boxes.find("打开失败\tShapeCraft.dll 没注册！"), std::string::npos) << boxes;
 }
 
+// The style editor, registered for the root, asks the open list whether a style saved as a new
+// file may take its name: the name of a self-defined journal of the list is refused with the
+// box and nothing is saved; another name is saved and becomes a journal of the list.
+TEST_F(Dialogs, ANewStyleCannotTakeTheNameOfASelfDefinedJournal) {
+    int status = -1;
+    ASSERT_EQ(ProgramOutput("vemo-regsvr", {(BinDir() / "libShapeCraft.so").string()}, &status),
+              "DllRegisterServer 0x00000000\n");
+    fs::copy_file(BinDir().parent_path() / "share" / "DefaultStyle" / "国标7714-2005.els",
+                  ProductDir() / "unzip" / "E2" / "ST" / "b.els", fs::copy_options::overwrite_existing);
+    const fs::path saved = Root() / "新样式.els";
+    fs::remove(Root() / "messagebox.log");
+    const auto out = Host({"--click", "download:2|@ST:b.els|@"}, EditorSaveAs("北京学报") + "answer IDOK\n" +
+                                                                    EditorSaveAs("新样式") + "answer " + saved.string() +
+                                                                    "\nclose\nclose\n");
+    EXPECT_EQ(out.back(), "closed 2") << ReadFile(Root() / "host-trace.txt");
+    const std::string boxes = ReadFile(Root() / "messagebox.log");
+    const std::string refused = "提示\t样式名称重复，请重新输入样式名称！\t0x00000000";
+    const size_t first = boxes.find(refused);
+    EXPECT_NE(first, std::string::npos) << boxes;
+    EXPECT_EQ(boxes.find(refused, first + 1), std::string::npos) << boxes;
+    EXPECT_TRUE(fs::exists(saved));
+    EXPECT_EQ(Sqlite(ProductDir() / "sdjlocal.db", "select p_cname from local_sdj where p_id > 3;"), "新样式\n");
+}
+
 TEST_F(Dialogs, WriteAndSubmitNeedASelectedRow) {
     for (const char* command : {"ID_BEGIN_WRITE", "ID_BEGIN_SUBMIT"}) {
         fs::remove(Root() / "messagebox.log");
@@ -399,6 +438,52 @@ TEST_F(Dialogs, WriteAndSubmitNeedASelectedRow) {
         EXPECT_EQ(out.back(), "closed 2") << command;
         EXPECT_NE(ReadFile(Root() / "messagebox.log").find("请选择一条记录"), std::string::npos) << command;
     }
+}
+
+// The usage record of each command of the list, reported by the dialog's process through the
+// web-access program it starts on demand and received by the web service: one per command.
+TEST_F(Dialogs, EachCommandReportsItsUsageCodeToTheWebService) {
+    CloudGateWebDouble web;
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<std::string> codes;
+    web.Server().Route("/PelagoAction", [&](const HttpRequest& r) {
+        const size_t at = r.body.find("opr=");
+        std::lock_guard<std::mutex> g(lock);
+        codes.push_back(at == std::string::npos ? r.body : r.body.substr(at + 4, r.body.find('&', at) - at - 4));
+        arrived.notify_all();
+        return HttpResponse::Answer(200, "ok", "text/plain");
+    });
+    web.Install();
+    // Each command as it runs without a selected or checked row, what it shows answered.
+    const struct {
+        const char* command;
+        const char* code;
+        const char* script;
+    } commands[] = {
+        {"ID_BEGIN_SUBMIT", "202", "answer IDOK\n"},     // "请选择一条记录"
+        {"ID_DEL_ITEM", "203", ""},
+        {"ID_DEL_CHECK_ITEM", "203", ""},
+        {"ID_ADD_ITEM", "204", "close\n"},               // the journal library
+        {"ID_NEW_ITEM", "205", "answer IDOK\n"},         // no publication page configured
+        {"ID_EDIT_ITEM", "206", "answer IDOK\n"},
+        {"ID_EXPORT_ITEM", "207", "answer IDCANCEL\n"},  // the file dialog
+        {"ID_IMPOTR_ITEM", "208", "answer IDCANCEL\n"},
+        {"ID_BEGIN_WRITE", "217", "answer IDOK\n"},
+        {"ID_SAVE_HTML", nullptr, "answer IDCANCEL\n"},  // reports nothing
+        {"row:1", nullptr, ""},
+    };
+    std::vector<std::string> want;
+    for (const auto& c : commands) {
+        EXPECT_EQ(Host({"--click", c.command}, std::string(c.script) + "close\n").back(), "closed 2") << c.command;
+        if (!c.code) continue;
+        want.push_back(c.code);
+        std::unique_lock<std::mutex> g(lock);
+        EXPECT_TRUE(arrived.wait_for(g, std::chrono::seconds(30), [&] { return codes.size() >= want.size(); }))
+            << c.command;
+    }
+    std::lock_guard<std::mutex> g(lock);
+    EXPECT_EQ(codes, want);
 }
 
 TEST_F(Dialogs, KeysThatWouldNavigateNeverReachThePageAndClipboardKeysWork) {

@@ -20,6 +20,7 @@
 #include "Code/ManuscriptPost/Dialogs/SubmitCentreLoginDlg.h"
 #include "Code/ManuscriptPost/Dialogs/TaskDialog.h"
 #include "Code/ManuscriptPost/tests/ProductFolder.h"
+#include "Code/ManuscriptPost/tests/StyleEditorPlaces.h"
 #include "Common/CipherDb/CipherDb.h"
 #include "Platform/Com/ErrorInfo.h"
 #include "Platform/Text/Unicode.h"
@@ -372,13 +373,6 @@ void PlayScript(const std::string& script) {
     setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
 }
 
-// Places in the style editor's frame (dialog units of its font, base units 7 x 14): the page
-// area at 129,6 and the button row at 301 with "保存为文件" at 140.
-int Px(int du) { return (du * 7 + 2) / 4; }
-const int kEditorPageX = Px(129), kEditorPageY = Px(6);
-const int kEditorButtonY = Px(301 + 7), kEditorSaveAsX = Px(140 + 25);
-std::string EditorClick(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
-
 // The style editor: first not registered, then registered in the root's registry and made by
 // its ProgID; its refusals reach the "打开失败" box, a real style opens the editor.
 TEST_F(Actions, StyleChoicesGoToTheRegisteredStyleEditor) {
@@ -406,9 +400,7 @@ TEST_F(Actions, StyleChoicesGoToTheRegisteredStyleEditor) {
     setenv("VEMO_UI_TRACE", trace.c_str(), 1);
     // One script for the process: the first run is closed, the second saves under a new name.
     const fs::path saved = Root() / "新样式.els";
-    PlayScript("close\n" + EditorClick(kEditorPageX + Px(66 + 90), kEditorPageY + Px(20 + 7)) +
-               "key End\nkey shift+Home\ntype 新样式\n" + EditorClick(kEditorSaveAsX, kEditorButtonY) + "answer " +
-               saved.string() + "\n");
+    PlayScript("close\n" + EditorSaveAs("新样式") + "answer " + saved.string() + "\n");
     tool.OnLinkClick("ID_STYLE_2", result);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(calls, 0);
