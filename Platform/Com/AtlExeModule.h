@@ -16,8 +16,10 @@
 //   REGCLS_SUSPENDED) and resumes them; calls from clients are served on the thread that runs
 //   WinMain, delivered as messages of a hidden window (so modal loops serve them as well).
 // - The lock count (objects and LockServer) is kept with CoAddRefServerProcess; when the last
-//   lock goes, a monitor thread waits m_dwTimeOut ms and, unless a new lock came meanwhile, posts
-//   WM_QUIT to that thread (a server that no client called in its first 5 s ends so as well). PostMessageLoop revokes the class objects.
+//   lock goes, a monitor thread waits m_dwTimeOut ms and, unless a new lock came meanwhile, has
+//   that thread suspend the class objects and post itself WM_QUIT (a server that no client
+//   called in its first 5 s ends so as well); a client whose object was not made by then is
+//   refused and starts another server. PostMessageLoop revokes the class objects.
 //
 // T may define `static HRESULT UpdateRegistryAppId(BOOL)` (DECLARE_REGISTRY_APPID_RESOURCEID).
 
@@ -161,6 +163,7 @@ public:
 
 private:
     static constexpr UINT kServeMessage = WM_APP + 0x3C0;
+    static constexpr UINT kIdleMessage = WM_APP + 0x3C1;  // wParam: the generation idle since
 
     HRESULT PerUser(bool doRegister) {
         AtlSetPerUserRegistration(true);
@@ -185,7 +188,25 @@ private:
     }
 
 
+    // On the main thread, where every client's object is made: a server still idle since
+    // `idle` withdraws its classes and ends. An opening served before this took a lock (the
+    // server stays); one served after finds the classes withdrawn and is refused, and its
+    // client starts another server.
+    void EndIfStillIdle(unsigned long long idle) {
+        {
+            std::lock_guard<std::mutex> g(m_monitorLock);
+            if (m_stop || m_generation != idle) return;
+        }
+        CoSuspendClassObjects();
+        PostThreadMessageW(m_dwMainThreadID, WM_QUIT, 0, 0);
+    }
+
     static LRESULT CALLBACK CallWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg == kIdleMessage) {
+            if (auto* self = reinterpret_cast<CAtlExeModuleT*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+                self->EndIfStillIdle(static_cast<unsigned long long>(wp));
+            return 0;
+        }
         if (msg == kServeMessage) {
             // One call per message: a modal loop that this call ends stops before the next.
             if (vemo::platform::com::ServeOneRemoteCall()) PostMessageW(hwnd, kServeMessage, 0, 0);
@@ -202,6 +223,7 @@ private:
         wc.lpszClassName = L"VemoComServerCalls";
         RegisterClassW(&wc);
         m_callWindow = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        SetWindowLongPtrW(m_callWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         HWND window = m_callWindow;
         vemo::platform::com::SetRemoteCallNotifier([window] { PostMessageW(window, kServeMessage, 0, 0); });
     }
@@ -224,9 +246,10 @@ private:
                 if (m_wake.wait_for(g, std::chrono::milliseconds(wait),
                                     [&] { return m_stop || m_generation != idle; }))
                     continue;
-                // Nothing took a lock while it waited: the server ends.
+                // Nothing took a lock while it waited: the server ends, unless an object was
+                // made on the main thread meanwhile (see EndIfStillIdle).
                 m_idleSince = 0;
-                PostThreadMessageW(m_dwMainThreadID, WM_QUIT, 0, 0);
+                PostMessageW(m_callWindow, kIdleMessage, static_cast<WPARAM>(idle), 0);
             }
         });
     }

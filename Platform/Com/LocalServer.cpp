@@ -6,7 +6,9 @@
 // to VEMO_ROOT/com/servers.log: a server outlives its first client and must not hold that
 // client's pipes open. It runs in a process group of its own. A program that ends before it
 // publishes the class, or that has not published it after 30 s (then it is killed), gives
-// CO_E_SERVER_EXEC_FAILURE.
+// CO_E_SERVER_EXEC_FAILURE. A running server that is ending (it refuses the opening with
+// CO_E_SERVER_STOPPING or drops it) counts as none: another is started, as the system's service
+// control manager does.
 
 #include "Platform/System/SpawnAttributes.h"
 #include "Platform/Com/Activation.h"
@@ -36,6 +38,8 @@ extern char** environ;
 namespace {
 
 constexpr auto kStartWait = std::chrono::seconds(30);
+// Servers one activation starts at most when the ones it meets are ending.
+constexpr int kMaxStarts = 3;
 
 std::wstring LocalServerCommand(REFCLSID clsid) {
     wchar_t id[40];
@@ -97,39 +101,45 @@ bool HasLocalServer(REFCLSID clsid) { return !LocalServerCommand(clsid).empty();
 HRESULT CreateLocalInstance(REFCLSID clsid, REFIID riid, void** ppv) {
     *ppv = nullptr;
     IDispatch* proxy = nullptr;
-    HRESULT hr = OpenClassObject(clsid, &proxy);
-    if (hr == MK_E_UNAVAILABLE) {
-        const std::wstring command = LocalServerCommand(clsid);
-        if (command.empty()) return REGDB_E_CLASSNOTREG;
-        const pid_t pid = Start(ServerArguments(command));
-        if (pid <= 0) return CO_E_SERVER_EXEC_FAILURE;
-        const auto deadline = std::chrono::steady_clock::now() + kStartWait;
-        auto pause = std::chrono::milliseconds(1);
-        bool ended = false;
-        while (true) {
+    const auto deadline = std::chrono::steady_clock::now() + kStartWait;
+    auto pause = std::chrono::milliseconds(1);
+    pid_t started = -1;   // the server this call started, while it runs
+    int starts = 0;
+    bool stopping = false;  // a server that was ending was met
+    HRESULT hr;
+    while (true) {
+        hr = OpenClassObject(clsid, &proxy);
+        // A server that decided to end refuses the opening or drops it; one that ended leaves
+        // nothing to open: either way another server is wanted.
+        const bool ending = hr == CO_E_SERVER_STOPPING || hr == RPC_E_DISCONNECTED;
+        if (hr != MK_E_UNAVAILABLE && !ending) break;
+        stopping = stopping || ending;
+        if (started > 0 && waitpid(started, nullptr, WNOHANG) == started) {
+            // It may have ended because another server of the class was quicker, or one that
+            // was ending still held the class's name.
+            started = -1;
             hr = OpenClassObject(clsid, &proxy);
-            if (hr != MK_E_UNAVAILABLE) break;
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                // It may have ended because another server of the class was quicker.
-                ended = true;
-                hr = OpenClassObject(clsid, &proxy);
-                break;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) break;
-            std::this_thread::sleep_for(pause);
-            if (pause < std::chrono::milliseconds(20)) pause *= 2;
+            if (hr != MK_E_UNAVAILABLE && hr != CO_E_SERVER_STOPPING && hr != RPC_E_DISCONNECTED) break;
+            if (!stopping || starts >= kMaxStarts) return CO_E_SERVER_EXEC_FAILURE;
         }
-        if (hr == MK_E_UNAVAILABLE) {
-            if (!ended) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
+        if (started <= 0) {
+            const std::wstring command = LocalServerCommand(clsid);
+            if (command.empty()) return starts ? CO_E_SERVER_EXEC_FAILURE : REGDB_E_CLASSNOTREG;
+            started = Start(ServerArguments(command));
+            if (started <= 0) return CO_E_SERVER_EXEC_FAILURE;
+            ++starts;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(started, SIGKILL);
+            waitpid(started, nullptr, 0);
             return CO_E_SERVER_EXEC_FAILURE;
         }
-        // The server lives on after this call: its end is collected here, not left a zombie.
-        std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+        std::this_thread::sleep_for(pause);
+        if (pause < std::chrono::milliseconds(20)) pause *= 2;
     }
+    // A server started here lives on after this call: its end is collected here, not left a
+    // zombie.
+    if (started > 0) std::thread([started] { waitpid(started, nullptr, 0); }).detach();
     if (FAILED(hr)) return hr;
     hr = proxy->QueryInterface(riid, ppv);
     proxy->Release();

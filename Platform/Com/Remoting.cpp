@@ -435,7 +435,9 @@ void ServeConnection(int fd, std::shared_ptr<Publication> pub) {
     if (ReadFrame(fd, &type, &payload) && type == kOpen && payload.empty()) {
         OnUiThread([&] {
             IDispatch* root = nullptr;
-            made = pub->make(&root);
+            // A publication withdrawn meanwhile (a server that decided to end, on this same
+            // thread) makes nothing: its caller looks for another publisher.
+            made = pub->stopping ? CO_E_SERVER_STOPPING : pub->make(&root);
             if (SUCCEEDED(made) && !root) made = E_NOINTERFACE;
             if (SUCCEEDED(made)) {
                 c->objects[0] = {root, 1};
@@ -1009,6 +1011,17 @@ HRESULT CoResumeClassObjects() {
     for (auto& [cookie, e] : g_classes)
         if (!e.publication && FAILED(PublishClass(e))) hr = CO_E_OBJISREG;
     return hr;
+}
+
+HRESULT CoSuspendClassObjects() {
+    std::vector<DWORD> publications;
+    {
+        std::lock_guard<std::mutex> lock(g_classMutex);
+        for (auto& [cookie, e] : g_classes)
+            if (e.publication) publications.push_back(e.publication), e.publication = 0;
+    }
+    for (DWORD publication : publications) Withdraw(publication);
+    return S_OK;
 }
 
 HRESULT CoRevokeClassObject(DWORD cookie) {

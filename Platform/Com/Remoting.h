@@ -8,6 +8,7 @@
 //   CoResumeClassObjects runs, withdrawn by CoRevokeClassObject): each caller (CoCreateInstance
 //   with CLSCTX_LOCAL_SERVER, see ClassTable.h) gets a new object of the class, made on the
 //   UI thread by the class object's CreateInstance(IID_IDispatch); a failure comes back as it is.
+//   A server that ends suspends them first (CoSuspendClassObjects) on that same thread.
 //
 // - The publishing process serves each connection on a thread of its own, but runs every call
 //   on its UI thread, one at a time: the thread waits on RemoteCallEvent() in its message loop
@@ -55,6 +56,10 @@
 #define CO_E_SERVER_EXEC_FAILURE ((HRESULT)0x80080005L)
 #endif
 
+#ifndef CO_E_SERVER_STOPPING
+#define CO_E_SERVER_STOPPING ((HRESULT)0x80080008L)
+#endif
+
 #ifndef MK_E_UNAVAILABLE
 #define MK_E_UNAVAILABLE ((HRESULT)0x800401E3L)
 #endif
@@ -75,6 +80,10 @@ HRESULT RevokeActiveObject(DWORD cookie, void* reserved);
 // running process of the same VEMO_ROOT serves the class already.
 HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* unk, DWORD context, DWORD flags, DWORD* cookie);
 HRESULT CoResumeClassObjects();
+// Withdraws every class object of the process until CoResumeClassObjects: no new caller
+// reaches them, and a caller already connected whose object is not made yet gets
+// CO_E_SERVER_STOPPING (activation then starts another server, see ClassTable.h).
+HRESULT CoSuspendClassObjects();
 HRESULT CoRevokeClassObject(DWORD cookie);
 // The server process's count of references (the exe module keeps its lock count with it).
 ULONG CoAddRefServerProcess();

@@ -473,6 +473,55 @@ TEST_F(LocalServerTest, MalformedFramesCloseOnlyTheirConnection) {
     EXPECT_TRUE(EndsWithin(server, 2000));
 }
 
+// A server that decides to end while a client's opening waits for its main thread refuses
+// the opening once its class is withdrawn; the client's activation then starts the registered
+// program and is served by it. This process plays the ending server of the demonstration class.
+TEST_F(LocalServerTest, AClientMeetingAServerThatEndsIsServedByANewOne) {
+    struct Unused final : IClassFactory {
+        HRESULT QueryInterface(REFIID riid, void** ppv) override {
+            *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory) ? this : nullptr;
+            return *ppv ? S_OK : E_NOINTERFACE;
+        }
+        ULONG AddRef() override { return 2; }
+        ULONG Release() override { return 1; }
+        HRESULT CreateInstance(IUnknown*, REFIID, void** ppv) override {
+            *ppv = nullptr;
+            made = true;
+            return E_UNEXPECTED;
+        }
+        HRESULT LockServer(BOOL) override { return S_OK; }
+        std::atomic<bool> made{false};
+    } factory;
+    DWORD cookie = 0;
+    ASSERT_EQ(CoRegisterClassObject(kDemo, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+    std::atomic<bool> done{false};
+    HRESULT hr = E_FAIL;
+    long pid = 0;
+    std::thread client([&] {
+        IDispatch* d = nullptr;
+        hr = CoCreateInstance(kDemo, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&d));
+        if (SUCCEEDED(hr)) {
+            pid = static_cast<long>(vemo::platform::com::RemoteProcessId(d));
+            d->Release();
+        }
+        done = true;
+    });
+    // The client's opening waits for this thread; the server decides to end meanwhile.
+    ASSERT_EQ(WaitForSingleObject(vemo::platform::com::RemoteCallEvent(), 60000), WAIT_OBJECT_0);
+    ASSERT_EQ(CoSuspendClassObjects(), S_OK);
+    while (!done) {
+        if (WaitForSingleObject(vemo::platform::com::RemoteCallEvent(), 10) == WAIT_OBJECT_0)
+            vemo::platform::com::ServeRemoteCalls();
+    }
+    client.join();
+    EXPECT_FALSE(factory.made) << "an object was made by the server that ends";
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_GT(pid, 0);
+    EXPECT_NE(pid, static_cast<long>(getpid()));
+    EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+    EXPECT_TRUE(EndsWithin(static_cast<pid_t>(pid), 10000));
+}
+
 // Class objects of this process, reached from another thread while this one serves the calls:
 // a suspended one is not there until resumed, a revoked one is gone, and a failing factory's
 // HRESULT comes back as it is.
