@@ -461,6 +461,31 @@ void PageLayout::InlineNode(PageNode& k, const BoxStyle& style, PageNode* owner,
         atoms.push_back(a);
         return;
     }
+    if (k.Tag() == L"select") {
+        // A closed drop-down list: its chosen option (the first "selected" one, else the first)
+        // in a frame wide enough for every option, with the arrow at its right.
+        Atom a;
+        a.owner = &k;
+        a.textInput = true;
+        a.font = Font(style);
+        a.color = style.color;
+        int widest = 0;
+        bool chosen = false;
+        for (PageNode* n : k.All()) {
+            if (n->IsText() || n->Tag() != L"option") continue;
+            const std::wstring text = n->InnerText();
+            widest = std::max(widest, Width(a.font, text));
+            if (!chosen && (a.text.empty() || n->HasAttr(L"selected"))) a.text = text;
+            chosen = chosen || n->HasAttr(L"selected");
+        }
+        const std::wstring arrow = L" \x25BE";
+        a.width = widest + Width(a.font, arrow) + 12;
+        a.text += std::wstring(1, L'\t') + arrow;
+        a.height = a.lineHeight = static_cast<int>(Metrics(a.font).tmHeight) + 6;
+        if (ks.hidden) a.color = CLR_INVALID;
+        atoms.push_back(a);
+        return;
+    }
     if (k.Tag() == L"img") {
         Atom a;
         a.owner = &k;

@@ -88,6 +88,19 @@ std::wstring ClipboardText(HWND owner) {
     return text;
 }
 
+bool IsSelect(const PageNode* node) {
+    return node && !node->IsText() && node->Tag() == L"select" && !node->HasAttr(L"disabled");
+}
+
+// Down and Up on a closed drop-down list choose the next or the previous option, as on the
+// system's list; the list raises "change".
+std::vector<PageNode*> OptionsOf(PageNode& select) {
+    std::vector<PageNode*> options;
+    for (PageNode* n : select.All())
+        if (!n->IsText() && n->Tag() == L"option") options.push_back(n);
+    return options;
+}
+
 bool IsCheckBox(const PageNode* node) {
     return node && node->Tag() == L"input" && node->Attr(L"type") == L"checkbox" && !node->HasAttr(L"disabled");
 }
@@ -472,7 +485,7 @@ public:
                 SetFocus(m_hwnd);
                 m_down = Hit(lp);
                 m_selection = nullptr;
-                if (IsTextInput(m_down)) {
+                if (IsTextInput(m_down) || IsSelect(m_down)) {
                     if (m_focus != m_down) Focus(m_down);
                     return 0;
                 }
@@ -565,6 +578,10 @@ private:
             Paste();
             return;
         }
+        if (IsSelect(m_focus) && Within(m_focus) && (key == VK_UP || key == VK_DOWN)) {
+            ChooseNextOption(*m_focus, key == VK_DOWN ? 1 : -1);
+            return;
+        }
         if (!m_focus || !IsEditable(m_focus)) return;
         if (key == VK_BACK || key == VK_DELETE) {
             DeleteLast();
@@ -575,6 +592,24 @@ private:
             NewParagraph();
             Changed();
         }
+    }
+
+    void ChooseNextOption(PageNode& select, int step) {
+        const std::vector<PageNode*> options = OptionsOf(select);
+        if (options.empty()) return;
+        int at = 0;
+        for (size_t i = 0; i < options.size(); ++i)
+            if (options[i]->HasAttr(L"selected")) {
+                at = static_cast<int>(i);
+                break;
+            }
+        const int next = std::clamp(at + step, 0, static_cast<int>(options.size()) - 1);
+        if (next == at && options[at]->HasAttr(L"selected")) return;
+        for (PageNode* o : options) o->RemoveAttr(L"selected");
+        options[static_cast<size_t>(next)]->SetAttr(L"selected", L"selected");
+        PageEvent change{L"change", &select};
+        Raise(change);
+        Changed();
     }
 
     // Where typed text goes: the deepest last element of the focused one.
@@ -713,8 +748,22 @@ private:
                 SelectObject(dc, item.font);
                 SetTextColor(dc, item.color);
                 RECT inner{rc.left + 3, rc.top + 3, rc.right - 3, rc.bottom - 3};
-                const std::wstring value = item.node ? item.node->Attr(L"value") : item.text;
-                DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &inner, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+                if (item.node && item.node->Tag() == L"select") {
+                    // The chosen option at the left, the arrow at the right (the layout's "\t").
+                    const size_t tab = item.text.find(L'\t');
+                    const std::wstring chosen = item.text.substr(0, tab);
+                    const std::wstring arrow = tab == std::wstring::npos ? std::wstring() : item.text.substr(tab + 1);
+                    DrawTextW(dc, chosen.c_str(), static_cast<int>(chosen.size()), &inner,
+                              DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+                    DrawTextW(dc, arrow.c_str(), static_cast<int>(arrow.size()), &inner,
+                              DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
+                } else {
+                    // A password shows as the layout's dots, never its value.
+                    const bool secret = item.node && item.node->Attr(L"type") == L"password";
+                    const std::wstring value = item.node && !secret ? item.node->Attr(L"value") : item.text;
+                    DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &inner,
+                              DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+                }
             } else if (item.kind == PaintItem::kCheckBox) {
                 DrawCheckBox(dc, rc, item.node && item.node->HasAttr(L"checked"));
             } else if (const CImage* image = Image(item.text)) {

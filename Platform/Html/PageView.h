@@ -19,6 +19,7 @@
 // editable element a click lands in), "keypress" (the character, Enter 13), "keyup" (after
 // every key release, the focused element as source, else the body), "paste" (before the
 // clipboard's text goes in: Ctrl+V or a middle click into the focused editable element),
+// "change" (a drop-down list's option chosen),
 // "mousewheel". F5 is swallowed.
 //
 // Editing: an element whose attribute contenteditable is "true" (or one inside it) takes the
@@ -29,6 +30,10 @@
 // Text inputs (input elements of type "text", "password" or without a type; a password is
 // drawn as dots and never copied out) take the focus when clicked;
 // Ctrl+V and the "Paste" command append the clipboard's text to the focused input's value.
+//
+// Drop-down lists (select elements) are drawn closed: their chosen option (the first option
+// with "selected", else the first) in a frame with an arrow. A click gives one the focus; Down
+// and Up then choose the next or previous option (moving "selected") and raise "change".
 //
 // Selection: a double click selects the clicked element's text, Select() any element's; the
 // commands "Copy" (the selected text to the clipboard), "Cut" and "Delete" (copy, then the

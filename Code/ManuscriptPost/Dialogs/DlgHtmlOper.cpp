@@ -172,6 +172,10 @@ void CDlgHtmlOper::SetObserver(Observer* observer) { g_observer = observer; }
 
 void CDlgHtmlOper::SetDataManager(std::shared_ptr<CDataManager> manager) {
     m_manager = std::move(manager);
+    KeepCopyNotices();
+}
+
+void CDlgHtmlOper::KeepCopyNotices() {
     if (m_manager)
         m_manager->SetCopyFinishNotify(
             [this](const std::string& from, const std::string& to) { CopyFinishNotify(from, to); });
@@ -649,9 +653,7 @@ void CDlgHtmlOper::OnHtmlEvent(PageNode* source) {
         return;
     }
     if (id == "ID_ADD_ITEM") {
-        if (m_manager)
-            m_manager->SetCopyFinishNotify(
-                [this](const std::string& from, const std::string& to) { CopyFinishNotify(from, to); });
+        KeepCopyNotices();
         ReportUsage(kUsageAdd);
         OpenJournalLibrary();
         ResetSortMark();

@@ -146,13 +146,12 @@ public:
 
     // Set by the creator.
     std::function<int(unsigned& endCode)> m_libraryOperation;
-    std::function<bool(int value, const std::string& key, int& endCode)> m_itemOperation;
+    // (the journal's values, empty for a new one; its key, empty for a new one; the end code)
+    std::function<bool(std::map<std::string, DBCell>& values, const std::string& key, int& endCode)> m_itemOperation;
     std::function<int(CDlgHtmlOper* dialog, unsigned endCode)> m_checkOperation;
     int m_nMode = -1;           // -1 from ShowWindow, 1 from SelectNewStyle
     std::wstring m_entry;       // the window id; empty for none
     std::string m_incoming;     // the previous window's hand-on text in a modal chain
-    int m_nItemValue = 0;       // the item dialogs' value and key
-    std::string m_itemKey;
     std::wstring m_pagePath;
     std::string m_firstFocus;   // the table-tool name
 
@@ -199,6 +198,9 @@ protected:
     // On the dialog's thread, once per finished copy (after the rows are shown again).
     virtual void OnCopyFinished() {}
     void ReportUsage(int code);
+    // The first-load flag (set at construction and by ClearChecked) and the selected row's id.
+    int FirstLoad() const { return m_firstLoad; }
+    void SetSelectedRowId(const std::wstring& id) { m_selectedRowId = id; }
     // The page element helpers.
     void SetClass(vemo::platform::html::PageNode* node, const std::wstring& cls);
     void SetText(vemo::platform::html::PageNode* node, const std::wstring& text);
@@ -219,6 +221,8 @@ private:
     LRESULT OnDocumentCompleteMessage(UINT, WPARAM, LPARAM, BOOL&);
     void BringToFront();
     void OfferNewPublication();
+    // The data manager's copy notices come to this dialog again (a dialog opened from it took them).
+    void KeepCopyNotices();
     void OnListTimer();
     void ConnectStyleEditor();
     void DisconnectStyleEditor();

@@ -370,7 +370,10 @@ int CDlgHtmlOper::OpenJournalLibrary(unsigned* result) {
 int CDlgHtmlOper::OpenNewPage(unsigned* result) {
     if (!m_itemOperation) return 0;
     int r = 2;
-    if (!m_itemOperation(0, std::string(), r)) {
+    std::map<std::string, DBCell> values;
+    const bool shown = m_itemOperation(values, std::string(), r);
+    KeepCopyNotices();
+    if (!shown) {
         Info(L"新建期刊页面缺失，无法新建期刊");
     } else if (r == 1) {
         SetClass(ById(m_selectedRowId), L"");
@@ -385,7 +388,12 @@ int CDlgHtmlOper::OpenNewPage(unsigned* result) {
 int CDlgHtmlOper::OpenEditPage() {
     if (!m_itemOperation) return 0;
     int r = 2;
-    if (!m_itemOperation(0, GetSelectedKey(), r)) Info(L"修改期刊页面缺失，无法修改期刊");
+    const std::string key = GetSelectedKey();
+    std::map<std::string, DBCell> values;
+    if (m_tool) m_tool->GetRowValues(key, values, 3);
+    const bool shown = m_itemOperation(values, key, r);
+    KeepCopyNotices();
+    if (!shown) Info(L"修改期刊页面缺失，无法修改期刊");
     return 0;
 }
 

@@ -34,7 +34,7 @@ std::string FileNameOf(const std::map<std::string, DBCell>& values, const char* 
     auto it = values.find(pathColumn);
     if (it == values.end() || !it->second) return std::string();
     const std::string& path = *it->second;
-    const size_t slash = path.rfind('\\');
+    const size_t slash = path.find_last_of("\\/");  // a file chosen on this system has "/" in its path
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -1,10 +1,14 @@
-// manuscriptpost-dialog show ENTRY [--modal] [--caller-window] [--click ID]... [--dump]
-//   [--snap FILE]
+// manuscriptpost-dialog show ENTRY [--modal] [--caller-window] [--click ID | --set ID TEXT]...
+//   [--dump] [--snap FILE]
 // Opens a dialog of the product folder's configuration in this process exactly as the service's
 // ShowWindow does (its object, data manager and window registry), prints "dialog HWND" once the
 // page's first document is complete, then delivers each --click as a user's click on that
-// element of the page, in order, each once the previous one's handling is done; prints "closed
-// RESULT" when the dialog ends. A click on a table row lands on its first cell, as a user's
+// element of the page, in order, each once the previous one's handling is done (--set ID TEXT
+// puts TEXT into that input, or selects the option of that text of that select, as the user's
+// typing or choice would); prints "closed RESULT" when the dialog ends. A dialog that the
+// clicks open (a dialog of the service shown over this one) is followed: its first complete
+// document prints "dialog HWND", the next clicks go to it, and its end prints "closed RESULT"
+// before the dialog below is driven again. A click on a table row lands on its first cell, as a user's
 // click in the row does. --snap FILE writes the dialog's client area as a PNG once the clicks
 // are done (the dialog then stays open for the UI script). --dump prints the page's elements with an id after the first
 // document and after each click ("ID class=… text=… checked=0|1 box=L,T,R,B [value=…]", the
@@ -64,16 +68,23 @@ LRESULT CALLBACK CallerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+struct Action {
+    std::wstring id;
+    bool set = false;
+    std::wstring text;
+};
+
 class Driver : public CDlgHtmlOper::Observer {
 public:
-    std::vector<std::wstring> clicks;
+    std::vector<Action> clicks;
     bool dump = false, modal = false, ended = false;
     std::string snap;
     HWND window = nullptr;
     CDlgHtmlOper* dialog = nullptr;
 
     void DocumentReady(CDlgHtmlOper& d) override {
-        if (dialog) return;
+        if (&d == dialog) return;
+        if (dialog) below.push_back(dialog);
         dialog = &d;
         Line("dialog " + std::to_string(reinterpret_cast<uintptr_t>(d.m_hWnd)));
         d.FlushPendingTimers();
@@ -84,6 +95,11 @@ public:
         if (&d != dialog) return;
         if (dump) Dump();
         Line("closed " + std::to_string(result));
+        if (!below.empty()) {
+            dialog = below.back();  // the dialog that opened it goes on once the click that did returns
+            below.pop_back();
+            return;
+        }
         ended = true;
         dialog = nullptr;
         if (!modal) PostQuitMessage(0);
@@ -99,9 +115,17 @@ public:
             }
             return;
         }
-        const std::wstring id = clicks[next++];
+        const Action action = clicks[next++];
+        const std::wstring& id = action.id;
         vemo::platform::html::PageView* view = dialog->Page();
         PageNode* node = view ? view->ById(id) : nullptr;
+        if (node && action.set) {
+            Set(*node, action.text);
+            view->Changed();
+            if (dump) Dump();
+            PostMessageW(window, kNextClick, 0, 0);
+            return;
+        }
         if (node && node->Tag() == L"tr")
             for (const auto& cell : node->Children())
                 if (!cell->IsText()) {
@@ -142,6 +166,21 @@ public:
     }
 
 private:
+    static void Set(PageNode& node, const std::wstring& text) {
+        if (node.Tag() != L"select") {
+            node.SetAttr(L"value", text);
+            return;
+        }
+        std::vector<PageNode*> options;
+        for (PageNode* n : node.All())
+            if (!n->IsText() && n->Tag() == L"option") options.push_back(n);
+        for (PageNode* option : options)
+            if (option->InnerText() == text) {
+                for (PageNode* other : options) other->RemoveAttr(L"selected");
+                option->SetAttr(L"selected", L"selected");
+            }
+    }
+    std::vector<CDlgHtmlOper*> below;
     size_t next = 0;
     bool snapped = false;
 };
@@ -157,7 +196,9 @@ LRESULT CALLBACK DriverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 int Usage() {
-    std::fputs("usage: manuscriptpost-dialog show ENTRY [--modal] [--caller-window] [--click ID]... [--dump] [--snap FILE]\n", stderr);
+    std::fputs("usage: manuscriptpost-dialog show ENTRY [--modal] [--caller-window] [--click ID | --set ID TEXT]... "
+               "[--dump] [--snap FILE]\n",
+               stderr);
     return 2;
 }
 
@@ -173,7 +214,11 @@ int main(int argc, char** argv) {
         else if (a == "--caller-window") caller = true;
         else if (a == "--dump") g_driver.dump = true;
         else if (a == "--snap" && i + 1 < argc) g_driver.snap = argv[++i];
-        else if (a == "--click" && i + 1 < argc) g_driver.clicks.push_back(Utf8ToWide(argv[++i]));
+        else if (a == "--click" && i + 1 < argc) g_driver.clicks.push_back({Utf8ToWide(argv[++i])});
+        else if (a == "--set" && i + 2 < argc) {
+            const std::wstring id = Utf8ToWide(argv[++i]);
+            g_driver.clicks.push_back({id, true, Utf8ToWide(argv[++i])});
+        }
         else return Usage();
     }
     WNDCLASSW wc{};

@@ -7,6 +7,7 @@
 #include "Code/ManuscriptPost/Data/Utilities.h"
 #include "Code/ManuscriptPost/Dialogs/DlgHtmlOper.h"
 #include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
+#include "Code/ManuscriptPost/Dialogs/NewItemDlg.h"
 #include "Code/ManuscriptPost/Dialogs/SharedRoutines.h"
 #include "Code/ManuscriptPost/Dialogs/SubmissionActions.h"
 #include "Code/ManuscriptPost/Dialogs/SubmitCentreLoginDlg.h"
@@ -56,14 +57,14 @@ private:
 
 CPaperSubmitObj::SDlgHtmlOper::SDlgHtmlOper(const std::string& firstFocus, const std::wstring& fileName, int kind)
     : m_firstFocus(firstFocus), m_fileName(fileName), m_kind(kind) {
-    // Every kind shows the plain dialog of the page until the kinds have dialogs of their own.
     const std::wstring page = GetProductDocumentsPathW() + L"投稿\\" + fileName;
-    m_dialog = std::make_shared<CDlgHtmlOper>(page, firstFocus, std::string(), -1, -1);
+    if (kind == 2 || kind == 3) m_dialog = std::make_shared<CDlgNewItem>(page, firstFocus);
+    else m_dialog = std::make_shared<CDlgHtmlOper>(page, firstFocus, std::string(), -1, -1);
 }
 
 int CPaperSubmitObj::SDlgHtmlOper::Show(bool modal, std::shared_ptr<CDataManager> manager,
                                         std::function<int(unsigned&)> library,
-                                        std::function<bool(int, const std::string&, int&)> item,
+                                        std::function<bool(std::map<std::string, DBCell>&, const std::string&, int&)> item,
                                         std::function<int(CDlgHtmlOper*, unsigned)> check, int mode,
                                         const std::wstring& entry) {
     std::shared_ptr<CDlgHtmlOper> dialog = m_dialog;
@@ -74,6 +75,11 @@ int CPaperSubmitObj::SDlgHtmlOper::Show(bool modal, std::shared_ptr<CDataManager
     dialog->m_checkOperation = std::move(check);
     dialog->m_nMode = mode;
     dialog->m_entry = entry;
+    if (auto* publication = dynamic_cast<CDlgNewItem*>(dialog.get()); publication && (!publication->m_values || publication->m_values == &m_values)) {
+        m_values.clear();  // shown by ShowWindow: a new journal
+        publication->m_key.clear();
+        publication->m_values = &m_values;
+    }
     if (modal) {
         dialog->Prepare();
         return static_cast<int>(dialog->DoModal(GetActiveWindow()));
@@ -208,7 +214,9 @@ HRESULT CPaperSubmitObj::ShowWindow(BSTR bstrWndID, VARIANT_BOOL bShowModal, VAR
         }
         const int result = definition->Show(
             modal, m_manager, [this](unsigned& code) { return OnOpenJournalLibrary(code); },
-            [this](int value, const std::string& key, int& code) { return OnOpenItemDialog(value, key, code); },
+            [this](std::map<std::string, DBCell>& values, const std::string& key, int& code) {
+                return OnOpenItemDialog(values, key, code);
+            },
             [this](CDlgHtmlOper* dialog, unsigned code) { return OnCheckStyleFile(dialog, code); }, -1, entry);
         if (result != 1) break;
         handOn = definition->m_dialog->HandOnText();
@@ -285,17 +293,21 @@ int CPaperSubmitObj::OnOpenJournalLibrary(unsigned& endCode) {
     if (!library) return 0;
     endCode = static_cast<unsigned>(library->Show(
         true, m_manager, [this](unsigned& code) { return OnOpenJournalLibrary(code); },
-        [this](int value, const std::string& key, int& code) { return OnOpenItemDialog(value, key, code); },
+        [this](std::map<std::string, DBCell>& values, const std::string& key, int& code) {
+            return OnOpenItemDialog(values, key, code);
+        },
         [this](CDlgHtmlOper* dialog, unsigned code) { return OnCheckStyleFile(dialog, code); }, -1, std::wstring()));
     return 1;
 }
 
-bool CPaperSubmitObj::OnOpenItemDialog(int value, const std::string& key, int& endCode) {
+bool CPaperSubmitObj::OnOpenItemDialog(std::map<std::string, DBCell>& values, const std::string& key, int& endCode) {
     std::shared_ptr<SDlgHtmlOper> definition = key.empty() ? m_newItem : m_editItem;
-    if (!definition || !definition->m_dialog) return false;
-    definition->m_dialog->m_nItemValue = value;
-    definition->m_dialog->m_itemKey = key;
+    auto publication = definition ? std::dynamic_pointer_cast<CDlgNewItem>(definition->m_dialog) : nullptr;
+    if (!publication) return false;
+    publication->m_values = &values;
+    publication->m_key = key;
     endCode = definition->Show(true, m_manager, nullptr, nullptr, nullptr, -1, std::wstring());
+    publication->m_values = nullptr;  // the caller's map lives no longer than this call
     return true;
 }
 

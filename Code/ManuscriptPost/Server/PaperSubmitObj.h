@@ -28,6 +28,7 @@
 
 class CDataManager;
 class CDlgHtmlOper;
+using DBCell = std::shared_ptr<std::string>;
 
 class CPaperSubmitObj : public CComObjectRootEx<CComSingleThreadModel>,
                         public CComCoClass<CPaperSubmitObj, &CLSID_PaperSubmitObj>,
@@ -69,16 +70,18 @@ public:
         SDlgHtmlOper(const std::string& firstFocus, const std::wstring& fileName, int kind);
         // -1 without a dialog; modal: the dialog's end code; modeless: 0.
         int Show(bool modal, std::shared_ptr<CDataManager> manager, std::function<int(unsigned&)> library,
-                 std::function<bool(int, const std::string&, int&)> item,
+                 std::function<bool(std::map<std::string, DBCell>&, const std::string&, int&)> item,
                  std::function<int(CDlgHtmlOper*, unsigned)> check, int mode, const std::wstring& entry);
         std::shared_ptr<CDlgHtmlOper> m_dialog;
         std::string m_firstFocus;
         std::wstring m_fileName;
         int m_kind = 0;
+        // The values a publication dialog shown by ShowWindow starts from (a new journal).
+        std::map<std::string, DBCell> m_values;
     };
 
     int OnOpenJournalLibrary(unsigned& endCode);
-    bool OnOpenItemDialog(int value, const std::string& key, int& endCode);
+    bool OnOpenItemDialog(std::map<std::string, DBCell>& values, const std::string& key, int& endCode);
     int OnCheckStyleFile(CDlgHtmlOper* dialog, unsigned endCode);
 
 private:
