@@ -15,12 +15,14 @@
 // box in the dialog's client coordinates) and once more as the dialog ends. --caller-window makes a
 // hidden window of this program the asking window ("{hwnd}" in ENTRY becomes its handle) and
 // prints "message NAME WPARAM LPARAM" per registered message and "copydata CODE TEXT" per
-// WM_COPYDATA it gets. Exit 0; 1 when the window could not be shown; 2 on bad arguments.
+// WM_COPYDATA it gets. The file copies the dialogs started end before the program does. Exit
+// 0; 1 when the window could not be shown; 2 on bad arguments.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "Code/ManuscriptPost/Data/DataManager.h"
 #include "Code/ManuscriptPost/Dialogs/DlgHtmlOper.h"
 #include "Code/ManuscriptPost/Server/PaperSubmitObj.h"
 #include "Platform/Gdi/Gdi.h"
@@ -250,6 +252,8 @@ int main(int argc, char** argv) {
             DispatchMessageW(&msg);
         }
     }
+    // The copies the dialogs asked for end before the program does (the service would go on).
+    if (std::shared_ptr<CDataManager> manager = object->TaskManager()) manager->WaitNoRunningTasks();
     // What the asking window was told before this program ends.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);

@@ -80,6 +80,9 @@ public:
         std::map<std::string, DBCell> m_values;
     };
 
+    // The task manager of the object's dialogs (for hosts that wait for its copies).
+    std::shared_ptr<CDataManager> TaskManager() const { return m_manager; }
+
     int OnOpenJournalLibrary(unsigned& endCode);
     bool OnOpenItemDialog(std::map<std::string, DBCell>& values, const std::string& key, int& endCode);
     int OnCheckStyleFile(CDlgHtmlOper* dialog, unsigned endCode);
