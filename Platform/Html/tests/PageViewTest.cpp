@@ -250,3 +250,69 @@ TEST_F(PageViewTest, TableRowsAndCheckBoxes) {
     EXPECT_EQ(dark(b), 0);
     std::filesystem::remove(png);
 }
+
+// A drop-down list is drawn closed with its chosen option in a frame; a click gives it the
+// focus and Down/Up choose the next or previous option, raising "change" each time one moves.
+// A password input shows dots, never its value.
+TEST_F(PageViewTest, DropDownListsAndPasswords) {
+    PageNode* text = view->ById(L"text");
+    text->SetInnerHTML(
+        L"<select id=\"list\"><option>甲</option><option selected>乙乙乙乙</option><option>丙</option></select>"
+        L"<br><input type=\"password\" id=\"secret\" value=\"WWWWWWWW\">");
+    view->Changed();
+    PageNode* list = view->ById(L"list");
+    const RECT box = view->BoxOf(list);
+    const int oneLine = box.bottom - box.top;
+    EXPECT_GT(box.right - box.left, 40);   // as wide as its widest option and the arrow
+    EXPECT_LT(box.right - box.left, 120);  // not every option side by side
+    const LPARAM at = MAKELPARAM(box.left + 5, (box.top + box.bottom) / 2);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(window, WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(view->Focused(), list);
+    auto chosen = [&] {
+        for (PageNode* n : list->All())
+            if (n->Tag() == L"option" && n->HasAttr(L"selected")) return n->InnerText();
+        return std::wstring();
+    };
+    const struct {
+        WPARAM key;
+        const wchar_t* chosen;
+    } keys[] = {{VK_DOWN, L"丙"}, {VK_DOWN, L"丙"}, {VK_UP, L"乙乙乙乙"}, {VK_UP, L"甲"}, {VK_UP, L"甲"}};
+    for (const auto& k : keys) {
+        SendMessageW(window, WM_KEYDOWN, k.key, 0);
+        EXPECT_EQ(chosen(), k.chosen);
+    }
+    EXPECT_EQ(std::count(host.events.begin(), host.events.end(), L"change list"), 3);
+    EXPECT_EQ(view->BoxOf(list).bottom - view->BoxOf(list).top, oneLine);
+
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const auto png = std::filesystem::temp_directory_path() / ("pageview-list" + std::to_string(getpid()) + ".png");
+    ASSERT_TRUE(vemo::platform::gdi::SaveWindowSurfacePng(top, png.wstring()));
+    CImage image;
+    ASSERT_TRUE(SUCCEEDED(image.Load(png.wstring().c_str())));
+    auto dark = [&](const RECT& r) {
+        int n = 0;
+        for (int y = r.top + 3; y < r.bottom - 3; ++y)
+            for (int x = r.left + 3; x < r.right - 3; ++x)
+                if (GetRValue(image.GetPixel(x, y)) < 100) ++n;
+        return n;
+    };
+    const RECT drawn = view->BoxOf(list);
+    EXPECT_GT(dark({drawn.left, drawn.top, drawn.left + 20, drawn.bottom}), 10);  // "甲"
+    EXPECT_GT(dark({drawn.right - 16, drawn.top, drawn.right, drawn.bottom}), 3);  // the arrow
+    // The focused list's frame is blue.
+    EXPECT_EQ(image.GetPixel(drawn.left, (drawn.top + drawn.bottom) / 2) & 0xFFFFFF, RGB(0, 120, 215));
+    // Eight dots are far less ink than eight W.
+    const RECT secret = view->BoxOf(view->ById(L"secret"));
+    const int dots = dark(secret);
+    view->ById(L"secret")->SetAttr(L"type", L"text");
+    view->Changed();
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ASSERT_TRUE(vemo::platform::gdi::SaveWindowSurfacePng(top, png.wstring()));
+    ASSERT_TRUE(SUCCEEDED(image.Load(png.wstring().c_str())));
+    EXPECT_GT(dark(secret), dots + 20);
+    EXPECT_GT(dots, 8);
+    std::filesystem::remove(png);
+}
