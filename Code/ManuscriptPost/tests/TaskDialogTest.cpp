@@ -9,6 +9,7 @@
 
 #include "Code/ManuscriptPost/Dialogs/TaskDialog.h"
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/System/Time.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/WindowFunctions.h"
 #include "tests/support/DisplayedRun.h"
@@ -186,6 +187,7 @@ TEST(TaskDialog, NotificationsOfRadioVerificationAndTimerCarryTheirValues) {
     cfg.c.dwFlags = TDF_CALLBACK_TIMER | TDF_NO_DEFAULT_RADIO_BUTTON;
     cfg.Radios({{201, L"第一项"}, {202, L"第二项"}});
     std::vector<long long> ticks;
+    std::vector<DWORD> at;  // when each tick came
     cfg.driver.react = [&](HWND h, UINT n, WPARAM w, LPARAM) -> HRESULT {
         if (n == TDN_CREATED) {
             EXPECT_EQ(SendMessageW(GetDlgItem(h, 201), BM_GETCHECK, 0, 0), BST_UNCHECKED);
@@ -193,6 +195,7 @@ TEST(TaskDialog, NotificationsOfRadioVerificationAndTimerCarryTheirValues) {
             SendMessageW(GetDlgItem(h, kTaskVerificationId), BM_CLICK, 0, 0);
         }
         if (n == TDN_TIMER) {
+            at.push_back(GetTickCount());
             ticks.push_back(static_cast<long long>(w));
             if (ticks.size() == 3) PostMessageW(h, TDM_CLICK_BUTTON, IDOK, 0);
             return ticks.size() == 1 ? S_FALSE : S_OK;  // the first answer resets the count
@@ -204,7 +207,9 @@ TEST(TaskDialog, NotificationsOfRadioVerificationAndTimerCarryTheirValues) {
     EXPECT_EQ(r.verify, TRUE);
     ASSERT_GE(ticks.size(), 3u);
     EXPECT_GE(ticks[0], 200);
-    EXPECT_LT(ticks[1], ticks[0] + 200);  // counted from the reset
+    // Counted from the reset: about the time between the two ticks, however late a loaded
+    // machine delivers them; without the reset it would be that plus the first count.
+    EXPECT_LT(ticks[1], static_cast<long long>(static_cast<DWORD>(at[1] - at[0])) + ticks[0] / 2);
     EXPECT_GT(ticks[2], ticks[1]);
     const auto& seen = cfg.driver.seen;
     auto has = [&](UINT n, long long w) {
