@@ -33,16 +33,20 @@ int closesocket(SOCKET s) {
 
 TEST(NotifyCloseRace, AServerThatClosesFirstClosesTheSocketOnce) {
     ASSERT_NE(dlsym(RTLD_NEXT, "_Z11closesocketm"), nullptr);
-    TextListener listener(vemo::platform::LoopbackPort(9530), true);
-    ASSERT_TRUE(listener.ok());
-    CNotifyClient client;
-    // More than the socket buffers take: the send cannot finish, and fails.
-    EXPECT_FALSE(client.SendText(std::wstring(16 << 20, L'x')));
-    // Short texts: the server's close races with the sender's.
-    int sent = 0;
-    for (int i = 0; i < 40; ++i) sent += client.SendText(std::wstring(static_cast<size_t>(i) * 50, L'y')) ? 1 : 0;
-    (void)sent;
-    listener.WaitTexts(41);
+    {
+        TextListener listener(vemo::platform::LoopbackPort(9530), true);
+        ASSERT_TRUE(listener.ok());
+        CNotifyClient client;
+        // More than the socket buffers take: the send cannot finish, and fails.
+        EXPECT_FALSE(client.SendText(std::wstring(16 << 20, L'x')));
+        // Short texts: the server's close races with the sender's.
+        int sent = 0;
+        for (int i = 0; i < 40; ++i) sent += client.SendText(std::wstring(static_cast<size_t>(i) * 50, L'y')) ? 1 : 0;
+        (void)sent;
+        EXPECT_EQ(listener.WaitTexts(41).size(), 41u);
+        // The sender may learn of the listener's close of the last connection before the
+        // listener's thread has counted it: the listener ends (its thread joined) first.
+    }
     EXPECT_GE(g_closes.load(), 2 * 41);  // the client's and the listener's ends
     EXPECT_EQ(g_failedCloses.load(), 0);
 }
