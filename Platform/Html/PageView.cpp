@@ -391,6 +391,15 @@ public:
         return false;
     }
     bool InsertText(const std::wstring& text) override {
+        if (IsTextInput(m_focus) && Within(m_focus)) {
+            // A one-line input takes the text at the end of its value, line breaks left out.
+            std::wstring line;
+            for (wchar_t c : text)
+                if (c != L'\r' && c != L'\n') line += c;
+            m_focus->SetAttr(L"value", m_focus->Attr(L"value") + line);
+            Changed();
+            return true;
+        }
         if (!m_focus || !IsEditable(m_focus)) return false;
         size_t start = 0;
         bool first = true;
@@ -576,6 +585,15 @@ private:
         if (key == VK_F5) return;  // no reload
         if (ctrl && key == 'V') {
             Paste();
+            return;
+        }
+        if (IsTextInput(m_focus) && Within(m_focus) && key == VK_BACK) {
+            std::wstring value = m_focus->Attr(L"value");
+            if (!value.empty()) {
+                value.pop_back();
+                m_focus->SetAttr(L"value", value);
+                Changed();
+            }
             return;
         }
         if (IsSelect(m_focus) && Within(m_focus) && (key == VK_UP || key == VK_DOWN)) {

@@ -28,7 +28,8 @@
 // caret is drawn at the end of the focused element's text.
 //
 // Text inputs (input elements of type "text", "password" or without a type; a password is
-// drawn as dots and never copied out) take the focus when clicked;
+// drawn as dots and never copied out) take the focus when clicked, typed characters at the end
+// of their value and Backspace off it;
 // Ctrl+V and the "Paste" command append the clipboard's text to the focused input's value.
 //
 // Drop-down lists (select elements) are drawn closed: their chosen option (the first option
@@ -132,7 +133,8 @@ public:
     virtual void Focus(PageNode* node) = 0;
     // Raises an event on `src` as input would (script, then host); false when cancelled.
     virtual bool Raise(PageEvent& event) = 0;
-    // Inserts text at the caret of the focused editable element; false when none is focused.
+    // Inserts text at the caret of the focused editable element, or at the end of the focused
+    // text input's value (line breaks left out); false when neither is focused.
     virtual bool InsertText(const std::wstring& text) = 0;
     // The clipboard's text into the focused editable element, after "paste".
     virtual bool Paste() = 0;

@@ -554,6 +554,7 @@ LRESULT CDlgHtmlOper::OnCopyFinishedMessage(UINT, WPARAM, LPARAM, BOOL&) {
     if (m_tool) m_tool->m_nRefresh = 1;
     ShowRows();
     OnCopyFinished();
+    if (g_observer) g_observer->CopyFinished(*this);
     return 0;
 }
 

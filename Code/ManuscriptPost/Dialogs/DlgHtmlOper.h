@@ -155,11 +155,13 @@ public:
     std::wstring m_pagePath;
     std::string m_firstFocus;   // the table-tool name
 
-    // Told of every dialog's first complete document and of its end (test hosts).
+    // Told of every dialog's first complete document, its copy notices and its end (test hosts).
     class Observer {
     public:
         virtual void DocumentReady(CDlgHtmlOper& dialog) = 0;
         virtual void Ended(CDlgHtmlOper& dialog, unsigned result) = 0;
+        // A finished copy of the data manager reached the dialog (WM_USER + 105), its rows drawn again.
+        virtual void CopyFinished(CDlgHtmlOper&) {}
 
     protected:
         ~Observer() = default;

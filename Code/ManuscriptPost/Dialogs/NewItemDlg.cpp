@@ -12,6 +12,7 @@
 #include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/Controls/FileDialog.h"
+#include "Platform/System/Files.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Window/WindowFunctions.h"
 
@@ -153,6 +154,7 @@ void CDlgNewItem::OnInitDialog() {
     SetSelectedRowId(std::wstring());
     m_step = 1;
     m_storing = false;
+    m_chosen.clear();
     std::shared_ptr<CDBTableData> own = DataManager() ? DataManager()->GetNamedObject("DB:local:SDJ") : nullptr;
     if (!own) return;
     for (int row = 0; row < own->GetRowCount(); ++row)
@@ -363,6 +365,7 @@ void CDlgNewItem::ChangeFile(const std::string& suffix) {
         SetText(shown, ShortenForDisplay(name));
     }
     if (m_values) (*m_values)[kKinds[kind - 1].pathColumn] = Cell(WideToAnsi(chosen));
+    m_chosen.insert(kind);
     ClearSelectedRow();
     PageChanged();
 }
@@ -375,6 +378,7 @@ void CDlgNewItem::RemoveFile(const std::string& suffix) {
     ClearSelectedRow();
     SetText(ById(L"ID_FILE:" + AnsiToWide(suffix)), kNoFile);
     if (m_values) (*m_values)[column] = CDBTableData::EmptyValue();
+    m_chosen.erase(kind);
     PageChanged();
 }
 
@@ -411,6 +415,13 @@ void CDlgNewItem::DoOk() {
     } else {
         values["p_refDBid"] = CDBTableData::EmptyValue();
         values["p_refEname"] = CDBTableData::EmptyValue();
+        // A file chosen by hand that has gone meanwhile would be named and never copied.
+        for (int kind : m_chosen) {
+            const std::string path = ValueOf(values, kKinds[kind - 1].pathColumn);
+            if (path.empty() || GetFileAttributesW(AnsiToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+            Log(L"CDlgNewItem::DoOk", L"选择的文件已不存在，不予保存: " + AnsiToWide(path));
+            values[kKinds[kind - 1].pathColumn] = CDBTableData::EmptyValue();
+        }
     }
     // The copies of the journal's files tell the dialog that opened this one (its list shows
     // the files), else this one.

@@ -17,7 +17,8 @@
 //  - A chosen file whose name is longer than 50 characters is refused
 //    ("文件名过长，超过50个字符，请更改文件名再试"); file names show shortened (ShortenForDisplay);
 //    a kind without a file shows "无选择文件". Choosing or removing a file by hand drops the
-//    reference journal; taking a reference journal takes its files.
+//    reference journal; taking a reference journal takes its files. A file chosen by hand that
+//    is gone by OK is not stored (logged).
 //  - OK (the page's "IDOK"/"IDOK2", or Return) stores the journal through SavePersonalJournal
 //    (both rows or neither) and ends with 1; the copies of its files then tell the dialog that
 //    opened this one (WM_USER + 105) so that its list is drawn again. A journal that cannot be
@@ -87,4 +88,5 @@ private:
     void Message(const wchar_t* text);
     int m_step = 1;
     bool m_storing = false;
+    std::set<int> m_chosen;  // the file kinds chosen by hand in this showing
 };

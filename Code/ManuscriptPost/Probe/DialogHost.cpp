@@ -7,8 +7,9 @@
 // puts TEXT into that input, or selects the option of that text of that select, as the user's
 // typing or choice would); prints "closed RESULT" when the dialog ends. A dialog that the
 // clicks open (a dialog of the service shown over this one) is followed: its first complete
-// document prints "dialog HWND", the next clicks go to it, and its end prints "closed RESULT"
-// before the dialog below is driven again. A click on a table row lands on its first cell, as a user's
+// document prints "dialog HWND", the next clicks go to it, and its end prints "closed RESULT";
+// the file copies it started end, and their notices reach the dialog below ("copied HWND" per
+// notice a dialog gets), before that dialog is driven again. A click on a table row lands on its first cell, as a user's
 // click in the row does. --snap FILE writes the dialog's client area as a PNG once the clicks
 // are done (the dialog then stays open for the UI script). --dump prints the page's elements with an id after the first
 // document and after each click ("ID class=… text=… checked=0|1 box=L,T,R,B [value=…]", the
@@ -83,6 +84,7 @@ public:
     std::string snap;
     HWND window = nullptr;
     CDlgHtmlOper* dialog = nullptr;
+    std::shared_ptr<CDataManager> manager;
 
     void DocumentReady(CDlgHtmlOper& d) override {
         if (&d == dialog) return;
@@ -98,6 +100,8 @@ public:
         if (dump) Dump();
         Line("closed " + std::to_string(result));
         if (!below.empty()) {
+            // The copies the ended dialog started reach the dialog below before its next click.
+            if (manager) manager->WaitNoRunningTasks();
             dialog = below.back();  // the dialog that opened it goes on once the click that did returns
             below.pop_back();
             return;
@@ -105,6 +109,9 @@ public:
         ended = true;
         dialog = nullptr;
         if (!modal) PostQuitMessage(0);
+    }
+    void CopyFinished(CDlgHtmlOper& d) override {
+        Line("copied " + std::to_string(reinterpret_cast<uintptr_t>(d.m_hWnd)));
     }
     void Next() {
         if (!dialog) return;
@@ -236,6 +243,7 @@ int main(int argc, char** argv) {
     CComObject<CPaperSubmitObj>* object = nullptr;
     if (FAILED(CComObject<CPaperSubmitObj>::CreateInstance(&object))) return 1;
     object->AddRef();
+    g_driver.manager = object->TaskManager();
     const std::wstring wide = Utf8ToWide(entry);
     BSTR id = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
     VARIANT_BOOL exists = VARIANT_FALSE;
@@ -253,7 +261,8 @@ int main(int argc, char** argv) {
         }
     }
     // The copies the dialogs asked for end before the program does (the service would go on).
-    if (std::shared_ptr<CDataManager> manager = object->TaskManager()) manager->WaitNoRunningTasks();
+    if (g_driver.manager) g_driver.manager->WaitNoRunningTasks();
+    g_driver.manager.reset();
     // What the asking window was told before this program ends.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);

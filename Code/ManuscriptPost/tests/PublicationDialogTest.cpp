@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -315,9 +316,18 @@ TEST_F(Publication, AnEditedJournalIsShownUnescapedAndStoredEscaped) {
                            "--click", "IDCANCEL"});
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), "closed 2");
-    int dialogs = 0;
-    for (const std::string& l : out) dialogs += l.rfind("dialog ", 0) == 0;
-    EXPECT_EQ(dialogs, 2);
+    // Two dialogs: the list, then the edit dialog over it; the three copies of the journal's
+    // files reach the list (WM_USER + 105) after the edit dialog ended.
+    std::vector<std::string> windows;
+    size_t editEnded = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i].rfind("dialog ", 0) == 0) windows.push_back(out[i].substr(7));
+        if (out[i] == "closed 1") editEnded = i;
+    }
+    ASSERT_EQ(windows.size(), 2u);
+    ASSERT_GT(editEnded, 0u);
+    EXPECT_EQ(std::count(out.begin() + editEnded, out.end(), "copied " + windows[0]), 3);
+    EXPECT_EQ(std::count(out.begin(), out.end(), "copied " + windows[1]), 0);
     const std::vector<Dump> dumps = Dumps(out);
     ASSERT_GE(dumps.size(), 8u);
     const Dump& form = dumps[2];  // the edit dialog's first document
@@ -337,6 +347,43 @@ TEST_F(Publication, AnEditedJournalIsShownUnescapedAndStoredEscaped) {
     EXPECT_EQ(Tree(ProductDir() / "unzip" / folder).count("C/[中文模板]ra.dot"), 1u);
     // The list shows the new name, unescaped.
     EXPECT_NE(dumps.back().at("row:7").text.find("Own & Co's <2nd>"), std::string::npos) << dumps.back().at("row:7").text;
+}
+
+// Texts of 100,000 characters and more are stored whole, escaped, in both tables.
+TEST_F(Publication, HugeTextsAreStoredWhole) {
+    const std::string name = std::string(100000, 'x') + "&", organisers(100000, 'o');
+    const auto out = Host("新建期刊", {"--set", "ID_NAME", name, "--set", "ID_ORGANIZERS", organisers, "--click", "IDOK"});
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "closed 1");
+    EXPECT_EQ(Detail("p_id not in ('7','8')", "length(p_cname),length(p_main_org),p_ename"),
+              "100005|100000|" + ComputeMd5Hex(std::string(100000, 'x') + "&amp;") + "\n");
+    EXPECT_EQ(Local("p_id not in ('7','8')", "length(p_cname)"), "100005\n");
+}
+
+// The service's own route: another program asks for the window through the server's object,
+// the user types the name into the form and presses OK; the asking window is told of the
+// dialog's opening and of its end with 1, and the journal is stored.
+TEST_F(Publication, TheServerShowsItForAnAskingWindow) {
+    const Dump page = Dumps(Host("新建期刊", {"--dump"}, "close\n")).front();
+    auto centre = [&](const char* id) {
+        const RECT& b = page.at(id).box;
+        return std::to_string((b.left + b.right) / 2) + " " + std::to_string((b.top + b.bottom) / 2);
+    };
+    ASSERT_EQ(RunProgram("ManuscriptPost", {"-RegServer"}), 0);
+    WriteFile(Root() / "server-script.txt",
+              "click " + centre("ID_NAME") + "\ntype Server's Journal\nclick " + centre("IDOK") + "\n");
+    setenv("VEMO_UI_SCRIPT", (Root() / "server-script.txt").c_str(), 1);
+    const std::string out = ProgramOutput(
+        "vemo-comcall", {"--context", "local", "--caller-window", "ManuscriptPost.PaperSubmitObj",
+                         "ShowWindow(s:新建期刊@{hwnd}#7,b:1,out:b)"});
+    unsetenv("VEMO_UI_SCRIPT");
+    for (pid_t pid : ProgramsOfRoot("ManuscriptPost"))
+        if (!ProcessEndsWithin(pid, 5000)) ADD_FAILURE() << "server " << pid << " left running", kill(pid, SIGKILL);
+    EXPECT_NE(out.find("message InitPaperSubmitWnd 7 "), std::string::npos) << out;
+    EXPECT_NE(out.find("message ClosePaperSubmitWnd 7 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ShowWindow hr=0x00000000"), std::string::npos) << out;
+    EXPECT_EQ(Local("p_cname='Server&quot;s Journal'", "count(*)"), "1\n") << Local("1", "p_cname");
+    EXPECT_EQ(Detail("p_cname='Server&quot;s Journal'", "p_type,p_cycle,p_level"), "中文期刊|周刊|北大核心\n");
 }
 
 TEST_F(Publication, TheFormAndTheCatalogueStepAreDrawn) {

@@ -316,3 +316,23 @@ TEST_F(PageViewTest, DropDownListsAndPasswords) {
     EXPECT_GT(dots, 8);
     std::filesystem::remove(png);
 }
+
+// A text input takes what is typed into it at the end of its value; Backspace takes the last
+// character off; a line break never goes in.
+TEST_F(PageViewTest, TextInputsTakeTypedText) {
+    PageNode* text = view->ById(L"text");
+    text->SetInnerHTML(L"<input type=\"text\" id=\"name\" value=\"ab\">");
+    view->Changed();
+    PageNode* name = view->ById(L"name");
+    const RECT box = view->BoxOf(name);
+    const LPARAM at = MAKELPARAM(box.left + 5, (box.top + box.bottom) / 2);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(window, WM_LBUTTONUP, 0, at);
+    ASSERT_EQ(view->Focused(), name);
+    for (wchar_t c : std::wstring(L"c'&")) SendMessageW(window, WM_CHAR, c, 0);
+    EXPECT_EQ(name->Attr(L"value"), L"abc'&");
+    SendMessageW(window, WM_KEYDOWN, VK_BACK, 0);
+    EXPECT_EQ(name->Attr(L"value"), L"abc'");
+    EXPECT_TRUE(view->InsertText(L"中\r\n文"));
+    EXPECT_EQ(name->Attr(L"value"), L"abc'中文");
+}
