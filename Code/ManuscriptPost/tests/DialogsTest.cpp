@@ -465,8 +465,8 @@ TEST_F(Dialogs, EachCommandReportsItsUsageCodeToTheWebService) {
         {"ID_DEL_ITEM", "203", ""},
         {"ID_DEL_CHECK_ITEM", "203", ""},
         {"ID_ADD_ITEM", "204", "close\n"},               // the journal library
-        {"ID_NEW_ITEM", "205", "answer IDOK\n"},         // no publication page configured
-        {"ID_EDIT_ITEM", "206", "answer IDOK\n"},
+        {"ID_NEW_ITEM", "205", "close\n"},               // the publication dialog over the list
+        {"ID_EDIT_ITEM", "206", "close\n"},              // no row selected: the same dialog
         {"ID_EXPORT_ITEM", "207", "answer IDCANCEL\n"},  // the file dialog
         {"ID_IMPOTR_ITEM", "208", "answer IDCANCEL\n"},
         {"ID_BEGIN_WRITE", "217", "answer IDOK\n"},
