@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "Code/ManuscriptPost/Data/Utilities.h"
+#include "Code/ManuscriptPost/tests/DialogHostRun.h"
 #include "Code/ManuscriptPost/tests/ProductFolder.h"
 #include "Code/ManuscriptPost/tests/StyleEditorPlaces.h"
 #include "tests/support/ChildProcess.h"
@@ -33,33 +34,12 @@ std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
-// One element of a --dump: its fields by name.
-struct Element {
-    std::string cls, text, checked;
-    RECT box{0, 0, 0, 0};
-};
+using Element = DumpedElement;
 
-// The last dump of a run (lines up to "end" after the last "dialog"/click), by id.
-std::map<std::string, Element> LastDump(const std::vector<std::string>& lines) {
-    std::map<std::string, Element> out, current;
-    for (const std::string& l : lines) {
-        if (l == "end") {
-            out = current;
-            current.clear();
-            continue;
-        }
-        const size_t cls = l.find(" class="), text = l.find(" text="), checked = l.rfind(" checked="),
-                     box = l.rfind(" box=");
-        if (cls == std::string::npos || text == std::string::npos || checked == std::string::npos || box == std::string::npos)
-            continue;
-        Element e;
-        e.cls = l.substr(cls + 7, text - cls - 7);
-        e.text = l.substr(text + 6, checked - text - 6);
-        e.checked = l.substr(checked + 9, box - checked - 9);
-        std::sscanf(l.c_str() + box + 5, "%ld,%ld,%ld,%ld", &e.box.left, &e.box.top, &e.box.right, &e.box.bottom);
-        current.emplace(l.substr(0, cls), e);
-    }
-    return out;
+// The last dump of a run, by id.
+PageDump LastDump(const std::vector<std::string>& lines) {
+    const std::vector<PageDump> dumps = PageDumps(lines);
+    return dumps.empty() ? PageDump() : dumps.back();
 }
 
 // The pixels of a rectangle of a picture that are not white.
@@ -74,11 +54,7 @@ protected:
     void SetUp() override {
         setenv("VEMO_HEADLESS", "1", 1);
         unsetenv("VEMO_UI_SCRIPT");
-        const fs::path source = fs::path(VEMO_SOURCE_DIR) / "resources" / "manuscriptpost";
-        fs::create_directories(ProductDir() / "投稿");
-        fs::copy_file(source / "config.xml", ProductDir() / "config.xml", fs::copy_options::overwrite_existing);
-        fs::copy_file(source / "投稿" / "我的投稿库.html", ProductDir() / "投稿" / "我的投稿库.html",
-                      fs::copy_options::overwrite_existing);
+        InstallShippedSubmissionFiles({"我的投稿库.html"});
         Edit("DB:detail:SDJ",
              "begin\n"
              "insert p_id=1;p_ename=E1;p_cname=重庆大学学报;p_cycle=月刊;p_com_template_c=a.dot;p_stytle=a.els\n"
@@ -101,36 +77,11 @@ protected:
             if (!ProcessEndsWithin(pid, 10000)) kill(pid, SIGKILL);
         }
     }
-    static void Edit(const std::string& table, const std::string& script) {
-        WriteFile(Root() / "edit.txt", script);
-        int status = -1;
-        ProgramOutput("manuscriptpost-probe", {"edit", table, (Root() / "edit.txt").string()}, &status);
-        ASSERT_EQ(status, 0) << table;
-    }
-    // A run of the dialog host with the UI script (for what happens after the clicks): its
-    // lines up to "closed RESULT". A web-access process it started for its usage reports may
-    // hold its output open after it ended; only the host itself is waited for.
+    static void Edit(const std::string& table, const std::string& script) { EditJournalTable(table, script); }
+    // A run of the dialog host with the UI script (for what happens after the clicks).
     static std::vector<std::string> Host(std::vector<std::string> args, const std::string& script = "close\n",
                                          const std::string& entry = kList) {
-        WriteFile(Root() / "host-script.txt", script);
-        args.insert(args.begin(), {"show", entry});
-        ChildProcess host("manuscriptpost-dialog", args,
-                          {{{"VEMO_UI_SCRIPT", (Root() / "host-script.txt").string()},
-                            {"VEMO_UI_TRACE", (Root() / "host-trace.txt").string()}}});
-        std::vector<std::string> lines;
-        bool closed = false;
-        for (std::string line; !closed && host.ReadLine(&line, std::chrono::seconds(60));) {
-            if (line.rfind("call ", 0) == 0) continue;  // the web-access process's own
-            lines.push_back(line);
-            closed = line.rfind("closed ", 0) == 0;
-        }
-        if (!closed) {  // a dialog the script left open: the host would wait for the user
-            ADD_FAILURE() << "the dialog did not end: " << (lines.empty() ? std::string() : lines.back());
-            host.Kill();
-            return lines;
-        }
-        EXPECT_EQ(host.Wait(), 0) << lines.back();
-        return lines;
+        return RunDialogHost(entry, std::move(args), script);
     }
     static std::string Center(const Element& e) {
         return std::to_string((e.box.left + e.box.right) / 2) + " " + std::to_string((e.box.top + e.box.bottom) / 2);

@@ -12,6 +12,7 @@
 #include "Code/ManuscriptPost/Data/Utilities.h"
 #include "Code/ManuscriptPost/Dialogs/DlgHtmlOper.h"
 #include "Code/ManuscriptPost/Dialogs/NewItemDlg.h"
+#include "Code/ManuscriptPost/tests/DialogHostRun.h"
 #include "Code/ManuscriptPost/tests/ProductFolder.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
@@ -24,36 +25,9 @@ namespace fs = std::filesystem;
 
 std::wstring W(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
-// One element of a --dump line.
-struct Element {
-    std::string cls, text, value;
-    RECT box{0, 0, 0, 0};
-};
-using Dump = std::map<std::string, Element>;
+using Dump = PageDump;
 
-// Every dump of a run, in order (a dump ends with "end").
-std::vector<Dump> Dumps(const std::vector<std::string>& lines) {
-    std::vector<Dump> out;
-    Dump current;
-    for (const std::string& l : lines) {
-        if (l == "end") {
-            out.push_back(current);
-            current.clear();
-            continue;
-        }
-        const size_t cls = l.find(" class="), text = l.find(" text="), checked = l.rfind(" checked="),
-                     box = l.rfind(" box="), value = l.find(" value=", box == std::string::npos ? 0 : box);
-        if (cls == std::string::npos || text == std::string::npos || checked == std::string::npos || box == std::string::npos)
-            continue;
-        Element e;
-        e.cls = l.substr(cls + 7, text - cls - 7);
-        e.text = l.substr(text + 6, checked - text - 6);
-        if (value != std::string::npos) e.value = l.substr(value + 7);
-        std::sscanf(l.c_str() + box + 5, "%ld,%ld,%ld,%ld", &e.box.left, &e.box.top, &e.box.right, &e.box.bottom);
-        current.emplace(l.substr(0, cls), e);
-    }
-    return out;
-}
+std::vector<Dump> Dumps(const std::vector<std::string>& lines) { return PageDumps(lines); }
 
 std::string Sqlite(const fs::path& db, const std::string& sql) {
     return ProgramOutput("/usr/bin/sqlite3", {db.string(), sql});
@@ -67,11 +41,7 @@ protected:
     void SetUp() override {
         setenv("VEMO_HEADLESS", "1", 1);
         unsetenv("VEMO_UI_SCRIPT");
-        const fs::path source = fs::path(VEMO_SOURCE_DIR) / "resources" / "manuscriptpost";
-        fs::create_directories(ProductDir() / "投稿");
-        fs::copy_file(source / "config.xml", ProductDir() / "config.xml", fs::copy_options::overwrite_existing);
-        for (const char* page : {"我的投稿库.html", "新建期刊.html"})
-            fs::copy_file(source / "投稿" / page, ProductDir() / "投稿" / page, fs::copy_options::overwrite_existing);
+        InstallShippedSubmissionFiles({"我的投稿库.html", "新建期刊.html"});
         // The catalogue: two reference journals with their files unpacked, one without a style.
         Edit("DB:detail:CAT",
              "begin\n"
@@ -108,31 +78,11 @@ protected:
     void TearDown() override {
         for (pid_t pid : ProgramsOfRoot("CloudGate")) kill(pid, SIGTERM);  // started for the usage reports
     }
-    static void Edit(const std::string& table, const std::string& script) {
-        WriteFile(Root() / "edit.txt", script);
-        int status = -1;
-        ProgramOutput("manuscriptpost-probe", {"edit", table, (Root() / "edit.txt").string()}, &status);
-        ASSERT_EQ(status, 0) << table;
-    }
+    static void Edit(const std::string& table, const std::string& script) { EditJournalTable(table, script); }
     static std::string Chosen(const std::string& name) { return (Root() / "chosen" / name).string(); }
-    // A run of the dialog host: its lines up to the end of the first dialog shown.
     static std::vector<std::string> Host(const std::string& entry, std::vector<std::string> args,
                                          const std::string& script = "") {
-        WriteFile(Root() / "host-script.txt", script);
-        args.insert(args.begin(), {"show", entry});
-        ChildProcess host("manuscriptpost-dialog", args,
-                          {{{"VEMO_UI_SCRIPT", (Root() / "host-script.txt").string()},
-                            {"VEMO_UI_TRACE", (Root() / "host-trace.txt").string()}}});
-        std::vector<std::string> lines;
-        int dialogs = 0;
-        for (std::string line; host.ReadLine(&line, std::chrono::seconds(60));) {
-            if (line.rfind("call ", 0) == 0) continue;  // the web-access process's own
-            lines.push_back(line);
-            if (line.rfind("dialog ", 0) == 0) ++dialogs;
-            if (line.rfind("closed ", 0) == 0 && --dialogs == 0) break;
-        }
-        EXPECT_EQ(host.Wait(), 0) << (lines.empty() ? std::string() : lines.back());
-        return lines;
+        return RunDialogHost(entry, std::move(args), script);
     }
     static std::string Detail(const std::string& where, const std::string& columns) {
         return Sqlite(ProductDir() / "sdj.db", "select " + columns + " from detail_sdj where " + where + ";");
@@ -347,6 +297,20 @@ TEST_F(Publication, AnEditedJournalIsShownUnescapedAndStoredEscaped) {
     EXPECT_EQ(Tree(ProductDir() / "unzip" / folder).count("C/[中文模板]ra.dot"), 1u);
     // The list shows the new name, unescaped.
     EXPECT_NE(dumps.back().at("row:7").text.find("Own & Co's <2nd>"), std::string::npos) << dumps.back().at("row:7").text;
+}
+
+// A journal whose second row the personal file refuses is stored in neither file; the dialog
+// says so and stays open.
+TEST_F(Publication, AJournalThatCannotBeStoredKeepsTheDialogOpen) {
+    Sqlite(ProductDir() / "sdjlocal.db",
+           "create trigger refuse before insert on local_sdj begin select raise(abort, 'refused'); end;");
+    const auto out = Host("新建期刊", {"--set", "ID_NAME", "Refused", "--click", "IDOK", "--click", "IDCANCEL"},
+                          "answer IDOK\n");
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "closed 2");
+    EXPECT_EQ(TakeMessageBoxes(), std::vector<std::string>{"提示|保存出版物失败！"});
+    EXPECT_EQ(Detail("1", "count(*)"), "2\n");
+    EXPECT_EQ(Local("1", "count(*)"), "2\n");
 }
 
 // Texts of 100,000 characters and more are stored whole, escaped, in both tables.
