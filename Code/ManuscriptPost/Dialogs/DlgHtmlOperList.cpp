@@ -355,7 +355,9 @@ void CDlgHtmlOper::OnTableLink(const std::string& id) {
 int CDlgHtmlOper::OpenJournalLibrary(unsigned* result) {
     if (!m_libraryOperation) return 0;
     unsigned r = 2;
-    if (!m_libraryOperation(r)) {
+    const int shown = m_libraryOperation(r);
+    KeepCopyNotices();  // a publication dialog opened from the library took them
+    if (!shown) {
         Info(L"期刊库页面缺失，无法添加新期刊");
     } else if (r == 1) {
         SetClass(ById(m_selectedRowId), L"");
