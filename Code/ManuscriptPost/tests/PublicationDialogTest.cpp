@@ -287,6 +287,9 @@ TEST_F(Publication, AnEditedJournalIsShownUnescapedAndStoredEscaped) {
     EXPECT_EQ(form.at("ID_URL").value, "http://own.example/");
     EXPECT_EQ(form.at("ID_FILE:2_1").text, "own.dot");
     EXPECT_EQ(form.at("row:501").cls, "tr-high");  // the reference journal, for its step
+    // The typed name went into the values escaped and comes back into the form as typed.
+    EXPECT_EQ(dumps[4].at("STEP2_TABLE").cls, "step");
+    EXPECT_EQ(dumps[5].at("ID_NAME").value, "Own & Co's <2nd>");
     const std::string stored = "Own &amp; Co&quot;s &lt;2nd&gt;";
     const std::string folder = ComputeMd5Hex(stored);
     EXPECT_EQ(Detail("p_id='7'", "p_cname,p_ename,p_cycle,p_level,p_main_org"),
