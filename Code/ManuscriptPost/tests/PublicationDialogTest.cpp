@@ -9,11 +9,14 @@
 #include <map>
 #include <sstream>
 
+#include "Code/ManuscriptPost/Data/DBTableData.h"
+#include "Code/ManuscriptPost/Data/DataManager.h"
 #include "Code/ManuscriptPost/Data/Utilities.h"
 #include "Code/ManuscriptPost/Dialogs/DlgHtmlOper.h"
 #include "Code/ManuscriptPost/Dialogs/NewItemDlg.h"
 #include "Code/ManuscriptPost/tests/DialogHostRun.h"
 #include "Code/ManuscriptPost/tests/ProductFolder.h"
+#include "Header/NetCourier/INetCourier.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/MessageBoxLog.h"
@@ -412,6 +415,65 @@ TEST_F(Publication, OnADisplayTheFormShowsAsDrawnHeadless) {
     const fs::path headless = Root() / "headless.png";
     Host("新建期刊", {"--snap", headless.string()}, "close\n");
     EXPECT_LT(displayed::DifferingPixels(shown / "done.png", headless, 560, 430), 560 * 430 / 50);
+}
+
+}  // namespace
+}  // namespace vemo::test
+
+namespace vemo::test {
+namespace {
+
+// In the service's process: a file chosen through the file dialog that is gone by OK is not
+// stored (the journal is, without it); one still there is copied into the journal's folder.
+class PublicationInProcess : public ::testing::Test, public CDlgHtmlOper::Observer {
+protected:
+    void DocumentReady(CDlgHtmlOper& d) override {
+        auto* dialog = static_cast<CDlgNewItem*>(&d);
+        auto click = [&](const wchar_t* id) {
+            platform::html::PageEvent e{L"click", dialog->ById(id)};
+            dialog->Page()->Raise(e);
+        };
+        dialog->ById(L"ID_NAME")->SetAttr(L"value", L"Vanished");
+        click(L"ID_CHANGE_FILE:2_1");
+        click(L"ID_CHANGE_FILE:2_2");
+        std::filesystem::remove(Root() / "chosen" / "gone.dot");
+        click(L"IDOK");
+    }
+    void Ended(CDlgHtmlOper&, unsigned result) override { ended.push_back(result); }
+    void SetUp() override { INetCourier::Initialize(); }  // the usage reports, as the service does
+    void TearDown() override {
+        INetCourier::Uninitialize();
+        for (pid_t pid : ProgramsOfRoot("CloudGate")) kill(pid, SIGTERM);  // started for the usage reports
+    }
+    std::vector<unsigned> ended;
+};
+
+TEST_F(PublicationInProcess, AChosenFileGoneByOkIsNotStored) {
+    setenv("VEMO_HEADLESS", "1", 1);
+    InstallShippedSubmissionFiles({"新建期刊.html"});
+    Put(Root() / "chosen", {{"gone.dot", "template"}, {"kept.doc", "notes"}});
+    WriteFile(Root() / "script.txt", "answer " + (Root() / "chosen" / "gone.dot").string() + "\nanswer " +
+                                         (Root() / "chosen" / "kept.doc").string() + "\n");
+    setenv("VEMO_UI_SCRIPT", (Root() / "script.txt").c_str(), 1);
+    std::shared_ptr<CDataManager> manager = CreateDataManager();
+    manager->Start();
+    manager->WaitLoaded();
+    manager->EnsureTableTools();
+    CDlgNewItem dialog(GetProductDocumentsPathW() + L"投稿\\新建期刊.html", "reference:detail:CAT");
+    std::map<std::string, DBCell> values;
+    dialog.SetDataManager(manager);
+    dialog.m_values = &values;
+    CDlgHtmlOper::SetObserver(this);
+    EXPECT_EQ(dialog.DoModal(nullptr), 1);
+    CDlgHtmlOper::SetObserver(nullptr);
+    manager->WaitNoRunningTasks();
+    EXPECT_EQ(ended, std::vector<unsigned>{1});
+    std::shared_ptr<CDBTableData> personal = manager->GetNamedObject("DB:local:SDJ");
+    ASSERT_EQ(personal->GetRowCount(), 1);
+    EXPECT_EQ(*personal->DataByColumnName(0, "p_localTemplatePath"), "");
+    EXPECT_EQ(*personal->DataByColumnName(0, "p_localRemarkPath"), (Root() / "chosen" / "kept.doc").string());
+    EXPECT_EQ(Tree(ProductDir() / "unzip" / ComputeMd5Hex("Vanished")),
+              (std::map<std::string, std::string>{{"RM/kept.doc", "notes"}}));
 }
 
 }  // namespace
