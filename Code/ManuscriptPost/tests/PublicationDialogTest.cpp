@@ -319,6 +319,18 @@ TEST_F(Publication, AJournalThatCannotBeStoredKeepsTheDialogOpen) {
     EXPECT_EQ(Local("1", "count(*)"), "2\n");
 }
 
+// The edited journal's own name is no other journal's: OK with it unchanged stores the journal
+// under its key, its texts as they were.
+TEST_F(Publication, AnEditedJournalKeepsItsOwnName) {
+    const auto out = Host("我的投稿库", {"--click", "row:7", "--click", "ID_EDIT_ITEM", "--click", "IDOK", "--click",
+                                         "IDCANCEL"});
+    ASSERT_FALSE(out.empty());
+    EXPECT_NE(std::find(out.begin(), out.end(), "closed 1"), out.end());
+    EXPECT_EQ(TakeMessageBoxes(), std::vector<std::string>{});
+    EXPECT_EQ(Detail("p_id='7'", "p_cname,p_cycle,p_impack_factor"), "Own &amp; Co|季刊|1.5\n");
+    EXPECT_EQ(Detail("1", "count(*)"), "2\n");
+}
+
 // Texts of 100,000 characters and more are stored whole, escaped, in both tables.
 TEST_F(Publication, HugeTextsAreStoredWhole) {
     const std::string name = std::string(100000, 'x') + "&", organisers(100000, 'o');
