@@ -258,10 +258,9 @@ void CDlgNewItem::FillFields() {
 // ---- steps ----
 
 void CDlgNewItem::OnDocumentComplete() {
-    if (FirstLoad()) {
-        ShowWindow(SW_SHOW);
-        FillFields();
-    }
+    // The base shows the window once it is sized to the step (shown earlier it would flash at
+    // the size it is made with).
+    if (FirstLoad()) FillFields();
     CDlgHtmlOper::OnDocumentComplete();
     if (!m_key.empty()) SetWindowText(L"编辑出版物");
 }
