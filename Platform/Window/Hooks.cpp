@@ -20,8 +20,10 @@ struct Hook {
 
 // The hooks of this thread, the latest last (called from the back).
 thread_local std::vector<Hook*> t_hooks;
-// The hook being called on this thread (for CallNextHookEx to find the next one).
+// The hook being called on this thread (for CallNextHookEx to find the next one), and how
+// many hook calls are under way on it.
 thread_local size_t t_calling = 0;
+thread_local int t_depth = 0;
 
 bool IsKeyMessage(UINT m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP; }
 
@@ -30,8 +32,10 @@ LRESULT CallFrom(size_t below, int code, WPARAM wp, LPARAM lp) {
     if (below == 0 || below > t_hooks.size()) return 0;
     const size_t saved = t_calling;
     t_calling = below - 1;
+    ++t_depth;
     Hook* h = t_hooks[below - 1];
     const LRESULT r = h->proc(code, wp, lp);
+    --t_depth;
     t_calling = saved;
     return r;
 }
@@ -61,11 +65,14 @@ BOOL UnhookWindowsHookEx(HHOOK hhk) {
 }
 
 LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam) {
+    // Inside a hook the chain goes on below the hook being called, whatever handle is given
+    // (as the system ignores it): a hook passing another hook's handle would otherwise be
+    // called again by the one below it, for ever. Outside a hook call, below the given hook.
+    if (t_depth > 0) return CallFrom(t_calling, nCode, wParam, lParam);
     Hook* h = reinterpret_cast<Hook*>(hhk);
     auto it = std::find(t_hooks.begin(), t_hooks.end(), h);
-    // The next below the given hook (or below the one being called when it is unknown).
-    const size_t at = it != t_hooks.end() ? static_cast<size_t>(it - t_hooks.begin()) : t_calling;
-    return CallFrom(at, nCode, wParam, lParam);
+    if (it == t_hooks.end()) return 0;
+    return CallFrom(static_cast<size_t>(it - t_hooks.begin()), nCode, wParam, lParam);
 }
 
 namespace vemo::platform::window {
