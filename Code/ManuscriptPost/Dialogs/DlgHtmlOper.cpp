@@ -277,8 +277,11 @@ INT_PTR CDlgHtmlOper::DoModal(HWND owner) {
         DispatchMessageW(&msg);
     }
     const INT_PTR result = m_result;
+    // As a modal dialog ends: the owner enabled first, so that it takes the activation back
+    // when the dialog is hidden (otherwise no window of the program would be active).
     if (disabledOwner) ::EnableWindow(ownerTop, TRUE);
     m_modal = false;
+    if (m_hWnd) ShowWindow(SW_HIDE);
     if (m_hWnd) DestroyWindow();
     return result;
 }
