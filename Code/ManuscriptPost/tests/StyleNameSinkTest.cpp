@@ -1,0 +1,104 @@
+// The dialogs' answer to the style editor's name question, over the real editor registered in
+// the test's root and the shipped configuration's personal list: every open dialog is asked,
+// a name of a self-defined journal is refused with one box however many dialogs are open, and
+// a dialog whose window is gone is asked no more.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Code/ManuscriptPost/Data/DataManager.h"
+#include "Code/ManuscriptPost/Data/Utilities.h"
+#include "Code/ManuscriptPost/Dialogs/DlgHtmlOper.h"
+#include "Code/ManuscriptPost/Dialogs/SubmissionActions.h"
+#include "Code/ManuscriptPost/tests/ProductFolder.h"
+#include "Code/ManuscriptPost/tests/StyleEditorPlaces.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/WindowFunctions.h"
+
+namespace vemo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the editor on the file as the journal actions do; its answer ("path|name" or empty).
+std::string RunEditor(const fs::path& style) {
+    IStyleEditObj* editor = GetStyleEditor();
+    if (!editor) return "no editor";
+    BSTR answer = nullptr;
+    const std::wstring path = style.wstring();
+    BSTR file = SysAllocStringLen(path.data(), static_cast<UINT>(path.size()));
+    const HRESULT hr = editor->ShowEditDlg(&answer, file, 0);
+    SysFreeString(file);
+    editor->Release();
+    std::string out = FAILED(hr) ? "failed" : text::WideToUtf8(answer ? std::wstring(answer, SysStringLen(answer)) : L"");
+    SysFreeString(answer);
+    return out;
+}
+
+std::unique_ptr<CDlgHtmlOper> OpenList(const std::shared_ptr<CDataManager>& manager) {
+    auto dialog = std::make_unique<CDlgHtmlOper>(GetProductDocumentsPathW() + L"投稿\\我的投稿库.html", "classify:local:SDJ");
+    dialog->SetDataManager(manager);
+    RECT r = {0, 0, 400, 300};
+    EXPECT_NE(dialog->Create(nullptr, &r, L"list", WS_POPUP), nullptr);
+    // Its window lives, hidden: the page's completion (which would show it and take the
+    // activation from the editor the script drives) is not delivered.
+    MSG msg;
+    while (PeekMessageW(&msg, dialog->m_hWnd, CDlgHtmlOper::kDocumentCompleteMessage,
+                        CDlgHtmlOper::kDocumentCompleteMessage, PM_REMOVE)) {
+    }
+    return dialog;
+}
+
+TEST(StyleNames, EveryOpenDialogIsAskedAndARefusalIsShownOnce) {
+    const fs::path source = fs::path(VEMO_SOURCE_DIR) / "resources" / "manuscriptpost";
+    fs::create_directories(ProductDir() / "投稿");
+    fs::copy_file(source / "config.xml", ProductDir() / "config.xml", fs::copy_options::overwrite_existing);
+    fs::copy_file(source / "投稿" / "我的投稿库.html", ProductDir() / "投稿" / "我的投稿库.html",
+                  fs::copy_options::overwrite_existing);
+    WriteFile(Root() / "edit.txt", "begin\ninsert p_id=1;p_cname=北京学报;p_ename=E1\nend\n");
+    int status = -1;
+    ProgramOutput("manuscriptpost-probe", {"edit", "DB:local:SDJ", (Root() / "edit.txt").string()}, &status);
+    ASSERT_EQ(status, 0);
+    const fs::path style = Root() / "style.els";
+    fs::copy_file(BinDir().parent_path() / "share" / "DefaultStyle" / "国标7714-2005.els", style);
+    std::vector<std::string> boxes;
+    platform::window::SetMessageBoxResponder([&](HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
+        boxes.push_back(text::WideToUtf8(caption + L"|" + text) + "|" + std::to_string(type));
+        return IDOK;
+    });
+    // The script of the process (read when its first window is made): two runs of the editor.
+    const fs::path saved = Root() / "北京学报.els";
+    WriteFile(Root() / "script.txt",
+              EditorSaveAs("北京学报") + "close\n" + EditorSaveAs("北京学报") + "answer " + saved.string() + "\n");
+    setenv("VEMO_UI_SCRIPT", (Root() / "script.txt").c_str(), 1);
+    auto manager = CreateDataManager();
+    manager->Start();
+    manager->WaitLoaded();
+    manager->EnsureTableTools();
+
+    // Without a registered editor a dialog works unconnected.
+    EXPECT_FALSE(OpenList(manager)->StyleEditorConnected());
+    ASSERT_EQ(ProgramOutput("vemo-regsvr", {(BinDir() / "libShapeCraft.so").string()}, &status),
+              "DllRegisterServer 0x00000000\n");
+    // Two lists open: the journal's name is refused, with one box, and the editor closed
+    // unsaved; both lists closed, the same name is taken.
+    auto a = OpenList(manager), b = OpenList(manager);
+    EXPECT_TRUE(a->StyleEditorConnected());
+    EXPECT_TRUE(b->StyleEditorConnected());
+    EXPECT_EQ(RunEditor(style), "");
+    EXPECT_EQ(boxes, std::vector<std::string>{"提示|样式名称重复，请重新输入样式名称！|0"});
+    a->DestroyWindow();
+    b->DestroyWindow();
+    EXPECT_FALSE(a->StyleEditorConnected());
+    boxes.clear();
+    EXPECT_EQ(RunEditor(style), saved.string() + "|北京学报");
+    unsetenv("VEMO_UI_SCRIPT");
+    EXPECT_TRUE(boxes.empty());
+    platform::window::SetMessageBoxResponder({});
+}
+
+}  // namespace
+}  // namespace vemo::test
