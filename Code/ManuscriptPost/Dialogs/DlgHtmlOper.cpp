@@ -288,6 +288,9 @@ INT_PTR CDlgHtmlOper::DoModal(HWND owner) {
 
 HWND CDlgHtmlOper::ShowModeless() {
     if (!m_hWnd) {
+        // A new window has a new page: its first document loads the table tool again (a
+        // modeless dialog is destroyed when it closes, so a later showing makes it anew).
+        ClearChecked();
         RECT work = {0, 0, 1920, 1080};
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
         m_modal = false;

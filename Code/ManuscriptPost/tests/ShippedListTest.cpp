@@ -1,7 +1,8 @@
-// The dialogs' answer to the style editor's name question, over the real editor registered in
-// the test's root and the shipped configuration's personal list: every open dialog is asked,
-// a name of a self-defined journal is refused with one box however many dialogs are open, and
-// a dialog whose window is gone is asked no more.
+// The list dialog in this process over the shipped configuration's personal list: shown again
+// after it was closed, and its answer to the real style editor's name question (the editor
+// registered in the test's root): every open dialog is asked, a name of a self-defined journal
+// is refused with one box however many dialogs are open, and a dialog whose window is gone is
+// asked no more.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,16 +53,52 @@ std::unique_ptr<CDlgHtmlOper> OpenList(const std::shared_ptr<CDataManager>& mana
     return dialog;
 }
 
-TEST(StyleNames, EveryOpenDialogIsAskedAndARefusalIsShownOnce) {
-    const fs::path source = fs::path(VEMO_SOURCE_DIR) / "resources" / "manuscriptpost";
-    fs::create_directories(ProductDir() / "投稿");
-    fs::copy_file(source / "config.xml", ProductDir() / "config.xml", fs::copy_options::overwrite_existing);
-    fs::copy_file(source / "投稿" / "我的投稿库.html", ProductDir() / "投稿" / "我的投稿库.html",
-                  fs::copy_options::overwrite_existing);
-    WriteFile(Root() / "edit.txt", "begin\ninsert p_id=1;p_cname=北京学报;p_ename=E1\nend\n");
+class ShippedList : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path source = fs::path(VEMO_SOURCE_DIR) / "resources" / "manuscriptpost";
+        fs::create_directories(ProductDir() / "投稿");
+        fs::copy_file(source / "config.xml", ProductDir() / "config.xml", fs::copy_options::overwrite_existing);
+        fs::copy_file(source / "投稿" / "我的投稿库.html", ProductDir() / "投稿" / "我的投稿库.html",
+                      fs::copy_options::overwrite_existing);
+        WriteFile(Root() / "edit.txt", "begin\ninsert p_id=1;p_cname=北京学报;p_ename=E1\nend\n");
+        for (const char* table : {"DB:detail:SDJ", "DB:local:SDJ"}) {
+            int status = -1;
+            ProgramOutput("manuscriptpost-probe", {"edit", table, (Root() / "edit.txt").string()}, &status);
+            ASSERT_EQ(status, 0) << table;
+        }
+    }
+    static std::shared_ptr<CDataManager> Manager() {
+        auto manager = CreateDataManager();
+        manager->Start();
+        manager->WaitLoaded();
+        manager->EnsureTableTools();
+        return manager;
+    }
+};
+
+// A modeless list closed (its window destroyed) and shown again loads its page again: the
+// rows, the count and the active tab are there the second time too.
+TEST_F(ShippedList, AModelessListShownAgainAfterItClosedShowsItsRows) {
+    auto manager = Manager();
+    CDlgHtmlOper dialog(GetProductDocumentsPathW() + L"投稿\\我的投稿库.html", "classify:local:SDJ");
+    dialog.SetDataManager(manager);
+    for (int showing = 0; showing < 2; ++showing) {
+        ASSERT_NE(dialog.ShowModeless(), nullptr);
+        MSG msg;
+        while (!dialog.IsWindowVisible() && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        const auto* total = dialog.ById(L"ID_TOTAL_COUNT");
+        ASSERT_NE(total, nullptr);
+        EXPECT_NE(total->InnerText().find(L"1"), std::wstring::npos) << showing;
+        EXPECT_NE(dialog.ById(L"row:1"), nullptr) << showing;
+        EXPECT_EQ(dialog.ById(L"classify:local:SDJ")->Attr(L"class"), L"active") << showing;
+        EXPECT_TRUE(dialog.EndWith(2));
+        EXPECT_EQ(dialog.m_hWnd, nullptr);
+    }
+}
+
+TEST_F(ShippedList, EveryOpenDialogIsAskedAndARefusalIsShownOnce) {
     int status = -1;
-    ProgramOutput("manuscriptpost-probe", {"edit", "DB:local:SDJ", (Root() / "edit.txt").string()}, &status);
-    ASSERT_EQ(status, 0);
     const fs::path style = Root() / "style.els";
     fs::copy_file(BinDir().parent_path() / "share" / "DefaultStyle" / "国标7714-2005.els", style);
     std::vector<std::string> boxes;
@@ -74,10 +111,7 @@ TEST(StyleNames, EveryOpenDialogIsAskedAndARefusalIsShownOnce) {
     WriteFile(Root() / "script.txt",
               EditorSaveAs("北京学报") + "close\n" + EditorSaveAs("北京学报") + "answer " + saved.string() + "\n");
     setenv("VEMO_UI_SCRIPT", (Root() / "script.txt").c_str(), 1);
-    auto manager = CreateDataManager();
-    manager->Start();
-    manager->WaitLoaded();
-    manager->EnsureTableTools();
+    auto manager = Manager();
 
     // Without a registered editor a dialog works unconnected.
     EXPECT_FALSE(OpenList(manager)->StyleEditorConnected());
