@@ -62,10 +62,12 @@ std::wstring FileNameOf(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-// The text after the first "]" (the whole text without one).
+// The text without its label: a leading "[...]" (a catalogue file's "[中文模板]a.dot"). Brackets
+// further on are the text's own ("Advances in [Bio]Chemistry") and stay, or an edit would store
+// the journal cut.
 std::wstring AfterLabel(const std::wstring& text) {
     const size_t end = text.find(L']');
-    return end == std::wstring::npos ? text : text.substr(end + 1);
+    return text.empty() || text[0] != L'[' || end == std::wstring::npos ? text : text.substr(end + 1);
 }
 
 bool OnlyBlanks(const std::wstring& text) {
@@ -250,7 +252,7 @@ void CDlgNewItem::FillFields() {
         }
         if (value.empty()) continue;
         std::wstring text = UnescapeHtmlText(AnsiToWide(value));
-        if (field.stripLabel && text.find(L']') != std::wstring::npos) text = AfterLabel(text);
+        if (field.stripLabel) text = AfterLabel(text);
         SetElementValue(field.elementId, WideToAnsi(text));
     }
 }

@@ -70,7 +70,7 @@ protected:
              "insert p_id=8;p_cname=O'Brien;p_ename=X8\n"
              "end\n");
         Sqlite(ProductDir() / "sdj.db",
-               "update detail_sdj set p_cname='Own &amp; Co', p_main_org='&lsb;本&rsb;社' where p_id='7';");
+               "update detail_sdj set p_cname='Own &amp; Co', p_main_org='中国&lsb;本&rsb;社' where p_id='7';");
         Sqlite(ProductDir() / "sdjlocal.db", "update local_sdj set p_cname='Own &amp; Co' where p_id='7';");
         Put(ProductDir(), {{"unzip/" + own + "/C/own.dot", "own template"}});
         Put(Root() / "chosen", {{"t.dot", "chosen template"}, {"r.doc", "chosen notes"}, {"s.els", "chosen style"},
@@ -285,7 +285,8 @@ TEST_F(Publication, AnEditedJournalIsShownUnescapedAndStoredEscaped) {
     ASSERT_GE(dumps.size(), 8u);
     const Dump& form = dumps[2];  // the edit dialog's first document
     EXPECT_EQ(form.at("ID_NAME").value, "Own & Co");
-    EXPECT_EQ(form.at("ID_ORGANIZERS").value, "社");  // every field is shown without its "[...]" label
+    // A leading "[...]" is a label the form leaves out ("ra.dot" above); later brackets are kept.
+    EXPECT_EQ(form.at("ID_ORGANIZERS").value, "中国[本]社");
     EXPECT_EQ(form.at("ID_FACTOR").value, "1.5");
     EXPECT_EQ(form.at("ID_URL").value, "http://own.example/");
     EXPECT_EQ(form.at("ID_FILE:2_1").text, "own.dot");
@@ -296,7 +297,7 @@ TEST_F(Publication, AnEditedJournalIsShownUnescapedAndStoredEscaped) {
     const std::string stored = "Own &amp; Co&quot;s &lt;2nd&gt;";
     const std::string folder = ComputeMd5Hex(stored);
     EXPECT_EQ(Detail("p_id='7'", "p_cname,p_ename,p_cycle,p_level,p_main_org"),
-              stored + "|" + folder + "|季刊|EI|社\n");
+              stored + "|" + folder + "|季刊|EI|中国&lsb;本&rsb;社\n");
     EXPECT_EQ(Local("p_id='7'", "p_cname,p_refDBid,p_refEname"), stored + "|501|RA\n");
     EXPECT_EQ(Detail("1", "count(*)"), "2\n");
     // The reference journal stayed selected: its files are the journal's now.
