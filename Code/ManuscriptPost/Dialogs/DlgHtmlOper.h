@@ -30,8 +30,9 @@
 //    the journal's files keeps the dialog open ("选择的期刊没有样式文件" for style files).
 //  - While its window lives the dialog's sink is connected to the process's style editor (when
 //    one can be made): a name given to a new style is refused ("样式名称重复，请重新输入样式名称！")
-//    when a self-defined journal of the personal list ("DB:local:SDJ") has that "p_cname"; a
-//    name another sink refused already is left refused without a second box.
+//    when a self-defined journal of the personal list ("DB:local:SDJ") has that "p_cname" (as
+//    stored, or unescaped as the journal shows it); a name another sink refused already is left
+//    refused without a second box.
 //  - CopyFinishNotify may run on any thread: it logs and posts WM_USER + 105 to the dialog.
 //  - The page file is refused (the error page shows) when another account can write it.
 

@@ -3,6 +3,7 @@
 #include "Code/ManuscriptPost/Data/DBTableData.h"
 #include "Code/ManuscriptPost/Data/DataManager.h"
 #include "Code/ManuscriptPost/Dialogs/DlgHtmlOper.h"
+#include "Code/ManuscriptPost/Dialogs/NewItemDlg.h"
 #include "Code/ManuscriptPost/Dialogs/SubmissionActions.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/Text/CodePage.h"
@@ -40,7 +41,10 @@ void CDlgHtmlOper::IsNewFileNameValid(BSTR newName, VARIANT_BOOL* valid) {
     if (column < 0) return;  // no list of self-defined journals: any name will do
     for (int row = 0, rows = personal->GetRowCount(); row < rows; ++row) {
         const DBCell& cell = personal->Data(row, column);
-        if (cell && *cell == name) {
+        // The name as stored, or as the journal shows it (the publication dialog stores its
+        // texts escaped).
+        if (cell && (*cell == name || (cell->find('&') != std::string::npos &&
+                                       vemo::text::WideToAnsi(UnescapeHtmlText(vemo::text::AnsiToWide(*cell))) == name))) {
             // Over the editor that asks (modal above this dialog).
             HWND active = GetActiveWindow();
             MessageBoxW(active ? active : m_hWnd, L"样式名称重复，请重新输入样式名称！", L"提示", MB_OK);

@@ -16,6 +16,7 @@
 #include "Code/ManuscriptPost/Dialogs/SubmissionActions.h"
 #include "Code/ManuscriptPost/tests/ProductFolder.h"
 #include "Code/ManuscriptPost/tests/StyleEditorPlaces.h"
+#include "Common/CipherDb/CipherDb.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/WindowFunctions.h"
 
@@ -61,12 +62,17 @@ protected:
         fs::copy_file(source / "config.xml", ProductDir() / "config.xml", fs::copy_options::overwrite_existing);
         fs::copy_file(source / "投稿" / "我的投稿库.html", ProductDir() / "投稿" / "我的投稿库.html",
                       fs::copy_options::overwrite_existing);
-        WriteFile(Root() / "edit.txt", "begin\ninsert p_id=1;p_cname=北京学报;p_ename=E1\nend\n");
+        WriteFile(Root() / "edit.txt", "begin\ninsert p_id=1;p_cname=北京学报;p_ename=E1\n"
+                                       "insert p_id=2;p_cname=Own;p_ename=E2\nend\n");
         for (const char* table : {"DB:detail:SDJ", "DB:local:SDJ"}) {
             int status = -1;
             ProgramOutput("manuscriptpost-probe", {"edit", table, (Root() / "edit.txt").string()}, &status);
             ASSERT_EQ(status, 0) << table;
         }
+        // The second journal's name as the publication dialog stores it (escaped).
+        vemo::db::CipherDb db;
+        ASSERT_TRUE(db.Open((ProductDir() / "sdjlocal.db").wstring(), ""));
+        ASSERT_TRUE(db.Exec("update local_sdj set p_cname='Own &amp; Co&lsb;1&rsb;' where p_id='2';")) << db.Error();
     }
     static std::shared_ptr<CDataManager> Manager() {
         auto manager = CreateDataManager();
@@ -89,12 +95,50 @@ TEST_F(ShippedList, AModelessListShownAgainAfterItClosedShowsItsRows) {
         while (!dialog.IsWindowVisible() && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
         const auto* total = dialog.ById(L"ID_TOTAL_COUNT");
         ASSERT_NE(total, nullptr);
-        EXPECT_NE(total->InnerText().find(L"1"), std::wstring::npos) << showing;
+        EXPECT_EQ(total->InnerText(), L"出版物总数: 2") << showing;
         EXPECT_NE(dialog.ById(L"row:1"), nullptr) << showing;
         EXPECT_EQ(dialog.ById(L"classify:local:SDJ")->Attr(L"class"), L"active") << showing;
         EXPECT_TRUE(dialog.EndWith(2));
         EXPECT_EQ(dialog.m_hWnd, nullptr);
     }
+}
+
+// The answer for a name: refused, with the box, when a self-defined journal has it as stored
+// or as shown; a name refused before comes back refused without a box.
+TEST_F(ShippedList, ANameOfASelfDefinedJournalIsRefused) {
+    auto manager = Manager();
+    CDlgHtmlOper dialog(GetProductDocumentsPathW() + L"投稿\\我的投稿库.html", "classify:local:SDJ");
+    dialog.SetDataManager(manager);
+    int boxes = 0;
+    platform::window::SetMessageBoxResponder([&](HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
+        EXPECT_EQ(text + L"|" + caption + L"|" + std::to_wstring(type), L"样式名称重复，请重新输入样式名称！|提示|0");
+        ++boxes;
+        return IDOK;
+    });
+    const struct {
+        const wchar_t* name;
+        VARIANT_BOOL before, after;
+        int boxes;
+    } cases[] = {
+        {L"北京学报", VARIANT_TRUE, VARIANT_FALSE, 1},
+        {L"Own & Co[1]", VARIANT_TRUE, VARIANT_FALSE, 1},           // shown unescaped
+        {L"Own &amp; Co&lsb;1&rsb;", VARIANT_TRUE, VARIANT_FALSE, 1},  // as stored
+        {L"北京学报 ", VARIANT_TRUE, VARIANT_TRUE, 0},
+        {L"新样式", VARIANT_TRUE, VARIANT_TRUE, 0},
+        {L"", VARIANT_TRUE, VARIANT_TRUE, 0},
+        {L"新样式", VARIANT_FALSE, VARIANT_FALSE, 0},  // refused by another dialog already
+        {L"北京学报", VARIANT_FALSE, VARIANT_FALSE, 0},
+    };
+    for (const auto& c : cases) {
+        boxes = 0;
+        BSTR name = SysAllocString(c.name);
+        VARIANT_BOOL valid = c.before;
+        dialog.IsNewFileNameValid(name, &valid);
+        SysFreeString(name);
+        EXPECT_EQ(valid, c.after) << text::WideToUtf8(c.name);
+        EXPECT_EQ(boxes, c.boxes) << text::WideToUtf8(c.name);
+    }
+    platform::window::SetMessageBoxResponder({});
 }
 
 TEST_F(ShippedList, EveryOpenDialogIsAskedAndARefusalIsShownOnce) {
