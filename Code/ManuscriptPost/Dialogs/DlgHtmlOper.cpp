@@ -148,10 +148,23 @@ private:
                 return 0;
             }
         }
+        // Backspace edits a focused text field (it never navigates there); elsewhere it would
+        // go back, and is swallowed with the other keys.
+        if ((msg == WM_KEYDOWN || msg == WM_KEYUP) && wp == VK_BACK && GetKeyState(VK_CONTROL) >= 0 &&
+            GetKeyState(VK_MENU) >= 0 && FocusEdits()) {
+            handled = FALSE;
+            return 0;
+        }
         if (Swallowed(msg, wp)) return 0;
         handled = FALSE;
         return 0;
     }
+    bool FocusEdits() const {
+        PageView* view = m_dialog.Page();
+        PageNode* focus = view ? view->Focused() : nullptr;
+        return IsTextInput(focus) || (focus && view->IsEditable(focus));
+    }
+
     CDlgHtmlOper& m_dialog;
 };
 

@@ -449,16 +449,16 @@ TEST_F(Dialogs, KeysThatWouldNavigateNeverReachThePageAndClipboardKeysWork) {
     ASSERT_TRUE(page.count("ed") && page.count("src") && page.count("in"));
     const std::string script = "click " + Center(page.at("ed")) + "\nkey Back\nkey F5\nkey ctrl+n\nkey alt+Left\n" +
                                "click " + Center(page.at("src")) + " double\nkey ctrl+c\n" +
-                               "click " + Center(page.at("in")) + "\nkey ctrl+v\nkey Escape\n";
+                               "click " + Center(page.at("in")) + "\nkey ctrl+v\nkey ctrl+v\nkey Back\nkey Escape\n";
     const auto out = Host({"--dump"}, script, "键");
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), "closed 2");  // Escape cancels the dialog, not the page
     const auto after = LastDump(out);
-    EXPECT_EQ(after.at("ed").text, "abc");  // Backspace did not reach the page
+    EXPECT_EQ(after.at("ed").text, "ab");  // Backspace edits a focused field; F5, Ctrl+N and Alt+Left did nothing
     std::string in;  // the input's value as the dialog ended
     for (const std::string& l : out)
         if (l.rfind("in ", 0) == 0 && l.find(" value=") != std::string::npos) in = l.substr(l.find(" value=") + 7);
-    EXPECT_EQ(in, "复制这段");  // copied by Ctrl+C, pasted by Ctrl+V into the input
+    EXPECT_EQ(in, "复制这段复制这");  // copied by Ctrl+C, pasted twice by Ctrl+V into the input, one taken off
 }
 
 // ---- the ".zyp" file ----
