@@ -143,7 +143,7 @@ private:
         if (msg == WM_KEYDOWN && wp == VK_RETURN && GetKeyState(VK_CONTROL) >= 0) {
             PageView* view = m_dialog.Page();
             PageNode* focus = view ? view->Focused() : nullptr;
-            if (!IsTextInput(focus) && !(focus && view->IsEditable(focus))) {
+            if ((!IsTextInput(focus) || m_dialog.ReturnInTextInputIsOk()) && !(focus && view->IsEditable(focus))) {
                 m_dialog.PostMessage(WM_COMMAND, IDOK, 0);
                 return 0;
             }

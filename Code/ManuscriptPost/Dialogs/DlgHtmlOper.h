@@ -17,7 +17,8 @@
 //    (rows, selection, check boxes, counts, tabs, sorting, row commands) works on the current
 //    table tool, and the export and import of the personal list write and read ".zyp" files.
 //  - Keys: Backspace, Escape, F1-F12, every key with Ctrl, Home/Left/Right with Alt never reach
-//    the page; Escape cancels the dialog and Return (outside a text input) is OK. A thread
+//    the page; Escape cancels the dialog and Return (outside a text input, unless the dialog
+//    takes it there too: ReturnInTextInputIsOk) is OK. A thread
 //    keyboard hook gives the page Ctrl+C, Ctrl+V, Ctrl+X (Copy, Paste, Cut) and Delete while a
 //    hooked dialog is the active window. The page has no context menu.
 //  - Window id "NAME[@HWND[#CODE]]" (read by ParseEntryText): while its window lives a dialog
@@ -150,6 +151,8 @@ public:
     // (the journal's values, empty for a new one; its key, empty for a new one; the end code)
     std::function<bool(std::map<std::string, DBCell>& values, const std::string& key, int& endCode)> m_itemOperation;
     std::function<int(CDlgHtmlOper* dialog, unsigned endCode)> m_checkOperation;
+    // The classification the creator keeps to show next (taken once; empty when none).
+    std::function<std::string()> m_takeNextClassify;
     int m_nMode = -1;           // -1 from ShowWindow, 1 from SelectNewStyle
     std::wstring m_entry;       // the window id; empty for none
     std::string m_incoming;     // the previous window's hand-on text in a modal chain
@@ -200,6 +203,13 @@ public:
 protected:
     // On the dialog's thread, once per finished copy (after the rows are shown again).
     virtual void OnCopyFinished() {}
+    // Whether Return in a text input of the page is the dialog's OK too (else it stays the input's).
+    virtual bool ReturnInTextInputIsOk() const { return false; }
+    // The index of the first shown row (a dialog that pages its rows).
+    int PageStart() const { return m_pageStart; }
+    void SetPageStart(int start) { m_pageStart = start; }
+    // The table header shown is forgotten (the next page's header is shown afresh).
+    void ForgetShownHeader() { m_shownHeaderId.clear(); }
     void ReportUsage(int code);
     // The first-load flag (set at construction and by ClearChecked) and the selected row's id.
     int FirstLoad() const { return m_firstLoad; }

@@ -364,6 +364,9 @@ int CDlgHtmlOper::OpenJournalLibrary(unsigned* result) {
         m_selectedRowId.clear();
         UpdateToolbar(false);
         PageChanged();
+        // A journal made from the library is shown in its table.
+        const std::string next = m_takeNextClassify ? m_takeNextClassify() : std::string();
+        if (!next.empty()) OnToolChanged(next);
     }
     if (result) *result = r;
     return 0;

@@ -1,5 +1,6 @@
 #include "Code/ManuscriptPost/Server/PaperSubmitObj.h"
 
+#include <utility>
 #include <vector>
 
 #include "Code/ManuscriptPost/Data/DataManager.h"
@@ -8,6 +9,7 @@
 #include "Code/ManuscriptPost/Dialogs/DlgHtmlOper.h"
 #include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
 #include "Code/ManuscriptPost/Dialogs/NewItemDlg.h"
+#include "Code/ManuscriptPost/Dialogs/JournalLibraryDlg.h"
 #include "Code/ManuscriptPost/Dialogs/SharedRoutines.h"
 #include "Code/ManuscriptPost/Dialogs/SubmissionActions.h"
 #include "Code/ManuscriptPost/Dialogs/SubmitCentreLoginDlg.h"
@@ -58,7 +60,8 @@ private:
 CPaperSubmitObj::SDlgHtmlOper::SDlgHtmlOper(const std::string& firstFocus, const std::wstring& fileName, int kind)
     : m_firstFocus(firstFocus), m_fileName(fileName), m_kind(kind) {
     const std::wstring page = GetProductDocumentsPathW() + L"投稿\\" + fileName;
-    if (kind == 2 || kind == 3) m_dialog = std::make_shared<CDlgNewItem>(page, firstFocus);
+    if (kind == 1) m_dialog = std::make_shared<CDlgJournallibrary>(page, firstFocus, std::string(), -1, -1);
+    else if (kind == 2 || kind == 3) m_dialog = std::make_shared<CDlgNewItem>(page, firstFocus);
     else m_dialog = std::make_shared<CDlgHtmlOper>(page, firstFocus, std::string(), -1, -1);
 }
 
@@ -147,6 +150,7 @@ void CPaperSubmitObj::LoadWindowDefinitions() {
 void CPaperSubmitObj::OnWindowDefinition(const std::wstring& id, const std::wstring& firstFocus,
                                          const std::wstring& fileName, int kind) {
     auto definition = std::make_shared<SDlgHtmlOper>(vemo::text::WideToAnsi(firstFocus), fileName, kind);
+    if (definition->m_dialog) definition->m_dialog->m_takeNextClassify = [this] { return std::exchange(m_nextClassify, {}); };
     m_definitions[id] = definition;
     if (kind == 1) m_library = definition;
     else if (kind == 2) m_newItem = definition;
@@ -220,6 +224,7 @@ HRESULT CPaperSubmitObj::ShowWindow(BSTR bstrWndID, VARIANT_BOOL bShowModal, VAR
             [this](CDlgHtmlOper* dialog, unsigned code) { return OnCheckStyleFile(dialog, code); }, -1, entry);
         if (result != 1) break;
         handOn = definition->m_dialog->HandOnText();
+        m_nextClassify = definition->m_dialog->GetNextClassify();
     }
     return S_OK;
 }
@@ -297,6 +302,7 @@ int CPaperSubmitObj::OnOpenJournalLibrary(unsigned& endCode) {
             return OnOpenItemDialog(values, key, code);
         },
         [this](CDlgHtmlOper* dialog, unsigned code) { return OnCheckStyleFile(dialog, code); }, -1, std::wstring()));
+    if (endCode == 1 && library->m_dialog) m_nextClassify = library->m_dialog->GetNextClassify();
     return 1;
 }
 

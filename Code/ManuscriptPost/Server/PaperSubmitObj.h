@@ -100,4 +100,6 @@ private:
     std::recursive_mutex m_definitionsLock;
     vemo::platform::com::ConnectionPoint m_events;
     bool m_courier = false;
+    // What a dialog that ended with OK asked to be shown next (GetNextClassify), until taken.
+    std::string m_nextClassify;
 };

@@ -104,7 +104,7 @@ TEST(ConfigProbe, ShippedConfigurationLoads) {
     int status = -1;
     std::string out = ProgramOutput("manuscriptpost-probe", {"config"}, &status);
     EXPECT_EQ(status, 0);
-    EXPECT_NE(out.find("window\tJournalLibrary\tsearch\tjournallibrary.html\t1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("window\tVemo投稿库\tclassify:detail:CAT\tVemo投稿库.html\t1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("relation\tjournal\tfavourite\n"), std::string::npos) << out;
     // The journal data comes over https only.
     EXPECT_NE(out.find("updateurl\thttps://"), std::string::npos) << out;

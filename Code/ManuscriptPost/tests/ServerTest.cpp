@@ -30,7 +30,7 @@ constexpr char kConfig[] = R"(<?xml version="1.0" encoding="utf-8"?>
     <window id="a" firstFocus="search" filename="a.html" type="0"/>
     <window id="b" filename="b.html" type="0"/>
     <window id="k" filename="k.html"/>
-    <window id="lib" filename="lib.html" type="1"/>
+    <window id="lib" filename="lib.html" type="0"/>
     <window id="nostyle" filename="nostyle.html" type="0"/>
   </windows>
   <DatabaseTables><DatabaseTable id="journal" filename="j.db" tablename="journal"/></DatabaseTables>
