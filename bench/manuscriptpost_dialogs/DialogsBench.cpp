@@ -3,7 +3,8 @@
 // of row ids on the parsed page <= 0.1 ms each; pinyin initials >= 5 MB/s; the service's
 // question (title, warning icon, content, four buttons) laid out and first drawn <= 30 ms; a
 // journal file link already unpacked made present <= 1 ms; a 5 MB template archive downloaded
-// from loopback and unpacked <= 500 ms.
+// from loopback and unpacked <= 500 ms; a library page of 100 rows after a letter or a search
+// over 10,000 journals <= 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "Code/ManuscriptPost/Dialogs/DlgHtmlOper.h"
 #include "Code/ManuscriptPost/Data/Utilities.h"
 #include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
+#include "Code/ManuscriptPost/Dialogs/JournalLibraryDlg.h"
 #include "Code/ManuscriptPost/Dialogs/TaskDialog.h"
 #include "Code/ManuscriptPost/Dialogs/TextHelpers.h"
 #include "Common/CipherDb/CipherDb.h"
@@ -54,8 +56,11 @@ bool PrepareDownloads(const std::string& product) {
         << "<root><UpdateCfgUrl checkState=\"0\"/><downloadUrl root=\"" << g_downloads->Url("/tpl/")
         << "\" timeout=\"5000\"/>"
         << "<DatabaseTables><DatabaseTable id=\"DB:detail:CAT\" filename=\"cat.db\" tablename=\"detail_cat\"/>"
-        << "<DatabaseTable id=\"DB:local:CAT\" filename=\"catlocal.db\" tablename=\"local_cat\"/></DatabaseTables>"
-        << "<tables><table id=\"classify:local:CAT\" db1=\"DB:detail:CAT\" db2=\"DB:local:CAT\" fillType=\"0\"/></tables></root>";
+        << "<DatabaseTable id=\"DB:local:CAT\" filename=\"catlocal.db\" tablename=\"local_cat\"/>"
+        << "<DatabaseTable id=\"DB:detail:LIB\" filename=\"lib.db\" tablename=\"detail_lib\"/>"
+        << "<DatabaseTable id=\"DB:local:LIB\" filename=\"liblocal.db\" tablename=\"local_lib\"/></DatabaseTables>"
+        << "<tables><table id=\"classify:local:CAT\" db1=\"DB:detail:CAT\" db2=\"DB:local:CAT\" fillType=\"0\"/>"
+        << "<table id=\"classify:detail:LIB\" db1=\"DB:detail:LIB\" db2=\"DB:detail:LIB\" fillType=\"5\"/></tables></root>";
     return true;
 }
 
@@ -88,6 +93,32 @@ bool Prepare(const std::string&) {
 constexpr int kListRows = 100;
 std::shared_ptr<CDataManager> g_manager;
 
+// The journal library's catalogue: 10,000 journals, an empty personal library.
+bool PrepareLibrary(const std::string& product) {
+    vemo::db::CipherDb lib, local;
+    if (!lib.Open(vemo::platform::WidePath(product + "lib.db"), "") ||
+        !local.Open(vemo::platform::WidePath(product + "liblocal.db"), ""))
+        return false;
+    lib.Exec("create table detail_lib(p_id text, p_ename text, p_cname text, p_main_org text, p_cycle text, p_level text)");
+    local.Exec("create table local_lib(p_id text, p_cname text, p_ename text, p_refDBid text)");
+    lib.Begin();
+    for (int i = 1; i <= kRows; ++i) {
+        const std::string k = std::to_string(i);
+        lib.Exec("insert into detail_lib values('" + k + "','L" + k + "','" + kNames[i % 6] + k + "','单位" + k + "','" +
+                 kCycles[i % 4] + "','核心')");
+    }
+    lib.Commit();
+    // The shipped page, its table header named for this catalogue.
+    std::ifstream in(fs::path(VEMO_SOURCE_DIR) / "resources/manuscriptpost/投稿/Vemo投稿库.html", std::ios::binary);
+    std::string page((std::istreambuf_iterator<char>(in)), {});
+    const size_t header = page.find("ID_TABLE_HEADER:CAT");
+    if (header == std::string::npos) return false;
+    page.replace(header, 19, "ID_TABLE_HEADER:LIB");
+    fs::create_directories(product + "投稿");
+    std::ofstream(product + "投稿/library.html", std::ios::binary) << page;
+    return true;
+}
+
 // 100 journals of the catalogue in the personal list, each with three template files of 100 KB
 // unpacked, and the list page.
 bool PrepareList(const std::string& product) {
@@ -112,6 +143,7 @@ bool PrepareList(const std::string& product) {
     }
     cat.Commit();
     local.Commit();
+    if (!PrepareLibrary(product)) return false;
     fs::create_directories(product + "投稿");
     fs::copy_file(fs::path(VEMO_SOURCE_DIR) / "resources/manuscriptpost/投稿/我的投稿库.html",
                   product + "投稿/list.html", fs::copy_options::overwrite_existing);
@@ -153,6 +185,51 @@ void BM_ListRenderedIntoTheDialog(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ListRenderedIntoTheDialog)->Unit(benchmark::kMillisecond);
+
+// The library shown once over its 10,000 journals.
+CDlgJournallibrary& LibraryDialog() {
+    static CDlgJournallibrary* dialog = [] {
+        auto* d = new CDlgJournallibrary(GetProductDocumentsPathW() + L"投稿\\library.html", "classify:detail:LIB");
+        d->SetDataManager(g_manager);
+        d->ShowModeless();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        return d;
+    }();
+    return *dialog;
+}
+
+// A letter of the letter bar: the 10,000 names filtered by their pinyin initial, the first page
+// of 100 rows built, parsed into the page and laid out, the check boxes brought in line.
+void BM_LibraryLetterPage(benchmark::State& state) {
+    CDlgJournallibrary& dialog = LibraryDialog();
+    vemo::platform::html::PageNode* letter = dialog.ById(L"Nav_B");
+    if (!letter) state.SkipWithError("the page has no letter bar");
+    for (auto _ : state) {
+        dialog.OnLetter(letter);
+        benchmark::DoNotOptimize(dialog.Page()->ContentHeight());
+    }
+    if (dialog.CurrentTool()->GetShownCount() < kRows / 6 || !dialog.ById(L"row:1"))
+        state.SkipWithError(("the letter did not keep its names: " + std::to_string(dialog.CurrentTool()->GetShownCount()) +
+                             (dialog.ById(L"row:1") ? " row:1" : " no row:1")).c_str());
+}
+BENCHMARK(BM_LibraryLetterPage)->Unit(benchmark::kMillisecond);
+
+// Two words typed into the search box and Return: the names filtered by the words, the first page
+// of 100 rows (the words marked) built, parsed and laid out.
+void BM_LibrarySearchPage(benchmark::State& state) {
+    CDlgJournallibrary& dialog = LibraryDialog();
+    vemo::platform::html::PageNode* box = dialog.ById(L"idSearchVal");
+    if (!box) state.SkipWithError("the page has no search box");
+    for (auto _ : state) {
+        box->SetAttr(L"value", L"学报 NATURE");
+        dialog.OnHtmlEvent(box);
+        dialog.OnEnterKey();
+        benchmark::DoNotOptimize(dialog.Page()->ContentHeight());
+    }
+    if (dialog.CurrentTool()->GetShownCount() < kRows / 2) state.SkipWithError("the search did not keep its names");
+}
+BENCHMARK(BM_LibrarySearchPage)->Unit(benchmark::kMillisecond);
 
 void BM_ExportAndImport100Journals(benchmark::State& state) {
     CDlgHtmlOper& dialog = ListDialog();

@@ -72,6 +72,8 @@ public:
     void CloseDlg(unsigned result) override;
     std::string GetNextClassify() override;
     void Search();
+    // A letter of the letter bar chosen (what its click does after the usage report).
+    void OnLetter(vemo::platform::html::PageNode* letter);
     void ClearSearchBox();
     int AddCheckedJournals();
 
@@ -93,7 +95,6 @@ private:
     }
     LRESULT OnKeyDownMessage(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     void OnPaging(const std::string& id);
-    void OnLetter(vemo::platform::html::PageNode* letter);
     void ClearLetter();
     void ShowPageInfo();
     std::string CatalogueName() const;

@@ -56,8 +56,8 @@ protected:
         const fs::path source = fs::path(VEMO_SOURCE_DIR) / "resources" / "manuscriptpost";
         fs::create_directories(ProductDir() / "投稿");
         fs::copy_file(source / "config.xml", ProductDir() / "config.xml", fs::copy_options::overwrite_existing);
-        for (const char* page : {"Vemo投稿库.html", "我的投稿库.html"})
-            fs::copy_file(source / "投稿" / page, ProductDir() / "投稿" / page, fs::copy_options::overwrite_existing);
+        for (const auto& page : fs::directory_iterator(source / "投稿"))
+            fs::copy_file(page.path(), ProductDir() / "投稿" / page.path().filename(), fs::copy_options::overwrite_existing);
         std::string script = "begin\n";
         for (int k = 1; k <= 250; ++k)
             script += "insert p_id=" + std::to_string(k) + ";p_ename=J" + std::to_string(k) + ";p_cname=" + NameOf(k) +
@@ -67,6 +67,7 @@ protected:
     void TearDown() override {
         for (pid_t pid : ProgramsOfRoot("ManuscriptPost"))
             if (!ProcessEndsWithin(pid, 5000)) ADD_FAILURE() << "server " << pid << " left running", kill(pid, SIGKILL);
+        for (pid_t pid : ProgramsOfRoot("CloudGate")) kill(pid, SIGTERM);  // started for the usage reports
     }
     static void Edit(const std::string& table, const std::string& script) {
         WriteFile(Root() / "edit.txt", script);
@@ -81,7 +82,8 @@ protected:
             script += "insert p_id=" + std::to_string(k) + ";p_cname=" + NameOf(k) + ";p_ename=J" + std::to_string(k) + "\n";
         Edit("DB:local:CAT", script + "end\n");
     }
-    // A run of the dialog host, its lines up to "closed RESULT"; the UI script answers its boxes.
+    // A run of the dialog host, its lines up to the end of the first dialog shown (the dialogs
+    // opened over it end before it); the UI script answers its boxes.
     static std::vector<std::string> Host(std::vector<std::string> args, const std::string& script = "close\n",
                                          const std::string& entry = kLibrary) {
         WriteFile(Root() / "host-script.txt", script);
@@ -90,12 +92,20 @@ protected:
                           {{{"VEMO_UI_SCRIPT", (Root() / "host-script.txt").string()},
                             {"VEMO_UI_TRACE", (Root() / "host-trace.txt").string()}}});
         std::vector<std::string> lines;
-        for (std::string line; host.ReadLine(&line, std::chrono::seconds(60));) {
+        int open = 0;
+        bool ended = false;
+        for (std::string line; !ended && host.ReadLine(&line, std::chrono::seconds(60));) {
             if (line.rfind("call ", 0) == 0) continue;  // the web-access process's own
             lines.push_back(line);
-            if (line.rfind("closed ", 0) == 0) break;
+            if (line.rfind("dialog ", 0) == 0) ++open;
+            ended = line.rfind("closed ", 0) == 0 && --open == 0;
         }
-        EXPECT_EQ(host.Wait(), 0) << (lines.empty() ? std::string() : lines.back());
+        if (!ended) {  // a dialog the script left open: the host would wait for the user
+            ADD_FAILURE() << "the dialog did not end: " << (lines.empty() ? std::string() : lines.back());
+            host.Kill();
+            return lines;
+        }
+        EXPECT_EQ(host.Wait(), 0) << lines.back();
         return lines;
     }
     static std::vector<std::string> Clicks(const std::vector<std::string>& ids) {
@@ -314,10 +324,30 @@ TEST_F(Library, ThePersonalLibraryHoldsAtMostAHundredJournals) {
     EXPECT_EQ(Sqlite(ProductDir() / "cataloguelocal.db", "select count(*) from local_cat;"), "101\n");
 }
 
-TEST_F(Library, TheNewJournalJumpWithoutItsPageSaysSoAndStays) {
-    const auto out = Host({"--click", "ADD_NEW_JUMP"}, "answer IDOK\nclose\n");
-    EXPECT_EQ(out.back(), "closed 2");
-    EXPECT_NE(Boxes().find("新建期刊页面缺失，无法新建期刊"), std::string::npos) << Boxes();
+// From the personal list's add command: the library's jump opens the new-journal form over it;
+// the form's OK ends the library with OK too, and the list then shows the self-defined journals.
+TEST_F(Library, TheNewJournalJumpOpensTheFormAndTheListShowsTheNewJournalNext) {
+    const auto out = Host({"--click", "classify:local:CAT", "--click", "ID_ADD_ITEM", "--click", "ADD_NEW_JUMP", "--set",
+                           "ID_NAME", "自创期刊", "--click", "IDOK", "--dump", "--click", "IDCANCEL"},
+                          "", "我的投稿库");
+    ASSERT_FALSE(out.empty());
+    std::vector<std::string> ends;
+    for (const std::string& l : out)
+        if (l.rfind("closed ", 0) == 0 || l.rfind("dialog ", 0) == 0) ends.push_back(l.substr(0, l.find(' ')) + (l[0] == 'c' ? l.substr(6) : ""));
+    EXPECT_EQ(ends, (std::vector<std::string>{"dialog", "dialog", "dialog", "closed 1", "closed 1", "closed 2"})) << Boxes();
+    EXPECT_EQ(Sqlite(ProductDir() / "sdjlocal.db", "select p_cname from local_sdj;"), "自创期刊\n");
+    const auto list = LastHostDump(out);
+    EXPECT_EQ(list.at("classify:local:SDJ").cls, "active");
+    EXPECT_EQ(list.at("classify:local:CAT").cls, "");
+    EXPECT_EQ(list.at("ID_TABLE_HEADER:SDJ").cls, "table");
+    EXPECT_NE(list.at("ID_TABLE_DATA").text.find("自创期刊"), std::string::npos) << list.at("ID_TABLE_DATA").text;
+    // Cancelled, the form leaves the library open and the list where it was.
+    const auto kept = Host({"--click", "classify:local:CAT", "--click", "ID_ADD_ITEM", "--click", "ADD_NEW_JUMP", "--click",
+                            "IDCANCEL", "--click", "IDCANCEL", "--dump", "--click", "IDCANCEL"},
+                           "", "我的投稿库");
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(LastHostDump(kept).at("classify:local:CAT").cls, "active");
+    EXPECT_EQ(Sqlite(ProductDir() / "sdjlocal.db", "select count(*) from local_sdj;"), "1\n");
 }
 
 // Through the service in its own process: the asking window is vemo-comcall's, the clicks come
