@@ -20,6 +20,7 @@
 #include "Header/ManuscriptPost/IPaperSubmitObj.h"
 #include "Platform/Com/ClassTable.h"
 #include "bench/BenchInRoot.h"
+#include "bench/PaperSubmitCalls.h"
 #include "tests/webservice/LoopbackHttpServer.h"
 
 extern char** environ;
@@ -77,18 +78,7 @@ LONG Count(const std::wstring& match) {
     return n;
 }
 
-void ShowModeless(const std::wstring& entry) {
-    VARIANT_BOOL exists = VARIANT_FALSE;
-    std::vector<VARIANT> args(3);
-    args[2] = vemo::platform::com::TextVariant(entry);
-    args[1].vt = VT_BOOL;
-    args[1].boolVal = VARIANT_FALSE;
-    args[0].vt = VT_BYREF | VT_BOOL;
-    args[0].pboolVal = &exists;
-    DISPPARAMS params{args.data(), nullptr, 3, 0};
-    g_service->Invoke(3, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
-    VariantClear(&args[2]);
-}
+void ShowModeless(const std::wstring& entry) { bench::ShowWindowModeless(g_service, entry); }
 
 bool Prepare(const std::string& root) {
     setenv("VEMO_HEADLESS", "1", 1);

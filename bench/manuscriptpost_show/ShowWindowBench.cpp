@@ -9,6 +9,7 @@
 #include "Platform/Com/ClassTable.h"
 #include "Platform/Com/Dispatch.h"
 #include "bench/BenchInRoot.h"
+#include "bench/PaperSubmitCalls.h"
 #include "bench/manuscriptpost_show/ListRoot.h"
 
 namespace {
@@ -25,21 +26,10 @@ HRESULT Invoke(DISPID id, std::vector<VARIANT> args) {
     return hr;
 }
 
-HRESULT ShowModeless(const std::wstring& entry) {
-    VARIANT_BOOL exists = VARIANT_FALSE;
-    std::vector<VARIANT> args(3);
-    args[2] = vemo::platform::com::TextVariant(entry);
-    args[1].vt = VT_BOOL;
-    args[1].boolVal = VARIANT_FALSE;
-    args[0].vt = VT_BYREF | VT_BOOL;
-    args[0].pboolVal = &exists;
-    return Invoke(3, args);
-}
-
 // Shows the list and waits until the dialog is shown; false when it is not.
 bool ShowUntilShown() {
     g_dialog = nullptr;
-    if (FAILED(ShowModeless(Entry()))) return false;
+    if (FAILED(bench::ShowWindowModeless(g_service, Entry()))) return false;
     for (;;) {
         Pump();
         if (g_dialog && IsWindowVisible(g_dialog)) return true;
