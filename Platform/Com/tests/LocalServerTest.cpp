@@ -102,6 +102,17 @@ pid_t PidLine(const std::string& line) {
     return line.rfind("pid ", 0) == 0 ? std::atoi(line.c_str() + 4) : -1;
 }
 
+// A class object of this process that lives on the stack: what it makes is the test's.
+struct StaticFactory : IClassFactory {
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory) ? this : nullptr;
+        return *ppv ? S_OK : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+};
+
 class LocalServerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(vemo::test::RunProgram(Demo(), {"-RegServer"}), 0); }
@@ -477,19 +488,12 @@ TEST_F(LocalServerTest, MalformedFramesCloseOnlyTheirConnection) {
 // the opening once its class is withdrawn; the client's activation then starts the registered
 // program and is served by it. This process plays the ending server of the demonstration class.
 TEST_F(LocalServerTest, AClientMeetingAServerThatEndsIsServedByANewOne) {
-    struct Unused final : IClassFactory {
-        HRESULT QueryInterface(REFIID riid, void** ppv) override {
-            *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory) ? this : nullptr;
-            return *ppv ? S_OK : E_NOINTERFACE;
-        }
-        ULONG AddRef() override { return 2; }
-        ULONG Release() override { return 1; }
+    struct Unused final : StaticFactory {
         HRESULT CreateInstance(IUnknown*, REFIID, void** ppv) override {
             *ppv = nullptr;
             made = true;
             return E_UNEXPECTED;
         }
-        HRESULT LockServer(BOOL) override { return S_OK; }
         std::atomic<bool> made{false};
     } factory;
     DWORD cookie = 0;
@@ -526,18 +530,11 @@ TEST_F(LocalServerTest, AClientMeetingAServerThatEndsIsServedByANewOne) {
 // a suspended one is not there until resumed, a revoked one is gone, and a failing factory's
 // HRESULT comes back as it is.
 TEST(LocalServerClassObjects, SuspendedResumedRevokedAndFailing) {
-    struct Failing final : IClassFactory {
-        HRESULT QueryInterface(REFIID riid, void** ppv) override {
-            *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory) ? this : nullptr;
-            return *ppv ? S_OK : E_NOINTERFACE;
-        }
-        ULONG AddRef() override { return 2; }
-        ULONG Release() override { return 1; }
+    struct Failing final : StaticFactory {
         HRESULT CreateInstance(IUnknown*, REFIID, void** ppv) override {
             *ppv = nullptr;
             return static_cast<HRESULT>(0x80045678);
         }
-        HRESULT LockServer(BOOL) override { return S_OK; }
     } factory;
     const CLSID clsid = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x10}};
     auto create = [&] {
