@@ -1,6 +1,7 @@
 // Device contexts over surfaces (window backing stores) and memory bitmaps: their state, the
 // SaveDC stack, coordinates, clipping and the snapshot every drawing call starts from.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "Platform/Gdi/Internal.h"
@@ -776,8 +777,14 @@ bool WriteSurfacePng(const SurfacePtr& surface, const RECT& part, const std::wst
         }
         cairo_surface_mark_dirty(piece);
     }
-    const bool ok = cairo_surface_write_to_png(piece, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    // Written beside and renamed: whoever waits for the file (a UI script's "snap" is watched
+    // for by the scripts that take the screen and then end the program) sees it whole or not
+    // at all.
+    const std::string partial = file + ".partial";
+    bool ok = cairo_surface_write_to_png(piece, partial.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(piece);
+    ok = ok && std::rename(partial.c_str(), file.c_str()) == 0;
+    if (!ok) std::remove(partial.c_str());
     return ok;
 }
 
