@@ -2,14 +2,14 @@
 // Running a program's windows on a real X server (Xvfb) from a test, and reading back what
 // the screen showed.
 //
-// RunDisplayed starts `program args` under xvfb-run (one 1920x1080x24 screen) in `dir`, with
-// the UI script `script` (written to dir/script.txt) and its trace in dir/trace.txt, stderr
-// in dir/stderr. The script must end with "snap done.png" and a long wait (the program stays
+// RunDisplayed starts `program args` on an X server of its own (OnOwnXServer: one 1920x1080x24
+// screen) in `dir`, with the UI script `script` (written to dir/script.txt) and its trace in
+// dir/trace.txt, stderr in dir/stderr. The script must end with "snap done.png" and a long wait (the program stays
 // up while the screen is taken): once dir/done.png exists the whole screen is written to
 // dir/root.png, `whileShown` (a shell command, run in dir) runs, and the program is ended.
 // The screen is taken anyway when the program ends first or done.png has not come after
 // 120 s (a loaded machine can take tens of seconds to start the server and the program).
-// The result is xvfb-run's exit status.
+// The result is the run's exit status (0, or 1 when the X server does not start).
 
 #include <algorithm>
 #include <cstddef>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Platform/Gdi/AtlImage.h"
+#include "tests/support/OwnXServer.h"
 #include "tests/support/TestSupport.h"
 
 namespace vemo::test::displayed {
@@ -28,8 +29,8 @@ inline bool OnPath(const char* program) {
     return RunProgram("/bin/sh", {"-c", std::string("command -v ") + program + " >/dev/null"}) == 0;
 }
 
-// Whether displayed runs can be made here (xvfb-run and ImageMagick's import).
-inline bool Available() { return OnPath("xvfb-run") && OnPath("import"); }
+// Whether displayed runs can be made here (Xvfb and ImageMagick's import).
+inline bool Available() { return OnPath("Xvfb") && OnPath("import"); }
 
 // The colour (COLORREF) of every pixel of a PNG's part, row by row; empty when the file is not
 // a picture that holds the part.
@@ -116,7 +117,7 @@ inline int RunDisplayed(const std::filesystem::path& dir, const std::filesystem:
               whileShown + "\n"
               "{ kill $pid; wait $pid; } 2>/dev/null\n"
               "exit 0\n");
-    return RunProgram("/bin/sh", {"-c", "xvfb-run -a -s '-screen 0 1920x1080x24' sh '" + (dir / "run.sh").string() + "'"});
+    return RunProgram("/bin/sh", {"-c", OnOwnXServer("sh '" + (dir / "run.sh").string() + "'")});
 }
 
 }  // namespace vemo::test::displayed

@@ -621,8 +621,7 @@ TEST_F(BridgeJobs, OnTheDisplayShowWordRaisesTheWordProcessorAboveAnotherWindow)
                           "'" + (vemo::test::BinDir() / "wordctl").string() + "' get Documents.Count > count.txt\n"
                           "{ kill $word; wait $word; } 2>/dev/null\n"
                           "exit 0\n");
-    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "xvfb-run -a -s '-screen 0 1920x1080x24' sh '" +
-                                                            (dir / "run.sh").string() + "'"}),
+    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", vemo::test::displayed::OnOwnXServer("sh '" + (dir / "run.sh").string() + "'")}),
               0);
     EXPECT_EQ(vemo::test::ReadFile(dir / "result.txt"), "1\n") << vemo::test::ReadFile(dir / "bridge.err");
     // The paper's window was shown there, and no document was added to it.

@@ -52,8 +52,7 @@ TEST(WebClipFrame, TheNoteEntryOpensTheMainProgramsNoteWindowOverTheSelection) {
                           "import -window root root.png\n"
                           "{ kill $h $f; wait $h $f; } 2>/dev/null\n"
                           "exit 0\n");
-    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "xvfb-run -a -s '-screen 0 1920x1080x24' sh '" +
-                                                            (dir / "run.sh").string() + "'"}),
+    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", vemo::test::displayed::OnOwnXServer("sh '" + (dir / "run.sh").string() + "'")}),
               0);
     const std::string trace = vemo::test::ReadFile(dir / "trace.txt");
     EXPECT_NE(vemo::test::ReadFile(dir / "host.out").find("menu 保存选中内容为笔记 done 0x00000000"), std::string::npos)

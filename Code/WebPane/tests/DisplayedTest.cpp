@@ -41,7 +41,7 @@ std::vector<std::string> Displayed(const std::vector<std::string>& args, const s
     run += " 2>" + Quoted((dir / "stderr").string()) + "\n";
     vemo::test::WriteFile(dir / "displayed.sh", run);
     return Lines(vemo::test::ProgramOutput(
-        "/bin/sh", {"-c", "xvfb-run -a -s '-screen 0 1920x1080x24' sh " + Quoted((dir / "displayed.sh").string())}, status));
+        "/bin/sh", {"-c", vemo::test::displayed::OnOwnXServer("sh " + Quoted((dir / "displayed.sh").string()))}, status));
 }
 
 class DisplayedBrowser : public ::testing::Test {

@@ -244,7 +244,7 @@ TEST(Clipboard, DisplayedProcessesExchangeTextFormatsAndFiles) {
               "\"$P\" clip-get-files > files; echo $? >> files\n"
               "\"$P\" clip-get-text > none; echo $? >> none\n"
               "kill $C; wait $C; exit 0\n");
-    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"120", "xvfb-run", "-a", "sh", (dir / "run.sh").string()}), 0);
+    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"120", "/bin/sh", "-c", vemo::test::displayed::OnOwnXServer("sh '" + (dir / "run.sh").string() + "'", "1280x1024x24")}), 0);
     EXPECT_EQ(ReadFile(dir / "text"), "中文 text\n0\n");
     EXPECT_EQ(ReadFile(dir / "set1"), "owner\n0\n");  // ended when the next setter took over
     EXPECT_EQ(ReadFile(dir / "format"), "3c00410000\n0\n");
@@ -267,7 +267,7 @@ TEST(Clipboard, AnotherProgramExchangesTextThroughTheDisplay) {
               "printf 'from xclip 文' | xclip -selection clipboard -i >/dev/null 2>&1\n"
               "wait $A\n"
               "'" + probe + "' clip-get-text > theirs; echo $? >> theirs\n");
-    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"60", "xvfb-run", "-a", "sh", (dir.path() / "run.sh").string()}), 0);
+    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"60", "/bin/sh", "-c", vemo::test::displayed::OnOwnXServer("sh '" + (dir.path() / "run.sh").string() + "'", "1280x1024x24")}), 0);
     EXPECT_EQ(ReadFile(dir.path() / "ours"), "中文 text");
     EXPECT_EQ(ReadFile(dir.path() / "theirs"), "from xclip 文\n0\n");
 }
@@ -296,7 +296,7 @@ TEST(Clipboard, HtmlFormatTravelsAsTextHtml) {
               "xclip -selection clipboard -t text/html -i theirs.html >/dev/null 2>&1\n"
               "wait $A\n"
               "'" + probe + "' clip-get-format 'HTML Format' > theirs; echo $? >> theirs\n");
-    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"60", "xvfb-run", "-a", "sh", (dir.path() / "run.sh").string()}), 0);
+    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"60", "/bin/sh", "-c", vemo::test::displayed::OnOwnXServer("sh '" + (dir.path() / "run.sh").string() + "'", "1280x1024x24")}), 0);
     EXPECT_EQ(ReadFile(dir.path() / "ours"), "<b>粗</b> text");
     const std::string theirs = ReadFile(dir.path() / "theirs");
     ASSERT_GT(theirs.size(), 3u) << theirs;
@@ -549,7 +549,7 @@ TEST(DragDrop, DragsLeaveOurWindowsThroughTheDisplay) {
         if (other) run += "wait $T; echo $? >> taken.txt\n";
         WriteFile(dir.path() / "run.sh", run);
         ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout",
-                                         {"90", "xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "sh", (dir.path() / "run.sh").string()}),
+                                         {"90", "/bin/sh", "-c", vemo::test::displayed::OnOwnXServer("sh '" + (dir.path() / "run.sh").string() + "'", "1280x800x24")}),
                   0);
         auto dragged = c.dragged;
         dragged.push_back("0");
@@ -602,7 +602,7 @@ TEST(DragDrop, DropsFromAnotherProgramOnTheDisplay) {
                   "n=0; while [ ! -e ready.png ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
                   "'" + source.string() + "' 350 300 " + c.drag + " > source.txt\n"
                   "wait $P; echo $? >> drop.txt\n");
-        ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"60", "xvfb-run", "-a", "sh", (dir.path() / "run.sh").string()}), 0);
+        ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"60", "/bin/sh", "-c", vemo::test::displayed::OnOwnXServer("sh '" + (dir.path() / "run.sh").string() + "'", "1280x1024x24")}), 0);
         auto expected = c.got;
         expected.push_back("0");
         EXPECT_EQ(Lines(ReadFile(dir.path() / "drop.txt")), expected) << ReadFile(dir.path() / "drop.err");
@@ -659,7 +659,7 @@ TEST(FileDialogs, DisplayedChoosersTakeTheScriptedAnswers) {
         run += "VEMO_UI_SCRIPT=script" + n + " VEMO_UI_TRACE=trace '" + probe + "' " + cases[i].args + " > out" + n + "\n";
     }
     WriteFile(dir / "run.sh", run);
-    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"120", "xvfb-run", "-a", "sh", (dir / "run.sh").string()}), 0);
+    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"120", "/bin/sh", "-c", vemo::test::displayed::OnOwnXServer("sh '" + (dir / "run.sh").string() + "'", "1280x1024x24")}), 0);
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(ReadFile(dir / ("out" + std::to_string(i))), cases[i].out) << cases[i].args;
     std::vector<std::string> choosers;
     for (const auto& l : Lines(ReadFile(dir / "trace")))
@@ -933,7 +933,7 @@ TEST(Tray, ShownInTheDisplaysTrayAndClickedThere) {
                   "'" + probe + "' tray delete 0 --hwnd $(head -1 icon.txt)\n"
                   "wait $A; echo $? >> icon.txt\n"
                   "kill $T; wait $T 2>/dev/null; exit 0\n");
-    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"60", "xvfb-run", "-a", "sh", (dir.path() / "run.sh").string()}), 0);
+    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"60", "/bin/sh", "-c", vemo::test::displayed::OnOwnXServer("sh '" + (dir.path() / "run.sh").string() + "'", "1280x1024x24")}), 0);
     EXPECT_EQ(ReadFile(dir.path() / "tray.txt"), "tray\ndocked 1\n");
     const auto lines = Lines(ReadFile(dir.path() / "icon.txt"));
     ASSERT_EQ(lines.size(), 4u) << ReadFile(dir.path() / "icon.txt");

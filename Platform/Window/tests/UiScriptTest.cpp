@@ -201,9 +201,9 @@ TEST(UiScript, DisplayedInputIsHandledBeforeTheNextCommand) {
 // MsgWaitForMultipleObjects, and a post from another thread wakes its poll.
 TEST(UiScript, DisplayedLoopsServeGlib) {
     if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-    EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "unset VEMO_HEADLESS; xvfb-run -a -s '-screen 0 1280x800x24' '" +
-                                                            (vemo::test::BinDir() / "vemo_helper_glib_loops").string() +
-                                                            "'"}),
+    EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "unset VEMO_HEADLESS; " + vemo::test::displayed::OnOwnXServer(
+                                                                "'" + (vemo::test::BinDir() / "vemo_helper_glib_loops").string() + "'",
+                                                                "1280x800x24")}),
               0);
 }
 
@@ -216,8 +216,7 @@ TEST(UiScript, SendsFromAWorkerAreServedInEveryWait) {
     const std::string helper = (vemo::test::BinDir() / "vemo_helper_worker_sends").string();
     EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "VEMO_HEADLESS=1 '" + helper + "' headless"}), 0);
     if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-    EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "unset VEMO_HEADLESS; xvfb-run -a -s '-screen 0 1280x800x24' '" +
-                                                            helper + "' gtk"}),
+    EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "unset VEMO_HEADLESS; " + vemo::test::displayed::OnOwnXServer("'" + helper + "' gtk", "1280x800x24")}),
               0);
 }
 
@@ -428,7 +427,7 @@ TEST(UiScript, AnotherProgramTakingTheFocusDeactivatesTheWindow) {
 
 // The X server going away ends the program with the display named, not a hang.
 TEST(UiScript, ALostDisplayEndsTheProgramNamingIt) {
-    if (!OnPath("xvfb-run") || !OnPath("pkill")) GTEST_SKIP() << "xvfb-run or pkill is not installed";
+    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     vemo::test::TempDir dir;
     WriteFile(dir.path() / "script.txt", "wait 600000\n");
     WriteFile(dir.path() / "run.sh",
@@ -438,12 +437,12 @@ TEST(UiScript, ALostDisplayEndsTheProgramNamingIt) {
               "pid=$!\n"
               "n=0; while ! grep -q 'display gtk' stderr 2>/dev/null && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
               "echo \"$DISPLAY\" > display\n"
-              "pkill -f \"Xvfb $DISPLAY \"\n"
+              "kill \"$VEMO_TEST_XVFB_PID\"\n"
               "n=0; while kill -0 $pid 2>/dev/null && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
               "kill -0 $pid 2>/dev/null && { echo still running > hung; kill -9 $pid; }\n"
               "wait $pid; echo $? > rc\n"
               "exit 0\n");
-    vemo::test::RunProgram("/bin/sh", {"-c", "xvfb-run -a -s '-screen 0 1280x800x24' sh '" + (dir.path() / "run.sh").string() + "'"});
+    vemo::test::RunProgram("/bin/sh", {"-c", vemo::test::displayed::OnOwnXServer("sh '" + (dir.path() / "run.sh").string() + "'", "1280x800x24")});
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "hung"));
     std::string display = ReadFile(dir.path() / "display");
     while (!display.empty() && display.back() == '\n') display.pop_back();

@@ -12,6 +12,7 @@
 #include "Platform/System/Registry.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
+#include "tests/support/OwnXServer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/webservice/SiteDouble.h"
 
@@ -317,8 +318,10 @@ TEST(CapturePage, HiddenBrowserTakesTheTopDocument) {
     int status = -1;
     const std::string shown = ProgramOutput(
         "/bin/sh",
-        {"-c", "unset VEMO_HEADLESS; exec xvfb-run -a '" + (vemo::test::BinDir() / "citeforge-capture").string() +
-                   "' page '" + (kData / "browser/frames.html").string() + "' '" + out.str() + "/' shown --browser"},
+        {"-c", "unset VEMO_HEADLESS; " + vemo::test::displayed::OnOwnXServer(
+                   "'" + (vemo::test::BinDir() / "citeforge-capture").string() + "' page '" +
+                       (kData / "browser/frames.html").string() + "' '" + out.str() + "/' shown --browser",
+                   "1280x1024x24")},
         &status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(shown.find("result 1\nresources total 2 failed 0\n"), std::string::npos) << shown;

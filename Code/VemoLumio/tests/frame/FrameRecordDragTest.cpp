@@ -47,8 +47,8 @@ const char kEndFrame[] =
 
 int RunOnDisplay(const fs::path& dir, const std::string& script) {
     vemo::test::WriteFile(dir / "run.sh", script);
-    return vemo::test::RunProgram("/usr/bin/timeout", {"180", "xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", "sh",
-                                                      (dir / "run.sh").string()});
+    return vemo::test::RunProgram("/usr/bin/timeout", {"180", "/bin/sh", "-c",
+                                                      vemo::test::displayed::OnOwnXServer("sh '" + (dir / "run.sh").string() + "'")});
 }
 
 // A unit with two folders, two records in the first.

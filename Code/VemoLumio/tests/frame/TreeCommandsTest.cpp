@@ -276,7 +276,7 @@ TEST_F(FrameVault, AFolderCutInOneProgramIsPastedInAnother) {
         "'" + frameHost + "' --command 32811 --node " + U(other) + "/" + U(target) + " > paste 2>paste.err\n"
         "echo $? >> paste\n"
         "kill $A; wait $A; exit 0\n");
-    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"180", "xvfb-run", "-a", "sh", (dir / "run.sh").string()}), 0);
+    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"180", "/bin/sh", "-c", vemo::test::displayed::OnOwnXServer("sh '" + (dir / "run.sh").string() + "'", "1280x1024x24")}), 0);
     const std::string pasted = vemo::test::ReadFile(dir / "paste");
     EXPECT_NE(pasted.find("command 32811 done\n0\n"), std::string::npos) << pasted << vemo::test::ReadFile(dir / "paste.err");
 

@@ -142,8 +142,7 @@ TEST_F(UnitExportWindows, ShownOnADisplay) {
                           "xwininfo -name '导出学习单元' > chooser.txt 2>&1\n"
                           "{ kill $pid; wait $pid; } 2>/dev/null\n"
                           "exit 0\n");
-    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "xvfb-run -a -s '-screen 0 1920x1080x24' sh '" +
-                                                           (chooser / "run.sh").string() + "'"}),
+    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", vemo::test::displayed::OnOwnXServer("sh '" + (chooser / "run.sh").string() + "'")}),
               0);
     const std::string info = vemo::test::ReadFile(chooser / "chooser.txt");
     EXPECT_NE(info.find("\"导出学习单元\""), std::string::npos) << info;
