@@ -391,9 +391,12 @@ TEST_F(Dialogs, WriteAndSubmitNeedASelectedRow) {
     }
 }
 
-// The usage record of each command of the list, reported by the dialog's process through the
-// web-access program it starts on demand and received by the web service: one per command.
+// The usage record of each command of the list, the journal library and the publication
+// dialog, reported by the dialog's process through the web-access program it starts on demand
+// and received by the web service: one per command.
 TEST_F(Dialogs, EachCommandReportsItsUsageCodeToTheWebService) {
+    InstallShippedSubmissionFiles({"Vemo投稿库.html", "新建期刊.html"});
+    Edit("DB:detail:CAT", "begin\ninsert p_id=7;p_ename=RJ;p_cname=参考学报\nend\n");
     CloudGateWebDouble web;
     std::mutex lock;
     std::condition_variable arrived;
@@ -406,32 +409,57 @@ TEST_F(Dialogs, EachCommandReportsItsUsageCodeToTheWebService) {
         return HttpResponse::Answer(200, "ok", "text/plain");
     });
     web.Install();
-    // Each command as it runs without a selected or checked row, what it shows answered.
+    // Each command as it runs without a selected or checked row (unless clicked first), what it
+    // shows answered.
+    const char* const list = kList;
+    const char* const library = "Vemo投稿库";
+    const char* const publication = "新建期刊";
     const struct {
-        const char* command;
+        const char* entry;
+        std::vector<std::string> clicks;
         const char* code;
         const char* script;
     } commands[] = {
-        {"ID_BEGIN_SUBMIT", "202", "answer IDOK\n"},     // "请选择一条记录"
-        {"ID_DEL_ITEM", "203", ""},
-        {"ID_DEL_CHECK_ITEM", "203", ""},
-        {"ID_ADD_ITEM", "204", "close\n"},               // the journal library
-        {"ID_NEW_ITEM", "205", "close\n"},               // the publication dialog over the list
-        {"ID_EDIT_ITEM", "206", "close\n"},              // no row selected: the same dialog
-        {"ID_EXPORT_ITEM", "207", "answer IDCANCEL\n"},  // the file dialog
-        {"ID_IMPOTR_ITEM", "208", "answer IDCANCEL\n"},
-        {"ID_BEGIN_WRITE", "217", "answer IDOK\n"},
-        {"ID_SAVE_HTML", nullptr, "answer IDCANCEL\n"},  // reports nothing
-        {"row:1", nullptr, ""},
+        {list, {"ID_BEGIN_SUBMIT"}, "202", "answer IDOK\n"},     // "请选择一条记录"
+        {list, {"ID_DEL_ITEM"}, "203", ""},
+        {list, {"ID_DEL_CHECK_ITEM"}, "203", ""},
+        {list, {"ID_ADD_ITEM"}, "204", "close\n"},               // the journal library
+        {list, {"ID_NEW_ITEM"}, "205", "close\n"},               // the publication dialog over the list
+        {list, {"ID_EDIT_ITEM"}, "206", "close\n"},              // no row selected: the same dialog
+        {list, {"ID_EXPORT_ITEM"}, "207", "answer IDCANCEL\n"},  // the file dialog
+        {list, {"ID_IMPOTR_ITEM"}, "208", "answer IDCANCEL\n"},
+        {list, {"ID_BEGIN_WRITE"}, "217", "answer IDOK\n"},
+        {list, {"row:1"}, nullptr, ""},                          // reports nothing
+        {library, {"ADD_NEW_JUMP"}, "209", "close\n"},           // the publication dialog
+        {library, {"idPage_Next"}, "210", ""},
+        {library, {"Nav_A"}, "211", ""},
+        {library, {"idSearch"}, "212", ""},
+        {publication, {"ID_STEP_2"}, "213", "answer IDOK\n"},    // no name yet: refused with a box
+        {publication, {"ID_STEP_1"}, "214", ""},
+        {publication, {"ID_CHANGE_FILE:2_1"}, "215", "answer IDCANCEL\n"},
+        {publication, {"--set", "ID_NAME", "新刊", "row:7", "ID_STEP2_OK"}, "216", ""},  // a reference journal taken
     };
     std::vector<std::string> want;
     for (const auto& c : commands) {
-        EXPECT_EQ(Host({"--click", c.command}, std::string(c.script) + "close\n").back(), "closed 2") << c.command;
+        std::vector<std::string> args;
+        for (size_t i = 0; i < c.clicks.size(); ++i) {
+            if (c.clicks[i] == "--set") {  // --set ID TEXT
+                args.insert(args.end(), {"--set", c.clicks[i + 1], c.clicks[i + 2]});
+                i += 2;
+            } else {
+                args.insert(args.end(), {"--click", c.clicks[i]});
+            }
+        }
+        const std::string what = std::string(c.entry) + " " + c.clicks.back();
+        const auto out = Host(args, std::string(c.script) + "close\n", c.entry);
+        EXPECT_EQ(out.empty() ? std::string() : out.back(), "closed 2") << what;
+        EXPECT_EQ(std::find_if(out.begin(), out.end(), [](const std::string& l) { return l.rfind("missing ", 0) == 0; }),
+                  out.end())
+            << what;
         if (!c.code) continue;
         want.push_back(c.code);
         std::unique_lock<std::mutex> g(lock);
-        EXPECT_TRUE(arrived.wait_for(g, std::chrono::seconds(30), [&] { return codes.size() >= want.size(); }))
-            << c.command;
+        EXPECT_TRUE(arrived.wait_for(g, std::chrono::seconds(30), [&] { return codes.size() >= want.size(); })) << what;
     }
     std::lock_guard<std::mutex> g(lock);
     EXPECT_EQ(codes, want);
