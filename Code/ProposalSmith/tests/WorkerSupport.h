@@ -14,6 +14,7 @@
 #include "Platform/Text/Unicode.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WordProcessorStandIn.h"
 
 namespace worker_test {
 
@@ -100,47 +101,14 @@ private:
 };
 
 inline void SetText(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
-    HKEY k = nullptr;
-    RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
-    RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(k);
+    vemo::test::SetRegistryText(root, key, name, value);
 }
 
-inline void SetDword(HKEY root, const std::wstring& key, const wchar_t* name, DWORD value) {
-    HKEY k = nullptr;
-    RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
-    RegSetValueExW(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(k);
-}
-
-// The word processor stand-in as an installed word processor: "WINWORD" (a link to wordhost,
-// so that its process is "WINWORD.EXE"), the local server of "Word.Application".
-inline fs::path InstallWord() {
-    const fs::path dir = vemo::test::Root() / "Office";
-    fs::create_directories(dir);
-    if (!fs::exists(dir / "WINWORD")) fs::create_hard_link(vemo::test::BinDir() / "wordhost", dir / "WINWORD");
-    const std::wstring clsid = L"{000209FF-0000-0000-C000-000000000046}";
-    SetText(HKEY_CLASSES_ROOT, L"Word.Application\\CLSID", nullptr, clsid);
-    SetText(HKEY_CLASSES_ROOT, L"CLSID\\" + clsid + L"\\LocalServer32", nullptr,
-            vemo::text::Utf8ToWide((dir / "WINWORD").string()) + L" --automation");
-    return dir / "WINWORD";
-}
+// The word processor stand-in as an installed word processor (tests/support/WordProcessorStandIn.h).
+inline fs::path InstallWord() { return vemo::test::InstallWordStandIn(); }
 
 // The test add-in registered as the 32-bit and the 64-bit add-in (LoadBehavior 3 loads it).
-inline void RegisterTestAddIns(DWORD loadBehavior = 3) {
-    const fs::path module = vemo::test::BinDir() / "docbridge-testaddin.so";
-    const wchar_t* clsids[] = {L"{7B3A9E10-5C2D-4F61-9A0B-1D2E3F405161}", L"{7B3A9E10-5C2D-4F61-9A0B-1D2E3F405162}"};
-    const wchar_t* progIds[] = {L"VemoReferenceAddin.Connect", L"VemoReferenceAddinX64.Connect"};
-    for (int i = 0; i < 2; ++i) {
-        SetText(HKEY_CLASSES_ROOT, std::wstring(progIds[i]) + L"\\CLSID", nullptr, clsids[i]);
-        SetText(HKEY_CLASSES_ROOT, std::wstring(L"CLSID\\") + clsids[i] + L"\\InprocServer32", nullptr,
-                vemo::text::Utf8ToWide(module.string()));
-        const std::wstring entry = std::wstring(L"Software\\Microsoft\\Office\\Word\\Addins\\") + progIds[i];
-        SetText(HKEY_CURRENT_USER, entry, L"Description", progIds[i]);
-        SetDword(HKEY_CURRENT_USER, entry, L"LoadBehavior", loadBehavior);
-    }
-}
+inline void RegisterTestAddIns(DWORD loadBehavior = 3) { vemo::test::RegisterRecordingWordAddIns(loadBehavior); }
 
 // The processes of this root running the program (by its file name).
 inline std::vector<DWORD> RunningAs(const wchar_t* exeName) { return vemo::platform::FindProcessesByName(exeName); }
