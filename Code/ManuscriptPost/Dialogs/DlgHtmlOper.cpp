@@ -506,10 +506,16 @@ LRESULT CDlgHtmlOper::OnClose(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 void CDlgHtmlOper::BringToFront() {
-    SwitchToThisWindow(m_hWnd, TRUE);
-    const bool wasTopMost = (GetExStyle() & WS_EX_TOPMOST) != 0;
-    ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    if (!wasTopMost) ::SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // While a modal window of its own (a dialog it runs, a message box) is over it, that window
+    // is the one brought forward: the disabled dialog taking the activation would leave the
+    // modal one without the keyboard.
+    HWND target = m_hWnd;
+    if (!::IsWindowEnabled(m_hWnd))
+        if (HWND popup = ::GetWindow(m_hWnd, GW_ENABLEDPOPUP)) target = popup;
+    SwitchToThisWindow(target, TRUE);
+    const bool wasTopMost = (::GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    ::SetWindowPos(target, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (!wasTopMost) ::SetWindowPos(target, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 LRESULT CDlgHtmlOper::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {

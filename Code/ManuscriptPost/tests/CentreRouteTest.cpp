@@ -173,10 +173,13 @@ TEST_F(CentreRoute, TheServiceSignsInAtTheCentreForTheAskingProgram) {
                             {"VEMO_UI_TRACE", (Root() / "trace.txt").string()}}});
         std::vector<std::string> messages;
         std::string all;
-        for (std::string line; call.ReadLine(&line, std::chrono::seconds(120));) {
+        // The close notice may come after the call's line, while the object is held.
+        bool returned = false, closed = false;
+        for (std::string line; !(returned && closed) && call.ReadLine(&line, std::chrono::seconds(120));) {
             all += line + "\n";
             if (line.rfind("message ", 0) == 0) messages.push_back(line);
-            if (line.rfind("ShowWindow ", 0) == 0) break;
+            returned = returned || line.rfind("ShowWindow ", 0) == 0;
+            closed = closed || line.rfind("message ClosePaperSubmitWnd ", 0) == 0;
         }
         EXPECT_EQ(call.Wait(), 0);
         ASSERT_EQ(messages.size(), 2u) << all << ReadFile(Root() / "trace.txt") << ReadFile(Root() / "messagebox.log");

@@ -180,6 +180,59 @@ TEST_F(PageDialog, EndsAsItsCheckAllowsAndTellsItsCaller) {
     }
 }
 
+// A dialog brought to the front (its timer 300, or +103 from the service) while a modal
+// dialog of its own runs over it leaves the activation with the modal one; when that one ends,
+// the dialog below is active again.
+class ModalOver : public CDlgHtmlOper::Observer {
+public:
+    HWND outer = nullptr, inner = nullptr, activeAfterFront = nullptr;
+    static LRESULT CALLBACK Probe(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg == WM_USER) {
+            auto* self = reinterpret_cast<ModalOver*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+            self->activeAfterFront = GetActiveWindow();
+            PostMessageW(self->inner, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    void DocumentReady(CDlgHtmlOper& d) override {
+        if (d.m_hWnd == outer) return;
+        inner = d.m_hWnd;
+        PostMessageW(outer, WM_BRING_TO_FRONT, 0, 0);
+        PostMessageW(probe, WM_USER, 0, 0);  // once the front request has been handled
+    }
+    void Ended(CDlgHtmlOper&, unsigned) override {}
+    HWND probe = nullptr;
+};
+
+TEST_F(PageDialog, ABroughtForwardDialogLeavesTheActivationWithItsModalDialog) {
+    CDlgHtmlOper below(PagePath(), "search");
+    ASSERT_NE(below.ShowModeless(), nullptr);
+    Pump();
+    ASSERT_TRUE(IsWindowVisible(below.m_hWnd));
+    ModalOver watch;
+    watch.outer = below.m_hWnd;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &ModalOver::Probe;
+    wc.lpszClassName = L"VemoModalOverProbe";
+    RegisterClassW(&wc);
+    watch.probe = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(watch.probe, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&watch));
+    CDlgHtmlOper::SetObserver(&watch);
+    {
+        CDlgHtmlOper over(PagePath(L"bare.html"), "");
+        EXPECT_EQ(over.DoModal(below.m_hWnd), IDCANCEL);
+    }
+    CDlgHtmlOper::SetObserver(nullptr);
+    ASSERT_NE(watch.inner, nullptr);
+    EXPECT_EQ(watch.activeAfterFront, watch.inner);
+    EXPECT_EQ(GetActiveWindow(), below.m_hWnd);
+    EXPECT_TRUE(IsWindowEnabled(below.m_hWnd));
+    DestroyWindow(watch.probe);
+    below.EndWith(2);
+    Pump();
+}
+
 TEST_F(PageDialog, ACallerThatIsNoWindowGetsNothing) {
     for (const std::wstring& id : {L"t@" + std::to_wstring(reinterpret_cast<uintptr_t>(caller)) + L"x#7",
                                    std::wstring(L"t#7"), std::wstring(L"t@999999999#7")}) {
