@@ -12,6 +12,8 @@
 
 #include "Code/ManuscriptPost/Dialogs/SubmitCentreLoginDlg.h"
 #include "Code/ManuscriptPost/tests/DialogHostRun.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/WindowFunctions.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/webservice/AccountDouble.h"
 #include "tests/webservice/CloudGateWebDouble.h"
@@ -20,6 +22,7 @@ namespace vemo::test {
 namespace {
 
 namespace fs = std::filesystem;
+using vemo::text::WideToUtf8;
 
 constexpr char kList[] = "我的投稿库";
 const std::string kUser = "wang@x.org", kPassword = "s3cret-pw";
@@ -238,6 +241,76 @@ TEST_F(CentreRoute, TheSubmitLinkOfTheTableSignsInFromTheDialogHost) {
     EXPECT_EQ(CentreLogins(), (std::vector<std::string>{kUser + "|wrong", kUser + "|" + kPassword}));
     EXPECT_EQ(ShellOpens(), (std::vector<std::string>{"http://journal.example/JF"}));
     EXPECT_NE(ReadFile(Root() / "host-trace.txt").find("\t投稿中心登录\t"), std::string::npos);
+}
+
+// The login page as its document completes, on pages that lack what the dialog expects: the
+// picture goes into "JPic" only when that is an image, and then the title is written; without
+// a picture the page keeps its own; a login whose fields are no inputs does nothing.
+class LoginPageStates : public CDlgHtmlOper::Observer {
+public:
+    std::string title, picture, tip;
+    bool clickLogin = false;
+    void DocumentReady(CDlgHtmlOper& dialog) override {
+        auto text = [&](const wchar_t* id) { return dialog.ById(id) ? WideToUtf8(dialog.ById(id)->InnerText()) : "-"; };
+        title = text(L"Title");
+        picture = dialog.ById(L"JPic") ? WideToUtf8(dialog.ById(L"JPic")->Attr(L"src")) : "-";
+        if (clickLogin) {
+            platform::html::PageEvent click{L"click", dialog.ById(L"login")};
+            dialog.Page()->Raise(click);
+        }
+        tip = text(L"Tip");
+        PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);
+    }
+    void Ended(CDlgHtmlOper&, unsigned) override {}
+};
+
+TEST(LoginPage, WritesThePictureAndTitleOnlyWhereThePageHasThem) {
+    setenv("VEMO_HEADLESS", "1", 1);
+    unsetenv("VEMO_UI_SCRIPT");
+    const std::string fields =
+        "<div id=\"Title\"></div><input type=\"text\" id=\"UserName\" value=\"wang\">"
+        "<input type=\"password\" id=\"Password\" value=\"pw\"><div id=\"Tip\"></div><span id=\"login\">登录</span>";
+    struct Case {
+        const char* what;
+        std::string body;
+        const wchar_t* picture;
+        bool clickLogin;
+        std::string title, src, tip;
+    } cases[] = {
+        {"an image", "<img id=\"JPic\" src=\"own.png\">" + fields, L"http://pic.example/a.jpg", false, "《刊》",
+         "http://pic.example/a.jpg", ""},
+        {"no picture: the page's own", "<img id=\"JPic\" src=\"own.png\">" + fields, L"", false, "《刊》", "own.png", ""},
+        {"no JPic", fields, L"http://pic.example/a.jpg", false, "", "-", ""},
+        {"JPic no image", "<div id=\"JPic\"></div>" + fields, L"http://pic.example/a.jpg", false, "", "", ""},
+        {"fields that are no inputs",
+         "<div id=\"Title\"></div><div id=\"UserName\">wang</div><div id=\"Password\">pw</div><div id=\"Tip\"></div>"
+         "<span id=\"login\">登录</span>",
+         L"", true, "《刊》", "-", ""},
+    };
+    std::vector<std::string> boxes;
+    platform::window::SetMessageBoxResponder([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
+        boxes.push_back(WideToUtf8(text));
+        return IDOK;
+    });
+    for (const Case& c : cases) {
+        Put(ProductDir(), {{"投稿/登录.html", "<html><head><title>登录</title></head><body>" + c.body + "</body></html>"}});
+        LoginPageStates states;
+        states.clickLogin = c.clickLogin;
+        CDlgHtmlOper::SetObserver(&states);
+        {
+            CSubmitCentreLoginDlg dialog;
+            dialog.m_picture = c.picture;
+            dialog.m_name = L"刊";
+            dialog.m_abbreviation = L"JK";
+            EXPECT_EQ(dialog.DoModal(nullptr), IDCANCEL) << c.what;
+        }
+        CDlgHtmlOper::SetObserver(nullptr);
+        EXPECT_EQ(states.title, c.title) << c.what;
+        EXPECT_EQ(states.picture, c.src) << c.what;
+        EXPECT_EQ(states.tip, c.tip) << c.what;
+    }
+    EXPECT_TRUE(boxes.empty());
+    platform::window::SetMessageBoxResponder({});
 }
 
 }  // namespace

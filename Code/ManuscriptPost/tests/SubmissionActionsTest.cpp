@@ -366,6 +366,64 @@ TEST_F(Actions, WritingWithoutATemplate) {
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"打开失败|错误码:0x80004005\r\n错误信息:文档打不开"}));
 }
 
+// The archive of a journal the personal list refers to another catalogue name ("p_refEname")
+// comes from that name's address and is unpacked under the journal's own abbreviation; a
+// reference name that is no plain folder name is refused before anything is fetched.
+TEST_F(Actions, AReferredJournalsArchiveComesFromItsReferenceName) {
+    Exec(ProductDir() / "u.db", "update local set p_refEname='RB' where p_id='2';"
+                                "update local set p_refEname='../up' where p_id='3';");
+    auto referring = std::make_shared<CDBTableData>((ProductDir() / "u.db").string(), "local");
+    ASSERT_TRUE(referring->Load());
+    tool.Bind(catalogue, referring);
+    server.Route("/tpl/RB/C.zip", HttpResponse::Answer(200, Zip({{"b.dot", "referred"}}), "application/zip"));
+    tool.OnLinkClick(MakeLinkId("2", "C", "b.dot", ""), {});
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].path, "/tpl/RB/C.zip");
+    EXPECT_EQ(ReadFile(ProductDir() / "unzip" / "JB" / "C" / "b.dot"), "referred");
+    EXPECT_TRUE(fs::exists(ProductDir() / "download" / "JB" / "C.zip"));
+    EXPECT_EQ(bridgeLog, (std::vector<std::string>{"6|" + Product() + "\\unzip\\JB\\C\\b.dot|打开文档...",
+                                                    "7|" + Product() + "\\DefaultStyle\\Vemo标准样式.els|设置参考文献样式..."}));
+    bridgeLog.clear();
+    std::string path, code;
+    EXPECT_FALSE(tool.EnsureLocalFile(MakeLinkId("3", "C", "c.dot", ""), path, code));
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Without a catalogue table the file actions end silently, writing falls through to a blank
+// document, and the submission route has the personal list's address alone (even for a
+// journal the catalogue would send to the centre); a template code past the last one or a
+// file index past the list writes a blank document as well.
+TEST_F(Actions, WithoutTheCatalogueOrTheTemplateEverythingFallsThroughQuietly) {
+    Put(ProductDir(), {{"unzip/JB/C/b.dot", "template"}});
+    CHtmlTableDataTool bare{"mine"};
+    bare.Bind(nullptr, personal);
+    std::string path, code;
+    EXPECT_FALSE(bare.EnsureLocalFile(MakeLinkId("2", "C", "b.dot", ""), path, code));
+    EXPECT_EQ(code, "C");
+    bare.OnLinkClick(MakeLinkId("2", "C", "b.dot", ""), {});
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(bridgeLog.empty());
+    const std::vector<std::string> blank = {"5||新建文档...",
+                                            "7|" + Product() + "\\DefaultStyle\\Vemo标准样式.els|设置参考文献样式..."};
+    EXPECT_EQ(bare.WriteFromTemplate("2", 0, 0), 1);
+    EXPECT_EQ(bridgeLog, blank);
+    ShellOpens();
+    EXPECT_EQ(bare.OpenSubmissionPage("2"), 1);
+    EXPECT_EQ(bare.OpenSubmissionPage("6"), 1);
+    EXPECT_EQ(ShellOpens(), (std::vector<std::string>{"open https://p.example/s?a=1", "open http://neither.this"}));
+    EXPECT_TRUE(Boxes().empty());
+    // With the catalogue: a code past the file codes, a file index past the list, a negative one.
+    CGlobalConfig::Instance().m_nNotifyWritting = 0;
+    for (const auto& [c, f] : {std::pair{6, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+        bridgeLog.clear();
+        EXPECT_EQ(tool.WriteFromTemplate("2", c, f), 1) << c << " " << f;
+        EXPECT_EQ(bridgeLog, blank) << c << " " << f;
+    }
+    EXPECT_TRUE(Boxes().empty());
+    CGlobalConfig::Instance().m_nNotifyWritting = 1;
+}
+
 // Plays a UI script into this process's next windows (its first top-level window starts it).
 void PlayScript(const std::string& script) {
     const fs::path file = Root() / "script.txt";
