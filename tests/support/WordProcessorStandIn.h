@@ -11,16 +11,9 @@
 #include "Platform/System/Registry.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WordHostTestAddIn.h"
 
 namespace vemo::test {
-
-inline void SetRegistryText(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
-    HKEY k = nullptr;
-    RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
-    RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(k);
-}
 
 inline void SetRegistryDword(HKEY root, const std::wstring& key, const wchar_t* name, DWORD value) {
     HKEY k = nullptr;

@@ -88,7 +88,7 @@ protected:
             ASSERT_TRUE(login.boxes.count(id)) << id;
             at[id] = Center(login.boxes.at(id));
         }
-        fs::remove(Root() / "shell.log");
+        ShellLogOpens();
     }
     void TearDown() override {
         for (pid_t pid : ProgramsOfRoot("ManuscriptPost"))
@@ -99,19 +99,6 @@ protected:
     std::string SignIn(const std::string& password) const {
         return "click " + at.at("UserName") + "\ntype " + kUser + "\nclick " + at.at("Password") + "\ntype " + password +
                "\nclick " + at.at("login") + "\n";
-    }
-    // The addresses the shell opened since the last call (field 4 of VEMO_ROOT/shell.log).
-    std::vector<std::string> ShellOpens() {
-        std::vector<std::string> out;
-        std::istringstream lines(ReadFile(Root() / "shell.log"));
-        for (std::string line; std::getline(lines, line);) {
-            std::vector<std::string> f;
-            std::istringstream in(line);
-            for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
-            if (f.size() > 3) out.push_back(f[3]);
-        }
-        fs::remove(Root() / "shell.log");
-        return out;
     }
     // The sign-ins the centre got: "user|password" each.
     std::vector<std::string> CentreLogins() {
@@ -153,7 +140,7 @@ TEST_F(CentreRoute, TheServiceSignsInAtTheCentreForTheAskingProgram) {
     } cases[] = {
         {"a wrong password, then the right one (the rest typed on): the centre's address opens and the list ends with OK", "OPEN",
          select + submit + SignIn("s3cret") + "click " + at["Password"] + "\ntype -pw\nclick " + at["login after a tip"] + "\n",
-         {kUser + "|s3cret", kUser + "|" + kPassword}, "1", {"http://journal.example/JF"}, true, false},
+         {kUser + "|s3cret", kUser + "|" + kPassword}, "1", {"open http://journal.example/JF"}, true, false},
         {"the login dialog closed: nothing opens and the list stays until closed", "OPEN",
          select + submit + "close\nclose\n", {}, "2", {}, true, false},
         {"a journal the centre does not serve: the three reasons, no login and no other address", "Closed",
@@ -191,7 +178,7 @@ TEST_F(CentreRoute, TheServiceSignsInAtTheCentreForTheAskingProgram) {
         std::vector<std::string> logins = CentreLogins();
         logins.erase(logins.begin(), logins.begin() + static_cast<long>(loginsBefore));
         EXPECT_EQ(logins, c.logins);
-        EXPECT_EQ(ShellOpens(), c.opened);
+        EXPECT_EQ(ShellLogOpens(), c.opened);
         const std::string trace = ReadFile(Root() / "trace.txt");
         EXPECT_EQ(trace.find("\t投稿中心登录\t") != std::string::npos, c.loginShown) << trace;
         const std::string boxes = ReadFile(Root() / "messagebox.log");
@@ -239,7 +226,7 @@ TEST_F(CentreRoute, TheSubmitLinkOfTheTableSignsInFromTheDialogHost) {
     EXPECT_EQ(tips.front(), "");
     EXPECT_NE(std::find(tips.begin(), tips.end(), "E-mail、姓名或密码错误，请重新输入！"), tips.end());
     EXPECT_EQ(CentreLogins(), (std::vector<std::string>{kUser + "|wrong", kUser + "|" + kPassword}));
-    EXPECT_EQ(ShellOpens(), (std::vector<std::string>{"http://journal.example/JF"}));
+    EXPECT_EQ(ShellLogOpens(), (std::vector<std::string>{"open http://journal.example/JF"}));
     EXPECT_NE(ReadFile(Root() / "host-trace.txt").find("\t投稿中心登录\t"), std::string::npos);
 }
 

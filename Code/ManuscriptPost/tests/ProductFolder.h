@@ -2,7 +2,9 @@
 // The product folder of the test process's root, and file-tree helpers for fixtures.
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/TestSupport.h"
 
@@ -30,6 +32,21 @@ inline void Put(const std::filesystem::path& dir, const std::map<std::string, st
         std::filesystem::create_directories((dir / rel).parent_path());
         WriteFile(dir / rel, content);
     }
+}
+
+// What the shell opened since the last call: "VERB FILE" per line of VEMO_ROOT/shell.log (its
+// third and fourth fields), which is removed.
+inline std::vector<std::string> ShellLogOpens() {
+    std::vector<std::string> out;
+    std::istringstream lines(ReadFile(Root() / "shell.log"));
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> f;
+        std::istringstream in(line);
+        for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
+        if (f.size() > 3) out.push_back(f[2] + " " + f[3]);
+    }
+    std::filesystem::remove(Root() / "shell.log");
+    return out;
 }
 
 }  // namespace vemo::test

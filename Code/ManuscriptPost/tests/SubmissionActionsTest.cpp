@@ -146,19 +146,7 @@ protected:
         boxes.clear();
         return out;
     }
-    // The file opened by each shell call since the last one (field 4 of VEMO_ROOT/shell.log).
-    std::vector<std::string> ShellOpens() {
-        std::vector<std::string> out;
-        std::istringstream lines(ReadFile(Root() / "shell.log"));
-        for (std::string line; std::getline(lines, line);) {
-            std::vector<std::string> f;
-            std::istringstream in(line);
-            for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
-            if (f.size() > 3) out.push_back(f[2] + " " + f[3]);
-        }
-        fs::remove(Root() / "shell.log");
-        return out;
-    }
+    std::vector<std::string> ShellOpens() { return ShellLogOpens(); }
     std::string Unpacked(const std::string& abbr, const std::string& code, const std::string& name) {
         return (ProductDir() / "unzip" / abbr / code / name).string();
     }
