@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Code/ManuscriptPost/tests/ProductFolder.h"
 #include "Platform/Base/Geometry.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DisplayedRun.h"
+#include "tests/webservice/CloudGateWebDouble.h"
 
 namespace vemo::test {
 
@@ -49,6 +54,81 @@ inline std::vector<PageDump> PageDumps(const std::vector<std::string>& lines) {
     }
     return out;
 }
+
+// The last dump of a run, by element id (empty when the run dumped nothing).
+inline PageDump LastDump(const std::vector<std::string>& lines) {
+    const std::vector<PageDump> dumps = PageDumps(lines);
+    return dumps.empty() ? PageDump() : dumps.back();
+}
+
+// The keys of the table rows ("row:KEY") in the order the last dump lists them.
+inline std::vector<std::string> RowOrder(const std::vector<std::string>& lines) {
+    std::vector<std::string> order, current;
+    for (const std::string& l : lines) {
+        if (l == "end") {
+            order = current;
+            current.clear();
+        } else if (l.rfind("row:", 0) == 0) {
+            current.push_back(l.substr(4, l.find(' ') - 4));
+        }
+    }
+    return order;
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The pixels of a rectangle of a picture that are not white.
+inline int InkPixels(const std::filesystem::path& png, const RECT& r) {
+    int n = 0;
+    for (uint32_t px : displayed::Rgb(png, r.left, r.top, r.right - r.left, r.bottom - r.top)) n += px != 0xFFFFFFu;
+    return n;
+}
+
+// Where the host's trace shows the window of that caption (all 0 when it shows none).
+inline RECT TracedWindowRect(const std::string& caption) {
+    const std::string trace = ReadFile(Root() / "host-trace.txt");
+    const size_t shown = trace.find("\t" + caption + "\t");
+    RECT r{0, 0, 0, 0};
+    if (shown != std::string::npos)
+        std::sscanf(trace.c_str() + shown + caption.size() + 2, "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom);
+    return r;
+}
+
+// The usage codes the dialogs report, as the web service behind the web-access program (started
+// on demand by the dialog's process) receives them, in order of arrival.
+class UsageCodes {
+public:
+    UsageCodes() {
+        m_web.Server().Route("/PelagoAction", [this](const HttpRequest& r) {
+            const size_t at = r.body.find("opr=");
+            std::lock_guard<std::mutex> g(m_lock);
+            m_codes.push_back(at == std::string::npos ? r.body : r.body.substr(at + 4, r.body.find('&', at) - at - 4));
+            m_arrived.notify_all();
+            return HttpResponse::Answer(200, "ok", "text/plain");
+        });
+        m_web.Install();
+    }
+    // Whether `count` codes have arrived within 30 s.
+    bool WaitFor(size_t count) {
+        std::unique_lock<std::mutex> g(m_lock);
+        return m_arrived.wait_for(g, std::chrono::seconds(30), [&] { return m_codes.size() >= count; });
+    }
+    std::vector<std::string> Codes() {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_codes;
+    }
+
+private:
+    CloudGateWebDouble m_web;
+    std::mutex m_lock;
+    std::condition_variable m_arrived;
+    std::vector<std::string> m_codes;
+};
 
 // The shipped "config.xml" and the named pages of "投稿" in the product folder.
 inline void InstallShippedSubmissionFiles(const std::vector<std::string>& pages) {

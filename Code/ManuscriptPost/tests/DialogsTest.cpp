@@ -27,28 +27,9 @@ namespace fs = std::filesystem;
 constexpr char kProgId[] = "ManuscriptPost.PaperSubmitObj";
 constexpr char kList[] = "我的投稿库";
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
 using Element = DumpedElement;
 
 // The last dump of a run, by id.
-PageDump LastDump(const std::vector<std::string>& lines) {
-    const std::vector<PageDump> dumps = PageDumps(lines);
-    return dumps.empty() ? PageDump() : dumps.back();
-}
-
-// The pixels of a rectangle of a picture that are not white.
-int InkPixels(const fs::path& png, const RECT& r) {
-    int n = 0;
-    for (uint32_t px : displayed::Rgb(png, r.left, r.top, r.right - r.left, r.bottom - r.top)) n += px != 0xFFFFFFu;
-    return n;
-}
-
 class Dialogs : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -138,15 +119,11 @@ TEST_F(Dialogs, TheListIsDrawnWithItsTabsCountsRowsAndCommands) {
     EXPECT_GT(InkPixels(png, count), 30);
     EXPECT_GT(InkPixels(png, write), 20);
     // The caption is the page's title; the dialog its page's size with its frame, centred.
-    const std::string trace = ReadFile(Root() / "host-trace.txt");
-    const size_t shown = trace.find("\t我的投稿库\t");
-    ASSERT_NE(shown, std::string::npos) << trace;
-    long l = 0, t = 0, r = 0, b = 0;
-    std::sscanf(trace.c_str() + shown + std::string("\t我的投稿库\t").size(), "%ld,%ld,%ld,%ld", &l, &t, &r, &b);
-    EXPECT_GT(r - l, 760);
-    EXPECT_LT(r - l, 800);
-    EXPECT_GT(b - t, 240);
-    EXPECT_NEAR((l + r) / 2, 1920 / 2, 2);
+    const RECT shown = TracedWindowRect("我的投稿库");
+    EXPECT_GT(shown.right - shown.left, 760) << ReadFile(Root() / "host-trace.txt");
+    EXPECT_LT(shown.right - shown.left, 800);
+    EXPECT_GT(shown.bottom - shown.top, 240);
+    EXPECT_NEAR((shown.left + shown.right) / 2, 1920 / 2, 2);
 }
 
 TEST_F(Dialogs, OnADisplayTheListShowsInTheDialogAsDrawnHeadless) {
@@ -248,20 +225,6 @@ TEST_F(CallerNotices, AnIdWithoutALiveAskingWindowSendsNothing) {
     unsetenv("VEMO_UI_SCRIPT");
 }
 
-
-// The keys of the rows in the order the last dump lists them.
-std::vector<std::string> RowOrder(const std::vector<std::string>& lines) {
-    std::vector<std::string> order, current;
-    for (const std::string& l : lines) {
-        if (l == "end") {
-            order = current;
-            current.clear();
-        } else if (l.rfind("row:", 0) == 0) {
-            current.push_back(l.substr(4, l.find(' ') - 4));
-        }
-    }
-    return order;
-}
 
 std::string Sqlite(const fs::path& db, const std::string& sql) {
     return ProgramOutput("/usr/bin/sqlite3", {db.string(), sql});
@@ -397,18 +360,7 @@ TEST_F(Dialogs, WriteAndSubmitNeedASelectedRow) {
 TEST_F(Dialogs, EachCommandReportsItsUsageCodeToTheWebService) {
     InstallShippedSubmissionFiles({"Vemo投稿库.html", "新建期刊.html"});
     Edit("DB:detail:CAT", "begin\ninsert p_id=7;p_ename=RJ;p_cname=参考学报\nend\n");
-    CloudGateWebDouble web;
-    std::mutex lock;
-    std::condition_variable arrived;
-    std::vector<std::string> codes;
-    web.Server().Route("/PelagoAction", [&](const HttpRequest& r) {
-        const size_t at = r.body.find("opr=");
-        std::lock_guard<std::mutex> g(lock);
-        codes.push_back(at == std::string::npos ? r.body : r.body.substr(at + 4, r.body.find('&', at) - at - 4));
-        arrived.notify_all();
-        return HttpResponse::Answer(200, "ok", "text/plain");
-    });
-    web.Install();
+    UsageCodes usage;
     // Each command as it runs without a selected or checked row (unless clicked first), what it
     // shows answered.
     const char* const list = kList;
@@ -458,11 +410,9 @@ TEST_F(Dialogs, EachCommandReportsItsUsageCodeToTheWebService) {
             << what;
         if (!c.code) continue;
         want.push_back(c.code);
-        std::unique_lock<std::mutex> g(lock);
-        EXPECT_TRUE(arrived.wait_for(g, std::chrono::seconds(30), [&] { return codes.size() >= want.size(); })) << what;
+        EXPECT_TRUE(usage.WaitFor(want.size())) << what;
     }
-    std::lock_guard<std::mutex> g(lock);
-    EXPECT_EQ(codes, want);
+    EXPECT_EQ(usage.Codes(), want);
 }
 
 TEST_F(Dialogs, KeysThatWouldNavigateNeverReachThePageAndClipboardKeysWork) {

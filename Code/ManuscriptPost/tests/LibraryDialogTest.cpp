@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 
-#include "Code/ManuscriptPost/tests/HostDump.h"
+#include "Code/ManuscriptPost/tests/DialogHostRun.h"
 #include "Code/ManuscriptPost/tests/ProductFolder.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
@@ -42,22 +43,15 @@ std::vector<std::string> Keys(int from, int to) {
 
 std::string Sqlite(const fs::path& db, const std::string& sql) { return ProgramOutput("/usr/bin/sqlite3", {db.string(), sql}); }
 
-int InkPixels(const fs::path& png, const RECT& r) {
-    int n = 0;
-    for (uint32_t px : displayed::Rgb(png, r.left, r.top, r.right - r.left, r.bottom - r.top)) n += px != 0xFFFFFFu;
-    return n;
-}
-
 class Library : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("VEMO_HEADLESS", "1", 1);
         unsetenv("VEMO_UI_SCRIPT");
-        const fs::path source = fs::path(VEMO_SOURCE_DIR) / "resources" / "manuscriptpost";
-        fs::create_directories(ProductDir() / "投稿");
-        fs::copy_file(source / "config.xml", ProductDir() / "config.xml", fs::copy_options::overwrite_existing);
-        for (const auto& page : fs::directory_iterator(source / "投稿"))
-            fs::copy_file(page.path(), ProductDir() / "投稿" / page.path().filename(), fs::copy_options::overwrite_existing);
+        std::vector<std::string> pages;
+        for (const auto& page : fs::directory_iterator(fs::path(VEMO_SOURCE_DIR) / "resources" / "manuscriptpost" / "投稿"))
+            pages.push_back(page.path().filename().string());
+        InstallShippedSubmissionFiles(pages);
         std::string script = "begin\n";
         for (int k = 1; k <= 250; ++k)
             script += "insert p_id=" + std::to_string(k) + ";p_ename=J" + std::to_string(k) + ";p_cname=" + NameOf(k) +
@@ -69,12 +63,7 @@ protected:
             if (!ProcessEndsWithin(pid, 5000)) ADD_FAILURE() << "server " << pid << " left running", kill(pid, SIGKILL);
         for (pid_t pid : ProgramsOfRoot("CloudGate")) kill(pid, SIGTERM);  // started for the usage reports
     }
-    static void Edit(const std::string& table, const std::string& script) {
-        WriteFile(Root() / "edit.txt", script);
-        int status = -1;
-        ProgramOutput("manuscriptpost-probe", {"edit", table, (Root() / "edit.txt").string()}, &status);
-        ASSERT_EQ(status, 0) << table;
-    }
+    static void Edit(const std::string& table, const std::string& script) { EditJournalTable(table, script); }
     // The personal library of the catalogue holding the keys from..to.
     static void Personal(int from, int to) {
         std::string script = "begin\n";
@@ -82,31 +71,9 @@ protected:
             script += "insert p_id=" + std::to_string(k) + ";p_cname=" + NameOf(k) + ";p_ename=J" + std::to_string(k) + "\n";
         Edit("DB:local:CAT", script + "end\n");
     }
-    // A run of the dialog host, its lines up to the end of the first dialog shown (the dialogs
-    // opened over it end before it); the UI script answers its boxes.
     static std::vector<std::string> Host(std::vector<std::string> args, const std::string& script = "close\n",
                                          const std::string& entry = kLibrary) {
-        WriteFile(Root() / "host-script.txt", script);
-        args.insert(args.begin(), {"show", entry});
-        ChildProcess host("manuscriptpost-dialog", args,
-                          {{{"VEMO_UI_SCRIPT", (Root() / "host-script.txt").string()},
-                            {"VEMO_UI_TRACE", (Root() / "host-trace.txt").string()}}});
-        std::vector<std::string> lines;
-        int open = 0;
-        bool ended = false;
-        for (std::string line; !ended && host.ReadLine(&line, std::chrono::seconds(60));) {
-            if (line.rfind("call ", 0) == 0) continue;  // the web-access process's own
-            lines.push_back(line);
-            if (line.rfind("dialog ", 0) == 0) ++open;
-            ended = line.rfind("closed ", 0) == 0 && --open == 0;
-        }
-        if (!ended) {  // a dialog the script left open: the host would wait for the user
-            ADD_FAILURE() << "the dialog did not end: " << (lines.empty() ? std::string() : lines.back());
-            host.Kill();
-            return lines;
-        }
-        EXPECT_EQ(host.Wait(), 0) << lines.back();
-        return lines;
+        return RunDialogHost(entry, std::move(args), script);
     }
     static std::vector<std::string> Clicks(const std::vector<std::string>& ids) {
         std::vector<std::string> args = {"--dump"};
@@ -129,13 +96,15 @@ TEST_F(Library, APageIsDrawnWithTheLetterBarTheTableAndThePager) {
     const auto out = Host({"--dump", "--snap", png.string(), "--click", "Nav_C"});
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), "closed 2");
-    const auto first = LastHostDump(std::vector<std::string>(out.begin(), std::find(out.begin(), out.end(), "end") + 1));
+    const std::vector<PageDump> dumps = PageDumps(out);
+    ASSERT_GE(dumps.size(), 2u);
+    const PageDump& first = dumps.front();
     EXPECT_EQ(first.at("classify:detail:CAT").cls, "active");
     EXPECT_EQ(first.at("classify:detail:CAT").text, "全部期刊(250)");
     EXPECT_EQ(first.at("ID_TOTAL_COUNT").text, "出版物总数: 250");
     EXPECT_EQ(first.at("idPageInfo").text, "共 250 条  第 1/3 页");
     EXPECT_EQ(first.at("ID_TABLE_HEADER:CAT").cls, "table");
-    const auto page = LastHostDump(out);
+    const auto page = LastDump(out);
     EXPECT_EQ(page.at("Nav_C").cls, "active");
     EXPECT_EQ(page.at("idPageInfo").text, "共 40 条  第 1/1 页");
     // The letter bar above the pager above the table, each drawn.
@@ -156,15 +125,11 @@ TEST_F(Library, APageIsDrawnWithTheLetterBarTheTableAndThePager) {
         EXPECT_GT(InkPixels(png, {box.right + 2, row.top, row.right, row.bottom}), 60) << key;
     }
     // The caption is the page's title; the dialog its page's size with its frame, centred.
-    const std::string trace = ReadFile(Root() / "host-trace.txt");
-    const size_t shown = trace.find("\tVemo投稿库\t");
-    ASSERT_NE(shown, std::string::npos) << trace;
-    long l = 0, t = 0, r = 0, b = 0;
-    std::sscanf(trace.c_str() + shown + std::string("\tVemo投稿库\t").size(), "%ld,%ld,%ld,%ld", &l, &t, &r, &b);
-    EXPECT_GT(r - l, 860);
-    EXPECT_LT(r - l, 900);
-    EXPECT_GT(b - t, 600);
-    EXPECT_NEAR((l + r) / 2, 1920 / 2, 2);
+    const RECT shown = TracedWindowRect("Vemo投稿库");
+    EXPECT_GT(shown.right - shown.left, 860) << ReadFile(Root() / "host-trace.txt");
+    EXPECT_LT(shown.right - shown.left, 900);
+    EXPECT_GT(shown.bottom - shown.top, 600);
+    EXPECT_NEAR((shown.left + shown.right) / 2, 1920 / 2, 2);
 }
 
 TEST_F(Library, OnADisplayTheLibraryShowsAsDrawnHeadless) {
@@ -210,11 +175,11 @@ TEST_F(Library, PagesOfAHundredFollowThePagerAndStartAgainOnEveryFilter) {
         for (const std::string& id : c.clicks) what += id + " ";
         const auto out = Host(Clicks(c.clicks));
         const std::vector<std::string> want = c.first ? Keys(c.first, c.last) : std::vector<std::string>{};
-        EXPECT_EQ(LastRowOrder(out), want) << what;
-        EXPECT_EQ(LastHostDump(out).at("idPageInfo").text, c.info) << what;
+        EXPECT_EQ(RowOrder(out), want) << what;
+        EXPECT_EQ(LastDump(out).at("idPageInfo").text, c.info) << what;
     }
     // A sort by name shows its first page: the years first, then 保定 before 北京.
-    const auto sorted = LastRowOrder(Host(Clicks({"idPage_Next", "ID_SORT:2|0"})));
+    const auto sorted = RowOrder(Host(Clicks({"idPage_Next", "ID_SORT:2|0"})));
     ASSERT_EQ(sorted.size(), 100u);
     EXPECT_EQ(std::vector<std::string>(sorted.begin(), sorted.begin() + 4), (std::vector<std::string>{"246", "247", "248", "101"}));
 }
@@ -230,18 +195,18 @@ TEST_F(Library, ALetterKeepsTheNamesOfItsInitial) {
         {"Nav_N", Keys(249, 250)},
         {"Nav_Z", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(LastRowOrder(Host(Clicks({c.letter}))), c.keys) << c.letter;
+    for (const auto& c : cases) EXPECT_EQ(RowOrder(Host(Clicks({c.letter}))), c.keys) << c.letter;
     // The letter before loses its mark; the table's tab shows all rows again and clears it.
-    auto page = LastHostDump(Host(Clicks({"Nav_B", "Nav_C"})));
+    auto page = LastDump(Host(Clicks({"Nav_B", "Nav_C"})));
     EXPECT_EQ(page.at("Nav_B").cls, "");
     EXPECT_EQ(page.at("Nav_C").cls, "active");
-    page = LastHostDump(Host(Clicks({"Nav_C", "classify:detail:CAT"})));
+    page = LastDump(Host(Clicks({"Nav_C", "classify:detail:CAT"})));
     EXPECT_EQ(page.at("Nav_C").cls, "");
     EXPECT_EQ(page.at("idPageInfo").text, "共 250 条  第 1/3 页");
 }
 
 TEST_F(Library, ReturnInTheSearchBoxSearchesAndElsewhereAddsTheCheckedJournals) {
-    const auto layout = LastHostDump(Host({"--dump"}));
+    const auto layout = LastDump(Host({"--dump"}));
     const std::string box = Center(layout.at("idSearchVal")), next = Center(layout.at("idPage_Next")),
                       end = Center(layout.at("idPage_end")),
                       info = Center(layout.at("idPageInfo")), check = Center(layout.at("checkID:3"));
@@ -251,11 +216,11 @@ TEST_F(Library, ReturnInTheSearchBoxSearchesAndElsewhereAddsTheCheckedJournals) 
                                     next + "\nclick " + end + "\nclose\n");
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), "closed 2");  // Return searched and left the dialog open
-    auto page = LastHostDump(out);
+    auto page = LastDump(out);
     EXPECT_EQ(page.at("idPageInfo").text, "共 232 条  第 3/3 页");
     std::vector<std::string> want = Keys(201, 230);
     want.insert(want.end(), {"249", "250"});
-    EXPECT_EQ(LastRowOrder(out), want);
+    EXPECT_EQ(RowOrder(out), want);
     EXPECT_EQ(page.at("idSearchVal").value, "学报 NATURE");
     // The words are marked in the names of the first page (in the marks' red), the rest not.
     auto red = [&](const char* row) {
@@ -268,10 +233,10 @@ TEST_F(Library, ReturnInTheSearchBoxSearchesAndElsewhereAddsTheCheckedJournals) 
     EXPECT_GT(red("row:1"), 20);
     // An empty box shows every row again; a letter empties the box.
     out = Host({"--dump", "--click", "Nav_C"}, "click " + box + "\nkey Return\nclose\n");
-    EXPECT_EQ(LastHostDump(out).at("idPageInfo").text, "共 250 条  第 1/3 页");
+    EXPECT_EQ(LastDump(out).at("idPageInfo").text, "共 250 条  第 1/3 页");
     out = Host({"--dump", "--click", "Nav_C"}, "click " + box + "\ntype 长江\nkey Return\nclose\n");
-    EXPECT_EQ(LastRowOrder(out), Keys(231, 240));
-    EXPECT_EQ(LastHostDump(out).at("Nav_C").cls, "");  // the search clears the letter
+    EXPECT_EQ(RowOrder(out), Keys(231, 240));
+    EXPECT_EQ(LastDump(out).at("Nav_C").cls, "");  // the search clears the letter
     // Return after a click elsewhere adds the checked journal and ends the dialog with OK.
     out = Host({}, "click " + check + "\nclick " + info + "\nkey Return\n");
     EXPECT_EQ(out.back(), "closed 1");
@@ -286,10 +251,10 @@ TEST_F(Library, CheckedJournalsGoToThePersonalLibraryOnceAndItsListShowsThem) {
     EXPECT_EQ(Sqlite(ProductDir() / "cataloguelocal.db", "select p_id, p_cname, p_ename, p_refDBid from local_cat order by p_id+0;"),
               "5|北京学报5|J5|DB:detail:CAT\n7|旧名|OLD|\n150|保定学报150|J150|DB:detail:CAT\n");
     const auto list = Host({"--dump", "--click", "classify:local:CAT"}, "close\n", "我的投稿库");
-    std::vector<std::string> listed = LastRowOrder(list);
+    std::vector<std::string> listed = RowOrder(list);
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"150", "5", "7"}));
-    EXPECT_EQ(LastHostDump(list).at("classify:local:CAT").text, "期刊库期刊(3)");
+    EXPECT_EQ(LastDump(list).at("classify:local:CAT").text, "期刊库期刊(3)");
     // Nothing checked: the box says so and the dialog stays.
     fs::remove(Root() / "messagebox.log");
     const auto none = Host({"--click", "ID_ADD"}, "answer IDOK\nclose\n");
@@ -301,13 +266,13 @@ TEST_F(Library, CheckedJournalsGoToThePersonalLibraryOnceAndItsListShowsThem) {
 TEST_F(Library, ThePersonalLibraryHoldsAtMostAHundredJournals) {
     Personal(1, 99);
     // With 99, one more can be checked; the second is refused and its box stays unchecked.
-    auto page = LastHostDump(Host(Clicks({"idPage_Next", "checkID:150", "checkID:151"}), "answer IDOK\nclose\n"));
+    auto page = LastDump(Host(Clicks({"idPage_Next", "checkID:150", "checkID:151"}), "answer IDOK\nclose\n"));
     EXPECT_EQ(page.at("checkID:150").checked, "1");
     EXPECT_EQ(page.at("checkID:151").checked, "0");
     EXPECT_EQ(Count(Boxes(), kLimit), 1u) << Boxes();
     // The check-all box of a page stops at the limit too.
     fs::remove(Root() / "messagebox.log");
-    page = LastHostDump(Host(Clicks({"idPage_Next", "idCheckAll"}), "answer IDOK\nclose\n"));
+    page = LastDump(Host(Clicks({"idPage_Next", "idCheckAll"}), "answer IDOK\nclose\n"));
     int checked = 0;
     for (int k = 101; k <= 200; ++k) checked += page.at("checkID:" + std::to_string(k)).checked == "1";
     EXPECT_EQ(checked, 1);
@@ -318,7 +283,7 @@ TEST_F(Library, ThePersonalLibraryHoldsAtMostAHundredJournals) {
     fs::remove(Root() / "messagebox.log");
     const auto out = Host(Clicks({"idPage_Next", "checkID:150", "ID_ADD"}), "answer IDOK\nanswer IDOK\nclose\n");
     EXPECT_EQ(out.back(), "closed 2");
-    EXPECT_EQ(LastHostDump(out).at("checkID:150").checked, "0");
+    EXPECT_EQ(LastDump(out).at("checkID:150").checked, "0");
     EXPECT_NE(Boxes().find(kLimit), std::string::npos) << Boxes();
     EXPECT_NE(Boxes().find("请选择期刊！"), std::string::npos) << Boxes();
     EXPECT_EQ(Sqlite(ProductDir() / "cataloguelocal.db", "select count(*) from local_cat;"), "101\n");
@@ -336,7 +301,7 @@ TEST_F(Library, TheNewJournalJumpOpensTheFormAndTheListShowsTheNewJournalNext) {
         if (l.rfind("closed ", 0) == 0 || l.rfind("dialog ", 0) == 0) ends.push_back(l.substr(0, l.find(' ')) + (l[0] == 'c' ? l.substr(6) : ""));
     EXPECT_EQ(ends, (std::vector<std::string>{"dialog", "dialog", "dialog", "closed 1", "closed 1", "closed 2"})) << Boxes();
     EXPECT_EQ(Sqlite(ProductDir() / "sdjlocal.db", "select p_cname from local_sdj;"), "自创期刊\n");
-    const auto list = LastHostDump(out);
+    const auto list = LastDump(out);
     EXPECT_EQ(list.at("classify:local:SDJ").cls, "active");
     EXPECT_EQ(list.at("classify:local:CAT").cls, "");
     EXPECT_EQ(list.at("ID_TABLE_HEADER:SDJ").cls, "table");
@@ -346,14 +311,14 @@ TEST_F(Library, TheNewJournalJumpOpensTheFormAndTheListShowsTheNewJournalNext) {
                             "IDCANCEL", "--click", "IDCANCEL", "--dump", "--click", "IDCANCEL"},
                            "", "我的投稿库");
     ASSERT_FALSE(kept.empty());
-    EXPECT_EQ(LastHostDump(kept).at("classify:local:CAT").cls, "active");
+    EXPECT_EQ(LastDump(kept).at("classify:local:CAT").cls, "active");
     EXPECT_EQ(Sqlite(ProductDir() / "sdjlocal.db", "select count(*) from local_sdj;"), "1\n");
 }
 
 // Through the service in its own process: the asking window is vemo-comcall's, the clicks come
 // from the UI script it hands the server.
 TEST_F(Library, ShownByTheServiceItTellsTheAskingWindowAndAddsTheJournal) {
-    const auto layout = LastHostDump(Host({"--dump"}));
+    const auto layout = LastDump(Host({"--dump"}));
     ASSERT_EQ(RunProgram("ManuscriptPost", {"-RegServer"}), 0);
     WriteFile(Root() / "script.txt", "click " + Center(layout.at("checkID:2")) + "\nclick " + Center(layout.at("ID_ADD")) + "\n");
     setenv("VEMO_UI_SCRIPT", (Root() / "script.txt").c_str(), 1);
