@@ -315,6 +315,30 @@ TEST_F(Library, TheNewJournalJumpOpensTheFormAndTheListShowsTheNewJournalNext) {
     EXPECT_EQ(Sqlite(ProductDir() / "sdjlocal.db", "select count(*) from local_sdj;"), "1\n");
 }
 
+// An empty catalogue shows no rows and pages nowhere; one of 100,000 journals pages to its end.
+TEST_F(Library, CataloguesOfNoJournalsAndOfAHundredThousand) {
+    Sqlite(ProductDir() / "catalogue.db", "delete from detail_cat;");
+    fs::remove(Root() / "messagebox.log");
+    auto out = Host(Clicks({"idPage_end", "idPage_Next", "Nav_C", "ID_ADD"}), "answer IDOK\nclose\n");
+    EXPECT_EQ(out.back(), "closed 2");
+    EXPECT_EQ(RowOrder(out), std::vector<std::string>{});
+    EXPECT_EQ(LastDump(out).at("idPageInfo").text, "共 0 条  第 1/1 页");
+    EXPECT_EQ(LastDump(out).at("classify:detail:CAT").text, "全部期刊(0)");
+    EXPECT_NE(Boxes().find("请选择期刊！"), std::string::npos) << Boxes();
+    Sqlite(ProductDir() / "catalogue.db",
+           "with recursive n(k) as (select 1 union all select k + 1 from n where k < 100000) "
+           "insert into detail_cat(p_id, p_ename, p_cname) select k, 'J' || k, "
+           "case when k % 2 = 0 then '北京学报' || k else 'Nature ' || k end from n;");
+    out = Host(Clicks({"idPage_end"}));
+    EXPECT_EQ(RowOrder(out), Keys(99901, 100000));
+    EXPECT_EQ(LastDump(out).at("idPageInfo").text, "共 100000 条  第 1000/1000 页");
+    out = Host(Clicks({"Nav_N", "idPage_end", "idPage_Pre"}));
+    EXPECT_EQ(LastDump(out).at("idPageInfo").text, "共 50000 条  第 499/500 页");
+    const auto rows = RowOrder(out);
+    ASSERT_EQ(rows.size(), 100u);
+    EXPECT_EQ(rows.front(), "99601");
+}
+
 // Through the service in its own process: the asking window is vemo-comcall's, the clicks come
 // from the UI script it hands the server.
 TEST_F(Library, ShownByTheServiceItTellsTheAskingWindowAndAddsTheJournal) {
