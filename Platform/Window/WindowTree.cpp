@@ -426,7 +426,8 @@ BOOL DestroyWindow(HWND hWnd) {
     const HWND owner = w->owner;
     SendDestroy(hWnd);
     FreeTree(hWnd);
-    if (wasActive && !GetActiveWindow() && owner && IsWindowVisible(owner) && IsWindowEnabled(owner))
+    if (wasActive && !GetActiveWindow() && owner && GetWindowThreadProcessId(owner, nullptr) == CurrentThreadId() &&
+        IsWindowVisible(owner) && IsWindowEnabled(owner))
         ActivateWindow(owner, WA_ACTIVE);
     return TRUE;
 }
