@@ -358,6 +358,9 @@ void PageLayout::Run(PageNode& body, const StyleSheet& sheet, int width) {
     m_styles.clear();
     BoxStyle root;
     const BoxStyle style = sheet.Compute(body, root);
+    std::wstring scroll = body.Attr(L"scroll");
+    for (wchar_t& c : scroll) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    m_bodyScrolls = !style.clip && scroll != L"no";
     const RECT all{-100000, -100000, 100000, 100000};
     if (style.hasBackground) {
         PaintItem bg;

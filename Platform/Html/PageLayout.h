@@ -88,6 +88,9 @@ public:
     void Run(PageNode& body, const StyleSheet& sheet, int width);
     const std::vector<PaintItem>& Items() const { return m_items; }
     int ContentHeight() const { return m_height; }
+    // Whether the page may show a scroll bar: its body neither says scroll="no" nor has its
+    // overflow hidden.
+    bool BodyScrolls() const { return m_bodyScrolls; }
     // The end of the last text of `node` (its top-left corner when it has none), and the
     // height of a line there.
     POINT CaretOf(const PageNode* node, int* height) const;
@@ -118,6 +121,7 @@ private:
     std::unordered_map<const PageNode*, int> m_tableColumns;  // of the current run
     HDC m_dc = nullptr;
     int m_height = 0;
+    bool m_bodyScrolls = true;
 };
 
 }  // namespace vemo::platform::html::detail

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -29,6 +30,8 @@ using detail::PaintItem;
 using detail::StyleSheet;
 
 const wchar_t kClassName[] = L"VemoPageView";
+// A line of the wheel, the arrow keys and the bar's arrows.
+constexpr int kScrollLine = 40;
 
 bool IsTextInput(const PageNode* node) {
     if (!node || node->IsText() || node->Tag() != L"input" || node->HasAttr(L"disabled")) return false;
@@ -305,11 +308,41 @@ public:
     }
     void Layout() {
         if (!m_dirty || !m_body) return;
+        // Showing or hiding the scroll bar narrows or widens the client area (WM_SIZE marks the
+        // page changed again): laid out once more at the new width. A narrower page is never
+        // shorter, so the bar that came stays; three passes are the most it can take.
+        for (int pass = 0; m_dirty && pass < 3; ++pass) {
+            m_dirty = false;
+            RECT rc{};
+            GetClientRect(m_hwnd, &rc);
+            m_layout.Run(*m_body, m_sheet, std::max<int>(rc.right - rc.left, 1));
+            SyncScrollBar();
+        }
         m_dirty = false;
+        ScrollTo(m_scroll);
+    }
+    // The vertical bar, as the browser shows it: there while the laid-out page is taller than
+    // the client area (and the body lets it scroll), its range the page's height, its page
+    // the client area's.
+    void SyncScrollBar() {
         RECT rc{};
         GetClientRect(m_hwnd, &rc);
-        m_layout.Run(*m_body, m_sheet, std::max<int>(rc.right - rc.left, 1));
-        ScrollTo(m_scroll);
+        const int view = rc.bottom - rc.top, content = m_layout.ContentHeight();
+        const bool bar = m_layout.BodyScrolls() && view > 0 && content > view;
+        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, bar ? content - 1 : 0,
+                      bar ? static_cast<UINT>(view) : 0u, bar ? m_scroll : 0, 0};
+        SetScrollInfo(m_hwnd, SB_VERT, &si, FALSE);
+    }
+    bool HasScrollBar() const { return (GetWindowLongPtrW(m_hwnd, GWL_STYLE) & WS_VSCROLL) != 0; }
+    int ViewHeight() const {
+        RECT rc{};
+        GetClientRect(m_hwnd, &rc);
+        return rc.bottom - rc.top;
+    }
+    // One page down or up keeps a line of the last page in sight.
+    int PageStep() const {
+        const int view = ViewHeight();
+        return std::max({view - kScrollLine, view * 7 / 8, 1});
     }
     int ContentHeight() override {
         Layout();
@@ -328,6 +361,10 @@ public:
         const int now = std::clamp(y, 0, most);
         if (now != m_scroll) InvalidateRect(m_hwnd, nullptr, FALSE);
         m_scroll = now;
+        if (HasScrollBar()) {
+            SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, now, 0};
+            SetScrollInfo(m_hwnd, SB_VERT, &si, FALSE);
+        }
     }
 
     PageNode* Focused() const override { return m_focus; }
@@ -536,9 +573,12 @@ public:
             }
             case WM_MOUSEWHEEL: {
                 const int delta = static_cast<short>(HIWORD(wp));
-                ScrollTo(m_scroll - delta / 120 * 40);
+                ScrollTo(m_scroll - delta / 120 * kScrollLine);
                 return 0;
             }
+            case WM_VSCROLL:
+                ScrollBy(LOWORD(wp));
+                return 0;
             case WM_KEYDOWN:
                 KeyDown(static_cast<int>(wp));
                 return 0;
@@ -600,6 +640,22 @@ private:
             ChooseNextOption(*m_focus, key == VK_DOWN ? 1 : -1);
             return;
         }
+        // The page keys scroll the page unless the focus takes them (a text, a list).
+        const bool focusTakesKeys =
+            m_focus && Within(m_focus) && (IsTextInput(m_focus) || IsSelect(m_focus) || IsEditable(m_focus));
+        if (!focusTakesKeys && m_layout.BodyScrolls() && !ctrl) {
+            const int code = key == VK_PRIOR  ? SB_PAGEUP
+                             : key == VK_NEXT ? SB_PAGEDOWN
+                             : key == VK_HOME ? SB_TOP
+                             : key == VK_END  ? SB_BOTTOM
+                             : key == VK_UP   ? SB_LINEUP
+                             : key == VK_DOWN ? SB_LINEDOWN
+                                              : -1;
+            if (code >= 0) {
+                ScrollBy(code);
+                return;
+            }
+        }
         if (!m_focus || !IsEditable(m_focus)) return;
         if (key == VK_BACK || key == VK_DELETE) {
             DeleteLast();
@@ -609,6 +665,26 @@ private:
             if (!Raise(press)) return;
             NewParagraph();
             Changed();
+        }
+    }
+
+    // A scroll bar's code (SB_LINEUP...) applied to the page.
+    void ScrollBy(int code) {
+        switch (code) {
+            case SB_LINEUP: ScrollTo(m_scroll - kScrollLine); break;
+            case SB_LINEDOWN: ScrollTo(m_scroll + kScrollLine); break;
+            case SB_PAGEUP: ScrollTo(m_scroll - PageStep()); break;
+            case SB_PAGEDOWN: ScrollTo(m_scroll + PageStep()); break;
+            case SB_TOP: ScrollTo(0); break;
+            case SB_BOTTOM: ScrollTo(std::numeric_limits<int>::max()); break;
+            case SB_THUMBTRACK:
+            case SB_THUMBPOSITION: {
+                // The whole track position (the message's word holds 16 bits only).
+                SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+                if (GetScrollInfo(m_hwnd, SB_VERT, &si)) ScrollTo(si.nTrackPos);
+                break;
+            }
+            default: break;
         }
     }
 

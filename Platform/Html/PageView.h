@@ -45,6 +45,17 @@
 // by ScrollTo; Changed() lays the page out again after the tree was changed. Headless and on
 // the display alike: the window paints into its store.
 //
+// Scrolling: a page taller than the client area shows the window's vertical scroll bar
+// (WS_VSCROLL), unless its body says scroll="no" or has its overflow hidden; the page is then
+// laid out in the narrower client area. The bar's range is the page's height, its page the
+// client area's height and its position ScrollY(); it follows every layout (a change, a
+// resize) and every scroll (ScrollTo, the wheel, the keys, the bar itself). Its arrows and the
+// wheel's notch move 40 pixels, its track a page (the client area's height less a line, at
+// least seven eighths of it), its thumb to where it is dragged. Where the body may scroll and
+// the focus is no text input, drop-down list or editable element, Up and Down move a line,
+// Prior and Next a page, Home and End to the top and the bottom. Clicks and the other pointer
+// events find the element under the pointer at the scrolled place.
+//
 // Everything runs on the window's thread.
 
 #include <functional>

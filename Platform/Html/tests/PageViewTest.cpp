@@ -123,9 +123,16 @@ TEST_F(PageViewTest, DrawsTheStyleSheetsBoxesAndMeasuresTheText) {
     ASSERT_TRUE(vemo::platform::gdi::SaveWindowSurfacePng(top, png.wstring()));
     CImage image;
     ASSERT_TRUE(SUCCEEDED(image.Load(png.wstring().c_str())));
+    // The wrapped text makes the page taller than the view: the scroll bar takes the right edge
+    // and the band reaches it.
+    RECT client{};
+    GetClientRect(window, &client);
+    ASSERT_GT(view->ContentHeight(), 300);
+    EXPECT_EQ(client.right, 200 - GetSystemMetrics(SM_CXVSCROLL));
     EXPECT_EQ(image.GetPixel(100, 10) & 0xFFFFFF, RGB(255, 0, 0));
-    EXPECT_EQ(image.GetPixel(199, 19) & 0xFFFFFF, RGB(255, 0, 0));
-    EXPECT_NE(image.GetPixel(199, 20) & 0xFFFFFF, RGB(255, 0, 0));  // the band is 20 high
+    EXPECT_EQ(image.GetPixel(client.right - 1, 19) & 0xFFFFFF, RGB(255, 0, 0));
+    EXPECT_NE(image.GetPixel(client.right - 1, 20) & 0xFFFFFF, RGB(255, 0, 0));  // the band is 20 high
+    EXPECT_NE(image.GetPixel(client.right, 19) & 0xFFFFFF, RGB(255, 0, 0));      // the bar
     int dark = 0;
     for (int y = 20; y < 60; ++y)
         for (int x = 0; x < 200; ++x)
