@@ -206,7 +206,11 @@ void CDlgHtmlOper::PostMessageText(const std::wstring& text) {
     if (!m_hWnd || !PostMessage(WM_SHOW_TEXT, 0, reinterpret_cast<LPARAM>(copy))) delete copy;
 }
 
-void ReportSubmissionUsage(int code) { INetCourier::Instance().OperationCollect(code, L""); }
+void ReportSubmissionUsage(int code) {
+    // A host that never started the web-service client (the service object starts it) has
+    // nowhere to send the record: it is dropped.
+    if (INetCourier* courier = INetCourier::Running()) courier->OperationCollect(code, L"");
+}
 
 void CDlgHtmlOper::ReportUsage(int code) { ReportSubmissionUsage(code); }
 

@@ -287,7 +287,8 @@ private:
     void KeepHandOn();
 };
 
-// The usage report of one dialog command (an empty text with the code).
+// The usage report of one dialog command (an empty text with the code), through the running
+// web-service client; without one nothing is sent.
 void ReportSubmissionUsage(int code);
 
 // Stores a self-defined journal in "DB:detail:SDJ" and "DB:local:SDJ" (both rows or neither):

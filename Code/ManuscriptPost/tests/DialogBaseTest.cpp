@@ -7,6 +7,7 @@
 #include "Code/ManuscriptPost/Data/DataManager.h"
 #include "Code/ManuscriptPost/Dialogs/DlgHtmlOper.h"
 #include "Code/ManuscriptPost/tests/ProductFolder.h"
+#include "Header/NetCourier/INetCourier.h"
 #include "Platform/Window/WindowFunctions.h"
 
 namespace vemo::test {
@@ -41,6 +42,14 @@ TEST(DialogBase, CopyFinishArrivesOnTheDialogsThread) {
     EXPECT_EQ(dialog.finished, 1);
     EXPECT_EQ(dialog.finishedOn, std::this_thread::get_id());
     EXPECT_EQ(ReadFile(Root() / "b.txt"), "abc");
+}
+
+// A command's usage report in a process whose web-service client was never started (a host of
+// the dialogs other than the service) is dropped; it dereferenced the missing client.
+TEST(DialogBase, AUsageReportWithoutAWebServiceClientIsDropped) {
+    ASSERT_EQ(INetCourier::Running(), nullptr);
+    ReportSubmissionUsage(202);
+    EXPECT_EQ(INetCourier::Running(), nullptr);
 }
 
 }  // namespace
