@@ -2,10 +2,12 @@
 // the template archive fetched from a loopback download root and unpacked, then the real
 // document bridge (its progress window and the report worker beside the program) drives the
 // word processor stand-in started on demand, which makes a new document from the template and
-// is given the journal's reference style through the citation add-in (the recording one).
+// is given the journal's reference style through the citation add-in (the recording one, then
+// the word processor's own, whose style field the document keeps).
 // The documents are saved through the word processor's object model and read back by another
 // reader (python-docx) and by the stand-in's own reader.
 #include <gtest/gtest.h>
+#include <json/json.h>
 #include <signal.h>
 
 #include <cctype>
@@ -14,10 +16,14 @@
 #include "Code/ManuscriptPost/Data/Utilities.h"
 #include "Code/ManuscriptPost/tests/ProductFolder.h"
 #include "Common/CipherDb/CipherDb.h"
+#include "Common/Settings/SettingsStore.h"
+#include "Header/CiteForge/LiteralStyle.h"
+#include "Header/CiteForge/StyleFile.h"
 #include "Platform/Com/Remoting.h"
 #include "Platform/Com/ComSupport.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Word/Word.h"
+#include "tests/harness/VaultWithSwitchboard.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/WordProcessorStandIn.h"
 #include "tests/webservice/LoopbackHttpServer.h"
@@ -174,6 +180,48 @@ TEST_F(WordRoute, ATemplateFromTheDownloadRootOpensAsANewDocumentWithTheJournals
     // The template itself was not changed.
     EXPECT_EQ(DocxParagraphs(fs::path(ProductDir() / "unzip" / "JW" / "C" / "[模板]论文模板.docx")),
               (std::vector<std::string>{"投稿模板正文", "第二段"}));
+}
+
+// With the word processor's own citation add-in (libWordLinkX64.so registered as the 64-bit
+// add-in) in place of the recording one, the new document itself carries the journal's style:
+// its style field names the configured style, not the add-in's own default.
+TEST_F(WordRoute, WithTheCitationAddInTheNewDocumentCarriesTheStyle) {
+    RegisterRecordingWordAddIns(0);  // not loaded
+    recordvault_test::VaultWithSwitchboard vault;
+    std::string why;
+    ASSERT_TRUE(vault.Start(Root().string(), &why)) << why;
+    SetSyncroName(L"route-user");
+    fs::create_directories(Root() / "User" / "Documents" / "Vemo Lumio" / "vunlibrary" / "data" / "lumio");
+    fs::create_directories(ProductDir() / "DefaultStyle");
+    for (const char* style : {"国标7714-2005.els", "Vemo标准样式.els"})
+        fs::copy_file(BinDir().parent_path() / "share" / "DefaultStyle" / style, ProductDir() / "DefaultStyle" / style);
+    std::string config = ReadFile(ProductDir() / "config.xml");
+    config.replace(config.find("国标7714-2005.els"), std::string("国标7714-2005.els").size(), "Vemo标准样式.els");
+    WriteFile(ProductDir() / "config.xml", config);
+    const fs::path module = Root() / "addin" / "libWordLinkX64.so";
+    fs::create_directories(module.parent_path());
+    fs::create_symlink(BinDir() / "libWordLinkX64.so", module);
+    int status = -1;
+    ASSERT_EQ(ProgramOutput("vemo-regsvr", {module.string()}, &status), "DllRegisterServer 0x00000000\n");
+    EXPECT_EQ(Probe({"tool", "mine", "--click", "download:1|@C:论文模板.docx|@[模板]"}, &status), "1\nclick 1\n");
+    EXPECT_EQ(Running("Documents.Count"), "1\n");
+    const fs::path out = Root() / "styled.docx";
+    ASSERT_TRUE(SaveDocument(1, out));
+    EXPECT_EQ(DocxParagraphs(out), (std::vector<std::string>{"投稿模板正文", "第二段"}));
+    const std::string dump = ProgramOutput("wordctl", {"dump", out.string()}, &status);
+    EXPECT_EQ(status, 0);
+    std::string data;
+    for (const std::string& line : Lines(dump)) {
+        if (line.find("\"code\":\"ADDIN VemoSM.UserStyle\"") == std::string::npos) continue;
+        Json::Value field;
+        ASSERT_TRUE(Json::Reader().parse(line, field)) << line;
+        data = field["data"].asString();
+    }
+    ASSERT_FALSE(data.empty()) << dump;
+    literalstyle::Style style;
+    std::wstring name;
+    ASSERT_TRUE(citeforge::DecodeStyleFromDocument(data, style, &name));
+    EXPECT_EQ(WideToUtf8(name), "Vemo标准样式");
 }
 
 }  // namespace
