@@ -347,6 +347,8 @@ TEST(PageScrollShown, TheProgramsWindowScrollsHeadlessAndIsFoundOnTheScreen) {
     ASSERT_EQ(bar.size(), 1u);
     EXPECT_EQ(bar[0], kTrack);
     EXPECT_EQ(vemo::test::ReadFile(shown / "out.txt"), "click r11\n");  // (ended before it closed)
+    // The displayed window as the headless one drew it (the text's rendering aside).
+    EXPECT_LT(displayed::DifferingPixels(shown / "done.png", headless / "done.png", 300, 200), 300 * 200 / 50);
 }
 
 }  // namespace
