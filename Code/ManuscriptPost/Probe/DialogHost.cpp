@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/Console/ResultOutput.h"
 #include "Code/ManuscriptPost/Data/DataManager.h"
 #include "Code/ManuscriptPost/Dialogs/DlgHtmlOper.h"
 #include "Code/ManuscriptPost/Server/PaperSubmitObj.h"
@@ -41,8 +42,8 @@ namespace {
 constexpr UINT kNextClick = WM_APP + 1;
 
 void Line(const std::string& text) {
-    std::fputs((text + "\n").c_str(), stdout);
-    std::fflush(stdout);
+    std::fputs((text + "\n").c_str(), vemo::console::ResultOutput());
+    std::fflush(vemo::console::ResultOutput());
 }
 
 std::string OneLine(std::wstring text) {
@@ -214,6 +215,9 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything starts that writes its own lines to standard output (the data layer of a
+    // process started here shares it): those go to standard error, the documented lines here.
+    vemo::console::ResultOutput();
     if (argc < 3 || std::string(argv[1]) != "show") return Usage();
     std::string entry = argv[2];
     bool caller = false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/Console/ResultOutput.h"
 #include "Code/ManuscriptPost/Data/DataManager.h"
 #include "Code/ManuscriptPost/Data/DbManager.h"
 #include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
@@ -44,37 +45,37 @@ int Usage() {
 int Config() {
     CGlobalConfig& c = CGlobalConfig::Instance();
     c.EnumWindows([](const std::wstring& id, const std::wstring& focus, const std::wstring& file, int type) {
-        std::printf("window\t%s\t%s\t%s\t%d\n", U8(id).c_str(), U8(focus).c_str(), U8(file).c_str(), type);
+        std::fprintf(vemo::console::ResultOutput(), "window\t%s\t%s\t%s\t%d\n", U8(id).c_str(), U8(focus).c_str(), U8(file).c_str(), type);
     });
     c.EnumTables([](const std::string& id, const std::string& db1, const std::string& db2, int styleSave,
                     int fill, const std::wstring& rowFile, const std::string& sort) {
-        std::printf("table\t%s\t%s\t%s\t%d\t%s\t%d\t%s\n", U8(id).c_str(), U8(db1).c_str(), U8(db2).c_str(), fill,
+        std::fprintf(vemo::console::ResultOutput(), "table\t%s\t%s\t%s\t%d\t%s\t%d\t%s\n", U8(id).c_str(), U8(db1).c_str(), U8(db2).c_str(), fill,
                     U8(rowFile).c_str(), styleSave, U8(sort).c_str());
     });
     c.EnumDatabaseTables([](const std::string& id, const std::string& file, const std::string& table,
                             const std::string& create, const std::string& select) {
-        std::printf("dbtable\t%s\t%s\t%s\n  create %s\n  select %s\n", U8(id).c_str(), U8(file).c_str(),
+        std::fprintf(vemo::console::ResultOutput(), "dbtable\t%s\t%s\t%s\n  create %s\n  select %s\n", U8(id).c_str(), U8(file).c_str(),
                     U8(table).c_str(), U8(create).c_str(), U8(select).c_str());
     });
     c.EnumDelRelations([](const std::string& a, const std::string& b) {
-        std::printf("relation\t%s\t%s\n", U8(a).c_str(), U8(b).c_str());
+        std::fprintf(vemo::console::ResultOutput(), "relation\t%s\t%s\n", U8(a).c_str(), U8(b).c_str());
     });
-    std::printf("updateurl\t%s\n", U8(c.GetUpdateCfgUrl()).c_str());
-    std::printf("downloadurl\t%s\n", U8(c.GetDownloadUrl()).c_str());
-    std::printf("timeout\t%d\n", c.GetDownloadTimeout());
-    std::printf("loglevel\t%d\n", c.GetLogLevel());
-    std::printf("funcname\t%d\n", c.GetShowFunctionName() ? 1 : 0);
-    std::printf("checkstate\t%d\n", c.GetCheckState());
-    std::printf("notice\t%d\n", c.m_nNotifyWritting);
-    std::printf("defaultstyle\t%s\n", U8(c.GetDefaultStyle()).c_str());
-    std::fflush(stdout);
+    std::fprintf(vemo::console::ResultOutput(), "updateurl\t%s\n", U8(c.GetUpdateCfgUrl()).c_str());
+    std::fprintf(vemo::console::ResultOutput(), "downloadurl\t%s\n", U8(c.GetDownloadUrl()).c_str());
+    std::fprintf(vemo::console::ResultOutput(), "timeout\t%d\n", c.GetDownloadTimeout());
+    std::fprintf(vemo::console::ResultOutput(), "loglevel\t%d\n", c.GetLogLevel());
+    std::fprintf(vemo::console::ResultOutput(), "funcname\t%d\n", c.GetShowFunctionName() ? 1 : 0);
+    std::fprintf(vemo::console::ResultOutput(), "checkstate\t%d\n", c.GetCheckState());
+    std::fprintf(vemo::console::ResultOutput(), "notice\t%d\n", c.m_nNotifyWritting);
+    std::fprintf(vemo::console::ResultOutput(), "defaultstyle\t%s\n", U8(c.GetDefaultStyle()).c_str());
+    std::fflush(vemo::console::ResultOutput());
     return 0;  // the object goes at exit: "user.xml" is written and empty folders removed
 }
 
 int Update() {
     std::vector<std::wstring> lines;
     vemo::manuscript::RunStartupUpdate(GetProductDocumentsPathW(), &lines);
-    for (const auto& l : lines) std::printf("%s\n", U8(l).c_str());
+    for (const auto& l : lines) std::fprintf(vemo::console::ResultOutput(), "%s\n", U8(l).c_str());
     return 0;
 }
 
@@ -93,7 +94,7 @@ int Tables() {
     CDbManager& m = CDbManager::Instance();
     for (const auto& id : m.Ids()) {
         auto t = m.GetTable(id);
-        std::printf("%s\t%d\t%d\t%d\n", U8(id).c_str(), t->GetRowCount(), t->GetColumnCount(), t->m_nMaxKey);
+        std::fprintf(vemo::console::ResultOutput(), "%s\t%d\t%d\t%d\n", U8(id).c_str(), t->GetRowCount(), t->GetColumnCount(), t->m_nMaxKey);
     }
     return 0;
 }
@@ -134,14 +135,14 @@ int Edit(const std::string& id, const std::string& script, const std::function<v
         if (afterSignal) afterSignal();
     };
     boost::signals2::scoped_connection c1 = table->SigInserted.connect(
-        [&](const std::string& k) { std::printf("inserted %s\n", k.c_str()), after(); });
+        [&](const std::string& k) { std::fprintf(vemo::console::ResultOutput(), "inserted %s\n", k.c_str()), after(); });
     boost::signals2::scoped_connection c2 = table->SigDeleted.connect(
-        [&](const std::string& k) { std::printf("deleted %s\n", k.c_str()), after(); });
+        [&](const std::string& k) { std::fprintf(vemo::console::ResultOutput(), "deleted %s\n", k.c_str()), after(); });
     boost::signals2::scoped_connection c3 = table->SigUpdated.connect([&](const std::string& n, const std::string& o) {
-        std::printf("updated %s %s\n", o.c_str(), n.c_str()), after();
+        std::fprintf(vemo::console::ResultOutput(), "updated %s %s\n", o.c_str(), n.c_str()), after();
     });
     boost::signals2::scoped_connection c4 =
-        table->SigCommitted.connect([&](int) { std::printf("committed\n"), after(); });
+        table->SigCommitted.connect([&](int) { std::fprintf(vemo::console::ResultOutput(), "committed\n"), after(); });
     bool failed = false;
     char buf[65536];
     while (std::fgets(buf, sizeof(buf), f)) {
@@ -198,8 +199,8 @@ int Edit(const std::string& id, const std::string& script, const std::function<v
             if (f != stdin) std::fclose(f);
             return 2;
         }
-        std::printf("%s %ld\n", verb.c_str(), result);
-        std::fflush(stdout);
+        std::fprintf(vemo::console::ResultOutput(), "%s %ld\n", verb.c_str(), result);
+        std::fflush(vemo::console::ResultOutput());
         if (!ok) {
             failed = true;
             if (!table->LastError().empty()) std::fprintf(stderr, "%s: %s\n", verb.c_str(), table->LastError().c_str());
@@ -241,7 +242,7 @@ int RowRead(const std::string& file) {
         std::fprintf(stderr, "bad row record %s\n", file.c_str());
         return 1;
     }
-    for (const auto& [n, v] : pairs) std::printf("%s\t%s\n", n->c_str(), v->c_str());
+    for (const auto& [n, v] : pairs) std::fprintf(vemo::console::ResultOutput(), "%s\t%s\n", n->c_str(), v->c_str());
     return 0;
 }
 
@@ -268,7 +269,7 @@ int View(const std::string& id, const std::string& sort, bool descending) {
                                                                                                               : 5;
         view->Sort(column, mode, !descending);
     }
-    for (const auto& k : view->Shown()) std::printf("%s\n", U8(k).c_str());
+    for (const auto& k : view->Shown()) std::fprintf(vemo::console::ResultOutput(), "%s\n", U8(k).c_str());
     return 0;
 }
 
@@ -279,6 +280,9 @@ int RunEditScript(const std::string& tableId, const std::string& script, const s
 }
 
 int main(int argc, char** argv) {
+    // Before anything starts that writes its own lines to standard output (the data layer of a
+    // process started here shares it): those go to standard error, the documented lines here.
+    vemo::console::ResultOutput();
     if (argc < 2) return Usage();
     std::string verb = argv[1];
     if (const int task = RunTaskVerb(argc, argv); task >= 0) return task;
@@ -286,7 +290,7 @@ int main(int argc, char** argv) {
     if (const int tool = RunToolVerb(argc, argv); tool >= 0) return tool;
     if (const int dialog = RunTaskDialogVerb(argc, argv); dialog >= 0) return dialog;
     if (verb == "centre-address" && argc == 4) {
-        std::printf("%s\n", U8(vemo::manuscript::SubmitCentreAddress(vemo::text::Utf8ToWide(argv[2]),
+        std::fprintf(vemo::console::ResultOutput(), "%s\n", U8(vemo::manuscript::SubmitCentreAddress(vemo::text::Utf8ToWide(argv[2]),
                                                                     vemo::text::Utf8ToWide(argv[3]))).c_str());
         return 0;
     }
@@ -294,7 +298,7 @@ int main(int argc, char** argv) {
     if (verb == "update" && argc == 2) return Update();
     if (verb == "tables" && argc == 2) return Tables();
     if (verb == "subjects" && argc == 3) {
-        std::printf("%s\n", U8(CodeToName(argv[2])).c_str());
+        std::fprintf(vemo::console::ResultOutput(), "%s\n", U8(CodeToName(argv[2])).c_str());
         return 0;
     }
     if (verb == "view" && (argc == 3 || argc == 5 || argc == 6)) {

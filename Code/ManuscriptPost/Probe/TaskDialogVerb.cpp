@@ -5,6 +5,7 @@
 // (numbers), mainIcon and footerIcon (names such as "TD_WARNING_ICON"); missing keys are zero
 // or empty. Prints "hr 0x%08X button N radio N verify 0|1"; with --callback-log first each
 // notification the callback got ("TDN_… wParam lParam", a link's URL as its lParam).
+#include "Common/Console/ResultOutput.h"
 #include "Code/ManuscriptPost/Probe/TaskDialogVerb.h"
 
 #include <json/json.h>
@@ -102,11 +103,11 @@ bool Buttons(const Json::Value& list, Spec& spec, std::vector<TASKDIALOG_BUTTON>
 
 HRESULT CALLBACK LogCallback(HWND, UINT n, WPARAM w, LPARAM l, LONG_PTR) {
     if (n == TDN_HYPERLINK_CLICKED)
-        std::printf("%s %lu %s\n", NotificationName(n), static_cast<unsigned long>(w),
+        std::fprintf(vemo::console::ResultOutput(), "%s %lu %s\n", NotificationName(n), static_cast<unsigned long>(w),
                     vemo::text::WideToUtf8(l ? reinterpret_cast<const wchar_t*>(l) : L"").c_str());
     else
-        std::printf("%s %lu %ld\n", NotificationName(n), static_cast<unsigned long>(w), static_cast<long>(l));
-    std::fflush(stdout);
+        std::fprintf(vemo::console::ResultOutput(), "%s %lu %ld\n", NotificationName(n), static_cast<unsigned long>(w), static_cast<long>(l));
+    std::fflush(vemo::console::ResultOutput());
     return S_OK;
 }
 
@@ -179,6 +180,6 @@ int RunTaskDialogVerb(int argc, char** argv) {
     int button = 0, radio = 0;
     BOOL verify = FALSE;
     const HRESULT hr = ShowTaskDialog(&c, &button, &radio, &verify);
-    std::printf("hr 0x%08X button %d radio %d verify %d\n", static_cast<unsigned>(hr), button, radio, verify ? 1 : 0);
+    std::fprintf(vemo::console::ResultOutput(), "hr 0x%08X button %d radio %d verify %d\n", static_cast<unsigned>(hr), button, radio, verify ? 1 : 0);
     return SUCCEEDED(hr) ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "Code/ManuscriptPost/Data/GlobalConfig.h"
 #include "Code/ManuscriptPost/Data/UpdateInfo.h"
 #include "Code/ManuscriptPost/Data/ZipFile.h"
+#include "Common/Console/ResultOutput.h"
 #include "Common/Log/CxLog.h"
 
 namespace {
@@ -38,9 +39,9 @@ bool Options(int argc, char** argv, int from, const std::vector<std::string>& na
 }
 
 void PrintState(ETaskState state, DWORD progress, DWORD maximum, const std::string& key, DWORD) {
-    std::printf("state %d %u %u %s\n", static_cast<int>(state), static_cast<unsigned>(progress),
+    std::fprintf(vemo::console::ResultOutput(), "state %d %u %u %s\n", static_cast<int>(state), static_cast<unsigned>(progress),
                 static_cast<unsigned>(maximum), key.c_str());
-    std::fflush(stdout);
+    std::fflush(vemo::console::ResultOutput());
 }
 
 // Runs the task on a thread of its own, as the pool runs it.
@@ -50,7 +51,7 @@ void RunOnThread(ITask& task) {
 }
 
 int Finish(int success, const std::string& key) {
-    std::printf("finish %d %s\n", success, key.c_str());
+    std::fprintf(vemo::console::ResultOutput(), "finish %d %s\n", success, key.c_str());
     CxLog::Instance().Flush();
     return success ? 0 : 1;
 }
@@ -84,7 +85,7 @@ int RunTaskVerb(int argc, char** argv) {
         zip.SetPaths(argv[2], argv[3]);
         for (int i = 4; i < argc; ++i) zip.AddFile(argv[i]);
         const int r = zip.Zip();
-        std::printf("zip %d\n", r);
+        std::fprintf(vemo::console::ResultOutput(), "zip %d\n", r);
         return r ? 0 : 1;
     }
     if (verb == "unzip") {
@@ -95,13 +96,13 @@ int RunTaskVerb(int argc, char** argv) {
         const long index = opt[0].empty() ? -1 : std::strtol(opt[0].c_str(), &end, 10);
         if (!opt[0].empty() && (*end || index < 0)) return Usage();
         const int r = index < 0 ? zip.UnZip() : zip.UnZip(static_cast<int>(index));
-        std::printf("unzip %d\n", r);
+        std::fprintf(vemo::console::ResultOutput(), "unzip %d\n", r);
         CxLog::Instance().Flush();
         return r ? 0 : 1;
     }
     if (verb == "update-data") {
         if (argc != 2) return Usage();
-        CGlobalConfig::Instance().SetCheckStateListener([](int state) { std::printf("checkstate %d\n", state); });
+        CGlobalConfig::Instance().SetCheckStateListener([](int state) { std::fprintf(vemo::console::ResultOutput(), "checkstate %d\n", state); });
         CUpdateInfo update;
         RunOnThread(update);
         CGlobalConfig::Instance().SetCheckStateListener(nullptr);

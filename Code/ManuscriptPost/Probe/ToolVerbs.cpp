@@ -15,6 +15,7 @@
 #include "Code/ManuscriptPost/Data/Utilities.h"
 #include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
 #include "Code/ManuscriptPost/Dialogs/TextHelpers.h"
+#include "Common/Console/ResultOutput.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
 
@@ -125,16 +126,16 @@ int Tool(int argc, char** argv) {
         auto download = [](const std::string& url, const std::string& file, const std::string&, const std::string& key,
                            DWORD) {
             const size_t colon = key.rfind(':');
-            std::printf("download %s %s %s %s\n", U8(key.substr(0, colon)).c_str(), U8(key.substr(colon + 1)).c_str(),
+            std::fprintf(vemo::console::ResultOutput(), "download %s %s %s %s\n", U8(key.substr(0, colon)).c_str(), U8(key.substr(colon + 1)).c_str(),
                         U8(url).c_str(), U8(file).c_str());
         };
         auto copy = [](const std::string& src, const std::string& dst, const std::string& key, DWORD) {
-            std::printf("copy %s %s %s\n", U8(src).c_str(), U8(dst).c_str(), U8(key.substr(0, key.rfind(':'))).c_str());
+            std::fprintf(vemo::console::ResultOutput(), "copy %s %s %s\n", U8(src).c_str(), U8(dst).c_str(), U8(key.substr(0, key.rfind(':'))).c_str());
         };
         if (fill == 1) tool->FillAndQueueDownloads(download);
         else if (fill == 2) tool->FillAndCopyLocalFiles(copy);
         else tool->FillFromPersonalList();
-        for (int i = 0; i < tool->GetShownCount(); ++i) std::printf("%s\n", U8(tool->GetShownKey(i)).c_str());
+        for (int i = 0; i < tool->GetShownCount(); ++i) std::fprintf(vemo::console::ResultOutput(), "%s\n", U8(tool->GetShownKey(i)).c_str());
         return 0;
     }
     manager->EnsureTableTools();
@@ -154,7 +155,7 @@ int Tool(int argc, char** argv) {
         if (column < 0) status = 1;
         tool->Sort(column, static_cast<int>(sortMode), ascending);
     }
-    for (int i = 0; i < tool->GetShownCount(); ++i) std::printf("%s\n", U8(tool->GetShownKey(i)).c_str());
+    for (int i = 0; i < tool->GetShownCount(); ++i) std::fprintf(vemo::console::ResultOutput(), "%s\n", U8(tool->GetShownKey(i)).c_str());
     if (!edit.empty()) {
         std::string personal;
         CGlobalConfig::Instance().EnumTables([&](const std::string& t, const std::string&, const std::string& b, int,
@@ -164,7 +165,7 @@ int Tool(int argc, char** argv) {
         const int edited = RunEditScript(personal, edit, [&tool] {
             std::string line = "shown";
             for (int i = 0; i < tool->GetShownCount(); ++i) line += " " + U8(tool->GetShownKey(i));
-            std::printf("%s\n", line.c_str());
+            std::fprintf(vemo::console::ResultOutput(), "%s\n", line.c_str());
         });
         if (edited != 0) return edited;
     }
@@ -172,7 +173,7 @@ int Tool(int argc, char** argv) {
         int result = 0;
         if (action == "click") {
             result = tool->OnLinkClick(actionArg, [](DBCell path, DBCell name) {
-                std::printf("style %s|%s\n", U8(path ? *path : "").c_str(), U8(name ? *name : "").c_str());
+                std::fprintf(vemo::console::ResultOutput(), "style %s|%s\n", U8(path ? *path : "").c_str(), U8(name ? *name : "").c_str());
                 return 1;
             });
         } else if (action == "write") {
@@ -180,12 +181,12 @@ int Tool(int argc, char** argv) {
         } else {
             result = tool->OpenSubmissionPage(actionArg);
         }
-        std::printf("%s %d\n", action.c_str(), result);
+        std::fprintf(vemo::console::ResultOutput(), "%s %d\n", action.c_str(), result);
     }
     if (!html.empty()) {
         std::wstring text;
         tool->BuildTableHtml(text, columns, L"", static_cast<int>(from), static_cast<int>(to), true);
-        std::printf("%s\n", U8(text).c_str());
+        std::fprintf(vemo::console::ResultOutput(), "%s\n", U8(text).c_str());
     }
     return status;
 }
@@ -198,21 +199,21 @@ int RunToolVerb(int argc, char** argv) {
     if (verb == "pinyin") {
         if (argc != 3) return 2;
         const std::string gbk = vemo::text::ConvertToCodePage(vemo::text::Utf8ToWide(argv[2]), 936);
-        std::printf("%s\n", U8(vemo::text::ConvertCodePage(GetPinyinInitials(gbk), 936)).c_str());
+        std::fprintf(vemo::console::ResultOutput(), "%s\n", U8(vemo::text::ConvertCodePage(GetPinyinInitials(gbk), 936)).c_str());
         return 0;
     }
     if (verb == "split") {
         if (argc != 4) return 2;
         std::vector<std::wstring> parts;
         SplitWideString(parts, vemo::text::Utf8ToWide(argv[2]), vemo::text::Utf8ToWide(argv[3]));
-        for (const auto& p : parts) std::printf("%s\n", U8(p).c_str());
+        for (const auto& p : parts) std::fprintf(vemo::console::ResultOutput(), "%s\n", U8(p).c_str());
         return 0;
     }
     if (verb == "lower") {
         if (argc != 3) return 2;
         std::wstring w = vemo::text::Utf8ToWide(argv[2]);
         ToLowerAscii(w);
-        std::printf("%s\n", U8(w).c_str());
+        std::fprintf(vemo::console::ResultOutput(), "%s\n", U8(w).c_str());
         return 0;
     }
     if (verb == "tool") {

@@ -125,14 +125,10 @@ protected:
         app->Release();
         return SUCCEEDED(hr);
     }
-    // The probe's own lines (the worker it started shares its output; the data layer there
-    // prints lines of its own).
+    // The probe's standard output: its documented lines only (the worker it starts writes the
+    // data layer's start lines to standard error).
     static std::string Probe(const std::vector<std::string>& args, int* status) {
-        std::string out;
-        for (const std::string& l : Lines(ProgramOutput("manuscriptpost-probe", args, status)))
-            if (!l.empty() && (std::isdigit(static_cast<unsigned char>(l[0])) || l.rfind("click ", 0) == 0 || l.rfind("write ", 0) == 0))
-                out += l + "\n";
-        return out;
+        return ProgramOutput("manuscriptpost-probe", args, status);
     }
     static std::string Running(const char* path) {
         int status = -1;
