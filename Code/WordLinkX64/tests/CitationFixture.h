@@ -14,6 +14,7 @@
 #include "Code/WordLinkX64/tests/HostSupport.h"
 #include "Common/Settings/SettingsStore.h"
 #include "Header/CiteForge/StyleFile.h"
+#include "tests/harness/RecordVaultProcess.h"
 #include "tests/harness/VaultSeed.h"
 
 namespace wordlink_test {
@@ -206,6 +207,14 @@ inline size_t Count(const std::vector<std::string>& lines, const std::string& pa
 }
 
 inline std::vector<std::string> ToolLines() { return Lines(ReadFile(vemo::test::Root() / "tooldouble.log")); }
+
+// The tool double's lines once `part` stands in `n` of them, or as they are after 30 s: the
+// add-in starts its tool programs without waiting for them, so a tool's line may come after
+// the word processor has ended.
+inline std::vector<std::string> ToolLinesWith(const std::string& part, size_t n) {
+    recordvault_test::WaitUntil(std::chrono::seconds(30), [&] { return Count(ToolLines(), part) >= n; });
+    return ToolLines();
+}
 
 
 }  // namespace wordlink_test

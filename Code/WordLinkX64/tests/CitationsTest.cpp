@@ -9,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <regex>
-#include <thread>
 
 #include "Code/WordLinkX64/CitationData.h"
 #include "Code/WordLinkX64/tests/CitationFixture.h"
@@ -65,12 +64,7 @@ TEST_F(Citations, FirstInsertionWritesTheFieldItsMarkAndTheReferenceList) {
 
     // The chooser was asked for 20 records, the use reported, the answer file is gone. The
     // report's tool runs on its own; its line comes when it has started.
-    for (int i = 0; i < 500; ++i) {
-        const std::string log = ReadFile(vemo::test::Root() / "tooldouble.log");
-        if (log.find("SubmitOperation@") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const auto tools = ToolLines();
+    const auto tools = ToolLinesWith("SubmitOperation@", 1);
     bool reported = false;
     for (const auto& l : tools)
         reported |= l.rfind("SubmitOperation@", 0) == 0 && l.size() > 16 && l.substr(l.find('#')) == "#WordAddin|100";

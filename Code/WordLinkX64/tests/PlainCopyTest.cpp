@@ -93,7 +93,7 @@ TEST_F(PlainCopy, ASavedDocumentGivesAPlainCopyOfItsLiveText) {
     EXPECT_NE(text.find("[1] SMITH J. Alpha study"), std::string::npos) << text;
     EXPECT_NE(text.find("Gamma study"), std::string::npos) << text;
     EXPECT_EQ(text.find("ADDIN"), std::string::npos) << text;
-    EXPECT_EQ(Count(ToolLines(), "#WordAddin|104"), 1u);
+    EXPECT_EQ(Count(ToolLinesWith("#WordAddin|104", 1), "#WordAddin|104"), 1u);
 
     // Another word processor reads the saved copy as text.
     const fs::path out = vemo::test::Root() / "office";
@@ -135,7 +135,7 @@ TEST_F(PlainCopy, UnsavedAndFieldlessDocuments) {
         const Dump saved = DumpOf(copy);
         EXPECT_EQ(AddInFields(saved), c.copied ? 0u : 3u);
         EXPECT_EQ(fs::exists(named), c.copied);
-        EXPECT_EQ(Count(ToolLines(), "#WordAddin|104"), c.copied ? 1u : 0u);
+        EXPECT_EQ(Count(ToolLinesWith("#WordAddin|104", c.copied ? 1 : 0), "#WordAddin|104"), c.copied ? 1u : 0u);
         if (c.copied) {
             EXPECT_EQ(AddInFields(DumpOf(named)), 3u);
             EXPECT_NE(Text(saved).find("Delta study"), std::string::npos) << Text(saved);
@@ -145,7 +145,7 @@ TEST_F(PlainCopy, UnsavedAndFieldlessDocuments) {
     HostRun r = Host({"--press", "RemoveFormat", "--quit"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"提示|此文档中不存在Vemo参考文献的域代码。"});
-    EXPECT_EQ(Count(ToolLines(), "#WordAddin|104"), 1u);
+    EXPECT_EQ(Count(ToolLinesWith("#WordAddin|104", 1), "#WordAddin|104"), 1u);
 }
 
 // Fields inside the add-in's fields, and the add-in's fields inside others: every field of the
@@ -178,7 +178,7 @@ TEST_F(PlainCopy, NestedFieldsStayFieldsAndTheAddInsBecomeText) {
     std::sort(codes.begin(), codes.end());
     EXPECT_EQ(codes, (std::vector<std::string>{"PAGE", "PAGE", "QUOTE"}));
     EXPECT_NE(Text(plain).find("[9]"), std::string::npos) << Text(plain);
-    EXPECT_EQ(Count(ToolLines(), "#WordAddin|104"), 1u);
+    EXPECT_EQ(Count(ToolLinesWith("#WordAddin|104", 1), "#WordAddin|104"), 1u);
 }
 
 // A citation field that begins in one table cell and ends in the next (as another program may

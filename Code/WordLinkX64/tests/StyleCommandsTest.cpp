@@ -134,7 +134,7 @@ TEST_F(StyleCommands, ChangeStyleToABuiltInStyleRewritesMarksAndList) {
         EXPECT_EQ(entries[i].find('['), std::string::npos) << entries[i];
         EXPECT_NE(entries[i].find(sorted[i]), std::string::npos) << i << ": " << entries[i];
     }
-    EXPECT_EQ(Count(ToolLines(), "#WordAddin|106"), 1u);
+    EXPECT_EQ(Count(ToolLinesWith("#WordAddin|106", 1), "#WordAddin|106"), 1u);
 }
 
 // A style file that cannot be applied (mode 2): the box under "转换样式", the document's style
@@ -181,7 +181,7 @@ TEST_F(StyleCommands, ChangeStyleToABadStyleFileChangesNothing) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"转换样式|加载的样式文件错误。"});
     EXPECT_EQ(DumpOf(out).fields, before.fields);
-    EXPECT_EQ(Count(ToolLines(), "#WordAddin|106"), 5u);
+    EXPECT_EQ(Count(ToolLinesWith("#WordAddin|106", 5), "#WordAddin|106"), 5u);
 }
 
 // Mode 3: the journal chooser of the submission service (the tool double as HandIn) names the
@@ -202,7 +202,7 @@ TEST_F(StyleCommands, ChangeStyleToAJournalsStyleAndCancel) {
     EXPECT_EQ(StyleNameOf(StyleData(d)), "某某学报");
     EXPECT_EQ(LabelOf(r.out), "某某学报");
     EXPECT_NE(Marks(d)[0].find("Smith"), std::string::npos);
-    const auto tools = ToolLines();
+    const auto tools = ToolLinesWith("#WordAddin|106", 1);
     EXPECT_EQ(Count(tools, "show|更改样式@"), 1u);
     EXPECT_EQ(Count(tools, "#WordAddin|106"), 1u);
 
