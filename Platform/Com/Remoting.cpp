@@ -7,10 +7,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -761,6 +764,29 @@ private:
 };
 
 
+// Held while a socket's name is looked at and taken, or given up: a lock on "<socket>.lock"
+// beside it, so two publishers that start at once cannot both find the name free (the second
+// would unlink the first one's socket and bind its own, leaving the first serving the callers
+// that already reached it, unseen by any later one), and a publisher that ends cannot unlink
+// the socket of one that took the name over.
+class NameLock {
+public:
+    explicit NameLock(const std::string& socketPath)
+        : m_fd(::open((socketPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~NameLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    NameLock(const NameLock&) = delete;
+    NameLock& operator=(const NameLock&) = delete;
+
+private:
+    int m_fd;
+};
+
 // Listens under each name of the folder for callers given what `make` makes.
 HRESULT Publish(const char* folder, const std::vector<std::wstring>& names, IUnknown* held,
                 std::function<HRESULT(IDispatch**)> make, DWORD* cookie) {
@@ -773,6 +799,10 @@ HRESULT Publish(const char* folder, const std::vector<std::wstring>& names, IUnk
         sockaddr_un a = Address(folder, name, &len, true);
         int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) continue;
+        // An abstract name is taken by bind alone; a path is looked at first, under its lock
+        // until the socket listens.
+        std::optional<NameLock> lock;
+        if (a.sun_path[0]) lock.emplace(a.sun_path);
         if (a.sun_path[0]) {
             // A socket of a publisher that ended is taken over; a live one keeps its name.
             int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -815,8 +845,12 @@ bool Withdraw(DWORD cookie) {
     }
     pub->stopping = true;
     for (std::thread& t : pub->threads) t.join();
-    for (int fd : pub->listeners) ::close(fd);
-    for (const std::string& p : pub->paths) ::unlink(p.c_str());
+    {
+        std::vector<std::unique_ptr<NameLock>> locks;
+        for (const std::string& p : pub->paths) locks.push_back(std::make_unique<NameLock>(p));
+        for (int fd : pub->listeners) ::close(fd);
+        for (const std::string& p : pub->paths) ::unlink(p.c_str());
+    }
     pub->held->Release();  // connections still served keep their own references
     return true;
 }

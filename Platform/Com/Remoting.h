@@ -32,7 +32,8 @@
 //   the caller's connection closes (the caller ended).
 // - Transport: a Unix socket VEMO_ROOT/com/active/<name>.sock (class objects:
 //   VEMO_ROOT/com/classes/{CLSID}.sock) (an abstract name when the path
-//   is too long), peers checked by their user id; frames of a version byte, a type and a
+//   is too long; a path is taken under a lock on "<socket>.lock" beside it, so of publishers
+//   that start at once exactly one gets the name), peers checked by their user id; frames of a version byte, a type and a
 //   length checked against what follows (at most 64 MB), else the connection closes. A call
 //   to a publisher that ended answers RPC_E_DISCONNECTED.
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -524,6 +525,39 @@ TEST_F(LocalServerTest, AClientMeetingAServerThatEndsIsServedByANewOne) {
     EXPECT_NE(pid, static_cast<long>(getpid()));
     EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
     EXPECT_TRUE(EndsWithin(static_cast<pid_t>(pid), 10000));
+}
+
+// Publishers of one class that start at the same moment (two servers of one root started by
+// two clients at once): exactly one gets the name, the other is told the class is taken. Were
+// both to publish, the later one's socket would replace the earlier's, and the clients of each
+// would be served by a different server.
+TEST(LocalServerClassObjects, OfPublishersStartingTogetherExactlyOneGetsTheClass) {
+    struct Unused final : StaticFactory {
+        HRESULT CreateInstance(IUnknown*, REFIID, void** ppv) override {
+            *ppv = nullptr;
+            return E_UNEXPECTED;
+        }
+    } factory;
+    const CLSID clsid = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x20}};
+    for (int round = 0; round < 200; ++round) {
+        std::barrier start(2);
+        DWORD cookies[2] = {0, 0};
+        HRESULT results[2] = {E_FAIL, E_FAIL};
+        auto publish = [&](int i) {
+            start.arrive_and_wait();
+            results[i] = CoRegisterClassObject(clsid, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookies[i]);
+        };
+        std::thread other(publish, 1);
+        publish(0);
+        other.join();
+        const int won = (results[0] == S_OK) + (results[1] == S_OK);
+        EXPECT_EQ(won, 1) << "round " << round << ": " << std::hex << results[0] << " " << results[1];
+        for (int i = 0; i < 2; ++i) {
+            if (results[i] == S_OK) EXPECT_EQ(CoRevokeClassObject(cookies[i]), S_OK);
+            else EXPECT_EQ(results[i], CO_E_OBJISREG);
+        }
+        if (won != 1) break;
+    }
 }
 
 // Class objects of this process, reached from another thread while this one serves the calls:
