@@ -176,7 +176,10 @@ HANDLE FindProcessByName(const std::wstring& exeName) {
     entry.dwSize = sizeof entry;
     HANDLE found = nullptr;
     for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry)) {
-        if (!SameExeName(entry.szExeFile, exeName)) continue;
+        // Only this machine's programs count: a word processor of another one (another root)
+        // is not the one this worker drives, and may end before its bitness is read.
+        if (!SameExeName(entry.szExeFile, exeName) || !vemo::platform::IsProcessOfThisMachine(entry.th32ProcessID))
+            continue;
         found = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, entry.th32ProcessID);
     }
     CloseHandle(snapshot);

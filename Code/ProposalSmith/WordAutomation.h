@@ -54,6 +54,7 @@ HRESULT QuitWord(CDispatchDriver& application);
 
 int GetSystemBits();
 int GetProcessIsWOW64(HANDLE process);
+// The first running process of this machine (this root) whose program is exeName.
 HANDLE FindProcessByName(const std::wstring& exeName);
 // Whether two program file names are the same, case ignored.
 bool SameExeName(const std::wstring& a, const std::wstring& b);

@@ -77,6 +77,31 @@ TEST_F(WordBitness, ARunningWordIsUsedAndLeftRunning) {
     if (unk) unk->Release();
 }
 
+// The word processor whose bitness is asked is one of this machine (this root): another root's,
+// which may end before its program is read (and then reads as 64-bit), is not looked at.
+TEST_F(WordBitness, OnlyAWordProcessorOfThisMachineIsFound) {
+    const fs::path program = vemo::test::Root() / "elsewhere" / "WINWORD";
+    fs::create_directories(program.parent_path());
+    fs::copy_file("/bin/sleep", program);
+    const auto started = [](const vemo::test::ChildProcess& p) {
+        return recordvault_test::WaitUntil(10s, [&] {
+            std::error_code ec;
+            return fs::read_symlink("/proc/" + std::to_string(p.pid()) + "/exe", ec).filename() == "WINWORD";
+        });
+    };
+    vemo::test::ChildProcess other(program.string(), {"60"}, {{{"VEMO_ROOT", (vemo::test::Root() / "elsewhere").string()}}});
+    ASSERT_TRUE(started(other));
+    EXPECT_EQ(FindProcessByName(L"winword.exe"), nullptr);
+    vemo::test::ChildProcess ours(program.string(), {"60"});
+    ASSERT_TRUE(started(ours));
+    HANDLE found = FindProcessByName(L"winword.exe");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(GetProcessId(found), static_cast<DWORD>(ours.pid()));
+    CloseHandle(found);
+    other.Kill();
+    ours.Kill();
+}
+
 TEST_F(WordBitness, A32BitSystemAndAMissingWordProcessor) {
     WriteText(vemo::test::Root() / "system" / "arch", "x86\n");
     std::vector<std::string> progress;
