@@ -126,14 +126,19 @@ std::string ProgramOutput(const std::string& program, const std::vector<std::str
 void EndProcessesOfRoot(const std::filesystem::path& root) {
     if (root.empty()) return;
     const std::string mark = "VEMO_ROOT=" + root.string() + '\0';
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(name));
-        if (pid == getpid()) continue;
-        const std::string environment = '\0' + ReadFile(e.path() / "environ");
-        if (environment.find('\0' + mark) != std::string::npos) kill(pid, SIGKILL);
+    // A pass repeats while it found one: a program ended in it may have started another just
+    // before, after the pass had read past it.
+    for (int pass = 0, found = 1; found && pass < 50; ++pass) {
+        found = 0;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const pid_t pid = static_cast<pid_t>(std::stol(name));
+            if (pid == getpid()) continue;
+            const std::string environment = '\0' + ReadFile(e.path() / "environ");
+            if (environment.find('\0' + mark) != std::string::npos && kill(pid, SIGKILL) == 0) found = 1;
+        }
     }
 }
 
