@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -136,6 +137,33 @@ void EndRootProcessesOnSignals(const std::string& root) {
     }
 }
 
+// A process ended with SIGKILL (ctest does that to a test past its time) runs no handler: a
+// watcher forked at the start ends the root's programs when the test process is gone. It
+// holds none of the test's descriptors (its output stays ctest's to close), and its own
+// environment entry of the root is renamed, so that it is no process of the root to the tests
+// that count those.
+void WatchRootProcessesAfterTheTest() {
+    const pid_t test = getpid();
+    const pid_t watcher = fork();
+    if (watcher != 0) return;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "VEMO_ROOT=", 10) == 0) (*e)[0] = '_';
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+    syscall(SYS_close_range, 3u, ~0u, 0u);
+    sigset_t wanted;
+    sigemptyset(&wanted);
+    sigaddset(&wanted, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &wanted, nullptr);
+    prctl(PR_SET_PDEATHSIG, SIGUSR1);
+    if (getppid() == test) {
+        int sig = 0;
+        sigwait(&wanted, &sig);
+    }
+    EndRootProcessesFromHandler();
+    _exit(0);
+}
+
 }  // namespace
 
 // The root this process was started with (see main). It is removed at exit after the objects
@@ -158,6 +186,7 @@ int main(int argc, char** argv) {
             g_ownRoot = own;
             unsetenv("VEMO_TEST_OWN_ROOT");
             EndRootProcessesOnSignals(g_ownRoot);
+            WatchRootProcessesAfterTheTest();
         } else {
             std::string templ = (std::filesystem::temp_directory_path() / "vemo-root-XXXXXX").string();
             std::vector<char> buf(templ.begin(), templ.end());
