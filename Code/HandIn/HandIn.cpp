@@ -10,8 +10,10 @@
 //              is closed but the entry.
 //   "close"    ARGUMENT is an entry: that window is closed.
 // Owners are passed to the service as "@OWNER", which it matches exactly. No "|", or a service
-// that cannot be made, does nothing; failed calls end the run without a message.
+// that cannot be made, does nothing; failed calls end the run without a message (the log
+// names the call and its result).
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,13 @@
 #include "Platform/Window/WindowFunctions.h"
 
 namespace {
+
+// A failed call's result as the log shows it: "0x" and eight hex digits.
+std::wstring Code(HRESULT hr) {
+    wchar_t text[16];
+    std::swprintf(text, 16, L"0x%08X", static_cast<unsigned>(hr));
+    return text;
+}
 
 void Log(const std::wstring& text) {
     CxLog::Instance().Write(L"HandIn", L"wWinMain", __LINE__, CXLOG_LEVEL_MESSAGE, text.c_str());
@@ -137,17 +146,25 @@ void RunCloseAllAndWait(const std::wstring& id) {
 void Show(PaperSubmit& service, const std::wstring& line, const std::wstring& argument) {
     const Argument a = SplitArgument(argument);
     LONG open = 0;
-    if (FAILED(service.GetNumContainID(OwnerMatch(a.owner), &open))) return;
+    if (const HRESULT hr = service.GetNumContainID(OwnerMatch(a.owner), &open); FAILED(hr)) {
+        Log(L"the owner's windows cannot be counted: " + Code(hr));
+        return;
+    }
     if (open != 0) {
         bool exists = false;
-        if (FAILED(service.IsWindowExist(a.id, &exists))) return;
+        if (const HRESULT hr = service.IsWindowExist(a.id, &exists); FAILED(hr)) {
+            Log(L"the window cannot be looked for: " + Code(hr));
+            return;
+        }
         if (open != 1 || !exists) RunCloseAllAndWait(a.id);
     }
     std::wstring ids = a.id;
     if (line.find(L"Vemo投稿库") != std::wstring::npos) ids += L" " + ReplaceAll(a.id, L"Vemo投稿库", L"我的投稿库");
     Log(L"shows " + ids);
-    if (FAILED(service.ShowWindow(ids, true)))
+    if (const HRESULT hr = service.ShowWindow(ids, true); FAILED(hr)) {
+        Log(L"the windows cannot be shown: " + Code(hr));
         ::MessageBoxW(nullptr, L"打开投稿库失败，请重试", L"提示", MB_OK | MB_TASKMODAL);
+    }
 }
 
 void Relay(const std::wstring& line) {
@@ -155,10 +172,10 @@ void Relay(const std::wstring& line) {
     if (bar == std::wstring::npos) return;
     const std::wstring verb = line.substr(0, bar), argument = line.substr(bar + 1);
     IDispatch* object = nullptr;
-    if (FAILED(::CoCreateInstance(CLSID_PaperSubmitObj, nullptr, CLSCTX_ALL, IID_IDispatch,
-                                  reinterpret_cast<void**>(&object))) ||
-        !object) {
-        Log(L"the submission service cannot be made");
+    const HRESULT made = ::CoCreateInstance(CLSID_PaperSubmitObj, nullptr, CLSCTX_ALL, IID_IDispatch,
+                                            reinterpret_cast<void**>(&object));
+    if (FAILED(made) || !object) {
+        Log(L"the submission service cannot be made: " + Code(made));
         return;
     }
     PaperSubmit service(object);
