@@ -1,4 +1,5 @@
-// The option pages' folder chooser: the shell's folder browser, opened at the page's folder.
+// Folder picker for the settings pages: the shell's folder browser, starting at the folder
+// the page holds.
 #include "Header/Inspector/ChooseFolder.h"
 
 #include "Platform/Controls/FileDialog.h"

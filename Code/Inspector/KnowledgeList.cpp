@@ -1,4 +1,4 @@
-// Which knowledge columns are shown: the list as stored (XML) and the columns the skin names.
+// Knowledge columns a user sees: the stored choice (XML) and the column names the skin holds.
 #include "Header/Inspector/KnowledgeList.h"
 
 #include "Code/Inspector/UIFactoryHolder.h"

@@ -1,6 +1,6 @@
-// The account page: 1006 the remembered name, 1005 its password (hidden), 1021 "更换账号",
-// 1023 "登录" (instead of the account line without a remembered login), 1032 the usage text,
-// 1033 its bar, 1034 its percentage.
+// Account page. Controls: 1006 saved user name, 1005 its password (masked), 1021 "更换账号",
+// 1023 "登录" (shown in place of the account line while no login is saved), 1032 storage use as
+// text, 1033 as a bar, 1034 as a percentage.
 #include "Code/Inspector/Options/AccountSetDlg.h"
 
 #include <memory>
@@ -55,7 +55,7 @@ void CAccountSetDlg::LoadUsage() {
     if (timeRc != 0) return Log(L"ISwitchboard::Instance().GetUserLoginTime()\r\n");
     if (sizeRc != 0) return Log(L"ISwitchboard::Instance().GetAdjunctFileSize()\r\n");
 
-    // The total stays 0 when the request fails; the notice is published either way.
+    // A failed request leaves the total at 0; the notice goes out in both cases.
     int32_t total = 0;
     INetCourier::ResultPtr result = std::make_shared<SWebApiResult>();
     INetCourier::Initialize();
@@ -68,7 +68,7 @@ void CAccountSetDlg::LoadUsage() {
     IZyMoudle::Instance().Notify(ENotify_TotalSize, notice);
     if (rc != 0) return Log(L"INetCourier::Instance().GetTotalSize()\r\n");
 
-    // Both sizes as the unsigned numbers they are; no total: the resource texts at 0 %.
+    // Sizes are unsigned; without a total the texts from the resources show 0 %.
     const SAccountUsage usage = AccountUsage(static_cast<uint32_t>(used), static_cast<uint32_t>(total));
     if (usage.known) SetDlgItemTextW(m_hWnd, 1032, usage.text.c_str());
     SetDlgItemTextW(m_hWnd, 1034, vemo::text::FormatW(L"%d%%", usage.percent).c_str());
@@ -96,7 +96,8 @@ BOOL CAccountSetDlg::Apply() {
     if (!m_dirty) return TRUE;
     const std::wstring name = Text(1006), password = Text(1005);
     if (name != m_name || password != m_password) {
-        // CloudGate signs the account in and keeps its information; a failure stores anyway.
+        // Sign-in goes through CloudGate, which keeps the account's details; the values are
+        // stored even when it fails.
         INetCourier::Initialize();
         auto info = std::make_shared<SUserInfo>();
         INetCourier::ResultPtr result = std::make_shared<SWebApiResult>();
