@@ -448,30 +448,34 @@ void PageLayout::InlineNode(PageNode& k, const BoxStyle& style, PageNode* owner,
         atoms.push_back(a);
         return;
     }
-    if (k.Tag() == L"input" && (k.Attr(L"type").empty() || k.Attr(L"type") == L"text" || k.Attr(L"type") == L"password")) {
-        // A one-line text box: its value in the element's font, in a frame (a password as dots).
+    // A framed one-line field (a text box or a closed drop-down list) in the element's font.
+    auto field = [&] {
         Atom a;
         a.owner = &k;
         a.textInput = true;
         a.font = Font(style);
         a.color = style.color;
+        return a;
+    };
+    auto placeField = [&](Atom& a) {
+        a.height = a.lineHeight = static_cast<int>(Metrics(a.font).tmHeight) + 6;
+        if (ks.hidden) a.color = CLR_INVALID;
+        atoms.push_back(a);
+    };
+    if (k.Tag() == L"input" && (k.Attr(L"type").empty() || k.Attr(L"type") == L"text" || k.Attr(L"type") == L"password")) {
+        // A one-line text box: its value (a password as dots).
+        Atom a = field();
         a.text = k.Attr(L"value");
         if (k.Attr(L"type") == L"password") a.text.assign(a.text.size(), L'\x25CF');
         const long chars = std::wcstol(k.Attr(L"size").c_str(), nullptr, 10);
         a.width = chars > 0 && chars < 200 ? static_cast<int>(chars) * 8 + 8 : 160;
-        a.height = a.lineHeight = static_cast<int>(Metrics(a.font).tmHeight) + 6;
-        if (ks.hidden) a.color = CLR_INVALID;
-        atoms.push_back(a);
+        placeField(a);
         return;
     }
     if (k.Tag() == L"select") {
         // A closed drop-down list: its chosen option (the first "selected" one, else the first)
         // in a frame wide enough for every option, with the arrow at its right.
-        Atom a;
-        a.owner = &k;
-        a.textInput = true;
-        a.font = Font(style);
-        a.color = style.color;
+        Atom a = field();
         int widest = 0;
         bool chosen = false;
         for (PageNode* n : k.All()) {
@@ -484,9 +488,7 @@ void PageLayout::InlineNode(PageNode& k, const BoxStyle& style, PageNode* owner,
         const std::wstring arrow = L" \x25BE";
         a.width = widest + Width(a.font, arrow) + 12;
         a.text += std::wstring(1, L'\t') + arrow;
-        a.height = a.lineHeight = static_cast<int>(Metrics(a.font).tmHeight) + 6;
-        if (ks.hidden) a.color = CLR_INVALID;
-        atoms.push_back(a);
+        placeField(a);
         return;
     }
     if (k.Tag() == L"img") {
