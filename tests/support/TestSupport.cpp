@@ -28,6 +28,15 @@ std::filesystem::path Root() {
     return r ? std::filesystem::path(r) : std::filesystem::path();
 }
 
+bool InstallRoot(std::string* output) {
+    const std::string build = BinDir().parent_path().string();
+    int status = -1;
+    const std::string out = ProgramOutput(
+        "/bin/sh", {"-c", "VEMO_BUILD_DIR='" + build + "' exec '" VEMO_TREE "/tools/install-root' 2>&1"}, &status);
+    if (output) *output = out;
+    return status == 0;
+}
+
 std::filesystem::path BinDir() {
     if (const char* b = std::getenv("VEMO_TEST_BIN")) return b;
     char buf[4096];

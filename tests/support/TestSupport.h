@@ -33,6 +33,11 @@ std::filesystem::path Root();
 // Folder of the built programs and libraries (build/bin).
 std::filesystem::path BinDir();
 
+// Lays into this root what tools/run lays into a fresh one (tools/install-root: the product
+// files, the suite's in-process and local servers and the word processor stand-in registered);
+// true when it succeeded, its output in *output.
+bool InstallRoot(std::string* output = nullptr);
+
 // Reads a whole file as bytes; empty when missing.
 std::string ReadFile(const std::filesystem::path& p);
 void WriteFile(const std::filesystem::path& p, const std::string& bytes);

@@ -11,6 +11,7 @@
 #include "Code/ProposalSmith/tests/WordFixtures.h"
 #include "Platform/Windows.h"
 #include "tests/support/DisplayedRun.h"
+#include "tests/support/DocxReadBack.h"
 
 using namespace worker_test;
 using namespace proposalsmith;
@@ -20,47 +21,9 @@ namespace {
 using vemo::text::Utf8ToWide;
 using vemo::text::WideToUtf8;
 
-// The paragraphs of a .docx as python-docx reads them, one a line.
-std::vector<std::string> DocxParagraphs(const fs::path& file) {
-    int status = -1;
-    const std::string text = vemo::test::ProgramOutput(
-        "/usr/bin/python3",
-        {"-c", "import docx,sys\nfor p in docx.Document(sys.argv[1]).paragraphs: print(p.text)", file.string()},
-        &status);
-    std::vector<std::string> lines;
-    if (status != 0) return {"<unreadable: " + text + ">"};
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// The paragraphs of a document as a word processor (LibreOffice, with a profile of the test's
-// root) opens it and writes it out as text, one a line.
-std::vector<std::string> OfficeText(const fs::path& file) {
-    const fs::path out = vemo::test::Root() / "office-text";
-    fs::create_directories(out);
-    int status = -1;
-    const std::string log = vemo::test::ProgramOutput(
-        "/usr/bin/soffice",
-        {"--headless", "-env:UserInstallation=file://" + (vemo::test::Root() / "office-profile").string(),
-         "--convert-to", "txt:Text (encoded):UTF8", "--outdir", out.string(), file.string()},
-        &status);
-    std::string text = vemo::test::ReadFile(out / (file.stem().string() + ".txt"));
-    if (status != 0 || text.empty()) return {"<not opened: " + log + ">"};
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::vector<std::string> NonEmpty(std::vector<std::string> lines) {
-    lines.erase(std::remove(lines.begin(), lines.end(), std::string()), lines.end());
-    return lines;
-}
+using vemo::test::DocxParagraphs;
+using vemo::test::NonEmpty;
+using vemo::test::OfficeText;
 
 // Whether the bridge's window can have shown `shown` of what the worker wrote: the window shows
 // the latest value at each of its ticks, so values may be skipped, never reordered, and the

@@ -226,8 +226,8 @@ void CSimpleTabView::OnProposalSmith() {
     Log(fn, L"Lumio 生成开题报告(开始)");
     const std::wstring unit = GetCurSelUUid();
     if (unit.empty()) return;
-    if (auto bridge = Services().docBridge ? Services().docBridge() : IDocBridge::NewObj())
-        bridge->Execute(unit, 0, L"", L"生成开题报告...");
+    if (auto bridge = Services().docBridge ? Services().docBridge() : vemo::lumio::NewDocBridge())
+        bridge->Execute(unit, eProposalSmith, L"", L"生成开题报告...");
     CollectOperation(804, L"");
     Log(fn, L"Lumio 生成开题报告(完毕)");
 }

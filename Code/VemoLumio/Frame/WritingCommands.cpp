@@ -22,8 +22,8 @@ namespace {
 constexpr wchar_t kAddThesisCaption[] = L"添加报告文档";
 
 // Runs the bridge's command; its failures show in its own progress window.
-void RunDocBridge(const std::wstring& data, int command, const std::wstring& text, const wchar_t* caption) {
-    if (std::shared_ptr<IDocBridge> bridge = IDocBridge::NewObj()) bridge->Execute(data, command, text, caption);
+void RunDocBridge(const std::wstring& data, EWordOperaType operation, const std::wstring& text, const wchar_t* caption) {
+    if (std::shared_ptr<IDocBridge> bridge = vemo::lumio::NewDocBridge()) bridge->Execute(data, operation, text, caption);
 }
 
 std::wstring WindowNumber(HWND wnd) { return std::to_wstring(static_cast<long long>(reinterpret_cast<intptr_t>(wnd))); }
@@ -34,7 +34,7 @@ std::wstring WindowNumber(HWND wnd) { return std::to_wstring(static_cast<long lo
 
 LRESULT CSimpleFrame::OnDatumGoToWord(WORD, WORD, HWND, BOOL&) {
     CLogged log(L"CSimpleFrame::OnDatumGoToWord", L"进入Word撰写");
-    RunDocBridge(L"", IDocBridge::kShowWord, L"", L"进入Word撰写...");
+    RunDocBridge(L"", eShowWord, L"", L"进入Word撰写...");
     CollectOperation(302, L"");
     return 0;
 }
@@ -54,7 +54,7 @@ LRESULT CSimpleFrame::OnInsertRefsToWord(UINT, WPARAM wParam, LPARAM lParam, BOO
     if (doc && !xml.empty() && doc->loadXML(xml) == VARIANT_TRUE)
         notes = doc->selectSingleNode(vemo::text::FormatW(L".//%s", L"NoteId")) != nullptr;
     CLogged inner(kFunction, notes ? L"出入笔记资料到word" : L"出入题录资料到word");
-    RunDocBridge(data, notes ? IDocBridge::kInsertNotes : IDocBridge::kInsertReferences, xml,
+    RunDocBridge(data, notes ? eInsertNotes : eInsertReferences, xml,
                  notes ? L"插入笔记素材到Word..." : L"插入题录到Word...");
     CollectOperation(notes ? 307 : 303, L"");
     return 0;
@@ -62,7 +62,7 @@ LRESULT CSimpleFrame::OnInsertRefsToWord(UINT, WPARAM wParam, LPARAM lParam, BOO
 
 LRESULT CSimpleFrame::OnReportTemplate(WORD, WORD, HWND, BOOL&) {
     CLogged log(L"CSimpleFrame::OnReportTemplate", L"打开开题报告模板");
-    RunDocBridge(L"", IDocBridge::kReportTemplate, L"", L"打开Vemo开题报告模板...");
+    RunDocBridge(L"", eOpenReportDot, L"", L"打开Vemo开题报告模板...");
     return 0;
 }
 

@@ -2,21 +2,22 @@
 
 #include <utility>
 
-#include "Common/Log/CxLog.h"
+namespace vemo::lumio {
 
 namespace {
 
-IDocBridge::Maker& CurrentMaker() {
-    static IDocBridge::Maker maker;
+DocBridgeMaker& CurrentMaker() {
+    static DocBridgeMaker maker;
     return maker;
 }
 
 }  // namespace
 
-IDocBridge::Maker IDocBridge::SetMaker(Maker maker) { return std::exchange(CurrentMaker(), std::move(maker)); }
+DocBridgeMaker SetDocBridgeMakerForTests(DocBridgeMaker maker) { return std::exchange(CurrentMaker(), std::move(maker)); }
 
-std::shared_ptr<IDocBridge> IDocBridge::NewObj() {
-    if (const Maker& maker = CurrentMaker()) return maker();
-    CXLOG_MSG(L"the report worker's bridge is not in this program");
-    return nullptr;
+std::shared_ptr<IDocBridge> NewDocBridge() {
+    if (const DocBridgeMaker& maker = CurrentMaker()) return maker();
+    return IDocBridge::NewObj();
 }
+
+}  // namespace vemo::lumio

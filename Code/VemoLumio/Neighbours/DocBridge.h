@@ -1,30 +1,19 @@
 #pragma once
-// The Word-side report worker's bridge as the workspace uses it.
-//
-// The bridge library is not in this program yet: IDocBridge::NewObj answers no object unless
-// a maker was set (tests set one that records), so the commands that run the bridge do
-// nothing beyond their log lines and usage records.
-//
-// Commands of Execute: 0 the thesis-proposal report of the unit named by `data`, 1 insert
-// references into Word (data: the references, text: their XML), 2 insert notes (the same), 3
-// open the report template, 9 show Word.
+// The word processor's bridge (libDocBridge, Header/DocBridge/IDocBridge.h) as the workspace
+// runs it: the report, the report template, inserting references or notes and showing the word
+// processor, each in the bridge's own modal progress window, which also reports its failures.
 
 #include <functional>
 #include <memory>
-#include <string>
 
-class IDocBridge {
-public:
-    enum : int { kReport = 0, kInsertReferences = 1, kInsertNotes = 2, kReportTemplate = 3, kShowWord = 9 };
+#include "Header/DocBridge/IDocBridge.h"
 
-    virtual ~IDocBridge() = default;
-    // A new bridge (it keeps no state of its own); null while the library is missing.
-    static std::shared_ptr<IDocBridge> NewObj();
-    // Replaces what NewObj makes (an empty maker: no object); answers the previous maker.
-    using Maker = std::function<std::shared_ptr<IDocBridge>()>;
-    static Maker SetMaker(Maker maker);
-    // Runs the command in the bridge's own modal progress dialog, which also reports its
-    // failures; the dialog's result when the work has ended.
-    virtual int Execute(const std::wstring& data, int command, const std::wstring& text,
-                        const std::wstring& progressCaption) = 0;
-};
+namespace vemo::lumio {
+
+// A new bridge: IDocBridge::NewObj, or what a test gave to SetDocBridgeMakerForTests.
+std::shared_ptr<IDocBridge> NewDocBridge();
+// Tests: what NewDocBridge makes (empty: the library's bridge); answers the previous maker.
+using DocBridgeMaker = std::function<std::shared_ptr<IDocBridge>()>;
+DocBridgeMaker SetDocBridgeMakerForTests(DocBridgeMaker maker);
+
+}  // namespace vemo::lumio

@@ -85,8 +85,9 @@ private:
 class RecordingDocBridge final : public IDocBridge {
 public:
     explicit RecordingDocBridge(SNodeCallLog& log) : m_log(log) {}
-    int Execute(const std::wstring& data, int command, const std::wstring& text, const std::wstring& caption) override {
-        m_log.Add("Execute " + N(data) + " " + std::to_string(command) + " [" + N(text) + "] " + N(caption));
+    int Execute(const std::wstring& data, EWordOperaType command, const std::wstring& text,
+                const std::wstring& caption) override {
+        m_log.Add("Execute " + N(data) + " " + std::to_string(static_cast<int>(command)) + " [" + N(text) + "] " + N(caption));
         return 1;
     }
 

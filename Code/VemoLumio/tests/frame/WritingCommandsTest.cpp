@@ -40,8 +40,9 @@ struct SBridgeCall {
 class RecordingBridge : public IDocBridge {
 public:
     RecordingBridge(std::vector<SBridgeCall>& calls, int result) : m_calls(calls), m_result(result) {}
-    int Execute(const std::wstring& data, int command, const std::wstring& text, const std::wstring& caption) override {
-        m_calls.push_back({data, command, text, caption});
+    int Execute(const std::wstring& data, EWordOperaType command, const std::wstring& text,
+                const std::wstring& caption) override {
+        m_calls.push_back({data, static_cast<int>(command), text, caption});
         return m_result;
     }
 
@@ -58,7 +59,7 @@ protected:
         SetUsageRecorder([this](int code, const std::wstring& text) { usage.emplace_back(code, text); });
     }
     void TearDown() override {
-        IDocBridge::SetMaker({});
+        vemo::lumio::SetDocBridgeMakerForTests({});
         SetUsageRecorder(nullptr);
         MainWindow::TearDown();
     }
@@ -74,7 +75,7 @@ TEST_F(WritingCommands, TheBridgeGetsEachCommandWithItsTextsAndCaptionAndFailure
     for (const int result : {1, -1}) {  // a bridge that succeeds, then one whose work fails
         calls.clear();
         usage.clear();
-        IDocBridge::SetMaker([&] { return std::make_shared<RecordingBridge>(calls, result); });
+        vemo::lumio::SetDocBridgeMakerForTests([&] { return std::make_shared<RecordingBridge>(calls, result); });
         Open();
         vemo::lumio::test::RecordedBoxes boxes;
         SendMessageW(frame->m_hWnd, WM_COMMAND, CSimpleFrame::kCmdGoToWord, 0);
@@ -97,12 +98,6 @@ TEST_F(WritingCommands, TheBridgeGetsEachCommandWithItsTextsAndCaptionAndFailure
         EXPECT_TRUE(boxes.texts.empty());
         frame.reset();
     }
-    // Without the bridge library the commands do nothing more than their records.
-    IDocBridge::SetMaker({});
-    usage.clear();
-    Open();
-    SendMessageW(frame->m_hWnd, WM_COMMAND, CSimpleFrame::kCmdGoToWord, 0);
-    EXPECT_EQ(usage, (std::vector<std::pair<int, std::wstring>>{{302, L""}}));
 }
 
 // The bytes of a report list as the file holds them.

@@ -1,0 +1,184 @@
+// The main window's word-processor commands as a user has them done, in a root installed as
+// tools/run installs one: the real bridge and its progress window, the report worker beside
+// the program, the word processor stand-in started by activation with the citation add-in
+// loaded, and the records and notes of the real data server. The document is saved through the
+// word processor's object model and read back by python-docx and by LibreOffice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+
+#include "Code/VemoLumio/Views/ViewLiteratureList.h"
+#include "Code/VemoLumio/Views/ViewNoteList.h"
+#include "Code/VemoLumio/Workspace/UsageRecords.h"
+#include "Code/VemoLumio/tests/frame/MainWindowFixture.h"
+#include "Header/GridView/IGridView.h"
+#include "Platform/Com/Activation.h"
+#include "Platform/Com/Remoting.h"
+#include "Platform/Com/ComSupport.h"
+#include "Platform/Word/Word.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/DocxReadBack.h"
+#include "tests/support/MessageBoxLog.h"
+
+using namespace frame_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The running word processor's application object (null when none runs).
+IDispatch* RunningWord() {
+    CLSID clsid{};
+    IUnknown* unk = nullptr;
+    if (FAILED(CLSIDFromProgID(L"Word.Application", &clsid)) || FAILED(GetActiveObject(clsid, nullptr, &unk)) || !unk)
+        return nullptr;
+    IDispatch* app = nullptr;
+    unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&app));
+    unk->Release();
+    return app;
+}
+
+std::wstring PropertyText(IDispatch* app, const wchar_t* path) {
+    _variant_t v;
+    if (!app || FAILED(vemo::platform::word::GetPropertyPath(app, path, &v))) return L"<none>";
+    if (v.vt == VT_BSTR) return v.bstrVal ? v.bstrVal : L"";
+    if (v.vt == VT_BOOL) return v.boolVal ? L"true" : L"false";
+    if (v.vt == VT_I4) return std::to_wstring(v.lVal);
+    if (v.vt == VT_DISPATCH) return v.pdispVal ? L"<object>" : L"<null>";
+    return L"<vt " + std::to_wstring(v.vt) + L">";
+}
+
+class WordJobs : public MainWindow {
+protected:
+    void SetUp() override {
+        MainWindow::SetUp();
+        if (HasFatalFailure()) return;
+        std::string installed;
+        ASSERT_TRUE(vemo::test::InstallRoot(&installed)) << installed;
+        SetUsageRecorder([](int, const std::wstring&) {});
+        unit = rv::SeedUnit(sb(), kUser, L"写作单元");
+        folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
+        const wchar_t* records[][4] = {{L"10.1000/first", L"图书馆学的基本问题", L"张三", L"2019"},
+                                       {L"10.1000/second", L"文献计量与引文分析", L"李四", L"2021"}};
+        for (const auto& r : records) {
+            auto record = std::make_shared<SLiteratureInfo>();
+            record->sDOI = r[0];
+            record->sTitle = r[1];
+            record->sAuthors = r[2];
+            record->sYear = r[3];
+            record->sSource = L"图书情报工作";
+            record->sStyle = L"1";
+            rv::SeedRecord(sb(), kUser, unit, folder, record);
+        }
+        auto note = std::make_shared<SNoteInfo>();
+        note->sVunGuid = unit;
+        note->sNoteGuid = L"0B5E7C1A2D3F4A5B8C9D000000000001";
+        note->sPosID = L"0B5E7C1A2D3F4A5B8C9D000000000002";
+        note->sTitle = L"读书笔记";
+        note->sTxtContent = L"引文分析揭示了学科之间的联系。";
+        note->sHtmlContent = L"<p>引文分析揭示了学科之间的联系。</p>";
+        ASSERT_EQ(sb().AddNote(note, {}, unit, kUser, 0), 0);
+        noteGuid = note->sNoteGuid;
+        vemo::test::TakeMessageBoxes();
+    }
+    void TearDown() override {
+        if (app) app->Release();
+        app = nullptr;
+        SetUsageRecorder(nullptr);
+        MainWindow::TearDown();
+        for (pid_t pid : vemo::test::ProgramsOfRoot("WINWORD.EXE")) kill(pid, SIGKILL);
+    }
+    // Dispatches what is queued; a bridge command runs its job to its end meanwhile.
+    void Drain() {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+    }
+    IDispatch* Word() {
+        if (!app) app = RunningWord();
+        return app;
+    }
+
+    std::wstring unit, folder, noteGuid;
+    IDispatch* app = nullptr;
+};
+
+TEST_F(WordJobs, GoToWordShowsTheWordProcessorWithTheAddIn) {
+    Open();
+    SendMessageW(frame->m_hWnd, WM_COMMAND, CSimpleFrame::kCmdGoToWord, 0);
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+    ASSERT_NE(Word(), nullptr) << "no word processor runs";
+    EXPECT_EQ(PropertyText(Word(), L"Visible"), L"true");
+    EXPECT_EQ(PropertyText(Word(), L"Documents.Count"), L"1");
+    // Its window on the screen, and the citation add-in loaded into it (whose tab the ribbon
+    // shows) with its object published.
+    HWND shown = FindWindowW(L"OpusApp", nullptr);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(IsWindowVisible(shown));
+    _variant_t progId(L"VemoReferenceAddinX64.Connect");
+    _variant_t addIns, addIn, object;
+    ASSERT_TRUE(SUCCEEDED(vemo::platform::word::GetPropertyPath(Word(), L"COMAddIns", &addIns)));
+    ASSERT_TRUE(SUCCEEDED(vemo::platform::word::InvokeByName(addIns.pdispVal, L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                                                              {progId}, &addIn)));
+    ASSERT_TRUE(SUCCEEDED(vemo::platform::word::InvokeByName(addIn.pdispVal, L"Object", DISPATCH_PROPERTYGET, {}, &object)));
+    EXPECT_EQ(object.vt, VT_DISPATCH);
+    EXPECT_NE(object.pdispVal, nullptr);
+}
+
+TEST_F(WordJobs, RecordsAndANoteInsertedFromTheMainWindowAreInTheSavedDocument) {
+    Open();
+    // The folder's two records chosen in its list, then "插入题录到Word".
+    Choose(Folder(unit, folder));
+    ASSERT_TRUE(Serve([&] {
+        auto* list = dynamic_cast<View::CViewLiteratureList*>(view().ViewHost().CurrentView().get());
+        return list && list->GridView() && list->GridView()->GetItemCount() == 2;
+    }));
+    auto* list = dynamic_cast<View::CViewLiteratureList*>(view().ViewHost().CurrentView().get());
+    list->GridView()->SelectAll();
+    SendMessageW(frame->m_hWnd, WM_COMMAND, View::kCmdInsertToWord, 0);
+    Drain();
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+    ASSERT_NE(Word(), nullptr) << "no word processor runs";
+    ASSERT_EQ(PropertyText(Word(), L"Documents.Count"), L"1");
+
+    // The unit's note chosen in its note list, then "插入到Word".
+    auto item = std::make_shared<SItemData>();
+    item->nType = eItemNoteRoot;
+    item->sVunGuid = unit;
+    view().ViewHost().ShowView(item.get(), nullptr);
+    auto* notes = dynamic_cast<View::CViewNoteList*>(view().ViewHost().CurrentView().get());
+    ASSERT_NE(notes, nullptr);
+    ASSERT_TRUE(Serve([&] { return notes->ItemOfNote(noteGuid) != nullptr; }));
+    notes->SelectItem(notes->ItemOfNote(noteGuid)->index);
+    SendMessageW(frame->m_hWnd, WM_COMMAND, View::CViewNoteList::kCmdInsertWord, 0);
+    Drain();
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+
+    // Saved as the user saves it, and read back by two other readers.
+    const fs::path out = vemo::test::Root() / "论文.docx";
+    _variant_t document, file(vemo::text::Utf8ToWide(out.string()).c_str()), format(12L);
+    ASSERT_TRUE(SUCCEEDED(vemo::platform::word::GetPropertyPath(Word(), L"ActiveDocument", &document)));
+    ASSERT_TRUE(SUCCEEDED(vemo::platform::word::InvokeByName(document.pdispVal, L"SaveAs", DISPATCH_METHOD, {file, format},
+                                                              nullptr)));
+    const auto paragraphs = vemo::test::NonEmpty(vemo::test::DocxParagraphs(out));
+    const auto office = vemo::test::NonEmpty(vemo::test::OfficeText(out));
+    for (const auto* read : {&paragraphs, &office}) {
+        std::string all;
+        for (const std::string& p : *read) all += p + "\n";
+        // The citation mark of both records, the note's text behind it, the reference list.
+        EXPECT_NE(all.find("[1-2]"), std::string::npos) << all;
+        EXPECT_NE(all.find("引文分析揭示了学科之间的联系。"), std::string::npos) << all;
+        EXPECT_NE(all.find("参考文献"), std::string::npos) << all;
+        const auto entry = [&](const char* text) {
+            return std::any_of(read->begin(), read->end(), [&](const std::string& p) {
+                return p.find(text) != std::string::npos && p.rfind("[", 0) == 0;
+            });
+        };
+        EXPECT_TRUE(entry("图书馆学的基本问题")) << all;
+        EXPECT_TRUE(entry("文献计量与引文分析")) << all;
+    }
+}
+
+}  // namespace
