@@ -19,6 +19,7 @@
 #include "Header/CiteForge/StyleFile.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Path.h"
+#include "Platform/Text/Unicode.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Window/WindowFunctions.h"
 
@@ -33,9 +34,14 @@ constexpr UINT kTextStyleFileError = 165;  // "加载的样式文件错误。"
 constexpr UINT kCaptionEditStyle = 147;    // "编辑样式"
 constexpr int kStyleUsage = 106;
 
-// "转换样式" is the caption of the box every failed application shows.
-void SayStyleFileError() {
-    MessageBoxW(nullptr, LoadText(kTextStyleFileError).c_str(), LoadText(162).c_str(), MB_TASKMODAL);
+// "转换样式" is the caption of the box every failed application shows; a file that is not
+// there is named, so that the user knows which one to put back.
+void SayStyleFileError(const std::wstring& path) {
+    std::wstring text = LoadText(kTextStyleFileError);
+    std::error_code ec;
+    const std::string file = vemo::platform::NativePath(path);
+    if (!path.empty() && !std::filesystem::exists(file, ec)) text += L"\n找不到样式文件：" + vemo::text::Utf8ToWide(file);
+    MessageBoxW(nullptr, text.c_str(), LoadText(162).c_str(), MB_TASKMODAL);
 }
 
 // The product folder in the common documents folder, with a closing separator.
@@ -128,7 +134,7 @@ void CConnect::ChangeStyle() {
     dialog.m_strCurrentStyle = m_styleName;
     if (dialog.DoModal(::GetActiveWindow()) != IDOK) return;
     if (ApplyStyleFile(dialog.m_strResult, L"CConnect::ChangeStyle", true)) RefreshAfterStyleChange(saved.get());
-    else SayStyleFileError();
+    else SayStyleFileError(dialog.m_strResult);
     ReportOperation(kStyleUsage);
 }
 
@@ -157,7 +163,7 @@ void CConnect::EditStyle() {
         bridge.DoModal(::GetActiveWindow());
     }
     if (ApplyStyleFile(temporary.path(), L"CConnect::EditStyle", false)) RefreshAfterStyleChange(saved.get());
-    else SayStyleFileError();
+    else SayStyleFileError(temporary.path());
     ReportOperation(kStyleUsage);
 }
 

@@ -114,6 +114,26 @@ TEST(ToolsRun, HeadlessOnAFreshRootPrintsFoldersThatExistAndSigtermLeavesNoProgr
     EXPECT_GE(paths, 7) << printed;  // and the output files of CloudGate, RecordVault and VemoLumio
     EXPECT_EQ(database, (vemo::test::Root() / "User/Documents/Vemo Lumio/vunlibrary/data").string());
 
+    // What the installation lays down is there: every shipped style in the product folder
+    // (the word processor add-in's choices read them there), and the suite's servers and the
+    // word processor registered, each said once.
+    const auto names = [](const fs::path& dir) {
+        std::set<std::string> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir, ec)) out.insert(e.path().filename().string());
+        return out;
+    };
+    const std::set<std::string> shipped = names(vemo::test::BinDir() / ".." / "share" / "DefaultStyle");
+    EXPECT_GE(shipped.size(), 3u);
+    EXPECT_EQ(names(vemo::test::Root() / "Documents/Ostar/Vemo Lumio/DefaultStyle"), shipped);
+    for (const char* name : {"QueryField", "WebClipX64", "Folio", "WordLinkX64", "ShapeCraft", "Quobex", "ManuscriptPost",
+                             "wordhost"})
+        EXPECT_NE(printed.find(std::string("run: ") + name + " registered\n"), std::string::npos) << name << "\n" << printed;
+    for (const char* key : {"HKCR\\QueryField.QueryField", "HKCR\\WebClipX64.GatherNoteX64", "HKCR\\Folio.ConverterHelper",
+                            "HKCR\\VemoReferenceAddinX64.Connect", "HKCR\\Word.Application",
+                            "HKCU\\Software\\Microsoft\\Office\\Word\\Addins\\VemoReferenceAddinX64.Connect"})
+        EXPECT_EQ(vemo::test::RunProgram("vemo-reg", {"query", key}), 0) << key;
+
     ASSERT_FALSE(ProgramsOfRoot().empty());
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(std::chrono::milliseconds(150000)), 143) << vemo::test::ReadFile(output);

@@ -172,14 +172,16 @@ TEST_F(StyleCommands, ChangeStyleToABadStyleFileChangesNothing) {
         EXPECT_EQ(DumpOf(out).fields, before.fields);
         EXPECT_NE(AddInLog().find("解析文件出错 ParseFormFile"), std::string::npos);
     }
-    // The built-in style's file missing from the product folder: the same, whatever the build
-    // ships.
-    fs::remove(ProductFolder() / "DefaultStyle" / "APA.els");
+    // The built-in style's file missing from the product folder: the same, and the box names
+    // the file it looked for.
+    const fs::path shipped = ProductFolder() / "DefaultStyle" / "APA.els";
+    fs::remove(shipped);
     const fs::path out = vemo::test::Root() / "no-apa.docx";
     HostRun r = Host({numbered.string(), "--press", "ChangeStyle", "--save", out.string(), "--quit"},
                      Click(layout.at(240)) + "key Down\nkey Down\nkey Return\n" + Click(layout.at(1)));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"转换样式|加载的样式文件错误。"});
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(),
+              std::vector<std::string>{"转换样式|加载的样式文件错误。\\n找不到样式文件：" + shipped.string()});
     EXPECT_EQ(DumpOf(out).fields, before.fields);
     EXPECT_EQ(Count(ToolLinesWith("#WordAddin|106", 5), "#WordAddin|106"), 5u);
 }
