@@ -295,6 +295,34 @@ void CSortListCtrl::AddRecordRows() {
     RowsChanged();
 }
 
+void CSortListCtrl::RowsChanged() {
+    m_keyIndexValid = false;
+    FitNumberColumn();
+}
+
+void CSortListCtrl::FitNumberColumn() {
+    if (!m_hWnd || m_rows.empty()) return;
+    auto first = std::find_if(m_listColumns.begin(), m_listColumns.end(),
+                              [](const auto& c) { return c->displayState == 1; });
+    if (first == m_listColumns.end()) return;
+    // The text of position 0 starts 20 pixels into the cell's content and ends 22 before the
+    // content's end (32 with the lock marker), as a row draws it. A column too narrow even for
+    // one digit (the lock marker's room taken) keeps the overhang a digit has in it.
+    HDC dc = GetDC(m_hWnd);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    const RECT box{0, 0, 1000, m_nRowHeight};
+    const int widest = MeasureText(dc, L"@50043", IntText(static_cast<long long>(m_rows.size())), box);
+    const int digit = MeasureText(dc, L"@50043", L"9", box);
+    SelectObject(dc, old);
+    ReleaseDC(m_hWnd, dc);
+    const int area = (*first)->width - 20 - 22 - (m_nListFlag ? 10 : 0);
+    if (widest > area && widest > digit) {
+        (*first)->width += widest - std::max(area, digit);
+        PlaceImportanceChooser();
+        Invalidate();
+    }
+}
+
 void CSortListCtrl::DeleteAllRows() {
     m_nEditRow = -1;
     EndImportanceEdit(false);

@@ -219,7 +219,10 @@ private:
     // an open chooser on one of them is cancelled, the focus, the chooser and the other
     // row indexes move with their records.
     void RemoveRows(const std::vector<int>& rows);
-    void RowsChanged() { m_keyIndexValid = false; }
+    void RowsChanged();
+    // Widens the row-number column (shown position 0) by what the highest row number needs
+    // beyond its text area, so that "10" and on are not cut to an ellipsis; never narrows it.
+    void FitNumberColumn();
     // The current key: what the owner was last told is focused; reported once per change.
     void ReportCurrent(const std::wstring& key, bool withClick);
     void OnContextMenu(int x, int y);

@@ -592,3 +592,42 @@ TEST_F(SortList, TheLastReadColumnShowsTheFilesAccessTimeForRecordsOfOtherFileTy
     EXPECT_EQ(shown[13], L':');
     EXPECT_EQ(list->CellText(2, 1), L"");
 }
+
+// The row numbers of a long list are drawn whole: the number column grows with the row count
+// (the program's file gives it 50 pixels, room for one digit), never shrinks below its width.
+TEST_F(SortList, TheNumberColumnGrowsUntilTheHighestRowNumberFits) {
+    Make();
+    const int configured = list->ListColumns().front()->width;
+    std::vector<std::shared_ptr<SLiteratureListInfo>> records;
+    for (int i = 0; i < 9; ++i) records.push_back(Rec(L"k" + std::to_wstring(i), L"T"));
+    list->RebuildRows(records, L"U");
+    EXPECT_EQ(list->ListColumns().front()->width, configured);
+    for (int i = 9; i < 120; ++i) records.push_back(Rec(L"k" + std::to_wstring(i), L"T"));
+    list->RebuildRows(records, L"U");
+    const int widened = list->ListColumns().front()->width;
+    EXPECT_GT(widened, configured);
+    // Row 10 on screen: the ink of its number spans the whole text "10", not an 8-pixel "…".
+    InvalidateRect(list->GetHWND(), nullptr, FALSE);
+    UpdateWindow(list->GetHWND());
+    HDC dc = GetDC(host);
+    HDC measure = GetDC(list->GetHWND());
+    HGDIOBJ old = SelectObject(measure, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE ten{};
+    GetTextExtentPoint32W(measure, L"10", 2, &ten);
+    SelectObject(measure, old);
+    ReleaseDC(list->GetHWND(), measure);
+    const int top = list->HeaderHeight() + 9 * list->RowHeight();
+    int lo = 10000, hi = -1;
+    for (int y = top; y < top + list->RowHeight(); ++y)
+        for (int x = 0; x < widened; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            if (GetRValue(c) < 120 && GetGValue(c) < 120 && GetBValue(c) < 120) lo = std::min(lo, x), hi = std::max(hi, x);
+        }
+    ReleaseDC(host, dc);
+    ASSERT_GE(hi, 0);
+    EXPECT_GE(hi - lo + 2, ten.cx);
+    // Fewer rows again keep the wider column.
+    records.resize(3);
+    list->RebuildRows(records, L"U");
+    EXPECT_EQ(list->ListColumns().front()->width, widened);
+}
