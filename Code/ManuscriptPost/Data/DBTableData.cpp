@@ -247,6 +247,15 @@ bool CDBTableData::EndTransaction() {
     return true;
 }
 
+void CDBTableData::AbandonTransaction() {
+    std::lock_guard<std::recursive_mutex> g(m_lock);
+    if (m_level <= 0) return;
+    m_level = 0;
+    m_db.Rollback();
+    Fill();
+    SigCommitted(0);
+}
+
 int CDBTableData::Insert(DBRowPtr row) {
     std::lock_guard<std::recursive_mutex> g(m_lock);
     if (!row || !m_db.IsOpen() || m_columns.empty()) return -1;

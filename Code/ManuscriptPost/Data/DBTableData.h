@@ -48,6 +48,7 @@ public:
     const std::string& TableId() const { return m_tableId; }
     const std::string& TableName() const { return m_tableName; }
     const std::string& LastError() const { return m_lastError; }
+    const std::string& DbPath() const { return m_dbPath; }
 
     bool Load();
     int Insert(DBRowPtr row);
@@ -57,6 +58,9 @@ public:
     bool BeginTransaction();
     // false when the commit failed (rolled back, memory read again from the file).
     bool EndTransaction();
+    // Ends every open level without committing: the file keeps what it had, the memory image
+    // is read again from it and SigCommitted(0) tells the views.
+    void AbandonTransaction();
     int TransactionLevel() const { return m_level; }
 
     DBCell& Data(const std::string& key, const std::string& column);

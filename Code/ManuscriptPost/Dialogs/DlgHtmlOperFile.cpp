@@ -1,9 +1,14 @@
 // The personal list's export file (".zyp"): a zip archive whose first member is the binary
 // description "Temp\_dbinfo.dec" of the journals (version 1, count, keys, the two table names,
 // then per key its catalogue row and its personal row), followed by their template files under
-// their paths relative to the product folder.
+// their paths relative to the product folder. An archive comes from other users: its import
+// judges the whole description in memory first, takes only the files the description names,
+// each into its own journal's folder, and changes the tables and the files all or not at all.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+
+#include <unistd.h>
 
 #include "Code/ManuscriptPost/Data/DBTableData.h"
 #include "Code/ManuscriptPost/Data/DataManager.h"
@@ -12,6 +17,7 @@
 #include "Code/ManuscriptPost/Dialogs/DlgHtmlOper.h"
 #include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
 #include "Code/ManuscriptPost/Dialogs/ImportQuestion.h"
+#include "Code/ManuscriptPost/Dialogs/JournalArchive.h"
 #include "Code/ManuscriptPost/Dialogs/SharedRoutines.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/Controls/FileDialog.h"
@@ -29,18 +35,10 @@ using vemo::text::WideToAnsi;
 
 namespace {
 
-// The description file at most: far beyond any list, small enough to read whole.
-constexpr uint64_t kMaxDescription = 256ull << 20;
-
 std::string DescriptionPath() {
     std::string path = GetProductDocumentsPathA() + "Temp\\_dbinfo.dec";
     NormalizePathSeparators(path);
     return path;
-}
-
-bool Exists(const std::string& ansiPath) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(vemo::platform::NativePath(AnsiToWide(ansiPath)), ec);
 }
 
 bool WriteU32(HANDLE file, uint32_t v) {
@@ -57,63 +55,6 @@ bool WriteText(HANDLE file, const std::string& text) {
                             written == text.size());
 }
 
-// The description read from memory: every length is checked against the bytes that remain
-// before anything is taken.
-class Reader {
-public:
-    explicit Reader(std::string bytes) : m_bytes(std::move(bytes)) {}
-    bool U32(uint32_t* v) {
-        if (m_bytes.size() - m_at < 4) return false;
-        const auto* p = reinterpret_cast<const unsigned char*>(m_bytes.data() + m_at);
-        *v = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-        m_at += 4;
-        return true;
-    }
-    bool Text(std::string* out) {
-        uint32_t len = 0;
-        if (!U32(&len) || len > m_bytes.size() - m_at) return false;
-        out->assign(m_bytes, m_at, len);
-        m_at += len;
-        return true;
-    }
-    // One row record: a count of columns, then name and value texts.
-    bool Row(std::map<std::string, DBCell>* row) {
-        uint32_t count = 0;
-        if (!U32(&count) || count > (m_bytes.size() - m_at) / 8) return false;
-        for (uint32_t i = 0; i < count; ++i) {
-            std::string name, value;
-            if (!Text(&name) || !Text(&value)) return false;
-            (*row)[name] = value.empty() ? CDBTableData::EmptyValue() : std::make_shared<std::string>(value);
-        }
-        return true;
-    }
-    size_t Remaining() const { return m_bytes.size() - m_at; }
-
-private:
-    std::string m_bytes;
-    size_t m_at = 0;
-};
-
-bool ReadWhole(const std::string& ansiPath, std::string* out, DWORD* error) {
-    HANDLE file = CreateFileW(AnsiToWide(ansiPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        *error = GetLastError();
-        return false;
-    }
-    LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file, &size) && static_cast<uint64_t>(size.QuadPart) <= kMaxDescription;
-    if (ok) {
-        out->resize(static_cast<size_t>(size.QuadPart));
-        DWORD read = 0;
-        ok = out->empty() || (ReadFile(file, out->data(), static_cast<DWORD>(out->size()), &read, nullptr) &&
-                              read == out->size());
-    }
-    *error = ok ? 0 : GetLastError();
-    CloseHandle(file);
-    return ok;
-}
-
 DBRowPtr RowFrom(const std::shared_ptr<CDBTableData>& table, const std::map<std::string, DBCell>& values) {
     DBRowPtr row = table->NewRow();
     for (const auto& [name, value] : values) {
@@ -121,11 +62,6 @@ DBRowPtr RowFrom(const std::shared_ptr<CDBTableData>& table, const std::map<std:
         if (at >= 0 && at < static_cast<int>(row->size())) (*row)[at] = value;
     }
     return row;
-}
-
-std::string Cell(const std::map<std::string, DBCell>& row, const char* name) {
-    auto it = row.find(name);
-    return it != row.end() && it->second ? *it->second : std::string();
 }
 
 }  // namespace
@@ -170,57 +106,158 @@ bool CDlgHtmlOper::ExportItem(const std::vector<std::string>& keys, const std::s
 
 // ---- import ----
 
-bool CDlgHtmlOper::ImportItem(const std::string& archive) {
-    if (!Exists(archive)) {
-        Info(L"文件路径不合法！");
-        return false;
+namespace {
+
+namespace fs = std::filesystem;
+using vemo::manuscript::JournalArchive;
+using vemo::manuscript::JournalDescription;
+
+// One journal of the file and what the import does with it.
+struct Planned {
+    enum Kind { kInsert, kUpdate, kKeep } kind = kKeep;
+    std::string key;  // the journal's key in the tables
+    JournalRow* catalogueRow = nullptr;
+    JournalRow* personalRow = nullptr;
+    std::vector<std::string> members;  // its files, relative to the product folder
+};
+
+// The files of one import: extracted below a folder of the product's Temp folder first, moved
+// into place once everything was extracted, put back as they were when the tables refuse the
+// rows. Whatever was not placed is removed with the stage (and Temp when the stage made it).
+class StagedFiles {
+public:
+    explicit StagedFiles(fs::path product) : m_product(std::move(product)) {}
+    ~StagedFiles() {
+        std::error_code ec;
+        if (!m_stage.empty()) fs::remove_all(m_stage, ec);
+        if (m_madeTemp) fs::remove(m_product / "Temp", ec);  // only when empty
     }
-    const std::string base = GetProductDocumentsPathA();
-    const std::string description = DescriptionPath();
-    // A description left by an earlier run must not pass for this archive's.
-    DeleteFileW(AnsiToWide(description).c_str());
-    CZipFile zip;
-    zip.SetPaths(archive, base);
-    if (!zip.UnZip(0)) {
-        Info(L"文件已经损坏！");
-        return false;
-    }
-    if (!Exists(description)) {
-        Info(L"文件格式错误，请选择正确的文件！");
-        return false;
-    }
-    std::string bytes;
-    DWORD error = 0;
-    if (!ReadWhole(description, &bytes, &error)) {
-        FILE_LOG(CXLOG_LEVEL_MESSAGE, L"CDlgHtmlOper::ImportItem", L"打开本地文件失败：%s，错误码：%d",
-                 AnsiToWide(description).c_str(), static_cast<int>(error));
-        Info(L"文件已经损坏！");
-        return false;
-    }
-    Reader in(std::move(bytes));
-    uint32_t version = 0, n = 0;
-    std::vector<std::string> keys;
-    std::string catalogueName, personalName;
-    // Every key takes at least its length and two row counts: a count beyond that is damage.
-    bool ok = in.U32(&version) && in.U32(&n) && n <= in.Remaining() / 12;
-    for (uint32_t i = 0; ok && i < n; ++i) {
-        keys.emplace_back();
-        ok = in.Text(&keys.back());
-    }
-    ok = ok && in.Text(&catalogueName) && in.Text(&personalName);
-    std::shared_ptr<CDBTableData> catalogue = ok && m_manager ? m_manager->GetNamedObject(catalogueName) : nullptr;
-    std::shared_ptr<CDBTableData> personal = ok && m_manager ? m_manager->GetNamedObject(personalName) : nullptr;
-    std::vector<std::pair<std::map<std::string, DBCell>, std::map<std::string, DBCell>>> rows(ok ? n : 0);
-    for (uint32_t i = 0; ok && i < n; ++i) ok = in.Row(&rows[i].first) && in.Row(&rows[i].second);
-    if (!ok || !catalogue || !personal) {
-        DeleteFileW(AnsiToWide(description).c_str());
-        Info(L"文件已经损坏！");
-        return false;
+    StagedFiles(const StagedFiles&) = delete;
+    StagedFiles& operator=(const StagedFiles&) = delete;
+
+    bool Extract(const JournalArchive& archive, const std::map<std::string, std::string>& chosen, std::string* why) {
+        std::error_code ec;
+        m_madeTemp = !fs::exists(m_product / "Temp", ec);
+        static std::atomic<unsigned> counter{0};
+        m_stage = m_product / "Temp" /
+                  ("import-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(m_stage, ec);
+        if (!fs::create_directories(m_stage / "new", ec)) {
+            *why = "cannot make " + m_stage.string() + ": " + ec.message();
+            return false;
+        }
+        for (const auto& [member, relative] : chosen) m_files.push_back(relative);
+        return archive.ExtractTo(chosen, m_stage / "new", why);
     }
 
+    // Every extracted file to its place; an existing file is moved aside first.
+    bool Place(std::string* why) {
+        std::error_code ec;
+        for (const std::string& relative : m_files) {
+            const fs::path from = m_stage / "new" / relative, to = m_product / relative;
+            if (!fs::exists(from, ec)) continue;  // not in the archive
+            MakeFolders(to.parent_path());
+            fs::path aside;
+            if (fs::exists(fs::symlink_status(to, ec))) {
+                aside = m_stage / "old" / relative;
+                fs::create_directories(aside.parent_path(), ec);
+                fs::rename(to, aside, ec);
+                if (ec) {
+                    *why = "cannot move " + to.string() + " aside: " + ec.message();
+                    return false;
+                }
+            }
+            m_placed.emplace_back(to, aside);
+            fs::rename(from, to, ec);
+            if (ec) {
+                *why = "cannot place " + to.string() + ": " + ec.message();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void Restore() {
+        std::error_code ec;
+        for (auto it = m_placed.rbegin(); it != m_placed.rend(); ++it) {
+            fs::remove(it->first, ec);
+            if (!it->second.empty()) fs::rename(it->second, it->first, ec);
+        }
+        m_placed.clear();
+        for (auto it = m_madeFolders.rbegin(); it != m_madeFolders.rend(); ++it) fs::remove(*it, ec);
+        m_madeFolders.clear();
+    }
+
+private:
+    void MakeFolders(const fs::path& folder) {
+        std::error_code ec;
+        std::vector<fs::path> missing;
+        for (fs::path f = folder; !f.empty() && f != m_product && !fs::exists(f, ec); f = f.parent_path())
+            missing.push_back(f);
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+            if (fs::create_directory(*it, ec)) m_madeFolders.push_back(*it);
+    }
+
+    fs::path m_product, m_stage;
+    bool m_madeTemp = false;
+    std::vector<std::string> m_files;
+    std::vector<std::pair<fs::path, fs::path>> m_placed;  // (place, the former file moved aside or empty)
+    std::vector<fs::path> m_madeFolders;
+};
+
+void LogImport(const std::string& archive, const std::string& why) {
+    FILE_LOG(CXLOG_LEVEL_ERROR, L"CDlgHtmlOper::ImportItem", L"导入被拒绝：%s：%s", AnsiToWide(archive).c_str(),
+             AnsiToWide(why).c_str());
+}
+
+// The journals' rows into one of the two tables (inside the level the caller holds open).
+bool ApplyRows(const std::vector<Planned>& plan, const std::shared_ptr<CDBTableData>& table, bool isCatalogue,
+               std::string* why) {
+    for (const Planned& p : plan) {
+        if (p.kind == Planned::kKeep) continue;
+        JournalRow& values = isCatalogue ? *p.catalogueRow : *p.personalRow;
+        values["p_id"] = std::make_shared<std::string>(p.key);
+        const bool insert = p.kind == Planned::kInsert || (!isCatalogue && table->GetRowIndex(p.key) < 0);
+        const bool ok = insert ? table->Insert(RowFrom(table, values)) >= 0 : table->Update(values, p.key) == 1;
+        if (!ok) {
+            *why = "journal " + p.key + " refused by " + table->TableId() + ": " + table->LastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CDlgHtmlOper::ImportItem(const std::string& archive) {
+    JournalArchive file;
+    switch (file.Open(archive)) {
+    case JournalArchive::Status::Ok: break;
+    case JournalArchive::Status::Missing: Info(L"文件路径不合法！"); return false;
+    case JournalArchive::Status::NoDescription:
+        LogImport(archive, file.Why());
+        Info(L"文件格式错误，请选择正确的文件！");
+        return false;
+    default:
+        LogImport(archive, file.Why());
+        Info(L"文件已经损坏！");
+        return false;
+    }
+    JournalDescription d;
+    const bool parsed = vemo::manuscript::ParseDescription(file.Description(), &d);
+    std::shared_ptr<CDBTableData> catalogue = parsed && m_manager ? m_manager->GetNamedObject(d.catalogueName) : nullptr;
+    std::shared_ptr<CDBTableData> personal = parsed && m_manager ? m_manager->GetNamedObject(d.personalName) : nullptr;
+    if (!parsed || !catalogue || !personal) {
+        LogImport(archive, parsed ? "unknown tables " + d.catalogueName + ", " + d.personalName : "damaged description");
+        Info(L"文件已经损坏！");
+        return false;
+    }
+    const uint32_t n = static_cast<uint32_t>(d.keys.size());
+
+    // What happens to each journal is settled before anything changes.
+    std::vector<Planned> plan(n);
     std::set<std::string> kept;
-    bool extracted;
-    if (catalogueName.find(":SDJ") != std::string::npos) {
+    if (d.catalogueName.find(":SDJ") != std::string::npos) {
         // Self-defined journals: merged by name.
         std::set<std::string> names;
         std::map<std::string, std::string> folderOf, keyOf;
@@ -230,18 +267,17 @@ bool CDlgHtmlOper::ImportItem(const std::string& archive) {
             folderOf[name] = "\\" + *personal->DataByColumnName(r, "p_ename") + "\\";
             keyOf[name] = *personal->DataByColumnName(r, "p_id");
         }
+        long long nextKey = static_cast<long long>(catalogue->m_nMaxKey) + 1;
         int always = 0;  // 1 replace all, 2 keep all
         const bool offerAll = n > 1 && names.size() != 1;
         for (uint32_t i = 0; i < n; ++i) {
-            auto& [catalogueRow, personalRow] = rows[i];
-            const std::string name = Cell(catalogueRow, "p_cname");
+            Planned& p = plan[i];
+            p.catalogueRow = &d.rows[i].first;
+            p.personalRow = &d.rows[i].second;
+            const std::string name = vemo::manuscript::CellText(*p.catalogueRow, "p_cname");
             if (!names.count(name)) {
-                const auto key = std::make_shared<std::string>(std::to_string(static_cast<long long>(catalogue->m_nMaxKey) + 1));
-                catalogueRow["p_id"] = personalRow["p_id"] = key;
-                // Both rows or neither (the two tables may share one file: no level is held
-                // open across them).
-                const bool first = catalogue->Insert(RowFrom(catalogue, catalogueRow)) >= 0;
-                if (first && personal->Insert(RowFrom(personal, personalRow)) < 0) catalogue->DeleteByKey(*key);
+                p.kind = Planned::kInsert;
+                p.key = std::to_string(nextKey++);
                 continue;
             }
             int answer = always == 1 ? kImportReplace : always == 2 ? kImportKeep : 0;
@@ -251,33 +287,100 @@ bool CDlgHtmlOper::ImportItem(const std::string& archive) {
                 if (answer == kImportKeepAll) always = 2;
             }
             if (answer == kImportReplace || answer == kImportReplaceAll) {
-                const auto key = std::make_shared<std::string>(keyOf[name]);
-                catalogueRow["p_id"] = personalRow["p_id"] = key;
-                catalogue->Update(catalogueRow, *key);
-                personal->Update(personalRow, *key);
+                p.kind = Planned::kUpdate;
+                p.key = keyOf[name];
             } else {
                 kept.insert(folderOf[name]);
             }
         }
-        extracted = zip.UnZip(kept) == 1;
     } else {
-        // Other lists: updated by key; a key the catalogue lacks stops the import there.
+        // Other lists: updated by key; a key the catalogue lacks refuses the whole file.
         for (uint32_t i = 0; i < n; ++i) {
-            auto& [catalogueRow, personalRow] = rows[i];
-            if (catalogue->GetRowIndex(keys[i]) < 0) {
-                DeleteFileW(AnsiToWide(description).c_str());
+            if (catalogue->GetRowIndex(d.keys[i]) < 0) {
+                LogImport(archive, "key " + d.keys[i] + " unknown to the catalogue");
                 Info(L"数据库不是最新数据，请先更新！");
                 return false;
             }
-            catalogue->Update(catalogueRow, keys[i]);
-            if (personal->GetRowIndex(keys[i]) >= 0) personal->Update(personalRow, keys[i]);
-            else personal->Insert(RowFrom(personal, personalRow));
+            plan[i] = Planned{Planned::kUpdate, d.keys[i], &d.rows[i].first, &d.rows[i].second, {}};
         }
-        extracted = zip.UnZip() == 1;
     }
-    DeleteFileW(AnsiToWide(description).c_str());
-    if (!extracted) {
+
+    // Each journal's files go to its own folder only: a folder of another journal of the list,
+    // or one the file gives two journals, refuses the file.
+    std::map<std::string, std::set<std::string>> localOwners;  // folder -> keys
+    for (int r = 0; r < catalogue->GetRowCount(); ++r) {
+        const std::string abbr = *catalogue->DataByColumnName(r, "p_ename");
+        if (!abbr.empty()) localOwners[abbr].insert(*catalogue->DataByColumnName(r, "p_id"));
+    }
+    std::map<std::string, std::string> claimed;  // folder -> key
+    std::map<std::string, std::string> chosen;   // member -> relative path
+    std::string why;
+    bool unsafe = false, taken = false;
+    for (Planned& p : plan) {
+        if (p.kind == Planned::kKeep) continue;
+        std::string abbr;
+        if (!vemo::manuscript::TemplateMembers(*p.catalogueRow, &p.members, &abbr, &why)) {
+            unsafe = true;
+            break;
+        }
+        if (p.members.empty()) continue;
+        auto owners = localOwners.find(abbr);
+        const bool foreign = owners != localOwners.end() && !owners->second.count(p.key);
+        auto claim = claimed.emplace(abbr, p.key);
+        if (foreign || claim.first->second != p.key) {
+            why = "journal folder " + abbr + " belongs to another journal";
+            taken = true;
+            break;
+        }
+        for (const std::string& m : p.members) chosen[m] = m;
+    }
+    if (unsafe || taken) {
+        LogImport(archive, why);
+        Info(unsafe ? L"文件中含有不安全的文件名，未导入任何记录！" : L"文件中的期刊文件夹属于别的期刊，未导入任何记录！");
+        return false;
+    }
+    for (size_t i = 1; i < file.Members().size(); ++i)
+        if (!chosen.count(file.Members()[i]))
+            FILE_LOG(CXLOG_LEVEL_MESSAGE, L"CDlgHtmlOper::ImportItem", L"文件未列出的条目未解压：%s",
+                     AnsiToWide(file.Members()[i]).c_str());
+
+    StagedFiles files(vemo::platform::NativePath(AnsiToWide(GetProductDocumentsPathA())));
+    if (!files.Extract(file, chosen, &why)) {
+        LogImport(archive, why);
         Info(L"文件已经损坏！");
+        return false;
+    }
+
+    // One transaction of each table for the whole file, the files placed before the commits
+    // and put back when one fails. Two tables in one file take their changes one after the
+    // other (each table has a connection of its own).
+    const bool oneFile = catalogue->DbPath() == personal->DbPath();
+    bool ok;
+    {
+        std::lock_guard<std::recursive_mutex> g(GetSharedCriticalSection());
+        ok = catalogue->BeginTransaction() && (oneFile || personal->BeginTransaction()) &&
+             ApplyRows(plan, catalogue, true, &why) && (oneFile || ApplyRows(plan, personal, false, &why)) &&
+             files.Place(&why);
+        if (ok && !oneFile && !personal->EndTransaction()) {
+            why = "commit: " + personal->LastError();
+            ok = false;
+        }
+        if (ok && !catalogue->EndTransaction()) {
+            why = "commit: " + catalogue->LastError();
+            ok = false;
+        }
+        if (ok && oneFile) {
+            ok = personal->BeginTransaction() && ApplyRows(plan, personal, false, &why) && personal->EndTransaction();
+            if (!ok) why += " (the catalogue rows are stored)";
+        }
+        if (!ok) {
+            files.Restore();
+            catalogue->AbandonTransaction();
+            personal->AbandonTransaction();
+        }
+    }
+    if (!ok) {
+        LogImport(archive, why);
         return false;
     }
     PostMessageText(L"\r\n成功导入 " + std::to_wstring(static_cast<long long>(n) - static_cast<long long>(kept.size())) +

@@ -543,12 +543,12 @@ TEST_F(ZypFiles, ACatalogueListWithAKeyTheCatalogueLacksIsRefused) {
     Edit("DB:detail:CAT", "update 50 p_cname=改过\n");
     Command({"ID_IMPOTR_ITEM"}, zyp);
     EXPECT_EQ(Sqlite(ProductDir() / "catalogue.db", "select p_cname from detail_cat order by p_id;"), "目录刊\n二刊\n");
-    // A key the catalogue lacks stops the import there.
+    // A key the catalogue lacks refuses the whole file: the known key keeps its row too.
     Edit("DB:detail:CAT", "update 50 p_cname=改过\ndelete 51\n");
     const std::string boxes = Command({"ID_IMPOTR_ITEM"}, zyp, {"IDOK", "IDOK"});
     EXPECT_NE(boxes.find("数据库不是最新数据，请先更新！"), std::string::npos) << boxes;
     EXPECT_NE(boxes.find("导入记录失败!"), std::string::npos) << boxes;
-    EXPECT_EQ(Sqlite(ProductDir() / "catalogue.db", "select p_cname from detail_cat order by p_id;"), "目录刊\n");
+    EXPECT_EQ(Sqlite(ProductDir() / "catalogue.db", "select p_cname from detail_cat order by p_id;"), "改过\n");
 }
 
 TEST_F(ZypFiles, DamagedCraftedAndSlippingFilesStoreNothing) {
@@ -580,10 +580,11 @@ TEST_F(ZypFiles, DamagedCraftedAndSlippingFilesStoreNothing) {
         EXPECT_NE(boxes.find("导入记录失败!"), std::string::npos) << c.name;
         EXPECT_EQ(Sqlite(ProductDir() / "sdjlocal.db", "select count(*) from local_sdj;"), "3\n") << c.name;
     }
-    // Members that would leave the product folder are refused; the rest is unpacked. A row with
-    // more columns than the table stores the columns the table has.
+    // Members that would leave the product folder are not the journal's files: left out. A row
+    // with more columns than the table stores the columns the table has.
     const std::string wide = U32(1) + U32(1) + Text("1") + names +
-                             Row({{"p_id", "1"}, {"p_cname", "新刊"}, {"p_ename", "N1"}, {"no_such", "x"}}) +
+                             Row({{"p_id", "1"}, {"p_cname", "新刊"}, {"p_ename", "N1"}, {"no_such", "x"},
+                                  {"p_com_template_c", "ok.dot"}}) +
                              Row({{"p_id", "1"}, {"p_cname", "新刊"}, {"p_ename", "N1"}, {"no_such", "x"}});
     WriteZip(zyp, {{"Temp/_dbinfo.dec", wide}, {"unzip/N1/C/ok.dot", "fine"}, {"../../escaped.txt", "out"},
                    {"unzip\\..\\..\\..\\escaped2.txt", "out"}, {"/tmp/escaped3.txt", "out"}});
@@ -597,6 +598,108 @@ TEST_F(ZypFiles, DamagedCraftedAndSlippingFilesStoreNothing) {
     EXPECT_GT(std::atoll(key.c_str()), 3) << key;
     EXPECT_EQ(Sqlite(ProductDir() / "sdj.db", "select p_cname from detail_sdj where p_id = '" + key.substr(0, key.size() - 1) + "';"),
               "新刊\n");
+}
+
+// Archives made to replace product files: every refused one leaves the product folder (tables,
+// pages, templates, Temp) byte for byte as it was, and says why.
+TEST_F(ZypFiles, AHostileArchiveChangesNothingAndAnAcceptedOneOnlyItsJournalsFiles) {
+    const std::string names = Text("DB:detail:SDJ") + Text("DB:local:SDJ");
+    auto one = [&](const std::string& ename, const std::string& files) {
+        const auto row = Row({{"p_id", "1"}, {"p_cname", "新刊"}, {"p_ename", ename}, {"p_com_template_c", files}});
+        return U32(1) + U32(1) + Text("1") + names + row + Row({{"p_id", "1"}, {"p_cname", "新刊"}, {"p_ename", ename}});
+    };
+    const std::string page = "投稿/我的投稿库.html";
+    // A member whose data does not match its checksum (a stored member with one byte changed).
+    const fs::path damaged = Root() / "damaged.zyp";
+    std::string noise(4000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    WriteZip(damaged, {{"Temp/_dbinfo.dec", one("N1", "a.dot")}, {"unzip/N1/C/a.dot", noise}});
+    {
+        std::string bytes = ReadFile(damaged);
+        const size_t at = bytes.find("unzip/N1/C/a.dot") + 40;  // inside the first member's data
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+        WriteFile(damaged, bytes);
+    }
+    struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> members;
+        const char* message;
+    } cases[] = {
+        {"config.xml first", {{"config.xml", "<hostile/>"}, {"Temp/_dbinfo.dec", one("N1", "")}},
+         "文件格式错误，请选择正确的文件！"},
+        {"the list page first", {{page, "hostile"}}, "文件格式错误，请选择正确的文件！"},
+        {"a folder that climbs", {{"Temp/_dbinfo.dec", one("..", "投稿/我的投稿库.html")}, {page, "hostile"}},
+         "文件中含有不安全的文件名，未导入任何记录！"},
+        {"an entry that climbs", {{"Temp/_dbinfo.dec", one("N1", "../../../config.xml")}, {"config.xml", "x"}},
+         "文件中含有不安全的文件名，未导入任何记录！"},
+        {"an absolute entry", {{"Temp/_dbinfo.dec", one("N1", "/etc/x")}}, "文件中含有不安全的文件名，未导入任何记录！"},
+        {"another journal's folder", {{"Temp/_dbinfo.dec", one("E2", "t.dot")}, {"unzip/E2/C/t.dot", "hostile"}},
+         "文件中的期刊文件夹属于别的期刊，未导入任何记录！"},
+        {"a damaged member", {}, "文件已经损坏！"},
+    };
+    // The product folder but its log files and the web-access program's process file.
+    auto product = [] {
+        auto tree = Tree(ProductDir());
+        for (auto it = tree.begin(); it != tree.end();)
+            it = it->first.rfind("Log/", 0) == 0 || it->first == "CloudGate.exe.ini" ? tree.erase(it) : std::next(it);
+        return tree;
+    };
+    // The names of the files that differ.
+    auto changed = [](const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : a)
+            if (!b.count(name) || b.at(name) != bytes) names.push_back(name);
+        for (const auto& [name, bytes] : b)
+            if (!a.count(name)) names.push_back(name);
+        return names;
+    };
+    const auto before = product();
+    const fs::path zyp = Root() / "hostile.zyp";
+    for (const auto& c : cases) {
+        fs::remove(zyp);
+        if (c.members.empty()) fs::copy_file(damaged, zyp);
+        else WriteZip(zyp, c.members);
+        const std::string boxes = Command({"ID_IMPOTR_ITEM"}, zyp, {"IDOK", "IDOK"});
+        EXPECT_NE(boxes.find(c.message), std::string::npos) << c.name << ": " << boxes;
+        EXPECT_NE(boxes.find("导入记录失败!"), std::string::npos) << c.name;
+        EXPECT_EQ(changed(product(), before), std::vector<std::string>{}) << c.name;
+        EXPECT_FALSE(fs::exists(ProductDir() / "Temp")) << c.name;
+    }
+    // Accepted: only the files its description names, in its own folder; the product files
+    // and the other journals' files it carries as well are left alone.
+    WriteZip(zyp, {{"Temp/_dbinfo.dec", one("N1", "a.dot|sub/b.dot")}, {"config.xml", "<hostile/>"}, {page, "hostile"},
+                   {"unzip/E2/C/t.dot", "hostile"}, {"unzip/N1/C/a.dot", "mine"}, {"unzip/N1/C/sub/b.dot", "mine too"},
+                   {"unzip/N1/ST/x.els", "not named"}});
+    EXPECT_NE(Command({"ID_IMPOTR_ITEM"}, zyp).find("成功导入 1 条记录！"), std::string::npos);
+    auto after = product();
+    EXPECT_EQ(after["unzip/N1/C/a.dot"], "mine");
+    EXPECT_EQ(after["unzip/N1/C/sub/b.dot"], "mine too");
+    for (const char* name : {"unzip/N1/C/a.dot", "unzip/N1/C/sub/b.dot", "sdj.db", "sdjlocal.db"}) after.erase(name);
+    auto unchanged = before;
+    for (const char* name : {"sdj.db", "sdjlocal.db"}) unchanged.erase(name);
+    EXPECT_EQ(changed(after, unchanged), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(ProductDir() / "Temp"));
+}
+
+// A thousand journals in one file: all in, in one transaction of each table.
+TEST_F(ZypFiles, AThousandJournalsComeInWhole) {
+    const int n = 1000;
+    std::string keys, rows;
+    std::vector<std::pair<std::string, std::string>> members{{"Temp/_dbinfo.dec", ""}};
+    for (int i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i + 1), name = "期刊" + k, ename = "J" + k;
+        keys += Text(k);
+        rows += Row({{"p_id", k}, {"p_cname", name}, {"p_ename", ename}, {"p_com_template_c", "t.dot"}}) +
+                Row({{"p_id", k}, {"p_cname", name}, {"p_ename", ename}});
+        members.emplace_back("unzip/" + ename + "/C/t.dot", "template " + k);
+    }
+    members[0].second = U32(1) + U32(n) + keys + Text("DB:detail:SDJ") + Text("DB:local:SDJ") + rows;
+    const fs::path zyp = Root() / "many.zyp";
+    WriteZip(zyp, members);
+    EXPECT_NE(Command({"ID_IMPOTR_ITEM"}, zyp).find("成功导入 1000 条记录！"), std::string::npos);
+    EXPECT_EQ(Sqlite(ProductDir() / "sdjlocal.db", "select count(*) from local_sdj;"), "1003\n");
+    EXPECT_EQ(Sqlite(ProductDir() / "sdj.db", "select count(*) from detail_sdj;"), "1003\n");
+    EXPECT_EQ(ReadFile(ProductDir() / "unzip" / "J1000" / "C" / "t.dot"), "template 1000");
 }
 
 }  // namespace
