@@ -4,10 +4,11 @@
 
 #include "Code/PaperKit/AssemblyConfig.h"
 #include "Code/PaperKit/UIFactoryHolder.h"
-#include "Common/Log/CxLog.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
+#include "Header/WebClipX64/IGatherNote.h"
+#include "Platform/Com/ClassTable.h"
 #include "Platform/Controls/AxHost.h"
 
 namespace paperkit {
@@ -19,31 +20,7 @@ std::wstring TakeText(BSTR b) {
     return s;
 }
 
-// Writes the save to the log in place of the browser clipper.
-class CClipperStandIn final : public IPageClipper {
-public:
-    HRESULT SaveWebPageFromIE(IHTMLDocument2* document, const std::wstring& unit, const std::wstring& folder) override {
-        if (!document) return E_POINTER;
-        BSTR url = nullptr, title = nullptr;
-        document->get_URL(&url);
-        document->get_title(&title);
-        CxLog::Instance().WriteFormat(L"AssemblyWebWnd", L"CClipperStandIn::SaveWebPageFromIE", 0, CXLOG_LEVEL_MESSAGE,
-                                L"SaveWebPageFromIE %s|%s|%s|%s", TakeText(url).c_str(), TakeText(title).c_str(),
-                                unit.c_str(), folder.c_str());
-        return S_OK;
-    }
-};
-
-IPageClipper* g_clipper = nullptr;
-
 }  // namespace
-
-IPageClipper& PageClipper() {
-    static CClipperStandIn standIn;
-    return g_clipper ? *g_clipper : standIn;
-}
-
-void SetPageClipper(IPageClipper* clipper) { g_clipper = clipper; }
 
 CAssemblyWebWnd::CAssemblyWebWnd() { AtlAxWinInit(); }
 
@@ -241,7 +218,16 @@ BOOL CAssemblyWebWnd::Show(BOOL show) {
 }
 
 int CAssemblyWebWnd::OnStripEvent() {
-    if (m_document) PageClipper().SaveWebPageFromIE(m_document, m_vunGuid, L"");
+    // The browser clipper saves the page: it hands it to the main program, or to JotPad when
+    // none runs. Without the clipper, or when its call fails, the event is consumed all the same.
+    if (!m_document) return 1;
+    IGatherNoteX64* clipper = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_GatherNoteX64, nullptr, CLSCTX_ALL, IID_IGatherNoteX64,
+                                   reinterpret_cast<void**>(&clipper))) &&
+        clipper) {
+        clipper->SaveWebPageFromIE(m_document);
+        clipper->Release();
+    }
     return 1;
 }
 

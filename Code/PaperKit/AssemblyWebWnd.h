@@ -35,18 +35,6 @@
 
 namespace paperkit {
 
-// Where the assembly page saves a shown page as a literature record: the browser clipper's
-// SaveWebPageFromIE once it is part of the system; until then a stand-in that writes the call
-// (address, title, unit, folder) to the log.
-class IPageClipper {
-public:
-    virtual ~IPageClipper() = default;
-    virtual HRESULT SaveWebPageFromIE(IHTMLDocument2* document, const std::wstring& unit, const std::wstring& folder) = 0;
-};
-// The clipper of the process (the stand-in unless one was set); set nullptr for the stand-in.
-IPageClipper& PageClipper();
-void SetPageClipper(IPageClipper* clipper);
-
 class CAssemblyWebWnd : public IAssemblyWnd, public CWindowImpl<CAssemblyWebWnd> {
 public:
     DECLARE_WND_SUPERCLASS(L"CAssemblyWebWnd", L"AtlAxWin140")

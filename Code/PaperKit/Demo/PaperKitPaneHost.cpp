@@ -36,8 +36,8 @@
 // user id --uid as the main program's sign-in leaves it: once the configuration thread ended
 // (at most 15 s) the record is given, the page waited for (at most 30 s), then the script
 // runs. Its --dump: "navigated ADDRESS", "title TEXT", "hidden id ID" / "hidden class NAME" per
-// element hidden, "save ADDRESS TITLE UNIT" per call of the page clipper, "loads N" (the
-// configurations handed over).
+// element hidden and "loads N" (the configurations handed over). The strip's save goes to the
+// browser clipper; --child-script FILE is the UI script of the programs it starts (JotPad).
 // `parse-link` prints the detail link's keys as "DATABASE FILENAME" (tab-separated) or "none".
 // `push-line` prints the lines of one push record (a JSON object, members named as those of
 // SPushLiterature: sTitle, sAuthor, ...; nDownTimes and nCiteTimes whole numbers or texts,
@@ -113,7 +113,7 @@ struct SArgs {
     std::vector<std::string> literature;
     int pauseCycles = 0, waitPush = 0, kind = -1;
     std::vector<int> check;
-    std::string import, now, uid;
+    std::string import, now, uid, childScript;
     bool dump = false, stay = false;
 };
 
@@ -129,7 +129,7 @@ int Usage() {
                  "       paperkit-pane trel --user NAME --unit GUID --literature GUID --kind N\n"
                  "                     [--check ROW[,ROW...]] [--import ROW|checked]\n"
                  "       paperkit-pane replies --user NAME --unit GUID --literature GUID\n"
-                 "       paperkit-pane assembly --user NAME --unit GUID --literature GUID [--uid ID]\n"
+                 "       paperkit-pane assembly --user NAME --unit GUID --literature GUID [--uid ID] [--child-script FILE]\n"
                  "       paperkit-pane parse-link LINK\n"
                  "       paperkit-pane push-line KIND FILE.json\n"
                  "       flags: [--snap FILE.png] [--dump] [--stay] [--size WxH]\n");
@@ -148,6 +148,7 @@ bool Parse(int argc, char** argv, SArgs& a) {
         else if (arg == "--candidates" && more) a.candidates = argv[++i];
         else if (arg == "--snap" && more) a.snap = argv[++i];
         else if (arg == "--uid" && more) a.uid = argv[++i];
+        else if (arg == "--child-script" && more) a.childScript = argv[++i];
         else if (arg == "--literature" && more) {
             std::istringstream in(argv[++i]);
             for (std::string g; std::getline(in, g, ',');)
@@ -523,28 +524,9 @@ int RunReplies(const SArgs& a) {
     return status;
 }
 
-// The page clipper of the host: the calls, printed with the dump.
-class CRecordingClipper final : public paperkit::IPageClipper {
-public:
-    HRESULT SaveWebPageFromIE(IHTMLDocument2* document, const std::wstring& unit, const std::wstring&) override {
-        BSTR url = nullptr, title = nullptr;
-        if (document) {
-            document->get_URL(&url);
-            document->get_title(&title);
-        }
-        calls.push_back(U(url ? url : L"") + "\t" + U(title ? title : L"") + "\t" + U(unit));
-        SysFreeString(url);
-        SysFreeString(title);
-        return S_OK;
-    }
-    std::vector<std::string> calls;
-};
-
 int RunAssembly(const SArgs& a) {
     HWND top = MakeTop(L"机构知识");
     if (!a.uid.empty()) ZySysUser::Instance().SetUserId(W(a.uid));
-    CRecordingClipper clipper;
-    paperkit::SetPageClipper(&clipper);
     auto store = paperkit::CUIFactoryHolder::Instance().AssemblyStore();
     const int attempts = store->Attempts();
     std::shared_ptr<IAssemblyWnd> pane = IAssemblyWnd::NewObj();
@@ -559,16 +541,18 @@ int RunAssembly(const SArgs& a) {
     const UINT_PTR timer = SetTimer(nullptr, 0, 20, nullptr);
     ServeUntil([&] { return web->CompletedPages() > 0 || static_cast<int>(end - GetTickCount()) <= 0; });
     KillTimer(nullptr, timer);
+    // The programs the strip's save starts (JotPad, when no main program runs) replay the
+    // child script; this program's own script is read when its window shows.
+    ShowWindow(top, SW_SHOW);
+    if (!a.childScript.empty()) setenv("VEMO_UI_SCRIPT", a.childScript.c_str(), 1);
     const int status = ShowAndServe(top, a, [&] {
         std::fprintf(Out(), "navigated\t%s\n", U(web->NavigatedAddress()).c_str());
         std::fprintf(Out(), "title\t%s\n", U(web->PageTitle()).c_str());
         for (const auto& h : web->Hidden()) std::fprintf(Out(), "hidden\t%s\n", U(h).c_str());
-        for (const auto& c : clipper.calls) std::fprintf(Out(), "save\t%s\n", c.c_str());
         std::fprintf(Out(), "loads\t%d\n", store->Loads());
     });
     if (IsWindow(top)) DestroyWindow(top);
     pane.reset();
-    paperkit::SetPageClipper(nullptr);
     return status;
 }
 

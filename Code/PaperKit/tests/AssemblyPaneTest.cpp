@@ -12,6 +12,8 @@
 #include "Platform/System/Path.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
+#include "tests/harness/RecordVaultProcess.h"
+#include "tests/support/MessageBoxLog.h"
 #include "tests/webservice/LoopbackHttpServer.h"
 
 using namespace paperkit_test;
@@ -173,17 +175,43 @@ TEST_F(AssemblyPane, ThePageOfTheRecordWithoutItsHiddenElements) {
     EXPECT_GT(strip, 100) << "the strip with its save button";
 }
 
-TEST_F(AssemblyPane, SavingHandsThePageToTheClipperOnce) {
+// The strip's "保存" with the browser clipper registered as a fresh root gets it and no main
+// program running: the clipper starts JotPad, whose save-page dialog (preset with the page,
+// the whole page chosen) files it in the unit's folder; the record is the data server's, and
+// its page lies below the sync folder.
+TEST_F(AssemblyPane, SavingFromTheStripStoresTheRecordWithItsPageInTheUnit) {
+    std::string installed;
+    ASSERT_TRUE(vemo::test::InstallRoot(&installed)) << installed;
     StartServer();
     WriteSite(Config());
+    // The save-page dialog (template 229 at 7/4 pixels a unit): the unit opened, its folder
+    // chosen, "确定".
+    const auto at = [](int x, int y) { return "click " + std::to_string(x * 7 / 4) + " " + std::to_string(y * 7 / 4) + "\n"; };
+    const fs::path child = vemo::test::Root() / "jotpad-script.txt";
+    vemo::test::WriteFile(child, at(22, 114) + at(60, 125) + at(225, 221));
     int status = -1;
-    const std::string out = Host(withKid, {}, &status, "click 15 34\nclick 300 200 right\n");
+    const std::string out =
+        Host(withKid, {"--child-script", child.string()}, &status, "click 15 34\nclick 300 200 right\n");
     ASSERT_EQ(status, 0) << out;
-    const auto saves = Items(out, "save");
-    ASSERT_EQ(saves.size(), 1u) << out;
-    EXPECT_EQ(saves[0][1], "http://127.0.0.1:" + port + "/Assembly/Detail.aspx?kid=K%201%2F%CE%B1&uid=u%202%26");
-    EXPECT_EQ(saves[0][2], "机构知识页");
-    EXPECT_EQ(saves[0][3], unit);
+    const std::wstring u = W(unit), folder = W(Folder(0, 0)), user = W(kUser);
+    RecordList<SLiteratureInfo> filed;
+    const auto saved = [&] {
+        filed.clear();
+        if (ISwitchboard::Instance().GetLiteratureOfCategory(filed, u, user, folder, -1, -1) != 0) return false;
+        // JotPad has ended once the dialog is done.
+        return std::any_of(filed.begin(), filed.end(), [](const auto& r) { return r->sStyle == L"6"; }) &&
+               vemo::test::ProgramsOfRoot("JotPad").empty();
+    };
+    ASSERT_TRUE(recordvault_test::WaitUntil(std::chrono::seconds(60), saved)) << vemo::test::ReadFile(vemo::test::Root() / "messagebox.log");
+    std::shared_ptr<SLiteratureInfo> page;
+    for (const auto& r : filed)
+        if (r->sStyle == L"6") page = r;
+    EXPECT_EQ(page->sTitle, L"机构知识页");
+    EXPECT_EQ(page->sLink, W("http://127.0.0.1:" + port + "/Assembly/Detail.aspx?kid=K%201%2F%CE%B1&uid=u%202%26"));
+    const fs::path file = vemo::platform::NativePath(page->sPath);
+    ASSERT_TRUE(fs::exists(file)) << file;
+    EXPECT_NE(vemo::test::ReadFile(file).find("保留的正文"), std::string::npos);
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{});
     StopServer();
 }
 
