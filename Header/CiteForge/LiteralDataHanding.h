@@ -31,7 +31,12 @@
 // and given name are joined by ", " when the style asks for a comma (name_separtor_name, for
 // pinyin names that of the pinyin rule's full_name); initials with points are
 // spaced ("A. S.", a hyphenated "Jean-Paul" gives "J.-P."), initials with spaces carry no
-// trailing blank; a name of several words without a comma names a body and is written as typed.
+// trailing blank; a name of several words without a comma names a body and is written as typed;
+// particles typed in lower case before the rest of a family name stay so ("van der Berg"); in a
+// Chinese record a name in Latin letters takes the pinyin rule only when it is pinyin
+// (PinyinName.h), a Western name the rule of Western names. A DOI is written only when it has
+// the form of one ("10." ...); pages that are article numbers ("e0815") are written as they
+// stand; a date of only a year, or a year and a month ("2014//"), is written without a day.
 // A first edition is not written. Missing necessary authors of a list whose ref_List_author is
 // MIT_FULL_TITLE_REPLACE are replaced by the title, which then is not written a second time. A
 // necessary "Year" that is missing takes the list's
@@ -49,7 +54,9 @@
 // fields below are not made (they are keys like any other) and trailing blanks stay.
 //
 // The word-processor add-in's entry points (below) follow the older output too, with these
-// differences: the name rules come from InitCitationNameRules / InitRefListNameRules, the
+// differences: names are written by the current rules above (the name rules come from
+// InitCitationNameRules / InitRefListNameRules), members are shown as in the current output
+// (no entry starts with the stop of an empty first field), the
 // initials of a list with points lose the points after the last name and those with spaces
 // the blanks after every name (the template's punctuation follows them), a required field
 // whose rule gives empty text takes the missing-field text (not only an empty field), the
@@ -216,8 +223,12 @@ private:
     void FormatEditorList(const std::wstring& editors, std::wstring& out, int pinyinChoice);
     void ComputeLegacyVisibility(const LiteralFieldMap& formatted, const literalstyle::EditGroup& group,
                                  std::vector<int>& visible) const;
+    void ComputeCurrentVisibility(const LiteralFieldMap& formatted, const literalstyle::EditGroup& group,
+                                  std::vector<int>& visible) const;
     // The add-in's rules: the older output with the differences listed above.
     void UseAddinRules() { m_bLegacyAssembly = m_bAddIn = true; }
+    // The older name rules: those of the legacy output (the add-in uses the current ones).
+    bool LegacyNames() const { return m_bLegacyAssembly && !m_bAddIn; }
     // The name rules of the reference lists (the pinyin rule, "en" and "zh-CHS" entries).
     void LoadRefListNameRules();
     void SetEnglishNameRule(const literalstyle::NameFormat& name);

@@ -168,15 +168,8 @@ def ref_list(language, date, author, edition, names, name, templates, editors=No
 
 
 def in_text(language, replace):
-    return (f'author_year_in_text {{ language: "{language}" citation_author {{ type: MIT_REPLACE_TEXT value: "{replace}" }} '
-            f'citation_name {{ separator_author_year: ", " citation_name {{ show_all_authors: false '
-            f'separator_author: ", " separator_last_author: " & " author_all_limit: 2 author_party_limit: 1 '
-            f'author_replace: " et al." author_name {{ {name_format(False, True, False, "FNSF_KEEPOLD", "WSF_KEEPOLD")} }} }} }} }}')
-
-
-def gb_in_text(language, replace):
-    """In-text citations of the national standard's author-year system: family names only,
-    as written; two names joined by " & ", three or more the first and " et al."."""
+    """In-text citations of an author-year system: family names only, as written; two names
+    joined by " & ", three or more the first and " et al."."""
     return (f'author_year_in_text {{ language: "{language}" citation_author {{ type: MIT_REPLACE_TEXT value: "{replace}" }} '
             f'citation_name {{ separator_author_year: ", " citation_name {{ show_all_authors: false '
             f'separator_author: ", " separator_last_author: " & " author_all_limit: 2 author_party_limit: 1 '
@@ -245,7 +238,7 @@ write('gb7714-2005.textproto', style(
         ref_list('en', 'DFH_YEAR_MONTH_DAY', 'Anon', 'EF_ENGLISH_EDITION',
                  (False, 3, 3, ', et al', ', ', ', ', 'AO_REPLACE_REST'), GB_WESTERN,
                  [('template_order', NUMERIC), ('template_author_year', gb_author_year(NUMERIC))]),
-    ], [gb_in_text('zh-CHS', '佚名'), gb_in_text('en', 'Anon')]))
+    ], [in_text('zh-CHS', '佚名'), in_text('en', 'Anon')]))
 
 # The system's own numeric style: the national standard's entries with every author, the last
 # two English names joined by "and", Western and pinyin names as "Smith J R", editions

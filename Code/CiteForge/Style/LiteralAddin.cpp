@@ -51,6 +51,7 @@ void CLiteralDataHanding::LoadPinyinRule(bool referenceList) {
     const auto& name = rule.full_name();
     m_nPyOnlyFamilyName = name.only_family_name() ? 1 : 0;
     m_nPyFamilyNameFirst = name.family_name_first() ? 1 : 0;
+    m_nPyNameSeparator = name.name_separtor_name() ? 1 : 0;
     m_nPyLastNameFormat = name.lastname_format();
     m_nPyFirstNameFormat = name.firstname_format();
 }
@@ -242,7 +243,9 @@ bool CLiteralDataHanding::FormatReferenceText(LiteralFieldMap& record, std::wstr
 
 std::vector<int> CLiteralDataHanding::SelectTemplateMembers(const EditGroup* group, const LiteralFieldMap& fields) const {
     std::vector<int> shown;
-    if (group) ComputeLegacyVisibility(fields, *group, shown);
+    // The punctuation of fields that are not written goes with them as in the reference lists
+    // of the bibliography tool ("Nature, e0815", never "Naturee0815").
+    if (group) ComputeCurrentVisibility(fields, *group, shown);
     return shown;
 }
 
@@ -266,6 +269,11 @@ std::wstring CLiteralDataHanding::MissingItemText(int kind) const {
 void CLiteralDataHanding::FormatPageScope(const std::wstring& pages, std::wstring& out) const {
     out.clear();
     if (pages.empty() || !m_pRefList || !m_pStyle) return;
+    {
+        // Article numbers ("e0815") are pages as they stand, not page 0.
+        std::wstring separator = StyleText(m_pStyle->common_rule().page_num_separator());
+        if (detail::ArticleNumberPages(pages, separator.empty() ? std::wstring(L" ") : separator, out)) return;
+    }
     struct Range {
         int first;
         int last;

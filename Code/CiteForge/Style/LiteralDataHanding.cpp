@@ -25,6 +25,9 @@ using detail::Trim;
 using detail::Upper;
 using detail::IsBlank;
 using detail::LeadingInt;
+using detail::ArticleNumberPages;
+using detail::DoiText;
+using detail::PartialDate;
 
 namespace {
 
@@ -335,6 +338,7 @@ namespace {
 
 constexpr int kPublisherRule = 0, kCityRule = 1, kTitleRule = 3, kJournalRule = 4;
 constexpr int kYearPosition = 7;
+constexpr int kDoiPosition = 0;
 
 }  // namespace
 
@@ -412,6 +416,11 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
             switch (rule->kind) {
             case FieldRule::kCopy:
                 value = field.empty() ? missing : field;
+                // A DOI is printed only when it is one (a key made up for a record is not).
+                if (rule->position == kDoiPosition && !field.empty() && !LegacyNames()) {
+                    value = DoiText(field);
+                    if (value.empty()) value = missing;
+                }
                 if (field.empty() && necessary && rule->position == kYearPosition) {
                     const std::wstring year = MissingYear();
                     if (!year.empty()) value = year;
@@ -539,10 +548,14 @@ int SeparatorStrength(const std::wstring& trimmed) { return trimmed == L"." ? 3 
 
 void CLiteralDataHanding::ComputeVisibility(const LiteralFieldMap& formatted, const EditGroup& group,
                                             std::vector<int>& visible) const {
-    if (m_bLegacyAssembly) {
+    if (m_bLegacyAssembly)
         ComputeLegacyVisibility(formatted, group, visible);
-        return;
-    }
+    else
+        ComputeCurrentVisibility(formatted, group, visible);
+}
+
+void CLiteralDataHanding::ComputeCurrentVisibility(const LiteralFieldMap& formatted, const EditGroup& group,
+                                                   std::vector<int>& visible) const {
     using K = MemberKind;
     const int n = group.member_size();
     visible.assign(n, 1);
@@ -663,16 +676,8 @@ std::wstring CLiteralDataHanding::MissingYear() const {
 
 bool CLiteralDataHanding::DerivedField(const std::wstring& key, const LiteralFieldMap& fields, std::wstring& value) {
     if (key == L"Link") {
-        std::wstring doi = Trim(Find(fields, L"DOI"));
-        static const wchar_t* const kDoiPrefixes[] = {L"https://doi.org/", L"http://doi.org/", L"https://dx.doi.org/",
-                                                      L"http://dx.doi.org/", L"doi:"};
-        for (const wchar_t* prefix : kDoiPrefixes) {
-            const size_t len = std::wcslen(prefix);
-            if (doi.size() >= len && EqualsNoCase(std::wstring_view(doi).substr(0, len), prefix)) {
-                doi = Trim(doi.substr(len));
-                break;
-            }
-        }
+        // Only a DOI is made a link: a key made up for a record without one is no DOI.
+        const std::wstring doi = DoiText(Find(fields, L"DOI"));
         value = doi.empty() ? Trim(Find(fields, L"Url")) : L"https://doi.org/" + doi;
         return true;
     }
@@ -802,6 +807,22 @@ void CLiteralDataHanding::ApplyStyleSpellRule(int kind, const std::wstring& text
 void CLiteralDataHanding::FormatDate(const std::wstring& date, std::wstring& out) const {
     out.clear();
     if (!m_pRefList) return;
+    int year = 0, month = 0;
+    if (!LegacyNames() && PartialDate(date, year, month)) {
+        // A year, or a year and a month: written without the parts the date does not have.
+        std::wstring monthName;
+        EnglishMonthName(month, monthName);
+        switch (m_pRefList->data_foramt()) {
+        case literalstyle::DFH_YEAR_MONTH_DAY: out = month ? FormatW(L"%4d-%02d", year, month) : FormatW(L"%4d", year); break;
+        case literalstyle::DFH_YEAR_SIGNMONTH_SIGNDAY: out = month ? FormatW(L"%4d-%d", year, month) : FormatW(L"%4d", year); break;
+        case literalstyle::DFH_YEAR_COMMA_MONTH_DAY:
+            if (!m_bAddIn) out = month ? FormatW(L"%d, %s", year, monthName.c_str()) : FormatW(L"%d", year);
+            break;
+        case literalstyle::DFH_MONTH_DAY_YEAR: out = month ? FormatW(L"%s %d", monthName.c_str(), year) : FormatW(L"%d", year); break;
+        default: break;
+        }
+        return;
+    }
     DATE parsed = 0;
     SYSTEMTIME st{};
     if (VarDateFromStr(date.c_str(), LOCALE_USER_DEFAULT, 0, &parsed) != S_OK || !VariantTimeToSystemTime(parsed, &st))
@@ -850,6 +871,10 @@ void CLiteralDataHanding::FormatPageRange(const std::wstring& pages, std::wstrin
         return;
     }
     if (!m_pRefList) return;
+    if (!LegacyNames()) {
+        std::wstring separator = StyleText(m_pStyle->common_rule().page_num_separator());
+        if (ArticleNumberPages(pages, separator.empty() ? std::wstring(L" ") : separator, out)) return;
+    }
     struct Part {
         int first;
         int last;

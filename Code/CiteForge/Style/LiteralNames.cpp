@@ -6,6 +6,7 @@
 #include "Code/CiteForge/Style/FieldTables.h"
 #include "Code/CiteForge/Style/FormatterText.h"
 #include "Code/CiteForge/Style/LiteralDataHanding.h"
+#include "Code/CiteForge/Style/PinyinName.h"
 #include "Code/CiteForge/Style/StyleText.h"
 #include "Code/CiteForge/Style/literalstyle.pb.h"
 #include "Platform/Text/Format.h"
@@ -33,13 +34,32 @@ bool HasLower(const std::wstring& s) {
 
 bool StartsNamePart(wchar_t c) { return c == L'\'' || c == 0x2019 || c == L'-' || c == 0x2010; }
 
+// The particles of family names that stay in lower case where they were typed so and more of
+// the name follows ("van der Berg", "de la Cruz", "von Neumann").
+bool IsLowerParticle(const std::wstring& word) {
+    static const wchar_t* const kParticles[] = {L"van", L"von", L"der", L"den", L"de", L"del", L"della", L"di",
+                                                L"da", L"du", L"des", L"la", L"le", L"ten", L"ter", L"dos",
+                                                L"das", L"do", L"zu", L"af"};
+    for (const wchar_t* p : kParticles) {
+        if (word == p) return true;
+    }
+    return false;
+}
+
 // A family name capitalised word by word: a capital at the start of every word and after every
 // apostrophe or hyphen ("o'brien" -> "O'Brien", "WILLIAMS-ELLIS" -> "Williams-Ellis"); the
 // other letters of a word typed in one case go to lower case, those of a word typed in mixed
 // case stay as typed ("McDonald").
 std::wstring CapitalizeFamilyName(const std::wstring& name) {
     std::wstring out;
-    for (const std::wstring& word : Split(name, L' ')) {
+    const std::vector<std::wstring> words = Split(name, L' ');
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::wstring& word = words[i];
+        if (i + 1 < words.size() && IsLowerParticle(word)) {
+            if (!out.empty()) out += L' ';
+            out += word;
+            continue;
+        }
         std::wstring w = (HasUpper(word) && HasLower(word)) ? word : Lower(word);
         bool start = true;
         for (auto& c : w) {
@@ -219,25 +239,28 @@ std::wstring CLiteralDataHanding::FormatWesternName(const std::wstring& name, in
     std::wstring family = Trim(name.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
     std::wstring given = comma == std::wstring::npos ? std::wstring() : Trim(name.substr(comma + 1));
     // Several words without a comma name a body ("World Health Organization"): written as typed.
-    if (!m_bLegacyAssembly && comma == std::wstring::npos && family.find(L' ') != std::wstring::npos) return family;
+    if (!LegacyNames() && comma == std::wstring::npos && family.find(L' ') != std::wstring::npos) return family;
+    // A name is formatted by its own script: in a Chinese record only a name in pinyin takes the
+    // pinyin rule, a Western name ("Garcia, James") the rule of Western names.
+    if (pinyinChoice && !LegacyNames() && !IsPinyinName(family, given)) pinyinChoice = 0;
     family = FormatFamilyName(family, pinyinChoice);
     given = FormatGivenName(given, pinyinChoice);
     if (pinyinChoice) {
         if (m_nPyOnlyFamilyName || given.empty()) return family;
-        const wchar_t* separator = (!m_bLegacyAssembly && m_nPyNameSeparator) ? L", " : L" ";
+        const wchar_t* separator = (!LegacyNames() && m_nPyNameSeparator) ? L", " : L" ";
         return m_nPyFamilyNameFirst ? FormatW(L"%s%s%s", family.c_str(), separator, given.c_str())
                                     : FormatW(L"%s %s", given.c_str(), family.c_str());
     }
     if (m_nEnOnlyFamilyName || given.empty()) return family;
-    const wchar_t* separator = m_nEnNameSeparator ? (m_bLegacyAssembly ? L"," : L", ") : L" ";
+    const wchar_t* separator = m_nEnNameSeparator ? (LegacyNames() ? L"," : L", ") : L" ";
     if (m_nEnFamilyNameFirst) return FormatW(L"%s%s%s", family.c_str(), separator, given.c_str());
     // Given name first needs no comma.
-    return FormatW(L"%s%s%s", given.c_str(), m_bLegacyAssembly ? separator : L" ", family.c_str());
+    return FormatW(L"%s%s%s", given.c_str(), LegacyNames() ? separator : L" ", family.c_str());
 }
 
 std::wstring CLiteralDataHanding::FormatFamilyName(const std::wstring& familyName, int pinyinChoice) const {
     const int format = pinyinChoice ? m_nPyLastNameFormat : m_nEnLastNameFormat;
-    if (!m_bLegacyAssembly && format == literalstyle::WSF_WORDS_FIRST_LETTER_CAP) return CapitalizeFamilyName(familyName);
+    if (!LegacyNames() && format == literalstyle::WSF_WORDS_FIRST_LETTER_CAP) return CapitalizeFamilyName(familyName);
     std::wstring out = familyName;
     ApplyWestSpellFormat(format, familyName, out);
     return out;
@@ -249,9 +272,21 @@ std::wstring CLiteralDataHanding::FormatGivenName(const std::wstring& givenName,
     const int form = pinyinChoice ? m_nPyFirstNameFormat : m_nEnFirstNameFormat;
     const bool initials = form == literalstyle::FNSF_FIRST_CAP || form == literalstyle::FNSF_CAP_POINT ||
                           form == literalstyle::FNSF_CAP_SPACE;
-    if (initials && !m_bLegacyAssembly) {
-        // Initials are final: their spacing is not the pinyin syllables' below.
-        return SpacedInitials(givenName, form);
+    if (initials && !LegacyNames()) {
+        // Initials are final: their spacing is not the pinyin syllables' below, except that a
+        // pinyin rule's separator joins the initials of a given name's syllables ("S-F").
+        std::wstring spaced = SpacedInitials(givenName, form);
+        if (pinyinChoice && m_nPySeparatorExists && form == literalstyle::FNSF_CAP_SPACE) {
+            std::wstring joined;
+            for (wchar_t c : spaced) {
+                if (c == L' ')
+                    joined += m_strPySeparator;
+                else
+                    joined += c;
+            }
+            spaced = std::move(joined);
+        }
+        return spaced;
     }
     switch (form) {
     case literalstyle::FNSF_FIRST_CAP: given = MakeInitials(givenName, L""); break;

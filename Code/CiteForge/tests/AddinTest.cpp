@@ -201,7 +201,8 @@ TEST_F(AddinCli, NamesInReferenceLists) {
         {plain, "en", " smith , john ;;", "Smith J"},
         {plain, "zh-CHS", "张三;欧阳修;王五;赵六", "张 三, 欧阳修, 王 五, 等"},
         {plain, "en", "张三", "张 三"},  // the "zh-CHS" entry's rule, whatever the language
-        {points, "en", "smith,  john;doe, jane ann", "Smith,J., Doe,J.A"},
+        // Family and given name joined by a comma and a space, initials with points spaced.
+        {points, "en", "smith,  john;doe, jane ann", "Smith, J., Doe, J. A"},
         {spaced, "en", "Smith, John Ronald;Doe, Jane", "SMITH J R, DOE J"},
         // Pinyin names of Chinese records: the pinyin rule with its separator.
         {spaced, "zh-CHS", "Zhang, San Feng", "Zhang S-F"},
@@ -409,10 +410,12 @@ TEST_F(AddinCli, MemberSelection) {
          R"({"Authors":"A","Title":"T","Type":"J","Press":"P","Year":"2001"})", "1111111100111"},
         {{"Authors", "'.'", "Title", "'['", "Type", "']'", "'.'", "Press", "':'", "City", "','", "Year", "'.'"},
          R"({"Authors":"A","Title":"T","Press":"P","City":"C","Year":"2001"})", "1110001111111"},
-        // The first field empty: the stop after it stays.
-        {{"Authors", "'.'", "Title"}, R"({"Title":"T"})", "011"},
-        // Two empty fields with "," between and "." after.
-        {{"Title", "'.'", "Media", "','", "Year", "'.'", "Url"}, R"({"Title":"T","Url":"u"})", "1100001"},
+        // The first field empty: the stop after it goes with it (no entry starts with ". ").
+        {{"Authors", "'.'", "Title"}, R"({"Title":"T"})", "001"},
+        // Two empty fields with "," between and "." after: one stop stays between the fields.
+        {{"Title", "'.'", "Media", "','", "Year", "'.'", "Url"}, R"({"Title":"T","Url":"u"})", "1000011"},
+        // An empty field between a field and its pages: the comma before the pages stays.
+        {{"Media", "', '", "Volume", "', '", "PageScope"}, R"({"Media":"N","PageScope":"e0815"})", "10011"},
         // Brackets around empty and non-empty fields.
         {{"Title", "'('", "Issue", "')'"}, R"({"Title":"T"})", "1000"},
         {{"Title", "'('", "Issue", "')'"}, R"({"Title":"T","Issue":"3"})", "1111"},
@@ -498,9 +501,9 @@ TEST_F(AddinCli, ShippedStyleEntriesOfEveryType) {
          "[1] 中国科学院. 年度报告[R]. 北京: 科学出版社, 2013."},
         {R"({"Type":"standard","Language":"zh-CHS","Authors":"全国信息与文献标准化技术委员会","Title":"信息与文献 参考文献著录规则","Media":"GB/T 7714-2005","Place":"北京","Press":"中国标准出版社","Year":"2005"})",
          "[1] 全国信息与文献标准化技术委员会. GB/T 7714-2005 信息与文献 参考文献著录规则[S]. 北京: 中国标准出版社, 2005."},
-        // A first field left empty keeps the stop after it (the add-in's rule).
+        // A first field left empty takes the stop after it along.
         {R"({"Type":"standard","Language":"zh-CHS","Title":"信息与文献 参考文献著录规则","Media":"GB/T 7714-2005","Place":"北京","Press":"中国标准出版社","Year":"2005"})",
-         "[1] . GB/T 7714-2005 信息与文献 参考文献著录规则[S]. 北京: 中国标准出版社, 2005."},
+         "[1] GB/T 7714-2005 信息与文献 参考文献著录规则[S]. 北京: 中国标准出版社, 2005."},
         {R"({"Type":"patent","Language":"zh-CHS","Authors":"姜锡洲","Title":"一种温热外敷药制备方案","Country":"中国","ISSN":"881056073","Issue":"1989-07-26"})",
          "[1] 姜锡洲. 一种温热外敷药制备方案: 中国, 881056073[P]. 1989-07-26."},
         {R"({"Type":"newspaper","Language":"zh-CHS","Authors":"谢希德","Title":"创造学习的新思路","Media":"人民日报","PrintDate":"1998-12-25","Issue":"10"})",

@@ -63,7 +63,12 @@ TEST(Rules, DatesInTheThreeForms) {
                  {{"date", "2012/3/7", "DFH_YEAR_SIGNMONTH_SIGNDAY"}, "2012-3-7"},
                  {{"date", "2012-3-7", "DFH_MONTH_DAY_YEAR"}, "March 07 2012"},
                  {{"date", "2012-3-7", "DFH_YEAR_COMMA_MONTH_DAY"}, "2012, March 7"},
-                 {{"date", "2012", "0"}, "2012-01-01"},
+                 // A year, or a year and a month, as reference files write them: no day made up.
+                 {{"date", "2012", "0"}, "2012"},
+                 {{"date", "2014//", "0"}, "2014"},
+                 {{"date", "2014/03//", "DFH_YEAR_MONTH_DAY"}, "2014-03"},
+                 {{"date", "2014-3", "DFH_YEAR_SIGNMONTH_SIGNDAY"}, "2014-3"},
+                 {{"date", "2014/3/", "DFH_MONTH_DAY_YEAR"}, "March 2014"},
                  {{"date", "2012年3月7日", "1"}, "2012-3-7"},
                  {{"date", "2012-02-30", "0"}, ""},
                  {{"date", "abcd", "0"}, ""},
@@ -162,10 +167,11 @@ TEST_F(NameRules, EnglishNameFormsAsStyledNow) {
          L"LEFÈVRE A S and EINSTEIN A"},
         {Name(false, false, false, true, "FNSF_CAP_POINT", "WSF_WORDS_FIRST_LETTER_CAP"), L"smith, john",
          L"J. Smith."},
-        // The capital after an apostrophe or hyphen, mixed case kept, each word its capital.
+        // The capital after an apostrophe or hyphen, mixed case kept, each word its capital but
+        // the particles typed in lower case before the rest of a name ("van der Berg").
         {Name(false, false, true, false, "FNSF_FIRST_CAP", "WSF_WORDS_FIRST_LETTER_CAP"),
          L"O'brien, Ian;D'ANGELO, m;jean-paul, x;McDonald, R;van der berg, P;o’neil, k",
-         L"O'Brien I, D'Angelo M, Jean-Paul X, McDonald R, Van Der Berg P and O’Neil K"},
+         L"O'Brien I, D'Angelo M, Jean-Paul X, McDonald R, van der Berg P and O’Neil K"},
         // Several words without a comma name a body, written as typed; blank pieces are no names.
         {Name(false, false, true, false, "FNSF_FIRST_CAP", "WSF_ALL_LETTER_CAP"), L"World Health Organization; ;Wang",
          L"World Health Organization and WANG"},
@@ -323,6 +329,10 @@ TEST(PageRanges, DisplayForms) {
         {"PNSF_SHOW_PAGE_ABBREVIATE", "-", L"123－128", L"123-8"},
         // Parts without a page number are left out, whatever surrounds them.
         {"PNSF_SHOW_FULL_PAGE", "-", L"x-y", L""},
+        // Article numbers are the pages as they stand, in every form.
+        {"PNSF_SHOW_FULL_PAGE", "-", L"e0815", L"e0815"},
+        {"PNSF_SHOW_FIRST_PAGE", "-", L" e0815 ", L"e0815"},
+        {"PNSF_SHOW_PAGE_ABBREVIATE", "–", L"S12-S15", L"S12–S15"},
         {"PNSF_SHOW_FULL_PAGE", "-", L"x-y+7", L"7"},
         {"PNSF_SHOW_FULL_PAGE", "-", L"12-x", L"12"},
         {"PNSF_SHOW_FULL_PAGE", "-", L"", L""},

@@ -180,6 +180,57 @@ TEST_F(ShippedStyles, PrintTheGoldenEntries) {
     }
 }
 
+// What reference files and records hold in practice, as the two standards print it: Western
+// names in a Chinese entry take the Western rule (initials) while pinyin names keep theirs,
+// particles typed in lower case stay so, article numbers are pages, a year with empty month and
+// day ("2014//") is a year, a made-up key is no DOI and a "doi:" DOI is a link.
+TEST_F(ShippedStyles, NamesPagesDatesAndDoisAsTheStandardsPrintThem) {
+    const struct {
+        const char* record;
+        const char* numeric;
+        const char* authorDate;
+    } cases[] = {
+        {R"x({"Type":"journal","Language":"zh-CHS","Authors":"Garcia, James;van der Berg, Lukas R.;de la Cruz, Anna C.","Title":"机器学习研究","Media":"计算机学报","Year":"2014","Volume":"3","Issue":"2","PageScope":"e0815"})x",
+         R"x(GARCIA J, VAN DER BERG L R, DE LA CRUZ A C. 机器学习研究[J]. 计算机学报, 2014, 3(2): e0815.)x",
+         R"x(Garcia, J., van der Berg, L. R., de la Cruz, A. C. (2014). 机器学习研究. 计算机学报, 3(2), e0815.)x"},
+        {R"x({"Type":"journal","Language":"zh-CHS","Authors":"Zhang, Xiaoming;Robinson, Yuki M.;Ouyang, Xiu","Title":"汉语研究","Media":"中国语文","Year":"2014","PageScope":"12-15"})x",
+         R"x(ZHANG Xiaoming, ROBINSON Y M, OUYANG Xiu. 汉语研究[J]. 中国语文, 2014: 12-15.)x",
+         R"x(Zhang, X., Robinson, Y. M., Ouyang, X. (2014). 汉语研究. 中国语文, 12–15.)x"},
+        {R"x({"Type":"journal","Language":"en","Authors":"Marx, Karl;Lindgren, Astrid;Glattauer, Daniel","Title":"Deep learning","Media":"Nature","Year":"2014","PrintDate":"2014//","DOI":"25379018A44945CE288B6DBBC6A4FB0D","PageScope":"e0815"})x",
+         R"x(MARX K, LINDGREN A, GLATTAUER D. Deep learning[J]. Nature, 2014: e0815.)x",
+         R"x(Marx, K., Lindgren, A., & Glattauer, D. (2014). Deep learning. Nature, e0815.)x"},
+        {R"x({"Type":"newspaper","Language":"zh-CHS","Authors":"丁文祥","Title":"数字革命与竞争国际化","Media":"中国青年报","PrintDate":"2000/11//","Issue":"15","Year":"2000"})x",
+         R"x(丁文祥. 数字革命与竞争国际化[N]. 中国青年报, 2000-11(15).)x",
+         R"x(丁文祥. (2000-11). 数字革命与竞争国际化. 中国青年报.)x"},
+        {R"x({"Type":"journal","Language":"en","Authors":"van der Berg, Lukas;O'Neil, Kate","Title":"Particles","Media":"Lingua","Year":"2020","Volume":"5","PageScope":"1-9","DOI":"doi:10.1016/j.lingua.2020.1"})x",
+         R"x(VAN DER BERG L, O'NEIL K. Particles[J]. Lingua, 2020, 5: 1-9.)x",
+         R"x(van der Berg, L., & O'Neil, K. (2020). Particles. Lingua, 5, 1–9. https://doi.org/10.1016/j.lingua.2020.1)x"},
+    };
+    for (const auto& c : cases) {
+        const std::string record = std::string(c.record) + "\n";
+        EXPECT_EQ(Format(kNumeric, record).out, "[1]" + std::string(c.numeric) + "\n");
+        EXPECT_EQ(Format(kAuthorDate, record).out, std::string(c.authorDate) + "\n");
+    }
+    // The add-in's list entries and in-text citations: family names only in the marks, a comma
+    // and a space between family name and initials in the list.
+    const std::string marks = (dir.path() / "marks.jsonl").string();
+    vemo::test::WriteFile(marks,
+                          R"({"id":"1","Authors":"Marx, Karl;Lindgren, Astrid;Glattauer, Daniel","Year":"2014","Title":"x","Language":"en"})"
+                          "\n"
+                          R"({"id":"2","Authors":"Aamport, Leslie A.","Year":"1986","Title":"y","Language":"en"})"
+                          "\n"
+                          R"({"id":"3","Authors":"Smith, Anne;Doe, John","Year":"2001","Title":"z","Language":"en"})"
+                          "\n");
+    EXPECT_EQ(Cite({"addin", "cite", "--style", Shipped(kAuthorDate), "--records", marks}).out,
+              "(Aamport, 1986; Marx et al., 2014; Smith & Doe, 2001)\n");
+    const std::string entries = (dir.path() / "entries.jsonl").string();
+    vemo::test::WriteFile(entries, std::string(cases[2].record) + "\n");
+    EXPECT_EQ(Cite({"addin", "text", "--style", Shipped(kAuthorDate), "--records", entries}).out,
+              "[1] Marx, K., Lindgren, A., & Glattauer, D. (2014). Deep learning. Nature, e0815.\n");
+    EXPECT_EQ(Cite({"addin", "text", "--style", Shipped(kNumeric), "--records", entries}).out,
+              "[1] MARX K, LINDGREN A, GLATTAUER D. Deep learning[J]. Nature, 2014: e0815.\n");
+}
+
 TEST_F(ShippedStyles, AnAuthorDateListPutsRecordsWithoutAnEntryLast) {
     const auto run = Format(kAuthorDate, std::string(kGolden[19].record) + "\n" + "not json\n" +
                                              kGolden[3].record + "\n" + kGolden[0].record + "\n");
