@@ -292,8 +292,7 @@ std::shared_ptr<SockConnect> CDataRecvMiddle::OpenDataServerConnection(bool mayL
     std::shared_ptr<SockConnect> c;
     int rc = ConnectDataSrv(c);
     if (rc != 0) {
-        std::printf("ConnectToMysqlSrv error! ret=%d\n", rc);
-        std::fflush(stdout);
+        SWB_LOG(CXLOG_LEVEL_ERROR, L"ConnectToMysqlSrv error! ret=%d", rc);
         return nullptr;
     }
     return c;

@@ -12,9 +12,9 @@ struct ClientSettings {
     int nSocketPoolConnectCount = 10;
 };
 
-// Reads the file on the first call (writing "[读取配置文件]：" and its path to standard
-// output, and the error and "读取配置文件失败，配置信息使用默认值..." to standard error when
-// it cannot be read); a later call writes a warning to standard error and changes nothing.
+// Reads the file on the first call (logging "[读取配置文件]：" and its path, and the error and
+// "读取配置文件失败，配置信息使用默认值..." when it cannot be read); a later call logs a warning
+// and changes nothing.
 void ReadClientSettings(const char* fileName);
 const ClientSettings& GetClientSettings();
 

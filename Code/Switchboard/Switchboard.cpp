@@ -1,12 +1,12 @@
 // The library's entry: the process's one CDataRecvMiddle between Initialize and the last
 // Uninitialize.
 #include <atomic>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 
 #include "Code/Switchboard/CDataRecvMiddle.h"
 #include "Code/Switchboard/ClientSettings.h"
+#include "Code/Switchboard/SafeLog.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ ISwitchboard::~ISwitchboard() = default;
 
 int ISwitchboard::Initialize(int kind) {
     std::lock_guard<std::mutex> g(g_initLock);
-    std::printf("Initialize begin..\n");
-    std::fflush(stdout);
+    // The start lines go to the log: a tool's own output holds only its result.
+    SWB_LOG(CXLOG_LEVEL_MESSAGE, L"Initialize begin..");
     if (g_instance) {
         ++g_useCount;
         return 0;
@@ -34,8 +34,7 @@ int ISwitchboard::Initialize(int kind) {
     instance->CreateNoticeWindow();
     if (kind >= 0) instance->SetClientKind(kind);
     if (!instance->IsPoolReady()) {
-        std::printf("call Initialize.InitSockConnectPool.. nSocketPoolConnectCount=%d\n", poolCount);
-        std::fflush(stdout);
+        SWB_LOG(CXLOG_LEVEL_MESSAGE, L"call Initialize.InitSockConnectPool.. nSocketPoolConnectCount=%d", poolCount);
         instance->SetPoolSize(poolCount);
     }
     g_interface.store(instance.get());

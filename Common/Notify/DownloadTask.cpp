@@ -136,7 +136,8 @@ bool StartService(const std::wstring& task) {
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     const BOOL started =
-        CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+        CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                       &si, &pi);
     CxLog::Instance().WriteFormat(kSource, kFunction, 0, CXLOG_LEVEL_MESSAGE, L"创建FetchHub.exe进程完成，返回值iRet: %d",
                                   started ? 1 : 0);
     if (!started) return false;

@@ -462,10 +462,18 @@ bool IsEntryOf(const char* entry, const char* name) {
 // What a starter hands its child through the environment, never inherited by grandchildren.
 bool IsRawLineEntry(const char* entry) { return IsEntryOf(entry, kRawLineVariable) || IsEntryOf(entry, kShowVariable); }
 
+// What a child's descriptors 0 to 2 are.
+enum class Standard {
+    Inherited,  // the caller's: a child the caller waits for, writing where the caller writes
+    Detached,   // /dev/null: a program started on its own (a server, a companion, the desktop's
+                // opener) has no console, and must not hold the caller's output open past its end
+};
+
 // rawLine: the child's whole command line (UTF-8), or null for a child whose command line is
 // rebuilt from its arguments. show: the show command the child's first window takes (-1: none).
 int Spawn(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>* env,
-          const std::string& dir, pid_t& pid, const std::string* rawLine = nullptr, int show = -1) {
+          const std::string& dir, pid_t& pid, const std::string* rawLine = nullptr, int show = -1,
+          Standard standard = Standard::Inherited) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -492,6 +500,11 @@ int Spawn(const std::string& program, const std::vector<std::string>& args, cons
     envp.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
+    if (standard == Standard::Detached) {
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    }
     if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
     posix_spawn_file_actions_addclosefrom_np(&fa, 3);
     posix_spawnattr_t attr;
@@ -793,7 +806,11 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
     if (environment) env = EnvironmentFromBlock(environment, (creationFlags & CREATE_UNICODE_ENVIRONMENT) != 0);
     pid_t pid = 0;
     const int show = startupInfo && (startupInfo->dwFlags & STARTF_USESHOWWINDOW) ? startupInfo->wShowWindow : -1;
-    int rc = Spawn(program, argv, environment ? &env : nullptr, dir, pid, raw ? &rawLine : nullptr, show);
+    // A child of its own console, or of none, does not write to the caller's.
+    const Standard standard = creationFlags & (DETACHED_PROCESS | CREATE_NEW_CONSOLE | CREATE_NO_WINDOW)
+                                  ? Standard::Detached
+                                  : Standard::Inherited;
+    int rc = Spawn(program, argv, environment ? &env : nullptr, dir, pid, raw ? &rawLine : nullptr, show, standard);
     if (rc != 0) {
         SetLastError(rc == ENOENT ? ERROR_FILE_NOT_FOUND : rc == E2BIG ? ERROR_INVALID_PARAMETER : ErrorFromErrno(rc));
         return FALSE;
@@ -907,7 +924,7 @@ int StartHelper(const wchar_t* name, const std::vector<std::string>& args, bool 
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_t pid = 0;
-    if (Spawn(program, argv, nullptr, std::string(), pid) != 0) return -1;
+    if (Spawn(program, argv, nullptr, std::string(), pid, nullptr, -1, Standard::Detached) != 0) return -1;
     auto st = Monitor::Get().AddChild(pid);
     HANDLE h = MakeHandle(new ProcessHandle(st, false));
     int result = 0;

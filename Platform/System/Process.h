@@ -119,6 +119,9 @@ typedef struct tagPROCESSENTRY32W {
 // and on PATH. FALSE with ERROR_INVALID_PARAMETER (a command line of more than 32,767
 // characters), ERROR_FILE_NOT_FOUND (no such program), ERROR_DIRECTORY (bad current folder)
 // or the failure of the start.
+// With DETACHED_PROCESS, CREATE_NEW_CONSOLE or CREATE_NO_WINDOW the child has no console of
+// the caller's: its descriptors 0 to 2 are /dev/null, so that a program started on its own (a
+// server, a companion) never holds the caller's output open; otherwise it keeps the caller's.
 // CREATE_SUSPENDED and the standard handles of STARTUPINFOW are not supported.
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                     LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
@@ -134,6 +137,7 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
 // or with VEMO_SHELL_RECORD=1 nothing is started: one tab-separated line per call goes to
 // VEMO_ROOT/shell.log (time, pid, verb, file, parameters, folder, show command; escaped as
 // the UI trace escapes) and a "shell" line to VEMO_UI_TRACE, and the answer is 33.
+// Whatever is started gets /dev/null for its descriptors 0 to 2.
 // Returns a value above 32 on success, else SE_ERR_FNF (2), SE_ERR_PNF (3), SE_ERR_ACCESSDENIED
 // (5) or SE_ERR_NOASSOC (31: an unknown verb, no opener).
 HINSTANCE ShellExecuteW(HWND__* owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,

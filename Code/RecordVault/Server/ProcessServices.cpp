@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Common/Log/CxLog.h"
 #include "Platform/Firewall/Firewall.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Ini.h"
@@ -34,18 +35,15 @@ void WriteProcessRecord(const std::wstring& fileName, DWORD processId, const std
 int AddFirewallException(const std::wstring& programPath, const std::wstring& displayName) {
     namespace fw = vemo::platform::firewall;
     if (fw::IsApplicationAuthorized(programPath)) {
-        std::printf("Authorized application %s is already enabled in the firewall.\n",
-                    vemo::text::WideToUtf8(programPath).c_str());
+        CXLOG_MSG(L"Authorized application %s is already enabled in the firewall.", programPath.c_str());
     } else {
         HRESULT hr = fw::AddAuthorizedApplication(programPath, displayName);
         if (FAILED(hr)) {
-            std::printf("WindowsFirewallAddApp failed: 0x%08lx\n", static_cast<unsigned long>(hr));
+            CXLOG_WARN(L"WindowsFirewallAddApp failed: 0x%08lx", static_cast<unsigned long>(hr));
         } else {
-            std::printf("Authorized application %s is now enabled in the firewall.\n",
-                        vemo::text::WideToUtf8(programPath).c_str());
+            CXLOG_MSG(L"Authorized application %s is now enabled in the firewall.", programPath.c_str());
         }
     }
-    std::fflush(stdout);
     return 0;
 }
 

@@ -394,7 +394,8 @@ bool CGlobalRes::StartFromProgramFolder(const std::wstring& programFile, const s
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                        &startup, &info)) {
         CXLOG_WARN(L"%s could not be started (%u)", program.c_str(), GetLastError());
         return false;
     }
@@ -412,7 +413,7 @@ bool CGlobalRes::StartProgramWithArguments(const std::wstring& program, const st
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
         CXLOG_WARN(L"%s could not be started (%u)", program.c_str(), GetLastError());
         return false;

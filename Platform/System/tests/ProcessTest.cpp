@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +23,8 @@
 #include "Platform/System/Thread.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/TestSupport.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -415,6 +420,64 @@ TEST(Process, TheStartersShowCommandReachesTheChildOnly) {
 
 // A program that does not end when asked (stopped, here) is terminated, and the call returns
 // only once it has gone: a program started next does not meet what it held.
+// A program started on its own (by the shell's opener, or with no console of the caller's) does
+// not hold its starter's output: `x=$(starter)` ends with the starter while the program runs on.
+// A child started plainly shares the starter's output, as a child the starter waits for does.
+TEST(Process, AProgramStartedOnItsOwnDoesNotHoldTheStartersOutput) {
+    vemo::test::TempDir dir("vemo-own");
+    struct Case {
+        const char* how;
+        bool holds;
+    } cases[] = {{"shell", false}, {"nowindow", false}, {"plain", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const fs::path out = dir.path() / (std::string(c.how) + ".txt");
+        const fs::path release = dir.path() / (std::string(c.how) + ".release");
+        const std::string starter = (BinDir() / "vemo_helper_start_on_its_own").string();
+        const std::string program = (BinDir() / "vemo_helper_record_args").string();
+        const std::string outText = out.string(), releaseText = release.string();
+        std::vector<const char*> argv = {starter.c_str(), c.how, program.c_str(), outText.c_str(), "0",
+                                         releaseText.c_str(), nullptr};
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+        posix_spawn_file_actions_addclose(&fa, fds[0]);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, starter.c_str(), &fa, nullptr, const_cast<char**>(argv.data()), environ), 0);
+        posix_spawn_file_actions_destroy(&fa);
+        close(fds[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(out); })) << "the program did not start";
+        // The starter has ended and the program runs: the output ends now, or not before it does.
+        std::string text;
+        char buf[256];
+        bool ended = false;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, c.holds ? 0 : 20000) > 0) {
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) {
+                ended = true;
+                break;
+            }
+            text.append(buf, static_cast<size_t>(n));
+        }
+        EXPECT_EQ(text, "started\n");
+        EXPECT_EQ(ended, !c.holds);
+        EXPECT_FALSE(fs::exists(release));
+        vemo::test::WriteFile(release, "");
+        if (c.holds) {
+            p.revents = 0;
+            EXPECT_GT(poll(&p, 1, 20000), 0);
+            EXPECT_EQ(read(fds[0], buf, sizeof buf), 0) << "the output ends with the program";
+        }
+        close(fds[0]);
+    }
+}
+
 TEST(Process, EndingAProgramReturnsOnceItHasGone) {
     vemo::test::TempDir dir("vemo-end");
     const fs::path program = dir.path() / "Stuck";
