@@ -26,7 +26,8 @@ std::wstring Lower(const std::wstring& s) {
 int RecordImage(const SLiteratureInfo& r) { return !r.sPath.empty() && _waccess_s(r.sPath.c_str(), 4) == 0 ? 1 : 2; }
 
 std::vector<std::wstring> Columns(const SLiteratureInfo& r) {
-    return {r.sAuthors, r.sSource, TypeName(r.sType), r.sYear};
+    // The literature type is the record's data type (sStyle); sType names its source database.
+    return {r.sAuthors, r.sSource, TypeName(r.sStyle), r.sYear};
 }
 
 const std::pair<const wchar_t*, int> kTreeColumns[] = {

@@ -46,7 +46,8 @@ std::shared_ptr<SLiteratureInfo> Record(const std::wstring& title, const std::ws
     auto r = std::make_shared<SLiteratureInfo>();
     r->sTitle = title;
     r->sDOI = doi;
-    r->sType = type;
+    r->sStyle = type;
+    r->sType = L"CJFD";  // a source database, which is no type
     r->sAuthors = L"作者 " + title.substr(0, 3);
     r->sSummary = summary;
     r->sKeyWord = L"关键 词";
@@ -108,7 +109,7 @@ protected:
         m_a = rv::SeedFolder(sb, kUser, m_u1, m_u1, L"A");
         m_b = rv::SeedFolder(sb, kUser, m_u1, m_a, L"B");
         m_r1 = rv::SeedRecord(sb, kUser, m_u1, m_a, Record(L"The ABC of citing", L"10.1/same"));
-        m_r2 = rv::SeedRecord(sb, kUser, m_u1, m_a, Record(L"Second record", L""));
+        m_r2 = rv::SeedRecord(sb, kUser, m_u1, m_a, Record(L"Second record", L"", L"1"));
         m_r4 = rv::SeedRecord(sb, kUser, m_u1, m_a, Record(L"Untyped", L"", L"", L"第一段\n\n\n\n第二段"));
         m_r3 = rv::SeedRecord(sb, kUser, m_u1, m_b, Record(L"xAbCx notes", L""));
         EXPECT_EQ(sb.CopyLiterature(kUser, m_r1, m_a, m_b, m_u1, m_u1, 0, 0), 0) << "the record filed twice";
@@ -224,7 +225,9 @@ TEST_F(Chooser, ChecksPropagateAndOkReturnsEachRecordOnceInKeyOrder) {
         ClickCheckBox(tree, Find(tree, L"xAbCx notes", b));
         EXPECT_FALSE(tree.GetCheck(b));
         EXPECT_TRUE(tree.GetCheck(a));
-        // A record without a data type shows "期刊".
+        // Each record shows its own data type; one without shows "期刊".
+        EXPECT_EQ(std::wstring(tree.GetItemText(Find(tree, L"Second record"), 3)), L"图书");
+        EXPECT_EQ(std::wstring(tree.GetItemText(Find(tree, L"The ABC of citing"), 3)), L"期刊");
         EXPECT_EQ(std::wstring(tree.GetItemText(Find(tree, L"Untyped"), 3)), L"期刊");
         dlg.SendMessage(WM_COMMAND, IDOK);
     });

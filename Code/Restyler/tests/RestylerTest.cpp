@@ -140,9 +140,10 @@ protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(m_vault.Start(Root().string(), &why)) << why;
-        int status = -1;
-        ASSERT_EQ(vemo::test::ProgramOutput("vemo-regsvr", {(BinDir() / "libQueryField.so").string()}, &status),
-                  "DllRegisterServer 0x00000000\n");
+        // The root as tools/run installs it: the search field registered with the suite's
+        // other servers.
+        std::string installed;
+        ASSERT_TRUE(vemo::test::InstallRoot(&installed)) << installed;
         SetSyncroName(kUser);
         ZySysUser::Instance().SetUser(kUser);
         ISwitchboard& sb = m_vault.sb();
@@ -195,6 +196,33 @@ TEST_F(RestylerCitation, ThreeChosenRecordsAreWrittenInTheRecordStreamAndTheCall
     struct stat st {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// "插入引文" as the add-in starts it: a title typed into the chooser's search field, the one hit
+// checked in the search view (its unit's row), OK: the answer file holds that record alone.
+TEST_F(RestylerCitation, ARecordFoundThroughTheSearchFieldIsTheChoice) {
+    Probe probe;
+    const std::string window = probe.Window();
+    ASSERT_FALSE(window.empty());
+    const fs::path file = Root() / "searched.tmp";
+    const std::string script = "wait 50\n" + m_layout.Click(m_layout.SearchField()) + "type 第二\nkey Return\nwait 50\n" +
+                               m_layout.Click(m_layout.CheckBox(0, 0)) + m_layout.Click(m_layout.Ok()) + "close\n";
+    EXPECT_EQ(RunRestyler(L"插入引文@" + vemo::text::Utf8ToWide(window) + L"#" + file.wstring() + L"|3", script), 0);
+    EXPECT_TRUE(probe.Closed());
+    const std::string bytes = ReadFile(file);
+    CMsgBuffer in;
+    in.WriteBytes(bytes.data(), static_cast<DWORD>(bytes.size()));
+    in.SetCursor(0);
+    int32_t count = 0;
+    in.ReadInt32(count);
+    ASSERT_EQ(count, 1) << bytes.size();
+    std::wstring unit, literature;
+    in.ReadString(unit);
+    in.ReadString(literature);
+    EXPECT_EQ(unit, m_unit);
+    std::shared_ptr<SLiteratureInfo> chosen;
+    ASSERT_EQ(m_vault.sb().GetLiteratureInfo(chosen, m_unit, kUser, literature, -1, -1), 0);
+    EXPECT_EQ(chosen->sTitle, L"第二篇");
 }
 
 TEST_F(RestylerCitation, NoFileWithoutAConfirmedChoiceOrASafePathAndTheCallerIsClosedAnyway) {
