@@ -9,6 +9,7 @@
 #include <cwchar>
 
 #include "Header/CiteForge/LiteralDataHanding.h"
+#include "Header/CiteForge/SortKeys.h"
 #include "Header/CiteForge/StyleText.h"
 #include "Code/WordLinkX64/Commands.h"
 #include "Code/WordLinkX64/Connect.h"
@@ -62,8 +63,12 @@ void CConnect::BuildFieldMap(const SLiteratureInfo& record, std::map<std::wstrin
 void CConnect::SortReferenceOrder(CitationKeys& order, const CitationEntries& data) {
     if (!m_style.has_common_rule() || m_style.common_rule().sort_list_size() != 3) return;
     struct Item {
-        std::wstring key, v[3];
+        std::wstring key;
+        std::string v[3];  // sort keys of the three items
     };
+    // The order of the bibliography tool's lists: pinyin order for Chinese, surnames by their
+    // own readings, Latin letters alphabetically.
+    const vemo::text::ChineseCollator collator;
     std::vector<Item> items;
     for (const auto& key : order) {
         const auto it = data.find(key);
@@ -73,10 +78,12 @@ void CConnect::SortReferenceOrder(CitationKeys& order, const CitationEntries& da
         for (int i = 0; i < 3; ++i) {
             const std::wstring what = citeforge::StyleText(m_style.common_rule().sort_list(i));
             // The keys by their Chinese names, or by the field names the shipped styles use.
-            item.v[i] = what == L"作者" || what == L"Authors" ? r.sAuthors
-                        : what == L"年份" || what == L"Year"  ? r.sYear
-                        : what == L"标题" || what == L"Title" ? r.sTitle
-                                                               : L"";
+            const bool authors = what == L"作者" || what == L"Authors";
+            const std::wstring& text = authors                                 ? r.sAuthors
+                                       : what == L"年份" || what == L"Year"  ? r.sYear
+                                       : what == L"标题" || what == L"Title" ? r.sTitle
+                                                                              : std::wstring();
+            item.v[i] = citeforge::SortKeyOf(collator, authors ? L"Authors" : what, text);
         }
         items.push_back(item);
     }

@@ -9,7 +9,8 @@
 //     (sort_list of common_rule): each key names a template member, whose formatted text is
 //     compared (the record's own field when the entry's group has no such member) in the
 //     Chinese collation order: Chinese before Latin letters, Chinese in pinyin order, Latin
-//     letters alphabetically with case and accents deciding last.
+//     letters alphabetically with case and accents deciding last; names by their surname
+//     readings (Header/CiteForge/SortKeys.h).
 //     Entries equal in every key keep the records' order; records without an entry follow
 //     the others in their order.
 //   - `legacy` is the formatter's legacy output (CLiteralDataHanding::SetLegacyAssembly): the

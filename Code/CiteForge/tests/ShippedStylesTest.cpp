@@ -231,6 +231,20 @@ TEST_F(ShippedStyles, NamesPagesDatesAndDoisAsTheStandardsPrintThem) {
               "[1] MARX K, LINDGREN A, GLATTAUER D. Deep learning[J]. Nature, 2014: e0815.\n");
 }
 
+// Surnames with a reading of their own sort by it: 单 shàn, 曾 zēng and 查 zhā, not dān, céng, chá.
+TEST_F(ShippedStyles, SurnamesSortByTheirSurnameReadings) {
+    const char* const names[] = {"曾国藩", "蔡元培", "查良镛", "张三", "单田芳", "陈力"};
+    std::string records;
+    for (const char* name : names) {
+        records += std::string(R"({"Type":"journal","Language":"zh-CHS","Authors":")") + name +
+                   R"(","Title":"题名","Media":"文史","Year":"1990"})" + "\n";
+    }
+    std::string expected;
+    for (const char* name : {"蔡元培", "陈力", "单田芳", "曾国藩", "查良镛", "张三"})
+        expected += std::string(name) + ". (1990). 题名. 文史.\n";
+    EXPECT_EQ(Format(kAuthorDate, records).out, expected);
+}
+
 TEST_F(ShippedStyles, AnAuthorDateListPutsRecordsWithoutAnEntryLast) {
     const auto run = Format(kAuthorDate, std::string(kGolden[19].record) + "\n" + "not json\n" +
                                              kGolden[3].record + "\n" + kGolden[0].record + "\n");
