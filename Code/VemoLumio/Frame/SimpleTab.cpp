@@ -48,16 +48,17 @@ void CSimpleTab::Create(HWND parent, const RECT& rect, int stripHeight, UINT id)
     m_strip.Create(parent, RECT{rect.left, rect.top, rect.right, rect.top + stripHeight},
                    WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | kStripStyle, id);
     ShowWindow(m_strip.m_hWnd, SW_SHOW);
-    // The first tab inserted is selected, with the notices that show its view.
+    // The workspace view first: the first tab inserted is selected, with the notices that show
+    // its view (the units' start page until a node is chosen), which needs the view's windows.
+    RECT below = rect;
+    below.top += stripHeight;
+    m_view.Create(parent, below);
     auto navi = std::make_shared<SItemData>();
     navi->nType = eItemNaviTab;
     m_strip.InsertItem(-1, Tab(L"功能导航", L"功能导航", true, navi));
     auto search = std::make_shared<SItemData>();
     search->nType = eItemGlobalSearch;
     m_strip.InsertItem(-1, Tab(L"检索", L"检索", true, search));
-    RECT below = rect;
-    below.top += stripHeight;
-    m_view.Create(parent, below);
 }
 
 void CSimpleTab::Layout(int left, int top, int right, int bottom) {

@@ -190,7 +190,9 @@ void CWndContainer::MakeCurrent(const std::shared_ptr<View::IViewCommon>& view) 
 }
 
 void CWndContainer::ShowView(SItemData* item, const wchar_t* extra) {
-    if (!item) return;
+    // Before the host's window exists nothing can be shown: a view made then would have no
+    // window of its own and be kept so (the frame's first tab asks for its view that early).
+    if (!item || !m_hWnd) return;
     HideAllViews();
     if (item->nType == eItemCompareRead) return;
     if (item->nType == eItemScholarSearch) {
