@@ -137,4 +137,83 @@ inline bool PartialDate(const std::wstring& date, int& year, int& month) {
     return true;
 }
 
+
+// Whether a text carries TeX mark-up as BibTeX files write titles ("{VLSI}", "{F}rench",
+// "$O(n \log n)$").
+inline bool HasTexMarkup(const std::wstring& text) {
+    return text.find_first_of(L"{}$") != std::wstring::npos;
+}
+
+// The text of a title as printed: braces that protect case are left out, and so are the dollars
+// of TeX math, font commands ("{\em vivo}") and other commands' backslashes ("\log" -> "log";
+// "\!" and "\," go). `kept[i]` says
+// whether character i of the result stood inside braces (its case is kept as written).
+inline std::wstring WithoutTexMarkup(const std::wstring& text, std::vector<bool>& kept) {
+    std::wstring out;
+    kept.clear();
+    int depth = 0;
+    bool math = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c == L'{') {
+            ++depth;
+        } else if (c == L'}') {
+            if (depth > 0) --depth;
+        } else if (c == L'$') {
+            math = !math;
+        } else if (c == L'\\' && i + 1 < text.size()) {
+            const wchar_t next = text[i + 1];
+            if (next == L'!' || next == L',' || next == L';' || next == L':') {
+                ++i;  // TeX spacing
+            } else if (!((next >= L'a' && next <= L'z') || (next >= L'A' && next <= L'Z'))) {
+                out += next;  // an escaped character ("\&", "\%", "\$")
+                kept.push_back(depth > 0 || math);
+                ++i;
+            } else {
+                // A command: a font command goes with the blank after it ("{\em vivo}"), any
+                // other keeps its name as text ("\log").
+                size_t end = i + 1;
+                while (end < text.size() && ((text[end] >= L'a' && text[end] <= L'z') || (text[end] >= L'A' && text[end] <= L'Z')))
+                    ++end;
+                static const wchar_t* const kFontCommands[] = {
+                    L"em", L"it", L"bf", L"sc", L"rm", L"sl", L"tt", L"sf", L"emph", L"textit", L"textbf",
+                    L"textsc", L"textrm", L"textsl", L"texttt", L"textsf", L"textup", L"mathrm", L"mathit",
+                    L"mathbf", L"mathsf", L"mathtt", L"mathcal", L"textnormal"};
+                const std::wstring name = text.substr(i + 1, end - i - 1);
+                for (const wchar_t* font : kFontCommands) {
+                    if (name == font) {
+                        i = end - 1;
+                        if (end < text.size() && text[end] == L' ') ++i;
+                        break;
+                    }
+                }
+            }
+        } else {
+            out += c;
+            kept.push_back(depth > 0 || math);
+        }
+    }
+    return out;
+}
+
+
+// `spelled` (a spelling rule's result of `plain`) with the case of `plain`'s kept characters
+// (see WithoutTexMarkup) put back; the two are matched letter by letter, blanks apart.
+inline std::wstring KeepProtectedCase(const std::wstring& plain, const std::vector<bool>& kept, std::wstring spelled) {
+    size_t i = 0, j = 0;
+    while (i < plain.size() && j < spelled.size()) {
+        if (vemo::text::ToLowerChar(plain[i]) == vemo::text::ToLowerChar(spelled[j])) {
+            if (kept[i]) spelled[j] = plain[i];
+            ++i, ++j;
+        } else if (IsBlank(plain[i])) {
+            ++i;
+        } else if (IsBlank(spelled[j])) {
+            ++j;
+        } else {
+            break;
+        }
+    }
+    return spelled;
+}
+
 }  // namespace citeforge::detail

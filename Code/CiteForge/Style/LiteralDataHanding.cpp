@@ -28,6 +28,9 @@ using detail::LeadingInt;
 using detail::ArticleNumberPages;
 using detail::DoiText;
 using detail::PartialDate;
+using detail::HasTexMarkup;
+using detail::WithoutTexMarkup;
+using detail::KeepProtectedCase;
 
 namespace {
 
@@ -402,9 +405,18 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
         if (!IsFieldMemberNoCase(member)) continue;
         const std::wstring key = StyleText(member.context());
         const bool necessary = member.is_necessary();
-        const std::wstring field = Find(fields, key);
+        std::wstring field = Find(fields, key);
         const FieldRule* rule = FindFieldRule(key);
         std::wstring value;
+        // Titles from BibTeX files: their braces and TeX are not printed, and what the braces
+        // protect keeps its case through the spelling rules.
+        std::vector<bool> caseKept;
+        const bool texTitle = !LegacyNames() && rule &&
+                              (rule->spellKind == kTitleRule || rule->spellKind == kJournalRule) &&
+                              (rule->kind == FieldRule::kSpellEnglish || rule->kind == FieldRule::kSpellAlways ||
+                               rule->kind == FieldRule::kMedia) &&
+                              HasTexMarkup(field);
+        if (texTitle) field = WithoutTexMarkup(field, caseKept);
         // The fields a style makes from others; the add-in makes them when the record has none.
         if ((!m_bLegacyAssembly || (m_bAddIn && field.empty())) && DerivedField(key, fields, value)) {
             // made from other fields
@@ -508,12 +520,15 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
             }
             }
         }
+        if (texTitle) value = KeepProtectedCase(field, caseKept, value);
         formatted[key] = value;
     }
     if (typeFlag && urlFlag && !Find(fields, L"Url").empty()) formatted[L"Type"] += L"/OL";
     if (titleForAuthors) {
         // Moved, so written once: in the authors' place.
         std::wstring title = Find(fields, L"Title");
+        std::vector<bool> kept;
+        if (HasTexMarkup(title)) title = WithoutTexMarkup(title, kept);
         if (!title.empty() && EqualsNoCase(fields[L"Language"], L"en")) {
             std::wstring spelled;
             ApplyStyleSpellRule(kTitleRule, title, spelled);

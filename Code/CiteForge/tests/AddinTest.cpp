@@ -314,6 +314,15 @@ TEST_F(AddinCli, FieldRulesOverTheKeys) {
         {style, R"("Type":"book","PublisherEn":"wiley")", "PublisherEn", "WILEY"},
         {style, R"("Type":"book","ConferenceForeignTitle":"of mice")", "ConferenceForeignTitle", "Of Mice"},
         {style, R"("Type":"book","Language":"en","Title":"   ")", "Title", "标题缺失"},
+        // BibTeX titles: braces and TeX are not printed, braces keep their letters' case.
+        {style, R"("Type":"book","Language":"en","Title":"the {VLSI} design of {F}rench {$O(n \\log n / \\! \\log\\log n)$} codes")",
+         "Title", "The VLSI Design of French O(n log n / loglog n) Codes"},
+        {style, R"("Type":"book","Title":"{DNA} in {\\em vivo}")", "Title", "DNA in vivo"},
+        // Made-up keys are no DOIs; article numbers are pages; a year-only date has no day.
+        {style, R"("Type":"journal","DOI":"25379018A44945CE288B6DBBC6A4FB0D")", "DOI", "DOI缺失"},
+        {style, R"("Type":"journal","DOI":"https://doi.org/10.1000/x1")", "DOI", "10.1000/x1"},
+        {style, R"("Type":"journal","PageScope":"e0815")", "PageScope", "e0815"},
+        {style, R"("Type":"journal","PrintDate":"2014//")", "PrintDate", "2014"},
     };
     for (const auto& c : cases) {
         const Json::Value v = Fields(c.style, std::string("{") + c.record + "}");
