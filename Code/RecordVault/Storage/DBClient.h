@@ -396,7 +396,10 @@ public:
     int UpdateLiteratureDoi(const std::wstring& doi, const std::wstring& user, const std::wstring& literatureId);
     int UpdataLiteraturePath(const std::wstring& path, const std::wstring& user, const std::wstring& literatureId);
     // Gives a record without DOI the document's own DOI, else an MD5 made from its file path or
-    // its title and the time; 1 when the record has a DOI afterwards, else 0.
+    // from its title, the fields that tell editions apart (authors, source, year, date,
+    // volume, issue, pages, type) and the time, so that records of one title stored in one
+    // second (an original and its reprint) get keys of their own; 1 when the record has a DOI
+    // afterwards, else 0.
     int MakeLiteratureDoi(const std::shared_ptr<SLiteratureInfo>& record);
     int EnsureLiteratureDoi(const std::shared_ptr<SLiteratureInfo>& record) { return MakeLiteratureDoi(record); }
     // The DOI a document file carries, or empty.

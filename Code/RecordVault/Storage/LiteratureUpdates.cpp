@@ -218,8 +218,17 @@ int DBClient::MakeLiteratureDoi(const std::shared_ptr<SLiteratureInfo>& record) 
     } else {
         SYSTEMTIME t{};
         GetSystemTime(&t);
-        seed = vemo::text::FormatW(L"%s%d%d%d%d%d%d", record->sTitle.c_str(), t.wYear, t.wMonth, t.wDay, t.wHour,
-                                   t.wMinute, t.wSecond);
+        // The title alone would give the same key to every record of that title stored within
+        // one second: the fields that tell an original from its reprint or translation go in
+        // too (a record with none of them keeps the key of its title and the time).
+        const SLiteratureInfo& r = *record;
+        std::wstring edition;
+        for (const std::wstring* f : {&r.sAuthors, &r.sSource, &r.sYear, &r.sPubTime, &r.sVolume, &r.sPeriod,
+                                      &r.sPage, &r.sStyle}) {
+            if (!f->empty()) edition += L"\x1F" + *f;
+        }
+        seed = vemo::text::FormatW(L"%s%s%d%d%d%d%d%d", record->sTitle.c_str(), edition.c_str(), t.wYear, t.wMonth,
+                                   t.wDay, t.wHour, t.wMinute, t.wSecond);
     }
     if (record->sDOI.empty()) {
         CMd5Helper md5;

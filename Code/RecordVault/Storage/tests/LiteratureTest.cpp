@@ -13,6 +13,7 @@
 #include "Code/RecordVault/Storage/StorageInternal.h"
 #include "Code/RecordVault/Storage/StoragePaths.h"
 #include "Code/RecordVault/Storage/tests/support/StorageHarness.h"
+#include "Platform/System/Time.h"
 #include "Header/Records/SharedRecords.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/TestSupport.h"
@@ -597,6 +598,24 @@ TEST_F(LiteratureTest, ARecordWithoutDoiGetsItsKeyOnceWithOneTask) {
     auto kept = Record(L"kept", L"10.1/kept");
     ASSERT_EQ(db()->MakeLiteratureDoi(kept), 1);
     EXPECT_EQ(kept->sDOI, L"10.1/kept");
+
+    // An original and its reprint, one title stored within one second: keys of their own, as
+    // long as something tells them apart; the same record twice gets the same key.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto original = Record(L"On Things"), reprint = Record(L"On Things"), again = Record(L"On Things");
+        original->sYear = again->sYear = L"1950";
+        reprint->sYear = L"1990";
+        SYSTEMTIME before{}, after{};
+        GetSystemTime(&before);
+        ASSERT_EQ(db()->MakeLiteratureDoi(original), 1);
+        ASSERT_EQ(db()->MakeLiteratureDoi(reprint), 1);
+        ASSERT_EQ(db()->MakeLiteratureDoi(again), 1);
+        GetSystemTime(&after);
+        if (before.wSecond != after.wSecond) continue;  // a second went by between them
+        EXPECT_NE(original->sDOI, reprint->sDOI);
+        EXPECT_EQ(original->sDOI, again->sDOI);
+        break;
+    }
 
     // A stored record without DOI: the first read makes, stores and queues it; the second reads it.
     std::wstring id = Add(Record(L"stored"));
