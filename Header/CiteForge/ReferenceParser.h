@@ -7,8 +7,8 @@
 // - A reader fills SLiteratureInfo records and nothing else (no GUID, unit or folder); it
 //   keeps no state between operations and is made on the stack for one operation.
 // - ReadRecords appends accepted records to SReferenceReadResult::vecLiterature in file order
-//   and counts each record it found but rejected in nFailed; the caller owns and zeroes the
-//   result. Any text, however damaged, is read in time linear in its length, without a
+//   and counts each record it found but rejected in nFailed, listing it with its reason in
+//   vecRejected (one entry per count); the caller owns and zeroes the result. Any text, however damaged, is read in time linear in its length, without a
 //   crash, and what can be read is returned.
 // - `sStyle` holds the reference type as decimal text "1" (book) to "11" (patent), see
 //   GetTypeName; `sLCID` "2052" (Chinese) or "1033" (English). Authors and keywords gathered
@@ -34,9 +34,49 @@ enum EReferenceFormat {
     eRefFormatCitationText = 5,
 };
 
+// Why a record found in a file was not taken.
+enum class EReferenceRejection {
+    NoTitle,      // every record needs a title; the other fields were read
+    Unreadable,   // the record's text could not be cut into fields
+};
+
+// One record found but not taken: where it is and what was read of it, so that the user
+// can find it in the file.
+struct SReferenceRejection {
+    int32_t nRecord = 0;     // its place among the records found, from 1
+    int32_t nLine = 0;       // the line it begins on, from 1 (0: not known)
+    EReferenceRejection eReason = EReferenceRejection::NoTitle;
+    std::wstring sWhat;      // type, authors, year and source as read (may be empty)
+};
+
 struct SReferenceReadResult {
     std::vector<std::shared_ptr<SLiteratureInfo>> vecLiterature;
     int32_t nFailed = 0;
+    std::vector<SReferenceRejection> vecRejected;
+};
+
+// Counts a rejected record: nFailed and an entry of vecRejected. `found` is the number of
+// records found so far, this one included; `line` the line it begins on (0: not known).
+void RejectRecord(SReferenceReadResult& result, int32_t found, int32_t line, EReferenceRejection reason,
+                  const SLiteratureInfo& read);
+
+// The reason in the user's words: "没有标题" ... (chinese) or "no title" ... (for the tools).
+const wchar_t* RejectionText(EReferenceRejection reason, bool chinese);
+
+// One line for a rejected record: "record 3 (line 17): no title: Journal Article; Li, Si; 2010".
+std::wstring DescribeRejection(const SReferenceRejection& r, bool chinese);
+
+// Line numbers of offsets in a text, for offsets given in ascending order (each line break
+// counted once: CR LF, CR or LF); linear over the whole text.
+class CLineCounter {
+public:
+    explicit CLineCounter(const std::wstring& text) : m_text(text) {}
+    int32_t LineAt(size_t offset);
+
+private:
+    const std::wstring& m_text;
+    size_t m_at = 0;
+    int32_t m_line = 1;
 };
 
 class ReferenceParser {
@@ -84,6 +124,11 @@ std::wstring PageCountFromRange(const std::wstring& page);
 // The type name of a code: vocabulary 1 the EndNote names, any other the NoteExpress ones;
 // "General" for codes without a name.
 std::wstring GetTypeName(int code, int vocabulary);
+
+// The LCID of a language as files name it: "English", "en", "eng", "en-US" and "1033" give
+// "1033"; Chinese "2052" (traditional "1028"); German, French, Japanese, Russian, Spanish,
+// Italian, Portuguese, Korean, Dutch and a few more theirs. Empty for a language not known.
+std::wstring LanguageLcid(std::wstring_view language);
 
 // Chinese text: at least one character in U+4E00..U+9FA5.
 bool IsChineseText(std::wstring_view text);

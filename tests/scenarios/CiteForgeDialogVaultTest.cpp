@@ -481,7 +481,7 @@ TEST_F(DialogVaultTest, ImportDialogPreviewsTheFileAndImportsItIntoTheChosenFold
     int status = -1;
     Run(args, "answer IDOK\n" + Click(open.controls.at(214)), &status);
     EXPECT_EQ(status, 0) << Stderr();
-    EXPECT_NE(MessageBoxes().find("导入题录完成，成功3条，失败0条。"), std::string::npos) << MessageBoxes() << Stderr();
+    EXPECT_NE(MessageBoxes().find("导入题录完成，成功3条，已存在0条，失败0条。"), std::string::npos) << MessageBoxes() << Stderr();
     EXPECT_NE(vemo::test::ReadFile(work.path() / "trace.txt").find("导入题录"), std::string::npos);
     RecordList<SLiteratureInfo> filed;
     ASSERT_EQ(sb->GetLiteratureOfCategory(filed, unitA, kUser, folderA, -1, -1), 0);
@@ -490,6 +490,31 @@ TEST_F(DialogVaultTest, ImportDialogPreviewsTheFileAndImportsItIntoTheChosenFold
     // Without a target the import asks for one.
     Run({"import", "--user", T(kUser), "--file", file.string(), "--dump"}, "answer IDOK\n" + Click(open.controls.at(214)));
     EXPECT_NE(MessageBoxes().find("请选择导入题录的位置！"), std::string::npos);
+}
+
+// The preview lists the entries that cannot be read after the records, with why; the result
+// counts the records added, those the folder held already and the entries not read.
+TEST_F(DialogVaultTest, ImportDialogListsTheEntriesItCannotReadAndCountsWhatTheFolderGained) {
+    const fs::path file = fs::path(EXCHANGE_TEST_DATA) / "ris-exporters.ris";
+    const std::vector<std::string> args{"import", "--user", T(kUser), "--unit", T(unitA), "--folder", T(folderA),
+                                        "--file", file.string(), "--pace-ms", "0", "--dump"};
+    const SDump open = ParseDump(Run(args, ""));
+    ASSERT_EQ(open.controls.count(221), 1u) << Stderr();
+    EXPECT_EQ(open.controls.at(221).text, "预览结果：成功5条，失败1条。（提示：若导入出现乱码，则尝试更改文件编码）");
+    ASSERT_EQ(open.lists.size(), 1u);
+    ASSERT_EQ(open.lists[0].size(), 6u);
+    EXPECT_EQ(open.lists[0][4].cells[0], "Ice sheet dynamics of the last glacial maximum");
+    EXPECT_EQ(open.lists[0][5].cells[0],
+              "未能读取第6条（第74行）：没有标题：Journal Article; Nobody, N.; 2001; Journal Without Titles");
+
+    Run(args, "answer IDOK\n" + Click(open.controls.at(214)));
+    EXPECT_NE(MessageBoxes().find("导入题录完成，成功5条，已存在0条，失败1条。"), std::string::npos) << MessageBoxes();
+    // Again into the same folder: every record is there already, nothing is added.
+    Run(args, "answer IDOK\n" + Click(open.controls.at(214)));
+    EXPECT_NE(MessageBoxes().find("导入题录完成，成功0条，已存在5条，失败1条。"), std::string::npos) << MessageBoxes();
+    RecordList<SLiteratureInfo> filed;
+    ASSERT_EQ(sb->GetLiteratureOfCategory(filed, unitA, kUser, folderA, -1, -1), 0);
+    EXPECT_EQ(filed.size(), 5u);
 }
 
 TEST_F(DialogVaultTest, TwoSelectedRowsOpenTheComparison) {

@@ -246,8 +246,8 @@ TEST_F(ToolOutput, DataServerToolsPrintTheirDocumentedLinesAlone) {
         vemo::test::WriteFile(ris, "TY  - JOUR\nTI  - A first title\nAU  - Smith, J\nPY  - 2021\nER  - \n");
         EXPECT_EQ(Run("citeforge-exchange", {"import", ris.string(), "--user", u, "--unit", un, "--folder", f}),
                   (std::vector<std::string>{"预览结果：成功1条，失败0条。（提示：若导入出现乱码，则尝试更改文件编码）",
-                                            "导入题录完成，成功1条，失败0条。",
-                                            "imported 1 failed 0 unit " + un + " folder " + f}));
+                                            "导入题录完成，成功1条，已存在0条，失败0条。",
+                                            "added 1 present 0 failed 0 unit " + un + " folder " + f}));
     }
 
     // A document filed in the folder: its record and copy (a native path that exists), the count.

@@ -66,21 +66,22 @@ SRun Exchange(const std::vector<std::string>& args) {
     return run;
 }
 
-// The fields of "imported <ok> failed <bad> unit <GUID> folder <GUID>".
+// The fields of "added <ok> present <present> failed <bad> unit <GUID> folder <GUID>".
 struct SImported {
-    int ok = -1, bad = -1;
+    int ok = -1, present = -1, bad = -1;
     std::wstring unit, folder;
 };
 
 SImported ParseImported(const std::string& out) {
-    static const std::regex line("imported (\\d+) failed (\\d+) unit (\\S+) folder (\\S+)");
+    static const std::regex line("added (\\d+) present (\\d+) failed (\\d+) unit (\\S+) folder (\\S+)");
     std::smatch m;
     SImported r;
     if (std::regex_search(out, m, line)) {
         r.ok = std::stoi(m[1]);
-        r.bad = std::stoi(m[2]);
-        r.unit = W(m[3]);
-        r.folder = W(m[4]);
+        r.present = std::stoi(m[2]);
+        r.bad = std::stoi(m[3]);
+        r.unit = W(m[4]);
+        r.folder = W(m[5]);
     }
     return r;
 }
@@ -144,7 +145,7 @@ TEST_F(ImportExportVaultTest, RisIntoANewFolderThenAgainIntoTheSameFolder) {
     int status = -1;
     SImported first = Import(file, {"--format", "ris", "--new-folder", "新导入"}, L"", &out, &status);
     ASSERT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("导入题录完成，成功100条，失败0条。\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("导入题录完成，成功100条，已存在0条，失败0条。\n"), std::string::npos) << out;
     EXPECT_EQ(first.ok, 100);
     EXPECT_EQ(first.bad, 0);
     auto stored = Folder(first.unit, first.folder);
@@ -154,12 +155,13 @@ TEST_F(ImportExportVaultTest, RisIntoANewFolderThenAgainIntoTheSameFolder) {
     EXPECT_EQ(titles.size(), 100u);
     EXPECT_TRUE(titles.count(L"Record number 1") && titles.count(L"Record number 100"));
 
-    // The records lie in the folder already: each counts as imported, no row is added; the
+    // The records lie in the folder already: each counts as present, no row is added; the
     // default pace of the worker is kept here.
     SRun again = Exchange({"import", file.string(), "--user", kUserArg, "--unit", T(first.unit), "--folder",
                            T(first.folder)});
     ASSERT_EQ(again.status, 0) << again.out;
-    EXPECT_NE(again.out.find("导入题录完成，成功100条，失败0条。\n"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("导入题录完成，成功0条，已存在100条，失败0条。\n"), std::string::npos) << again.out;
+    EXPECT_EQ(ParseImported(again.out).present, 100) << again.out;
     EXPECT_EQ(Folder(first.unit, first.folder).size(), 100u);
     EXPECT_EQ(Folder(first.unit, L"").size(), 100u);
 
@@ -169,6 +171,66 @@ TEST_F(ImportExportVaultTest, RisIntoANewFolderThenAgainIntoTheSameFolder) {
     EXPECT_EQ(other.ok, 100);
     EXPECT_EQ(Folder(first.unit, second).size(), 100u);
     EXPECT_EQ(Folder(first.unit, L"").size(), 100u);
+}
+
+// An import reports what the folder gained (added), the records merged into ones it held
+// (present, each named), and the entries it could not take (failed); the folder then holds
+// exactly the records it held and the added ones. Records of one title that their dates tell
+// apart stay apart.
+TEST_F(ImportExportVaultTest, AddedPresentAndFailedAreWhatTheFolderThenHolds) {
+    vemo::test::TempDir tmp("counts");
+    const std::wstring vun = AddUnit(L"计数");
+    const std::wstring folder = AddFolder(vun, vun, L"F");
+    auto ris = [](const std::string& title, const std::string& doi, const std::string& year) {
+        std::string r = "TY  - JOUR\r\n";
+        if (!title.empty()) r += "TI  - " + title + "\r\n";
+        r += "AU  - Writer, W\r\nPY  - " + year + "\r\nJO  - Journal\r\n";
+        if (!doi.empty()) r += "DO  - " + doi + "\r\n";
+        return r + "ER  - \r\n";
+    };
+    const fs::path seed = tmp.path() / "seed.ris", mixed = tmp.path() / "mixed.ris";
+    vemo::test::WriteFile(seed, ris("Seeded", "10.5/s", "2000"));
+    SImported first = Import(seed, {"--folder", T(folder)}, vun);
+    ASSERT_EQ(first.ok, 1);
+    vemo::test::WriteFile(mixed, ris("Seeded once more", "10.5/s", "2000") + ris("A title", "10.5/a", "2001") +
+                                     ris("A title again", "10.5/a", "2001") + ris("B title", "", "2002") +
+                                     ris("On Things", "", "1950") + ris("On Things", "", "1990") +
+                                     ris("", "10.5/none", "2003"));
+    std::string out;
+    int status = -1;
+    const SImported got = Import(mixed, {"--folder", T(folder)}, vun, &out, &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(got.ok, 4) << out;
+    EXPECT_EQ(got.present, 2) << out;
+    EXPECT_EQ(got.bad, 1) << out;
+    EXPECT_NE(out.find("预览结果：成功6条，失败1条。"), std::string::npos) << out;
+    EXPECT_NE(out.find("导入题录完成，成功4条，已存在2条，失败1条。\n"), std::string::npos) << out;
+
+    const auto stored = Folder(vun, folder);
+    std::multiset<std::wstring> titles;
+    std::map<std::wstring, std::wstring> guidOf;
+    std::set<std::wstring> years;
+    for (const auto& r : stored) {
+        titles.insert(r->sTitle);
+        guidOf[r->sTitle] = r->sLiterGuid;
+        if (r->sTitle == L"On Things") years.insert(r->sYear);
+    }
+    EXPECT_EQ(stored.size(), static_cast<size_t>(first.ok + got.ok));
+    EXPECT_EQ(titles, (std::multiset<std::wstring>{L"Seeded", L"A title", L"B title", L"On Things", L"On Things"}));
+    EXPECT_EQ(years, (std::set<std::wstring>{L"1950", L"1990"}));
+    // The merged ones are named with the record they went into.
+    EXPECT_NE(out.find("present " + T(guidOf[L"Seeded"]) + " Seeded once more\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("present " + T(guidOf[L"A title"]) + " A title again\n"), std::string::npos) << out;
+
+    // A biblatex file whose dates tell an original and its reprint apart, with one entry
+    // without title.
+    const std::wstring other = AddFolder(vun, vun, L"G");
+    const SImported bib = Import(Data("biblatex-macros.bib"), {"--folder", T(other)}, vun, &out, &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(bib.ok, 8) << out;
+    EXPECT_EQ(bib.present, 0) << out;
+    EXPECT_EQ(bib.bad, 1) << out;
+    EXPECT_EQ(Folder(vun, other).size(), 8u);
 }
 
 // Real files imported twice, into two learning units: the duplicate check over all units puts
@@ -201,7 +263,8 @@ TEST_F(ImportExportVaultTest, RepeatsInOneFileMergeIntoTheFirstAsInFileOrder) {
     int status = -1;
     const SImported got = Import(file, {"--new-folder", "重复"}, L"", &out, &status);
     ASSERT_EQ(status, 0) << out;
-    EXPECT_EQ(got.ok, 180) << out;
+    EXPECT_EQ(got.ok, 120) << out;
+    EXPECT_EQ(got.present, 60) << out;
     EXPECT_EQ(got.bad, 0) << out;
     const auto stored = Folder(got.unit, got.folder);
     ASSERT_EQ(stored.size(), 120u);
@@ -302,7 +365,7 @@ TEST_F(ImportExportVaultTest, FilesOfEveryFormatKeepTheirFields) {
         const std::wstring vun = got.unit;
         ASSERT_EQ(status, 0) << c.file << "\n" << out;
         EXPECT_EQ(got.ok, static_cast<int>(expected.vecLiterature.size())) << c.file;
-        EXPECT_EQ(got.bad, 0) << c.file;
+        EXPECT_EQ(got.bad, expected.nFailed) << c.file;  // the entries the reader could not take
 
         // Read back one by one (10030), in the file's order by title.
         std::map<std::wstring, std::shared_ptr<SLiteratureInfo>> byTitle;
@@ -351,7 +414,7 @@ TEST_F(ImportExportVaultTest, FilesThatCannotBeImportedStoreNothing) {
     ASSERT_EQ(sb->GetAllVun(before, kUser, -1), 0);
     for (const fs::path& f : {empty, none}) {
         Import(f, {"--new-folder", "不该有"}, L"", &out, &status);
-        EXPECT_EQ(status, 0) << f;
+        EXPECT_EQ(status, 3) << f;
         EXPECT_EQ(out, "没有找到匹配的记录，请确认您选择了正确的过滤器\n") << f;
     }
     Import(binary, {"--new-folder", "不该有"}, L"", &out, &status);
@@ -363,14 +426,14 @@ TEST_F(ImportExportVaultTest, FilesThatCannotBeImportedStoreNothing) {
     EXPECT_EQ(after.size(), before.size());
 
     // Some entries cannot be read (no title): the others are imported, the preview line
-    // counts both.
+    // counts both, and the unread one counts as failed.
     const fs::path partly = tmp.path() / "partly.ris";
     vemo::test::WriteFile(partly, RisRecords(2, 500) + "TY  - JOUR\nAU  - Nameless, N\nER  - \n");
     got = Import(partly, {"--folder", T(folder)}, vun, &out, &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out.rfind("预览结果：成功2条，失败1条。（提示：若导入出现乱码，则尝试更改文件编码）\n", 0), 0u) << out;
     EXPECT_EQ(got.ok, 2);
-    EXPECT_EQ(got.bad, 0);
+    EXPECT_EQ(got.bad, 1);
     EXPECT_EQ(Folder(vun, folder).size(), 3u);
 
     // A folder that is not there (or went away) stores nothing and says so.
@@ -435,7 +498,7 @@ TEST_F(ImportExportVaultTest, DownloadsOfTheImportedRecordsReachTheDownloadServi
     int status = -1;
     SImported got = Import(file, {"--new-folder", "下载", "--download"}, L"", &out, &status);
     ASSERT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("导入题录完成，并添加到下载列表，成功35条，失败0条。\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("导入题录完成，并添加到下载列表，成功35条，已存在0条，失败0条。\n"), std::string::npos) << out;
 
     // 35 records: one text of 30 and one of 5, together the stored records.
     const auto texts = service.WaitTexts(2);
@@ -484,7 +547,8 @@ TEST_F(ImportExportVaultTest, AServerThatStopsEndsTheImportWithTrueCounts) {
     EXPECT_GE(got.ok, 4) << text;
     EXPECT_LT(got.ok, 400) << text;
     EXPECT_EQ(got.ok + got.bad, 400) << text;
-    EXPECT_NE(text.find("导入题录完成，成功" + std::to_string(got.ok) + "条，失败" + std::to_string(got.bad) + "条。"),
+    EXPECT_NE(text.find("导入题录完成，成功" + std::to_string(got.ok) + "条，已存在0条，失败" + std::to_string(got.bad) +
+                        "条。"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("the import ended early"), std::string::npos) << text;

@@ -224,6 +224,16 @@ void CImportDlg::Preview() {
         }
         ++row;
     }
+    // The failure list: each entry that could not be read, after the records, with why and
+    // what was read of it, so that the user can find it in the file.
+    for (const auto& rejected : result.vecRejected) {
+        const std::wstring text = L"未能读取" + DescribeRejection(rejected, true);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = row++;
+        item.pszText = const_cast<LPWSTR>(text.c_str());
+        SendMessageW(m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
     const int failed = result.vecLiterature.empty() ? 0 : result.nFailed;
     SetDlgItemTextW(m_hWnd, kResult,
                     vemo::text::FormatW(L"预览结果：成功%d条，失败%d条。（提示：若导入出现乱码，则尝试更改文件编码）",
@@ -251,6 +261,7 @@ void CImportDlg::OnImport(int task) {
     CProgressDlg progress(m_sb, m_user);
     progress.SetTask(m_vunGuid, m_folderGuid, task, L"", L"", kCaption, result.vecLiterature);
     progress.SetPace(std::chrono::milliseconds(m_paceMs));
+    progress.SetUnreadRecords(result.nFailed);
     HWND owner = GetActiveWindow();
     if (progress.DoModal(owner ? owner : m_hWnd) == 2 &&
         MessageBoxW(m_hWnd, L"导入题录失败，是否重新选择？", kCaption, MB_YESNO) == IDYES)

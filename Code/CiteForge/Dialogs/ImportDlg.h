@@ -9,7 +9,8 @@
 //   "新建文献夹" make a unit (ValidateVunName) or a folder under the selected node, which
 //   appears when the data server announces it (OnAddCategoryNotice).
 // - "..." chooses the file (over 10,485,760 bytes refused); its format and code page are
-//   detected and its records previewed. "编码" opens the text-encoding menu below the button;
+//   detected and its records previewed, followed by one row per entry that could not be
+//   read ("未能读取第3条（第17行）：没有标题：…"). "编码" opens the text-encoding menu below the button;
 //   a new code page or format previews again.
 // - "仅导入题录" / "导入并下载" read the file again and run CProgressDlg (task 3 / 4); when
 //   nothing was stored the user may choose again, otherwise the dialog ends with IDOK.

@@ -34,6 +34,7 @@ public:
     void SetTask(const std::wstring& vunGuid, const std::wstring& folderGuid, int task, const std::wstring& title,
                  const std::wstring& link, const std::wstring& caption, const CProgressTask::Records& records);
     void SetPace(std::chrono::milliseconds pace) { m_task->SetPace(pace); }
+    void SetUnreadRecords(int32_t count) { m_task->SetUnreadRecords(count); }
     INT_PTR DoModal(HWND owner);
     const CProgressTask& Task() const { return *m_task; }
 

@@ -89,9 +89,10 @@ std::wstring_view StripOuterBraces(std::wstring_view v) {
     return v.substr(b, e - b);
 }
 
-// White space holding a line break becomes one space; the result is trimmed.
-std::wstring JoinLines(std::wstring_view v) {
-    v = TrimView(v);
+// White space holding a line break becomes one space; the result is trimmed unless `trim`
+// is false (the text of a macro, which may begin or end with a blank it means).
+std::wstring JoinLines(std::wstring_view v, bool trim = true) {
+    if (trim) v = TrimView(v);
     std::wstring out;
     out.reserve(v.size());
     for (size_t i = 0; i < v.size();) {
@@ -194,7 +195,8 @@ long RefBibTexParser::NextEntry(const std::wstring& record, long start, std::wst
     return -1;
 }
 
-long RefBibTexParser::NextKeyValue(const std::wstring& entry, long start, std::wstring& key, std::wstring& value) {
+long RefBibTexParser::NextKeyValue(const std::wstring& entry, long start, std::wstring& key, std::wstring& value,
+                                   const Macros* macros, bool trim) {
     const std::wstring_view s(entry);
     key.clear();
     value.clear();
@@ -235,7 +237,14 @@ long RefBibTexParser::NextKeyValue(const std::wstring& entry, long start, std::w
         } else {
             size_t e = i;
             while (e < s.size() && s[e] != L',' && s[e] != L'}' && s[e] != L'#' && !IsBreak(s[e])) ++e;
-            joined.append(TrimView(s.substr(i, e - i)));
+            const std::wstring_view word = TrimView(s.substr(i, e - i));
+            // A bare word names a macro (numbers stand for themselves).
+            const std::wstring* text = nullptr;
+            if (macros && !word.empty() && !(word[0] >= L'0' && word[0] <= L'9')) {
+                auto macro = macros->find(LowerAscii(word));
+                if (macro != macros->end()) text = &macro->second;
+            }
+            joined.append(text ? std::wstring_view(*text) : word);
             i = e;
         }
         size_t after = i;
@@ -248,12 +257,12 @@ long RefBibTexParser::NextKeyValue(const std::wstring& entry, long start, std::w
         break;
     }
     key.assign(name);
-    value = JoinLines(braced && parts == 0 ? StripOuterBraces(joined) : std::wstring_view(joined));
+    value = JoinLines(braced && parts == 0 && trim ? StripOuterBraces(joined) : std::wstring_view(joined), trim);
     if (i < s.size() && s[i] == L',') ++i;
     return static_cast<long>(i);
 }
 
-RefBibTexParser::Pairs RefBibTexParser::EntryToMap(const std::wstring& entry) {
+RefBibTexParser::Pairs RefBibTexParser::EntryToMap(const std::wstring& entry, const Macros* macros) {
     Pairs pairs;
     const std::wstring_view s = TrimView(entry);
     size_t i = 0;
@@ -262,20 +271,26 @@ RefBibTexParser::Pairs RefBibTexParser::EntryToMap(const std::wstring& entry) {
         if (brace == npos) return pairs;
         std::wstring type = Trim(s.substr(1, brace - 1));
         pairs.emplace_back(L"@", type);
-        if (IsNonReference(type)) return pairs;
-        // The citation key, unless the entry goes straight to its fields.
         i = brace + 1;
-        size_t mark = s.find_first_of(L",=}", i);
-        if (mark == npos || s[mark] == L'}') return pairs;
-        if (s[mark] == L',') i = mark + 1;
+        if (EqualsNoCase(type, L"string")) {
+            // "@string{name = value}": the macro as a pair.
+        } else if (IsNonReference(type)) {
+            return pairs;
+        } else {
+            // The citation key, unless the entry goes straight to its fields.
+            size_t mark = s.find_first_of(L",=}", i);
+            if (mark == npos || s[mark] == L'}') return pairs;
+            if (s[mark] == L',') i = mark + 1;
+        }
     }
     const std::wstring body(s);
+    const bool macro = !pairs.empty() && EqualsNoCase(pairs[0].second, L"string");
     std::wstring key, value;
     // Each pair that does not parse may look through the rest of the entry for its end:
     // after a few of them the entry is left, so damaged text cannot take quadratic time.
     int damaged = 0;
     for (long at = static_cast<long>(i); at >= 0;) {
-        long next = NextKeyValue(body, at, key, value);
+        long next = NextKeyValue(body, at, key, value, macros, !macro);
         if (next >= 0 && next <= at) break;  // no progress: nothing more to read
         if (key.empty() && ++damaged > 8) break;
         if (!key.empty() && !value.empty()) pairs.emplace_back(key, value);
@@ -284,26 +299,164 @@ RefBibTexParser::Pairs RefBibTexParser::EntryToMap(const std::wstring& entry) {
     return pairs;
 }
 
+std::wstring RefBibTexParser::EntryKey(const std::wstring& entry) {
+    const std::wstring_view s = TrimView(entry);
+    if (s.empty() || s[0] != L'@') return std::wstring();
+    const size_t brace = s.find(L'{');
+    if (brace == npos) return std::wstring();
+    const size_t mark = s.find_first_of(L",=}", brace + 1);
+    if (mark == npos || s[mark] != L',') return std::wstring();
+    return Trim(s.substr(brace + 1, mark - brace - 1));
+}
+
+void RefBibTexParser::ReadRecords(const std::wstring& text, SReferenceReadResult& result) {
+    // The month names are macros of every file.
+    m_macros.clear();
+    m_entries.clear();
+    for (int i = 0; i < 12; ++i) m_macros[LowerAscii(std::wstring_view(kMonths[i]).substr(0, 3))] = kMonths[i];
+    std::wstring record, entry;
+    for (long start = 0;;) {
+        record.clear();
+        const long at = FindNextRecord(text, start, record);
+        if (at < 0 || record.empty()) break;
+        for (long e = NextEntry(record, 0, entry); e >= 0;
+             e = NextEntry(record, e + std::max<long>(1, static_cast<long>(entry.size())), entry)) {
+            Pairs pairs = EntryToMap(entry, &m_macros);
+            if (pairs.empty() || pairs[0].first != L"@") continue;
+            if (EqualsNoCase(pairs[0].second, L"string")) {
+                // Later macros may use the earlier ones.
+                for (size_t i = 1; i < pairs.size(); ++i) m_macros[LowerAscii(pairs[i].first)] = pairs[i].second;
+            } else if (!IsNonReference(pairs[0].second)) {
+                std::wstring key = LowerAscii(EntryKey(entry));
+                if (!key.empty()) m_entries.emplace(std::move(key), std::move(pairs));
+            }
+        }
+        start = at + static_cast<long>(record.size());
+    }
+    ReferenceParser::ReadRecords(text, result);
+    m_macros.clear();
+    m_entries.clear();
+}
+
+namespace {
+
+// The value of a key among the pairs; null when it is not there.
+const std::wstring* PairValue(const RefBibTexParser::Pairs& pairs, std::wstring_view key) {
+    for (const auto& [k, v] : pairs) {
+        if (EqualsNoCase(k, key)) return &v;
+    }
+    return nullptr;
+}
+
+// A biblatex date "2010", "2010-05", "2010-05-03" (of a range "a/b" the start): the year and
+// "YYYY-MM-DD" with a missing month or day as 1; false when it holds no year.
+bool ReadIsoDate(std::wstring_view date, std::wstring& year, std::wstring& pubTime) {
+    date = TrimView(date);
+    size_t end = 0;
+    const int y = LeadingInt(date, &end);
+    if (end == 0 || y <= 0) return false;
+    int m = 0, d = 0;
+    if (end < date.size() && date[end] == L'-') {
+        size_t e2 = 0;
+        m = LeadingInt(date.substr(end + 1), &e2);
+        if (e2 > 0 && end + 1 + e2 < date.size() && date[end + 1 + e2] == L'-') {
+            d = LeadingInt(date.substr(end + 2 + e2));
+        }
+    }
+    if (m < 1 || m > 12) m = 0;
+    if (d < 1 || d > 31) d = 0;
+    year = vemo::text::FormatW(L"%d", y);
+    pubTime = vemo::text::FormatW(L"%d-%02d-%02d", y, m ? m : 1, d ? d : 1);
+    return true;
+}
+
+}  // namespace
+
 bool RefBibTexParser::ParseRecord(const std::wstring& record, SLiteratureInfo& rec) {
     if (record.empty()) return false;
     rec.sLCID.clear();
-    std::wstring month, entry;
+    std::wstring month, date, subtitle, eid, entry;
     bool reference = false;
     for (long at = NextEntry(record, 0, entry); at >= 0;
          at = NextEntry(record, at + std::max<long>(1, static_cast<long>(entry.size())), entry)) {
-        Pairs pairs = EntryToMap(entry);
+        Pairs pairs = EntryToMap(entry, &m_macros);
         if (pairs.empty() || (pairs[0].first == L"@" && IsNonReference(pairs[0].second))) continue;
+        if (pairs[0].first == L"@" && EqualsNoCase(pairs[0].second, L"string")) continue;
         reference = true;
+        // The fields it lacks from the entry its "crossref" names: the parent's title is its
+        // book title.
+        if (const std::wstring* parentKey = PairValue(pairs, L"crossref")) {
+            auto parent = m_entries.find(LowerAscii(*parentKey));
+            if (parent != m_entries.end()) {
+                const Pairs inherited = parent->second;
+                for (const auto& [k, v] : inherited) {
+                    if (k == L"@" || EqualsNoCase(k, L"crossref") || EqualsNoCase(k, L"author")) continue;
+                    if (EqualsNoCase(k, L"title")) {
+                        if (!PairValue(pairs, L"booktitle")) pairs.emplace_back(L"booktitle", v);
+                    } else if (!EqualsNoCase(k, L"subtitle") && !PairValue(pairs, k)) {
+                        pairs.emplace_back(k, v);
+                    }
+                }
+            }
+        }
         for (const auto& [key, value] : pairs) {
             if (EqualsNoCase(key, L"month")) month = value;
+            if (EqualsNoCase(key, L"date")) date = value;
+            if (EqualsNoCase(key, L"subtitle")) subtitle = DecodeLatexText(value, true);
+            if (EqualsNoCase(key, L"eid")) eid = DecodeLatexText(value, true);
             SetBibField(key, value, rec);
         }
     }
     if (!reference) return false;
-    if (!rec.sYear.empty()) rec.sPubTime = vemo::text::FormatW(L"%s-%02d-01", rec.sYear.c_str(), MonthNumber(month));
+    if (!subtitle.empty() && !rec.sTitle.empty()) rec.sTitle += L": " + subtitle;
+    if (rec.sPage.empty() && !eid.empty()) rec.sPage = eid;
+    std::wstring dateYear, datePubTime;
+    const bool dated = !date.empty() && ReadIsoDate(date, dateYear, datePubTime);
+    if (rec.sYear.empty() && dated) rec.sYear = dateYear;
+    if (dated && (month.empty() || dateYear == rec.sYear)) {
+        rec.sPubTime = datePubTime;
+    } else if (!rec.sYear.empty()) {
+        rec.sPubTime = vemo::text::FormatW(L"%s-%02d-01", rec.sYear.c_str(), MonthNumber(month));
+    }
     if (rec.sLCID.empty()) rec.sLCID = IsChineseText(rec.sTitle) ? L"2052" : L"1033";
     return true;
 }
+
+namespace {
+
+// Items of a list at brace depth 0, cut at any of `separators`, each decoded to text and
+// followed by ";".
+std::wstring SplitList(std::wstring_view value, std::wstring_view separators) {
+    std::wstring out;
+    auto add = [&](std::wstring_view item) {
+        const std::wstring text = Trim(DecodeLatexText(StripOuterBraces(item), true));
+        if (!text.empty()) out.append(text).push_back(L';');
+    };
+    int depth = 0;
+    size_t begin = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == L'{') {
+            ++depth;
+        } else if (value[i] == L'}') {
+            if (depth > 0) --depth;
+        } else if (depth == 0 && separators.find(value[i]) != std::wstring_view::npos) {
+            add(value.substr(begin, i - begin));
+            begin = i + 1;
+        }
+    }
+    add(value.substr(begin));
+    return out;
+}
+
+bool AllDigits(std::wstring_view v) {
+    if (v.empty()) return false;
+    for (wchar_t c : v) {
+        if (c < L'0' || c > L'9') return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void RefBibTexParser::SetBibField(const std::wstring& key, const std::wstring& raw, SLiteratureInfo& rec) {
     static const struct {
@@ -311,29 +464,64 @@ void RefBibTexParser::SetBibField(const std::wstring& key, const std::wstring& r
         std::wstring SLiteratureInfo::*field;
     } kPlain[] = {
         {L"title", &SLiteratureInfo::sTitle},      {L"publisher", &SLiteratureInfo::sPublisher},
-        {L"abstract", &SLiteratureInfo::sSummary}, {L"url", &SLiteratureInfo::sLink},
-        {L"year", &SLiteratureInfo::sYear},        {L"number", &SLiteratureInfo::sPeriod},
-        {L"volume", &SLiteratureInfo::sVolume},    {L"school", &SLiteratureInfo::sSchool},
-        {L"keywords", &SLiteratureInfo::sKeyWord}, {L"doi", &SLiteratureInfo::sDOI},
-        {L"issn", &SLiteratureInfo::sISSN},        {L"isbn", &SLiteratureInfo::sISSN},
+        {L"abstract", &SLiteratureInfo::sSummary}, {L"year", &SLiteratureInfo::sYear},
+        {L"number", &SLiteratureInfo::sPeriod},    {L"volume", &SLiteratureInfo::sVolume},
+        {L"school", &SLiteratureInfo::sSchool},    {L"issn", &SLiteratureInfo::sISSN},
+        {L"isbn", &SLiteratureInfo::sISSN},        {L"address", &SLiteratureInfo::sPubLocate},
+        {L"location", &SLiteratureInfo::sPubLocate}, {L"pagetotal", &SLiteratureInfo::sPageCount},
     };
     if (key == L"@") {
         rec.sStyle = TypeCodeFromEntryType(raw);
         return;
     }
-    const std::wstring value = DecodeLatexText(raw);
+    // Addresses keep what they are written with, but for escaped characters ("10.1/a\_b").
+    if (EqualsNoCase(key, L"url")) {
+        rec.sLink = DecodeLatexText(raw);
+        return;
+    }
+    if (EqualsNoCase(key, L"doi")) {
+        rec.sDOI = DecodeLatexText(raw);
+        return;
+    }
+    if (EqualsNoCase(key, L"author")) {
+        // Cut at " and " outside braces first: a braced name ("{Barnes and Noble}") is one.
+        rec.sAuthors.clear();
+        const std::wstring names = SplitAuthors(DecodeLatexText(raw));
+        for (size_t b = 0; b < names.size();) {
+            size_t e = names.find(L';', b);
+            if (e == std::wstring::npos) e = names.size();
+            const std::wstring name = Trim(DecodeLatexText(std::wstring_view(names).substr(b, e - b), true));
+            if (!name.empty()) rec.sAuthors.append(name).push_back(L';');
+            b = e + 1;
+        }
+        return;
+    }
+    if (EqualsNoCase(key, L"keywords")) {
+        rec.sKeyWord = SplitList(DecodeLatexText(raw), L",;，；");
+        return;
+    }
+    const std::wstring value = DecodeLatexText(raw, true);
     if (EqualsNoCase(key, L"booktitle")) {
-        if (rec.sStyle == L"4") rec.sMedia = rec.sSource = value;
-    } else if (EqualsNoCase(key, L"journal")) {
+        // The proceedings of a paper, the book of a chapter.
+        if (rec.sStyle == L"4" || rec.sStyle == L"1") rec.sMedia = rec.sSource = value;
+    } else if (EqualsNoCase(key, L"journal") || EqualsNoCase(key, L"journaltitle")) {
         rec.sMedia = rec.sSource = value;
-    } else if (EqualsNoCase(key, L"author")) {
-        rec.sAuthors = SplitAuthors(value);
+    } else if (EqualsNoCase(key, L"institution")) {
+        if (rec.sSchool.empty()) rec.sSchool = value;
+    } else if (EqualsNoCase(key, L"language") || EqualsNoCase(key, L"langid")) {
+        const std::wstring lcid = LanguageLcid(value);
+        if (!lcid.empty()) rec.sLCID = lcid;
     } else if (EqualsNoCase(key, L"pages")) {
         if (value.empty()) return;
         bool dash = false;
         for (wchar_t c : value) dash |= IsDash(c);
         if (!dash) {
-            rec.sPageCount = value;
+            // A number is the page count; anything else ("e0815", "S12") an article number.
+            if (AllDigits(TrimView(value))) {
+                rec.sPageCount = value;
+            } else {
+                rec.sPage = value;
+            }
             return;
         }
         int first = 0, last = 0;
@@ -357,9 +545,13 @@ std::wstring RefBibTexParser::TypeCodeFromEntryType(const std::wstring& type) {
         const wchar_t* code;
     } kTypes[] = {
         {L"article", L"5"},       {L"book", L"1"},           {L"booklet", L"1"},
-        {L"conference", L"4"},    {L"inproceedings", L"4"},  {L"proceedings", L"4"},
+        {L"conference", L"4"},    {L"inproceedings", L"4"},
         {L"conference paper", L"4"}, {L"collection", L"4"},  {L"mastersthesis", L"3"},
         {L"phdthesis", L"3"},     {L"patent", L"11"},        {L"techreport", L"10"},
+        // A volume of proceedings is a book; so is the book a chapter lies in. biblatex's
+        // general thesis and report.
+        {L"proceedings", L"1"},   {L"incollection", L"1"},   {L"inbook", L"1"},
+        {L"thesis", L"3"},        {L"report", L"10"},
     };
     for (const auto& t : kTypes) {
         if (EqualsNoCase(type, t.type)) return t.code;

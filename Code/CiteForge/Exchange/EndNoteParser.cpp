@@ -7,13 +7,47 @@ using namespace citeforge::exchange;
 
 namespace {
 
-// "%0 " at a line start, at or after `from`.
-size_t FindRecordStart(const std::wstring& text, size_t from) {
-    for (size_t p = FindAtLineStart(text, L"%0", from); p != std::wstring::npos;
-         p = FindAtLineStart(text, L"%0", p + 1)) {
-        if (p + 2 < text.size() && (text[p + 2] == L' ' || text[p + 2] == L'\t')) return p;
+// A tag line: "%", the tag's character, then a blank or the end of the line.
+bool IsTagLine(std::wstring_view line) {
+    return line.size() >= 2 && line[0] == L'%' && line[1] != L' ' && line[1] != L'\t' &&
+           (line.size() == 2 || line[2] == L' ' || line[2] == L'\t');
+}
+
+bool IsBlankLine(std::wstring_view line) {
+    for (wchar_t c : line) {
+        if (c != L' ' && c != L'\t' && c != 0xFEFF) return false;
     }
-    return std::wstring::npos;
+    return true;
+}
+
+// The start of the next record at or after `from`: a "%0" line, or the first tag line after
+// a blank line (or at the start of the text), as the records of tagged files that put no
+// "%0" line in front of every record are separated. npos when there is none. `afterBlank`:
+// the line at `from` counts as following a blank line.
+size_t FindRecordStart(std::wstring_view text, size_t from, bool afterBlank) {
+    size_t at = from;
+    while (at < text.size()) {
+        const size_t end = LineEndAt(text, at);
+        std::wstring_view line = text.substr(at, end - at);
+        if (!line.empty() && line[0] == 0xFEFF) line.remove_prefix(1);
+        if (IsTagLine(line) && (afterBlank || line[1] == L'0')) return at;
+        if (IsBlankLine(line)) {
+            afterBlank = true;
+        } else if (IsTagLine(line)) {
+            afterBlank = false;
+        }
+        // A line that is neither (text before the records, a value going on) changes nothing.
+        at = end;
+        if (at < text.size() && text[at] == L'\r') {
+            ++at;
+            if (at < text.size() && text[at] == L'\n') ++at;
+            // CR LF, or CR alone: one line break; a second one makes a blank line.
+        } else if (at < text.size()) {
+            ++at;
+        }
+        if (at < text.size() && (text[at] == L'\r' || text[at] == L'\n')) afterBlank = true;
+    }
+    return std::wstring_view::npos;
 }
 
 enum class EField { Style, Author, EAuthor, Replace, Journal };
@@ -51,16 +85,71 @@ const STag kReadTags[] = {
 
 }  // namespace
 
-bool EndNoteParser::IsMyFormat(const std::wstring& text) { return FindRecordStart(text, 0) != std::wstring::npos; }
+bool EndNoteParser::IsMyFormat(const std::wstring& text) {
+    // "%0 " at a line start; or, in files without type lines, a title line and an author,
+    // date or journal line.
+    const std::wstring_view s(text);
+    bool title = false, other = false;
+    for (size_t at = 0; at < s.size();) {
+        const size_t end = LineEndAt(s, at);
+        std::wstring_view line = s.substr(at, end - at);
+        if (!line.empty() && line[0] == 0xFEFF) line.remove_prefix(1);
+        if (IsTagLine(line) && line.size() > 3) {
+            const wchar_t tag = line[1];
+            if (tag == L'0') return true;
+            title |= tag == L'T';
+            other |= tag == L'A' || tag == L'D' || tag == L'J';
+            if (title && other) return true;
+        }
+        at = end;
+        while (at < s.size() && (s[at] == L'\r' || s[at] == L'\n')) ++at;
+    }
+    return false;
+}
 
 long EndNoteParser::FindNextRecord(const std::wstring& text, long start, std::wstring& record) {
     if (start < 0) return -1;
-    size_t at = FindRecordStart(text, static_cast<size_t>(start));
+    // `start` is the text's start or where the record before ended: a record boundary.
+    size_t at = FindRecordStart(text, static_cast<size_t>(start), true);
     if (at == std::wstring::npos) return -1;
-    size_t next = FindRecordStart(text, at + 1);
+    // From the line after the record's first one.
+    size_t from = LineEndAt(text, at);
+    if (from < text.size() && text[from] == L'\r') ++from;
+    if (from < text.size() && text[from] == L'\n') ++from;
+    size_t next = FindRecordStart(text, from, false);
     if (next == std::wstring::npos) next = text.size();
     record.assign(text, at, next - at);
     return static_cast<long>(at);
+}
+
+bool EndNoteParser::ParseRecord(const std::wstring& record, SLiteratureInfo& rec) {
+    // Lines that are no tag line continue the value before them.
+    std::wstring line, tag, value, pendingTag, pendingValue;
+    bool pending = false;
+    auto flush = [&] {
+        if (pending) SetField(pendingTag, pendingValue, rec);
+        pending = false;
+    };
+    for (long at = NextLine(record, 0, line); at >= 0; at = NextLine(record, at + static_cast<long>(line.size()), line)) {
+        std::wstring_view v(line);
+        if (!v.empty() && v[0] == 0xFEFF) v.remove_prefix(1);
+        if (IsBlankLine(v)) continue;
+        if (IsTagLine(v)) {
+            flush();
+            pendingTag.clear();
+            pendingValue.clear();
+            SplitLine(std::wstring(v), pendingTag, pendingValue);
+            pending = true;
+        } else if (pending) {
+            std::wstring_view more = TrimView(v);
+            if (!pendingValue.empty()) pendingValue += L' ';
+            pendingValue.append(more);
+        }
+    }
+    flush();
+    // A record without a type line is of no known type.
+    if (rec.sStyle.empty()) rec.sStyle = L"7";
+    return true;
 }
 
 bool EndNoteParser::SplitLine(const std::wstring& line, std::wstring& tag, std::wstring& value) {

@@ -2,8 +2,11 @@
 // EndNote tagged text: "%X value" lines, one record from a "%0 type" line to the next.
 //
 // Records begin only at "%0 " at the start of a line, so that "%0" inside a value (a URL
-// with "%0A") neither makes a text EndNote nor cuts a record. The writer puts one "%A" line
-// per author, so that a list "a;b;" reads back as "a;b;".
+// with "%0A") neither makes a text EndNote nor cuts a record; in files that leave the "%0"
+// line out (the older tagged layout, records separated by blank lines) a record also begins
+// at the first tag line after a blank line. A line that is no tag line continues the value
+// before it. The writer puts one "%A" line per author, so that a list "a;b;" reads back as
+// "a;b;". Editors ("%E") and notes ("%Z") have no field in the record and are not kept.
 
 #include <memory>
 #include <string>
@@ -15,6 +18,8 @@ class EndNoteParser : public ReferenceParser {
 public:
     bool IsMyFormat(const std::wstring& text) override;
     long FindNextRecord(const std::wstring& text, long start, std::wstring& record) override;
+    // The generic line loop, with continuation lines joined to the value they continue.
+    bool ParseRecord(const std::wstring& record, SLiteratureInfo& rec) override;
     bool SplitLine(const std::wstring& line, std::wstring& tag, std::wstring& value) override;
     void SetField(const std::wstring& tag, const std::wstring& value, SLiteratureInfo& rec) override;
 

@@ -13,9 +13,10 @@
 //   citeforge-exchange export-logs PATH
 //
 // Format names: xml, endnote, noteexpress, ris, bibtex. `read` prints one JSON object per
-// accepted record and then {"accepted": N, "rejected": M}. Exit status 0 on success, 2 with a
-// one-line message on standard error when a file cannot be read or written, 1 for a usage
-// error. Written files: XML in UTF-8 (appended to an existing document), EndNote in UTF-8,
+// accepted record and then {"accepted": N, "rejected": M}; each rejected record is named on
+// standard error with its reason ("FILE: record 3 (line 17): no title: ..."). Exit status 0
+// on success, 2 with a one-line message on standard error when a file cannot be read or
+// written, 3 when a file yields no record (read, convert, import), 1 for a usage error. Written files: XML in UTF-8 (appended to an existing document), EndNote in UTF-8,
 // NoteExpress in the ANSI code page, unless --codepage says otherwise.
 //
 // `duplicates` runs the duplicate check: LIST is a comma list of title, authors, year,
@@ -31,10 +32,13 @@
 // not text) and stores its records one by one into the folder of the running data server
 // (a new unit or folder is made first when asked), pausing --pace-ms milliseconds (10) after
 // each; --download then hands the stored records to the download service. It prints the
-// preview line (records read, entries that could not be read), the result message and
-// "imported <ok> failed <bad> unit <GUID> folder <GUID>"; a record the
-// folder holds already counts as imported. A data server or folder that went away during
-// the import ends it: the records not stored count as failed, exit status 2.
+// preview line (records read, entries that could not be read), one "present <GUID> <title>"
+// line per record merged into one the folder held already, the result message and
+// "added <n> present <m> failed <k> unit <GUID> folder <GUID>" (added: what the folder
+// gained; failed: the entries not read and the records not stored, so the three add up to
+// the entries of the file). Entries not read and records not stored are named on standard
+// error. A data server or folder that went
+// away during the import ends it: the records not stored count as failed, exit status 2.
 //
 // `export` writes the records of a scope (1 the unit, 2 the selected records, 3 the folder,
 // 4 the folder with its sub-folders, sub-folders first) as XML (UTF-8), EndNote (UTF-8),
@@ -186,6 +190,25 @@ bool LooksBinary(const std::wstring& text) {
     return false;
 }
 
+// The records a reader could not take, one line each on standard error.
+void ReportRejected(const std::string& path, const SReferenceReadResult& result) {
+    for (const auto& r : result.vecRejected) {
+        std::fprintf(stderr, "citeforge-exchange: %s: %s\n", path.c_str(),
+                     vemo::text::WideToUtf8(DescribeRejection(r, false)).c_str());
+    }
+}
+
+// A file of which no record could be read: exit status 3.
+struct SNoRecord {
+    std::string message;
+};
+
+void RequireRecords(const std::string& path, const SReferenceReadResult& result) {
+    if (!result.vecLiterature.empty()) return;
+    throw SNoRecord{path + ": no record could be read" +
+                    (result.nFailed ? " (" + std::to_string(result.nFailed) + " rejected)" : std::string())};
+}
+
 SReferenceReadResult ReadFileRecords(const std::string& path, int format, unsigned codePage) {
     CheckReadable(path);
     const std::wstring wpath = Wide(path);
@@ -195,6 +218,7 @@ SReferenceReadResult ReadFileRecords(const std::string& path, int format, unsign
     if (format < 0) format = DetectTextFormat(text);
     SReferenceReadResult result;
     ReadReferenceText(text, format, result);
+    ReportRejected(path, result);
     return result;
 }
 
@@ -310,6 +334,8 @@ int Read(const SArgs& a) {
     out += "{\"accepted\": " + std::to_string(result.vecLiterature.size()) +
            ", \"rejected\": " + std::to_string(result.nFailed) + "}\n";
     std::fwrite(out.data(), 1, out.size(), vemo::console::ResultOutput());
+    std::fflush(vemo::console::ResultOutput());
+    RequireRecords(a.words[0], result);
     return 0;
 }
 
@@ -327,6 +353,7 @@ int Convert(const SArgs& a) {
     int to = FormatOption(a, "to", true);
     if (to < 0 || !a.Option("from")) return Usage();
     SReferenceReadResult result = ReadFileRecords(a.words[0], FormatOption(a, "from", false), CodePageOption(a));
+    RequireRecords(a.words[0], result);
     WriteRecords(result.vecLiterature, to, 0, a.words[1]);
     std::fprintf(vemo::console::ResultOutput(), "{\"accepted\": %zu, \"rejected\": %d}\n", result.vecLiterature.size(), result.nFailed);
     return 0;
@@ -488,10 +515,11 @@ private:
 
 struct SImportRun {
     std::string printed;    // the lines for standard output
+    std::string notStored;  // the records not stored, for standard error
     std::string problem;    // for standard error, exit status 2
 };
 
-SImportRun RunImport(const SArgs& a, const Records& records) {
+SImportRun RunImport(const SArgs& a, const Records& records, int32_t unread) {
     const std::wstring user = Wide(*a.Option("user"));
     const std::string* unit = a.Option("unit");
     const std::string* newUnit = a.Option("new-unit");
@@ -532,18 +560,24 @@ SImportRun RunImport(const SArgs& a, const Records& records) {
     const int code = a.Option("download") ? citeforge::eProgressImportDownload : citeforge::eProgressImport;
     task.SetTask(vunGuid, folderGuid, code, L"", L"", L"导入题录", records);
     task.SetPace(std::chrono::milliseconds(IntOption(a, "pace-ms", 10, 0, 60000)));
+    task.SetUnreadRecords(unread);
     CPostedResults posted;
     std::thread worker([&] { task.WordProc(posted); });
     const auto results = posted.WaitEnd();
     worker.join();
+    for (const auto& [title, guid] : task.PresentRecords()) run.printed += "present " + Narrow(guid) + " " + Narrow(title) + "\n";
     for (const auto& [c, v] : results) {
         citeforge::SProgressOutcome outcome = task.OnProgressResult(c, v);
         if (!outcome.text.empty()) run.printed += Narrow(outcome.text) + "\n";
         if (outcome.endCode == 2) run.printed += Narrow(L"导入题录失败，是否重新选择？") + "\n";
         if (outcome.endCode != 0) break;
     }
-    run.printed += "imported " + std::to_string(task.Succeeded()) + " failed " + std::to_string(task.Failed()) +
-                   " unit " + Narrow(vunGuid) + " folder " + Narrow(folderGuid) + "\n";
+    run.printed += "added " + std::to_string(task.Added()) + " present " + std::to_string(task.Present()) +
+                   " failed " + std::to_string(task.Failed()) + " unit " + Narrow(vunGuid) + " folder " +
+                   Narrow(folderGuid) + "\n";
+    for (const auto& [title, code] : task.FailedRecords()) {
+        run.notStored += "not stored: " + Narrow(title) + ": " + session.ErrorText(code) + "\n";
+    }
     if (task.LostCode()) {
         run.problem = "the import ended early: " + session.ErrorText(task.LostCode());
     }
@@ -582,16 +616,22 @@ int Import(const SArgs& a) {
     if (read.vecLiterature.empty()) {
         // Nothing to store: no unit or folder is made either.
         std::fprintf(vemo::console::ResultOutput(), "%s\n", Narrow(L"没有找到匹配的记录，请确认您选择了正确的过滤器").c_str());
-        return 0;
+        std::fflush(vemo::console::ResultOutput());
+        RequireRecords(path, read);
     }
     // What the preview shows: the records read and the entries that could not be read.
     std::fprintf(vemo::console::ResultOutput(), "%s\n", Narrow(L"预览结果：成功" + std::to_wstring(read.vecLiterature.size()) + L"条，失败" +
                                 std::to_wstring(read.nFailed) + L"条。（提示：若导入出现乱码，则尝试更改文件编码）")
                              .c_str());
     std::fflush(vemo::console::ResultOutput());
-    SImportRun run = RunImport(a, read.vecLiterature);
+    SImportRun run = RunImport(a, read.vecLiterature, read.nFailed);
     std::fwrite(run.printed.data(), 1, run.printed.size(), vemo::console::ResultOutput());
     std::fflush(vemo::console::ResultOutput());
+    for (size_t at = 0; at < run.notStored.size();) {
+        const size_t end = run.notStored.find('\n', at);
+        std::fprintf(stderr, "citeforge-exchange: %s\n", run.notStored.substr(at, end - at).c_str());
+        at = end + 1;
+    }
     if (!run.problem.empty()) {
         std::fprintf(stderr, "citeforge-exchange: %s\n", run.problem.c_str());
         return 2;
@@ -691,6 +731,9 @@ int main(int argc, char** argv) {
     } catch (const SFailure& f) {
         std::fprintf(stderr, "citeforge-exchange: %s\n", f.message.c_str());
         return 2;
+    } catch (const SNoRecord& f) {
+        std::fprintf(stderr, "citeforge-exchange: %s\n", f.message.c_str());
+        return 3;
     }
     return Usage();
 }

@@ -78,6 +78,12 @@ inline bool IsLineStart(std::wstring_view text, size_t i) {
     return text[i - 1] == L'\r' || text[i - 1] == L'\n';
 }
 
+// The end of the line holding position i: its CR, its LF or the end of the text.
+inline size_t LineEndAt(std::wstring_view text, size_t i) {
+    while (i < text.size() && text[i] != L'\r' && text[i] != L'\n') ++i;
+    return i;
+}
+
 // The first occurrence of needle at a line start at or after `from`; npos when none.
 inline size_t FindAtLineStart(std::wstring_view text, std::wstring_view needle, size_t from) {
     for (size_t p = text.find(needle, from); p != std::wstring_view::npos; p = text.find(needle, p + 1)) {

@@ -43,6 +43,28 @@ constexpr struct {
     {L"DH", L'Ð'}, {L"th", L'þ'}, {L"TH", L'Þ'}, {L"ng", L'ŋ'}, {L"NG", L'Ŋ'}, {L"dj", L'đ'}, {L"DJ", L'Đ'},
 };
 
+// Commands that change only the look of what follows (\em, \bfseries) or of their argument
+// (\emph{...}): nothing of them is kept but the text they apply to.
+constexpr std::wstring_view kLookOnly[] = {
+    L"em",      L"it",       L"bf",       L"sc",       L"sl",        L"rm",       L"tt",        L"sf",
+    L"itshape", L"bfseries", L"scshape",  L"upshape",  L"mdseries",  L"slshape",  L"normalfont", L"rmfamily",
+    L"sffamily", L"ttfamily", L"emph",    L"textit",   L"textbf",    L"textsc",   L"textsl",    L"textrm",
+    L"texttt",  L"textsf",   L"textup",   L"textmd",   L"textnormal", L"mbox",    L"hbox",      L"text",
+    L"uppercase", L"lowercase", L"MakeUppercase", L"MakeLowercase", L"protect", L"relax",   L"noopsort",
+};
+
+// Symbols written as control words.
+constexpr struct {
+    std::wstring_view name;
+    std::wstring_view text;
+} kSymbols[] = {
+    {L"ldots", L"…"},        {L"dots", L"…"},           {L"textendash", L"–"},    {L"textemdash", L"—"},
+    {L"textquoteleft", L"‘"}, {L"textquoteright", L"’"}, {L"textquotedblleft", L"“"}, {L"textquotedblright", L"”"},
+    {L"copyright", L"©"},    {L"textcopyright", L"©"},  {L"textregistered", L"®"}, {L"texttrademark", L"™"},
+    {L"S", L"§"},            {L"P", L"¶"},              {L"pounds", L"£"},        {L"euro", L"€"},
+    {L"textdegree", L"°"},   {L"LaTeX", L"LaTeX"},      {L"TeX", L"TeX"},         {L"BibTeX", L"BibTeX"},
+};
+
 constexpr std::wstring_view kEscaped = L"&%$#_{}";
 constexpr std::wstring_view kSymbolAccents = L"\"'`^~=.";
 constexpr std::wstring_view kLetterAccents = L"uvHckrdbt";
@@ -115,13 +137,26 @@ void AppendAccented(const SAccent& accent, wchar_t letter, std::wstring& out) {
 
 // The command at s[i] == '\\': its text appended and `next` set, or false (nothing appended)
 // when it is not one of ours.
-bool DecodeCommand(std::wstring_view s, size_t i, std::wstring& out, size_t& next) {
+bool DecodeCommand(std::wstring_view s, size_t i, std::wstring& out, size_t& next, bool plain) {
     if (i + 1 >= s.size()) return false;
     const wchar_t c = s[i + 1];
     if (kEscaped.find(c) != std::wstring_view::npos) {
         out += c;
         next = i + 2;
         return true;
+    }
+    if (plain) {
+        // Control symbols of spacing and hyphenation: "\ " and "\," a space, "\-" and "\/"
+        // nothing, "\\" (a line break) a space.
+        if (c == L' ' || c == L',' || c == L';' || c == L'\\') {
+            out += L' ';
+            next = i + 2;
+            return true;
+        }
+        if (c == L'-' || c == L'/' || c == L'@') {
+            next = i + 2;
+            return true;
+        }
     }
     wchar_t letter = 0;
     if (kSymbolAccents.find(c) != std::wstring_view::npos) {
@@ -144,6 +179,18 @@ bool DecodeCommand(std::wstring_view s, size_t i, std::wstring& out, size_t& nex
         if (next + 1 < s.size() && s[next] == L'{' && s[next + 1] == L'}') next += 2;
         return true;
     }
+    for (std::wstring_view look : kLookOnly) {
+        if (look != name) continue;
+        next = SkipBlanks(s, end);
+        return true;
+    }
+    for (const auto& sym : kSymbols) {
+        if (sym.name != name) continue;
+        out += sym.text;
+        next = end;
+        if (next + 1 < s.size() && s[next] == L'{' && s[next + 1] == L'}') next += 2;
+        return true;
+    }
     return false;
 }
 
@@ -155,8 +202,9 @@ struct SGroup {
 
 }  // namespace
 
-std::wstring DecodeLatexText(std::wstring_view s) {
-    if (s.find(L'\\') == std::wstring_view::npos) return std::wstring(s);
+std::wstring DecodeLatexText(std::wstring_view s, bool plain) {
+    if (!plain && s.find(L'\\') == std::wstring_view::npos) return std::wstring(s);
+    if (plain && s.find_first_of(L"\\{}-~`'") == std::wstring_view::npos) return std::wstring(s);
     std::wstring out;
     out.reserve(s.size());
     std::vector<SGroup> open;
@@ -164,7 +212,7 @@ std::wstring DecodeLatexText(std::wstring_view s) {
         const wchar_t c = s[i];
         if (c == L'\\') {
             size_t next = 0;
-            if (DecodeCommand(s, i, out, next)) {
+            if (DecodeCommand(s, i, out, next, plain)) {
                 i = next;
                 continue;
             }
@@ -173,6 +221,19 @@ std::wstring DecodeLatexText(std::wstring_view s) {
             size_t end = i + 1 < s.size() && IsLetter(s[i + 1]) ? WordEnd(s, i + 1) : std::min(i + 2, s.size());
             out.append(s.substr(i, end - i));
             i = end;
+        } else if (plain && (c == L'{' || c == L'}')) {
+            // Braces that group or protect: the stored text is without them.
+            ++i;
+        } else if (plain && c == L'-' && i + 1 < s.size() && s[i + 1] == L'-') {
+            const bool em = i + 2 < s.size() && s[i + 2] == L'-';
+            out += em ? L'—' : L'–';
+            i += em ? 3 : 2;
+        } else if (plain && c == L'~') {
+            out += L' ';
+            ++i;
+        } else if (plain && (c == L'`' || c == L'\'') && i + 1 < s.size() && s[i + 1] == c) {
+            out += c == L'`' ? L'“' : L'”';
+            i += 2;
         } else if (c == L'{') {
             if (!open.empty()) open.back().droppable = false;
             open.push_back({out.size(), i + 1 < s.size() && s[i + 1] == L'\\'});

@@ -14,6 +14,8 @@ bool ReferenceParser::IsMyFormat(const std::wstring&) { return false; }
 void ReferenceParser::ReadRecords(const std::wstring& text, SReferenceReadResult& result) {
     long start = 0;
     std::wstring record;
+    CLineCounter lines(text);
+    int32_t found = 0;
     for (;;) {
         record.clear();
         long at = FindNextRecord(text, start, record);
@@ -21,10 +23,11 @@ void ReferenceParser::ReadRecords(const std::wstring& text, SReferenceReadResult
         auto rec = std::make_shared<SLiteratureInfo>();
         rec->sLCID.clear();
         if (ParseRecord(record, *rec)) {
+            ++found;
             if (FinishRecord(*rec)) {
                 result.vecLiterature.push_back(std::move(rec));
             } else {
-                ++result.nFailed;
+                RejectRecord(result, found, lines.LineAt(static_cast<size_t>(at)), EReferenceRejection::NoTitle, *rec);
             }
         }
         start = at + static_cast<long>(record.size());
@@ -171,6 +174,57 @@ std::wstring GetTypeName(int code, int vocabulary) {
     return vocabulary == 1 ? kEndNote[code - 1] : kNoteExpress[code - 1];
 }
 
+std::wstring LanguageLcid(std::wstring_view language) {
+    static const struct {
+        const wchar_t* names;  // "|"-separated, lower case
+        const wchar_t* lcid;
+    } kLanguages[] = {
+        {L"english|en|eng|american|british|ukenglish|usenglish|canadian|australian|newzealand|英语|英文|1033", L"1033"},
+        {L"chinese|zh|chi|zho|cn|chs|zh-cn|zh-hans|zh-sg|chinese (simplified)|simplified chinese|中文|汉语|简体中文|2052",
+         L"2052"},
+        {L"zh-tw|zh-hk|zh-hant|cht|chinese (traditional)|traditional chinese|繁體中文|1028", L"1028"},
+        {L"german|ngerman|austrian|naustrian|swissgerman|nswissgerman|deutsch|de|ger|deu|德语|1031", L"1031"},
+        {L"french|francais|français|acadian|canadien|fr|fre|fra|法语|1036", L"1036"},
+        {L"japanese|ja|jpn|jp|日本語|日语|1041", L"1041"},
+        {L"russian|русский|ru|rus|俄语|1049", L"1049"},
+        {L"spanish|español|espanol|castellano|es|spa|西班牙语|3082|1034", L"3082"},
+        {L"italian|italiano|it|ita|1040", L"1040"},
+        {L"portuguese|portuges|português|portugues|pt|por|2070", L"2070"},
+        {L"pt-br|brazilian|brazil|brazilian portuguese|1046", L"1046"},
+        {L"korean|ko|kor|한국어|韩语|1042", L"1042"},
+        {L"dutch|nederlands|nl|dut|nld|1043", L"1043"},
+        {L"polish|polski|pl|pol|1045", L"1045"},
+        {L"swedish|svenska|sv|swe|1053", L"1053"},
+        {L"czech|čeština|cs|cze|ces|1029", L"1029"},
+        {L"turkish|türkçe|tr|tur|1055", L"1055"},
+        {L"arabic|ar|ara|1025", L"1025"},
+    };
+    std::wstring v = LowerAscii(TrimView(language));
+    auto lookup = [&](std::wstring_view name) -> const wchar_t* {
+        if (name.empty()) return nullptr;
+        for (const auto& l : kLanguages) {
+            std::wstring_view names(l.names);
+            for (size_t b = 0; b <= names.size();) {
+                size_t e = names.find(L'|', b);
+                if (e == std::wstring_view::npos) e = names.size();
+                if (names.substr(b, e - b) == name) return l.lcid;
+                b = e + 1;
+            }
+        }
+        return nullptr;
+    };
+    for (auto& c : v) {
+        if (c == L'_') c = L'-';
+    }
+    if (const wchar_t* lcid = lookup(v)) return lcid;
+    // "en-US", "de-AT": the language without its region.
+    const size_t dash = v.find(L'-');
+    if (dash != std::wstring::npos) {
+        if (const wchar_t* lcid = lookup(std::wstring_view(v).substr(0, dash))) return lcid;
+    }
+    return std::wstring();
+}
+
 bool IsChineseText(std::wstring_view text) {
     for (wchar_t c : text) {
         if (c >= 0x4E00 && c <= 0x9FA5) return true;
@@ -199,6 +253,71 @@ bool FinishRecord(SLiteratureInfo& rec) {
     if (rec.sSource.empty()) rec.sSource = rec.sMedia;
     if (rec.sPageCount.empty() && !rec.sPage.empty()) rec.sPageCount = PageCountFromRange(rec.sPage);
     return true;
+}
+
+void RejectRecord(SReferenceReadResult& result, int32_t found, int32_t line, EReferenceRejection reason,
+                  const SLiteratureInfo& read) {
+    ++result.nFailed;
+    SReferenceRejection r;
+    r.nRecord = found;
+    r.nLine = line;
+    r.eReason = reason;
+    // What was read of it: enough to find it in the file.
+    auto add = [&](const std::wstring& part) {
+        std::wstring_view v = TrimView(part);
+        if (v.empty()) return;
+        if (!r.sWhat.empty()) r.sWhat += L"; ";
+        r.sWhat.append(v.substr(0, 80));
+    };
+    if (!read.sStyle.empty()) add(::GetTypeName(LeadingInt(read.sStyle), 1));
+    std::wstring authors = read.sAuthors;
+    while (!authors.empty() && authors.back() == L';') authors.pop_back();
+    add(authors);
+    add(read.sYear);
+    add(read.sSource.empty() ? read.sMedia : read.sSource);
+    add(read.sDOI);
+    result.vecRejected.push_back(std::move(r));
+}
+
+const wchar_t* RejectionText(EReferenceRejection reason, bool chinese) {
+    switch (reason) {
+    case EReferenceRejection::NoTitle:
+        return chinese ? L"没有标题" : L"no title";
+    case EReferenceRejection::Unreadable:
+        return chinese ? L"无法读取其字段" : L"its fields cannot be read";
+    }
+    return L"";
+}
+
+std::wstring DescribeRejection(const SReferenceRejection& r, bool chinese) {
+    std::wstring out;
+    if (chinese) {
+        out = vemo::text::FormatW(L"第%d条", r.nRecord);
+        if (r.nLine > 0) out += vemo::text::FormatW(L"（第%d行）", r.nLine);
+        out += L"：";
+        out += RejectionText(r.eReason, true);
+        if (!r.sWhat.empty()) out += L"：" + r.sWhat;
+    } else {
+        out = vemo::text::FormatW(L"record %d", r.nRecord);
+        if (r.nLine > 0) out += vemo::text::FormatW(L" (line %d)", r.nLine);
+        out += L": ";
+        out += RejectionText(r.eReason, false);
+        if (!r.sWhat.empty()) out += L": " + r.sWhat;
+    }
+    return out;
+}
+
+int32_t CLineCounter::LineAt(size_t offset) {
+    if (offset > m_text.size()) offset = m_text.size();
+    if (offset < m_at) {
+        m_at = 0;
+        m_line = 1;
+    }
+    for (; m_at < offset; ++m_at) {
+        const wchar_t c = m_text[m_at];
+        if (c == L'\n' || (c == L'\r' && (m_at + 1 >= m_text.size() || m_text[m_at + 1] != L'\n'))) ++m_line;
+    }
+    return m_line;
 }
 
 const wchar_t* ReferenceFormatName(int index) {

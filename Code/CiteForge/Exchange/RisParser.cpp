@@ -10,38 +10,76 @@ using namespace citeforge::exchange;
 
 namespace {
 
-const wchar_t kStart[] = L"TY  - ";
-const wchar_t kEnd[] = L"ER  -";
+constexpr size_t npos = std::wstring_view::npos;
 
 bool IsTagChar(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9'); }
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == 0xFEFF; }
 
-// A tag line: optional blanks, two letters or digits, "  -", then a space or the end of the
-// line. Gives the tag and the value (trimmed).
+// A tag line: optional blanks, two letters or digits, one or two blanks, "-", then a space
+// or the end of the line ("TY  - JOUR", and "TY - JOUR" as some writers put it). Gives the
+// tag and the value (trimmed).
 bool SplitTagLine(std::wstring_view line, std::wstring_view& tag, std::wstring_view& value) {
     size_t i = 0;
-    while (i < line.size() && (line[i] == L' ' || line[i] == L'\t' || line[i] == 0xFEFF)) ++i;
-    if (line.size() < i + 5 || !IsTagChar(line[i]) || !IsTagChar(line[i + 1])) return false;
-    if (line.compare(i + 2, 3, L"  -") != 0) return false;
-    if (line.size() > i + 5 && line[i + 5] != L' ') return false;
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (line.size() < i + 4 || !IsTagChar(line[i]) || !IsTagChar(line[i + 1])) return false;
+    size_t dash = i + 2;
+    while (dash < line.size() && dash < i + 4 && line[dash] == L' ') ++dash;
+    if (dash == i + 2 || dash >= line.size() || line[dash] != L'-') return false;
+    if (dash + 1 < line.size() && line[dash + 1] != L' ') return false;
     tag = line.substr(i, 2);
-    value = line.size() > i + 5 ? TrimView(line.substr(i + 6)) : std::wstring_view();
+    value = dash + 1 < line.size() ? TrimView(line.substr(dash + 2)) : std::wstring_view();
     return true;
 }
 
-enum class ETag { None, Style, Replace, Media, Author, Keyword, First, Last, Language };
+// The start of the next line at or after `from` that is a tag line of `tag`; npos.
+size_t FindTagLine(std::wstring_view text, std::wstring_view tag, size_t from) {
+    for (size_t p = text.find(tag, from); p != npos; p = text.find(tag, p + 1)) {
+        size_t b = p;
+        while (b > 0 && IsBlank(text[b - 1])) --b;
+        if (!IsLineStart(text, b)) continue;
+        size_t e = p;
+        while (e < text.size() && text[e] != L'\r' && text[e] != L'\n') ++e;
+        std::wstring_view t, v;
+        if (SplitTagLine(text.substr(b, e - b), t, v)) return b;
+    }
+    return npos;
+}
+
+// How a tag is stored. A tag that comes twice in a record keeps its first value (a list
+// field gains the later ones), so a record keeps what its exporter wrote first.
+enum class ETag {
+    None,        // read and dropped
+    Style,       // the type
+    Field,       // the field takes the value (a later tag for the same field replaces it)
+    Title,       // TI, T1: the title
+    ShortTitle,  // ST: the title when no TI or T1 came
+    BookTitle,   // BT: the title of a BOOK, the book of other records, when nothing else named it
+    Media,       // JO, J2, JF: journal in sMedia and sSource
+    Secondary,   // T2: the journal, book or proceedings when no JO, J2 or JF came
+    Summary,     // AB: the abstract
+    Notes2,      // N2: the abstract when no AB came
+    Link,        // UR: links, several joined by ";"
+    Author,      // AU, A1..A4: authors by group
+    Keyword,     // KW: keywords
+    First,       // SP
+    Last,        // EP
+    Language,    // LA
+};
 
 struct STag {
     const wchar_t* tag;
     ETag kind;
-    std::wstring SLiteratureInfo::*field;  // Replace
+    std::wstring SLiteratureInfo::*field;  // Field
     int group;                             // Author
 };
 
 const STag kTags[] = {
     {L"TY", ETag::Style, nullptr, 0},
-    {L"DO", ETag::Replace, &SLiteratureInfo::sDOI, 0},
-    {L"TI", ETag::Replace, &SLiteratureInfo::sTitle, 0},
-    {L"T1", ETag::Replace, &SLiteratureInfo::sTitle, 0},
+    {L"DO", ETag::Field, &SLiteratureInfo::sDOI, 0},
+    {L"TI", ETag::Title, nullptr, 0},
+    {L"T1", ETag::Title, nullptr, 0},
+    {L"ST", ETag::ShortTitle, nullptr, 0},
+    {L"BT", ETag::BookTitle, nullptr, 0},
     {L"AU", ETag::Author, nullptr, 0},
     {L"A1", ETag::Author, nullptr, 0},
     {L"A2", ETag::Author, nullptr, 1},
@@ -50,19 +88,22 @@ const STag kTags[] = {
     {L"JO", ETag::Media, nullptr, 0},
     {L"J2", ETag::Media, nullptr, 0},
     {L"JF", ETag::Media, nullptr, 0},
-    {L"DB", ETag::Replace, &SLiteratureInfo::sType, 0},
-    {L"DA", ETag::Replace, &SLiteratureInfo::sPubTime, 0},
+    {L"T2", ETag::Secondary, nullptr, 0},
+    {L"DB", ETag::Field, &SLiteratureInfo::sType, 0},
+    {L"DA", ETag::Field, &SLiteratureInfo::sPubTime, 0},
     {L"KW", ETag::Keyword, nullptr, 0},
-    {L"AB", ETag::Replace, &SLiteratureInfo::sSummary, 0},
-    {L"UR", ETag::Replace, &SLiteratureInfo::sLink, 0},
-    {L"PY", ETag::Replace, &SLiteratureInfo::sYear, 0},
-    {L"Y1", ETag::Replace, &SLiteratureInfo::sYear, 0},
-    {L"IS", ETag::Replace, &SLiteratureInfo::sPeriod, 0},
+    {L"AB", ETag::Summary, nullptr, 0},
+    {L"N2", ETag::Notes2, nullptr, 0},
+    {L"UR", ETag::Link, nullptr, 0},
+    {L"PY", ETag::Field, &SLiteratureInfo::sYear, 0},
+    {L"Y1", ETag::Field, &SLiteratureInfo::sYear, 0},
+    {L"IS", ETag::Field, &SLiteratureInfo::sPeriod, 0},
     {L"SP", ETag::First, nullptr, 0},
     {L"EP", ETag::Last, nullptr, 0},
-    {L"VL", ETag::Replace, &SLiteratureInfo::sVolume, 0},
-    {L"SN", ETag::Replace, &SLiteratureInfo::sISSN, 0},
-    {L"PB", ETag::Replace, &SLiteratureInfo::sPublisher, 0},
+    {L"VL", ETag::Field, &SLiteratureInfo::sVolume, 0},
+    {L"SN", ETag::Field, &SLiteratureInfo::sISSN, 0},
+    {L"PB", ETag::Field, &SLiteratureInfo::sPublisher, 0},
+    {L"CY", ETag::Field, &SLiteratureInfo::sPubLocate, 0},
     {L"LA", ETag::Language, nullptr, 0},
     {L"TA", ETag::None, nullptr, 0},
     {L"TT", ETag::None, nullptr, 0},
@@ -77,7 +118,7 @@ const STag* FindTag(std::wstring_view tag) {
 
 }  // namespace
 
-bool RIS_Parser::IsMyFormat(const std::wstring& text) { return text.find(kStart) != std::wstring::npos; }
+bool RIS_Parser::IsMyFormat(const std::wstring& text) { return FindTagLine(text, L"TY", 0) != npos; }
 
 void RIS_Parser::ReadRis(const std::wstring& text, SReferenceReadResult& result) {
     size_t pos = 0;
@@ -85,30 +126,33 @@ void RIS_Parser::ReadRis(const std::wstring& text, SReferenceReadResult& result)
     // that a text of many records without end marks is read in linear time.
     size_t end = 0;
     bool endKnown = false;
+    CLineCounter lines(text);
+    int32_t found = 0;
     for (;;) {
-        size_t start = FindAtLineStart(text, kStart, pos);
-        if (start == std::wstring::npos) break;
-        if (!endKnown || (end != std::wstring::npos && end < start)) {
-            end = FindAtLineStart(text, kEnd, start);
+        size_t start = FindTagLine(text, L"TY", pos);
+        if (start == npos) break;
+        if (!endKnown || (end != npos && end < start)) {
+            end = FindTagLine(text, L"ER", start);
             endKnown = true;
         }
-        size_t next = FindAtLineStart(text, kStart, start + 1);
+        size_t next = FindTagLine(text, L"TY", LineEndAt(text, start));
         size_t stop;
-        if (end != std::wstring::npos && (next == std::wstring::npos || end < next)) {
-            stop = end + 5;
-            pos = end;
+        if (end != npos && (next == npos || end < next)) {
+            stop = LineEndAt(text, end);
+            pos = stop;
         } else {
             // No end mark: the record runs to the next record or the end of the text.
-            stop = next == std::wstring::npos ? text.size() : next;
+            stop = next == npos ? text.size() : next;
             pos = stop;
         }
         auto rec = std::make_shared<SLiteratureInfo>();
         rec->sLCID.clear();
         ParseRisRecord(text.substr(start, stop - start), *rec);
+        ++found;
         if (!rec->sTitle.empty()) {
             result.vecLiterature.push_back(std::move(rec));
         } else {
-            ++result.nFailed;
+            RejectRecord(result, found, lines.LineAt(start), EReferenceRejection::NoTitle, *rec);
         }
         if (pos >= text.size()) break;
     }
@@ -117,48 +161,86 @@ void RIS_Parser::ReadRis(const std::wstring& text, SReferenceReadResult& result)
 void RIS_Parser::ParseRisRecord(const std::wstring& record, SLiteratureInfo& rec) {
     rec.sLCID.clear();
     // The fields in record order, continuation lines joined to the field they continue.
-    std::vector<std::pair<const STag*, std::wstring>> fields;
+    struct SField {
+        const STag* tag;
+        std::wstring value;
+    };
+    std::vector<SField> fields;
     const std::wstring_view text(record);
-    const STag* last = nullptr;  // the field a continuation line extends (null: none)
+    bool lastKnown = false;  // the line before was a tag line of a listed tag
     size_t i = 0;
     while (i < text.size()) {
-        size_t eol = i;
-        while (eol < text.size() && text[eol] != L'\r' && text[eol] != L'\n') ++eol;
+        size_t eol = LineEndAt(text, i);
         std::wstring_view line = text.substr(i, eol - i);
         i = eol;
         while (i < text.size() && (text[i] == L'\r' || text[i] == L'\n')) ++i;
         std::wstring_view tag, value;
         if (SplitTagLine(line, tag, value)) {
-            last = FindTag(tag);
-            if (last) fields.emplace_back(last, std::wstring(value));
+            const STag* t = FindTag(tag);
+            lastKnown = t != nullptr;
+            if (t) fields.push_back({t, std::wstring(value)});
             continue;
         }
         std::wstring_view more = TrimView(line);
-        if (!last || more.empty()) continue;
-        if (last->kind == ETag::Keyword) {
-            fields.emplace_back(last, std::wstring(more));
-        } else if (fields.back().second.empty()) {
-            fields.back().second = more;
+        if (!lastKnown || more.empty()) continue;
+        if (fields.back().tag->kind == ETag::Keyword) {
+            fields.push_back({fields.back().tag, std::wstring(more)});
+        } else if (fields.back().value.empty()) {
+            fields.back().value = more;
         } else {
-            fields.back().second.append(L" ").append(more);
+            fields.back().value.append(L" ").append(more);
         }
     }
 
     std::wstring authors[4];
-    std::wstring first, lastPage, language;
+    std::wstring title, shortTitle, bookTitle, media, secondary, summary, notes2, first, lastPage, language;
+    bool isBook = false;
+    std::vector<const STag*> seen;  // the tags stored once already
+    auto once = [&](const STag* t) {
+        for (const STag* s : seen) {
+            if (s == t) return false;
+        }
+        seen.push_back(t);
+        return true;
+    };
     for (auto& [tag, value] : fields) {
         switch (tag->kind) {
         case ETag::None:
             break;
         case ETag::Style:
-            rec.sStyle = RisTypeCode(value);
+            if (once(tag)) {
+                rec.sStyle = RisTypeCode(value);
+                isBook = EqualsNoCase(TrimView(value), L"BOOK");
+            }
             break;
-        case ETag::Replace:
-            rec.*tag->field = std::move(value);
+        case ETag::Field:
+            if (once(tag)) rec.*tag->field = std::move(value);
+            break;
+        case ETag::Title:
+            if (once(tag)) title = std::move(value);
+            break;
+        case ETag::ShortTitle:
+            if (once(tag)) shortTitle = std::move(value);
+            break;
+        case ETag::BookTitle:
+            if (once(tag)) bookTitle = std::move(value);
             break;
         case ETag::Media:
-            rec.sMedia = value;
-            rec.sSource = std::move(value);
+            if (once(tag)) media = std::move(value);
+            break;
+        case ETag::Secondary:
+            if (once(tag)) secondary = std::move(value);
+            break;
+        case ETag::Summary:
+            if (once(tag)) summary = std::move(value);
+            break;
+        case ETag::Notes2:
+            if (once(tag)) notes2 = std::move(value);
+            break;
+        case ETag::Link:
+            if (value.empty()) break;
+            if (!rec.sLink.empty()) rec.sLink.push_back(L';');
+            rec.sLink += value;
             break;
         case ETag::Author:
             authors[tag->group].append(value).push_back(L';');
@@ -167,17 +249,24 @@ void RIS_Parser::ParseRisRecord(const std::wstring& record, SLiteratureInfo& rec
             rec.sKeyWord.append(value).push_back(L';');
             break;
         case ETag::First:
-            first = std::move(value);
+            if (once(tag)) first = std::move(value);
             break;
         case ETag::Last:
-            lastPage = std::move(value);
+            if (once(tag)) lastPage = std::move(value);
             break;
         case ETag::Language:
-            language = std::move(value);
+            if (once(tag)) language = std::move(value);
             break;
         }
     }
     for (const auto& a : authors) rec.sAuthors += a;
+
+    // The title: TI/T1, else the short title, else (for a book) its book title.
+    rec.sTitle = !title.empty() ? title : !shortTitle.empty() ? shortTitle : isBook ? bookTitle : std::wstring();
+    // Where it appeared: JO/J2/JF, else T2, else (for a part of a book) BT.
+    const std::wstring& in = !media.empty() ? media : !secondary.empty() ? secondary : isBook ? media : bookTitle;
+    if (!in.empty()) rec.sMedia = rec.sSource = in;
+    rec.sSummary = !summary.empty() ? summary : notes2;
 
     if (!first.empty()) {
         rec.sPage = lastPage.empty() ? first : first + L"-" + lastPage;
@@ -204,14 +293,24 @@ std::wstring RIS_Parser::RisTypeCode(const std::wstring& value) {
         {L"ELEC", L"9"},  {L"MGZN", L"9"},  {L"MULTI", L"9"},  {L"NEWS", L"9"},
         {L"CONF", L"4"},  {L"CPAPER", L"4"}, {L"HEAR", L"4"},
         {L"THES", L"3"},  {L"PAT", L"11"},  {L"STAND", L"8"},
+        {L"RPRT", L"10"},
+        // The names some exporters write in place of the codes (EndNote's reference types).
+        {L"Journal Article", L"5"}, {L"Electronic Article", L"5"}, {L"Journal", L"5"},
+        {L"Book", L"1"}, {L"Book Section", L"1"}, {L"Edited Book", L"1"}, {L"Encyclopedia", L"1"},
+        {L"Book Chapter", L"1"},
+        {L"Blog", L"9"}, {L"Online Database", L"9"}, {L"Electronic Book", L"9"},
+        {L"Electronic Book Section", L"9"}, {L"Web Page", L"9"}, {L"Magazine Article", L"9"},
+        {L"Newspaper Article", L"9"}, {L"Newspaper", L"9"},
+        {L"Conference Paper", L"4"}, {L"Conference Proceedings", L"4"}, {L"Conference Proceeding", L"4"},
+        {L"Hearing", L"4"},
+        {L"Thesis", L"3"}, {L"Dissertation", L"3"},
+        {L"Patent", L"11"}, {L"Standard", L"8"}, {L"Report", L"10"},
     };
+    const std::wstring_view v = TrimView(value);
     for (const auto& t : kTypes) {
-        if (EqualsNoCase(value, t.value)) return t.code;
+        if (EqualsNoCase(v, t.value)) return t.code;
     }
     return L"7";
 }
 
-std::wstring RIS_Parser::RisLanguageCode(const std::wstring& value) {
-    if (EqualsNoCase(value, L"English") || EqualsNoCase(value, L"En") || value == L"1033") return L"1033";
-    return L"2052";
-}
+std::wstring RIS_Parser::RisLanguageCode(const std::wstring& value) { return LanguageLcid(value); }

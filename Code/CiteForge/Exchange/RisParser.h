@@ -6,6 +6,14 @@
 // "KW" adds a keyword, any other field takes the line after a space). A record ends at its
 // "ER  -" line, or without one at the next "TY  - " line or the end of the text, and is then
 // read like any other. Records are accepted on their title alone; FinishRecord is not used.
+// A tag may have one or two blanks before its dash ("TY - JOUR").
+//
+// Beyond the first table: a tag that comes twice keeps its first value (UR gathers its links,
+// joined by ";"); T2 names the journal, book or proceedings when no JO, J2 or JF did, N2 is
+// the abstract when no AB came, CY the place of publication; ST is the title when no TI or
+// T1 came, and BT the title of a BOOK or the book of any other record. Editors (ED, and the
+// A2 to A4 groups) go to the authors, as the record has no field for them; notes (N1) are
+// not kept.
 
 #include <string>
 
@@ -22,6 +30,7 @@ public:
 
     // "TY" value to type code ("7" for values not known), ignoring case.
     static std::wstring RisTypeCode(const std::wstring& value);
-    // "LA" value to "1033" ("English", "En", "1033") or "2052" (anything else).
+    // "LA" value to its LCID (LanguageLcid): "1033" for English, "2052" for Chinese, empty
+    // for a language not known.
     static std::wstring RisLanguageCode(const std::wstring& value);
 };

@@ -43,6 +43,10 @@ const SField kFields[] = {
     {L"Degree", &SLiteratureInfo::sDegree, true, ERead::Replace},
     {L"Organ", &SLiteratureInfo::sSchool, true, ERead::Replace},
     {L"ISSN", &SLiteratureInfo::sISSN, true, ERead::Replace},
+    // Fields of the record the file carries beyond the first table, so that a record goes out
+    // and comes back whole; readers that do not know them pass them over.
+    {L"Publisher", &SLiteratureInfo::sPublisher, true, ERead::Replace},
+    {L"PubLocate", &SLiteratureInfo::sPubLocate, true, ERead::Replace},
     {L"Language", &SLiteratureInfo::sLCID, true, ERead::Replace},
     {L"FilePath", &SLiteratureInfo::sPath, true, ERead::Not},
     {L"Notes", &SLiteratureInfo::sMedia, false, ERead::Replace},
@@ -135,7 +139,9 @@ void VemoParser::ReadRecords(const std::wstring& text, SReferenceReadResult& res
             }
         }
     }
+    int32_t found = 0;
     do {
+        ++found;
         auto rec = std::make_shared<SLiteratureInfo>();
         rec->sLCID.clear();
         rec->nMask = -1;
@@ -145,7 +151,8 @@ void VemoParser::ReadRecords(const std::wstring& text, SReferenceReadResult& res
         if (FinishRecord(*rec)) {
             result.vecLiterature.push_back(std::move(rec));
         } else {
-            ++result.nFailed;
+            RejectRecord(result, found, 0, record ? EReferenceRejection::NoTitle : EReferenceRejection::Unreadable,
+                         *rec);
         }
         record = record ? NextSiblingElement(record) : nullptr;
     } while (record);

@@ -3,6 +3,7 @@
 #include "Code/CiteForge/Transfer/ProgressTask.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -120,25 +121,33 @@ void CProgressTask::WordProc(IProgressSink& sink) {
 }
 
 void CProgressTask::Import(IProgressSink& sink) {
-    m_succeeded = 0;
+    m_added = 0;
+    m_present = 0;
     m_failed = 0;
     m_lost = 0;
     m_guids.clear();
+    m_presentRecords.clear();
+    m_failedRecords.clear();
     const size_t n = m_records.size();
     // Paced, the records go one after another (the pause spreads the notices for the
     // windows); unpaced, over a few connections at once.
     const auto streams = ImportStreams(m_records, m_pace.count() > 0 ? 1 : kImportConnections);
-    std::atomic<int32_t> succeeded{0}, failed{0}, lost{0};
+    std::atomic<int32_t> added{0}, failed{0}, lost{0};
     std::atomic<size_t> done{0};
     std::mutex guidLock;
+    // The result of each record by its place in the file (kNotSent: not sent, the import
+    // ended before it).
+    constexpr int kNotSent = INT32_MIN;
+    std::vector<int> results(n, kNotSent);
     auto run = [&](const std::vector<size_t>& order) {
         for (size_t i : order) {
             if (lost.load() != 0) return;
             auto& record = m_records[i];
             const int rc =
                 record ? m_sb.AddLiterature(record, m_vunGuid, m_user, m_folderGuid, 0, 1) : SWB_ERR_PARAMETER;
+            results[i] = rc;
             if (rc == 0 || rc == SWB_ERR_LITERATURE_EXISTS) {
-                ++succeeded;
+                if (rc == 0) ++added;
                 if (m_task == eProgressImportDownload) {
                     std::lock_guard<std::mutex> g(guidLock);
                     m_guids.insert(record->sLiterGuid);
@@ -163,14 +172,28 @@ void CProgressTask::Import(IProgressSink& sink) {
     for (size_t s = 1; s < streams.size(); ++s) others.emplace_back(run, std::cref(streams[s]));
     if (!streams.empty()) run(streams[0]);
     for (auto& t : others) t.join();
-    m_succeeded = succeeded.load();
-    m_failed = failed.load() + static_cast<int32_t>(n - done.load());
+    m_added = added.load();
+    m_failed = failed.load() + static_cast<int32_t>(n - done.load()) + m_unread;
     m_lost = lost.load();
+    for (size_t i = 0; i < n; ++i) {
+        const std::wstring title = m_records[i] ? m_records[i]->sTitle : L"";
+        if (results[i] == SWB_ERR_LITERATURE_EXISTS) {
+            ++m_present;
+            m_presentRecords.emplace_back(title, m_records[i]->sLiterGuid);
+            // Always written: the user asked for these records and finds them only as the
+            // records they were merged into.
+            CxLog::Instance().WriteFormat(L"ProgressDlg", L"CProgressDlg::WordProc", 0, CXLOG_LEVEL_MESSAGE,
+                                          L"导入题录已存在，标题=%s，guid=%s", title.c_str(),
+                                          m_records[i]->sLiterGuid.c_str());
+        } else if (results[i] != 0) {
+            m_failedRecords.emplace_back(title, results[i] == kNotSent ? m_lost : results[i]);
+        }
+    }
     if (m_task == eProgressImport) {
         sink.PostProgressResult(3, 0);
         return;
     }
-    if (m_succeeded >= 1 && m_queue) m_queue(m_vunGuid, m_user, m_guids);
+    if (Succeeded() >= 1 && m_queue) m_queue(m_vunGuid, m_user, m_guids);
     sink.PostProgressResult(4, 0);
 }
 
@@ -267,14 +290,15 @@ SProgressOutcome CProgressTask::OnProgressResult(uintptr_t code, intptr_t value)
         return out;
     case 3:
     case 4: {
-        if (m_succeeded == 0) {
+        if (Succeeded() == 0) {
             out.endCode = 2;
             return out;
         }
-        wchar_t text[160];
-        std::swprintf(text, 160,
-                      code == 3 ? L"导入题录完成，成功%d条，失败%d条。" : L"导入题录完成，并添加到下载列表，成功%d条，失败%d条。",
-                      m_succeeded, m_failed);
+        wchar_t text[200];
+        std::swprintf(text, 200,
+                      code == 3 ? L"导入题录完成，成功%d条，已存在%d条，失败%d条。"
+                                : L"导入题录完成，并添加到下载列表，成功%d条，已存在%d条，失败%d条。",
+                      m_added, m_present, m_failed);
         out.text = text;
         out.caption = kImportCaption;
         out.endCode = 1;

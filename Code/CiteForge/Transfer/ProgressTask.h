@@ -14,8 +14,11 @@
 //   The counts and the imported GUIDs are written before the completion message is posted,
 //   the percentage (one atomic value) while the worker runs.
 // - Import: one AddLiterature per record, then the pause (10 ms unless set otherwise).
-//   0 and 0x20001F4A (the folder holds the record already) count as successes, any other
-//   result as a failure. When the data server cannot be reached any more, or the target
+//   0 counts as added (a new record, or one of the user's records that the folder gains),
+//   0x20001F4A as present (the folder holds the record already: it was merged into that one,
+//   its empty fields filled), any other result as a failure; added and present together are
+//   the successes. So the added count is what the folder gained. Every present record is
+//   logged ("导入题录已存在，标题=%s，guid=%s") and listed in Present(). When the data server cannot be reached any more, or the target
 //   folder is gone, the records not yet sent are counted as failures at once and the
 //   worker ends as it would after the last record (LostCode() tells why).
 // - OnProgressResult is what the window does with a result on its own thread: the message
@@ -94,6 +97,9 @@ public:
     void SetTask(const std::wstring& vunGuid, const std::wstring& folderGuid, int task, const std::wstring& title,
                  const std::wstring& link, const std::wstring& caption, const Records& records);
     void SetPace(std::chrono::milliseconds pace) { m_pace = pace; }
+    // The entries of the file the reader could not take: they count as failed, so that the
+    // three counts add up to the entries of the file.
+    void SetUnreadRecords(int32_t count) { m_unread = count < 0 ? 0 : count; }
     // The download service's queue (DownloadLiterature::AddDownloadTask unless replaced).
     void SetDownloadQueue(DownloadQueue queue) { m_queue = std::move(queue); }
     // The web-page downloader of task 0 (not owned).
@@ -112,8 +118,15 @@ public:
     int Task() const { return m_task; }
     const std::wstring& Caption() const { return m_caption; }
     double Percent() const { return m_percent.load(); }
-    int32_t Succeeded() const { return m_succeeded; }
+    // Added and present together (the successes); Failed() includes the unread entries.
+    int32_t Succeeded() const { return m_added + m_present; }
+    int32_t Added() const { return m_added; }
+    int32_t Present() const { return m_present; }
     int32_t Failed() const { return m_failed; }
+    // The records merged into one the folder held (title, GUID), in file order.
+    const std::vector<std::pair<std::wstring, std::wstring>>& PresentRecords() const { return m_presentRecords; }
+    // The records that were not stored (title, result code), in file order.
+    const std::vector<std::pair<std::wstring, int>>& FailedRecords() const { return m_failedRecords; }
     int LostCode() const { return m_lost; }
     const std::set<std::wstring>& ImportedGuids() const { return m_guids; }
 
@@ -131,7 +144,9 @@ private:
     DownloadQueue m_queue;
     IHTMLDownloader* m_downloader = nullptr;
     std::atomic<double> m_percent{0};
-    int32_t m_succeeded = 0, m_failed = 0;
+    int32_t m_added = 0, m_present = 0, m_failed = 0, m_unread = 0;
+    std::vector<std::pair<std::wstring, std::wstring>> m_presentRecords;
+    std::vector<std::pair<std::wstring, int>> m_failedRecords;
     int m_lost = 0;
     std::set<std::wstring> m_guids;
 };

@@ -102,8 +102,8 @@ TEST(ExchangeTool, ReadsRealFilesOfEveryFormat) {
         {"sciencedirect.ris", {}, 3, 0, "Deep learning for citation recommendation: A survey", "Ali, Zafar;Qi, Guilin;Kefalas, Pavlos;"},
         {"endnote-wrapped-utf16le.ris", {}, 3, 0, "Long-term monitoring of urban air quality with low-cost sensors", "Zhang, San;Li, Si;Wang, Wu;"},
         {"jabref.bib", {}, 3, 0, "Reference managers and the reproducibility of bibliographies", "Müller, Jürgen;O'Brien, Siobhán;Barnes and Noble Research Group;"},
-        {"handwritten-utf16be.bib", {}, 3, 0, "An {ENSO} index from sea level records", "Smith, John;Doe, Jane;"},
-        {"latex-escapes.bib", {}, 3, 0, "Ocean heat uptake in the {N}orth {A}tlantic: a {DNA} of the Öresund records",
+        {"handwritten-utf16be.bib", {}, 3, 0, "An ENSO index from sea level records", "Smith, John;Doe, Jane;"},
+        {"latex-escapes.bib", {}, 3, 0, "Ocean heat uptake in the North Atlantic: a DNA of the Öresund records",
          "Schröder, David;Lefèvre, Anaïs;Šimić, Ivan;"},
     };
     for (const auto& c : cases) {
@@ -200,8 +200,8 @@ TEST(ExchangeTool, LatexLettersReachTheWrittenFilesAsUnicode) {
                              "José Núñez;Jørgen Åström;François Brôlé;",
                              "Weiß, Karl;Łukasiewicz, Jan;Müller, Jürgen;"};
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(bib.records[i]["sAuthors"], authors[i]) << i;
-    EXPECT_EQ(bib.records[1]["sTitle"], "Straßenverkehr und Dražen: {A} Study of {B}ernáth's Method");
-    EXPECT_EQ(bib.records[1]["sSource"], "Proceedings of the {Société} Workshop");
+    EXPECT_EQ(bib.records[1]["sTitle"], "Straßenverkehr und Dražen: A Study of Bernáth's Method");
+    EXPECT_EQ(bib.records[1]["sSource"], "Proceedings of the Société Workshop");
     EXPECT_EQ(bib.records[1]["sDOI"], "10.1000/conf_2021.12");
     EXPECT_EQ(bib.records[2]["sPublisher"], "Springer & Sohn");
     EXPECT_EQ(bib.records[0]["sPage"], "1520-1537");
@@ -298,9 +298,16 @@ TEST(ExchangeTool, DamagedFilesNeverCrashOrHang) {
         const fs::path p = dir.path() / f.name;
         vemo::test::WriteFile(p, f.bytes);
         SRun detected = RunTool({"read", p.string()});
-        ASSERT_TRUE(detected.status == 0 || detected.status == 2) << f.name << ": " << detected.status;
+        // 0 read, 2 not readable, 3 no record in it.
+        ASSERT_TRUE(detected.status == 0 || detected.status == 2 || detected.status == 3)
+            << f.name << ": " << detected.status;
         if (detected.status == 0) {
             EXPECT_GE(Parse(detected.out).accepted, f.minAccepted) << f.name;
+        }
+        if (detected.status == 3) {
+            EXPECT_EQ(f.minAccepted, 0) << f.name;
+            EXPECT_EQ(Parse(detected.out).accepted, 0) << f.name;
+            EXPECT_NE(detected.err.find("no record could be read"), std::string::npos) << f.name;
         }
         if (detected.status == 2) {
             EXPECT_EQ(Lines(detected.err).size(), 1u) << f.name;

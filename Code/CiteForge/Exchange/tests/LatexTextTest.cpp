@@ -37,9 +37,12 @@ TEST(LatexText, CommandsWithAndWithoutBraces) {
         {R"(The {\"U}ber {DNA} of {M\"uller})", "The Über {DNA} of {Müller}"},
         {R"({{\"o}})", "{ö}"},
         // not ours: stays as written, and so does the group around it
-        {R"(The {\TeX}book)", "The {\\TeX}book"},
+        {R"(The {\TeX}book)", "The TeXbook"},
+        {R"(The {\unknown}book)", "The {\\unknown}book"},
         {R"(Quoted {\"} title)", "Quoted {\\\"} title"},
-        {R"({\em Emphasis \"o})", "{\\em Emphasis ö}"},
+        {R"({\em Emphasis \"o})", "Emphasis ö"},
+        // look-only commands go, their text stays; symbols written as words
+        {R"(In {\em vivo} and \emph{in vitro}, \textbf{bold}\ldots)", "In vivo and {in vitro}, {bold}…"},
         {R"(\"1 \" \v{} \\ end\)", "\\\"1 \\\" \\v{} \\\\ end\\"},
         {R"(\vs \ssx)", "\\vs \\ssx"},
         {R"(12--15 D.~E. http://x/~u)", "12--15 D.~E. http://x/~u"},
@@ -47,6 +50,22 @@ TEST(LatexText, CommandsWithAndWithoutBraces) {
         {R"({\"o {x} } }{)", "{ö {x} } }{"},
     };
     for (const auto& c : cases) EXPECT_EQ(U8(DecodeLatexText(W(c.latex))), c.text) << c.latex;
+}
+
+TEST(LatexText, PlainTextDropsProtectiveBracesDashesAndTies) {
+    struct {
+        const char* latex;
+        const char* text;
+    } cases[] = {
+        {R"(A {DNA} study)", "A DNA study"},
+        {R"({{Title}} of {\"U}ber {M\"uller})", "Title of Über Müller"},
+        {R"(In {\em vivo}, \emph{in vitro} \& \textit{ex} {\it situ})", "In vivo, in vitro & ex situ"},
+        {R"(pages 12--15, 1990---2000, D.~E. Knuth)", "pages 12–15, 1990—2000, D. E. Knuth"},
+        {R"(``Quoted'' \{braces\} 50\% a\-b c\ d)", "“Quoted” {braces} 50% ab c d"},
+        {R"(The {\TeX}book, \LaTeX{} and \unknown{x})", "The TeXbook, LaTeX and \\unknownx"},
+        {R"(plain text)", "plain text"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(U8(DecodeLatexText(W(c.latex), true)), c.text) << c.latex;
 }
 
 TEST(LatexText, DeepNestingIsReadInOnePass) {
@@ -77,12 +96,12 @@ TEST(LatexText, EveryFieldOfABibTexRecordIsDecoded) {
     ASSERT_EQ(r.vecLiterature.size(), 1u);
     const SLiteratureInfo& rec = *r.vecLiterature[0];
     EXPECT_EQ(U8(rec.sAuthors), "Schröder, David;Lefèvre, Anaïs;Šimić, Ivan;Müller and Sons;");
-    EXPECT_EQ(U8(rec.sTitle), "A {DNA} study of Øresund & Gdańsk");
+    EXPECT_EQ(U8(rec.sTitle), "A DNA study of Øresund & Gdańsk");
     EXPECT_EQ(U8(rec.sSource), "Proc. of the Société Française");
     EXPECT_EQ(U8(rec.sPublisher), "Springer & Co.");
     EXPECT_EQ(U8(rec.sSchool), "Universität Zürich");
     EXPECT_EQ(U8(rec.sSummary), "Straße, å, ø.");
-    EXPECT_EQ(U8(rec.sKeyWord), "Björk; Æsir");
+    EXPECT_EQ(U8(rec.sKeyWord), "Björk;Æsir;");
     EXPECT_EQ(U8(rec.sDOI), "10.1/a_b");
     EXPECT_EQ(U8(rec.sLink), "http://x.org/\\~{}u");  // an accent over nothing stays
     EXPECT_EQ(U8(rec.sPage), "12-15");

@@ -60,7 +60,8 @@ TEST(Ris, TypesLanguagesPagesAndDates) {
         {L"TY  - PAT\r\n", &SLiteratureInfo::sStyle, L"11"},
         {L"TY  - STAND\r\n", &SLiteratureInfo::sStyle, L"8"},
         {L"TY  - ENCYC\r\n", &SLiteratureInfo::sStyle, L"1"},
-        {L"TY  - RPRT\r\n", &SLiteratureInfo::sStyle, L"7"},
+        {L"TY  - RPRT\r\n", &SLiteratureInfo::sStyle, L"10"},
+        {L"TY  - GEN\r\n", &SLiteratureInfo::sStyle, L"7"},
         {L"TY  - JOUR\r\nLA  - Chinese\r\n", &SLiteratureInfo::sLCID, L"2052"},
         {L"TY  - JOUR\r\nLA  - en\r\n", &SLiteratureInfo::sLCID, L"1033"},
         {L"TY  - JOUR\r\nLA  - 1033\r\n", &SLiteratureInfo::sLCID, L"1033"},
@@ -126,10 +127,10 @@ TEST(BibTex, ValuesInBracesQuotesAndBare) {
         std::wstring SLiteratureInfo::*field;
         const wchar_t* expected;
     } cases[] = {
-        {L"@Article{k,\n title = {A {DNA} study},\n year = {2010}\n}", &SLiteratureInfo::sTitle, L"A {DNA} study"},
+        {L"@Article{k,\n title = {A {DNA} study},\n year = {2010}\n}", &SLiteratureInfo::sTitle, L"A DNA study"},
         {L"@article{k, title = {{Title}}}", &SLiteratureInfo::sTitle, L"Title"},
-        {L"@article{k, title = {{DNA} repair in cells}}", &SLiteratureInfo::sTitle, L"{DNA} repair in cells"},
-        {L"@article{k,\n title = \"Quoted {\"} title\",\n}", &SLiteratureInfo::sTitle, L"Quoted {\"} title"},
+        {L"@article{k, title = {{DNA} repair in cells}}", &SLiteratureInfo::sTitle, L"DNA repair in cells"},
+        {L"@article{k,\n title = \"Quoted {\"} title\",\n}", &SLiteratureInfo::sTitle, L"Quoted \" title"},
         {L"@article{k,\n title = \"A\" # { and } # \"B\"\n}", &SLiteratureInfo::sTitle, L"A and B"},
         {L"@article{k,\n title = {Spread over\n     two lines},\n}", &SLiteratureInfo::sTitle, L"Spread over two lines"},
         {L"@article{k,\n title = {T},\n year = 2010\n}", &SLiteratureInfo::sYear, L"2010"},
@@ -140,7 +141,7 @@ TEST(BibTex, ValuesInBracesQuotesAndBare) {
         {L"@article{k,\n Title = {Case of keys},\n}", &SLiteratureInfo::sTitle, L"Case of keys"},
         {L"@article{k,\n title = {T},\n ISSN = {1234-5678},\n}", &SLiteratureInfo::sISSN, L"1234-5678"},
         {L"@book{k,\n title = {T},\n isbn = {978-7},\n publisher = {P}\n}", &SLiteratureInfo::sISSN, L"978-7"},
-        {L"@article{k,\n title = {T},\n keywords = {a, b; c},\n}", &SLiteratureInfo::sKeyWord, L"a, b; c"},
+        {L"@article{k,\n title = {T},\n keywords = {a, b; c},\n}", &SLiteratureInfo::sKeyWord, L"a;b;c;"},
         {L"@article{k,\n title = {T},\n doi = {10.1/x},\n url = {http://x/?a=%0Ab}\n}", &SLiteratureInfo::sLink, L"http://x/?a=%0Ab"},
         {L"@phdthesis{k,\n title = {T},\n school = {MIT}\n}", &SLiteratureInfo::sMedia, L"MIT"},
         {L"@inproceedings{k,\n booktitle = {Proc. X},\n title = {T}\n}", &SLiteratureInfo::sSource, L"Proc. X"},
@@ -158,8 +159,9 @@ TEST(BibTex, TypesMonthsPagesAndAuthors) {
         const wchar_t* type;
         const wchar_t* code;
     } types[] = {{L"Article", L"5"},         {L"book", L"1"},       {L"BOOKLET", L"1"}, {L"inproceedings", L"4"},
-                 {L"conference", L"4"},      {L"proceedings", L"4"}, {L"collection", L"4"}, {L"mastersthesis", L"3"},
-                 {L"phdthesis", L"3"},       {L"patent", L"11"},    {L"techreport", L"10"}, {L"misc", L"7"}};
+                 {L"conference", L"4"},      {L"proceedings", L"1"}, {L"collection", L"4"}, {L"mastersthesis", L"3"},
+                 {L"phdthesis", L"3"},       {L"patent", L"11"},    {L"techreport", L"10"}, {L"misc", L"7"},
+                 {L"incollection", L"1"}, {L"inbook", L"1"}, {L"thesis", L"3"}, {L"report", L"10"}};
     for (const auto& t : types) EXPECT_EQ(RefBibTexParser::TypeCodeFromEntryType(t.type), t.code) << U8(t.type);
 
     struct {
@@ -177,7 +179,7 @@ TEST(BibTex, TypesMonthsPagesAndAuthors) {
         const wchar_t* page;
         const wchar_t* count;
     } pages[] = {{L"12--15", L"12-15", L"4"}, {L"12-15", L"12-15", L"4"}, {L"12–15", L"12-15", L"4"},
-                 {L"200", L"", L"200"},      {L"15-12", L"", L""},       {L"12-pp", L"12-12", L"1"},
+                 {L"200", L"", L"200"},      {L"e0815", L"e0815", L""}, {L"15-12", L"", L""},       {L"12-pp", L"12-12", L"1"},
                  {L"0-5", L"", L""}};
     for (const auto& p : pages) {
         const SLiteratureInfo r =

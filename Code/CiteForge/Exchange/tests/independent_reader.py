@@ -75,7 +75,19 @@ SPECIAL = re.compile(r"""(\{)?\\(?:
     )(?(1)\})""", re.X)
 
 
+WORDS = {'TeX': 'TeX', 'LaTeX': 'LaTeX', 'BibTeX': 'BibTeX', 'ldots': '\u2026', 'dots': '\u2026',
+         'textendash': '\u2013', 'textemdash': '\u2014'}
+LOOK_ONLY = r'em|it|bf|sc|sl|rm|tt|sf|emph|textit|textbf|textsc|textsl|textrm|texttt|textsf|mbox'
+
+
 def latex(value):
+    # The text a reader stores: look-only commands go, symbols written as words become the
+    # symbol, accents, letters and escapes are decoded, then every brace that groups or
+    # protects goes (escaped braces are kept aside meanwhile).
+    value = value.replace('\\{', '\ue000').replace('\\}', '\ue001')
+    value = re.sub(r'\\(?:' + LOOK_ONLY + r')(?![A-Za-z])\s*', '', value)
+    value = re.sub(r'\\([A-Za-z]+)(?![A-Za-z])', lambda m: WORDS.get(m.group(1), m.group(0)), value)
+
     def one(m):
         if m.group('accent'):
             base = (m.group('inner') or m.group('bare')).strip()[-1]
@@ -83,7 +95,10 @@ def latex(value):
         if m.group('letter'):
             return LETTERS.get(m.group('letter'), m.group(0))
         return m.group('symbol')
-    return SPECIAL.sub(one, value)
+    value = SPECIAL.sub(one, value)
+    value = re.sub(r'[{}]', '', value).replace('---', '\u2014').replace('--', '\u2013')
+    value = re.sub(r'(?<!\\)~', ' ', value)
+    return value.replace('\ue000', '{').replace('\ue001', '}')
 
 
 def read_bibtex(text):

@@ -1,0 +1,177 @@
+// Golden tables: small files written after the formats' own descriptions and the exporters of
+// today (see data/README.md), each record read with every field it gets listed, and each
+// entry that cannot be taken listed with its place and reason.
+
+#include <gtest/gtest.h>
+
+#include <json/json.h>
+
+#include <map>
+
+#include "Code/CiteForge/Exchange/RecordJson.h"
+#include "Code/CiteForge/Exchange/tests/ExchangeTestSupport.h"
+
+using namespace exchange_test;
+
+namespace {
+
+using Fields = std::map<std::string, std::string>;
+
+// Every field the record has, by member name (as citeforge-exchange read prints them).
+Fields FieldsOf(const SLiteratureInfo& rec) {
+    Json::Value v;
+    Json::CharReaderBuilder b;
+    std::string why;
+    const std::string json = RecordToJson(rec);
+    std::unique_ptr<Json::CharReader> r(b.newCharReader());
+    EXPECT_TRUE(r->parse(json.data(), json.data() + json.size(), &v, &why)) << why;
+    Fields f;
+    for (const auto& k : v.getMemberNames()) f[k] = v[k].asString();
+    return f;
+}
+
+struct SGolden {
+    const char* file;
+    int format;
+    std::vector<Fields> records;
+    std::vector<std::string> rejected;  // DescribeRejection, for the tools
+};
+
+void Check(const SGolden& g) {
+    const std::wstring path = Data(g.file).wstring();
+    ASSERT_EQ(DetectReferenceFormat(path), g.format) << g.file;
+    SReferenceReadResult r;
+    ReadReferenceFile(path, DetectFileCodePage(path), g.format, r);
+    ASSERT_EQ(r.vecLiterature.size(), g.records.size()) << g.file;
+    for (size_t i = 0; i < g.records.size(); ++i) {
+        EXPECT_EQ(FieldsOf(*r.vecLiterature[i]), g.records[i]) << g.file << " record " << i + 1;
+    }
+    EXPECT_EQ(r.nFailed, static_cast<int>(g.rejected.size())) << g.file;
+    std::vector<std::string> rejected;
+    for (const auto& x : r.vecRejected) rejected.push_back(U8(DescribeRejection(x, false)));
+    EXPECT_EQ(rejected, g.rejected) << g.file;
+}
+
+}  // namespace
+
+// EndNote-, Zotero-, Mendeley- and hand-written RIS: T2 as the journal, book or proceedings,
+// N2 as the abstract only without AB, CY, repeated UR and PB, LA through the language table
+// (an unknown one left empty), a long type name and one blank before the dash, an article
+// number as the page, a record without title.
+TEST(GoldenTables, RisOfTodaysExporters) {
+    Check({"ris-exporters.ris", eRefFormatRis,
+           {
+               {{"sDOI", "10.1016/j.soilbio.2017.01.002"},
+                {"sTitle", "Soil carbon turnover under long-term no-till management"},
+                {"sAuthors", "Garcia, Maria;Okafor, Chidi;"}, {"sSource", "Soil Biology and Biochemistry"},
+                {"sStyle", "5"}, {"sPubTime", "2017-03-15"}, {"sKeyWord", "soil organic carbon;tillage;"},
+                {"sSummary", "No-till management changes the turnover of soil carbon. The effect depends on depth."},
+                {"sLink", "https://doi.org/10.1016/j.soilbio.2017.01.002;https://www.sciencedirect.com/science/article/pii/S0038071717000028"},
+                {"sYear", "2017"}, {"sPageCount", "10"}, {"sPage", "112-121"}, {"sVolume", "106"},
+                {"sMedia", "Soil Biology and Biochemistry"}, {"sISSN", "0038-0717"}, {"sLCID", "1033"}},
+               {{"sTitle", "Sediment transport in braided rivers"}, {"sAuthors", "Lindqvist, Erik;Bauer, Petra;"},
+                {"sSource", "Handbook of Fluvial Geomorphology"}, {"sStyle", "1"}, {"sPubTime", "2015-01-01"},
+                {"sYear", "2015"}, {"sPageCount", "23"}, {"sPage", "45-67"},
+                {"sMedia", "Handbook of Fluvial Geomorphology"}, {"sISSN", "978-1-107-01234-5"},
+                {"sPubLocate", "Cambridge"}, {"sPublisher", "Cambridge University Press"}, {"sLCID", "1031"}},
+               {{"sTitle", "Streaming joins over sliding windows"}, {"sAuthors", "Moreau, Claire;"},
+                {"sSource", "Proceedings of the 12th Workshop on Data Streams"}, {"sStyle", "4"},
+                {"sPubTime", "2019-01-01"}, {"sYear", "2019"}, {"sPageCount", "8"}, {"sPage", "7-14"},
+                {"sMedia", "Proceedings of the 12th Workshop on Data Streams"}, {"sPubLocate", "Lyon"},
+                {"sPublisher", "ACM"}, {"sLCID", "1036"}},
+               {{"sTitle", "Groundwater recharge estimates from satellite gravimetry"},
+                {"sAuthors", "Tanaka, Hiro;"}, {"sSource", "Journal of Hydrology"}, {"sStyle", "5"},
+                {"sPubTime", "2020-01-01"}, {"sSummary", "Satellite gravimetry constrains recharge."},
+                {"sLink", "https://example.org/tanaka2020"}, {"sYear", "2020"}, {"sPeriod", "2"}, {"sPage", "e0815"},
+                {"sVolume", "583"}, {"sMedia", "Journal of Hydrology"}, {"sLCID", "1033"}},
+               {{"sTitle", "Ice sheet dynamics of the last glacial maximum"}, {"sAuthors", "Petrov, Ivan;"},
+                {"sSource", "The Cryosphere"}, {"sStyle", "5"}, {"sPubTime", "2012-01-01"}, {"sYear", "2012"},
+                {"sMedia", "The Cryosphere"}},
+           },
+           {"record 6 (line 74): no title: Journal Article; Nobody, N.; 2001; Journal Without Titles"}});
+}
+
+// Values continued on the following lines, indented or not, one of them starting with "ER"
+// (no end mark); UTF-8 with a byte-order mark, Cyrillic and Chinese text, a short title as
+// the only title.
+TEST(GoldenTables, RisMultiLineValuesAndUtf8WithMark) {
+    Check({"ris-multiline-bom.ris", eRefFormatRis,
+           {
+               {{"sTitle", "Wrapped values in the first record"}, {"sStyle", "5"},
+                {"sSummary", "first line, ER then second line and at the end the last line"}, {"sLCID", "1033"}},
+               {{"sTitle", "Wrapped values with indented continuation lines"}, {"sStyle", "5"},
+                {"sSummary", "first line, ER then second line and at the end the last line"}, {"sLCID", "1033"}},
+               {{"sTitle", "Continuation lines at the left margin"}, {"sStyle", "5"},
+                {"sSummary", "first line, ER then second line and at the end the last line"}, {"sLCID", "1033"}},
+               {{"sTitle", "Состояние рецепторного аппарата эндометрия"},
+                {"sAuthors", "Соколова, Анна Петровна;王小明;"}, {"sSource", "Акушерство и гинекология"},
+                {"sStyle", "5"}, {"sPubTime", "2009-01-01"},
+                {"sSummary", "Состояние рецепторного аппарата эндометрия при гиперплазии The state of the receptor apparatus of the endometrium in hyperplasia"},
+                {"sYear", "2009"}, {"sPeriod", "3"}, {"sPageCount", "6"}, {"sPage", "52-57"}, {"sVolume", "8"},
+                {"sMedia", "Акушерство и гинекология"}, {"sLCID", "1049"}},
+           },
+           {}});
+}
+
+// @STRING macros with "#", month macros, crossref (a chapter's book title, year, publisher
+// and place from its book, defined after it), LaTeX to text, biblatex date, subtitle,
+// journaltitle, location, langid, an article number, @proceedings as a book, an original and
+// its reprint apart by their dates, a record without title.
+TEST(GoldenTables, BibTexMacrosCrossrefLatexAndBiblatex) {
+    Check({"biblatex-macros.bib", eRefFormatBibTex,
+           {
+               {{"sTitle", "Fast Pattern Matching in Strings"}, {"sAuthors", "Donald E. Knuth;de la Cruz, Juan;"},
+                {"sSource", "Journal of Computational Physics"}, {"sStyle", "5"}, {"sPubTime", "1977-06-01"},
+                {"sKeyWord", "string matching;automata;algorithms;"}, {"sYear", "1977"}, {"sPeriod", "2"},
+                {"sPageCount", "28"}, {"sPage", "323-350"}, {"sVolume", "6"},
+                {"sMedia", "Journal of Computational Physics"}, {"sPublisher", "Cambridge University Press"},
+                {"sLCID", "1033"}},
+               {{"sTitle", "Should Tables Be Sorted?"}, {"sAuthors", "Andrew Chi-Chih Yao;"},
+                {"sSource", "Proc. Fifteenth Annual Symposium on the Theory of Computing"}, {"sStyle", "4"},
+                {"sPubTime", "1981-01-01"}, {"sYear", "1981"}, {"sPageCount", "9"}, {"sPage", "1-9"},
+                {"sMedia", "Proc. Fifteenth Annual Symposium on the Theory of Computing"},
+                {"sPubLocate", "Milwaukee, WI"}, {"sLCID", "1033"}},
+               {{"sTitle", "Chapter on Rivers and Deltas"}, {"sAuthors", "Smith, Jane;"},
+                {"sSource", "Rivers of the World"}, {"sStyle", "1"}, {"sPubTime", "2010-01-01"}, {"sYear", "2010"},
+                {"sPageCount", "20"}, {"sPage", "11-30"}, {"sMedia", "Rivers of the World"},
+                {"sPubLocate", "Berlin"}, {"sPublisher", "Springer"}, {"sLCID", "1033"}},
+               {{"sTitle", "Rivers of the World"}, {"sSource", "Rivers of the World"}, {"sStyle", "1"},
+                {"sPubTime", "2010-01-01"}, {"sYear", "2010"}, {"sMedia", "Rivers of the World"},
+                {"sPubLocate", "Berlin"}, {"sPublisher", "Springer"}, {"sLCID", "1033"}},
+               {{"sDOI", "10.1038/s42254_021"},
+                {"sTitle", "Deep learning: A Review of Methods for Science — and Beyond"},
+                {"sAuthors", "Lee, Min-jun;Müller, Jörg;"}, {"sSource", "Nature Reviews Physics"}, {"sStyle", "5"},
+                {"sPubTime", "2021-05-03"}, {"sYear", "2021"}, {"sPage", "e0815"},
+                {"sMedia", "Nature Reviews Physics"}, {"sPubLocate", "London"}, {"sLCID", "1031"}},
+               {{"sTitle", "Proceedings of the 37th International Conference on Machine Learning"},
+                {"sSource", "Proceedings of the 37th International Conference on Machine Learning"}, {"sStyle", "1"},
+                {"sPubTime", "2020-01-01"}, {"sYear", "2020"},
+                {"sMedia", "Proceedings of the 37th International Conference on Machine Learning"},
+                {"sPublisher", "PMLR"}, {"sLCID", "1033"}},
+               {{"sTitle", "On Things"}, {"sAuthors", "Old, Alan;"}, {"sSource", "Journal of Things"},
+                {"sStyle", "5"}, {"sPubTime", "1950-01-01"}, {"sYear", "1950"}, {"sMedia", "Journal of Things"},
+                {"sLCID", "1033"}},
+               {{"sTitle", "On Things"}, {"sAuthors", "Old, Alan;"}, {"sSource", "Journal of Things"},
+                {"sStyle", "5"}, {"sPubTime", "1990-11-01"}, {"sYear", "1990"}, {"sMedia", "Journal of Things"},
+                {"sLCID", "1033"}},
+           },
+           {"record 9 (line 78): no title: Journal Article; Nobody, N.; 2000; Journal Without Titles"}});
+}
+
+// The older tagged layout: records separated by blank lines, the first without "%0", a value
+// continued on the next line, an editor (not kept), a record without title.
+TEST(GoldenTables, EndNoteRecordsSeparatedByBlankLines) {
+    Check({"endnote-blocks.enw", eRefFormatEndNote,
+           {
+               {{"sTitle", "Fjord circulation in winter"}, {"sAuthors", "Andersen, Kari;Berg, Lars;"},
+                {"sSource", "Estuarine, Coastal and Shelf Science"}, {"sStyle", "7"}, {"sPubTime", "2011-01-01"},
+                {"sSummary", "Winter circulation in a sill fjord, observed over two seasons."}, {"sYear", "2011"},
+                {"sPageCount", "12"}, {"sPage", "1-12"}, {"sVolume", "92"},
+                {"sMediaEn", "Estuarine, Coastal and Shelf Science"},
+                {"sMedia", "Estuarine, Coastal and Shelf Science"}, {"sLCID", "1033"}},
+               {{"sTitle", "Urban hydrology"}, {"sAuthors", "Chen, Wei;"}, {"sSource", "Urban hydrology"},
+                {"sStyle", "1"}, {"sPubTime", "2019-01-01"}, {"sYear", "2019"}, {"sMedia", "Urban hydrology"},
+                {"sPublisher", "Wiley"}, {"sLCID", "1033"}},
+           },
+           {"record 3 (line 18): no title: Journal Article; Davis, Pat; 2003; Journal Without Titles"}});
+}
