@@ -48,63 +48,69 @@ size_t FindTagLine(std::wstring_view text, std::wstring_view tag, size_t from) {
 // How a tag is stored. A tag that comes twice in a record keeps its first value (a list
 // field gains the later ones), so a record keeps what its exporter wrote first.
 enum class ETag {
-    None,        // read and dropped
-    Style,       // the type
-    Field,       // the field takes the value (a later tag for the same field replaces it)
-    Title,       // TI, T1: the title
-    ShortTitle,  // ST: the title when no TI or T1 came
-    BookTitle,   // BT: the title of a BOOK, the book of other records, when nothing else named it
-    Media,       // JO, J2, JF: journal in sMedia and sSource
-    Secondary,   // T2: the journal, book or proceedings when no JO, J2 or JF came
-    Summary,     // AB: the abstract
-    Notes2,      // N2: the abstract when no AB came
-    Link,        // UR: links, several joined by ";"
-    Author,      // AU, A1..A4: authors by group
-    Keyword,     // KW: keywords
-    First,       // SP
-    Last,        // EP
-    Language,    // LA
+    None,     // read and dropped
+    Style,    // the type
+    Field,    // the field takes the value (a later tag for the same field replaces it)
+    Part,     // one of the values the record's fields are made of after the loop (EPart)
+    Link,     // UR: links, several joined by ";"
+    Author,   // AU, A1..A4: authors by group
+    Keyword,  // KW: keywords
+};
+
+// The values that decide a field only once the whole record is read.
+enum EPart {
+    eTitle,       // TI, T1: the title
+    eShortTitle,  // ST: the title when no TI or T1 came
+    eBookTitle,   // BT: the title of a BOOK, the book of other records, when nothing else named it
+    eMedia,       // JO, J2, JF: journal in sMedia and sSource
+    eSecondary,   // T2: the journal, book or proceedings when no JO, J2 or JF came
+    eSummary,     // AB: the abstract
+    eNotes2,      // N2: the abstract when no AB came
+    eFirstPage,   // SP
+    eLastPage,    // EP
+    eLanguage,    // LA
+    ePartCount
 };
 
 struct STag {
     const wchar_t* tag;
     ETag kind;
     std::wstring SLiteratureInfo::*field;  // Field
-    int group;                             // Author
+    int index;                             // Part: the EPart; Author: the group
 };
 
 const STag kTags[] = {
     {L"TY", ETag::Style, nullptr, 0},
     {L"DO", ETag::Field, &SLiteratureInfo::sDOI, 0},
-    {L"TI", ETag::Title, nullptr, 0},
-    {L"T1", ETag::Title, nullptr, 0},
-    {L"ST", ETag::ShortTitle, nullptr, 0},
-    {L"BT", ETag::BookTitle, nullptr, 0},
+    {L"TI", ETag::Part, nullptr, eTitle},
+    {L"T1", ETag::Part, nullptr, eTitle},
+    {L"ST", ETag::Part, nullptr, eShortTitle},
+    {L"BT", ETag::Part, nullptr, eBookTitle},
     {L"AU", ETag::Author, nullptr, 0},
     {L"A1", ETag::Author, nullptr, 0},
     {L"A2", ETag::Author, nullptr, 1},
     {L"A3", ETag::Author, nullptr, 2},
     {L"A4", ETag::Author, nullptr, 3},
-    {L"JO", ETag::Media, nullptr, 0},
-    {L"J2", ETag::Media, nullptr, 0},
-    {L"JF", ETag::Media, nullptr, 0},
-    {L"T2", ETag::Secondary, nullptr, 0},
+    {L"JO", ETag::Part, nullptr, eMedia},
+    {L"J2", ETag::Part, nullptr, eMedia},
+    {L"JF", ETag::Part, nullptr, eMedia},
+    {L"T2", ETag::Part, nullptr, eSecondary},
     {L"DB", ETag::Field, &SLiteratureInfo::sType, 0},
     {L"DA", ETag::Field, &SLiteratureInfo::sPubTime, 0},
     {L"KW", ETag::Keyword, nullptr, 0},
-    {L"AB", ETag::Summary, nullptr, 0},
-    {L"N2", ETag::Notes2, nullptr, 0},
+    {L"AB", ETag::Part, nullptr, eSummary},
+    {L"N2", ETag::Part, nullptr, eNotes2},
     {L"UR", ETag::Link, nullptr, 0},
     {L"PY", ETag::Field, &SLiteratureInfo::sYear, 0},
     {L"Y1", ETag::Field, &SLiteratureInfo::sYear, 0},
     {L"IS", ETag::Field, &SLiteratureInfo::sPeriod, 0},
-    {L"SP", ETag::First, nullptr, 0},
-    {L"EP", ETag::Last, nullptr, 0},
+    {L"SP", ETag::Part, nullptr, eFirstPage},
+    {L"EP", ETag::Part, nullptr, eLastPage},
     {L"VL", ETag::Field, &SLiteratureInfo::sVolume, 0},
     {L"SN", ETag::Field, &SLiteratureInfo::sISSN, 0},
     {L"PB", ETag::Field, &SLiteratureInfo::sPublisher, 0},
     {L"CY", ETag::Field, &SLiteratureInfo::sPubLocate, 0},
-    {L"LA", ETag::Language, nullptr, 0},
+    {L"LA", ETag::Part, nullptr, eLanguage},
     {L"TA", ETag::None, nullptr, 0},
     {L"TT", ETag::None, nullptr, 0},
 };
@@ -193,7 +199,7 @@ void RIS_Parser::ParseRisRecord(const std::wstring& record, SLiteratureInfo& rec
     }
 
     std::wstring authors[4];
-    std::wstring title, shortTitle, bookTitle, media, secondary, summary, notes2, first, lastPage, language;
+    std::wstring part[ePartCount];
     bool isBook = false;
     std::vector<const STag*> seen;  // the tags stored once already
     auto once = [&](const STag* t) {
@@ -216,26 +222,8 @@ void RIS_Parser::ParseRisRecord(const std::wstring& record, SLiteratureInfo& rec
         case ETag::Field:
             if (once(tag)) rec.*tag->field = std::move(value);
             break;
-        case ETag::Title:
-            if (once(tag)) title = std::move(value);
-            break;
-        case ETag::ShortTitle:
-            if (once(tag)) shortTitle = std::move(value);
-            break;
-        case ETag::BookTitle:
-            if (once(tag)) bookTitle = std::move(value);
-            break;
-        case ETag::Media:
-            if (once(tag)) media = std::move(value);
-            break;
-        case ETag::Secondary:
-            if (once(tag)) secondary = std::move(value);
-            break;
-        case ETag::Summary:
-            if (once(tag)) summary = std::move(value);
-            break;
-        case ETag::Notes2:
-            if (once(tag)) notes2 = std::move(value);
+        case ETag::Part:
+            if (once(tag)) part[tag->index] = std::move(value);
             break;
         case ETag::Link:
             if (value.empty()) break;
@@ -243,31 +231,25 @@ void RIS_Parser::ParseRisRecord(const std::wstring& record, SLiteratureInfo& rec
             rec.sLink += value;
             break;
         case ETag::Author:
-            authors[tag->group].append(value).push_back(L';');
+            authors[tag->index].append(value).push_back(L';');
             break;
         case ETag::Keyword:
             rec.sKeyWord.append(value).push_back(L';');
-            break;
-        case ETag::First:
-            if (once(tag)) first = std::move(value);
-            break;
-        case ETag::Last:
-            if (once(tag)) lastPage = std::move(value);
-            break;
-        case ETag::Language:
-            if (once(tag)) language = std::move(value);
             break;
         }
     }
     for (const auto& a : authors) rec.sAuthors += a;
 
     // The title: TI/T1, else the short title, else (for a book) its book title.
+    const std::wstring& title = part[eTitle], &shortTitle = part[eShortTitle], &bookTitle = part[eBookTitle];
     rec.sTitle = !title.empty() ? title : !shortTitle.empty() ? shortTitle : isBook ? bookTitle : std::wstring();
     // Where it appeared: JO/J2/JF, else T2, else (for a part of a book) BT.
+    const std::wstring& media = part[eMedia], &secondary = part[eSecondary];
     const std::wstring& in = !media.empty() ? media : !secondary.empty() ? secondary : isBook ? media : bookTitle;
     if (!in.empty()) rec.sMedia = rec.sSource = in;
-    rec.sSummary = !summary.empty() ? summary : notes2;
+    rec.sSummary = !part[eSummary].empty() ? part[eSummary] : part[eNotes2];
 
+    const std::wstring& first = part[eFirstPage], &lastPage = part[eLastPage], &language = part[eLanguage];
     if (!first.empty()) {
         rec.sPage = lastPage.empty() ? first : first + L"-" + lastPage;
         rec.sPageCount = PageCountFromRange(rec.sPage);

@@ -154,6 +154,23 @@ TEST(ExchangeTool, XmlRoundTripKeepsEveryFieldItCarriesAndAppends) {
         ASSERT_EQ(bytes[at - 1], '\r') << "a line end without CR at " << at;
     }
     EXPECT_EQ(ReadOk(xml).accepted, 6);
+
+    // Records of other programs' files keep every field through the XML file, the publisher
+    // and the place among them (a language no LCID names comes back as the title's).
+    for (const char* name : {"ris-exporters.ris", "biblatex-macros.bib"}) {
+        const fs::path in = dir.path() / "in.jsonl", out = dir.path() / (std::string(name) + ".xml");
+        const SOutput orig = ReadOk(Data(name));
+        vemo::test::WriteFile(in, RunTool({"read", Data(name).string()}).out);
+        ASSERT_EQ(RunTool({"write", "--format", "xml", in.string(), out.string()}).status, 0);
+        const SOutput back = ReadOk(out);
+        ASSERT_EQ(back.records.size(), orig.records.size()) << name;
+        for (size_t i = 0; i < orig.records.size(); ++i) {
+            Object b = back.records[i];
+            if (!orig.records[i].count("sLCID")) b.erase("sLCID");
+            EXPECT_EQ(b, orig.records[i]) << name << " " << i;
+        }
+        EXPECT_NE(vemo::test::ReadFile(out).find("<Publisher>Cambridge University Press</Publisher>"), std::string::npos);
+    }
 }
 
 TEST(ExchangeTool, EndNoteRoundTripKeepsTypesAuthorsAndFields) {

@@ -2,10 +2,12 @@
 """An independent reading of RIS and BibTeX files, compared with citeforge-exchange.
 
 For each file it reads the records by the published rules of the format (RIS: tag lines
-"XX  - value" between "TY" and "ER", continuation lines joined; BibTeX: @type{key, fields}
-with balanced braces, quoted and bare values and "#", @comment/@string/@preamble skipped,
-LaTeX accents and special letters turned into Unicode by composing the accent's combining
-mark with its letter) and compares record count, titles, years and first authors with what
+"XX  - value" (one or two blanks before the dash) between "TY" and "ER", continuation lines
+joined, ST as the title without TI or T1; BibTeX: @type{key, fields} with balanced braces,
+quoted and bare values and "#", @string macros and the month names expanded,
+@comment/@preamble skipped, crossref and biblatex date giving a missing year, subtitle
+after the title, LaTeX accents and special letters turned into Unicode by composing the
+accent's combining mark with its letter) and compares record count, titles, years and first authors with what
 `citeforge-exchange read` prints.
 
 usage: independent_reader.py BIN_DIR DATA_DIR
@@ -28,7 +30,7 @@ def decode(data):
     return data.decode('utf-8')
 
 
-TAG = re.compile(r'^([A-Z][A-Z0-9])  -(?: (.*))?$')
+TAG = re.compile(r'^([A-Z][A-Z0-9]) {1,2}-(?: (.*))?$')
 
 
 def read_ris(text):
@@ -53,7 +55,7 @@ def read_ris(text):
                 rec[last][-1] = (rec[last][-1] + ' ' + line.strip()).strip()
     out = []
     for r in records:
-        title = (r.get('TI') or r.get('T1') or [''])[-1]
+        title = (r.get('TI') or r.get('T1') or r.get('ST') or [''])[-1]
         year = (r.get('PY') or r.get('Y1') or r.get('DA') or [''])[-1]
         authors = r.get('AU', []) + r.get('A1', []) + r.get('A2', []) + r.get('A3', []) + r.get('A4', [])
         out.append({'title': title, 'year': re.match(r'\s*(\d*)', year).group(1),
@@ -101,8 +103,14 @@ def latex(value):
     return value.replace('\ue000', '{').replace('\ue001', '}')
 
 
+MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
+          'October', 'November', 'December']
+
+
 def read_bibtex(text):
     out, i, n = [], 0, len(text)
+    macros = {m[:3].lower(): m for m in MONTHS}
+    entries = []
 
     def balanced(j):  # text[j] == '{': index after the matching brace
         depth = 0
@@ -125,10 +133,11 @@ def read_bibtex(text):
         if end is None:
             break
         i = end
-        if kind in ('comment', 'string', 'preamble'):
+        if kind in ('comment', 'preamble'):
             continue
         body = text[body_start:end - 1]
-        fields, j = {}, body.find(',') + 1
+        fields, j = {}, (0 if kind == 'string' else body.find(',') + 1)
+        key_of_entry = body[:body.find(',')].strip().lower() if kind != 'string' else ''
         while j < len(body):
             km = re.compile(r'\s*([^\s=,{}"#]+)\s*=\s*').match(body, j)
             if not km:
@@ -155,13 +164,19 @@ def read_bibtex(text):
                     j = k + 1
                 else:
                     bm = re.compile(r'[^,#}\n]*').match(body, j)
-                    value += bm.group(0).strip()
+                    word = bm.group(0).strip()
+                    value += word if word.isdigit() else macros.get(word.lower(), word)
                     j = bm.end()
                 hm = re.compile(r'\s*#\s*').match(body, j)
                 if hm:
                     j = hm.end()
                     continue
                 break
+            if kind == 'string':
+                macros[key] = value
+                cm = re.compile(r'\s*,?').match(body, j)
+                j = cm.end()
+                continue
             value = re.sub(r'\s*\n\s*', ' ', value).strip()
             while value.startswith('{') and value.endswith('}'):
                 depth, whole = 0, True
@@ -177,6 +192,16 @@ def read_bibtex(text):
             fields.setdefault(key, latex(value))
             cm = re.compile(r'\s*,?').match(body, j)
             j = cm.end()
+        if kind == 'string':
+            continue
+        entries.append((key_of_entry, fields))
+    by_key = dict(entries)
+    for key_of_entry, fields in entries:
+        parent = by_key.get(fields.get('crossref', '').lower(), {})
+        year = fields.get('year') or parent.get('year') or re.match(r'\s*(\d*)', fields.get('date', '')).group(1)
+        title = fields.get('title', '')
+        if title and fields.get('subtitle'):
+            title += ': ' + fields['subtitle']
         names, depth, cur = [], 0, ''
         for word in re.split(r'(\s+)', fields.get('author', '')):
             depth += word.count('{') - word.count('}')
@@ -190,7 +215,7 @@ def read_bibtex(text):
         first = names[0] if names else ''
         if first.startswith('{') and first.endswith('}'):
             first = first[1:-1]
-        out.append({'title': fields.get('title', ''), 'year': fields.get('year', ''), 'first_author': first})
+        out.append({'title': title, 'year': year, 'first_author': first})
     return out
 
 
