@@ -80,6 +80,18 @@ LRESULT DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             PostMessageW(hDlg, WM_COMMAND, MAKELONG(IDCANCEL, 0), 0);
             return 0;
+        case WM_ERASEBKGND: {
+            // The dialog's ground: the brush its procedure gives for WM_CTLCOLORDLG, else the
+            // face colour (a class brush, when the class has one, as for any window).
+            if (DefWindowProcW(hDlg, Msg, wParam, lParam) || !wParam) return wParam ? 1 : 0;
+            constexpr UINT kCtlColorDlg = 0x0136;
+            HBRUSH brush = proc ? reinterpret_cast<HBRUSH>(proc(hDlg, kCtlColorDlg, wParam, reinterpret_cast<LPARAM>(hDlg)))
+                                : nullptr;
+            if (!brush) brush = GetSysColorBrush(COLOR_BTNFACE);
+            RECT c{};
+            GetClientRect(hDlg, &c);
+            return FillRect(reinterpret_cast<HDC>(wParam), &c, brush) ? 1 : 0;
+        }
         default:
             return DefWindowProcW(hDlg, Msg, wParam, lParam);
     }

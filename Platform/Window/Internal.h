@@ -364,6 +364,11 @@ void PlacedByDisplay(HWND top, POINT clientOrigin, const SIZE* clientSize);
 // Painting (WindowPaint.cpp): adds to the update rectangles of the window and the children it
 // does not clip; queues WM_PAINT for the visible ones with an update rectangle after a show.
 void InvalidateTree(HWND h, const RECT* r, bool erase);
+// The part r (client coordinates of h) that shows anew: what a child no longer covers once it
+// was hidden or moved away, or a window that appears. h and every shown window below it there
+// are to be drawn again (erased), whether or not h clips its children, as a window manager
+// repaints what becomes visible.
+void InvalidateExposed(HWND h, const RECT& r);
 void RepaintShownTree(HWND h);
 
 // Calls the window's procedure (no lock held). 0 with ERROR_INVALID_WINDOW_HANDLE when the

@@ -162,7 +162,7 @@ bool TakeContext(HWND h, HDC dc) {
 // Adds r (client coordinates) to the window's update rectangle; with the children it covers
 // when the window does not clip them. Returns the windows whose paint is now pending.
 void InvalidateLocked(const std::shared_ptr<Window>& w, const RECT& r, bool erase,
-                      std::vector<std::pair<std::shared_ptr<ThreadQueue>, HWND>>* pending) {
+                      std::vector<std::pair<std::shared_ptr<ThreadQueue>, HWND>>* pending, bool allChildren = false) {
     if (w->noRedraw) return;
     RECT c = ClientOf(*w);
     RECT u = Intersection(r, c);
@@ -180,7 +180,7 @@ void InvalidateLocked(const std::shared_ptr<Window>& w, const RECT& r, bool eras
     w->hasUpdate = true;
     w->erase = w->erase || erase;
     if (VisibleLocked(*w)) pending->emplace_back(w->queue, w->hwnd);
-    if (w->style & WS_CLIPCHILDREN) return;
+    if ((w->style & WS_CLIPCHILDREN) && !allChildren) return;
     for (HWND ch : w->children) {
         auto cw = FindLocked(ch);
         if (!cw || !(cw->style & WS_VISIBLE)) continue;
@@ -188,7 +188,7 @@ void InvalidateLocked(const std::shared_ptr<Window>& w, const RECT& r, bool eras
         const RECT inParent = Intersection(u, cw->rect);
         if (Empty(inParent)) continue;
         const POINT d{-(cw->rect.left + cw->client.left), -(cw->rect.top + cw->client.top)};
-        InvalidateLocked(cw, Offset(inParent, d), erase, pending);
+        InvalidateLocked(cw, Offset(inParent, d), erase, pending, allChildren);
     }
 }
 
@@ -201,6 +201,17 @@ void InvalidateTree(HWND h, const RECT* r, bool erase) {
         auto w = FindLocked(h);
         if (!w) return;
         InvalidateLocked(w, r ? *r : ClientOf(*w), erase, &pending);
+    }
+    for (auto& [q, hw] : pending) SetPaintPending(*q, hw, true);
+}
+
+void InvalidateExposed(HWND h, const RECT& r) {
+    std::vector<std::pair<std::shared_ptr<ThreadQueue>, HWND>> pending;
+    {
+        std::unique_lock<std::shared_mutex> g(S().lock);
+        auto w = FindLocked(h);
+        if (!w) return;
+        InvalidateLocked(w, r, true, &pending, true);
     }
     for (auto& [q, hw] : pending) SetPaintPending(*q, hw, true);
 }
@@ -260,6 +271,27 @@ int ReleaseDC(HWND hWnd, HDC hDC) {
     return 1;
 }
 
+namespace {
+
+// A child window's frame as the system draws it: the one-pixel border (WS_BORDER) outside,
+// then the sunken client edge or the static edge, in the window's own part of the store.
+void DrawChildFrame(HWND h, DWORD style, DWORD exStyle) {
+    HDC dc = GetWindowDC(h);
+    if (!dc) return;
+    RECT r{};
+    GetWindowRect(h, &r);
+    OffsetRect(&r, -r.left, -r.top);
+    if (style & WS_BORDER) {
+        FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+        InflateRect(&r, -1, -1);
+    }
+    if (exStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    else if (exStyle & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    ReleaseDC(h, dc);
+}
+
+}  // namespace
+
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     if (!lpPaint) {
         SetError(ERROR_INVALID_PARAMETER);
@@ -269,7 +301,8 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     RECT update{0, 0, 0, 0};
     bool erase = false;
     std::shared_ptr<ThreadQueue> q;
-    bool bars = false;
+    bool bars = false, edges = false;
+    DWORD style = 0, exStyle = 0;
     {
         std::unique_lock<std::shared_mutex> g(S().lock);
         auto w = FindLocked(hWnd);
@@ -278,6 +311,10 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
             return nullptr;
         }
         bars = (w->style & (WS_VSCROLL | WS_HSCROLL)) != 0;
+        style = w->style;
+        exStyle = w->exStyle;
+        edges = w->parent && !(style & (WS_THICKFRAME | WS_DLGFRAME)) &&
+                ((style & WS_BORDER) || (exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)));
         if (w->hasUpdate) update = w->update;
         erase = w->hasUpdate && w->erase;
         w->hasUpdate = false;
@@ -285,8 +322,10 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
         q = w->queue;
     }
     SetPaintPending(*q, hWnd, false);
-    // The frame's scroll bars with every paint (the layer keeps no other frame painting).
+    // The frame's scroll bars and a child's border and edges with every paint (the layer
+    // keeps no other frame painting).
     if (bars) DrawScrollBars(hWnd);
+    if (edges) DrawChildFrame(hWnd, style, exStyle);
     HDC dc = MakeContext(hWnd, false, &update, nullptr, nullptr);
     if (!dc) return nullptr;
     lpPaint->hdc = dc;

@@ -291,7 +291,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
                  std::min(before.bottom, after.bottom)},
             };
             for (const RECT& band : bands)
-                if (band.left < band.right && band.top < band.bottom) InvalidateTree(parent, &band, true);
+                if (band.left < band.right && band.top < band.bottom) InvalidateExposed(parent, band);
         }
     }
     return TRUE;

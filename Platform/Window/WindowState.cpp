@@ -314,9 +314,26 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     if (w->TopLevel()) ApplyMinMax(hWnd, nCmdShow);
     if (stateChanged && w->TopLevel() && !w->messageOnly) TheDisplay().StateChanged(hWnd);
     if (show && !was) {
-        // A window that appears is drawn whole, with the children that were waiting for it.
-        InvalidateTree(hWnd, nullptr, true);
+        // A window that appears is drawn whole, with all its children: what they drew before
+        // it was hidden may have been drawn over since.
+        RECT client{};
+        GetClientRect(hWnd, &client);
+        InvalidateExposed(hWnd, client);
         RepaintShownTree(hWnd);
+    }
+    if (!show && was && !w->TopLevel()) {
+        // What the hidden window covered shows again: its parent and the windows below it
+        // draw that part anew, so that nothing of it stays on the screen.
+        RECT covered{};
+        HWND parent = nullptr;
+        {
+            std::shared_lock<std::shared_mutex> g(S().lock);
+            if (auto p = FindLocked(w->parent); p && VisibleLocked(*p)) {
+                covered = w->rect;
+                parent = w->parent;
+            }
+        }
+        if (parent) InvalidateExposed(parent, covered);
     }
     if (show != was && !w->TopLevel()) ForeignPlacementChanged(hWnd);
     if (show != was && w->TopLevel() && !w->messageOnly) {

@@ -6,11 +6,13 @@
 //
 //   gridview-panel --user NAME [--unit GUID] [--folder GUID] [--literature GUID[,GUID...]]
 //                  [--type N]... [--stacked] [--import FOLDER-GUID] [--size WxH]
-//                  [--snap FILE.png] [--dump] [--stay]
+//                  [--snap FILE.png] [--snap-each PREFIX] [--dump] [--stay]
 //
 // --literature selects those records (SetLiterature with the first key and the set of all);
 // without it nothing is selected. The first --type goes with the selection, each further one
-// switches with RefreshType, in order (no --type: type 1). --stacked writes
+// switches with RefreshType, in order (no --type: type 1); with --snap-each the switches come
+// after the window shows, each followed by its paints and the picture PREFIX-N.png (N from 1),
+// as a user's clicks on the panel's tabs repaint it. --stacked writes
 // MainSetting\UIDetailShowSet "1" before the panel is made (else "0"). --import runs the
 // reference import dialog for the unit and that folder (ShowImportDialog) once the window
 // shows and prints "import done" when it closed. Then a VEMO_UI_SCRIPT runs.
@@ -59,8 +61,23 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: gridview-panel --user NAME [--unit GUID] [--folder GUID] [--literature GUID[,GUID...]]\n"
                  "                      [--type N]... [--stacked] [--import FOLDER-GUID] [--size WxH]\n"
-                 "                      [--snap FILE.png] [--dump] [--stay]\n");
+                 "                      [--snap FILE.png] [--snap-each PREFIX] [--dump] [--stay]\n");
     return 2;
+}
+
+// Whether a pane's wait window shows in the panel.
+bool WaitShown(HWND panel) {
+    bool shown = false;
+    EnumChildWindows(
+        panel,
+        [](HWND w, LPARAM out) {
+            wchar_t name[64] = {};
+            GetClassNameW(w, name, 64);
+            if (std::wstring(name) == L"PaperKitWaitWnd" && IsWindowVisible(w)) *reinterpret_cast<bool*>(out) = true;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&shown));
+    return shown;
 }
 
 bool ToInt(const std::string& s, int& v) {
@@ -149,7 +166,7 @@ void Dump(GridView::LiteraturePropertyManageImpl& panel, HWND panelWnd) {
 
 int main(int argc, char** argv) {
     (void)Out();
-    std::string user, unit, folder, importFolder, snap;
+    std::string user, unit, folder, importFolder, snap, snapEach;
     std::vector<std::string> literature;
     std::vector<int> types;
     bool stacked = false, dump = false, stay = false;
@@ -162,6 +179,7 @@ int main(int argc, char** argv) {
         else if (a == "--folder" && more) folder = argv[++i];
         else if (a == "--import" && more) importFolder = argv[++i];
         else if (a == "--snap" && more) snap = argv[++i];
+        else if (a == "--snap-each" && more) snapEach = argv[++i];
         else if (a == "--literature" && more) {
             std::istringstream in(argv[++i]);
             for (std::string g; std::getline(in, g, ',');)
@@ -243,15 +261,31 @@ int main(int argc, char** argv) {
     const int first = types.empty() ? 1 : types[0];
     if (!literature.empty()) manager->SetLiterature(W(unit), first, W(literature[0]), keys);
     else if (!types.empty()) manager->SetLiterature(W(unit), first, L"", keys);
-    for (size_t i = 1; i < types.size(); ++i) manager->RefreshType(types[i]);
+    if (snapEach.empty())
+        for (size_t i = 1; i < types.size(); ++i) manager->RefreshType(types[i]);
     if (!importFolder.empty()) {
         g_importUnit = W(unit);
         g_importFolder = W(importFolder);
         PostMessageW(top, kRunImport, 0, 0);
     }
 
+    int status = 0;
     ShowWindow(top, SW_SHOW);
     UpdateWindow(top);
+    for (size_t i = 1; !snapEach.empty() && i < types.size(); ++i) {
+        gridview_host::Pump();
+        manager->RefreshType(types[i]);
+        // A page that asks the web service for its content shows its wait window until the
+        // answer came (at most 10 s).
+        const DWORD deadline = GetTickCount() + 10000;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 20, nullptr);
+        Serve([&] {
+            gridview_host::Pump();
+            return !WaitShown(panelWnd) || static_cast<int>(deadline - GetTickCount()) <= 0;
+        });
+        KillTimer(nullptr, timer);
+        if (!vemo::platform::gdi::SaveWindowSurfacePng(top, W(snapEach + "-" + std::to_string(i) + ".png"))) status = 3;
+    }
     if (std::getenv("VEMO_UI_SCRIPT")) {
         bool ended = false;
         vemo::platform::window::SetUiScriptEndHandler([&](bool) {
@@ -262,7 +296,6 @@ int main(int argc, char** argv) {
     }
     gridview_host::Pump();
     if (IsWindow(top)) RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    int status = 0;
     if (!snap.empty() && IsWindow(top) && !vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 3;
     if (dump && IsWindow(top)) {
         Dump(panel, panelWnd);

@@ -176,6 +176,42 @@ TEST_F(DetailPanel, NoSelectionAndSwitchingShowOnePage) {
     }
 }
 
+// Switching pages as the tabs do, on a shown panel: after every switch between any two pages
+// the panel shows what the page drawn fresh shows, nothing of the page before it.
+TEST_F(DetailPanel, EverySwitchBetweenTwoPagesShowsThePageAsDrawnFresh) {
+    constexpr int kPages = 7;
+    std::vector<std::vector<uint32_t>> fresh;
+    for (int t = 0; t < kPages; ++t) {
+        const fs::path png = vemo::test::Root() / ("fresh" + std::to_string(t) + ".png");
+        ASSERT_EQ(Panel({"--literature", keys[0], "--type", std::to_string(t), "--snap", png.string()}).status, 0);
+        fresh.push_back(PanelPixels(png));
+        ASSERT_EQ(fresh.back().size(), 450u * 600u) << t;
+    }
+    // Walks over the ordered pairs: from the pushed-literature page to each other page (that
+    // page asks the web service again each time it shows, so it is left once per run), then
+    // between every two of the others, from each to each page after it and back.
+    std::vector<std::vector<int>> walks;
+    for (int b = 1; b < kPages; ++b) walks.push_back({0, b});
+    std::vector<int> walk{1};
+    for (int a = 1; a < kPages; ++a)
+        for (int b = a + 1; b < kPages; ++b) walk.insert(walk.end(), {b, a});
+    for (int a = 1; a + 1 < kPages; ++a) walk.push_back(a + 1);  // ... and on to the next
+    walks.push_back(walk);
+    for (size_t w = 0; w < walks.size(); ++w) {
+        const std::string prefix = (vemo::test::Root() / ("walk" + std::to_string(w))).string();
+        std::vector<std::string> args{"--literature", keys[0], "--snap-each", prefix};
+        for (int t : walks[w]) args.insert(args.end(), {"--type", std::to_string(t)});
+        ASSERT_EQ(Panel(args).status, 0);
+        for (size_t i = 1; i < walks[w].size(); ++i) {
+            const auto shown = PanelPixels(prefix + "-" + std::to_string(i) + ".png");
+            const auto& want = fresh[static_cast<size_t>(walks[w][i])];
+            int differ = shown.size() == want.size() ? 0 : -1;
+            for (size_t p = 0; differ >= 0 && p < shown.size(); ++p) differ += shown[p] != want[p];
+            EXPECT_EQ(differ, 0) << "from page " << walks[w][i - 1] << " to page " << walks[w][i];
+        }
+    }
+}
+
 TEST_F(DetailPanel, StackedSettingStacksTheRemarks) {
     const auto side = Panel({"--literature", keys[0], "--type", "6", "--dump"});
     const auto stacked = Panel({"--literature", keys[0], "--type", "6", "--dump", "--stacked"});
