@@ -33,7 +33,16 @@ void CSyncSetDlg::LoadValues() {
     EnableWindow(GetDlgItem(m_hWnd, 1028), FALSE);
 }
 
-void CSyncSetDlg::ShowPath() { SetDlgItemTextW(m_hWnd, 1028, m_current.c_str()); }
+void CSyncSetDlg::ShowPath() {
+    // The path as the user reads it: one separator throughout, "\" after a drive letter and
+    // "/" in a Linux folder (the stored form joins its parts with "\" whatever the folder
+    // above them uses).
+    std::wstring shown = m_current;
+    const wchar_t separator = vemo::platform::HasDriveLetter(shown) ? L'\\' : L'/';
+    for (wchar_t& c : shown)
+        if (vemo::platform::IsPathSeparator(c)) c = separator;
+    SetDlgItemTextW(m_hWnd, 1028, shown.c_str());
+}
 
 LRESULT CSyncSetDlg::OnChoose(WORD, WORD, HWND, BOOL&) {
     // The last folder picked on this page, for the whole process.

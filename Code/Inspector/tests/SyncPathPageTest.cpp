@@ -149,7 +149,7 @@ TEST_F(SyncPathPage, AMoveThatCannotBeCompletedKeepsTheOldPathAndStoresNothing) 
         EXPECT_EQ(run.result, 2) << c.name;
         EXPECT_NE(Boxes().find("更换数据同步路径失败。"), std::string::npos) << c.name << Boxes();
         EXPECT_EQ(Boxes().find("将重启"), std::string::npos) << c.name;
-        EXPECT_EQ(run.page.at(1028).text, oldPath.string() + "\\") << c.name;
+        EXPECT_EQ(run.page.at(1028).text, oldPath.string() + "/") << c.name;
         EXPECT_EQ(Says({"sync-path"}), oldPath.string() + "\\") << c.name;
         EXPECT_EQ(Says({"my-ini-datadir"}), myIni) << c.name;
     }
@@ -161,7 +161,7 @@ TEST_F(SyncPathPage, AFolderWithDataIsAdoptedAfterYesAndNoLeavesThePageAsItWas) 
     const fs::path other = root / "其他";
     vemo::test::WriteFile(other / "vunlibrary/data/lumio/u.ibd", "theirs");
     const SRun declined = Move(other, "answer IDNO\n");
-    EXPECT_EQ(declined.page.at(1028).text, oldPath.string() + "\\") << declined.out;
+    EXPECT_EQ(declined.page.at(1028).text, oldPath.string() + "/") << declined.out;
     EXPECT_EQ(declined.apply, 0);
     EXPECT_FALSE(Reported(declined, 9));
 
@@ -177,7 +177,9 @@ TEST_F(SyncPathPage, ThePictureShowsThePathAndTheButtons) {
     const SRun run = RunHost({"dialog", "--page", "40209", "--png", png.string()}, "");
     EXPECT_EQ(run.group, "数据同步路径") << run.out;
     const SControl &path = run.page.at(1028), &choose = run.page.at(1029), &open = run.page.at(1030);
-    EXPECT_EQ(path.text, oldPath.string() + "\\");
+    // Stored with a trailing "\" after a Linux folder, the path is shown with "/" throughout.
+    EXPECT_EQ(Says({"sync-path"}), oldPath.string() + "\\");
+    EXPECT_EQ(path.text, oldPath.string() + "/");
     EXPECT_FALSE(path.enabled);
     EXPECT_EQ(choose.text, "更换目录");
     EXPECT_LT(path.bottom, choose.top);
