@@ -11,6 +11,7 @@
 #include "Code/VemoLumio/Login/LoginDlg.h"
 #include "Code/VemoLumio/Login/RememberedLogin.h"
 #include "Code/VemoLumio/Neighbours/Inspector.h"
+#include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Settings/Browser.h"
 #include "Code/VemoLumio/Startup/Companions.h"
@@ -36,36 +37,15 @@ constexpr wchar_t kLoginFailed[] = L"登录失败，请检查网络或稍后尝�
 
 }  // namespace
 
-int RunLoginOperation(SLoginRecord& record, vemo::lumio::ILoginCheckServices& services) {
-    record = SLoginRecord();
-    const std::wstring name = services.ReadSavedLoginName();
-    const std::wstring password = vemo::lumio::ReadSavedLoginPassword();
-    if (name.empty() || password.empty() || frame_commands::IsLocalUseAccount(name)) return 0;
-    if (!services.ConnectionCheck()) return 0x80;
-    std::shared_ptr<SUserInfo> user;
-    auto result = std::make_shared<SWebApiResult>();
-    int rc = vemo::lumio::kClientUnknownError;
-    for (int attempt = 0; attempt < 10 && rc == vemo::lumio::kClientUnknownError; ++attempt)
-        rc = services.GetUserInfo(user, name, password, result);
-    if (rc != 0) return 0x80;
-    if (!result) result = std::make_shared<SWebApiResult>();
-    if (!result->nIsSuccess) {
-        record.flag = 0;
-        record.errorCode = result->nErrorCode;
-        record.state = result->nResultValue;
-        record.texts[1] = result->sErrorMessage;
-        return 0x08;
-    }
-    if (!user || user->sUid.empty()) return 0x08;  // the flag stays 1: the general refusal text
-    if (user->nIsFeeFlag == 0) return 0x10;
-    int bits = 0x04;
-    services.SuspendWork(name);
-    auto login = std::make_shared<SWebApiResult>();
-    if (services.GetUserLoginInfo(name, login) != 0 || !login || !login->nIsSuccess) return bits | 0x40;
-    services.SetUser(name);
-    if (services.RegistUser(name, login->sServerModifyTime) != 0) return bits | 0x40;
-    services.CreateLoginMutex();
-    return bits | 0x20;
+SLoginRecord LoginRecordOf(const SWebApiResult& result) {
+    SLoginRecord record;
+    record.flag = result.nIsSuccess;
+    record.errorCode = result.nErrorCode;
+    record.state = result.nResultValue;
+    record.texts[0] = result.sServerModifyTime;
+    record.texts[1] = result.sErrorMessage;
+    record.texts[2] = result.sKey;
+    return record;
 }
 
 SReconnectVerdict ReConnectVerdict(int bits, const SLoginRecord& record) {
@@ -272,9 +252,17 @@ void CSimpleFrame::SwitchAccount(int logOut) {
 void CSimpleFrame::ReConnect() {
     const wchar_t* fn = L"CSimpleFrame::ReConnect";
     CLogged log(fn, L"重新连接网络");
+    // The batch-operation progress window's login (operation 15) over the frame.
     SLoginRecord record;
-    const int bits = loginOperation ? loginOperation(record)
-                                    : RunLoginOperation(record, vemo::lumio::ProgramLoginCheckServices());
+    int bits = 0;
+    if (loginOperationForTests) {
+        bits = loginOperationForTests(record);
+    } else {
+        SWebApiResult result;
+        CProgressDlg progress;
+        bits = progress.Login(eProgressLogin, m_hWnd, &result);
+        record = LoginRecordOf(result);
+    }
     const std::wstring user = ZySysUser::Instance().GetUser();
     const SReconnectVerdict v = ReConnectVerdict(bits, record);
     if (bits != 0) m_bSignedIn = v.signedIn ? 1 : 0;

@@ -4,11 +4,9 @@
 //
 // - The account drop-down: "重新连接" (only off line), the account item ("切换账号" with a
 //   remembered name, else "登录") and "退出账号", opened below the strip's user name.
-// - The login of a reconnection (RunLoginOperation) signs the remembered account in again and
-//   answers its result bits: 0x04 password verified, 0x20 logged in, 0x02 and 0x40 login
-//   failed, 0x80 server or network failure, 0x08 account refused (the record holds the flag,
-//   the code and the message), 0x10 not a personal account; 0 when there is nothing to sign
-//   in (no remembered name or password, or local use).
+// - The login of a reconnection is the progress window's (operation 15); LoginRecordOf turns
+//   its login result record into the one the verdict reads (the flag, the code, the state and
+//   the three texts, the second the error message).
 // - ReConnectVerdict turns the bits into what ReConnect shows and leaves: the first of 0x04,
 //   0x02, 0x80, 0x08, 0x10, 0x40 decides; 0x04 (or none of them) goes on to 0x20, which
 //   puts the account on line; the texts are the program's own.
@@ -20,7 +18,7 @@
 #include <vector>
 
 #include "Code/VemoLumio/Frame/FrameLayout.h"
-#include "Code/VemoLumio/Login/LoginCheck.h"
+#include "Header/Records/SharedRecords.h"
 #include "Platform/Windows.h"
 
 namespace account_commands {
@@ -52,7 +50,7 @@ struct SLoginRecord {
     std::wstring texts[3];  // the second is the error message
 };
 
-int RunLoginOperation(SLoginRecord& record, vemo::lumio::ILoginCheckServices& services);
+SLoginRecord LoginRecordOf(const SWebApiResult& result);
 
 struct SReconnectVerdict {
     std::wstring message;     // empty: none

@@ -160,9 +160,10 @@ public:
     bool SyncAnimating() const { return m_syncing; }
     int IsSignedIn() const { return m_bSignedIn; }
     // Tests: the login window of an account switch (owner, prompt) -> 1 signed in, and the
-    // login of a reconnection (record) -> result bits; empty: the program's own.
+    // login of a reconnection (record) -> result bits; empty: the login window and the
+    // progress window's login.
     std::function<int(HWND, const std::wstring&)> loginWindow;
-    std::function<int(account_commands::SLoginRecord&)> loginOperation;
+    std::function<int(account_commands::SLoginRecord&)> loginOperationForTests;
 
     CSimpleTab& Tabs() { return m_tab; }
     CNotifySrv& NotifyServer() { return m_notifySrv; }

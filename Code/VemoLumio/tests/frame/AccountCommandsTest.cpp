@@ -15,7 +15,6 @@
 #include "Code/VemoLumio/tests/StartSleeper.h"
 #include "Code/VemoLumio/tests/frame/FrameFixture.h"
 #include "Code/VemoLumio/tests/frame/MainWindowFixture.h"
-#include "Code/VemoLumio/tests/login/LoginStand.h"
 #include "Header/Switchboard/ZyMoudle.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/support/DisplayedRun.h"
@@ -61,48 +60,6 @@ TEST(ReConnectVerdict, EveryResultBitGivesItsText) {
         EXPECT_EQ(v.online, c.online) << c.bits;
         EXPECT_EQ(v.strip, c.strip) << c.bits;
     }
-}
-
-TEST(ReconnectLogin, SignsTheRememberedAccountInAgainAndAnswersItsBits) {
-    SetRegistryRoot(L"Ostar", L"Vemo Lumio");
-    vemo::lumio::SaveLoginPassword(L"secret");
-    using Answer = vemo::test::Stand::Answer;
-    const struct {
-        const char* name;
-        bool network;
-        std::vector<Answer> answers;
-        int loginRc;
-        std::vector<int> registRcs;
-        int bits;
-        std::wstring message;
-    } cases[] = {
-        {"no connection", false, {{0, 1, 0, 0, L"u1", 1}}, 0, {0}, 0x80, L"登录失败，服务器或网络异常，请稍后尝试"},
-        {"client failure", true, {{5, 0, 0, 0, L"", 0}}, 0, {0}, 0x80, L"登录失败，服务器或网络异常，请稍后尝试"},
-        {"refused", true, {{0, 0, 5023, 0, L"", 0}}, 0, {0}, 0x08, L"服务的话(错误码：5023)"},
-        {"no uid", true, {{0, 1, 0, 0, L"", 1}}, 0, {0}, 0x08, L"登录失败，账号或密码不正确或网络异常，请检查网络或稍后尝试"},
-        {"not personal", true, {{0, 1, 0, 0, L"u1", 0}}, 0, {0}, 0x10, L"登录失败，您的账号不是Vemo个人账号"},
-        {"signed in", true, {{0, 1, 0, 0, L"u1", 1}}, 0, {0}, 0x24, L""},
-        {"login record refused", true, {{0, 1, 0, 0, L"u1", 1}}, 1, {0}, 0x44, L"登录失败，请检查网络或稍后尝试"},
-        {"registration refused", true, {{0, 1, 0, 0, L"u1", 1}}, 0, {7}, 0x44, L"登录失败，请检查网络或稍后尝试"},
-    };
-    for (const auto& c : cases) {
-        vemo::test::Stand stand;
-        stand.network = c.network;
-        stand.answers = c.answers;
-        stand.loginRc = c.loginRc;
-        stand.registRcs = c.registRcs;
-        SLoginRecord record;
-        EXPECT_EQ(RunLoginOperation(record, stand), c.bits) << c.name;
-        EXPECT_EQ(ReConnectVerdict(c.bits, record).message, c.message) << c.name;
-        const bool made = std::find(stand.calls.begin(), stand.calls.end(), "MutexLogin") != stand.calls.end();
-        EXPECT_EQ(made, c.bits == 0x24) << c.name;
-    }
-    // Nothing to sign in: no remembered name, or local use.
-    vemo::test::Stand local;
-    local.savedName = L"locallumio";
-    SLoginRecord record;
-    EXPECT_EQ(RunLoginOperation(record, local), 0);
-    EXPECT_TRUE(local.calls.empty());
 }
 
 TEST(AccountMenu, OffersReconnectOnlyOffLineAndLoginWithoutARememberedName) {
@@ -244,7 +201,7 @@ TEST_F(AccountFrame, ReconnectionShowsItsTextAndPutsTheAccountOnLineOnlyWhenLogg
     Open();
     vemo::lumio::test::RecordedBoxes boxes;
     int bits = 0x80;
-    frame->loginOperation = [&](SLoginRecord&) { return bits; };
+    frame->loginOperationForTests = [&](SLoginRecord&) { return bits; };
     frame->SetLoginFlags(true, true);
     frame->OnUserCmd(kCmdReconnect);
     ASSERT_EQ(boxes.texts.size(), 1u);
