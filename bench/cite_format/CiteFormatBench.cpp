@@ -1,6 +1,7 @@
 // A bibliography of 1,000 entries (mixed types, Chinese and English records) formatted with
 // each shipped style, one formatter per record as the citation export does (the author-date
-// list sorted as its style says). Target: the whole bibliography in under 30 ms per style.
+// list sorted as its style says). Target: the national standard's 1,000 entries in 10 ms or less;
+// each shipped style prints its figure.
 
 #include <benchmark/benchmark.h>
 

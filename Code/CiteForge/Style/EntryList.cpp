@@ -71,12 +71,15 @@ std::vector<ListEntry> FormatEntryList(const literalstyle::Style* style,
     if (sorted) {
         for (const std::string& key : style->common_rule().sort_list()) sortList.push_back(StyleText(key));
     }
+    // Every record gets a formatter of its own; each starts as a copy of one that has read the
+    // style's name settings (reading them checks the whole style, once is enough).
+    CLiteralDataHanding prototype(style);
+    prototype.SetLegacyAssembly(legacy);
+    prototype.LoadNameSettings();
     for (size_t i = 0; i < records.size(); ++i) {
         entries[i].record = i;
         if (!records[i]) continue;
-        CLiteralDataHanding formatter(style);
-        formatter.SetLegacyAssembly(legacy);
-        formatter.LoadNameSettings();
+        CLiteralDataHanding formatter(prototype);
         const long long number = static_cast<long long>(start) + static_cast<long long>(i);
         const int index = static_cast<int>(std::min<long long>(number, INT_MAX));
         entries[i].ok = formatter.FormatReference(*records[i], entries[i].text, index) != 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <set>
+#include <unordered_map>
 
 #include "Code/CiteForge/Style/FieldTables.h"
 #include "Code/CiteForge/Style/StyleText.h"
@@ -208,7 +209,7 @@ int CLiteralDataHanding::FormatReference(LiteralFieldMap& fields, std::wstring& 
     if (m_bLegacyAssembly)
         text = index >= 1 ? FormatW(L"[%d]", index) : entry + L"[1] ";
     else if (system != literalstyle::RS_AUTHORS_PUBLISHING_YEAR)
-        text = FormatW(L"[%d]", index >= 1 ? index : 1);
+        text = L"[" + std::to_wstring(index >= 1 ? index : 1) + L"]";
     const size_t start = text.size();
     for (int i = 0; i < group->member_size(); ++i) {
         if (!visible[i]) continue;
@@ -386,10 +387,16 @@ const CLiteralDataHanding::FieldRule* CLiteralDataHanding::FindFieldRule(const s
         {L"ModifiedDate", false, 35, R::kDate, 0},
         {L"AccessedDate", false, 36, R::kDate, 0},
     };
-    for (const FieldRule& r : kRules) {
-        if (r.exactCase ? key == r.key : EqualsNoCase(key, r.key)) return &r;
-    }
-    return nullptr;
+    // Looked up by the key in lower case (ASCII keys); a rule of exact case matches only so.
+    static const std::unordered_map<std::wstring, const FieldRule*> kByKey = [] {
+        std::unordered_map<std::wstring, const FieldRule*> map;
+        for (const FieldRule& r : kRules) map.emplace(Lower(r.key), &r);
+        return map;
+    }();
+    auto it = kByKey.find(Lower(key));
+    if (it == kByKey.end()) return nullptr;
+    const FieldRule& r = *it->second;
+    return (r.exactCase ? key == r.key : EqualsNoCase(key, r.key)) ? &r : nullptr;
 }
 
 void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap& fields, LiteralFieldMap& formatted) {

@@ -18,7 +18,6 @@ using detail::Lower;
 using detail::Split;
 using detail::Trim;
 using detail::Upper;
-using vemo::text::FormatW;
 using vemo::text::ToLowerChar;
 using vemo::text::ToUpperChar;
 
@@ -248,14 +247,13 @@ std::wstring CLiteralDataHanding::FormatWesternName(const std::wstring& name, in
     if (pinyinChoice) {
         if (m_nPyOnlyFamilyName || given.empty()) return family;
         const wchar_t* separator = (!LegacyNames() && m_nPyNameSeparator) ? L", " : L" ";
-        return m_nPyFamilyNameFirst ? FormatW(L"%s%s%s", family.c_str(), separator, given.c_str())
-                                    : FormatW(L"%s %s", given.c_str(), family.c_str());
+        return m_nPyFamilyNameFirst ? family + separator + given : given + L" " + family;
     }
     if (m_nEnOnlyFamilyName || given.empty()) return family;
     const wchar_t* separator = m_nEnNameSeparator ? (LegacyNames() ? L"," : L", ") : L" ";
-    if (m_nEnFamilyNameFirst) return FormatW(L"%s%s%s", family.c_str(), separator, given.c_str());
+    if (m_nEnFamilyNameFirst) return family + separator + given;
     // Given name first needs no comma.
-    return FormatW(L"%s%s%s", given.c_str(), LegacyNames() ? separator : L" ", family.c_str());
+    return given + (LegacyNames() ? separator : L" ") + family;
 }
 
 std::wstring CLiteralDataHanding::FormatFamilyName(const std::wstring& familyName, int pinyinChoice) const {

@@ -30,6 +30,10 @@ constexpr size_t kMaxCachedLength = 1024;
 
 std::wstring StyleText(const std::string& ansiBytes) {
     if (ansiBytes.empty()) return {};
+    // ASCII is the same in every ANSI code page: widened as it stands.
+    bool ascii = true;
+    for (char c : ansiBytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return std::wstring(ansiBytes.begin(), ansiBytes.end());
     const UINT codePage = vemo::text::AnsiCodePage();
     if (ansiBytes.size() > kMaxCachedLength) return vemo::text::ConvertCodePage(ansiBytes, codePage);
     Cache& cache = TheCache();
