@@ -8,10 +8,7 @@
 #include "Code/VemoLumio/Login/RememberedLogin.h"
 #include "Code/VemoLumio/tests/RecordedBoxes.h"
 #include "Code/VemoLumio/tests/frame/MainWindowFixture.h"
-#include "tests/harness/CloudGateProcess.h"
-#include "tests/webservice/AccountDouble.h"
-#include "tests/webservice/CloudGateWebDouble.h"
-#include "tests/webservice/WebApiDouble.h"
+#include "Code/VemoLumio/tests/SignInServices.h"
 
 using namespace frame_test;
 
@@ -20,18 +17,8 @@ namespace {
 class Reconnect : public MainWindow {
 protected:
     void SetUp() override {
-        api = std::make_unique<vemo::test::WebApiDouble>();
-        accounts = std::make_unique<vemo::test::AccountDouble>();
-        web = std::make_unique<vemo::test::CloudGateWebDouble>();
-        accounts->AddAccount("alice", "pw-a", 7);
-        auto config = accounts->Configuration();
-        config["WebApiIp"] = api->BaseUrl();
-        web->Install(config);
-        // The web-access program before the data server, which holds its mutexes only while
-        // none runs.
-        program = std::make_unique<cloudgate::test::CloudGateProgram>();
-        ASSERT_TRUE(program->Started());
-        ASSERT_TRUE(program->WaitReady());
+        services.Start();
+        if (HasFatalFailure()) return;
         MainWindow::SetUp();
         if (HasFatalFailure()) return;
         vemo::lumio::SaveLoginName(L"alice");
@@ -39,22 +26,19 @@ protected:
     }
     void TearDown() override {
         MainWindow::TearDown();
-        program.reset();
+        services.program.reset();
     }
-    std::unique_ptr<vemo::test::WebApiDouble> api;
-    std::unique_ptr<vemo::test::AccountDouble> accounts;
-    std::unique_ptr<vemo::test::CloudGateWebDouble> web;
-    std::unique_ptr<cloudgate::test::CloudGateProgram> program;
+    vemo::lumio::test::SignInServices services;
 };
 
 TEST_F(Reconnect, TheProgressWindowsLoginSignsTheAccountInAndARefusalIsTold) {
     Open();
     vemo::lumio::test::RecordedBoxes boxes;
     frame->SetLoginFlags(false, false);  // off line: the drop-down offers "重新连接"
-    const int before = accounts->Logins("name_pass_login");
+    const int before = services.accounts->Logins("name_pass_login");
     SendMessageW(frame->m_hWnd, WM_COMMAND, account_commands::kCmdReconnect, 0);
     EXPECT_TRUE(boxes.texts.empty()) << vemo::text::WideToUtf8(boxes.texts.empty() ? L"" : boxes.texts[0]);
-    EXPECT_GT(accounts->Logins("name_pass_login"), before);
+    EXPECT_GT(services.accounts->Logins("name_pass_login"), before);
     EXPECT_EQ(frame->IsSignedIn(), 1);
     EXPECT_EQ(frame->IsOnline(), 1);
     std::wstring time;
@@ -62,7 +46,7 @@ TEST_F(Reconnect, TheProgressWindowsLoginSignsTheAccountInAndARefusalIsTold) {
     EXPECT_FALSE(time.empty());
 
     // The account service failing: the frame's text for it, and the account stays signed out.
-    accounts->SetLoginStatus(500);
+    services.accounts->SetLoginStatus(500);
     frame->SetLoginFlags(false, false);
     SendMessageW(frame->m_hWnd, WM_COMMAND, account_commands::kCmdReconnect, 0);
     ASSERT_EQ(boxes.texts.size(), 1u);

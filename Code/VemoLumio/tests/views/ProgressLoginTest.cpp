@@ -11,10 +11,7 @@
 #include "Code/VemoLumio/Login/RememberedLogin.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
-#include "tests/harness/CloudGateProcess.h"
-#include "tests/webservice/AccountDouble.h"
-#include "tests/webservice/CloudGateWebDouble.h"
-#include "tests/webservice/WebApiDouble.h"
+#include "Code/VemoLumio/tests/SignInServices.h"
 
 using namespace views_test;
 
@@ -23,18 +20,8 @@ namespace {
 class ProgressLogin : public ::testing::Test {
 protected:
     void SetUp() override {
-        api = std::make_unique<vemo::test::WebApiDouble>();
-        accounts = std::make_unique<vemo::test::AccountDouble>();
-        web = std::make_unique<vemo::test::CloudGateWebDouble>();
-        accounts->AddAccount("alice", "pw-a", 7);
-        config = accounts->Configuration();
-        config["WebApiIp"] = api->BaseUrl();
-        web->Install(config);
-        // The web-access program first: the data server's harness holds its mutexes only while
-        // none runs.
-        program = std::make_unique<cloudgate::test::CloudGateProgram>();
-        ASSERT_TRUE(program->Started());
-        ASSERT_TRUE(program->WaitReady());
+        services.Start();
+        if (HasFatalFailure()) return;
         std::string why;
         ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
         vemo::lumio::SaveLoginName(L"alice");
@@ -42,7 +29,7 @@ protected:
     }
     void TearDown() override {
         vault.Stop();
-        program.reset();
+        services.program.reset();
     }
     std::vector<std::string> Login() {
         int status = -1;
@@ -70,11 +57,7 @@ protected:
         }
     }
 
-    std::unique_ptr<vemo::test::WebApiDouble> api;
-    std::unique_ptr<vemo::test::AccountDouble> accounts;
-    std::unique_ptr<vemo::test::CloudGateWebDouble> web;
-    std::map<std::string, std::string> config;
-    std::unique_ptr<cloudgate::test::CloudGateProgram> program;
+    vemo::lumio::test::SignInServices services;
     recordvault_test::VaultWithSwitchboard vault;
 };
 
@@ -90,7 +73,7 @@ TEST_F(ProgressLogin, TheRememberedAccountIsSignedInAndTheDataServerRegistersIt)
 }
 
 TEST_F(ProgressLogin, ARefusalWithItsSecondCodeOneIsFlaggedAndItsRecordComesBack) {
-    accounts->SetLoginStatus(500);
+    services.accounts->SetLoginStatus(500);
     const auto out = Login();
     EXPECT_EQ(Tail(out), (std::vector<std::string>{"flags=0x80", "record 0 500 1 网络连接失败"}));
     ExpectCreepingBar(out);
@@ -100,11 +83,11 @@ TEST_F(ProgressLogin, ARefusalWithItsSecondCodeOneIsFlaggedAndItsRecordComesBack
 
 TEST_F(ProgressLogin, WithoutANetworkNothingIsSentAndTheRecordIsUntouched) {
     vemo::test::WriteFile(vemo::test::Root() / "SiteSettings.ini", "[SiteSettings]\r\nNeedCheckInternet=1\r\n");
-    config["WebApiIp"] = "http://no-such-host.invalid/api/";
-    web->Install(config);
-    const int requests = accounts->Logins("name_pass_login");
+    services.config["WebApiIp"] = "http://no-such-host.invalid/api/";
+    services.web->Install(services.config);
+    const int requests = services.accounts->Logins("name_pass_login");
     const auto out = Login();
     EXPECT_EQ(Tail(out), (std::vector<std::string>{"flags=0x02", "record 1 0 0 "}));
-    EXPECT_EQ(accounts->Logins("name_pass_login"), requests);
+    EXPECT_EQ(services.accounts->Logins("name_pass_login"), requests);
     std::remove((vemo::test::Root() / "SiteSettings.ini").c_str());
 }
