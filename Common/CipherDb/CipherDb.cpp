@@ -290,6 +290,35 @@ bool CipherDb::OpenUntrusted(const std::wstring& path, std::string_view key, con
     return ReadSchema();
 }
 
+bool CipherDb::OpenForeign(const std::wstring& path, std::string_view key, int busyMilliseconds) {
+    if (!Start(path, key, false, 0)) return false;
+    int off = 0, on = 1;
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, on, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, off, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_VIEW, off, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, off, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, off, nullptr);
+    sqlite3_busy_timeout(m_db, busyMilliseconds);
+    if (!Exec("PRAGMA trusted_schema = OFF; PRAGMA cell_size_check = ON;") || !ReadSchema()) {
+        if (m_db) m_error = "cannot read the database (wrong key or not a database): " + m_error;
+        Close();
+        return false;
+    }
+    if (!QuickCheck()) {
+        m_error = "the database file is damaged: " + m_error;
+        Close();
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> CipherDb::ForeignObjects() {
+    std::vector<std::string> out;
+    Statement q = Prepare("select type, name from sqlite_master where type in ('trigger', 'view') order by rowid;");
+    while (q.Valid() && q.Step()) out.push_back(q.TextUtf8(0) + " " + q.TextUtf8(1));
+    return out;
+}
+
 bool CipherDb::QuickCheck() {
     Statement check = Prepare("PRAGMA quick_check(1);");
     if (!check.Valid()) return false;

@@ -12,6 +12,9 @@
 //  - OpenUntrusted() is for a file someone else made (a unit file a user was sent): read-only,
 //    the library's defensive settings, no triggers or extensions, schema code not trusted,
 //    bounded lengths, and every step of a statement ended once it runs past a time limit.
+//  - OpenForeign() is for a file that came from elsewhere and is written here (downloaded
+//    journal tables): the defensive settings, no triggers, views or extensions, schema code
+//    not trusted, and the integrity check passed before the file is used.
 
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -90,6 +94,13 @@ public:
     // defensive configuration, triggers, views' trust and extensions off, the limits, and the
     // step time limit (a step past it fails with SQLITE_INTERRUPT and says so in Error()).
     bool OpenUntrusted(const std::wstring& path, std::string_view key, const UntrustedLimits& limits = {});
+    // Opens (creating when missing) and keys the file for reading and writing, with the
+    // defensive configuration, triggers and views not run, schema code not trusted and
+    // extensions off; then PRAGMA quick_check. A damaged file is closed again (Error() says
+    // why). ForeignObjects() names what the file holds that is not run ("trigger NAME",
+    // "view NAME").
+    bool OpenForeign(const std::wstring& path, std::string_view key, int busyMilliseconds = 5000);
+    std::vector<std::string> ForeignObjects();
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
     // PRAGMA quick_check: true when the file's pages are sound, else false with the first

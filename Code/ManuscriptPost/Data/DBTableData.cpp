@@ -126,10 +126,16 @@ bool CDBTableData::Load() {
         LogError(m_tableId, m_lastError);
         return false;
     }
-    if (!m_db.IsOpen() && !m_db.Open(W(m_dbPath), std::string_view(), false, BusyMilliseconds())) {
-        m_lastError = m_db.Error();
-        LogError(m_tableId, "open " + m_dbPath + ": " + m_lastError);
-        return false;
+    if (!m_db.IsOpen()) {
+        // The files come from the update service or another computer: what they hold besides
+        // tables never runs here, and a damaged one is not used.
+        if (!m_db.OpenForeign(W(m_dbPath), std::string_view(), BusyMilliseconds())) {
+            m_lastError = m_db.Error();
+            LogError(m_tableId, "open " + m_dbPath + ": " + m_lastError);
+            return false;
+        }
+        m_foreign = m_db.ForeignObjects();
+        for (const std::string& what : m_foreign) LogError(m_tableId, m_dbPath + " holds " + what + ": not run");
     }
     if (!Fill()) {
         LogError(m_tableId, "load " + m_tableName + ": " + m_lastError);

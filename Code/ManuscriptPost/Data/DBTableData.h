@@ -16,6 +16,9 @@
 //  - Signals run at once on the emitting thread, inside the open level; SigCommitted after
 //    the commit. Insert and Delete hold the table's lock throughout.
 //  - The file is opened without a key; busy time-out 60 s (VEMO_JOURNAL_BUSY_MS shortens it).
+//    It is a file from elsewhere: opened with SQLite's defensive settings, its triggers and
+//    views never run (ForeignObjects names them, and the log), schema code not trusted, and
+//    it is used only once it passed the integrity check.
 
 #include <map>
 #include <memory>
@@ -49,6 +52,8 @@ public:
     const std::string& TableName() const { return m_tableName; }
     const std::string& LastError() const { return m_lastError; }
     const std::string& DbPath() const { return m_dbPath; }
+    // What the file holds that is not run ("trigger NAME", "view NAME"), once loaded.
+    const std::vector<std::string>& ForeignObjects() const { return m_foreign; }
 
     bool Load();
     int Insert(DBRowPtr row);
@@ -104,6 +109,7 @@ private:
     std::string m_createSql;
     std::string m_selectSql;
     std::string m_lastError;
+    std::vector<std::string> m_foreign;
     int m_level = 0;
     std::recursive_mutex m_lock;
     std::vector<DBCell> m_columns;

@@ -41,6 +41,11 @@ CDbManager::CDbManager(const CGlobalConfig& config) : m_product(config.ProductFo
 void CDbManager::AddTable(const std::string& id, const std::string& fileName, const std::string& tableName,
                           const std::string& createSql, const std::string& selectSql) {
     std::lock_guard<std::recursive_mutex> g(m_lock);
+    if (id.empty()) {  // no caller could name it
+        CxLog::Instance().Write(L"DbManager", L"CDbManager::AddTable", __LINE__, CXLOG_LEVEL_ERROR,
+                                (L"数据库表没有标识，未加载: " + vemo::text::AnsiToWide(fileName)).c_str());
+        return;
+    }
     if (m_tables.count(id)) return;
     std::string path;
     if (StaysBelow(fileName)) {

@@ -94,6 +94,7 @@ int Tables() {
     CDbManager& m = CDbManager::Instance();
     for (const auto& id : m.Ids()) {
         auto t = m.GetTable(id);
+        if (!t) continue;
         std::fprintf(vemo::console::ResultOutput(), "%s\t%d\t%d\t%d\n", U8(id).c_str(), t->GetRowCount(), t->GetColumnCount(), t->m_nMaxKey);
     }
     return 0;
@@ -131,6 +132,8 @@ int Edit(const std::string& id, const std::string& script, const std::function<v
         if (f != stdin) std::fclose(f);
         return 1;
     }
+    for (const std::string& what : table->ForeignObjects())
+        std::fprintf(stderr, "%s: the file holds %s: not run\n", id.c_str(), what.c_str());
     auto after = [&afterSignal] {
         if (afterSignal) afterSignal();
     };

@@ -222,5 +222,48 @@ TEST_F(JournalTables, FilesThatAreNoDatabaseLoadEmpty) {
     EXPECT_EQ(ReadFile(db), std::string(4096, 'x'));
 }
 
+// A table file made elsewhere with a trigger that empties the table on every insert and a view
+// that recurses for ever: neither runs, the insert stays, the edit says what the file held, and
+// a damaged file is not used at all.
+TEST_F(JournalTables, TriggersAndViewsOfTheFileNeverRunAndADamagedFileIsNotUsed) {
+    Sqlite(db, "create trigger wipe after insert on journal begin delete from journal; end;"
+               "create view endless as with recursive r(x) as (select 1 union all select x + 1 from r) select x from r;");
+    const std::string before = ReadFile(db);
+    const std::string out = Shell("'" + (BinDir() / "manuscriptpost-probe").string() + "' edit j - 2>&1 <<'EOF'\n"
+                                  "insert p_id=1000000010;name=Gamma;n=1\nEOF\n");
+    EXPECT_NE(out.find("insert 2"), std::string::npos) << out;
+    EXPECT_NE(out.find("j: the file holds trigger wipe: not run"), std::string::npos) << out;
+    EXPECT_NE(out.find("j: the file holds view endless: not run"), std::string::npos) << out;
+    EXPECT_EQ(Sqlite(db, "select count(*) from journal;"), "4\n");
+    EXPECT_NE(ReadFile(db), before);
+
+    // A page of the table's tree overwritten: the check refuses the file before any use, and
+    // an edit is refused with the reason, the file left byte for byte.
+    Sqlite(db, "drop trigger wipe; drop view endless; insert into journal select p_id || 'x', hex(randomblob(300)), n "
+               "from journal, (select 1 union all select 2 union all select 3), (select 1 union all select 2 union all "
+               "select 3 union all select 4), (select 1 union all select 2 union all select 3 union all select 4);");
+    std::string bytes = ReadFile(db);
+    ASSERT_GT(bytes.size(), 4u * 4096);
+    for (size_t i = 2 * 4096 + 100; i < 2 * 4096 + 600; ++i) bytes[i] = static_cast<char>(0xA5);
+    WriteFile(db, bytes);
+    const std::string refused = Shell("'" + (BinDir() / "manuscriptpost-probe").string() +
+                                      "' edit j - 2>&1 <<'EOF'\ninsert p_id=7;name=x;n=1\nEOF\necho status=$?");
+    EXPECT_NE(refused.find("the database file is damaged"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("status=1"), std::string::npos) << refused;
+    EXPECT_EQ(ReadFile(db), bytes);
+}
+
+// A table of the configuration without an id is left out, and the others still load.
+TEST_F(JournalTables, ATableWithoutAnIdIsLeftOut) {
+    std::string config = kConfig;
+    config.replace(config.find("<DatabaseTable id=\"f\""), 21, "<DatabaseTable id=\"\"");
+    WriteFile(ProductDir() / "config.xml", config);
+    int status = -1;
+    const std::string out = ProgramOutput("manuscriptpost-probe", {"tables"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.substr(0, 17), "j\t2\t3\t1000000009\n") << out;
+    EXPECT_EQ(out.find("\t", 0) , 1u);
+}
+
 }  // namespace
 }  // namespace vemo::test
