@@ -103,6 +103,7 @@ int Prepare(int argc, char** argv) {
         if (!cancelAt.empty() && text == cancelAt) g_bCancelImport = 1;
         return 1;
     });
+    if (!vun.LastFailure().empty()) std::fprintf(stderr, "refused: %s: %s\n", argv[2], vun.LastFailure().c_str());
     std::fprintf(g_out, "result 0x%08X\n", result);
     return result == 0 ? 0 : 1;
 }

@@ -4,13 +4,14 @@
 // it, and reads its folders, literature, reading states, notes, labels and saved web pages.
 //
 // Contract:
-//  - Init never writes to a file it refuses: the file is first opened read-only through the
-//    untrusted open (defensive settings, bounded values, a time limit per step), its pages
-//    checked, files holding triggers refused, and its version row and owner key read; only a
-//    file that passes and belongs to the user is keyed, completed and stamped.
-//  - Keying: a plain file ("SQLite format 3\0" header) is copied encrypted into a file beside
-//    it, which replaces the original by rename only when the copy succeeded; a keyed file is
-//    opened with the key.
+//  - Init never writes to a file it refuses: the file is first checked as every reader of unit
+//    files checks it (OpenUnitFileForReading: read-only, defensive settings, bounded values, a
+//    time limit per step, its pages checked, no triggers, the layout's tables plain tables) and
+//    its owner key read; only a file that passes and belongs to the user is keyed, completed,
+//    stamped and upgraded, and that on a copy beside it ("NAME.upgrading"), which replaces the
+//    file by rename only once the whole upgrade succeeded.
+//  - Keying: a plain file ("SQLite format 3\0" header) is exported encrypted into that copy; a
+//    keyed file is copied as it is.
 //  - Every text from the file goes into SQL as a bound parameter, or as SqlTextLiteral where a
 //    statement holds a text in place of a value; table and column names are constants.
 //  - Each operation catches its database failures: logged at level 3 under "CVunDB::<name>"
@@ -122,14 +123,17 @@ public:
     // (also when a step of the upgrade failed: the unit then stays at the version before it).
     uint32_t Init(const std::wstring& path, const std::wstring& vunId, const std::wstring& userName,
                   const UnitProgressFn& progress);
+    // Why the last Init answered kVunErrorSql (the file's check or a database failure).
+    const std::string& LastFailure() const { return m_sFailure; }
 
     // Opens a unit file that Init has prepared, for the readers: it must pass the unit-file
     // check first. False (and `why`) when it does not.
     bool OpenPrepared(const std::wstring& path, std::string& why);
 
     // The upgrade chain to the current layout (version 16). Each step runs in one transaction:
-    // a step that fails or is cancelled leaves the file as it was before the step, at its
-    // version, and ends the chain; a later opening starts again at that step.
+    // a step that fails or is cancelled leaves the database as it was before the step, at its
+    // version, and ends the chain; a later opening starts again at that step. (Init runs the
+    // chain on a copy: after a failed step the unit's file is the one that came.)
     enum class UpgradeResult { Done, Failed, Cancelled };
     UpgradeResult UpdateVersion();
     int GetVersionNum();
@@ -268,10 +272,12 @@ private:
     bool Cancelled(int position, int range);
     // The read-only look before anything is written: the version row and the owner key.
     uint32_t Inspect(const std::wstring& path, bool plain, std::wstring& ownerKey, std::string& error);
-    bool KeyPlainFile(const std::wstring& path, std::string& error);
+    // The file copied to `copy` (a plain file keyed on the way).
+    bool MakeWorkingCopy(const std::wstring& path, bool plain, const std::wstring& copy, std::string& error);
 
     vemo::db::CipherDb m_db;
     std::wstring m_sVunId, m_sUserName, m_sVunPath;
+    std::string m_sFailure;
     UnitProgressFn m_fnProgress;
     int m_nProgressTotal = 0;
     int m_nProgressPos = 0;

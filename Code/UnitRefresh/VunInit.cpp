@@ -30,65 +30,36 @@ bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
 
 uint32_t CVunDB::Inspect(const std::wstring& path, bool plain, std::wstring& ownerKey, std::string& error) {
     ownerKey.clear();
+    // The rule every reader of unit files applies (an older layout may lack what the upgrade
+    // adds, but what it has are plain tables, and no triggers).
     vemo::db::CipherDb look;
-    if (!look.OpenUntrusted(path, plain ? "" : kUnitFileKey, UnitFileLimits())) {
-        error = look.Error();
-        return kVunErrorSql;
-    }
-    if (!look.QuickCheck()) {
-        error = "the file is damaged: " + look.Error();
-        return kVunErrorSql;
-    }
-    // Our own statements would fire a trigger the file brings along.
-    auto trigger = look.Prepare("select name from sqlite_master where type = 'trigger' limit 1;");
-    if (!trigger.Valid() || trigger.Step() || !trigger.Done()) {
-        error = trigger.Valid() && !trigger.Done() ? "it holds a trigger" : "its layout cannot be read: " + look.Error();
-        return kVunErrorSql;
-    }
-    trigger = vemo::db::Statement();
-    auto version = look.Prepare("Select versionNum,VunId From VersionInfo");
-    if (!version.Valid()) {
-        error = look.Error();
-        return kVunErrorSql;
-    }
-    while (version.Step()) {
-    }
-    if (!version.Done()) {
-        error = look.Error();
-        return kVunErrorSql;
-    }
-    version = vemo::db::Statement();
+    if (!OpenUnitFileForUpgrade(path, plain ? "" : kUnitFileKey, look, error)) return kVunErrorSql;
     auto key = look.Prepare("Select Userkey From VersionInfo");
     if (key.Valid() && key.Step()) ownerKey = key.Text(0);
     return 0;
 }
 
-bool CVunDB::KeyPlainFile(const std::wstring& path, std::string& error) {
-    const std::wstring temporary = path + L".keying";
+bool CVunDB::MakeWorkingCopy(const std::wstring& path, bool plain, const std::wstring& copy, std::string& error) {
     std::error_code ec;
-    std::filesystem::remove(vemo::db::Utf8Path(temporary), ec);
+    std::filesystem::remove(vemo::db::Utf8Path(copy), ec);
+    std::filesystem::remove(vemo::db::Utf8Path(copy + L"-journal"), ec);
+    if (!plain) {
+        std::filesystem::copy_file(vemo::db::Utf8Path(path), vemo::db::Utf8Path(copy), ec);
+        if (ec) error = "the unit file cannot be copied: " + ec.message();
+        return !ec;
+    }
+    // A plain file: its copy is the keyed export.
     bool ok = false;
-    {
-        vemo::db::CipherDb plain;
-        if (plain.Open(path, "", true, m_nBusyMs)) {
-            auto attach = plain.Prepare("ATTACH DATABASE ?1 AS keyed KEY ?2;");
-            attach.Bind(1, temporary).Bind(2, vemo::text::Utf8ToWide(kUnitFileKey));
-            ok = attach.Run();
-            attach = vemo::db::Statement();
-            if (ok) ok = plain.Exec("SELECT sqlcipher_export('keyed');");
-            if (ok) ok = plain.Exec("DETACH DATABASE keyed;");
-        }
-        if (!ok) error = plain.Error();
-        plain.Close();
+    vemo::db::CipherDb source;
+    if (source.Open(path, "", true, m_nBusyMs)) {  // checked already; the export only reads it
+        auto attach = source.Prepare("ATTACH DATABASE ?1 AS keyed KEY ?2;");
+        attach.Bind(1, copy).Bind(2, vemo::text::Utf8ToWide(kUnitFileKey));
+        ok = attach.Run();
+        attach = vemo::db::Statement();
+        if (ok) ok = source.Exec("SELECT sqlcipher_export('keyed');");
+        if (ok) ok = source.Exec("DETACH DATABASE keyed;");
     }
-    if (ok) {
-        std::filesystem::rename(vemo::db::Utf8Path(temporary), vemo::db::Utf8Path(path), ec);
-        if (ec) {
-            ok = false;
-            error = "the keyed copy cannot replace the file: " + ec.message();
-        }
-    }
-    if (!ok) std::filesystem::remove(vemo::db::Utf8Path(temporary), ec);
+    if (!ok) error = source.Error();
     return ok;
 }
 
@@ -108,7 +79,9 @@ uint32_t CVunDB::Init(const std::wstring& path, const std::wstring& vunId, const
     }
     Report(0, 0, L"打开学习单元");
 
+    m_sFailure.clear();
     auto failed = [&](const std::string& message) {
+        m_sFailure = message;
         const std::wstring text = vemo::text::Utf8ToWide(message);
         CxLog::Instance().Write(L"VunDB", L"CVunDB::Init", __LINE__, 3, text.c_str());
         m_db.Close();
@@ -127,8 +100,32 @@ uint32_t CVunDB::Init(const std::wstring& path, const std::wstring& vunId, const
         return kVunErrorRefused;
     }
 
-    if (plain && !KeyPlainFile(path, error)) return failed(error);
-    if (!m_db.Open(path, kUnitFileKey, true, m_nBusyMs)) return failed(m_db.Error());
+    // Everything up to the end of the upgrade is done on a copy beside the file, which replaces
+    // it only when the whole chain succeeded: a unit the upgrade refuses, or one cancelled on
+    // the way, stays byte for byte as it came.
+    const std::wstring work = path + L".upgrading";
+    struct Discard {
+        vemo::db::CipherDb& db;
+        std::wstring file;
+        ~Discard() {
+            if (file.empty()) return;
+            db.Close();
+            std::error_code ec;
+            std::filesystem::remove(vemo::db::Utf8Path(file), ec);
+            std::filesystem::remove(vemo::db::Utf8Path(file + L"-journal"), ec);
+        }
+    } discard{m_db, work};
+    if (!MakeWorkingCopy(path, plain, work, error)) return failed(error);
+    // A cancel keeps what was done up to it (the steps that ended), as a later run resumes
+    // there; only a refusal leaves the file as it came.
+    auto keepAndStop = [&] {
+        m_db.Close();
+        std::filesystem::rename(vemo::db::Utf8Path(work), vemo::db::Utf8Path(path), ec);
+        if (ec) return failed("the upgraded unit cannot replace the file: " + ec.message());
+        discard.file.clear();
+        return 0u;
+    };
+    if (!m_db.Open(work, kUnitFileKey, true, m_nBusyMs)) return failed(m_db.Error());
     if (!InitDbVersion()) {
         m_db.Close();
         SetLastError(kVunErrorSql);
@@ -161,15 +158,15 @@ uint32_t CVunDB::Init(const std::wstring& path, const std::wstring& vunId, const
           &CVunDB::CreateWebPageInfoTable, &CVunDB::CreateWebPageTrashTable}},
     };
     for (const Group& group : groups) {
-        if (Cancelled(m_nProgressTotal, m_nProgressTotal)) return 0;
+        if (Cancelled(m_nProgressTotal, m_nProgressTotal)) return keepAndStop();
         if (group.report) Report(0, 0, group.report);
         for (Creator creator : group.creators) (this->*creator)();  // a failure is logged; the rest still run
     }
-    if (Cancelled(m_nProgressTotal, m_nProgressTotal)) return 0;
+    if (Cancelled(m_nProgressTotal, m_nProgressTotal)) return keepAndStop();
     Report(0, 0, L"开始更新学习单元版本...");
     switch (UpdateVersion()) {
     case UpgradeResult::Cancelled:
-        return 0;
+        return keepAndStop();
     case UpgradeResult::Failed:
         // Nothing is imported from a unit whose upgrade stopped half way.
         Report(m_nProgressTotal, m_nProgressTotal, L"更新学习单元失败");
@@ -193,6 +190,8 @@ uint32_t CVunDB::Init(const std::wstring& path, const std::wstring& vunId, const
     AddColumnIfMissing("Init", "Trash", "CategoryGuid", "alter table Trash add column CategoryGuid Text null");
     // The owner key was checked before anything was written; this completes the row's columns.
     GetUserKey();
+    if (const uint32_t kept = keepAndStop(); kept != 0) return kept;
+    if (!m_db.Open(path, kUnitFileKey, true, m_nBusyMs)) return failed(m_db.Error());
     if (!m_bImport) return 0;
     ++m_nProgressPos;
     const int imported = ImportUnit(path);

@@ -69,7 +69,10 @@ std::string CheckTable(vemo::db::CipherDb& db, const std::string& table, bool cu
     return "";
 }
 
-std::string CheckLayout(vemo::db::CipherDb& db, UnitFileLayout& layout) {
+// `older`: the file may still be one the unit updater completes: its identity row one an older
+// release wrote (without ID or FileType; its version is its first row's, 1 when it has none),
+// tables and columns missing whatever version it claims.
+std::string CheckLayout(vemo::db::CipherDb& db, UnitFileLayout& layout, bool older) {
     if (!db.QuickCheck()) return "the file is damaged: " + db.Error();
     auto trigger = db.Prepare("select name from sqlite_master where type = 'trigger' limit 1;");
     if (!trigger.Valid()) return "its layout cannot be read: " + db.Error();
@@ -79,13 +82,24 @@ std::string CheckLayout(vemo::db::CipherDb& db, UnitFileLayout& layout) {
     bool present = false;
     if (std::string why = CheckTable(db, "VersionInfo", false, present); !why.empty()) return why;
     if (!present) return "no identity row (no table VersionInfo)";
-    auto id = db.Prepare("select VersionNum, FileType, typeof(VersionNum) from VersionInfo where ID = 1;");
-    if (!id.Valid() || !id.Step()) return "no identity row" + (db.Error().empty() ? "" : ": " + db.Error());
-    if (id.Text(1) != L"vun") return "no identity row (the file type is not vun)";
-    if (id.Text(2) != L"integer" || id.Int(0) < 1 || id.Int(0) > 1000000)
-        return "the layout version " + Utf8(id.Text(0)) + " is not a layout version";
-    layout.version = static_cast<int>(id.Int(0));
-    const bool current = layout.version >= VUN_LAYOUT_VERSION;
+    if (older) {
+        auto row = db.Prepare("select VersionNum, typeof(VersionNum) from VersionInfo limit 1;");
+        if (!row.Valid()) return "no identity row: " + db.Error();
+        layout.version = row.Step() && row.Text(1) == L"integer" && row.Int(0) >= 1 && row.Int(0) <= 1000000
+                             ? static_cast<int>(row.Int(0))
+                             : 1;
+    }
+    auto id = older ? vemo::db::Statement() : db.Prepare("select VersionNum, FileType, typeof(VersionNum) from VersionInfo where ID = 1;");
+    if (!older) {
+        if (!id.Valid() || !id.Step()) return "no identity row" + (db.Error().empty() ? "" : ": " + db.Error());
+        if (id.Text(1) != L"vun") return "no identity row (the file type is not vun)";
+        if (id.Text(2) != L"integer" || id.Int(0) < 1 || id.Int(0) > 1000000)
+            return "the layout version " + Utf8(id.Text(0)) + " is not a layout version";
+        layout.version = static_cast<int>(id.Int(0));
+    }
+    id = vemo::db::Statement();
+    // The updater completes what a file lacks, whatever version it claims.
+    const bool current = !older && layout.version >= VUN_LAYOUT_VERSION;
     for (const std::string& table : VunTableNames()) {
         if (std::string why = CheckTable(db, table, current, present); !why.empty()) return why;
         if (present) layout.tables.push_back(table);
@@ -97,19 +111,33 @@ std::string CheckLayout(vemo::db::CipherDb& db, UnitFileLayout& layout) {
 
 vemo::db::UntrustedLimits UnitFileLimits() { return vemo::db::UntrustedLimits{}; }
 
-bool OpenUnitFileForReading(const std::wstring& path, std::string_view key, vemo::db::CipherDb& db,
-                            std::string& reason, UnitFileLayout* layout) {
+namespace {
+
+bool OpenChecked(const std::wstring& path, std::string_view key, vemo::db::CipherDb& db, std::string& reason,
+                 UnitFileLayout* layout, bool older) {
     reason.clear();
     if (!db.OpenUntrusted(path, key, UnitFileLimits())) {
         reason = db.Error() == "no such file" ? "no such file" : db.Error();
         return false;
     }
     UnitFileLayout found;
-    reason = CheckLayout(db, found);
+    reason = CheckLayout(db, found, older);
     if (!reason.empty()) {
         db.Close();
         return false;
     }
     if (layout) *layout = std::move(found);
     return true;
+}
+
+}  // namespace
+
+bool OpenUnitFileForReading(const std::wstring& path, std::string_view key, vemo::db::CipherDb& db,
+                            std::string& reason, UnitFileLayout* layout) {
+    return OpenChecked(path, key, db, reason, layout, false);
+}
+
+bool OpenUnitFileForUpgrade(const std::wstring& path, std::string_view key, vemo::db::CipherDb& db,
+                            std::string& reason, UnitFileLayout* layout) {
+    return OpenChecked(path, key, db, reason, layout, true);
 }

@@ -31,3 +31,9 @@ struct UnitFileLayout {
 
 bool OpenUnitFileForReading(const std::wstring& path, std::string_view key, vemo::db::CipherDb& db,
                             std::string& reason, UnitFileLayout* layout = nullptr);
+// The same rule for a file the unit updater is to complete and upgrade: the identity row may
+// be one an older release wrote (no ID or FileType yet; its version is its first row's, 1 when
+// it has none), and tables and columns may be missing whatever version it claims; every table
+// of the layout that the file holds must still be a plain table.
+bool OpenUnitFileForUpgrade(const std::wstring& path, std::string_view key, vemo::db::CipherDb& db,
+                            std::string& reason, UnitFileLayout* layout = nullptr);

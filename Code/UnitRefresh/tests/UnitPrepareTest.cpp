@@ -200,4 +200,41 @@ TEST_F(UnitPrepare, ACancelStopsAtTheNextGroup) {
     EXPECT_EQ(Sql(unit, "select count(*) from sqlite_master where name in ('Label', 'LiteraInfo');"), "0\n");
 }
 
+// The updater applies the readers' rule: a file they refuse it refuses before anything is
+// written, the file byte for byte as it came and the reason the one the readers give.
+TEST_F(UnitPrepare, AFileTheReadersRefuseIsRefusedUnchanged) {
+    struct {
+        const char* name;
+        const char* sql;
+        const char* reason;
+    } cases[] = {
+        {"a view for Label", "create view Label as select 1 as LabelText, 2 as NoteID;", "Label is a view, not a table"},
+        {"a trigger", "create table Label (LabelText Text, NoteID Text);"
+                      "create trigger t after insert on Label begin delete from Label; end;",
+         "it holds a trigger (t)"},
+        {"a virtual table", "create virtual table Trash using fts4(Path);", "Trash is a virtual table, not a table"},
+    };
+    for (const auto& c : cases) {
+        const fs::path unit = File(std::string(c.name).substr(2, 6) + ".vun");
+        // Keyed with a full identity row, as the readers take it; an older layout's tables.
+        Sql(unit, "create table VersionInfo (ID Integer primary key, VersionNum Integer UNIQUE, VunId Text,"
+                  " FileType Text, Userkey Text); insert into VersionInfo values (1, 15, '', 'vun', '');" +
+                      std::string(c.sql));
+        const std::string before = vemo::test::ReadFile(unit);
+        int status = 0;
+        const std::string probe = (vemo::test::BinDir() / "unitrefresh-probe").string();
+        const std::string out = vemo::test::ProgramOutput(
+            "/bin/sh", {"-c", "'" + probe + "' prepare '" + unit.string() + "' --no-import 2>&1"}, &status);
+        EXPECT_EQ(status, 1) << c.name;
+        EXPECT_EQ(LastLine(out), "result 0x20001F3D") << c.name;
+        EXPECT_NE(out.find(c.reason), std::string::npos) << c.name << ": " << out;
+        EXPECT_EQ(vemo::test::ReadFile(unit), before) << c.name;
+        EXPECT_FALSE(fs::exists(unit.string() + ".upgrading")) << c.name;
+        // The readers say the same.
+        const std::string load = vemo::test::ProgramOutput(
+            "/bin/sh", {"-c", "'" + probe + "' load '" + unit.string() + "' 2>&1"}, &status);
+        EXPECT_NE(load.find(c.reason), std::string::npos) << c.name << ": " << load;
+    }
+}
+
 }  // namespace

@@ -188,6 +188,7 @@ TEST_F(UnitUpgrade, AFailingStepIsUndoneAndNothingFollows) {
               " LastReadPos VARCHAR null, MarkPos VARCHAR null, Remark VARCHAR null, Adjunct VARCHAR null,"
               " LastReadTime VARCHAR null, IsRead bit Default 0 not null);"
               "insert into LiteraRelate (pkid) values (1);");
+    const std::string before = vemo::test::ReadFile(unit);
     for (int run = 0; run < 2; ++run) {
         int status = 0;
         const std::string out = Probe({"prepare", unit.string(), "--no-import", "--user", "alice", "--pace-ms", "0"}, &status);
@@ -199,6 +200,9 @@ TEST_F(UnitUpgrade, AFailingStepIsUndoneAndNothingFollows) {
         // Nothing of the step stayed: its first statement added a column to the bin.
         EXPECT_EQ(Sql(unit, "select VersionNum from VersionInfo;"), "11\n");
         EXPECT_EQ(Columns(unit, "Trash").find("FolderId"), std::string::npos);
+        // Nor anything before it: the file is the one that came, byte for byte.
+        EXPECT_EQ(vemo::test::ReadFile(unit), before);
+        EXPECT_FALSE(fs::exists(unit.string() + ".upgrading"));
     }
     std::string log;
     for (const auto& e : fs::recursive_directory_iterator(vemo::test::Root()))
