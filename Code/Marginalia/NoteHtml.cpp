@@ -307,8 +307,10 @@ wstring NormaliseParagraphs(wstring text) {
 
 void AlignImagesTextBottom(wstring& html) {
     if (html.empty()) return;
+    // A body from elsewhere: beyond the parser's bounds (8 MB, 512 open elements) it is shown
+    // as it is, without the alignment.
     CHtmlDocument document;
-    if (!document.write(html)) return;
+    if (!document.write(html, CHtmlDocument::Bounds{})) return;
     const CHtmlElement body = document.body();
     if (!body.IsValid()) return;
     html = AlignImages(body.innerHTML());

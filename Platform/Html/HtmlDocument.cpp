@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstring>
 
+#include <strings.h>
+
 #include "Platform/Text/Unicode.h"
 
 struct CHtmlDocument::Impl {
@@ -264,6 +266,59 @@ CHtmlDocument::CHtmlDocument() : m_impl(std::make_unique<Impl>()) {}
 CHtmlDocument::~CHtmlDocument() = default;
 
 bool CHtmlDocument::write(const std::wstring& page) { return writeUtf8(vemo::text::WideToUtf8(page)); }
+
+namespace {
+
+// Elements that have no end tag, or that the next of their kind or their parent's end closes.
+bool NotNesting(const char* name, size_t n) {
+    static const char* const kNames[] = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link",
+                                         "meta", "param", "source", "track", "wbr", "p", "li", "dt", "dd",
+                                         "td", "th", "tr", "option", "optgroup", "thead", "tbody", "tfoot",
+                                         "colgroup", "rb", "rt", "rp", "keygen", "frame", "basefont", "bgsound"};
+    for (const char* k : kNames)
+        if (std::strlen(k) == n && strncasecmp(k, name, n) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+bool CHtmlDocument::WithinBounds(const std::string& s, const Bounds& bounds) {
+    if (s.size() > bounds.mostBytes) return false;
+    int depth = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '<' || i + 1 >= s.size()) continue;
+        if (s.compare(i, 4, "<!--") == 0) {
+            const size_t end = s.find("-->", i + 4);
+            if (end == std::string::npos) break;
+            i = end + 2;
+            continue;
+        }
+        const bool closing = s[i + 1] == '/';
+        size_t at = i + (closing ? 2 : 1);
+        size_t name = at;
+        while (at < s.size() && std::isalnum(static_cast<unsigned char>(s[at]))) ++at;
+        if (at == name || !std::isalpha(static_cast<unsigned char>(s[name]))) continue;
+        if (NotNesting(s.data() + name, at - name)) continue;
+        if (closing) {
+            if (depth > 0) --depth;
+            continue;
+        }
+        const size_t close = s.find('>', at);
+        if (close == std::string::npos) break;
+        if (s[close - 1] != '/' && ++depth > bounds.mostDepth) return false;
+        i = close;
+    }
+    return true;
+}
+
+bool CHtmlDocument::write(const std::wstring& page, const Bounds& bounds) {
+    std::string utf8 = vemo::text::WideToUtf8(page);
+    if (!WithinBounds(utf8, bounds)) {
+        m_impl = std::make_unique<Impl>();
+        return false;
+    }
+    return writeUtf8(utf8);
+}
 
 bool CHtmlDocument::writeUtf8(const std::string& page) {
     m_impl = std::make_unique<Impl>();

@@ -60,6 +60,19 @@ public:
     bool write(const std::wstring& page);
     // The same from UTF-8 bytes.
     bool writeUtf8(const std::string& page);
+
+    // Bounds for a page from elsewhere: the parser's time and memory grow faster than the
+    // page where elements are left open, so a page longer than `mostBytes` (UTF-8), or whose
+    // start tags nest deeper than `mostDepth` as its text counts them (void elements, those a
+    // sibling closes such as <p>, <li>, <td>, <tr>, comments and "/>" not counted), is not
+    // parsed: the document is left empty and write answers false.
+    struct Bounds {
+        size_t mostBytes = 8u << 20;
+        int mostDepth = 512;
+    };
+    bool write(const std::wstring& page, const Bounds& bounds);
+    // Whether a page lies within the bounds.
+    static bool WithinBounds(const std::string& utf8, const Bounds& bounds);
     // The body element (invalid before write).
     CHtmlElement body() const;
     // The root element, <html> (invalid before write).

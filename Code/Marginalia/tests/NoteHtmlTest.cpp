@@ -118,6 +118,41 @@ TEST(NoteHtml, ImagesAlignOnceAndPagesLoseTheirWrapper) {
     EXPECT_EQ(empty, L"");
 }
 
+// Bodies from elsewhere: one whose elements are left open by the hundred thousand is shown as
+// it is (the parser's time and memory would grow with the square of it); deep but bounded
+// nesting, and long runs of elements their siblings close, are still aligned.
+TEST(NoteHtml, BodiesBeyondTheParsersBoundsAreShownAsTheyAre) {
+    auto repeat = [](const std::wstring& s, int n) {
+        std::wstring out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const std::wstring image = L"<img src=\"./Note/a.bmp\">";
+    const std::wstring aligned = L"<img style=\"vertical-align: text-bottom\" src=\"./Note/a.bmp\">";
+    struct {
+        const char* name;
+        std::wstring body;
+        bool shownAsItIs;
+    } cases[] = {
+        {"100,000 open elements in a table row", L"<table><tr>" + repeat(L"<b>", 100000) + image, true},
+        {"600 open divisions", repeat(L"<div>", 600) + image, true},
+        {"400 open divisions", repeat(L"<div>", 400) + image, false},
+        {"20,000 paragraphs and cells left open", repeat(L"<p>a", 10000) + L"<table><tr>" + repeat(L"<td>x", 10000) + image,
+         false},
+        {"20,000 closed elements", repeat(L"<span>s</span>", 20000) + image, false},
+        {"over 8 MB", std::wstring(9u << 20, L'a') + image, true},
+    };
+    for (auto& c : cases) {
+        std::wstring html = c.body;
+        AlignImagesTextBottom(html);
+        if (c.shownAsItIs) {
+            EXPECT_EQ(html, c.body) << c.name;
+        } else {
+            EXPECT_NE(html.find(aligned), std::wstring::npos) << c.name;
+        }
+    }
+}
+
 TEST(NoteHtml, PageAddressesNameTheLoadedLibrary) {
     const std::wstring library = vemo::platform::ModuleOfAddress(reinterpret_cast<const void*>(&NoteHtmlToText));
     ASSERT_NE(library.find(L"libMarginalia.so"), std::wstring::npos) << vemo::text::WideToUtf8(library);
