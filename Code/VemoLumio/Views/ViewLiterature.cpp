@@ -16,7 +16,7 @@
 #include "Header/Toolbox/GifPlayer.h"
 #include "Header/Marginalia/ILiteratureNote.h"
 #include "Header/Marginalia/IMarginalia.h"
-#include "Code/VemoLumio/Reading/RecordingMarginalia.h"
+#include "Code/VemoLumio/Reading/ReadingMarginalia.h"
 #include "Header/ViewerPlus/IViewerPlus.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZyMoudle.h"

@@ -15,7 +15,7 @@
 #include "Code/VemoLumio/Reading/ReadingSettings.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Header/Marginalia/IMarginalia.h"
-#include "Code/VemoLumio/Reading/RecordingMarginalia.h"
+#include "Code/VemoLumio/tests/RecordingMarginalia.h"
 #include "Platform/Reader/Testing/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/ProcessLog.h"
@@ -148,7 +148,7 @@ TEST(ReadingSettings, SystemSetChangesReachTheEngineTheReaderAndThePane) {
     int redraws = 0;
     s.documentOpen = [&] { return open; };
     s.redrawReader = [&] { ++redraws; };
-    s.marginalia = View::NewRecordingMarginalia();
+    s.marginalia = vemolumio_test::NewRecordingMarginalia();
     s.m_bLiteratureOptimize = true;
 
     // Nothing while no document is open, but kind 11.
@@ -172,7 +172,7 @@ TEST(ReadingSettings, SystemSetChangesReachTheEngineTheReaderAndThePane) {
     s.ModifySystemSet(10);
     EXPECT_EQ(s.m_nHighlightNoteSet, 0);
     EXPECT_EQ(s.m_strFloatbarNoteSet, L"0");
-    EXPECT_EQ(View::RecordedCalls(s.marginalia.get()), (std::vector<std::string>{"NewObject", "ReloadSettings"}));
+    EXPECT_EQ(vemolumio_test::RecordedCalls(s.marginalia.get()), (std::vector<std::string>{"NewObject", "ReloadSettings"}));
     for (int kind : {0, 5, 12}) s.ModifySystemSet(kind);
     EXPECT_EQ(redraws, 1);
 }

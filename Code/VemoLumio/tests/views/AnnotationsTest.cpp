@@ -21,7 +21,7 @@
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/Marginalia/IMarginalia.h"
-#include "Code/VemoLumio/Reading/RecordingMarginalia.h"
+#include "Code/VemoLumio/tests/RecordingMarginalia.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Platform/Controls/Clipboard.h"
 #include "Platform/Controls/Menus.h"
@@ -35,7 +35,7 @@ namespace com = vemo::platform::com;
 namespace {
 
 // The reading view makes the recording stand-in of the page-note pane in this process.
-const bool g_recordingPane = (View::UseRecordingMarginalia(true), true);
+const bool g_recordingPane = (vemolumio_test::UseRecordingMarginalia(), true);
 
 
 const wchar_t kHighlight[] =
@@ -391,7 +391,7 @@ protected:
         return out;
     }
     static bool Logged(View::CViewLiterature& v, const std::string& line) {
-        const auto calls = View::RecordedCalls(v.NotePane());
+        const auto calls = vemolumio_test::RecordedCalls(v.NotePane());
         return std::find(calls.begin(), calls.end(), line) != calls.end();
     }
 
@@ -415,18 +415,18 @@ TEST_F(AnnotationsInProcess, ANoteAddedByAnotherClientIsMarkedInTheOpenReader) {
     SeedNote(g, L"{N1}");
     ASSERT_TRUE(PumpUntil([&] { return Logged(*v, "SelectNote {N1} 0"); })) << [&] {
         std::string all;
-        for (const std::string& c : View::RecordedCalls(v->NotePane())) all += c + "; ";
+        for (const std::string& c : vemolumio_test::RecordedCalls(v->NotePane())) all += c + "; ";
         return all;
     }();
     EXPECT_FALSE(Logged(*v, "SelectNote {OTHER} 0"));
     EXPECT_EQ(ReaderInt(reader, kReaderAnnotations), 1);
     // A note the reader already shows changes nothing.
-    const size_t calls = View::RecordedCalls(v->NotePane()).size();
+    const size_t calls = vemolumio_test::RecordedCalls(v->NotePane()).size();
     auto known = std::make_shared<SNoteInfo>();
     known->sLiterGuid = g;
     known->sPosID = L"{n1}";
     v->OnAddNoteNotice(known, {}, unit, kUser);
-    EXPECT_EQ(View::RecordedCalls(v->NotePane()).size(), calls);
+    EXPECT_EQ(vemolumio_test::RecordedCalls(v->NotePane()).size(), calls);
     EXPECT_EQ(ReaderInt(reader, kReaderAnnotations), 1);
 }
 
@@ -444,7 +444,7 @@ TEST_F(AnnotationsInProcess, NotesDeletedAndRestoredElsewhereFollowInThePane) {
     ASSERT_EQ(theirs.size(), 32u);
     auto calls = [&] {
         std::string all;
-        for (const std::string& c : View::RecordedCalls(v->NotePane())) all += c + "; ";
+        for (const std::string& c : vemolumio_test::RecordedCalls(v->NotePane())) all += c + "; ";
         return all;
     };
     ASSERT_TRUE(PumpUntil([&] { return Logged(*v, "SelectNote {D1} 0"); })) << calls();
@@ -471,10 +471,10 @@ TEST_F(AnnotationsInProcess, NotesDeletedAndRestoredElsewhereFollowInThePane) {
     View::CViewLiterature* jumped = Show(other, W(theirs));
     ASSERT_TRUE(jumped && jumped->IsOpened());
     EXPECT_TRUE(Logged(*jumped, "SelectNote {D2} 1")) << calls();
-    const size_t before = View::RecordedCalls(jumped->NotePane()).size();
+    const size_t before = vemolumio_test::RecordedCalls(jumped->NotePane()).size();
     View::CViewLiterature* plain = Show(g);
     ASSERT_TRUE(plain && plain->IsOpened());
-    const auto after = View::RecordedCalls(plain->NotePane());
+    const auto after = vemolumio_test::RecordedCalls(plain->NotePane());
     for (size_t i = plain == jumped ? before : 0; i < after.size(); ++i)
         EXPECT_TRUE(after[i].rfind("SelectNote", 0) != 0 || after[i].back() != '1') << after[i];
 }

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <map>
 
-#include "Code/VemoLumio/Reading/RecordingMarginalia.h"
+#include "Code/VemoLumio/tests/RecordingMarginalia.h"
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
 #include "Platform/Reader/Document.h"
 #include "Platform/Reader/Testing/TestPdf.h"
@@ -321,7 +321,7 @@ TEST_F(RecordCommands, TheShownRecordsNotesAreExported) {
 
 namespace {
 
-const bool g_recordingPane = (View::UseRecordingMarginalia(true), true);
+const bool g_recordingPane = (vemolumio_test::UseRecordingMarginalia(), true);
 
 // A full text that failed to synchronise, told by the data layer's notice: shown with the
 // download and add buttons while no document is open, for the shown record only; an open

@@ -16,7 +16,7 @@
 #include "Code/VemoLumio/Views/ViewLiterature.h"
 #include "Code/VemoLumio/Views/ViewSplitLiterature.h"
 #include "Header/Marginalia/IMarginalia.h"
-#include "Code/VemoLumio/Reading/RecordingMarginalia.h"
+#include "Code/VemoLumio/tests/RecordingMarginalia.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ZyMoudle.h"
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
@@ -29,7 +29,7 @@ namespace pdf = vemo::platform::reader::testing;
 namespace {
 
 // The reading view makes the recording stand-in of the page-note pane in this process.
-const bool g_recordingPane = (View::UseRecordingMarginalia(true), true);
+const bool g_recordingPane = (vemolumio_test::UseRecordingMarginalia(), true);
 
 
 class ReadingView : public ViewsVault {
@@ -657,10 +657,10 @@ TEST_F(ReadingView, ThePageNotePaneFollowsTheReader) {
         EXPECT_TRUE(Has(bus.lines, "1 " + U(unit) + " " + U(kUser) + " [] " + U(g))) << bus.lines.size();
         IMarginalia* pane = v.Marginalia();
         ASSERT_NE(pane, nullptr);
-        EXPECT_TRUE(Has(View::RecordedCalls(pane), "AttachReader reader"));
-        EXPECT_TRUE(Has(View::RecordedCalls(pane), "SetZoom 109"));
+        EXPECT_TRUE(Has(vemolumio_test::RecordedCalls(pane), "AttachReader reader"));
+        EXPECT_TRUE(Has(vemolumio_test::RecordedCalls(pane), "SetZoom 109"));
         v.OnPageRequest(3, CLiteratureToolBar::kJumpToPage);
-        EXPECT_TRUE(Has(View::RecordedCalls(pane), "SetCurrentPage 3"));
+        EXPECT_TRUE(Has(vemolumio_test::RecordedCalls(pane), "SetCurrentPage 3"));
 
         // The column: fit width over three quarters of the 883 pixels left of the scroll bar, the
         // pane in the last quarter.
@@ -673,15 +673,15 @@ TEST_F(ReadingView, ThePageNotePaneFollowsTheReader) {
         EXPECT_EQ(column.right - column.left, 220);
         auto shown = [](HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0; };
         EXPECT_TRUE(shown(v.MarginaliaWindow()));
-        EXPECT_TRUE(Has(View::RecordedCalls(pane), "SetZoom 81"));  // (662 - 20) / 793.7
+        EXPECT_TRUE(Has(vemolumio_test::RecordedCalls(pane), "SetZoom 81"));  // (662 - 20) / 793.7
         v.ModifySystemSet(10);
-        EXPECT_TRUE(Has(View::RecordedCalls(pane), "ReloadSettings"));
+        EXPECT_TRUE(Has(vemolumio_test::RecordedCalls(pane), "ReloadSettings"));
         v.ShowNoteColumn(false);
         EXPECT_FALSE(shown(v.MarginaliaWindow()));
 
         v.CloseDocument();
         EXPECT_NE(v.Marginalia(), nullptr);
-        EXPECT_EQ(View::RecordedCalls(v.Marginalia()), (std::vector<std::string>{"NewObject", "CreateMarginalia",
+        EXPECT_EQ(vemolumio_test::RecordedCalls(v.Marginalia()), (std::vector<std::string>{"NewObject", "CreateMarginalia",
                                                                         "AttachReader reader", "SetNotifyCallback"}));
     }
 }

@@ -1,22 +1,29 @@
-// The page-note pane of the reading view and its recording stand-in
-// (Code/VemoLumio/Reading/RecordingMarginalia.h).
+#pragma once
+// A recording stand-in of the reading view's page-note pane, for the view's own tests.
+//
+// UseRecordingMarginalia() makes every reading view of the process take the stand-in. It makes
+// no window of its own (CreateMarginalia answers a hidden child of the parent), keeps the zoom
+// and the active flag, and records one line per call: the call's name and its arguments
+// ("SetZoom 150"; a reader annotation as its kind and id, "OnReaderObjectChanged 0 1 {GUID}",
+// Header/DocReader/DocReaderIds.h). RecordedCalls gives the lines of a stand-in (none for a
+// real pane).
 
-#include "Code/VemoLumio/Reading/RecordingMarginalia.h"
-
-#include <atomic>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
+#include "Code/VemoLumio/Reading/ReadingMarginalia.h"
 #include "Header/DocReader/DocReaderIds.h"
+#include "Header/Marginalia/IMarginalia.h"
 #include "Platform/Text/Unicode.h"
 
-namespace View {
+namespace vemolumio_test {
 
-namespace {
-
-std::atomic<bool> g_recording{false};
+namespace recording_detail {
 
 // " KIND ID" of a reader annotation object, " none" for none.
-std::string Describe(IDispatch* annotation) {
+inline std::string Describe(IDispatch* annotation) {
     if (!annotation) return " none";
     VARIANT v;
     LONG kind = 0;
@@ -28,7 +35,7 @@ std::string Describe(IDispatch* annotation) {
     return " " + std::to_string(kind) + " " + vemo::text::WideToUtf8(id);
 }
 
-std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+inline std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 class RecordingMarginalia : public IMarginalia {
 public:
@@ -117,19 +124,17 @@ private:
     int m_zoom = 0;
 };
 
-}  // namespace
+}  // namespace recording_detail
 
-std::shared_ptr<IMarginalia> NewRecordingMarginalia() { return std::make_shared<RecordingMarginalia>(); }
-
-std::shared_ptr<IMarginalia> NewReadingMarginalia() {
-    return g_recording ? NewRecordingMarginalia() : IMarginalia::NewObject();
+inline std::shared_ptr<IMarginalia> NewRecordingMarginalia() {
+    return std::make_shared<recording_detail::RecordingMarginalia>();
 }
 
-void UseRecordingMarginalia(bool on) { g_recording = on; }
+inline void UseRecordingMarginalia() { View::SetReadingMarginaliaMakerForTests(&NewRecordingMarginalia); }
 
-std::vector<std::string> RecordedCalls(const IMarginalia* pane) {
-    const auto* recording = dynamic_cast<const RecordingMarginalia*>(pane);
+inline std::vector<std::string> RecordedCalls(const IMarginalia* pane) {
+    const auto* recording = dynamic_cast<const recording_detail::RecordingMarginalia*>(pane);
     return recording ? recording->Calls() : std::vector<std::string>();
 }
 
-}  // namespace View
+}  // namespace vemolumio_test
