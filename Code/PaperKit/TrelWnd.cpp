@@ -20,6 +20,7 @@ constexpr int kListWindow = 90023, kEmptyWindow = 90024, kContainer = 900031, kS
               kImportChecked = 900030, kEmptyText = 900082;
 constexpr int kItem = 80011, kItemText = 80114, kItemCheck = 800112, kItemImport = 800113;
 constexpr wchar_t kNoFolder[] = {wchar_t(0xFFFF), 0};
+constexpr int kImportUsageBase = 800;
 
 Oru::ICtrlContainer* AsContainer(const std::shared_ptr<Oru::ICtrlUnit>& c) {
     return dynamic_cast<Oru::ICtrlContainer*>(c.get());
@@ -284,6 +285,16 @@ void TrelWndImpl::ImportRecords(int row) {
         MessageBoxW(m_hWnd, L"当前未选中文献。", L"提示", MB_ICONWARNING);
         return;
     }
+    // The shown record's detail link, read before the chooser may move the pane to another unit.
+    std::wstring shownLink;
+    {
+        std::shared_ptr<SLiteratureInfo> shown;
+        if (ISwitchboard::Instance().GetLiteratureInfo(shown, m_vunGuid, CurrentUser(), m_literGuid, -1, -1) == 0 &&
+            shown) {
+            const SDetailKeys keys = ParseDetailLink(shown->sLink, false, true);
+            if (keys.Identified()) shownLink = PlatformDetailLink(keys.dbCode, keys.fileName);
+        }
+    }
     SImportTarget target;
     if (!ChooseImportTarget(m_vunGuid, m_literGuid, m_folder, m_hWnd, L"下载文献", target)) return;
     RecordList<SLiteratureInfo> records;
@@ -298,6 +309,9 @@ void TrelWndImpl::ImportRecords(int row) {
     std::set<std::wstring> guids;
     for (const auto& r : records)
         if (r && !r->sLiterGuid.empty()) guids.insert(r->sLiterGuid);
+    // The usage record of an import from this kind's list: the kind plus 800, with the shown
+    // record's detail link.
+    if (!shownLink.empty()) INetCourier::Instance().OperationCollect(m_kind + kImportUsageBase, shownLink);
     FinishImport(m_hWnd, target, guids);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "Header/Switchboard/ISwitchboard.h"
@@ -22,6 +23,7 @@
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/ProcessLog.h"
 #include "tests/support/TestSupport.h"
+#include "tests/webservice/UsageCodes.h"
 
 namespace fs = std::filesystem;
 namespace rv = recordvault_test;
@@ -866,6 +868,32 @@ TEST_F(DialogVaultTest, SelectDirectoryChoosesAFolderAndMakesNewOnes) {
     ASSERT_EQ(sb->GetAllVun(after, kUser, -1), 0);
     EXPECT_EQ(after.size(), before.size() + 1) << MessageBoxes();
     EXPECT_FALSE(withUnit.controls.at(228).enabled);
+}
+
+// A learning unit made in either chooser (the location chooser and the import dialog) is
+// reported to the web service as usage record 1 with the unit's name, through the web-access
+// program the dialog's process starts.
+TEST_F(DialogVaultTest, AUnitMadeInAChooserIsReportedWithItsName) {
+    vault.ReleaseCloudGateStandIn();
+    vemo::test::UsageCodes usage;
+    const std::vector<std::string> selectDir{"bibliography", "select-dir", "--unit", T(unitA), "--folder", T(folderA),
+                                             "--dump"};
+    const SDump chooser = ParseDump(Run(selectDir, ""));
+    ASSERT_EQ(chooser.controls.count(900122), 1u) << Stderr();
+    Run(selectDir, Click(chooser.controls.at(900122)));
+    const std::vector<std::string> import{"import", "--user", T(kUser), "--unit", T(unitA), "--folder", T(folderA), "--dump"};
+    const SDump dialog = ParseDump(Run(import, ""));
+    ASSERT_EQ(dialog.controls.count(1010), 1u) << Stderr();
+    Run(import, Click(dialog.controls.at(1010)));
+    RecordList<SVunInfo> units;
+    ASSERT_EQ(sb->GetAllVun(units, kUser, -1), 0);
+    std::set<std::string> made;
+    for (const auto& u : units)
+        if (u->sVunName.rfind(L"新建学习单元", 0) == 0) made.insert("1 " + T(u->sVunName));
+    ASSERT_EQ(made.size(), 2u) << MessageBoxes();
+    ASSERT_TRUE(usage.WaitFor(2)) << Stderr();
+    const auto records = usage.Records();
+    EXPECT_EQ(std::set<std::string>(records.begin(), records.end()), made);
 }
 
 // The web capture's page save: the dialog preset with the page and its folder; the address

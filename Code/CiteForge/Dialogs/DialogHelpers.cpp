@@ -14,11 +14,17 @@ std::wstring UserOfUnit(ISwitchboard& sb, const std::wstring& vunGuid) {
     return user;
 }
 
+void CollectOperation(int code, const std::wstring& text) {
+    INetCourier::Initialize();
+    INetCourier::Instance().OperationCollect(code, text);
+    INetCourier::Uninitialize();
+}
+
 void CollectTextOperation(int code, const std::wstring& text) {
     std::wstring digest;
     std::wstring record = std::to_wstring(text.size());
     if (CMd5Helper().TextMd5(text, digest)) record += L" " + digest;
-    INetCourier::Instance().OperationCollect(code, record);
+    CollectOperation(code, record);
 }
 
 std::wstring WindowText(HWND h) {

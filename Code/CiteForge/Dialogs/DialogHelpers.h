@@ -13,9 +13,14 @@ namespace citeforge {
 // The user whose learning unit it is; the process's current user when the unit is unknown.
 std::wstring UserOfUnit(ISwitchboard& sb, const std::wstring& vunGuid);
 
-// A usage record of the web-access program that counts an operation on a text without
-// sending the text: "LENGTH MD5" (characters, digest of its UTF-8 bytes; "0" for none).
+// A usage record of the web-access program (code and text). The library holds the web-service
+// client for the call, so that a host that has not set one up reports as well.
+void CollectOperation(int code, const std::wstring& text);
+// A usage record that counts an operation on a text without sending the text: "LENGTH MD5"
+// (characters, digest of its UTF-8 bytes; "0" for none).
 void CollectTextOperation(int code, const std::wstring& text);
+// The usage record of a learning unit made in a chooser, sent with the unit's name.
+constexpr int kCollectNewUnit = 1;
 
 std::wstring WindowText(HWND h);
 std::wstring DlgItemText(HWND dialog, int id);

@@ -131,6 +131,7 @@ void CImportDlg::OnNewUnit() {
     if (!vun) return;
     m_tree.Select(m_tree.InsertNode(TVI_ROOT, TVI_FIRST, vun->sVunName, 1, {1, vun->sVunGuid, vun->sVunGuid}));
     m_sb.UpdateVun(vun, m_user);
+    CollectOperation(kCollectNewUnit, vun->sVunName);
 }
 
 void CImportDlg::OnNewFolder() {

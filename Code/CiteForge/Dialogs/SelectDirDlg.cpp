@@ -169,6 +169,7 @@ void CSelectDirDlg::OnNewUnit() {
     m_tree.SetPreset(vun->sVunGuid, L"", CUnitFolderTree::eUnitWithoutFolder);
     m_tree.InsertUnit(TVI_FIRST, *vun);
     m_sb.UpdateVun(vun, m_user);
+    CollectOperation(kCollectNewUnit, vun->sVunName);
     m_pending = 1;
 }
 

@@ -2,8 +2,8 @@
 
 #include "Code/CiteForge/Dialogs/WndAddLabel.h"
 
+#include "Code/CiteForge/Dialogs/DialogHelpers.h"
 #include "Common/Settings/SkinFactoryHolder.h"
-#include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Windows.h"
 
@@ -144,7 +144,7 @@ void CWndAddLabel::OnInitWindow(const std::shared_ptr<Oru::IUIWindow>& window) {
 
 void CWndAddLabel::AttachLabel(const std::wstring& label) {
     const bool ok = m_onAdd ? m_onAdd(label) != 0 : m_sb.AddLabel(label, m_noteId, m_unitId, m_user) == 0;
-    INetCourier::Instance().OperationCollect(kCollectLabel, label);
+    CollectOperation(kCollectLabel, label);
     if (ok) m_checkedLabels.insert(label);
 }
 

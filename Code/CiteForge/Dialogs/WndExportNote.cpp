@@ -13,7 +13,6 @@
 #include "Code/CiteForge/Dialogs/WndMessageBox.h"
 #include "Common/Log/CxLog.h"
 #include "Common/Stream/Base64.h"
-#include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/DialogItems.h"
 #include "Platform/Controls/Dialogs.h"
@@ -253,9 +252,7 @@ void CWndExportNote::ExportNotes(HWND parent, const std::wstring& vunGuid, const
     g_lastResult = -1;
     g_lastPath.clear();
     if (m_confirmed != 1) return;
-    INetCourier::Initialize();
-    INetCourier::Instance().OperationCollect(615, L"");
-    INetCourier::Uninitialize();
+    CollectOperation(615, L"");
     const bool saved = SaveNotesToFile(Gather());
     g_lastResult = saved ? 1 : 0;
     if (saved) g_lastPath = m_exportPath;

@@ -15,7 +15,7 @@
 #include "Code/ManuscriptPost/tests/DialogHostRun.h"
 #include "Code/ManuscriptPost/tests/ProductFolder.h"
 #include "Code/ManuscriptPost/tests/StyleEditorPlaces.h"
-#include "Code/ManuscriptPost/tests/UsageCodes.h"
+#include "tests/webservice/UsageCodes.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/webservice/CloudGateWebDouble.h"

@@ -11,6 +11,7 @@
 #include "Code/PaperKit/tests/PaneFixture.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/DownloadServiceStandIn.h"
+#include "tests/webservice/UsageCodes.h"
 
 using namespace paperkit_test;
 
@@ -351,6 +352,9 @@ TEST_F(TrelPane, LinesOfAKindNumberedExceptReferencesAndTheEmptyStateByKind) {
 
 TEST_F(TrelPane, ImportAndDownloadAddsTheCheckedRowsAndSendsOneTaskWithTheirGuids) {
     SavePushes();
+    // The usage record goes through the web-access program the pane's process starts.
+    vault.ReleaseCloudGateStandIn();
+    vemo::test::UsageCodes usage;
     CDownloadServiceStandIn downloads;
     ASSERT_TRUE(downloads.ok());
     int status = -1;
@@ -369,6 +373,12 @@ TEST_F(TrelPane, ImportAndDownloadAddsTheCheckedRowsAndSendsOneTaskWithTheirGuid
     for (const auto& guid : added) EXPECT_NE(texts[0].find(guid), std::string::npos) << texts[0];
     EXPECT_NE(vemo::test::ReadFile(vemo::test::Root() / "messagebox.log").find("导入题录成功，并添加到下载列表。"),
               std::string::npos);
+    // The import's usage record: the kind plus 800, with the shown record's detail link.
+    ASSERT_TRUE(usage.WaitFor(1));
+    const std::string record = usage.Records()[0];
+    EXPECT_EQ(record.rfind("801 http://", 0), 0u) << record;
+    const std::string tail = "/vexta/detail/detail.aspx?dbname=cjfd2021&filename=qbxb202104001";
+    EXPECT_EQ(record.substr(record.size() - std::min(record.size(), tail.size())), tail) << record;
 }
 
 TEST_F(TrelPane, DrawnHeadlessAsOnTheDisplayWithItsListAndItsEmptyState) {
