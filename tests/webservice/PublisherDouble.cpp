@@ -130,6 +130,17 @@ HttpResponse PublisherDouble::Answer(const HttpRequest& r, const std::string& fi
         t.raw = AttachmentHead(SmallPdf().size() + 4096, true) + SmallPdf();
         return t;
     }
+    if (kind == "cut-once") {
+        std::lock_guard<std::mutex> hold(m_logLock);
+        const std::string bytes = GeneratedPdf(kCutOnceBytes);
+        if (m_seen[file]++ == 0) {
+            HttpResponse t;
+            t.raw = AttachmentHead(bytes.size(), true) + bytes.substr(0, bytes.size() / 2);
+            t.hang = true;
+            return t;
+        }
+        return Attachment(bytes, arg.empty() ? "full.pdf" : arg);
+    }
     if (kind == "stall") {
         HttpResponse t;
         t.raw = AttachmentHead(SmallPdf().size(), true) + SmallPdf().substr(0, 16);

@@ -15,7 +15,9 @@
 //   page), alert:TEXT (a script alert), login-empty (the alert "用户名不能为空！" once, then
 //   pdf), paid[:poor] (a redirect to the paid page, whose POST answers pdf; poor: a balance
 //   too low), redirect:N (N redirects, then pdf), redirect-to:URL (one redirect there), redirect-loop, redirect-error (a Location
-//   holding "ErrorString"), stall (the headers of a file, then nothing), trickle:BYTES (the
+//   holding "ErrorString"), stall (the headers of a file, then nothing), cut-once[:NAME] (the
+//   first request: the headers and half of a generated PDF of kCutOnceBytes, then nothing; later
+//   ones: that whole file as the attachment NAME), trickle:BYTES (the
 //   file at BYTES a second), reset (the connection closed unanswered), and bad replies:
 //   disposition:VALUE and length:TEXT (the file under that Content-Disposition value or
 //   Content-Length text), no-status (no status line), binary-html, gbk-page, open-marker (a known
@@ -62,8 +64,9 @@ public:
 
     // The PDF the publisher's "pdf" answer sends.
     static const std::string& SmallPdf();
-    // The bytes of the generated file of big:MB and trickle answers.
+    // The bytes of the generated file of big:MB, trickle and cut-once answers.
     static std::string GeneratedPdf(size_t bytes);
+    static constexpr size_t kCutOnceBytes = 64 * 1024;
 
     explicit PublisherDouble(Options options);
     PublisherDouble(const PublisherDouble&) = delete;
