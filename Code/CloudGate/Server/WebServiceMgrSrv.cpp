@@ -35,17 +35,10 @@ std::atomic<bool> CWebServiceMgrSrv::s_started{false};
 std::atomic<bool> CWebServiceMgrSrv::s_listening{false};
 
 CWebServices::CWebServices()
-    : literature(std::make_unique<ILiteratureService>()),
-      login(std::make_unique<LoginServer>()),
+    : login(std::make_unique<LoginServer>()),
       webApi(std::make_unique<WebApiServer>()),
-      comment(std::make_unique<ICommentService>()),
       orgKnowledge(std::make_unique<OrgKnowledgeServer>()),
-      scholar(std::make_unique<IScholarSearchService>()),
       operations(std::make_unique<OperationCollect>()),
-      pushData(std::make_unique<IPushDataService>()),
-      pushAnalysis(std::make_unique<IPushAnalysisService>()),
-      fileTransfer(std::make_unique<IFileTransferService>()),
-      titleSearch(std::make_unique<ITitleSearchService>()),
       journal(std::make_unique<Url_IssueOpenStatus>()) {}
 
 CWebServices::~CWebServices() = default;
@@ -592,15 +585,12 @@ void CWebServiceMgrSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection)
 
     SetLastError(ERROR_SUCCESS);
     bool ok = false;
-    bool notBuilt = false;
     const bool unlocked = WaitsOnTheNetwork(static_cast<WebCommand>(command));
     const std::shared_ptr<CDataRecvHelper> asker = m_connections[connection];
     try {
         std::optional<CLockReleased> released;
         if (unlocked) released.emplace(&m_csConnections);
         ok = RunCommand(static_cast<WebCommand>(command), frame, reply, connection);
-    } catch (const CServiceNotBuilt&) {
-        notBuilt = true;
     } catch (const CMsgBufferError& e) {
         // 242: the request ended early; 241: the reply could not grow.
         CXLOG_WARN(L"command %d on connection %d failed: %hs", command, static_cast<int>(connection), e.what());
@@ -613,13 +603,6 @@ void CWebServiceMgrSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection)
     if (unlocked) {
         auto it = m_connections.find(connection);
         if (it == m_connections.end() || it->second != asker) return;
-    }
-    if (notBuilt) {
-        // Answered exactly as an id without a handler.
-        reply.Reset();
-        WriteReplyHeader(reply, sequence, command);
-        reply.WriteInt32(1);
-        error = WEB_ERR_NOT_IMPLEMENTED;
     }
     reply.SetCursor(statusAt);
     reply.WriteInt32(ok ? 1 : 0);

@@ -59,8 +59,8 @@ struct SFileTransferNotify : SPostedNotify {
     RecordList<SAdjunctInfo> vecAdjuncts;
 };
 
-// The services the command table calls. Each starts as the "not built" default; a built
-// service replaces it before Start.
+// The services the command table calls: those that need nothing of the command server are
+// made here, the others by the command server's constructor, which hands them its notices.
 struct CWebServices {
     CWebServices();
     ~CWebServices();

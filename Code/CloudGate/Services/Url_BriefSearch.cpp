@@ -211,12 +211,9 @@ bool Url_BriefSearch::Search(const std::wstring& title, std::vector<std::shared_
         std::wstring dbCode, fileName;
         ParseFileNameAndDbCode(record->sLink, dbCode, fileName, 1, 0);
         if (!login) continue;
-        try {
-            std::shared_ptr<SLiteratureInfo> filled = record;
-            login->GetLiteratureByFilename(fileName, dbCode, filled);
-            if (filled) record = filled;
-        } catch (const CServiceNotBuilt&) {
-        }
+        std::shared_ptr<SLiteratureInfo> filled = record;
+        login->GetLiteratureByFilename(fileName, dbCode, filled);
+        if (filled) record = filled;
     }
     return true;
 }

@@ -142,27 +142,23 @@ void Url_Scholar::QueryAgain(const std::shared_ptr<LiteratureSearchTask>& task,
         SCHOLAR_LOG(L"任务sLiterGuid：%s对应的检索结果只有多条，获取题录信息", task->sLiterGuid.c_str());
 
     bool ok = false;
-    try {
-        if (!stored->sOdataCode.empty()) {
-            SCHOLAR_LOG(L"sOdatacode不为空，根据sOdatacode：%s 去检索", stored->sOdataCode.c_str());
-            ok = login->GetLiteratureByFilename(stored->sFileName, stored->sOdataCode, found) != 0;
-            SCHOLAR_LOG(L"sOdatacode不为空，根据sOdatacode：%s 去检索完成", stored->sOdataCode.c_str());
-        } else {
-            SCHOLAR_LOG(L"解析链接地址");
-            std::wstring dbCode, fileName;
-            ParseFileNameAndDbCode(stored->sLink, dbCode, fileName, 1, 0);
-            SCHOLAR_LOG(L"解析链接地址完成");
-            bool both = !dbCode.empty() && !fileName.empty();
-            if (both || count == 1) {
-                SCHOLAR_LOG(L"sDBName或sFileName不为空，根据sDBName：%s和sFileName：%s 去检索", dbCode.c_str(),
-                            fileName.c_str());
-                ok = login->GetLiteratureByFilename(fileName, dbCode, found) != 0;
-                SCHOLAR_LOG(L"sDBName或sFileName不为空，根据sDBName：%s和sFileName：%s 去检索完成", dbCode.c_str(),
-                            fileName.c_str());
-            }
+    if (!stored->sOdataCode.empty()) {
+        SCHOLAR_LOG(L"sOdatacode不为空，根据sOdatacode：%s 去检索", stored->sOdataCode.c_str());
+        ok = login->GetLiteratureByFilename(stored->sFileName, stored->sOdataCode, found) != 0;
+        SCHOLAR_LOG(L"sOdatacode不为空，根据sOdatacode：%s 去检索完成", stored->sOdataCode.c_str());
+    } else {
+        SCHOLAR_LOG(L"解析链接地址");
+        std::wstring dbCode, fileName;
+        ParseFileNameAndDbCode(stored->sLink, dbCode, fileName, 1, 0);
+        SCHOLAR_LOG(L"解析链接地址完成");
+        bool both = !dbCode.empty() && !fileName.empty();
+        if (both || count == 1) {
+            SCHOLAR_LOG(L"sDBName或sFileName不为空，根据sDBName：%s和sFileName：%s 去检索", dbCode.c_str(),
+                        fileName.c_str());
+            ok = login->GetLiteratureByFilename(fileName, dbCode, found) != 0;
+            SCHOLAR_LOG(L"sDBName或sFileName不为空，根据sDBName：%s和sFileName：%s 去检索完成", dbCode.c_str(),
+                        fileName.c_str());
         }
-    } catch (const CServiceNotBuilt&) {
-        ok = false;
     }
     if (!ok || !found) return;
     if (task->nErrorCode == kTaskCancelled) {

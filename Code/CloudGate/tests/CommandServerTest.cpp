@@ -11,6 +11,7 @@
 #include "Code/CloudGate/Resources/TimeServer.h"
 #include "Code/CloudGate/Server/WebCommands.h"
 #include "Code/CloudGate/Server/WebServiceMgrSrv.h"
+#include "Code/CloudGate/tests/NotBuiltServices.h"
 #include "tests/harness/CloudGateProcess.h"
 #include "Common/Stream/WebRecords.h"
 #include "Platform/Window/Window.h"
@@ -46,7 +47,7 @@ std::wstring ReadString(CMsgBuffer& b) {
     return s;
 }
 
-class FakeLiterature : public ILiteratureService {
+class FakeLiterature : public cloudgate_test::NotBuiltLiteratureService {
 public:
     void GetLiteratureSearchResult(const std::wstring&, const std::wstring&, const std::wstring& literature,
                                    RecordList<SLiteratureInfo>& out) override {
@@ -139,26 +140,6 @@ TEST_F(CommandServerTest, EveryIdAnswersInOrderByTheShapeOfItsCase) {
     }
 }
 
-TEST_F(CommandServerTest, ServiceNotBuiltAnswersLikeAnIdWithoutCase) {
-    server->Services().webApi = std::make_unique<IWebApiService>();
-    server->Services().journal = std::make_unique<IJournalService>();
-    Start();
-    CMsgBuffer args;
-    args.WriteString(L"journal code");
-    Frame f = Ask(WebCommandId(WebCommand::GetJournalPicture), &args);
-    EXPECT_EQ(f.status, 0);
-    ASSERT_EQ(f.bytes.size(), 24u);
-    EXPECT_EQ(f.rest.ReadInt32(), kNotImplemented);
-
-    // A case of the web API that reads records first.
-    CMsgBuffer vun;
-    WriteRecordWeb(vun, SVunInfo{});
-    vun.WriteString(L"user").WriteInt32(1).WriteString(L"2024-01-05 08:03:09");
-    f = Ask(75, &vun);
-    EXPECT_EQ(f.status, 0);
-    EXPECT_EQ(f.rest.ReadInt32(), kNotImplemented);
-}
-
 TEST_F(CommandServerTest, CachedSearchAnswersAtOnceOtherwiseKind2ReachesOnlyTheRequester) {
     auto* literature = new FakeLiterature;
     server->Services().literature.reset(literature);
@@ -245,7 +226,7 @@ TEST_F(CommandServerTest, MarkedTaskIsReportedAsKind57) {
     EXPECT_EQ(note->rest.GetRemaining(), 0u);
 }
 
-class BroadcastingScholar : public IScholarSearchService {
+class BroadcastingScholar : public cloudgate_test::NotBuiltScholarSearchService {
 public:
     explicit BroadcastingScholar(CWebServiceMgrSrv*& server) : m_server(server) {}
     int Search(const std::wstring& query, int kind, int first, int) override {
@@ -376,7 +357,7 @@ TEST_F(CommandServerTest, BadFramesCloseOnlyTheirConnection) {
     EXPECT_EQ(reply->status, 1);
 }
 
-class RecordingKnowledge : public IOrgKnowledgeService {
+class RecordingKnowledge : public cloudgate_test::NotBuiltOrgKnowledgeService {
 public:
     int QueryViewKnowledge(const std::wstring& text, const SQueryMaskAndOrder& mask,
                            const RecordList<SViewKnowledgeQuery>& conditions, int value1, int value2,
@@ -425,7 +406,7 @@ TEST_F(CommandServerTest, KnowledgeQueryReadsItsConditionsAndTrailingValues) {
     }
 }
 
-class AnsweringComments : public ICommentService {
+class AnsweringComments : public cloudgate_test::NotBuiltCommentService {
 public:
     int GetUserImages(const std::wstring& user, std::vector<std::wstring>& out) override {
         if (user == L"with") out = {L"a.png", L"b.png"};
@@ -433,7 +414,7 @@ public:
     }
 };
 
-class FailingWebApi : public IWebApiService {
+class FailingWebApi : public cloudgate_test::NotBuiltWebApiService {
 public:
     int GetAllVun(const S&, int, const S&, RecordList<SVunInfo>&, SWebApiResult& result) override {
         result.nErrorCode = 401;

@@ -13,6 +13,7 @@
 #include "Code/CloudGate/Services/LiteratureFilter.h"
 #include "Code/CloudGate/Services/LiteratureServer.h"
 #include "Code/CloudGate/UpdateCitationDlg.h"
+#include "Code/CloudGate/tests/NotBuiltServices.h"
 #include "tests/harness/CloudGateProcess.h"
 #include "Common/Stream/WebRecords.h"
 #include "Platform/Text/Unicode.h"
@@ -153,7 +154,7 @@ public:
 };
 
 // The metadata service by file name: one record for file "F1" of database "CJFD".
-class MetadataLogin : public ILoginService {
+class MetadataLogin : public cloudgate_test::NotBuiltLoginService {
 public:
     int GetLiteratureByFilename(const std::wstring& fileName, const std::wstring& dbCode,
                                 std::shared_ptr<SLiteratureInfo>& out) override {

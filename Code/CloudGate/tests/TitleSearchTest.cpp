@@ -11,6 +11,7 @@
 #include "Code/CloudGate/Server/WebServiceMgrSrv.h"
 #include "Code/CloudGate/Services/Url_BriefSearch.h"
 #include "Code/CloudGate/Services/VemoServer.h"
+#include "Code/CloudGate/tests/NotBuiltServices.h"
 #include "tests/harness/CloudGateProcess.h"
 #include "Common/Stream/WebRecords.h"
 #include "Platform/Text/Unicode.h"
@@ -29,7 +30,7 @@ std::wstring ReadS(CMsgBuffer& b) {
     return s;
 }
 
-class MetadataByName : public ILoginService {
+class MetadataByName : public cloudgate_test::NotBuiltLoginService {
 public:
     int GetLiteratureByFilename(const std::wstring& fileName, const std::wstring& dbCode,
                                 std::shared_ptr<SLiteratureInfo>& out) override {
