@@ -1,8 +1,7 @@
 #pragma once
 // The record panes of the pane library PaperKit: child windows that each show one aspect of
 // the literature record the host has selected. Each interface has a factory NewObj that makes
-// an independent pane owned by the returned pointer; an empty pointer means "no pane" (the
-// comment and assembly panes are not part of this library yet).
+// an independent pane owned by the returned pointer; an empty pointer means "no pane".
 //
 // Contract:
 // - Everything runs on the host's user-interface thread. The host has initialised

@@ -17,7 +17,7 @@ namespace {
 struct SViewRow {
     int type;
     const wchar_t* className;
-    std::function<std::shared_ptr<IViewCommon>()> make;  // empty: not in this program yet
+    std::function<std::shared_ptr<IViewCommon>()> make;
 };
 
 template <class T>
@@ -25,7 +25,7 @@ std::shared_ptr<IViewCommon> Make() {
     return std::make_shared<T>();
 }
 
-// One row per type of the table; the views of later work make nothing yet.
+// One row per type of the table.
 const SViewRow kViews[] = {
     {eViewSplitLiterature, L"View::CViewSplitLiterature", &Make<CViewSplitLiterature>},
     {eViewLiteratureList, L"View::CViewLiteratureList", &Make<CViewLiteratureList>},
@@ -51,9 +51,8 @@ const SViewRow* RowOf(int type) {
 
 }  // namespace
 
-const wchar_t* ViewClassName(int type, bool* built) {
+const wchar_t* ViewClassName(int type) {
     const SViewRow* r = RowOf(type);
-    if (built) *built = r && r->make;
     return r ? r->className : nullptr;
 }
 
@@ -67,7 +66,7 @@ int ViewTypeOfItemKind(int kind) {
 void CreateView(std::shared_ptr<View::IViewCommon>& view, HWND parent, int type) {
     view.reset();
     const View::SViewRow* r = View::RowOf(type);
-    if (!r || !r->make) return;
+    if (!r) return;
     view = r->make();
     if (view) view->Create(parent);
 }

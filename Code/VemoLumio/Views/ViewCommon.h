@@ -6,9 +6,8 @@
 // operation is "nothing" (null window, item dropped, 0).
 //
 // CreateView makes the class of the table below with its default constructor and calls its
-// Create once with the parent (the result is not used). Types 10 to 12, values outside 0 to
-// 16 and types whose view is not in this program yet give an empty pointer and create
-// nothing.
+// Create once with the parent (the result is not used). Types 10 to 12 and values outside 0 to
+// 16 give an empty pointer and create nothing.
 
 #include <memory>
 #include <string>
@@ -98,9 +97,8 @@ enum EViewType : int {
     eViewMindMap = 16,
 };
 
-// The class a type is made as ("View::CViewNoteList", ...), null for a type outside the
-// table; `built` tells whether this program has it yet.
-const wchar_t* ViewClassName(int type, bool* built = nullptr);
+// The class a type is made as ("View::CViewNoteList", ...), null for a type outside the table.
+const wchar_t* ViewClassName(int type);
 
 // The view type shown for a navigation item kind, -1 for a kind without a view.
 int ViewTypeOfItemKind(int kind);
