@@ -57,13 +57,12 @@ CConnect::~CConnect() {
     if (m_ribbonXml) SysFreeString(m_ribbonXml);
 }
 
-// The add-in's log files lie in "Log" beside its module and are named after it
-// (WordLinkX64_<period>.log); the other log settings are log.cfg's.
+// The add-in's log files are named after it (WordLinkX64_<period>.log) and lie where log.cfg
+// says, with the other programs' in the user's log folder: the add-in's own folder is the
+// installation's.
 static void PlaceLog() {
     static const bool placed = [] {
-        const std::wstring folder = ModuleFolder();
         ::CxLog::Instance().SetModuleName(L"WordLinkX64");
-        ::CxLog::Instance().SetOutputPrefix(folder.empty() ? L".\\Log\\" : folder + L"Log\\");
         return true;
     }();
     (void)placed;

@@ -169,7 +169,8 @@ void StampNow(wchar_t* out) {
 bool StartsWith(const std::string& s, const char* key) { return s.compare(0, std::strlen(key), key) == 0; }
 
 // "log.cfg": the common documents folder's "\Ostar\Vemo Lumio\log.cfg" when it exists there
-// and the path is absolute, else the one beside the program (created empty when missing).
+// and the path is absolute, else the one beside the program when there is one. Nothing is
+// written beside the program: its folder is the installation's, not the user's.
 void ReadConfig(Settings& s) {
     wchar_t docs[MAX_PATH] = {};
     std::string path;
@@ -179,9 +180,6 @@ void ReadConfig(Settings& s) {
     std::error_code ec;
     if (path.empty() || path[0] != '/' || !std::filesystem::is_regular_file(path, ec)) {
         path = vemo::platform::NativePath(vemo::platform::ExecutableDir() + L"\\log.cfg");
-        if (!std::filesystem::exists(path, ec)) {
-            if (FILE* f = std::fopen(path.c_str(), "abe")) std::fclose(f);
-        }
     }
     std::string content;
     FILE* f = std::fopen(path.c_str(), "rbe");
@@ -223,11 +221,15 @@ void ReadConfig(Settings& s) {
     }
 }
 
-void ModuleOfLogger(std::wstring& name, std::wstring& dir) {
+std::wstring DefaultFolder() {
+    static const std::wstring folder = vemo::platform::ExpandEnvironment(L"%appdata%\\Ostar\\Vemo Lumio\\Log\\");
+    return folder;
+}
+
+void ModuleOfLogger(std::wstring& name) {
     std::wstring path = vemo::platform::ModuleOfAddress(reinterpret_cast<const void*>(&ModuleOfLogger));
     if (path.empty()) return;
     size_t slash = path.find_last_of(L"\\/");
-    dir = slash == std::wstring::npos ? L"." : path.substr(0, slash);
     name = slash == std::wstring::npos ? path : path.substr(slash + 1);
     size_t so = name.find(L".so");
     if (so != std::wstring::npos && so > 0 && (so + 3 == name.size() || name[so + 3] == L'.')) {
@@ -245,7 +247,6 @@ public:
     std::mutex settingsLock;
     std::atomic<int> lowest{-1};
     std::wstring moduleName;
-    std::wstring moduleDir;
 
     std::mutex queueLock;
     std::deque<Entry*> queue;
@@ -315,7 +316,9 @@ public:
     // Folder and file name of the current period.
     std::wstring CurrentFile(const Settings& settings) const {
         std::wstring folder = settings.folder;
-        if (folder.empty()) folder = moduleDir.empty() ? L".\\Log\\" : moduleDir + L"\\Log\\";
+        // No folder configured: the user's log folder, the one the shipped "log.cfg" names (a
+        // folder beside the module would be the installation's).
+        if (folder.empty()) folder = DefaultFolder();
         SYSTEMTIME now;
         GetLocalTime(&now);
         struct tm tm {};
@@ -487,7 +490,7 @@ CxLog::CxLog() : m_impl(new CxLogImpl()) {
     m_impl->dataEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     m_impl->flushEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     m_impl->stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    vemo::log_detail::ModuleOfLogger(m_impl->moduleName, m_impl->moduleDir);
+    vemo::log_detail::ModuleOfLogger(m_impl->moduleName);
     vemo::log_detail::ReadConfig(m_impl->settings);
     m_impl->lowest.store(m_impl->settings.lowest);
     m_impl->writer = CreateThread(nullptr, 0, &CxLogImpl::WriterMain, m_impl, 0, nullptr);

@@ -212,10 +212,12 @@ const char* const kTab[] = {
 };
 
 // Start-up against the running data server: the ribbon of the tab, the default style written
-// into the opened document at position 0, the log beside the module, and every button
+// into the opened document at position 0, the log in the user's log folder (nothing written
+// into the programs' folder), only the host's own lines on standard output, and every button
 // reaching its command.
 TEST_F(WordLinkHost, LoadsAgainstTheDataServerWithItsTabAndTheDocumentsStyle) {
     const fs::path doc = NewDocument("plain.docx");
+    const auto started = fs::file_time_type::clock::now();
     std::vector<std::string> args = {doc.string(), "--ribbon", "--dump"};
     for (const char* id : {"InsertRef", "EditRef", "UpdateRef", "LocateRef", "EditStyle", "ChangeStyle", "RemoveFormat",
                            "EditCommonFormat", "Contribute", "Write", "ManageMyLib", "ContributionPlatform"}) {
@@ -228,6 +230,18 @@ TEST_F(WordLinkHost, LoadsAgainstTheDataServerWithItsTabAndTheDocumentsStyle) {
     HostRun r = Host(args, "key Escape\nanswer IDNO\nkey Escape\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(TabLines(r.out), std::vector<std::string>(std::begin(kTab), std::end(kTab)));
+    // Standard output: the ribbon's lines and the dump's fields; the data layer's start lines
+    // went to standard error.
+    for (const std::string& line : Lines(r.out))
+        EXPECT_TRUE(line.find('\t') != std::string::npos || line.rfind("{", 0) == 0) << line;
+    EXPECT_NE(r.err.find("Initialize begin"), std::string::npos) << r.err;
+    std::vector<std::string> written;
+    for (auto it = fs::recursive_directory_iterator(vemo::test::BinDir()); it != fs::recursive_directory_iterator(); ++it) {
+        if (it.depth() > 1) it.disable_recursion_pending();
+        std::error_code ec;
+        if (!it->is_directory(ec) && it->last_write_time(ec) > started) written.push_back(it->path().string());
+    }
+    EXPECT_TRUE(written.empty()) << written.front();
     const auto fields = FieldLines(r.out);
     ASSERT_EQ(fields.size(), 1u) << r.out;
     EXPECT_EQ(Value(fields[0], "type"), "81");
@@ -302,7 +316,7 @@ TEST_F(WordLinkHost, TheStyleFieldIsReadAsOtherProgramsLeaveIt) {
         make.insert(make.end(), {"--save", doc.string(), "--quit"});
         HostRun made = Host(make);
         ASSERT_EQ(made.status, 0) << made.err;
-        fs::remove(AddInFolder() / "Log" / ("WordLinkX64_" + Today() + ".log"));
+        fs::remove(AddInLogFile());
         HostRun r = Host({doc.string(), "--ribbon", "--dump", "--quit"});
         ASSERT_EQ(r.status, 0) << c.what << r.err;
         EXPECT_EQ(LabelOf(r.out), c.label) << c.what;
@@ -433,7 +447,7 @@ TEST_F(WordLinkHost, OldVersionsShowTheCommandBarDrawn) {
     EXPECT_GT(dark, 20);
 
     // A click on the sixth picture runs ChangeStyle (cancelled at its dialog).
-    fs::remove(AddInFolder() / "Log" / ("WordLinkX64_" + Today() + ".log"));
+    fs::remove(AddInLogFile());
     const std::string script = "click " + std::to_string(squares[5] + 7) + " 11\nkey Escape\nclose\n";
     HostRun clicked = Host({doc.string(), "--version", "11.0"}, script);
     EXPECT_NE(AddInLog().find("command 6 ChangeStyle"), std::string::npos) << clicked.err;
@@ -565,7 +579,7 @@ TEST_F(WordLinkHost, WithoutASyncFolderTheUserIsToldAndTheAddInStillLoads) {
     EXPECT_NE(log.find("打开路径:" + (AddInFolder() / "Vemo Lumio.exe").string() + "，返回结果："), std::string::npos) << log;
 
     // With Cancel nothing is opened; the add-in loads all the same.
-    fs::remove(AddInFolder() / "Log" / ("WordLinkX64_" + Today() + ".log"));
+    fs::remove(AddInLogFile());
     HostRun cancelled = Host({"--ribbon", "--quit"}, "answer IDCANCEL\n");
     ASSERT_EQ(cancelled.status, 0) << cancelled.err;
     EXPECT_EQ(TabLines(cancelled.out).size(), 14u);

@@ -113,7 +113,12 @@ inline std::string Today() {
     return buf;
 }
 
-inline std::string AddInLog() { return ReadFile(AddInFolder() / "Log" / ("WordLinkX64_" + Today() + ".log")); }
+// The add-in's log of today, in the user's log folder of the root.
+inline fs::path AddInLogFile() {
+    return vemo::test::Root() / "User" / "AppData" / "Roaming" / "Ostar" / "Vemo Lumio" / "Log" /
+           ("WordLinkX64_" + Today() + ".log");
+}
+inline std::string AddInLog() { return ReadFile(AddInLogFile()); }
 
 inline fs::path NewDocument(const std::string& name, const std::string& text = "正文") {
     const fs::path path = vemo::test::Root() / name;

@@ -234,3 +234,15 @@ TEST(CxLog, WithoutAConfigOfTheRootTheOneBesideTheProgramKeepsTheLogsUnderTheRoo
     EXPECT_TRUE(fs::exists(Root() / "User" / "AppData" / "Roaming" / "Ostar" / "Vemo Lumio" / "Log" / file));
     EXPECT_FALSE(fs::exists(vemo::test::BinDir() / "Log" / file));
 }
+
+TEST(CxLog, AProgramWithoutAnyConfigLogsInTheUsersLogFolderAndWritesNothingBesideItself) {
+    // A program of a folder of its own, without a log.cfg beside it, on a root without one:
+    // the user's log folder of the root, the one the shipped configuration names.
+    const fs::path folder = Root() / "programs";
+    fs::create_directories(folder);
+    fs::copy_file(vemo::test::BinDir() / kModule, folder / kModule);
+    ASSERT_EQ(RunProgram((folder / kModule).string(), {"--date", "2031-01-03", "levels"}), 0);
+    const std::string file = std::string(kModule) + "_20310103.log";
+    EXPECT_TRUE(fs::exists(Root() / "User" / "AppData" / "Roaming" / "Ostar" / "Vemo Lumio" / "Log" / file));
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{kModule});
+}

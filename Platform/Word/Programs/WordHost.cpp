@@ -19,6 +19,7 @@
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Registry.h"
+#include "Platform/System/ResultOutput.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Window/UiScript.h"
 #include "Platform/Window/Window.h"
@@ -36,6 +37,8 @@ using namespace vemo::platform::word::host;
 
 std::wstring Wide(const std::string& s) { return ToWide(ToU16(s)); }
 std::string Narrow(const std::u16string& s) { return ToUtf8(s); }
+// The stream of the host's documented lines (standard output as it was at the start).
+FILE* Out() { return vemo::platform::ResultOutput(); }
 
 struct Command {
     std::string name;
@@ -286,7 +289,7 @@ struct Host {
         } else if (c.name == "dump") {
             std::vector<std::string> lines;
             DumpDocument(doc, false, &lines);
-            for (const std::string& l : lines) std::printf("%s\n", l.c_str());
+            for (const std::string& l : lines) std::fprintf(Out(), "%s\n", l.c_str());
         } else if (c.name == "ribbon") {
             for (const RibbonItem& item : ribbon.items) {
                 std::u16string tab, group;
@@ -295,7 +298,7 @@ struct Host {
                 for (const RibbonGroup& g : ribbon.groups)
                     if (g.id == item.group && g.tab == item.tab) group = g.label;
                 std::string image = item.bitmap ? std::to_string(item.imageWidth) + "x" + std::to_string(item.imageHeight) : "-";
-                std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\n", Narrow(tab).c_str(), Narrow(group).c_str(), Narrow(item.id).c_str(),
+                std::fprintf(Out(), "%s\t%s\t%s\t%s\t%s\t%s\t%s\n", Narrow(tab).c_str(), Narrow(group).c_str(), Narrow(item.id).c_str(),
                             Narrow(item.kind).c_str(), Narrow(item.size).c_str(), Narrow(item.label).c_str(), image.c_str());
             }
         } else if (c.name == "close") {
@@ -303,7 +306,7 @@ struct Host {
         } else if (c.name == "quit") {
             app->quitRequested = true;
         }
-        std::fflush(stdout);
+        std::fflush(Out());
         Repaint();
         return 0;
     }
@@ -328,8 +331,8 @@ struct Host {
         else if (result.vt == VT_BOOL) text = result.boolVal ? L"true" : L"false";
         else vemo::platform::com::ArgText(result, &text);
         VariantClear(&result);
-        std::printf("call %s 0x%08X %s\n", c.args[0].c_str(), static_cast<unsigned>(hr), Narrow(ToU16(text)).c_str());
-        std::fflush(stdout);
+        std::fprintf(Out(), "call %s 0x%08X %s\n", c.args[0].c_str(), static_cast<unsigned>(hr), Narrow(ToU16(text)).c_str());
+        std::fflush(Out());
         if (FAILED(hr)) {
             std::fprintf(stderr, "wordhost: --call %s: %s\n", c.args[0].c_str(), Narrow(ToU16(why)).c_str());
             return 3;
@@ -611,9 +614,12 @@ int ServeOffice(const Options& o) {
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
+        std::fputs(kUsage, Out());
         return 0;
     }
+    // Before any add-in loads: what the libraries they start print (the data layer's start
+    // lines) goes to standard error, the host's documented lines to standard output.
+    Out();
     Host host;
     std::string why;
     if (!Parse(argc, argv, &host.options, &why)) return Bad(why);
