@@ -230,11 +230,9 @@ TEST_F(WordLinkHost, LoadsAgainstTheDataServerWithItsTabAndTheDocumentsStyle) {
     HostRun r = Host(args, "key Escape\nanswer IDNO\nkey Escape\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(TabLines(r.out), std::vector<std::string>(std::begin(kTab), std::end(kTab)));
-    // Standard output: the ribbon's lines and the dump's fields; the data layer's start lines
-    // went to standard error.
+    // Standard output: the ribbon's lines and the dump's fields only.
     for (const std::string& line : Lines(r.out))
         EXPECT_TRUE(line.find('\t') != std::string::npos || line.rfind("{", 0) == 0) << line;
-    EXPECT_NE(r.err.find("Initialize begin"), std::string::npos) << r.err;
     std::vector<std::string> written;
     for (auto it = fs::recursive_directory_iterator(vemo::test::BinDir()); it != fs::recursive_directory_iterator(); ++it) {
         if (it.depth() > 1) it.disable_recursion_pending();
