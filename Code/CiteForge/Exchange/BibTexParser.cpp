@@ -132,6 +132,16 @@ size_t NextPairLine(std::wstring_view s, size_t from) {
     return npos;
 }
 
+// Whether `needle` (ASCII, lower case) occurs in the text, ignoring the case of ASCII letters.
+bool ContainsNoCase(std::wstring_view text, std::wstring_view needle) {
+    if (needle.empty() || text.size() < needle.size()) return needle.empty();
+    for (size_t i = 0; i + needle.size() <= text.size(); ++i) {
+        if (AsciiLower(text[i]) != needle[0]) continue;
+        if (EqualsNoCase(text.substr(i, needle.size()), needle)) return true;
+    }
+    return false;
+}
+
 bool IsNonReference(std::wstring_view type) {
     return EqualsNoCase(type, L"comment") || EqualsNoCase(type, L"string") || EqualsNoCase(type, L"preamble");
 }
@@ -314,8 +324,10 @@ void RefBibTexParser::ReadRecords(const std::wstring& text, SReferenceReadResult
     m_macros.clear();
     m_entries.clear();
     for (int i = 0; i < 12; ++i) m_macros[LowerAscii(std::wstring_view(kMonths[i]).substr(0, 3))] = kMonths[i];
+    // The gathering pass only for texts that define macros or cross-reference entries.
+    const bool gather = ContainsNoCase(text, L"@string") || ContainsNoCase(text, L"crossref");
     std::wstring record, entry;
-    for (long start = 0;;) {
+    for (long start = 0; gather;) {
         record.clear();
         const long at = FindNextRecord(text, start, record);
         if (at < 0 || record.empty()) break;

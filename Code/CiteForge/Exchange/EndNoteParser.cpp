@@ -50,7 +50,7 @@ size_t FindRecordStart(std::wstring_view text, size_t from, bool afterBlank) {
     return std::wstring_view::npos;
 }
 
-enum class EField { Style, Author, EAuthor, Replace, Journal };
+enum class EField { Style, Author, EAuthor, Replace, Journal, Language };
 
 struct STag {
     const wchar_t* tag;
@@ -81,6 +81,10 @@ const STag kReadTags[] = {
     {L"%I", EField::Replace, &SLiteratureInfo::sPublisher},
     {L"%@", EField::Replace, &SLiteratureInfo::sISSN},
     {L"%B", EField::Replace, &SLiteratureInfo::sMedia},
+    // Fields the record has a place for beyond the first table: the place of publication and
+    // the language.
+    {L"%C", EField::Replace, &SLiteratureInfo::sPubLocate},
+    {L"%G", EField::Language, &SLiteratureInfo::sLCID},
 };
 
 }  // namespace
@@ -176,6 +180,11 @@ void EndNoteParser::SetField(const std::wstring& tag, const std::wstring& value,
         case EField::Replace:
             rec.*t.field = value;
             break;
+        case EField::Language: {
+            const std::wstring lcid = LanguageLcid(value);
+            if (!lcid.empty()) rec.sLCID = lcid;
+            break;
+        }
         case EField::Journal:
             if (IsChineseText(value)) {
                 rec.sSource = value;

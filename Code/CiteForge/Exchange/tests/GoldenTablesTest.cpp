@@ -159,7 +159,8 @@ TEST(GoldenTables, BibTexMacrosCrossrefLatexAndBiblatex) {
 }
 
 // The older tagged layout: records separated by blank lines, the first without "%0", a value
-// continued on the next line, an editor (not kept), a record without title.
+// continued on the next line, place and language, an editor (not kept), a record without
+// title.
 TEST(GoldenTables, EndNoteRecordsSeparatedByBlankLines) {
     Check({"endnote-blocks.enw", eRefFormatEndNote,
            {
@@ -171,7 +172,7 @@ TEST(GoldenTables, EndNoteRecordsSeparatedByBlankLines) {
                 {"sMedia", "Estuarine, Coastal and Shelf Science"}, {"sLCID", "1033"}},
                {{"sTitle", "Urban hydrology"}, {"sAuthors", "Chen, Wei;"}, {"sSource", "Urban hydrology"},
                 {"sStyle", "1"}, {"sPubTime", "2019-01-01"}, {"sYear", "2019"}, {"sMedia", "Urban hydrology"},
-                {"sPublisher", "Wiley"}, {"sLCID", "1033"}},
+                {"sPubLocate", "Hoboken, NJ"}, {"sPublisher", "Wiley"}, {"sLCID", "1031"}},
            },
-           {"record 3 (line 18): no title: Journal Article; Davis, Pat; 2003; Journal Without Titles"}});
+           {"record 3 (line 20): no title: Journal Article; Davis, Pat; 2003; Journal Without Titles"}});
 }
