@@ -100,6 +100,15 @@ protected:
         if (!app) app = RunningWord();
         return app;
     }
+    // The active document saved and read back by python-docx: its non-empty paragraphs.
+    std::vector<std::string> SavedParagraphs(const std::string& name) {
+        const fs::path out = vemo::test::Root() / name;
+        _variant_t document, file(vemo::text::Utf8ToWide(out.string()).c_str()), format(12L);
+        if (!Word() || FAILED(vemo::platform::word::GetPropertyPath(Word(), L"ActiveDocument", &document)) ||
+            FAILED(vemo::platform::word::InvokeByName(document.pdispVal, L"SaveAs", DISPATCH_METHOD, {file, format}, nullptr)))
+            return {"<not saved>"};
+        return vemo::test::NonEmpty(vemo::test::DocxParagraphs(out));
+    }
 
     std::wstring unit, folder, noteGuid;
     IDispatch* app = nullptr;
@@ -125,6 +134,36 @@ TEST_F(WordJobs, GoToWordShowsTheWordProcessorWithTheAddIn) {
     ASSERT_TRUE(SUCCEEDED(vemo::platform::word::InvokeByName(addIn.pdispVal, L"Object", DISPATCH_PROPERTYGET, {}, &object)));
     EXPECT_EQ(object.vt, VT_DISPATCH);
     EXPECT_NE(object.pdispVal, nullptr);
+}
+
+// "打开开题报告模板" opens the installed template's three sections; the unit's "生成开题报告" fills
+// them with its notes under the report labels.
+TEST_F(WordJobs, TheReportTemplateAndTheUnitsReportOpenInTheWordProcessor) {
+    auto labelled = std::make_shared<SNoteInfo>();
+    labelled->sVunGuid = unit;
+    labelled->sNoteGuid = L"0B5E7C1A2D3F4A5B8C9D000000000003";
+    labelled->sPosID = L"0B5E7C1A2D3F4A5B8C9D000000000004";
+    labelled->sTitle = L"背景";
+    labelled->sTxtContent = L"研究背景的笔记。";
+    ASSERT_EQ(sb().AddNote(labelled, {L"背景及意义"}, unit, kUser, 0), 0);
+    Open();
+    SendMessageW(frame->m_hWnd, WM_COMMAND, CSimpleFrame::kCmdReportTemplate, 0);
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+    ASSERT_NE(Word(), nullptr) << "no word processor runs";
+    EXPECT_EQ(SavedParagraphs("模板.docx"), (std::vector<std::string>{"开题报告", "国内发展现状", "（在此填写）", "国外发展现状",
+                                                                    "（在此填写）", "背景及意义", "（在此填写）"}));
+
+    // The unit chosen in the tree, then its "生成开题报告".
+    HTREEITEM node = tree().FindVunItem(CWndNaviTreePan::NormGuid(unit), TVI_ROOT);
+    ASSERT_NE(node, nullptr);
+    Choose(node);
+    ASSERT_TRUE(Serve([&] { return Idle(); }));
+    SendMessageW(frame->m_hWnd, WM_COMMAND, 32860, 0);
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+    EXPECT_EQ(PropertyText(Word(), L"Documents.Count"), L"2");
+    const auto report = SavedParagraphs("报告.docx");
+    EXPECT_EQ(report, (std::vector<std::string>{"开题报告", "国内发展现状", "（在此填写）", "国外发展现状", "（在此填写）",
+                                                 "背景及意义", "研究背景的笔记。"}));
 }
 
 TEST_F(WordJobs, RecordsAndANoteInsertedFromTheMainWindowAreInTheSavedDocument) {
