@@ -502,21 +502,21 @@ TEST_F(DialogVaultTest, ImportDialogListsTheEntriesItCannotReadAndCountsWhatTheF
                                         "--file", file.string(), "--pace-ms", "0", "--dump"};
     const SDump open = ParseDump(Run(args, ""));
     ASSERT_EQ(open.controls.count(221), 1u) << Stderr();
-    EXPECT_EQ(open.controls.at(221).text, "预览结果：成功5条，失败1条。（提示：若导入出现乱码，则尝试更改文件编码）");
+    EXPECT_EQ(open.controls.at(221).text, "预览结果：成功6条，失败1条。（提示：若导入出现乱码，则尝试更改文件编码）");
     ASSERT_EQ(open.lists.size(), 1u);
-    ASSERT_EQ(open.lists[0].size(), 6u);
+    ASSERT_EQ(open.lists[0].size(), 7u);
     EXPECT_EQ(open.lists[0][4].cells[0], "Ice sheet dynamics of the last glacial maximum");
-    EXPECT_EQ(open.lists[0][5].cells[0],
-              "未能读取第6条（第74行）：没有标题：Journal Article; Nobody, N.; 2001; Journal Without Titles");
+    EXPECT_EQ(open.lists[0][6].cells[0],
+              "未能读取第7条（第96行）：没有标题：Journal Article; Nobody, N.; 2001; Journal Without Titles");
 
     Run(args, "answer IDOK\n" + Click(open.controls.at(214)));
-    EXPECT_NE(MessageBoxes().find("导入题录完成，成功5条，已存在0条，失败1条。"), std::string::npos) << MessageBoxes();
+    EXPECT_NE(MessageBoxes().find("导入题录完成，成功6条，已存在0条，失败1条。"), std::string::npos) << MessageBoxes();
     // Again into the same folder: every record is there already, nothing is added.
     Run(args, "answer IDOK\n" + Click(open.controls.at(214)));
-    EXPECT_NE(MessageBoxes().find("导入题录完成，成功0条，已存在5条，失败1条。"), std::string::npos) << MessageBoxes();
+    EXPECT_NE(MessageBoxes().find("导入题录完成，成功0条，已存在6条，失败1条。"), std::string::npos) << MessageBoxes();
     RecordList<SLiteratureInfo> filed;
     ASSERT_EQ(sb->GetLiteratureOfCategory(filed, unitA, kUser, folderA, -1, -1), 0);
-    EXPECT_EQ(filed.size(), 5u);
+    EXPECT_EQ(filed.size(), 6u);
 }
 
 TEST_F(DialogVaultTest, TwoSelectedRowsOpenTheComparison) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Code/CiteForge/Exchange/ExchangeText.h"
+#include "Platform/Text/Format.h"
 
 using namespace citeforge::exchange;
 
@@ -255,6 +256,25 @@ void RIS_Parser::ParseRisRecord(const std::wstring& record, SLiteratureInfo& rec
         rec.sPageCount = PageCountFromRange(rec.sPage);
     }
     NormalizeDate(rec.sYear, rec.sPubTime);
+    // A date without a year (Web of Science writes the month and day alone, "OCT 15", the
+    // year in PY): the date of that month and day in the record's year.
+    const int year = LeadingInt(rec.sYear);
+    if (!rec.sPubTime.empty() && LeadingInt(rec.sPubTime) <= 0 && year > 0) {
+        int month = 1, day = 1;
+        const std::wstring lower = LowerAscii(TrimView(rec.sPubTime));
+        static const wchar_t* const kMonths[] = {L"jan", L"feb", L"mar", L"apr", L"may", L"jun",
+                                                 L"jul", L"aug", L"sep", L"oct", L"nov", L"dec"};
+        for (int m = 0; m < 12; ++m) {
+            if (lower.compare(0, 3, kMonths[m]) != 0) continue;
+            month = m + 1;
+            size_t at = 3;
+            while (at < lower.size() && lower[at] >= L'a' && lower[at] <= L'z') ++at;
+            const int d = LeadingInt(std::wstring_view(lower).substr(at));
+            if (d >= 1 && d <= 31) day = d;
+            break;
+        }
+        rec.sPubTime = vemo::text::FormatW(L"%d-%02d-%02d", year, month, day);
+    }
     if (rec.sLCID.empty()) {
         if (!language.empty()) {
             rec.sLCID = RisLanguageCode(language);

@@ -54,7 +54,8 @@ void Check(const SGolden& g) {
 
 }  // namespace
 
-// EndNote-, Zotero-, Mendeley- and hand-written RIS: T2 as the journal, book or proceedings,
+// EndNote-, Zotero-, Mendeley-, Web of Science- and hand-written RIS: T2 as the journal, book
+// or proceedings (Web of Science's month without year in DA dated in PY's year),
 // N2 as the abstract only without AB, CY, repeated UR and PB, LA through the language table
 // (an unknown one left empty), a long type name and one blank before the dash, an article
 // number as the page, a record without title.
@@ -87,8 +88,15 @@ TEST(GoldenTables, RisOfTodaysExporters) {
                {{"sTitle", "Ice sheet dynamics of the last glacial maximum"}, {"sAuthors", "Petrov, Ivan;"},
                 {"sSource", "The Cryosphere"}, {"sStyle", "5"}, {"sPubTime", "2012-01-01"}, {"sYear", "2012"},
                 {"sMedia", "The Cryosphere"}},
+               {{"sDOI", "10.1175/JPO-D-19-0021.1"}, {"sTitle", "Tidal mixing over rough topography"},
+                {"sAuthors", "Kowalski, Jan;Nakamura, Yuki;"}, {"sSource", "JOURNAL OF PHYSICAL OCEANOGRAPHY"},
+                {"sStyle", "5"}, {"sPubTime", "2019-10-01"},
+                {"sSummary", "Mixing rates over rough topography are estimated from microstructure profiles."},
+                {"sYear", "2019"}, {"sPeriod", "10"}, {"sPageCount", "18"}, {"sPage", "2557-2574"},
+                {"sVolume", "49"}, {"sMedia", "JOURNAL OF PHYSICAL OCEANOGRAPHY"}, {"sISSN", "0022-3670"},
+                {"sLCID", "1033"}},
            },
-           {"record 6 (line 74): no title: Journal Article; Nobody, N.; 2001; Journal Without Titles"}});
+           {"record 7 (line 96): no title: Journal Article; Nobody, N.; 2001; Journal Without Titles"}});
 }
 
 // Values continued on the following lines, indented or not, one of them starting with "ER"

@@ -78,6 +78,10 @@ TEST(Ris, TypesLanguagesPagesAndDates) {
         {L"TY  - JOUR\r\nDA  - 2010/05/03\r\n", &SLiteratureInfo::sYear, L"2010"},
         {L"TY  - JOUR\r\nY1  - 2010/03/15/Spring\r\n", &SLiteratureInfo::sPubTime, L"2010-03-15"},
         {L"TY  - JOUR\r\nPY  - in press\r\n", &SLiteratureInfo::sYear, L"in press"},
+        {L"TY  - JOUR\r\nPY  - 2019\r\nDA  - OCT 15\r\n", &SLiteratureInfo::sPubTime, L"2019-10-15"},
+        {L"TY  - JOUR\r\nPY  - 2019\r\nDA  - Spring\r\n", &SLiteratureInfo::sPubTime, L"2019-01-01"},
+        {L"TY - JOUR\r\nLA - Deutsch\r\n", &SLiteratureInfo::sLCID, L"1031"},
+        {L"TY  - JOUR\r\nLA  - Klingon\r\n", &SLiteratureInfo::sLCID, L""},
     };
     for (const auto& c : cases) {
         const std::wstring text = std::wstring(c.lines) + L"TI  - Title\r\nER  - \r\n";
