@@ -16,10 +16,50 @@ constexpr size_t npos = std::wstring_view::npos;
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == 0xFEFF || c == 0x3000; }
 bool IsBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
 
+// The "(" that opens an entry written "@type(key, ...)", as BibTeX allows: right after the
+// type (blanks between); npos when the entry is not written so.
+size_t ParenOpen(std::wstring_view s, size_t at) {
+    size_t i = at + 1;
+    while (i < s.size() && ((s[i] >= L'a' && s[i] <= L'z') || (s[i] >= L'A' && s[i] <= L'Z'))) ++i;
+    if (i == at + 1) return npos;
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    return i < s.size() && s[i] == L'(' ? i : npos;
+}
+
 bool EntryLine(std::wstring_view line) {
     size_t i = 0;
     while (i < line.size() && IsBlank(line[i])) ++i;
-    return i < line.size() && line[i] == L'@' && line.find(L'{', i + 1) != npos;
+    return i < line.size() && line[i] == L'@' && (line.find(L'{', i + 1) != npos || ParenOpen(line, i) != npos);
+}
+
+// The opening delimiter of the entry whose "@" is at `at`: its "(" or its first "{".
+size_t EntryOpen(std::wstring_view s, size_t at) {
+    const size_t paren = ParenOpen(s, at);
+    return paren != npos ? paren : s.find(L'{', at);
+}
+
+// The index after the ")" that closes the "(" at `open` (parentheses inside braces and
+// quotes do not count); npos when it stays open.
+size_t MatchParen(std::wstring_view s, size_t open) {
+    int depth = 0, braces = 0;
+    bool quoted = false;
+    for (size_t i = open; i < s.size(); ++i) {
+        const wchar_t c = s[i];
+        if (c == L'{') {
+            ++braces;
+        } else if (c == L'}') {
+            if (braces > 0) --braces;
+        } else if (c == L'"' && braces == 0) {
+            quoted = !quoted;
+        } else if (braces == 0 && !quoted) {
+            if (c == L'(') {
+                ++depth;
+            } else if (c == L')' && --depth == 0) {
+                return i + 1;
+            }
+        }
+    }
+    return npos;
 }
 
 // The end of the line that starts at `at` (its CR, LF or the end of the text).
@@ -198,7 +238,8 @@ long RefBibTexParser::NextEntry(const std::wstring& record, long start, std::wst
         size_t end = LineEnd(s, at);
         if (!EntryLine(s.substr(at, end - at))) continue;
         size_t p = s.find(L'@', at);
-        size_t close = MatchBrace(s, s.find(L'{', p));
+        const size_t open = EntryOpen(s, p);
+        size_t close = s[open] == L'(' ? MatchParen(s, open) : MatchBrace(s, open);
         entry.assign(s.substr(p, close == npos ? npos : close - p));
         return static_cast<long>(p);
     }
@@ -212,7 +253,7 @@ long RefBibTexParser::NextKeyValue(const std::wstring& entry, long start, std::w
     value.clear();
     size_t i = start < 0 ? s.size() : static_cast<size_t>(start);
     while (i < s.size() && (IsSpace(s[i]) || s[i] == L',')) ++i;
-    if (i >= s.size() || s[i] == L'}') return -1;
+    if (i >= s.size() || s[i] == L'}' || s[i] == L')') return -1;
     auto resync = [&](size_t from) -> long {
         key.clear();
         value.clear();
@@ -246,7 +287,7 @@ long RefBibTexParser::NextKeyValue(const std::wstring& entry, long start, std::w
             i = e;
         } else {
             size_t e = i;
-            while (e < s.size() && s[e] != L',' && s[e] != L'}' && s[e] != L'#' && !IsBreak(s[e])) ++e;
+            while (e < s.size() && s[e] != L',' && s[e] != L'}' && s[e] != L')' && s[e] != L'#' && !IsBreak(s[e])) ++e;
             const std::wstring_view word = TrimView(s.substr(i, e - i));
             // A bare word names a macro (numbers stand for themselves).
             const std::wstring* text = nullptr;
@@ -277,7 +318,7 @@ RefBibTexParser::Pairs RefBibTexParser::EntryToMap(const std::wstring& entry, co
     const std::wstring_view s = TrimView(entry);
     size_t i = 0;
     if (!s.empty() && s[0] == L'@') {
-        size_t brace = s.find(L'{');
+        size_t brace = EntryOpen(s, 0);
         if (brace == npos) return pairs;
         std::wstring type = Trim(s.substr(1, brace - 1));
         pairs.emplace_back(L"@", type);
@@ -288,8 +329,8 @@ RefBibTexParser::Pairs RefBibTexParser::EntryToMap(const std::wstring& entry, co
             return pairs;
         } else {
             // The citation key, unless the entry goes straight to its fields.
-            size_t mark = s.find_first_of(L",=}", i);
-            if (mark == npos || s[mark] == L'}') return pairs;
+            size_t mark = s.find_first_of(L",=})", i);
+            if (mark == npos || s[mark] == L'}' || s[mark] == L')') return pairs;
             if (s[mark] == L',') i = mark + 1;
         }
     }
@@ -312,9 +353,9 @@ RefBibTexParser::Pairs RefBibTexParser::EntryToMap(const std::wstring& entry, co
 std::wstring RefBibTexParser::EntryKey(const std::wstring& entry) {
     const std::wstring_view s = TrimView(entry);
     if (s.empty() || s[0] != L'@') return std::wstring();
-    const size_t brace = s.find(L'{');
+    const size_t brace = EntryOpen(s, 0);
     if (brace == npos) return std::wstring();
-    const size_t mark = s.find_first_of(L",=}", brace + 1);
+    const size_t mark = s.find_first_of(L",=})", brace + 1);
     if (mark == npos || s[mark] != L',') return std::wstring();
     return Trim(s.substr(brace + 1, mark - brace - 1));
 }

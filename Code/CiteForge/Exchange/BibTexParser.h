@@ -1,5 +1,6 @@
 #pragma once
-// BibTeX files: "@type{key, name = value, ...}" entries.
+// BibTeX files: "@type{key, name = value, ...}" entries (or "@type(key, ...)", as BibTeX
+// allows).
 //
 // A record runs from an entry line (a line whose first non-blank character is "@" with a
 // "{" later on it) to the next entry line. Inside it one brace- and quote-aware tokenizer
@@ -31,7 +32,8 @@
 
 #include "Code/CiteForge/Exchange/ReferenceParser.h"
 
-// A line whose first non-blank character is "@" and that holds a "{" after it.
+// A line whose first non-blank character is "@" and that holds a "{" after it, or whose
+// "@type" is followed by "(".
 bool IsBibEntryLine(const std::wstring& line);
 // A line that, trimmed, holds "=" after its first and before its last character.
 bool IsBibFieldLine(const std::wstring& line);

@@ -117,7 +117,8 @@ TEST(Ris, RecordsContinuationLinesAndMissingEnds) {
 
 TEST(BibTex, EntryAndFieldLines) {
     EXPECT_TRUE(IsBibEntryLine(L"  @Article{key,"));
-    EXPECT_FALSE(IsBibEntryLine(L"@Article(key,"));
+    EXPECT_TRUE(IsBibEntryLine(L"@Article(key,"));
+    EXPECT_FALSE(IsBibEntryLine(L"@ (key,"));
     EXPECT_FALSE(IsBibEntryLine(L"x @Article{key,"));
     EXPECT_TRUE(IsBibFieldLine(L"  title = {x},"));
     EXPECT_FALSE(IsBibFieldLine(L"=x"));
@@ -151,6 +152,10 @@ TEST(BibTex, ValuesInBracesQuotesAndBare) {
         {L"@inproceedings{k,\n booktitle = {Proc. X},\n title = {T}\n}", &SLiteratureInfo::sSource, L"Proc. X"},
         {L"@article{k,\n booktitle = {Proc. X},\n title = {T}\n}", &SLiteratureInfo::sSource, L""},
         {L"@article{k,\n title = {T},\n abstract = {An abstract}\n}", &SLiteratureInfo::sSummary, L"An abstract"},
+        // BibTeX's other delimiters: parentheses around the entry
+        {L"@article(k,\n title = {In (round) parentheses},\n year = 2010)", &SLiteratureInfo::sTitle,
+         L"In (round) parentheses"},
+        {L"@article(k, title = \"T (x)\", year = 2011)", &SLiteratureInfo::sYear, L"2011"},
     };
     for (const auto& c : cases) {
         const SLiteratureInfo r = OnlyRecord(c.entry, eRefFormatBibTex);
