@@ -22,35 +22,11 @@ std::string U8(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 }  // namespace
 
-class DownloadProcess : public TaskListTest {
-protected:
-    void TearDown() override {
-        if (m_double) {
-            m_double->Signal(SIGTERM);
-            m_double->Wait(kDeadline);
-        }
-        m_cloudGate.reset();
-        TaskListTest::TearDown();
-    }
-    std::unique_ptr<ChildProcess> m_double;
-    std::unique_ptr<cloudgate::test::CloudGateProgram> m_cloudGate;
-};
+class DownloadProcess : public PublisherTest {};
 
 TEST_F(DownloadProcess, TheServiceDownloadsWhatItIsSentAndStoresEachOutcome) {
-    // The publisher-double program, ready once it prints its address.
-    const std::string out = (vemo::test::Root() / "double-output.txt").string();
-    m_double = std::make_unique<ChildProcess>();
-    ASSERT_TRUE(m_double->Start((vemo::test::BinDir() / "publisher-double").string(),
-                                {"--root", vemo::test::Root().string(), "--ip-account", "1", "--answer", "p-ok=pdf:x.PDF",
-                                 "--answer", "p-404=not-found", "--answer", "p-page=unknown"},
-                                out));
-    ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [&] { return vemo::test::ReadFile(out).rfind("ready ", 0) == 0; }));
-    m_vault.ReleaseCloudGateStandIn();
-    m_cloudGate = std::make_unique<cloudgate::test::CloudGateProgram>();
-    ASSERT_TRUE(m_cloudGate->WaitReady());
-    const fs::path data = vemo::test::Root() / "data";
-    WritePrivateProfileStringW(L"SyncroSet", L"SyncPath", vemo::text::Utf8ToWide(data.string() + "/").c_str(),
-                               SyncroSetIniPath().c_str());
+    StartPublisher({"--answer", "p-ok=pdf:x.PDF", "--answer", "p-404=not-found", "--answer", "p-page=unknown"});
+    if (HasFatalFailure()) return;
     const std::wstring unit = AddUnit(L"单元");
     std::map<std::string, std::wstring> records;
     for (const char* file : {"p-ok", "p-404", "p-page"}) {

@@ -10,8 +10,6 @@
 #include "Code/FetchHub/DownloadTask.h"
 #include "Code/FetchHub/tests/TaskListFixture.h"
 #include "Common/Notify/DownloadTask.h"
-#include "Platform/System/Ini.h"
-#include "tests/harness/CloudGateProcess.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/webservice/PublisherDouble.h"
 
@@ -41,16 +39,8 @@ fs::path Native(const std::wstring& path) {
 
 }  // namespace
 
-class ResumeAtStart : public TaskListTest {
+class ResumeAtStart : public PublisherTest {
 protected:
-    void TearDown() override {
-        if (m_double) {
-            m_double->Signal(SIGTERM);
-            m_double->Wait(kDeadline);
-        }
-        m_cloudGate.reset();
-        TaskListTest::TearDown();
-    }
     // The "row ID SEQ STATE" lines of the trace after line `from`, by row id (the last of each).
     std::map<std::string, std::string> Rows(size_t from) {
         std::map<std::string, std::string> rows;
@@ -61,26 +51,13 @@ protected:
         }
         return rows;
     }
-    std::unique_ptr<ChildProcess> m_double;
-    std::unique_ptr<cloudgate::test::CloudGateProgram> m_cloudGate;
 };
 
 TEST_F(ResumeAtStart, AfterACrashTheRowsShowAndAutoDownloadCompletesTheUnfinished) {
-    const std::string out = (vemo::test::Root() / "double-output.txt").string();
     const std::string requests = (vemo::test::Root() / "double-requests.txt").string();
-    m_double = std::make_unique<ChildProcess>();
-    ASSERT_TRUE(m_double->Start((vemo::test::BinDir() / "publisher-double").string(),
-                                {"--root", vemo::test::Root().string(), "--ip-account", "1", "--log", requests,
-                                 "--answer", "p-done=pdf:done.pdf", "--answer", "p-cut=cut-once:cut.pdf", "--answer",
-                                 "p-wait=pdf:wait.pdf"},
-                                out));
-    ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [&] { return vemo::test::ReadFile(out).rfind("ready ", 0) == 0; }));
-    m_vault.ReleaseCloudGateStandIn();
-    m_cloudGate = std::make_unique<cloudgate::test::CloudGateProgram>();
-    ASSERT_TRUE(m_cloudGate->WaitReady());
-    const fs::path data = vemo::test::Root() / "data";
-    WritePrivateProfileStringW(L"SyncroSet", L"SyncPath", vemo::text::Utf8ToWide(data.string() + "/").c_str(),
-                               SyncroSetIniPath().c_str());
+    StartPublisher({"--log", requests, "--answer", "p-done=pdf:done.pdf", "--answer", "p-cut=cut-once:cut.pdf",
+                    "--answer", "p-wait=pdf:wait.pdf"});
+    if (HasFatalFailure()) return;
     SetAutoDownload(0);
     const std::wstring unit = AddUnit(L"单元");
     const std::wstring done = AddLinkedRecord(unit, L"已下完", "p-done");

@@ -11,10 +11,13 @@
 
 #include "Code/FetchHub/DownloadTask.h"
 #include "Code/FetchHub/tests/ServiceFixture.h"
+#include "Common/Settings/CommonSettings.h"
 #include "Common/Settings/SettingsStore.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/System/Ini.h"
 #include "Platform/Window/Window.h"
+#include "tests/harness/CloudGateProcess.h"
 
 namespace fetchhub_test {
 
@@ -114,6 +117,40 @@ protected:
     }
 
     std::map<std::wstring, std::wstring> m_folders;
+};
+
+// The task list's fixture with the publisher-double program and a real CloudGate beside the
+// data server, for downloads that go the whole way.
+class PublisherTest : public TaskListTest {
+protected:
+    void TearDown() override {
+        if (m_double) {
+            m_double->Signal(SIGTERM);
+            m_double->Wait(kDeadline);
+        }
+        m_cloudGate.reset();
+        TaskListTest::TearDown();
+    }
+    // Starts publisher-double with the further arguments (answers, log) once it is ready, then
+    // CloudGate in place of the data server's stand-in, and points the sync folder at the
+    // root's "data".
+    void StartPublisher(const std::vector<std::string>& more) {
+        const std::string out = (vemo::test::Root() / "double-output.txt").string();
+        std::vector<std::string> args{"--root", vemo::test::Root().string(), "--ip-account", "1"};
+        args.insert(args.end(), more.begin(), more.end());
+        m_double = std::make_unique<ChildProcess>();
+        ASSERT_TRUE(m_double->Start((vemo::test::BinDir() / "publisher-double").string(), args, out));
+        ASSERT_TRUE(
+            recordvault_test::WaitUntil(kDeadline, [&] { return vemo::test::ReadFile(out).rfind("ready ", 0) == 0; }));
+        m_vault.ReleaseCloudGateStandIn();
+        m_cloudGate = std::make_unique<cloudgate::test::CloudGateProgram>();
+        ASSERT_TRUE(m_cloudGate->WaitReady());
+        const fs::path data = vemo::test::Root() / "data";
+        WritePrivateProfileStringW(L"SyncroSet", L"SyncPath", vemo::text::Utf8ToWide(data.string() + "/").c_str(),
+                                   SyncroSetIniPath().c_str());
+    }
+    std::unique_ptr<ChildProcess> m_double;
+    std::unique_ptr<cloudgate::test::CloudGateProgram> m_cloudGate;
 };
 
 // Serves this thread's messages until the condition holds (or the deadline passes).
