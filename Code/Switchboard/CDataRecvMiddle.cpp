@@ -28,8 +28,10 @@ namespace {
 constexpr int kDataServerPort = 7995;
 constexpr wchar_t kReadyMutex[] = L"Global\\DataSrvDBStart";
 constexpr wchar_t kInstanceMutex[] = L"Global\\RecordVault.exe";
-constexpr int kLaunchPolls = 100;
 constexpr DWORD kLaunchPollMs = 100;
+// A cold start on a loaded machine takes far longer than the 10 s a fixed wait gave it; a start
+// is waited for while the data server runs (or another start of it does), up to this limit.
+constexpr DWORD kLaunchLimitMs = 300000;
 constexpr auto kReplyLimit = std::chrono::seconds(200);
 constexpr auto kServerCheck = std::chrono::seconds(15);
 // Client kind of a host that is none of the four programs.
@@ -89,15 +91,58 @@ std::wstring SystemText(DWORD code) {
     return std::wstring(buf, n);
 }
 
-void LaunchDataSrv() {
+// Starts the data server hidden; its process, or null when it could not be started.
+HANDLE LaunchDataSrv() {
     std::wstring module = vemo::platform::ModuleOfAddress(reinterpret_cast<const void*>(&LaunchDataSrv));
     if (module.empty()) module = vemo::platform::ExecutablePath();
     size_t slash = module.find_last_of(L"\\/");
     std::wstring dir = slash == std::wstring::npos ? std::wstring() : module.substr(0, slash + 1);
     std::wstring program = dir + L"RecordVault.exe";
-    HINSTANCE rc = ShellExecuteW(nullptr, L"Open", program.c_str(), nullptr, nullptr, SW_HIDE);
-    if (reinterpret_cast<INT_PTR>(rc) <= 32)
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = L"Open";
+    info.lpFile = program.c_str();
+    info.nShow = SW_HIDE;
+    if (!ShellExecuteExW(&info)) {
         SWB_LOG(CXLOG_LEVEL_ERROR, L"(%u): cannot start %s", GetLastError(), program.c_str());
+        return nullptr;
+    }
+    return info.hProcess;
+}
+
+// Waits until the data server is ready: its readiness mutex exists. A start is watched while
+// it runs; one that ended (a second copy ends at once) leaves the wait to the copy that runs,
+// as long as one does. False, with the reason logged, when no copy runs any more, or at the
+// limit.
+bool WaitForDataSrv(HANDLE started) {
+    DWORD waited = 0;
+    bool ended = started == nullptr;
+    DWORD exitCode = 0;
+    for (;;) {
+        if (MutexExists(kReadyMutex)) return true;
+        if (!ended && WaitForSingleObject(started, 0) == WAIT_OBJECT_0) {
+            ended = true;
+            GetExitCodeProcess(started, &exitCode);
+            continue;  // it may have become ready just before it ended
+        }
+        if (ended && !MutexExists(kInstanceMutex)) {
+            // Looked at again: a copy may have become ready and ended between the two looks.
+            if (MutexExists(kReadyMutex)) return true;
+            if (started)
+                SWB_LOG(CXLOG_LEVEL_ERROR, L"the data server ended before it was ready (exit code %u; its log says why)",
+                        static_cast<unsigned>(exitCode));
+            else
+                SWB_LOG(CXLOG_LEVEL_ERROR, L"the data server is not running and could not be started");
+            return false;
+        }
+        if (waited >= kLaunchLimitMs) {
+            SWB_LOG(CXLOG_LEVEL_ERROR, L"the data server was not ready after %u s", static_cast<unsigned>(waited / 1000));
+            return false;
+        }
+        Sleep(kLaunchPollMs);
+        waited += kLaunchPollMs;
+    }
 }
 
 }  // namespace
@@ -274,16 +319,12 @@ std::shared_ptr<SockConnect> CDataRecvMiddle::OpenDataServerConnection(bool mayL
                 SWB_LOG_AS(L"SendAndRecvData", L"CDataRecvMiddle::getSockConnect", CXLOG_LEVEL_MESSAGE, L"数据同步路径：%s不存在。", folder.c_str());
                 return nullptr;
             }
-            if (!MutexExists(kReadyMutex)) LaunchDataSrv();
-            bool ready = false;
-            for (int i = 0; i < kLaunchPolls && !ready; ++i) {
-                if (MutexExists(kReadyMutex)) {
-                    ready = true;
-                } else {
-                    Sleep(kLaunchPollMs);
-                }
+            bool ready = MutexExists(kReadyMutex);
+            if (!ready) {
+                HANDLE started = LaunchDataSrv();
+                ready = WaitForDataSrv(started);
+                if (started) CloseHandle(started);
             }
-            if (!ready) ready = MutexExists(kReadyMutex);
             // Connections made before the data server started again are of no use.
             clearSockConnects();
             if (!ready) return nullptr;

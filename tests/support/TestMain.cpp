@@ -17,55 +17,12 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-bool PortFree(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
-    close(fd);
-    return ok;
-}
-
-// Ports of the system: a test process gets an offset under which all of them are free. The
-// offset is reserved with a lock file held for the life of the process, so concurrent test
-// processes never share one even before they bind their ports.
-int PickPortOffset() {
-    static const int kPorts[] = {7991, 7995, 7998, 9526, 9530, 3306};
-    const std::string lockDir = "/tmp/vemo-port-offsets";
-    mkdir(lockDir.c_str(), 01777);
-    std::mt19937 rng(static_cast<unsigned>(getpid()) * 2654435761u);
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        // Every port stays below the kernel's ephemeral range (from 32768 by default): a port
-        // there can be taken as the local end of any outgoing connection between the check
-        // below and the test's own bind.
-        int offset = 10000 + static_cast<int>(rng() % 662) * 20;  // 10000 .. 23220; 9530 + 23220 < 32768
-        std::string lock = lockDir + "/" + std::to_string(offset);
-        int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) continue;
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            close(fd);
-            continue;
-        }
-        bool ok = true;
-        for (int p : kPorts) {
-            if (p + offset > 65535 || !PortFree(p + offset)) { ok = false; break; }
-        }
-        if (ok) return offset;  // the descriptor stays open: the reservation lasts until exit
-        close(fd);
-    }
-    return 0;
-}
 
 // The environment entry of this process's root, for the signal handler below.
 char g_rootMark[4096];
@@ -208,7 +165,7 @@ int main(int argc, char** argv) {
     }
     ::testing::InitGoogleTest(&argc, argv);
     if (!std::getenv("VEMO_PORT_OFFSET")) {
-        setenv("VEMO_PORT_OFFSET", std::to_string(PickPortOffset()).c_str(), 1);
+        setenv("VEMO_PORT_OFFSET", std::to_string(vemo::test::ReservePortOffset()).c_str(), 1);
     }
     int rc = RUN_ALL_TESTS();
     if (!g_ownRoot.empty()) vemo::test::EndProcessesOfRoot(g_ownRoot);

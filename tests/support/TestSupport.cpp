@@ -1,10 +1,18 @@
 #include "tests/support/TestSupport.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <poll.h>
 #include <signal.h>
@@ -157,5 +165,48 @@ std::atomic<bool> g_quickExit{false};
 
 void QuickExitAfterTests() { g_quickExit = true; }
 bool QuickExitRequested() { return g_quickExit; }
+
+namespace {
+
+bool PortFree(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+int ReservePortOffset() {
+    static const int kPorts[] = {7991, 7995, 7998, 9526, 9530, 3306};
+    const std::string lockDir = "/tmp/vemo-port-offsets";
+    mkdir(lockDir.c_str(), 01777);
+    static std::mt19937 rng(static_cast<unsigned>(getpid()) * 2654435761u);
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        // Every port stays below the kernel's ephemeral range (from 32768 by default): a port
+        // there can be taken as the local end of any outgoing connection between the check
+        // below and the test's own bind.
+        int offset = 10000 + static_cast<int>(rng() % 662) * 20;  // 10000 .. 23220; 9530 + 23220 < 32768
+        std::string lock = lockDir + "/" + std::to_string(offset);
+        int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            continue;
+        }
+        bool ok = true;
+        for (int p : kPorts) {
+            if (p + offset > 65535 || !PortFree(p + offset)) { ok = false; break; }
+        }
+        if (ok) return offset;  // the descriptor stays open: the reservation lasts until exit
+        close(fd);
+    }
+    return 0;
+}
 
 }  // namespace vemo::test

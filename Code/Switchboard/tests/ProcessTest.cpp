@@ -69,6 +69,27 @@ TEST(Process, ColdStartStartsTheDataServerOnceFromTheLibraryFolder) {
     EXPECT_EQ(Count(Slurp(vemo::test::Root() / "peer.log"), "start"), 1);
 }
 
+// The start is waited for as long as the data server is starting, past the ten seconds a fixed
+// wait gave it; a start that ends without readiness fails the call, and the log says why.
+TEST(Process, AStartIsWaitedForUntilTheServerIsReadyOrHasEnded) {
+    LibraryFolder lib;
+    std::string out;
+    std::vector<std::string> slow = lib.Env();
+    slow.push_back("VEMO_PEER_START_MS=11000");
+    ASSERT_EQ(RunWithEnv(Host(), {"cold"}, slow, &out), 0) << out;
+    EXPECT_EQ(Count(Slurp(vemo::test::Root() / "peer.log"), "start"), 1) << out;
+    KillStartedPeers();
+
+    std::vector<std::string> failing = lib.Env();
+    failing.push_back("VEMO_PEER_EXIT=3");
+    EXPECT_EQ(RunWithEnv(Host(), {"cold"}, failing, &out), 1) << out;
+    std::string logs;
+    for (const auto& e : fs::recursive_directory_iterator(vemo::test::Root()))
+        if (e.path().extension() == ".log" && e.path().filename().string().rfind("libSwitchboard", 0) == 0)
+            logs += Slurp(e.path());
+    EXPECT_NE(logs.find("the data server ended before it was ready (exit code 3"), std::string::npos) << logs;
+}
+
 TEST(Process, AKilledDataServerFailsTheWaitingCallAndIsStartedAgain) {
     LibraryFolder lib;
     std::string out;

@@ -8,9 +8,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
+#include <thread>
+#include <vector>
 
 #include "Code/RecordVault/Server/ZyMysqlSrv.h"
 #include "Code/RecordVault/Server/tests/support/ServerFixture.h"
@@ -250,4 +255,55 @@ TEST_F(QuickProcessShell, EndsOnShutDownWithoutABackupProgram) {
     server.Signal(SIGTERM);
     EXPECT_NE(server.Wait(kDeadline), -1) << "the server did not end";
     EXPECT_FALSE(fs::exists(folder.Marker()));
+}
+
+// Fifty cold starts at once in roots of their own, beside a CPU hog: every one becomes ready,
+// and each answers a request the moment its readiness mutex appears.
+TEST(ColdStarts, FiftyAtOnceOnALoadedMachineAllBecomeReadyAndAnswerWhenReady) {
+    constexpr int kStarts = 50;
+    std::atomic<bool> done{false};
+    std::vector<std::thread> hogs;
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency() / 2); ++i)
+        hogs.emplace_back([&] {
+            volatile unsigned long spin = 0;
+            while (!done.load(std::memory_order_relaxed)) ++spin;
+        });
+    struct Start {
+        std::unique_ptr<vemo::test::TempDir> root;
+        int offset = 0;
+        ChildProcess server, waiter;
+        int waited = -1;
+        bool answered = false;
+    };
+    std::vector<Start> starts(kStarts);
+    auto inRoot = [](const Start& s, const std::string& command) {
+        return "VEMO_ROOT='" + s.root->str() + "' VEMO_PORT_OFFSET=" + std::to_string(s.offset) + " exec " + command;
+    };
+    for (Start& s : starts) {
+        s.root = std::make_unique<vemo::test::TempDir>("vemo-cold");
+        s.offset = vemo::test::ReservePortOffset();
+        ASSERT_NE(s.offset, 0);
+        WriteFastMyIni(s.root->str());
+        ASSERT_TRUE(s.server.Start("/bin/sh", {"-c", inRoot(s, "'" + Program("RecordVault") + "'")},
+                                   s.root->str() + "/server-output.txt"));
+        ASSERT_TRUE(s.waiter.Start("/bin/sh", {"-c", inRoot(s, "'" + Program("vemo_wait_mutex") + "' --pid " +
+                                                                std::to_string(s.server.Pid()) +
+                                                                " --timeout 600 'Global\\DataSrvDBStart'")}));
+    }
+    std::vector<std::thread> watchers;
+    for (Start& s : starts)
+        watchers.emplace_back([&s] {
+            s.waited = s.waiter.Wait(std::chrono::minutes(10));
+            FrameClient c;
+            s.answered = s.waited == 0 && c.Connect(7995 + s.offset) && c.Ping(1);
+        });
+    for (auto& w : watchers) w.join();
+    done = true;
+    for (auto& h : hogs) h.join();
+    for (Start& s : starts) {
+        EXPECT_EQ(s.waited, 0) << s.root->str() << " (0 ready, 2 ended first):\n"
+                               << vemo::test::ReadFile(s.root->str() + "/server-output.txt");
+        EXPECT_TRUE(s.answered) << s.root->str();
+        vemo::test::EndProcessesOfRoot(s.root->path());
+    }
 }
