@@ -205,6 +205,20 @@ TEST_F(HandIn, CloseAllClosesTheWindowsOfExactlyThatOwner) {
     EXPECT_EQ(Shown().size(), 3u);
 }
 
+// The owner's dialog shown first and another owner's shown during its modal loop: that one is
+// owned by the first (the active window), yet it is not the first's to close.
+TEST_F(HandIn, CloseAllLeavesAnotherOwnersDialogShownOverTheOwnersOne) {
+    Start("show|论文撰写@11");
+    ASSERT_TRUE(ShownCount(1));
+    Start("show|论文撰写@111");
+    ASSERT_TRUE(ShownCount(2));
+    const std::vector<std::string> entries = {"论文撰写@11", "论文撰写@111"};
+    EXPECT_EQ(RunProgram("HandIn", {"closeAll|11"}), 0);
+    EXPECT_EQ(Open(entries), "01");
+    EXPECT_EQ(RunProgram("HandIn", {"closeAll|111"}), 0);
+    EXPECT_EQ(Open(entries), "00");
+}
+
 TEST_F(HandIn, BadCommandLinesShowNothingAndEnd) {
     const std::string longId = "投稿@" + std::string(64 * 1024, '7');
     for (const std::string& line : {std::string("show|"), std::string("show"), std::string("SHOW|投稿@4711"),

@@ -789,6 +789,14 @@ bool CDlgHtmlOper::EndWith(unsigned result) {
     if (m_modal) {
         m_result = result;
         m_ended = true;
+        // A dialog shown during this one's modal loop still runs its own loop above it, so this
+        // loop returns only after that one: meanwhile this window is gone for the user and for
+        // the service's callers (hidden and out of the registry), as an ended dialog is.
+        if (!::IsWindowEnabled(m_hWnd)) {
+            if (!m_registered.empty()) RunningWindows::Remove(m_registered);
+            m_registered.clear();
+            ShowWindow(SW_HIDE);
+        }
     } else {
         DestroyWindow();
     }

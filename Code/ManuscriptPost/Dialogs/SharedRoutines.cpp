@@ -51,6 +51,13 @@ HWND RunningWindows::Find(const std::wstring& entry) {
     return it == Map().end() ? nullptr : it->second;
 }
 
+bool RunningWindows::Holds(HWND window) {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    for (const auto& [entry, held] : Map())
+        if (held == window) return true;
+    return false;
+}
+
 std::map<std::wstring, HWND> RunningWindows::Snapshot() {
     std::lock_guard<std::recursive_mutex> g(Lock());
     return Map();
@@ -107,7 +114,7 @@ EntryText ParseEntryText(const std::wstring& entry) {
 void CloseRunningWindow(HWND window) {
     if (!IsWindow(window)) return;
     HWND popup = GetWindow(window, GW_ENABLEDPOPUP);
-    if (!popup || popup == window) {
+    if (!popup || popup == window || RunningWindows::Holds(popup)) {
         SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         return;
     }

@@ -32,7 +32,8 @@ EntryText ParseEntryText(const std::wstring& entry);
 
 // Closes a running window: SC_CLOSE (WM_SYSCOMMAND) sent to its enabled pop-up, a modal box or
 // sub-dialog of it, and then posted to the window itself; a window without pop-ups gets the
-// request once, sent.
+// request once, sent. A pop-up that is itself a running window (another entry's dialog, shown
+// while this one was modal) is not this window's to close: the window alone gets the request.
 void CloseRunningWindow(HWND window);
 
 // Whether an entry text is meant by a text to match: a text that begins with "@" names an owner
@@ -46,6 +47,8 @@ public:
     static void Add(const std::wstring& entry, HWND window);
     static void Remove(const std::wstring& entry);
     static HWND Find(const std::wstring& entry);
+    // Whether the window is registered under any entry.
+    static bool Holds(HWND window);
     // The entries in key order as they stand now (a walk that closes windows uses the copy).
     static std::map<std::wstring, HWND> Snapshot();
     // The entries that EntryMatches the text.
