@@ -1,6 +1,8 @@
 #include "Code/VemoLumio/Reading/NotePackage.h"
 
+#include <algorithm>
 #include <cwctype>
+#include <tuple>
 
 #include "Header/DocReader/DocReaderIds.h"
 #include "Platform/Text/Unicode.h"
@@ -97,7 +99,15 @@ SNotePackage MergeNotePackage(const std::vector<const std::vector<std::shared_pt
     IXMLDOMNodePtr target;  // the package's NoteItems
     for (size_t l = 0; l < lists.size(); ++l) {
         if (!lists[l]) continue;
-        for (const std::shared_ptr<SNoteInfo>& note : *lists[l]) {
+        // The data server gives a list in no set order: notes saved within the same second come
+        // back either way round. Ordered by creation time and then id, the package is the same
+        // at every opening.
+        std::vector<std::shared_ptr<SNoteInfo>> ordered(lists[l]->begin(), lists[l]->end());
+        std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+            if (!a || !b) return !a && b;
+            return std::tie(a->sCreateTime, a->sNoteGuid) < std::tie(b->sCreateTime, b->sNoteGuid);
+        });
+        for (const std::shared_ptr<SNoteInfo>& note : ordered) {
             if (!note) continue;
             if (l == 0) out.noteIds.insert(note->sPosID);
             std::wstring text = note->sComments;
@@ -116,7 +126,8 @@ SNotePackage MergeNotePackage(const std::vector<const std::vector<std::shared_pt
                 else root->setAttribute(L"FileID", doi);
                 package->appendChild(root);
                 target = package->createElement(L"NoteItems");
-                if (itemsLevel) {
+                IXMLDOMNamedNodeMapPtr itemsAttributes = itemsLevel ? itemsLevel->attributes() : nullptr;
+                if (itemsAttributes && itemsAttributes->length() > 0) {
                     CopyAttributes(itemsLevel, target);
                 } else {
                     for (const auto& [name, value] : kDefaultNoteItems) target->setAttribute(name, value);

@@ -115,6 +115,28 @@ TEST(NotePackage, MergeTable) {
     }
 }
 
+// Two notes saved in the same second come from the data server either way round; the package
+// is the same, and a first note whose item list has no attributes gives the defaults.
+TEST(NotePackage, TheOrderTheNotesCameInDoesNotChangeThePackage) {
+    auto a = Note(L"<Note-Package FileID=\"f\"><NoteItems><Item id=\"a\"/></NoteItems></Note-Package>");
+    auto b = Note(L"<Note-Package FileID=\"g\"><NoteItems Guid=\"B\"><Item id=\"b\"/></NoteItems></Note-Package>");
+    a->sCreateTime = b->sCreateTime = L"2026-12-29 07:30:00";
+    a->sNoteGuid = L"0A";
+    b->sNoteGuid = L"0B";
+    const std::vector<std::shared_ptr<SNoteInfo>> ab{a, b}, ba{b, a};
+    const std::wstring expected =
+        L"<Note-Package FileID=\"f\"><NoteItems Author=\"Default\" Guid=\"70C27FCA-B64F-4076-B3D4-FF893F048B06\" "
+        L"TextEncode1=\"Unicode\" ReadOnly=\"False\" IsImport=\"True\" Version=\"1.0\" Unit=\"PointsM\">"
+        L"<Item id=\"a\"/><Item id=\"b\"/></NoteItems></Note-Package>\r\n";
+    EXPECT_EQ(vemo::text::WideToUtf8(MergeNotePackage({&ab}, L"").xml), vemo::text::WideToUtf8(expected));
+    EXPECT_EQ(vemo::text::WideToUtf8(MergeNotePackage({&ba}, L"").xml), vemo::text::WideToUtf8(expected));
+    // An earlier note comes first whatever its id.
+    b->sCreateTime = L"2026-12-29 07:29:59";
+    EXPECT_NE(vemo::text::WideToUtf8(MergeNotePackage({&ab}, L"").xml).find("<Note-Package FileID=\"g\"><NoteItems Guid=\"B\">"
+                                                                         "<Item id=\"b\"/><Item id=\"a\"/>"),
+              std::string::npos);
+}
+
 TEST(NotePackage, OnlyTheFirstListGivesAnnotationIds) {
     std::vector<std::shared_ptr<SNoteInfo>> notes{Note(L"bad", L"N1"), Note(L"<Item id=\"N2\"/>", L"N2")};
     std::vector<std::shared_ptr<SNoteInfo>> comments{Note(L"<Item id=\"C1\"/>", L"C1")};
