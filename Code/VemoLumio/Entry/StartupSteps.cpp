@@ -63,6 +63,7 @@ bool SettleSyncPath(const StartupSteps& steps, const std::function<void()>& endC
     DWORD attributes = data.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(data.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         if (steps.writeSyncPath) steps.writeSyncPath(sync);
+        if (steps.writeServerOptions) steps.writeServerOptions(sync);
         return true;
     }
     int chosen = steps.syncPathDialog ? steps.syncPathDialog(GetActiveWindow()) : 0;

@@ -84,6 +84,10 @@ struct StartupSteps {
     std::function<std::wstring()> readSyncPath;
     std::function<std::wstring()> getDataDbPath;
     std::function<void(const std::wstring&)> writeSyncPath;
+    // The data server's option file "my.ini" in this program's form, for the sync path, where
+    // there is none yet: written once the data folder exists, before any server is started, so
+    // that a first start does not leave the server's own copy in its place.
+    std::function<void(const std::wstring& syncPath)> writeServerOptions;
     // The sync-path dialog (owner the active window): 1 when a path was chosen.
     std::function<int(HWND owner)> syncPathDialog;
     // Steps 10, 11, 13. Empty: not started, no exception added.

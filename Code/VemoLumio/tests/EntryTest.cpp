@@ -12,6 +12,8 @@
 #include "Code/VemoLumio/tests/ProgramToItsEnd.h"
 #include "Code/VemoLumio/tests/OwnProgramFolder.h"
 #include "Code/VemoLumio/tests/StartSleeper.h"
+#include "Common/Settings/CommonSettings.h"
+#include "Common/Settings/SettingsStore.h"
 #include "Platform/Net/WinSock2.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
@@ -172,6 +174,22 @@ fs::path OwnProgramFolder() {
     return ::OwnProgramFolder({{"VemoLumio", "VemoLumio"}, {"vemo_standin_FetchHub", "FetchHub"}, {"vemo_standin_Bulletin", "Bulletin"},
                                {"vemo_standin_Bulletin", "CloudGate"}, {"vemo_standin_Bulletin", "RecordVault"},
                                {"ProposalSmith", "ProposalSmith"}});
+}
+
+// On a first start the data server's option file is this program's, written before any server
+// starts (the server unpacks its own copy only where it finds none); a file found is kept.
+TEST(ProgramEntry, AFirstStartWritesTheDataServersOptionFileAndKeepsOneItFinds) {
+    fs::path dir = OwnProgramFolder();
+    setenv("VEMO_HEADLESS", "1", 1);
+    NoWebAccess web;
+    const fs::path options = vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "vunsupport" / "my.ini";
+    ASSERT_FALSE(fs::exists(options));
+    EXPECT_EQ(RunProgramToItsEnd(vemo::text::Utf8ToWide((dir / "VemoLumio").string()), {}), 0);
+    EXPECT_EQ(vemo::test::ReadFile(options), MyIniText(ReadSyncPath()));
+    EXPECT_EQ(vemo::test::ReadFile(options).rfind("[RecordVault]\r\nport=3306\r\n", 0), 0u);
+    vemo::test::WriteFile(options, "[RecordVault]\r\nport=3306\r\n");
+    EXPECT_EQ(RunProgramToItsEnd(vemo::text::Utf8ToWide((dir / "VemoLumio").string()), {}), 0);
+    EXPECT_EQ(vemo::test::ReadFile(options), "[RecordVault]\r\nport=3306\r\n");
 }
 
 TEST(ProgramEntry, TheExitSettingDecidesWhichRunningCompanionsOutliveTheProgram) {

@@ -191,11 +191,12 @@ TEST(StartupSteps, SyncPathLoginStateAndTheWayOn) {
     steps.readSyncPath = [] { return L"S"; };
     steps.getDataDbPath = [&] { return vemo::text::Utf8ToWide(data.string()); };
     steps.writeSyncPath = [&](const std::wstring& s) { written.push_back(s); };
+    steps.writeServerOptions = [&](const std::wstring& s) { written.push_back(L"options " + s); };
     steps.syncPathDialog = [&](HWND) { return ++dialogs == 1 ? 1 : 0; };
     auto end = [&] { ++ended; };
     EXPECT_TRUE(SettleSyncPath(steps, end));  // created with its parents
     EXPECT_TRUE(fs::is_directory(data));
-    EXPECT_EQ(written, std::vector<std::wstring>{L"S"});
+    EXPECT_EQ(written, (std::vector<std::wstring>{L"S", L"options S"}));
     EXPECT_EQ(dialogs + ended, 0);
     // A data folder that cannot be made: the dialog, then the companions end; only a chosen
     // path goes on.
