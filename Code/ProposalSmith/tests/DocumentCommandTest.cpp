@@ -533,11 +533,12 @@ TEST_F(ReportCommand, BookmarksMatchTheirLabelExactlyAndATemplateWithoutBookmark
 
 namespace {
 
-TEST_F(WordCommands, SetupLaysDownTheReportTemplateAndTheReportOpensTheInstalledOne) {
+TEST_F(WordCommands, TheInstallationLaysDownTheReportTemplateAndTheReportOpensTheInstalledOne) {
     const fs::path installed =
         vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "DefaultTemplate" / "Vemo开题报告标准模板.dot";
     const fs::path shipped = fs::path(VEMO_SOURCE_DIR) / "resources" / "DefaultTemplate" / "Vemo开题报告标准模板.dot";
-    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {(fs::path(VEMO_SOURCE_DIR) / "tools" / "setup").string()}), 0);
+    std::string output;
+    ASSERT_TRUE(vemo::test::InstallRoot(&output)) << output;
     ASSERT_TRUE(fs::exists(installed));
     EXPECT_EQ(vemo::test::ReadFile(installed), vemo::test::ReadFile(shipped));
     // The report opens the installed template, not the build's copy.
