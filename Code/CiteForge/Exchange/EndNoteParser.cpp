@@ -23,14 +23,18 @@ bool IsBlankLine(std::wstring_view line) {
 // The start of the next record at or after `from`: a "%0" line, or the first tag line after
 // a blank line (or at the start of the text), as the records of tagged files that put no
 // "%0" line in front of every record are separated. npos when there is none. `afterBlank`:
-// the line at `from` counts as following a blank line.
-size_t FindRecordStart(std::wstring_view text, size_t from, bool afterBlank) {
+// the line at `from` counts as following a blank line; *blank (when given) tells whether the
+// record found follows a blank line.
+size_t FindRecordStart(std::wstring_view text, size_t from, bool afterBlank, bool* blank = nullptr) {
     size_t at = from;
     while (at < text.size()) {
         const size_t end = LineEndAt(text, at);
         std::wstring_view line = text.substr(at, end - at);
         if (!line.empty() && line[0] == 0xFEFF) line.remove_prefix(1);
-        if (IsTagLine(line) && (afterBlank || line[1] == L'0')) return at;
+        if (IsTagLine(line) && (afterBlank || line[1] == L'0')) {
+            if (blank) *blank = afterBlank;
+            return at;
+        }
         if (IsBlankLine(line)) {
             afterBlank = true;
         } else if (IsTagLine(line)) {
@@ -116,11 +120,24 @@ long EndNoteParser::FindNextRecord(const std::wstring& text, long start, std::ws
     // `start` is the text's start or where the record before ended: a record boundary.
     size_t at = FindRecordStart(text, static_cast<size_t>(start), true);
     if (at == std::wstring::npos) return -1;
-    // From the line after the record's first one.
-    size_t from = LineEndAt(text, at);
-    if (from < text.size() && text[from] == L'\r') ++from;
-    if (from < text.size() && text[from] == L'\n') ++from;
-    size_t next = FindRecordStart(text, from, false);
+    // The line after the one at `i`.
+    auto nextLine = [&](size_t i) {
+        i = LineEndAt(text, i);
+        if (i < text.size() && text[i] == L'\r') ++i;
+        if (i < text.size() && text[i] == L'\n') ++i;
+        return i;
+    };
+    auto isType = [&](size_t i) { return text.compare(i, 2, L"%0") == 0; };
+    // A record whose block begins with other tags takes the "%0" line that follows them in
+    // the same block as its own type line.
+    bool typed = isType(at);
+    size_t next = at;
+    for (;;) {
+        bool blank = false;
+        next = FindRecordStart(text, nextLine(next), false, &blank);
+        if (next == std::wstring::npos || blank || typed || !isType(next)) break;
+        typed = true;
+    }
     if (next == std::wstring::npos) next = text.size();
     record.assign(text, at, next - at);
     return static_cast<long>(at);

@@ -57,6 +57,26 @@ TEST(EndNote, ReadsRecordsAuthorsJournalsAndTypes) {
     EXPECT_EQ(c.sTeacher, L"Prof. Wang");
 }
 
+// Records of the older tagged layout: blank lines between them, a type line missing, first or
+// after other tags of its block (then it is the block's own), or "%0" right after a record.
+TEST(EndNote, BlocksWithAndWithoutTypeLines) {
+    SReferenceReadResult r = ReadText(L"%O Artn testO\n%A testA0\n%A testA1\n%E testE0\n%T testT\n\n"
+                                      L"%O Artn testO\n%0 Journal Article\n%B testB\n%T Second\n\n"
+                                      L"%0 Patent\n%T Third\n%0 Book\n%T Fourth\n\n\n%A Alone, A\n",
+                                      eRefFormatEndNote);
+    ASSERT_EQ(r.vecLiterature.size(), 4u);
+    EXPECT_EQ(r.vecLiterature[0]->sTitle, L"testT");
+    EXPECT_EQ(r.vecLiterature[0]->sAuthors, L"testA0;testA1;");
+    EXPECT_EQ(r.vecLiterature[0]->sStyle, L"7");
+    EXPECT_EQ(r.vecLiterature[1]->sTitle, L"Second");
+    EXPECT_EQ(r.vecLiterature[1]->sStyle, L"5");
+    EXPECT_EQ(r.vecLiterature[2]->sStyle, L"11");
+    EXPECT_EQ(r.vecLiterature[3]->sTitle, L"Fourth");
+    ASSERT_EQ(r.vecRejected.size(), 1u);
+    EXPECT_EQ(U8(DescribeRejection(r.vecRejected[0], false)), "record 5 (line 18): no title: Generic; Alone, A");
+    EXPECT_EQ(DetectTextFormat(L"%T A title\n%A Some, One\n"), eRefFormatEndNote);
+}
+
 TEST(EndNote, TypeNamesReadBackToTheirCodes) {
     for (int code = 1; code <= 11; ++code) {
         EXPECT_EQ(EndNoteParser::TypeCodeFromName(GetTypeName(code, 1)), std::to_wstring(code)) << code;
