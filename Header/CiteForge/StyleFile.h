@@ -43,8 +43,9 @@ bool InflateStyle(std::string_view compressed, literalstyle::Style& style, std::
                   std::string* error = nullptr);
 
 // Largest serialised style a decode accepts: a field that inflates to more is refused rather
-// than cut.
-constexpr size_t kMaxDecodedStyleBytes = 256u * 1024 * 1024;
+// than cut, once that much was inflated (the largest shipped style serialises to well under
+// 1 MB; a field from elsewhere may be a zlib bomb).
+constexpr size_t kMaxDecodedStyleBytes = 16u * 1024 * 1024;
 
 // Index of a document's carrier among its fields' code texts in field order: the first that
 // equals kStyleFieldCode ignoring case (blanks are not trimmed); -1 when none does.

@@ -61,8 +61,9 @@ TEST(AddinStyleField, BadFieldsAreRefused) {
     // A field that inflates beyond the limit is refused, not cut (the bytes are never all held).
     std::string zeros;
     {
-        // 300 MB of zeros compress to about 300 KB.
-        const size_t size = kMaxDecodedStyleBytes + (16u << 20);
+        // A zlib bomb: 256 MB of zeros compress to about 260 KB; the decode stops at the limit.
+        const size_t size = 256u << 20;
+        static_assert(kMaxDecodedStyleBytes < (256u << 20));
         std::string chunk(1 << 20, '\0');
         z_stream z{};
         ASSERT_EQ(deflateInit(&z, 9), Z_OK);
