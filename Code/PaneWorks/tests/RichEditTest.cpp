@@ -92,11 +92,23 @@ std::wstring FromCp936(const std::string& bytes) {
 
 // A small RTF reader of the tests' own, apart from the platform's: the text of a document of
 // code page 936. Groups that start with \fonttbl, \colortbl or \* are skipped; \par gives CR
-// LF, other control words and their parameters are dropped; \\ \{ \} stand for themselves and
-// \'xx for one byte; raw line breaks are ignored.
+// LF, \uN one UTF-16 unit (N signed, two of them a character beyond U+FFFF) whose one fallback
+// character (\uc1) is passed over, other control words and their parameters are dropped;
+// \\ \{ \} stand for themselves and \'xx for one byte; raw line breaks are ignored.
 std::wstring TextOfRtf(const std::string& rtf) {
+    std::wstring out;
     std::string bytes;
+    unsigned high = 0;  // a pending high surrogate
+    auto flush = [&] {
+        out += FromCp936(bytes);
+        bytes.clear();
+    };
     std::vector<bool> skip{false};
+    int fallback = 0;  // characters of a \u's fallback still to pass over
+    auto take = [&](char c) {
+        if (fallback > 0) --fallback;
+        else if (!skip.back()) bytes += c;
+    };
     for (size_t i = 0; i < rtf.size(); ++i) {
         const char c = rtf[i];
         if (c == '{') {
@@ -105,34 +117,50 @@ std::wstring TextOfRtf(const std::string& rtf) {
             if (skip.size() > 1) skip.pop_back();
         } else if (c == '\r' || c == '\n') {
         } else if (c != '\\') {
-            if (!skip.back()) bytes += c;
+            take(c);
         } else if (i + 1 < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[i + 1]))) {
             size_t j = i + 1;
             while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j]))) ++j;
             const std::string word = rtf.substr(i + 1, j - i - 1);
+            const size_t number = j;
             if (j < rtf.size() && (rtf[j] == '-' || std::isdigit(static_cast<unsigned char>(rtf[j])))) ++j;
             while (j < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[j]))) ++j;
+            const std::string parameter = rtf.substr(number, j - number);
             if (j < rtf.size() && rtf[j] == ' ') ++j;
             if (word == "fonttbl" || word == "colortbl") skip.back() = true;
             if (word == "par" && !skip.back()) bytes += "\r\n";
+            if (word == "u" && !parameter.empty() && !skip.back()) {
+                flush();
+                const unsigned unit = static_cast<unsigned>(std::stoi(parameter)) & 0xFFFF;
+                if (unit >= 0xD800 && unit < 0xDC00) {
+                    high = unit;
+                } else if (unit >= 0xDC00 && unit < 0xE000 && high) {
+                    out += static_cast<wchar_t>(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                    high = 0;
+                } else {
+                    out += static_cast<wchar_t>(unit);
+                }
+                fallback = 1;
+            }
             i = j - 1;
         } else if (i + 3 < rtf.size() && rtf[i + 1] == '\'') {
-            if (!skip.back()) bytes += static_cast<char>(std::stoi(rtf.substr(i + 2, 2), nullptr, 16));
+            take(static_cast<char>(std::stoi(rtf.substr(i + 2, 2), nullptr, 16)));
             i += 3;
         } else if (i + 1 < rtf.size()) {
             if (rtf[i + 1] == '*') skip.back() = true;
-            else if (!skip.back()) bytes += rtf[i + 1];
+            else take(rtf[i + 1]);
             ++i;
         }
     }
-    return FromCp936(bytes);
+    flush();
+    return out;
 }
 
 }  // namespace
 
 // Another reader gets each highlighted text back whole: backslashes, braces, CR LF and lone LF
 // (as CR LF), Chinese characters including those whose second byte is a backslash or a brace,
-// and marker-like text, with the document's closing paragraph mark at the end.
+// characters code page 936 lacks (as \u escapes) and marker-like text, with the document's closing paragraph mark at the end.
 TEST(RichEditHighlight, AnotherReaderGetsTheTextBackWithItsLineBreaks) {
     // Characters of code page 936 whose trail bytes are 0x5C, 0x7B and 0x7D.
     const std::wstring trails = FromCp936("\x81\x5c\x81\x7b\x81\x7d");
@@ -142,6 +170,8 @@ TEST(RichEditHighlight, AnotherReaderGetsTheTextBackWithItsLineBreaks) {
         L"key\nkey\r\n\r\nkey}{\\",
         L"文献 " + trails + L" key " + trails,
         L"#$%~key~%$# 中文KEY",
+        // Characters code page 936 lacks, in and around the keyword: \u escapes.
+        L"\U0001F331key\U0001F331 검색 café € key😀\u00E9\u20AC",
     };
     for (const std::wstring& text : texts) {
         const std::string doc =
