@@ -1,6 +1,7 @@
 // bench/capture_parse: the page rewrite of a saved page (1 MB with 1,000 references, 5 MB
 // with 5,000), BytesToPageText of a 10 MB GBK page with its peak memory (counter
-// "peak_x_input", the growth of the resident peak over the input's size), and whole-page saves
+// "peak_x_input", the growth of the resident peak over the input's size), the same of a page of
+// 20,000 long charset declarations read and written back, and whole-page saves
 // of 200 and 2,000 resources from a loopback site (counter "peak_connections").
 
 #include <benchmark/benchmark.h>
@@ -74,6 +75,27 @@ void BytesToPageTextBench(benchmark::State& state) {
     state.counters["peak_x_input"] = peak;
 }
 BENCHMARK(BytesToPageTextBench)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A hostile page: 20,000 declarations of 1 KB each (20 MB), read and written back.
+void ManyDeclarationsBench(benchmark::State& state) {
+    const std::string decl = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + std::string(900, 'x') + "\">\n";
+    std::string page = "<html><head>";
+    for (int i = 0; i < 20000; ++i) page += decl;
+    page += "</head><body>text</body></html>";
+    double peak = 0;
+    for (auto _ : state) {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = ResidentKb("VmRSS:");
+        std::wstring text = citeforge::BytesToPageText(page);
+        const std::string out = citeforge::Change2OwnEncode(text, L"");
+        benchmark::DoNotOptimize(out.data());
+        const long grown = ResidentKb("VmHWM:") - before;
+        peak = std::max(peak, static_cast<double>(grown) * 1024.0 / static_cast<double>(page.size()));
+    }
+    state.counters["input_mb"] = static_cast<double>(page.size()) / (1 << 20);
+    state.counters["peak_x_input"] = peak;
+}
+BENCHMARK(ManyDeclarationsBench)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void SaveResourcesBench(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

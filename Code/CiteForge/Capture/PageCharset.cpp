@@ -29,14 +29,21 @@ const char* CCharDetector::DetectEncode(const char* bytes, int count) {
 namespace citeforge {
 namespace {
 
+// A page's declaration is looked for in its first megabyte only, among its first 64 mentions
+// of "charset", in tags of at most 4 KB: a page of a hundred thousand long declarations is
+// neither copied whole again nor searched whole again for each of them.
+constexpr size_t kDeclarationWindow = 1u << 20;
+constexpr int kMostMentions = 64;
+constexpr size_t kMostTagLength = 4096;
+
 std::string LowerBytes(std::string_view s) {
-    std::string out(s);
+    std::string out(s.substr(0, std::min(s.size(), kDeclarationWindow)));
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
 std::wstring LowerWide(std::wstring_view s) {
-    std::wstring out(s);
+    std::wstring out(s.substr(0, std::min(s.size(), kDeclarationWindow)));
     for (wchar_t& c : out)
         if (c < 128) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
     return out;
@@ -49,15 +56,20 @@ size_t FindMetaCharset(const S& lower, size_t* tagEnd) {
     using C = typename S::value_type;
     const S charset = {C('c'), C('h'), C('a'), C('r'), C('s'), C('e'), C('t')};
     const S meta = {C('m'), C('e'), C('t'), C('a')};
-    for (size_t hit = lower.find(charset); hit != S::npos; hit = lower.find(charset, hit + 7)) {
+    int mentions = 0;
+    for (size_t hit = lower.find(charset); hit != S::npos && mentions++ < kMostMentions;
+         hit = lower.find(charset, hit + 7)) {
+        const size_t from = hit > kMostTagLength ? hit - kMostTagLength : 0;
         const size_t open = lower.rfind(C('<'), hit);
-        const size_t close = lower.find(C('>'), hit);
-        if (open == S::npos) continue;
+        if (open == S::npos || open < from) continue;
         // Another tag closed between "<" and the hit: the hit is not inside a tag.
         const size_t between = lower.find(C('>'), open);
         if (between < hit) continue;
+        const size_t close = between;
         const size_t end = close == S::npos ? lower.size() : close;
-        if (S(lower.substr(open, end - open)).find(meta) != S::npos) {
+        if (end - open > kMostTagLength) continue;
+        if (std::search(lower.begin() + static_cast<std::ptrdiff_t>(open), lower.begin() + static_cast<std::ptrdiff_t>(end),
+                        meta.begin(), meta.end()) != lower.begin() + static_cast<std::ptrdiff_t>(end)) {
             if (tagEnd) *tagEnd = close;
             return hit;
         }
@@ -121,6 +133,7 @@ std::wstring BytesToPageText(std::string bytes) {
     }
     std::wstring text;
     if (!DecodeNamedCharset(bytes, name, text)) return L"";
+    std::string().swap(bytes);  // the page is held once from here
     if (wide) {
         const std::wstring lower = LowerWide(text);
         if (FindMetaCharset(lower, nullptr) == std::wstring::npos) {

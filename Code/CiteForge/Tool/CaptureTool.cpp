@@ -118,7 +118,7 @@ int RunParse(const std::vector<std::string>& args) {
     if (args.size() != 3) Usage();
     std::string bytes;
     if (!citeforge::ReadWholeFile(Utf8ToWide(args[0]), bytes)) return 1;
-    std::wstring text = citeforge::BytesToPageText(bytes);
+    std::wstring text = citeforge::BytesToPageText(std::move(bytes));
     std::vector<citeforge::SPageResource> resources;
     citeforge::CUsedNames used;
     citeforge::ParsePage(text, Utf8ToWide(args[1]), Utf8ToWide(args[2]), resources, used);
@@ -133,6 +133,7 @@ int RunWritePage(const std::vector<std::string>& args) {
     std::string bytes;
     if (!citeforge::ReadWholeFile(Utf8ToWide(args[0]), bytes)) return 1;
     std::wstring text = citeforge::Utf8Decode(bytes);
+    std::string().swap(bytes);
     const std::wstring charset = args[1] == "-" ? L"" : Utf8ToWide(args[1]);
     const std::string out = citeforge::Change2OwnEncode(text, charset);
     if (!citeforge::WriteWholeFile(Utf8ToWide(args[2]), out)) return 1;
@@ -162,7 +163,7 @@ int main(int argc, char** argv) {
             CCharDetector detector;
             Print(detector.DetectEncode(bytes.data(), static_cast<int>(bytes.size())));
         } else {
-            std::fputs(WideToUtf8(citeforge::BytesToPageText(bytes)).c_str(), vemo::console::ResultOutput());
+            std::fputs(WideToUtf8(citeforge::BytesToPageText(std::move(bytes))).c_str(), vemo::console::ResultOutput());
         }
         return 0;
     }

@@ -158,6 +158,25 @@ TEST_P(CaptureCharset, EdgePages) {
     EXPECT_EQ(ChineseToWide("\xD6\xD0\xCE\xC4"), L"中文");
 }
 
+// A page of ten thousand long declarations: the first one counts and the page comes back
+// whole; a declaration past the first megabyte is not looked for (the page gets its own).
+TEST(CaptureCharsetBounds, ManyLongDeclarationsAndALateOne) {
+    const std::string filler(900, 'x');
+    std::string page = "<html><head><meta charset=\"gbk\">";
+    for (int i = 0; i < 10000; ++i)
+        page += "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + filler + "\">\n";
+    page += "</head><body>" + vemo::text::ConvertToCodePage(kChinese, 936) + "</body></html>";
+    std::wstring text = BytesToPageText(page);
+    EXPECT_NE(text.find(kChinese), std::wstring::npos);
+    EXPECT_EQ(GetDeclaredCharset(text), L"gbk");
+    EXPECT_EQ(Change2OwnEncode(text, L""), page);
+
+    const std::string late = "<html><head><title>t</title><style>" + std::string(2u << 20, ' ') +
+                             "</style><meta charset=\"gbk\"></head><body>abc</body></html>";
+    std::wstring lateText = BytesToPageText(late);
+    EXPECT_EQ(lateText.find(L"<meta charset=\"utf-8\">"), 12u);  // after <head>, as for a page without one
+}
+
 TEST(CaptureCharsetNames, DetectorNamesDecode) {
     // Names as uchardet spells them, with bytes of a word in each.
     const struct {
