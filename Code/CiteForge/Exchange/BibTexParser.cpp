@@ -292,8 +292,11 @@ long RefBibTexParser::NextKeyValue(const std::wstring& entry, long start, std::w
             // A bare word names a macro (numbers stand for themselves).
             const std::wstring* text = nullptr;
             if (macros && !word.empty() && !(word[0] >= L'0' && word[0] <= L'9')) {
-                auto macro = macros->find(LowerAscii(word));
-                if (macro != macros->end()) text = &macro->second;
+                auto macro = macros->text.find(LowerAscii(word));
+                if (macro != macros->text.end() && macro->second.size() <= macros->budget) {
+                    macros->budget -= macro->second.size();
+                    text = &macro->second;
+                }
             }
             joined.append(text ? std::wstring_view(*text) : word);
             i = e;
@@ -362,9 +365,10 @@ std::wstring RefBibTexParser::EntryKey(const std::wstring& entry) {
 
 void RefBibTexParser::ReadRecords(const std::wstring& text, SReferenceReadResult& result) {
     // The month names are macros of every file.
-    m_macros.clear();
+    m_macros.text.clear();
+    m_macros.budget = 8 * text.size() + (1u << 20);
     m_entries.clear();
-    for (int i = 0; i < 12; ++i) m_macros[LowerAscii(std::wstring_view(kMonths[i]).substr(0, 3))] = kMonths[i];
+    for (int i = 0; i < 12; ++i) m_macros.text[LowerAscii(std::wstring_view(kMonths[i]).substr(0, 3))] = kMonths[i];
     // The gathering pass only for texts that define macros or cross-reference entries.
     const bool gather = ContainsNoCase(text, L"@string") || ContainsNoCase(text, L"crossref");
     std::wstring record, entry;
@@ -378,7 +382,7 @@ void RefBibTexParser::ReadRecords(const std::wstring& text, SReferenceReadResult
             if (pairs.empty() || pairs[0].first != L"@") continue;
             if (EqualsNoCase(pairs[0].second, L"string")) {
                 // Later macros may use the earlier ones.
-                for (size_t i = 1; i < pairs.size(); ++i) m_macros[LowerAscii(pairs[i].first)] = pairs[i].second;
+                for (size_t i = 1; i < pairs.size(); ++i) m_macros.text[LowerAscii(pairs[i].first)] = pairs[i].second;
             } else if (!IsNonReference(pairs[0].second)) {
                 std::wstring key = LowerAscii(EntryKey(entry));
                 if (!key.empty()) m_entries.emplace(std::move(key), std::move(pairs));
@@ -387,7 +391,7 @@ void RefBibTexParser::ReadRecords(const std::wstring& text, SReferenceReadResult
         start = at + static_cast<long>(record.size());
     }
     ReferenceParser::ReadRecords(text, result);
-    m_macros.clear();
+    m_macros.text.clear();
     m_entries.clear();
 }
 
@@ -444,6 +448,8 @@ bool RefBibTexParser::ParseRecord(const std::wstring& record, SLiteratureInfo& r
                 const Pairs inherited = parent->second;
                 for (const auto& [k, v] : inherited) {
                     if (k == L"@" || EqualsNoCase(k, L"crossref") || EqualsNoCase(k, L"author")) continue;
+                    if (v.size() > m_macros.budget) continue;
+                    m_macros.budget -= v.size();
                     if (EqualsNoCase(k, L"title")) {
                         if (!PairValue(pairs, L"booktitle")) pairs.emplace_back(L"booktitle", v);
                     } else if (!EqualsNoCase(k, L"subtitle") && !PairValue(pairs, k)) {

@@ -25,6 +25,7 @@
 // ";". A "pages" value that is no range and no number ("e0815") is an article number and
 // stays the page. Editors and notes have no field in the record and are not kept.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -41,8 +42,14 @@ bool IsBibFieldLine(const std::wstring& line);
 class RefBibTexParser : public ReferenceParser {
 public:
     using Pairs = std::vector<std::pair<std::wstring, std::wstring>>;
-    // Macro name (lower case) to its text.
-    using Macros = std::map<std::wstring, std::wstring>;
+    // Macro name (lower case) to its text, and how many characters of macro text (and of
+    // fields a "crossref" lends) may still go into values: macros that double each other, or
+    // many entries that borrow one long field, cannot make a read grow without bound. A macro
+    // beyond the budget stands for its name.
+    struct Macros {
+        std::map<std::wstring, std::wstring> text;
+        mutable size_t budget = SIZE_MAX;
+    };
 
     // Some line of the text is an entry line.
     bool IsMyFormat(const std::wstring& text) override;

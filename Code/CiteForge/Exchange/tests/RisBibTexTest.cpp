@@ -243,6 +243,26 @@ TEST(DamagedText, RepeatedOpenEndsAreReadInLinearTime) {
     }
     bibNested = L"@article{k, title = " + std::wstring(300000, L'{') + L"x" + std::wstring(300000, L'}') + L"}\n";
 
+    // Macros that double each other sixty times, and ten thousand entries borrowing one long
+    // field: the values stop growing at a bound of a few times the text.
+    std::wstring macroBomb = L"@string{m0 = \"xxxxxxxxxxxxxxxx\"}\n";
+    for (int i = 1; i <= 60; ++i)
+        macroBomb += L"@string{m" + std::to_wstring(i) + L" = m" + std::to_wstring(i - 1) + L" # m" +
+                     std::to_wstring(i - 1) + L"}\n";
+    macroBomb += L"@article{k, title = m60}\n";
+    std::wstring borrowing = L"@book{p, title = {" + std::wstring(100000, L'y') + L"}, year = 2001}\n";
+    for (int i = 0; i < 10000; ++i) borrowing += L"@incollection{c" + std::to_wstring(i) + L", title = {T}, crossref = {p}}\n";
+    SReferenceReadResult bomb = ReadText(macroBomb, eRefFormatBibTex);
+    ASSERT_EQ(bomb.vecLiterature.size(), 1u);
+    EXPECT_LE(bomb.vecLiterature[0]->sTitle.size(), 8 * macroBomb.size() + (1u << 20));
+    SReferenceReadResult borrowed = ReadText(borrowing, eRefFormatBibTex);
+    ASSERT_EQ(borrowed.vecLiterature.size(), 10001u);
+    size_t lent = 0;
+    for (const auto& r : borrowed.vecLiterature) lent += r->sSource.size();
+    EXPECT_LE(lent, 8 * borrowing.size() + (1u << 20) + 100000);
+    EXPECT_EQ(borrowed.vecLiterature[1]->sYear, L"2001");
+    EXPECT_EQ(borrowed.vecLiterature[10000]->sTitle, L"T");
+
     SReferenceReadResult ris = ReadText(risWithoutEnds, eRefFormatRis);
     EXPECT_EQ(ris.vecLiterature.size(), 1u);
     EXPECT_EQ(ris.nFailed, 99999);
