@@ -226,9 +226,13 @@ void CImportDlg::Preview() {
         ++row;
     }
     // The failure list: each entry that could not be read, after the records, with why and
-    // what was read of it, so that the user can find it in the file.
-    for (const auto& rejected : result.vecRejected) {
-        const std::wstring text = L"未能读取" + DescribeRejection(rejected, true);
+    // what was read of it, so that the user can find it in the file (the first kMaxFailureRows
+    // of them, and a row that counts the others).
+    constexpr size_t kMaxFailureRows = 500;
+    for (size_t i = 0; i < result.vecRejected.size() && i <= kMaxFailureRows; ++i) {
+        const std::wstring text =
+            i < kMaxFailureRows ? L"未能读取" + DescribeRejection(result.vecRejected[i], true)
+                                : vemo::text::FormatW(L"另有%d条未能读取", static_cast<int>(result.vecRejected.size() - i));
         LVITEMW item{};
         item.mask = LVIF_TEXT;
         item.iItem = row++;
