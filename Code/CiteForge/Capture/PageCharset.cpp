@@ -190,7 +190,7 @@ std::wstring GetDeclaredCharset(std::wstring& text) {
     return name.empty() ? L"utf-8" : name;
 }
 
-std::string Change2OwnEncode(std::wstring& text, std::wstring charset) {
+std::string Change2OwnEncode(std::wstring& text, std::wstring charset, std::wstring* written) {
     if (charset.empty()) {
         size_t at = 0, length = 0;
         const std::wstring declared = DeclaredName(text, &at, &length);
@@ -206,6 +206,14 @@ std::string Change2OwnEncode(std::wstring& text, std::wstring charset) {
     UINT codePage = CP_UTF8;
     if (charset == L"gbk" || charset == L"gb18030") codePage = 54936;
     else if (charset == L"gb2312") codePage = 936;
+    if (codePage == CP_UTF8 && charset != L"utf-8") {
+        // A charset none of the four: the page goes out in UTF-8, and its declaration says so.
+        size_t at = 0, length = 0;
+        DeclaredName(text, &at, &length);
+        if (at != std::wstring::npos) text.replace(at, length, L"utf-8");
+        charset = L"utf-8";
+    }
+    if (written) *written = charset;
     const size_t nul = text.find(L'\0');
     const std::wstring_view page = nul == std::wstring::npos ? std::wstring_view(text) : std::wstring_view(text).substr(0, nul);
     if (codePage == CP_UTF8) {

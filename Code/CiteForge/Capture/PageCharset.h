@@ -17,7 +17,9 @@
 // - Change2OwnEncode: the page's bytes in the encoding it declares (empty charset: read with
 //   GetDeclaredCharset): utf-8 in UTF-8, gbk and gb18030 in code page 54936, gb2312 in 936.
 //   A declaration naming any other charset is rewritten to "utf-8" and the page written in
-//   UTF-8, so that declaration and bytes agree. Characters a code page lacks become "?".
+//   UTF-8, so that declaration and bytes agree; so is the page's declaration when the charset
+//   asked for is none of the four (the page goes out in UTF-8). Characters a code page lacks
+//   become "?". *written, when given, gets the charset the bytes are in.
 // - WideToChinese / ChineseToWide: the Chinese ANSI code page (936), whatever the system's;
 //   safe on any thread.
 
@@ -53,7 +55,7 @@ bool DecodeNamedCharset(std::string_view bytes, std::string_view charset, std::w
 std::wstring Utf8Decode(std::string_view bytes);
 
 std::wstring GetDeclaredCharset(std::wstring& text);
-std::string Change2OwnEncode(std::wstring& text, std::wstring charset);
+std::string Change2OwnEncode(std::wstring& text, std::wstring charset, std::wstring* written = nullptr);
 
 std::string WideToChinese(std::wstring_view text);
 std::wstring ChineseToWide(std::string_view text);

@@ -135,9 +135,10 @@ int RunWritePage(const std::vector<std::string>& args) {
     std::wstring text = citeforge::Utf8Decode(bytes);
     std::string().swap(bytes);
     const std::wstring charset = args[1] == "-" ? L"" : Utf8ToWide(args[1]);
-    const std::string out = citeforge::Change2OwnEncode(text, charset);
+    std::wstring written;
+    const std::string out = citeforge::Change2OwnEncode(text, charset, &written);
     if (!citeforge::WriteWholeFile(Utf8ToWide(args[2]), out)) return 1;
-    Print("charset " + WideToUtf8(charset.empty() ? citeforge::GetDeclaredCharset(text) : charset));
+    Print("charset " + WideToUtf8(written));
     return 0;
 }
 

@@ -90,10 +90,14 @@ TEST_F(ProxyPage, AnotherTypeEmptiesTheTextsAndApplyStoresThemEmpty) {
     const SRun shown = RunHost({"proxy"}, "");
     EXPECT_EQ(shown.page.at(1046).text, "10.0.0.1");
     EXPECT_EQ(shown.page.at(1006).text, "代理用户");
+    // The password field is dumped as its length only.
+    EXPECT_EQ(shown.page.at(1005).text, "4");
+    EXPECT_EQ(shown.out.find("秘密pw"), std::string::npos) << shown.out;
     const std::string pick = shown.Click(shown.page.at(1037)) + "wait 30\nkey Down\nkey Return\n";
     const SRun picked = RunHost({"proxy"}, pick);
     EXPECT_EQ(picked.page.at(1037).text, "SOCKS5代理") << picked.out;
-    for (int id : {1046, 1043, 1006, 1005}) EXPECT_EQ(picked.page.at(id).text, "") << id;
+    for (int id : {1046, 1043, 1006}) EXPECT_EQ(picked.page.at(id).text, "") << id;
+    EXPECT_EQ(picked.page.at(1005).text, "0");
     EXPECT_EQ(picked.apply, 1);
     EXPECT_EQ(Get("ProxyIP"), "10.0.0.1") << "nothing stored before Apply";
 

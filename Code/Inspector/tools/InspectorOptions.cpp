@@ -195,10 +195,12 @@ BOOL CALLBACK DumpControl(HWND h, LPARAM l) {
     const bool checked = name == L"Button" && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
     const bool readOnly = name == L"Edit" && (style & ES_READONLY);
     const bool visible = IsWindowVisible(h) != FALSE;
+    // A password field shows only its length: the dump is no place for the password itself.
+    const bool secret = name == L"Edit" && (style & ES_PASSWORD);
+    const std::string text = secret ? std::to_string(GetWindowTextLengthW(h)) : WideToUtf8(TextOf(h));
     std::fprintf(Out(), "control %d %s %d,%d,%d,%d %d %d %d %d %s\n", GetDlgCtrlID(h), WideToUtf8(name).c_str(),
                  static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom),
-                 visible ? 1 : 0, IsWindowEnabled(h) ? 1 : 0, checked ? 1 : 0, readOnly ? 1 : 0,
-                 WideToUtf8(TextOf(h)).c_str());
+                 visible ? 1 : 0, IsWindowEnabled(h) ? 1 : 0, checked ? 1 : 0, readOnly ? 1 : 0, text.c_str());
     if (name == L"SysListView32" && visible) DumpRows(h);
     return TRUE;
 }

@@ -411,7 +411,13 @@ bool Step(const Action& a) {
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     if (g_run.busy || !g_run.editor) return;
     if (g_run.actions.empty()) {
-        // Nothing more to do: a window still open ends unsaved.
+        // Nothing more to do: a window still open ends unsaved, an open pop-up first (its own
+        // loop runs above the editor's, which ends only once that one has).
+        if (g_run.popup && IsWindow(g_run.popup)) {
+            if (!g_run.strip) RecordStrip();
+            ClosePopup();
+            return;
+        }
         if (HWND h = EditorWindow(); h && IsWindow(h) && IsWindowVisible(h)) {
             if (!g_run.strip) RecordStrip();
             g_run.stillOpen = true;

@@ -142,6 +142,14 @@ TEST_P(CaptureCharset, EdgePages) {
     const std::string out = Change2OwnEncode(unknown, L"");
     EXPECT_NE(out.find("<meta charset=\"utf-8\">"), std::string::npos) << out;
     EXPECT_NE(out.find(WideToUtf8(kChinese)), std::string::npos);
+    // A charset asked for that is none of the four: UTF-8 again, under a declaration saying so.
+    std::wstring declared = L"<html><head><meta charset=\"gbk\"></head><body>中文</body></html>";
+    std::wstring written;
+    EXPECT_EQ(Change2OwnEncode(declared, L"ISO-8859-1", &written),
+              "<html><head><meta charset=\"utf-8\"></head><body>" + WideToUtf8(L"中文") + "</body></html>");
+    EXPECT_EQ(written, L"utf-8");
+    EXPECT_EQ(Change2OwnEncode(declared, L"gb2312", &written), vemo::text::ConvertToCodePage(declared, 936));
+    EXPECT_EQ(written, L"gb2312");
     // Broken UTF-8 becomes replacement characters, never a crash.
     EXPECT_FALSE(Utf8Decode("ok \xff\xfe\xc3 x \xe4\xb8").empty());
     EXPECT_EQ(Utf8Decode("\xF0\xA0\x80\x80"), L"\U00020000");

@@ -79,6 +79,27 @@ TEST_F(NoteEditVault, AStoredNotesLabelClosedInTheStripGoesThroughTheServer) {
     EXPECT_EQ(Texts(LabelsOf(note)), (std::set<std::string>{"留"}));
 }
 
+// Without --close the window ends unsaved after the last action, also when that action left a
+// pop-up open (the label list, the add-label window).
+TEST_F(NoteEditVault, AnOpenPopUpDoesNotKeepTheWindowUpAfterTheLastAction) {
+    const std::wstring note = SeedNote(L"弹", L"<p>x</p>", L"x", {L"甲"});
+    for (const std::vector<std::string>& last : {std::vector<std::string>{"--labels"}, {"--add-labels", "乙"}}) {
+        SCOPED_TRACE(last.front());
+        const std::string output = (vemo::test::Root() / "popup-output.txt").string();
+        std::filesystem::remove(output);
+        std::vector<std::string> args = {"--note", U(note)};
+        args.insert(args.end(), last.begin(), last.end());
+        args.push_back("--dump");
+        rv::ChildProcess editor;
+        ASSERT_TRUE(editor.Start(rv::Program("vemolumio-noteedit"), HostArgs(args), output));
+        EXPECT_EQ(editor.Wait(rv::kDeadline), 0) << vemo::test::ReadFile(output);
+        const auto d = Dumped(vemo::test::ReadFile(output));
+        EXPECT_EQ(d.count("result"), 1u) << vemo::test::ReadFile(output);
+        EXPECT_EQ(d.count("saved"), 1u);
+        editor.Kill();
+    }
+}
+
 TEST_F(NoteEditVault, TypedLabelsAreTrimmedCutAndAddedOnce) {
     const std::wstring note = SeedNote(L"加", L"<p>x</p>", L"x", {L"已有"});
     auto d = Host({"--note", U(note), "--add-labels", "  abc  ,abcdefghijklmn,abc,\t ,已有", "--wait-label", "+abcdefghij",
