@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <cwchar>
@@ -605,6 +606,15 @@ BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlag
     if (dwFlags & MOVEFILE_DELAY_UNTIL_REBOOT) {
         SetLastErrorValue(ERROR_NOT_SUPPORTED);
         return FALSE;
+    }
+    // Test infrastructure: with VEMO_TEST_MOVE_FAILS=TEXT a move whose source path (the native
+    // one, "/" separated) contains TEXT fails as a locked file's move does, changing nothing
+    // (root moves any file, and not every file system has locked folders).
+    if (const char* failing = std::getenv("VEMO_TEST_MOVE_FAILS"); failing && *failing) {
+        if (NativePath(lpExistingFileName).find(failing) != std::string::npos) {
+            SetLastErrorValue(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
     }
     DWORD e = fs::MoveOne(NativePath(lpExistingFileName), NativePath(lpNewFileName),
                       (dwFlags & MOVEFILE_REPLACE_EXISTING) != 0, (dwFlags & MOVEFILE_COPY_ALLOWED) != 0,

@@ -106,11 +106,12 @@ TEST(StartupUpdate, FailedMoveRestoresEveryReplacedFile) {
     Put(ProductDir(), {{"JConfig.ini", user10}, {"a.db", "old a"}, {"sub/b.db", "old b"},
                        {"Temp/updateFile/JConfig.ini", user11}, {"Temp/updateFile/a.db", "new a"},
                        {"Temp/updateFile/sub/b.db", "new b"}});
-    const std::string locked = (ProductDir() / "Temp/updateFile/sub").string();
-    if (std::system(("chattr +i '" + locked + "' 2>/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "no immutable folders on this file system";
+    // The staged file cannot leave its folder, as a locked file cannot (the file layer's fault
+    // hook: no file system needs to support locked folders, and root is held too).
+    setenv("VEMO_TEST_MOVE_FAILS", "Temp/updateFile/sub/b.db", 1);
     std::string out = ProgramOutput("manuscriptpost-probe", {"update"});
-    std::system(("chattr -i '" + locked + "'").c_str());
+    unsetenv("VEMO_TEST_MOVE_FAILS");
+    ASSERT_NE(out.find("更新文件!"), std::string::npos) << out;
     EXPECT_EQ(out.find("更新完成!"), std::string::npos) << out;
     // Listed in name order: JConfig.ini and a.db replaced, then sub/b.db fails after its
     // target went to "backup\": all three targets are back.
