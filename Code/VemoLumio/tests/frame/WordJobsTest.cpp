@@ -18,6 +18,7 @@
 #include "Platform/Com/ComSupport.h"
 #include "Platform/Word/Word.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DisplayedRun.h"
 #include "tests/support/DocxReadBack.h"
 #include "tests/support/MessageBoxLog.h"
 
@@ -134,6 +135,27 @@ TEST_F(WordJobs, GoToWordShowsTheWordProcessorWithTheAddIn) {
     ASSERT_TRUE(SUCCEEDED(vemo::platform::word::InvokeByName(addIn.pdispVal, L"Object", DISPATCH_PROPERTYGET, {}, &object)));
     EXPECT_EQ(object.vt, VT_DISPATCH);
     EXPECT_NE(object.pdispVal, nullptr);
+}
+
+// On a display: the main program's "进入Word撰写" brings up the word processor's window with
+// the add-in's tab, drawn as the word processor draws its new document headless.
+TEST_F(WordJobs, GoToWordOnADisplayShowsTheWordProcessorAsDrawnHeadless) {
+    namespace d = vemo::test::displayed;
+    ASSERT_TRUE(d::Available()) << "xvfb-run or ImageMagick's import is missing";
+    const fs::path dir = vemo::test::Root() / "shown";
+    fs::create_directories(dir);
+    const fs::path headless = dir / "headless.png";
+    int status = -1;
+    vemo::test::ProgramOutput("wordhost", {"--snap", headless.string(), "--quit"}, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_GT(d::DarkPixels(headless, 100, 30, 830, 100), 300) << "the add-in's tab with its groups";
+    const fs::path screen = dir / "screen";
+    fs::create_directories(screen);
+    ASSERT_EQ(d::RunDisplayed(screen, vemo::test::BinDir() / "vemolumio-frame",
+                              {"--size", "1000x700", "--frame-command", std::to_string(CSimpleFrame::kCmdGoToWord)},
+                              "wait 1\n"),
+              0);
+    EXPECT_GE(d::FindPicture(screen / "root.png", headless, 80).first, 0) << vemo::test::ReadFile(screen / "stderr");
 }
 
 // "打开开题报告模板" opens the installed template's three sections; the unit's "生成开题报告" fills
