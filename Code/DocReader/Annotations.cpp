@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <initializer_list>
 #include <sstream>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
+#include <utility>
 
 #include <pugixml.hpp>
 
@@ -108,16 +111,27 @@ void MakeWellFormed(pugi::xml_node node) {
         pugi::xml_node n = pending.back();
         pending.pop_back();
         if (n.type() == pugi::node_element) {
-            std::vector<std::string> seen;
-            for (pugi::xml_attribute a = n.first_attribute(); a;) {
-                pugi::xml_attribute next = a.next_attribute();
-                if (!IsXmlName(a.name()) || std::find(seen.begin(), seen.end(), a.name()) != seen.end()) {
-                    n.remove_attribute(a);
-                } else {
-                    seen.emplace_back(a.name());
-                    a.set_value(XmlText(a.value()).c_str());
+            // Linear in the attributes however many there are: names looked up in a set, and
+            // an element that loses some gets its kept ones again in one pass (removing one
+            // attribute walks the list before it).
+            std::unordered_set<std::string_view> seen;
+            std::vector<std::pair<std::string, std::string>> kept;
+            bool dropped = false;
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+                if (!IsXmlName(a.name()) || !seen.insert(a.name()).second) {
+                    dropped = true;
+                    continue;
                 }
-                a = next;
+                kept.emplace_back(a.name(), XmlText(a.value()));
+            }
+            seen.clear();
+            if (dropped) {
+                n.remove_attributes();
+                for (const auto& [name, value] : kept) n.append_attribute(name.c_str()).set_value(value.c_str());
+            } else {
+                size_t i = 0;
+                for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+                    a.set_value(kept[i++].second.c_str());
             }
             for (pugi::xml_node child = n.first_child(); child;) {
                 pugi::xml_node next = child.next_sibling();

@@ -1,6 +1,8 @@
 #include "Code/DocReader/ReaderView.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <cmath>
 #include <cstring>
 #include <cwctype>
@@ -472,7 +474,7 @@ void ReaderView::Paint(HDC dc, const RECT& clip) {
         HGDIOBJ old = SelectObject(mem, bmp);
         BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, SRCCOPY);
         SelectObject(mem, old);
-        PaintMarks(dc, p);
+        PaintMarks(dc, p, shown);
     }
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
@@ -768,13 +770,40 @@ bool ReaderView::AddBookmark(int page, int* added) {
     return true;
 }
 
-void ReaderView::PaintMarks(HDC dc, const Placed& p) {
+void ReaderView::PaintMarks(HDC dc, const Placed& p, const RECT& shown) {
     auto tint = [&](const RECT& r, COLORREF c) {
         HBRUSH b = CreateSolidBrush(c);
         HGDIOBJ old = SelectObject(dc, b);
         PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0x00A000C9);  // DPa: paper times colour
         SelectObject(dc, old);
         DeleteObject(b);
+    };
+    auto visible = [&](const RECT& r) {
+        RECT cut{};
+        return IntersectRect(&cut, &r, &shown) != FALSE;
+    };
+    // Highlights are tinted together at the end: per colour, the boxes of one line that touch
+    // or overlap become one, one brush a colour (a page of many thousand marks took one brush
+    // and one blit each).
+    std::map<COLORREF, std::vector<RECT>> highlights;
+    auto tintAll = [&] {
+        for (auto& [color, rects] : highlights) {
+            std::sort(rects.begin(), rects.end(), [](const RECT& a, const RECT& b) {
+                return std::tie(a.top, a.bottom, a.left, a.right) < std::tie(b.top, b.bottom, b.left, b.right);
+            });
+            HBRUSH b = CreateSolidBrush(color);
+            HGDIOBJ old = SelectObject(dc, b);
+            for (size_t i = 0; i < rects.size();) {
+                RECT run = rects[i++];
+                while (i < rects.size() && rects[i].top == run.top && rects[i].bottom == run.bottom &&
+                       rects[i].left <= run.right)
+                    run.right = std::max(run.right, rects[i++].right);
+                PatBlt(dc, run.left, run.top, run.right - run.left, run.bottom - run.top, 0x00A000C9);
+            }
+            SelectObject(dc, old);
+            DeleteObject(b);
+        }
+        highlights.clear();
     };
     auto outline = [&](COLORREF c, int width, auto draw) {
         HPEN pen = CreatePen(PS_SOLID, width, c);
@@ -789,7 +818,10 @@ void ReaderView::PaintMarks(HDC dc, const Placed& p) {
                          const std::vector<PagePoint>& points) {
         switch (type) {
             case MarkType::Highlight:
-                for (const PageBox& b : boxes) tint(ToClient(p, b), color);
+                for (const PageBox& b : boxes) {
+                    const RECT r = ToClient(p, b);
+                    if (visible(r)) highlights[color].push_back(r);
+                }
                 break;
             case MarkType::Underline:
                 outline(color, 2, [&] {
@@ -819,8 +851,16 @@ void ReaderView::PaintMarks(HDC dc, const Placed& p) {
             }
         }
     };
+    std::vector<const Mark*> shownMarks;
     for (const Mark* m : m_notes.OnPage(p.page)) {
+        const RECT r = ToClient(p, m->Bounds());
+        const RECT around{r.left - 4, r.top - 4, r.right + 4, r.bottom + 4};  // its comment box and frame
+        if (!visible(around)) continue;
         drawShape(m->type, m->color, m->boxes, m->points);
+        shownMarks.push_back(m);
+    }
+    tintAll();
+    for (const Mark* m : shownMarks) {
         const RECT r = ToClient(p, m->Bounds());
         if (m->isComment) {
             HBRUSH b = CreateSolidBrush(m->color);

@@ -202,7 +202,8 @@ private:
     PagePoint ToPage(const Placed& p, POINT client) const;
     POINT ToClient(const Placed& p, double x, double y) const;
     RECT ToClient(const Placed& p, const PageBox& b) const;
-    void PaintMarks(HDC dc, const Placed& p);
+    // The marks of a page, those that reach `shown` (client coordinates) only.
+    void PaintMarks(HDC dc, const Placed& p, const RECT& shown);
     void SetSelectionKind(int kind);
     void FinishDrawing(POINT client);
     // The selection of a text drag from `from` to `to` (document pixels).
