@@ -178,7 +178,7 @@ def in_text(language, replace):
             f'lastname_format: WSF_KEEPOLD }} }} }} }}')
 
 
-def style(name, description, system, default_language, common_rule, citation, lists, in_texts=()):
+def style(name, description, system, default_language, common_rule, citation, lists, in_texts=(), heading='参考文献'):
     numbered = system == 'RS_NUMERIC_REFERENCES_METHOD'
     prefix, suffix = ('[', ']') if numbered else ('', '')
     return '\n'.join([
@@ -186,7 +186,7 @@ def style(name, description, system, default_language, common_rule, citation, li
         f'common_info {{ name: "{name}" description: "{description}" create_time: "2026-12-17 00:00:00" '
         f'update_time: "2026-12-19 00:00:00" style_type: ST_CHINESEJOURNALS reference_type: {system} '
         f'default_language: "{default_language}" language: "zh-CHS" language: "en" }}',
-        f'ref_title_layout {{ name: "参考文献" font {{ name: "黑体" size: 12 bold: true italic: false underline: false }} '
+        f'ref_title_layout {{ name: "{heading}" font {{ name: "黑体" size: 12 bold: true italic: false underline: false }} '
         f'{paragraph("paragraph")} }}',
         f'ref_list_layout {{ {paragraph("paragraph", 2)} chinese_font {{ name: "宋体" size: 10.5 bold: false italic: false '
         f'underline: false }} english_font {{ name: "Times New Roman" size: 10.5 bold: false italic: false '
@@ -274,4 +274,4 @@ write('apa.textproto', style(
         ref_list('en', 'DFH_YEAR_COMMA_MONTH_DAY', '', 'EF_ENGLISH_EDITION', APA_LIMITS, APA_NAMES,
                  [('template_order', author_year('In ')), ('template_author_year', author_year('In '))],
                  (APA_EDITORS, ' (Ed.)', ' (Eds.)'), ('Doctoral dissertation', "Master's thesis"), 'n.d.'),
-    ], [in_text('zh-CHS', '佚名'), in_text('en', 'Anonymous')]))
+    ], [in_text('zh-CHS', '佚名'), in_text('en', 'Anonymous')], heading='References'))

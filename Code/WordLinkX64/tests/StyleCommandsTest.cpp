@@ -48,13 +48,16 @@ std::string BodyText(const Dump& d) {
 }
 
 // The list's entries (paragraphs after its title).
-std::vector<std::string> ListEntries(const Dump& d) {
+// The paragraphs of the reference list after its heading (the style's title of the list).
+std::vector<std::string> ListEntries(const Dump& d, const std::string& heading = "参考文献") {
     std::vector<std::string> out;
     bool in = false;
     for (const auto& p : d.paragraphs) {
         const std::string text = Value(p, "text");
         if (in && !text.empty()) out.push_back(text);
-        if (text.find("参考文献") != std::string::npos) in = true;
+        // (The heading paragraph may open the list's field.)
+        if (text.size() >= heading.size() && text.compare(text.size() - heading.size(), heading.size(), heading) == 0)
+            in = true;
     }
     return out;
 }
@@ -127,13 +130,17 @@ TEST_F(StyleCommands, ChangeStyleToABuiltInStyleRewritesMarksAndList) {
     for (const auto& m : marks) EXPECT_EQ(m.find('['), std::string::npos) << m;
     // (The field's end mark reads "u0015" in the dumped text.)
     EXPECT_NE(BodyText(d).find(marks[1] + "u0015 ZZZ"), std::string::npos) << BodyText(d);
-    const auto entries = ListEntries(d);
+    // The marks name family names only, the list is headed as the style says and its entries
+    // are sorted, with a comma and a space between family name and initials.
+    EXPECT_EQ(marks[0], "(Doe, 2002; Smith, 2001)");
+    const auto entries = ListEntries(d, "References");
     ASSERT_EQ(entries.size(), 4u) << ListOf(d);
-    const char* sorted[] = {"Doe", "Poe", "Roe", "Smith"};
-    for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(entries[i].find('['), std::string::npos) << entries[i];
-        EXPECT_NE(entries[i].find(sorted[i]), std::string::npos) << i << ": " << entries[i];
-    }
+    const char* sorted[] = {"Doe, J. (2002). Beta study. Journal B, 3(2), 10–20. https://doi.org/10.1000/183",
+                            "Poe, E. (2004). Delta study. Journal D, 3(2), 10–20. https://doi.org/10.1000/185",
+                            "Roe, R. (2003). Gamma study. Journal C, 3(2), 10–20. https://doi.org/10.1000/184",
+                            // (the last closes the list's field)
+                            "Smith, J. (2001). Alpha study. Journal A, 3(2), 10–20. https://doi.org/10.1000/182u0015"};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(entries[i], sorted[i]) << i;
     EXPECT_EQ(Count(ToolLinesWith("#WordAddin|106", 1), "#WordAddin|106"), 1u);
 }
 
