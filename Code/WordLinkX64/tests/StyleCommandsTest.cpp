@@ -144,6 +144,25 @@ TEST_F(StyleCommands, ChangeStyleToABuiltInStyleRewritesMarksAndList) {
     EXPECT_EQ(Count(ToolLinesWith("#WordAddin|106", 1), "#WordAddin|106"), 1u);
 }
 
+// A full stop typed right after a mark stays right after it, in the same paragraph, when the
+// change of style rewrites the mark and the list.
+TEST_F(StyleCommands, AStopAfterAMarkStaysBesideItThroughAChangeOfStyle) {
+    const fs::path stopped = vemo::test::Root() / "stopped.docx";
+    HostRun typed = Host({numbered.string(), "--select", std::to_string(ends[2] + 1), "--type", ".", "--save",
+                          stopped.string(), "--quit"});
+    ASSERT_EQ(typed.status, 0) << typed.err;
+    const Dump before = DumpOf(stopped);
+    ASSERT_NE(BodyText(before).find("[2,4]u0015."), std::string::npos) << BodyText(before);
+    const fs::path out = vemo::test::Root() / "stopped-apa.docx";
+    const std::string script = Click(layout.at(240)) + "key Down\nkey Down\nkey Return\n" + Click(layout.at(1));
+    HostRun r = Host({stopped.string(), "--press", "ChangeStyle", "--save", out.string(), "--quit"}, script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Dump d = DumpOf(out);
+    EXPECT_NE(BodyText(d).find("(Doe, 2002; Poe, 2004)u0015."), std::string::npos) << BodyText(d);
+    for (const auto& p : d.paragraphs) EXPECT_NE(Value(p, "text"), ".") << "a stop on a line of its own";
+    EXPECT_EQ(d.paragraphs.size(), before.paragraphs.size());
+}
+
 // A style file that cannot be applied (mode 2): the box under "转换样式", the document's style
 // field and every citation unchanged, the use still reported.
 TEST_F(StyleCommands, ChangeStyleToABadStyleFileChangesNothing) {
