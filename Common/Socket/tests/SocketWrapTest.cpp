@@ -163,13 +163,27 @@ TEST(SocketWrap, AddressTextsAndPorts) {
         {L"no-such-host.invalid", INADDR_NONE},
     };
     for (const auto& c : ipv4) EXPECT_EQ(CSocketWrap::ParseIPv4(c.text), c.expected) << c.text;
-    // The empty text is this machine's host name.
+    // The empty text is this machine's host name, with the address the resolver gives it: none
+    // on a machine whose name resolves to nothing (a bare chroot, a container with loopback
+    // only), else the first.
     wchar_t host[MAX_PATH];
     ASSERT_TRUE(CSocketWrap::GetLocalHostName(host));
     EXPECT_GT(wcslen(host), 0u);
-    EXPECT_NE(CSocketWrap::ParseIPv4(L""), INADDR_NONE);
-    wchar_t local[64];
-    EXPECT_TRUE(CSocketWrap::GetLocalAddressText(local, 64, AF_INET));
+    char name[256] = {};
+    ASSERT_EQ(gethostname(name, sizeof name - 1), 0);
+    ADDRINFOA hints{};
+    hints.ai_family = AF_INET;
+    PADDRINFOA found = nullptr;
+    const bool resolves = getaddrinfo(name, nullptr, &hints, &found) == 0 && found;
+    const DWORD own = resolves ? ntohl(reinterpret_cast<SOCKADDR_IN*>(found->ai_addr)->sin_addr.S_un.S_addr) : INADDR_NONE;
+    if (found) freeaddrinfo(found);
+    EXPECT_EQ(CSocketWrap::ParseIPv4(L""), own);
+    wchar_t local[64] = {}, ownText[32] = {};
+    EXPECT_EQ(CSocketWrap::GetLocalAddressText(local, 64, AF_INET), resolves);
+    if (resolves) {
+        ASSERT_TRUE(CSocketWrap::FormatIPv4(ownText, 32, own, true));
+        EXPECT_STREQ(local, ownText);
+    }
 
     struct {
         const wchar_t* text;
