@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Platform/Gdi/AtlImage.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/OwnXServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -29,8 +30,9 @@ inline bool OnPath(const char* program) {
     return RunProgram("/bin/sh", {"-c", std::string("command -v ") + program + " >/dev/null"}) == 0;
 }
 
-// Whether displayed runs can be made here (Xvfb and ImageMagick's import).
-inline bool Available() { return OnPath("Xvfb") && OnPath("import"); }
+// Whether displayed runs can be made here (Xvfb and ImageMagick's import); where the tools are
+// required their absence fails the test (NeededTools.h).
+inline bool Available() { return Needs(OnPath("Xvfb") && OnPath("import"), "Xvfb or ImageMagick's import is missing"); }
 
 // The colour (COLORREF) of every pixel of a PNG's part, row by row; empty when the file is not
 // a picture that holds the part.

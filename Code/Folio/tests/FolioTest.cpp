@@ -21,6 +21,7 @@
 #include "Platform/System/Registry.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/NeededTools.h"
 
 namespace fs = std::filesystem;
 using vemo::test::ProgramOutput;
@@ -324,7 +325,8 @@ void WaitServing(const char* clsid) {
 // Spreadsheets and presentations through their stand-ins: converted by an instance started for
 // the request, which quits; an instance the user runs serves the request and keeps running.
 TEST(Folio, SpreadsheetAndPresentationConvertAndOnlyStartedInstancesQuit) {
-    if (!fs::exists("/usr/bin/soffice")) GTEST_SKIP() << "no layout engine";
+    if (!vemo::test::Needs(fs::exists("/usr/bin/soffice"), "LibreOffice (soffice) is missing"))
+        GTEST_SKIP() << "no layout engine";
     RegisterConverter();
     ASSERT_EQ(vemo::test::RunProgram("wordhost", {"--app", "excel", "-RegServer"}), 0);
     ASSERT_EQ(vemo::test::RunProgram("wordhost", {"--app", "powerpoint", "-RegServer"}), 0);

@@ -169,7 +169,8 @@ TEST(HtmlEditWnd, OnADisplayTheWebViewEditsTheNote) {
                                         "<img src=\"pic.png\">", "--body-html", "--exec", "SelectAll", "--insert",
                                         "<i>新的</i>", "--body-html", "--text"},
                                        "snap done.png\nwait 60000\n", drawn);
-    if (lines.empty()) GTEST_SKIP() << "the web view did not start: " << vemo::test::ReadFile(dir / "stderr");
+    if (!vemo::test::Needs(!lines.empty(), "the web view did not start: " + vemo::test::ReadFile(dir / "stderr")))
+        GTEST_SKIP() << "the web view did not start: " << vemo::test::ReadFile(dir / "stderr");
     ASSERT_GE(lines.size(), 12u);
     // The page's script never ran (its element is gone with it); the markup is the view's own.
     EXPECT_EQ(lines[0], "<a href=\"http://Example.org/Q\">链接</a>");
@@ -206,7 +207,8 @@ TEST(HtmlEditWnd, OnADisplayOnlyWebAndMailLinksClickedInAReadOnlyNoteReachTheShe
                           "<script>window.open('http://example.org/popup')</script></body></html>");
     std::filesystem::remove(vemo::test::Root() / "shell.log");
     const auto lines = DisplayedEditor(dir, {file.string()}, "click 10 20\nclick 10 60\nclick 10 100\nclick 10 140\nclose\n");
-    if (lines.empty()) GTEST_SKIP() << "the web view did not start: " << vemo::test::ReadFile(dir / "stderr");
+    if (!vemo::test::Needs(!lines.empty(), "the web view did not start: " + vemo::test::ReadFile(dir / "stderr")))
+        GTEST_SKIP() << "the web view did not start: " << vemo::test::ReadFile(dir / "stderr");
     const auto shell = Lines(vemo::test::ReadFile(vemo::test::Root() / "shell.log"));
     ASSERT_EQ(shell.size(), 2u) << vemo::test::ReadFile(vemo::test::Root() / "shell.log");
     EXPECT_NE(shell[0].find("\topen\thttp://example.org/a\t\t\t"), std::string::npos) << shell[0];
@@ -230,6 +232,7 @@ TEST(HtmlEditWnd, OnADisplayTypingInTheNoteGoesToTheWebView) {
     vemo::test::WriteFile(file, "<html><body><p>ab</p></body></html>");
     // A click below the text puts the caret at its end.
     const auto lines = DisplayedEditor(dir, {file.string(), "--design"}, "click 300 300\ntype x\nclose\n");
-    if (lines.empty()) GTEST_SKIP() << "the web view did not start: " << vemo::test::ReadFile(dir / "stderr");
+    if (!vemo::test::Needs(!lines.empty(), "the web view did not start: " + vemo::test::ReadFile(dir / "stderr")))
+        GTEST_SKIP() << "the web view did not start: " << vemo::test::ReadFile(dir / "stderr");
     EXPECT_EQ(lines.back(), "after_destroy_html=<p>abx</p>");
 }

@@ -12,6 +12,7 @@
 #include "Platform/Word/Package.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MessageBoxLog.h"
+#include "tests/support/NeededTools.h"
 
 namespace {
 
@@ -103,7 +104,9 @@ TEST_F(PlainCopy, ASavedDocumentGivesAPlainCopyOfItsLiveText) {
                               {"-c", "cd " + Quote(out.string()) + " && HOME=" + Quote(out.string()) +
                                          " soffice --headless --convert-to txt:Text " + Quote(copy.string()) + " >/dev/null 2>&1"},
                               &status);
-    if (status != 0 || !fs::exists(out / "copy.txt")) GTEST_SKIP() << "no soffice";
+    if (!vemo::test::Needs(status == 0 && fs::exists(out / "copy.txt"), "LibreOffice's conversion failed (" +
+                                                                         std::to_string(status) + ")"))
+        GTEST_SKIP() << "no soffice";
     const std::string shown = ReadFile(out / "copy.txt");
     EXPECT_NE(shown.find("未保存的修改"), std::string::npos) << shown;
     EXPECT_NE(shown.find(Marks(was)[0]), std::string::npos) << shown;

@@ -10,6 +10,7 @@
 #include "Platform/Word/Package.h"
 #include "Platform/Word/Word.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/NeededTools.h"
 
 namespace {
 
@@ -147,7 +148,10 @@ std::string Canonical(const fs::path& xml) {
     return out;
 }
 
-bool HavePythonDocx() { return std::system("/usr/bin/python3 -c 'import docx' 2>/dev/null") == 0; }
+bool HavePythonDocx() {
+    return vemo::test::Needs(std::system("/usr/bin/python3 -c 'import docx' 2>/dev/null") == 0,
+                             "python3-docx is missing");
+}
 
 TEST(Docx, AnotherProgramsFileRoundTripsWithEveryPartKept) {
     if (!HavePythonDocx()) GTEST_SKIP() << "python3-docx is not installed";

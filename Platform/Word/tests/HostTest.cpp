@@ -42,7 +42,10 @@ std::string Host(const std::vector<std::string>& args, int* status, std::string*
 
 std::string Log() { return ReadFile(vemo::test::Root() / "testaddin.log"); }
 
-bool HavePythonDocx() { return std::system("/usr/bin/python3 -c 'import docx' 2>/dev/null") == 0; }
+bool HavePythonDocx() {
+    return vemo::test::Needs(std::system("/usr/bin/python3 -c 'import docx' 2>/dev/null") == 0,
+                             "python3-docx is missing");
+}
 
 TEST(WordHost, BatchCommandsWriteADocumentOtherReadersOpen) {
     vemo::test::TempDir dir;

@@ -10,6 +10,7 @@
 #include "Platform/Word/Docx.h"
 #include "Platform/Word/Word.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/NeededTools.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ TEST(ObjectModel, ReferenceListBuiltByCutAndPasteIsOneFieldOverItsParagraphs) {
         EXPECT_EQ(e - s, lengths[i - 1]);
     }
     // Another reader sees the paragraphs as text, in their fonts.
-    if (std::system("/usr/bin/python3 -c 'import docx' 2>/dev/null") == 0) {
+    if (vemo::test::Needs(std::system("/usr/bin/python3 -c 'import docx' 2>/dev/null") == 0, "python3-docx is missing")) {
         std::string text = vemo::test::ProgramOutput(
             "/usr/bin/python3",
             {"-c",

@@ -149,7 +149,8 @@ TEST_F(NoteEditVault, OnADisplayPasteGoesIntoTheWebView) {
                                                   "wait 600000\n"),
               0);
     const std::string stderrText = vemo::test::ReadFile(dir / "stderr");
-    if (stderrText.find("drawn by the stand-in") != std::string::npos) GTEST_SKIP() << "the web view did not start";
+    if (!vemo::test::Needs(stderrText.find("drawn by the stand-in") == std::string::npos, "the web view did not start"))
+        GTEST_SKIP() << "the web view did not start";
     auto stored = Stored(note);
     ASSERT_TRUE(stored);
     const std::string body = U(stored->sHtmlContent);
