@@ -335,7 +335,9 @@ LRESULT DownloadWnd::OnFileName(UINT, WPARAM wParam, LPARAM, BOOL&) {
     const int id = static_cast<int>(wParam);
     auto task = TaskLocked(id);
     auto rowIt = m_rows.find(id);
-    if (!task || rowIt == m_rows.end()) return 0;
+    if (!task) return 0;
+    RememberPartialFile(*task);
+    if (rowIt == m_rows.end()) return 0;
     const std::wstring& file = task->szTempFileName;
     const size_t slash = file.find_last_of(L"\\/");
     SetTextAndTip(rowIt->second.Find(kRowTitleId), slash == std::wstring::npos ? file : file.substr(slash + 1));

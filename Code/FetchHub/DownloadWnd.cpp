@@ -47,6 +47,10 @@ bool FileExists(const std::wstring& path) {
 
 ISwitchboard& Sb() { return ISwitchboard::Instance(); }
 
+// The presence bits of a download entry's path column and of the literature GUID that names the
+// entry to change (the data server finds it by that GUID).
+constexpr int kEntryPathBit = (1 << 0) | (1 << 6);
+
 }  // namespace
 
 DWORD PaceMs(DWORD defaultMs) {
@@ -198,6 +202,7 @@ int DownloadWnd::InitTask() {
                     continue;
                 }
                 entry->sVunGuid = unit;
+                RemoveLeftPart(*entry, unit, user);
                 m_vDownloadInfo[CacheKey(unit, entry->sLiterGuid)].push_back(entry);
                 bool rewrite = false;
                 if (!autoOn) {
@@ -432,6 +437,36 @@ void DownloadWnd::StopTask(int id) {
     ResetItem(id, entry);
     TraceState(*task);
     if (!complete) DeleteTempFile(task->szTempFileName);
+}
+
+void DownloadWnd::RememberPartialFile(const DownloadTask& task) {
+    if (task.szTempFileName.empty()) return;
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    std::shared_ptr<SDownloadInfo> cached;
+    FindCachedDownInfo(cached, task.sUser, task.sVunGuid, task.sLiterGuid);
+    if (cached) cached->sPath = task.szTempFileName;
+    auto entry = std::make_shared<SDownloadInfo>();
+    entry->nMask = kEntryPathBit;
+    entry->sLiterGuid = task.sLiterGuid;
+    entry->sVunGuid = task.sVunGuid;
+    entry->sPath = task.szTempFileName;
+    if (int rc = Sb().UpdateDownloadInfo(entry, task.sVunGuid, task.sUser); rc != 0)
+        CXLOG_MSG(L"the file of %s is not noted: %d", task.sLiterGuid.c_str(), rc);
+}
+
+void DownloadWnd::RemoveLeftPart(SDownloadInfo& entry, const std::wstring& unit, const std::wstring& user) {
+    if (entry.nStatus == kSucceeded || entry.sPath.empty() || !FileExists(entry.sPath)) return;
+    std::shared_ptr<SLiteratureInfo> record;
+    if (Sb().GetLiteratureInfo(record, unit, user, entry.sLiterGuid, -1, -1) == 0 && record && record->sPath == entry.sPath)
+        return;
+    CXLOG_MSG(L"the part %s of an unfinished download is removed", entry.sPath.c_str());
+    DeleteTempFile(entry.sPath);
+    entry.sPath.clear();
+    auto cleared = std::make_shared<SDownloadInfo>();
+    cleared->nMask = kEntryPathBit;
+    cleared->sLiterGuid = entry.sLiterGuid;
+    cleared->sVunGuid = unit;
+    if (int rc = Sb().UpdateDownloadInfo(cleared, unit, user); rc != 0) CXLOG_MSG(L"UpdateDownloadInfo failed: %d", rc);
 }
 
 void DownloadWnd::DeleteTempFile(const std::wstring& path) {

@@ -306,6 +306,11 @@ private:
     void OpenText(const std::wstring& text);
     void TraceState(const DownloadTask& task);
     void DeleteTempFile(const std::wstring& path);
+    // The file a transfer writes is noted in its stored entry (the path column) as soon as it is
+    // opened; loading removes the part a killed service left (an unfinished entry's file that is
+    // not its record's full text), as the download then starts again from the first byte.
+    void RememberPartialFile(const DownloadTask& task);
+    void RemoveLeftPart(SDownloadInfo& entry, const std::wstring& unit, const std::wstring& user);
     void EndLoading();
     std::shared_ptr<DownloadTask> TaskLocked(int id);
 

@@ -1,7 +1,8 @@
 // The download manager as a user meets it after a crash: a download finished, one cut in the
 // middle when the service was killed, one waiting behind it. The restarted service's window
-// shows the three rows (drawn headless and on a display), and a start with "AutoDownload" 1
-// completes the unfinished ones from the publisher-double program, through a real CloudGate.
+// shows the three rows (drawn headless and on a display) with the cut one's part removed, and a
+// start with "AutoDownload" 1 completes the unfinished ones from the publisher-double program,
+// through a real CloudGate.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -105,6 +106,8 @@ TEST_F(ResumeAtStart, AfterACrashTheRowsShowAndAutoDownloadCompletesTheUnfinishe
     EXPECT_EQ(states, (std::multiset<std::string>{"1", "3", "3"}));
     EXPECT_EQ(state(cut), kStopped);
     EXPECT_EQ(state(waiting), kStopped);
+    // The part the killed service wrote is gone.
+    EXPECT_FALSE(fs::exists(partial));
     ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [&] {
         return !vemo::test::displayed::Rgb(snap, 0, 0, 1, 1).empty();
     }));
@@ -138,6 +141,8 @@ TEST_F(ResumeAtStart, AfterACrashTheRowsShowAndAutoDownloadCompletesTheUnfinishe
                                       ? vemo::test::PublisherDouble::GeneratedPdf(vemo::test::PublisherDouble::kCutOnceBytes)
                                       : vemo::test::PublisherDouble::SmallPdf();
         EXPECT_TRUE(vemo::test::ReadFile(Native(record->sPath)) == whole) << U8(record->sPath);
+        // The cut one under its own name again, no second copy beside it.
+        if (literature == cut) EXPECT_EQ(Native(record->sPath), partial);
     }
     int doneRequests = 0;
     {
