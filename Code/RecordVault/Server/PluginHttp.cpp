@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <system_error>
+
+#include <sys/resource.h>
 
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Common/Log/CxLog.h"
@@ -11,6 +14,7 @@
 #include "Platform/Net/WinSock2.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Sync.h"
+#include "Platform/System/Time.h"
 
 namespace http_vemo {
 
@@ -254,6 +258,21 @@ void CHttpServerImpl<IHttpServerHandler, 2048>::SetHandler(IHttpServerHandler* h
     m_handler = handler;
 }
 
+size_t CHttpServerImpl<IHttpServerHandler, 2048>::MostConnections() {
+    // A quarter of what the process may open, the rest kept for the request port, the
+    // database and the files; never more than 256.
+    struct rlimit limit{};
+    size_t most = 256;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        most = std::min<size_t>(most, std::max<size_t>(8, static_cast<size_t>(limit.rlim_cur) / 4));
+    return most;
+}
+
+size_t CHttpServerImpl<IHttpServerHandler, 2048>::OpenConnections() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_open.size();
+}
+
 bool CHttpServerImpl<IHttpServerHandler, 2048>::Start(const char* host, int port, int family) {
     if (m_listen != INVALID_SOCKET) return false;
     SOCKET s = socket(family, SOCK_STREAM, IPPROTO_TCP);
@@ -276,97 +295,155 @@ bool CHttpServerImpl<IHttpServerHandler, 2048>::Start(const char* host, int port
         return false;
     }
     m_listen = s;
+    m_stopping = false;
     try {
-        m_acceptThread = std::thread([this] { AcceptLoop(); });
+        for (int i = 0; i < 4; ++i) m_workers.emplace_back([this] { Work(); });
+        m_eventThread = std::thread([this] { EventLoop(); });
     } catch (const std::system_error& e) {
-        CXLOG_ERR(L"no accept thread for the plug-in service: %hs", e.what());
-        m_listen = INVALID_SOCKET;
-        closesocket(s);
+        CXLOG_ERR(L"no threads for the plug-in service: %hs", e.what());
+        Stop();
         return false;
     }
     return true;
 }
 
-void CHttpServerImpl<IHttpServerHandler, 2048>::AcceptLoop() {
+void CHttpServerImpl<IHttpServerHandler, 2048>::EventLoop() {
+    std::vector<WSAPOLLFD> fds;
     for (;;) {
-        SOCKET listening = m_listen;
-        if (listening == INVALID_SOCKET) break;
-        SOCKADDR_IN peer{};
-        int peerSize = sizeof peer;
-        SOCKET c = accept(listening, reinterpret_cast<SOCKADDR*>(&peer), &peerSize);
-        if (m_listen == INVALID_SOCKET) {
-            if (c != INVALID_SOCKET) closesocket(c);
-            break;
-        }
-        if (c == INVALID_SOCKET) {
-            // Failures in a row end the listener; a success starts the count again.
-            if (++m_failures > 20 && WSAGetLastError() > 0) break;
-            Sleep(200);
-            continue;
-        }
-        m_failures = 0;
-        // Only processes of this account (or root) are served, as on the request port.
-        if (!vemo::platform::net::IsPeerOfThisAccount(c)) {
-            CXLOG_WARN(L"plug-in connection %d refused: its peer is not of this account", static_cast<int>(c));
-            closesocket(c);
-            continue;
-        }
+        fds.clear();
         {
             std::lock_guard<std::mutex> g(m_lock);
-            m_open.insert(c);
-            ++m_running;
+            if (m_stopping) break;
+            fds.push_back(WSAPOLLFD{m_listen, POLLRDNORM, 0});
+            for (const auto& [s, c] : m_open)
+                if (!c.busy) fds.push_back(WSAPOLLFD{s, POLLRDNORM, 0});
         }
-        try {
-            std::thread([this, c] { ConnectionLoop(c); }).detach();
-        } catch (const std::system_error& e) {
-            CXLOG_ERR(L"no thread for plug-in connection %d: %hs", static_cast<int>(c), e.what());
-            std::lock_guard<std::mutex> g(m_lock);
-            m_open.erase(c);
-            --m_running;
-            closesocket(c);
+        // A connection a worker gives back is watched again from the next round on.
+        const int n = WSAPoll(fds.data(), static_cast<ULONG>(fds.size()), 50);
+        if (n <= 0) continue;
+        if (fds[0].revents) Accept();
+        std::lock_guard<std::mutex> g(m_lock);
+        bool any = false;
+        for (size_t i = 1; i < fds.size(); ++i) {
+            if (!fds[i].revents) continue;
+            auto it = m_open.find(fds[i].fd);
+            if (it == m_open.end() || it->second.busy) continue;
+            it->second.busy = true;
+            m_ready.push_back(fds[i].fd);
+            any = true;
         }
+        if (any) m_readyChanged.notify_all();
     }
-    std::lock_guard<std::mutex> g(m_lock);
-    for (SOCKET c : m_open) shutdown(c, SD_BOTH);
 }
 
-void CHttpServerImpl<IHttpServerHandler, 2048>::ConnectionLoop(SOCKET s) {
-    std::vector<char> buffer(kRecvSize, 0);
-    IHttpServerHandler* handler = m_handler;
-    handler->OnHttpConnect(s);
+void CHttpServerImpl<IHttpServerHandler, 2048>::Accept() {
+    SOCKADDR_IN peer{};
+    int peerSize = sizeof peer;
+    SOCKET c = accept(m_listen, reinterpret_cast<SOCKADDR*>(&peer), &peerSize);
+    if (c == INVALID_SOCKET) {
+        // Failures in a row (no descriptors left) pause the listener a little each time.
+        if (++m_failures > 20) Sleep(200);
+        return;
+    }
+    m_failures = 0;
+    // Only processes of this account (or root) are served, as on the request port.
+    if (!vemo::platform::net::IsPeerOfThisAccount(c)) {
+        CXLOG_WARN(L"plug-in connection %d refused: its peer is not of this account", static_cast<int>(c));
+        closesocket(c);
+        return;
+    }
+    SOCKET oldest = INVALID_SOCKET;
+    bool full = false;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (m_open.size() >= MostConnections()) {
+            uint64_t at = UINT64_MAX;
+            for (const auto& [s, conn] : m_open)
+                if (!conn.busy && conn.lastActive < at) at = conn.lastActive, oldest = s;
+            full = oldest == INVALID_SOCKET;
+            if (!full) m_open[oldest].busy = true;  // no worker takes it any more
+        }
+    }
+    if (full) {
+        CXLOG_WARN(L"plug-in connection %d refused: %zu connections are busy", static_cast<int>(c), MostConnections());
+        closesocket(c);
+        return;
+    }
+    if (oldest != INVALID_SOCKET) Close(oldest);
+    m_handler->OnHttpConnect(c);
+    std::lock_guard<std::mutex> g(m_lock);
+    m_open[c] = Connection{false, GetTickCount64()};
+}
+
+void CHttpServerImpl<IHttpServerHandler, 2048>::Work() {
     for (;;) {
-        int n = recv(s, buffer.data(), kRecvSize, 0);
+        SOCKET s = INVALID_SOCKET;
+        {
+            std::unique_lock<std::mutex> g(m_lock);
+            m_readyChanged.wait(g, [this] { return m_stopping || !m_ready.empty(); });
+            if (m_stopping) return;
+            s = m_ready.back();
+            m_ready.pop_back();
+        }
+        if (!Serve(s)) {
+            Close(s);
+            continue;
+        }
+        std::lock_guard<std::mutex> g(m_lock);
+        auto it = m_open.find(s);
+        if (it != m_open.end()) it->second = Connection{false, GetTickCount64()};
+    }
+}
+
+bool CHttpServerImpl<IHttpServerHandler, 2048>::Serve(SOCKET s) {
+    char buffer[kRecvSize];
+    for (;;) {
+        const int n = recv(s, buffer, kRecvSize, 0);
         if (n <= 0) {
             if (n < 0) SetLastError(static_cast<DWORD>(WSAGetLastError()));
-            handler->OnHttpError(s, static_cast<int>(GetLastError()));
-            break;
+            m_handler->OnHttpError(s, static_cast<int>(GetLastError()));
+            return false;
         }
         int32_t closeAfter = 0;
-        handler->OnHttpData(buffer.data(), n, s, &closeAfter);
-        if (closeAfter) break;
+        m_handler->OnHttpData(buffer, n, s, &closeAfter);
+        if (closeAfter) return false;
+        // More already there is read now; otherwise the event thread watches again.
+        ULONG pending = 0;
+        if (ioctlsocket(s, FIONREAD, &pending) != 0 || pending == 0) return true;
     }
+}
+
+void CHttpServerImpl<IHttpServerHandler, 2048>::Close(SOCKET s) {
     // The handler lets go of the connection while its socket number is still this
     // connection's: once closed, the number can come back at once with the next connection,
     // whose state the late close would take away.
-    handler->OnHttpClose(s);
+    m_handler->OnHttpClose(s);
     std::lock_guard<std::mutex> g(m_lock);
     m_open.erase(s);
     closesocket(s);
-    if (--m_running == 0) m_idle.notify_all();
 }
 
 void CHttpServerImpl<IHttpServerHandler, 2048>::Stop() {
-    SOCKET s = m_listen;
-    if (s != INVALID_SOCKET) {
-        m_listen = INVALID_SOCKET;
-        shutdown(s, SD_BOTH);
-        closesocket(s);
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_stopping = true;
     }
-    if (m_acceptThread.joinable()) m_acceptThread.join();
-    // The connections were shut down: their threads leave before the handler goes away.
-    std::unique_lock<std::mutex> g(m_lock);
-    m_idle.wait(g, [this] { return m_running == 0; });
-    m_open.clear();
+    m_readyChanged.notify_all();
+    if (m_eventThread.joinable()) m_eventThread.join();
+    for (std::thread& w : m_workers)
+        if (w.joinable()) w.join();
+    m_workers.clear();
+    std::vector<SOCKET> open;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        for (const auto& [s, c] : m_open) open.push_back(s);
+        m_ready.clear();
+    }
+    for (SOCKET s : open) Close(s);
+    if (m_listen != INVALID_SOCKET) {
+        closesocket(m_listen);
+        m_listen = INVALID_SOCKET;
+    }
 }
 
 // ---- service -------------------------------------------------------------------------------

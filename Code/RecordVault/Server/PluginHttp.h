@@ -7,9 +7,14 @@
 // Only processes of this account (or root) are served: a connection from another account's
 // process is closed at once. Web pages are refused by their "Origin" (IsAllowedOrigin).
 //
-// Threads: one accept thread and one detached thread per connection; a request is handled on
-// its connection's thread. The handler hears of a connection's end (OnHttpClose) before its
-// socket is closed, so a socket number is never shared by two connections in the handler.
+// Threads: one event thread that accepts and watches every open connection, and a pool of
+// four workers: a connection with bytes to read goes to a worker, which reads and handles them
+// and gives it back; no thread waits on an idle connection. At most MostConnections() are held
+// (256, fewer when the process may open few descriptors): a new one beyond them closes the
+// connection idle the longest, or is closed itself when all are busy, so that the plug-in port
+// never takes the descriptors the request port needs. The handler hears of a connection's end
+// (OnHttpClose) before its socket is closed, so a socket number is never shared by two
+// connections in the handler.
 
 #include <condition_variable>
 #include <cstdint>
@@ -99,19 +104,31 @@ public:
     // port cannot be taken or the listener already runs.
     bool Start(const char* host, int port, int family);
     void Stop();
+    // The connections held at most, from the process's descriptor limit.
+    static size_t MostConnections();
+    size_t OpenConnections();
 
 private:
-    void AcceptLoop();
-    void ConnectionLoop(SOCKET s);
+    struct Connection {
+        bool busy = false;       // a worker has it
+        uint64_t lastActive = 0;  // milliseconds, for the oldest idle one
+    };
+    void EventLoop();
+    void Accept();
+    void Work();
+    // Reads what is there and hands it to the handler; false when the connection ended.
+    bool Serve(SOCKET s);
+    void Close(SOCKET s);
 
-    std::thread m_acceptThread;
+    std::thread m_eventThread;
+    std::vector<std::thread> m_workers;
     SOCKET m_listen = INVALID_SOCKET;
+    bool m_stopping = false;
     IHttpServerHandler* m_handler = nullptr;
     std::mutex m_lock;
-    std::set<SOCKET> m_open;
-    // Connection threads still running; Stop waits for them to leave the listener.
-    int m_running = 0;
-    std::condition_variable m_idle;
+    std::map<SOCKET, Connection> m_open;
+    std::vector<SOCKET> m_ready;  // connections with bytes, for the workers
+    std::condition_variable m_readyChanged;
     unsigned m_failures = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -525,6 +526,78 @@ TEST(PluginListener, AConnectionEndsInItsHandlerWhileItsSocketIsStillOpen) {
     EXPECT_EQ(handler.openAtClose, kConnections);
     g.unlock();
     listener.Stop();
+}
+
+// The threads of a process, from /proc.
+int ThreadsOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    return -1;
+}
+
+// As many descriptors as the account allows (a test of many connections holds them all).
+void RaiseOwnDescriptorLimit() {
+    struct rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// Many idle connections take no thread each, and past the bound the one idle the longest is
+// closed for the new one; the newest is still served.
+TEST(PluginListener, IdleConnectionsTakeNoThreadAndTheOldestIdleMakesRoom) {
+    RaiseOwnDescriptorLimit();
+    struct Answering : http_vemo::IHttpServerHandler {
+        void OnHttpConnect(SOCKET) override {}
+        void OnHttpData(const char*, int, SOCKET s, int32_t* closeAfter) override {
+            ::send(static_cast<int>(s), "ok", 2, MSG_NOSIGNAL);
+            *closeAfter = 1;
+        }
+        void OnHttpError(SOCKET, int) override {}
+        void OnHttpClose(SOCKET) override {}
+    } handler;
+    http_vemo::CHttpServerImpl<http_vemo::IHttpServerHandler, 2048> listener;
+    listener.SetHandler(&handler);
+    const int port = vemo::platform::LoopbackPort(7998);
+    ASSERT_TRUE(listener.Start("localhost", port, AF_INET));
+    const size_t most = listener.MostConnections();
+    const int threadsBefore = ThreadsOf(getpid());
+    std::vector<std::unique_ptr<RawHttp>> idle;
+    for (size_t i = 0; i < most + 40; ++i) {
+        idle.push_back(std::make_unique<RawHttp>(port));
+        ASSERT_TRUE(idle.back()->ok()) << i;
+        // Each is taken in before the next, so that their age is their order.
+        for (int wait = 0; wait < 2000 && listener.OpenConnections() < std::min(i + 1, most); ++wait) Sleep(1);
+    }
+    EXPECT_LE(ThreadsOf(getpid()), threadsBefore + 1);
+    EXPECT_EQ(listener.OpenConnections(), most);
+    // The first forty were closed, the later ones are still open.
+    for (size_t i = 0; i < 40; ++i) EXPECT_EQ(idle[i]->ReadAll(5000), "") << i;
+    EXPECT_TRUE(idle[40]->Silent(50));
+    RawHttp last(port);
+    ASSERT_TRUE(last.Send("x"));
+    EXPECT_EQ(last.ReadAll(), "ok");
+    idle.clear();
+    listener.Stop();
+}
+
+// 1,500 connections to the plug-in port: the data server keeps its thread count and its
+// request port answers, and the plug-in port still serves a new request.
+TEST_F(PluginHttp, ThousandsOfPluginConnectionsLeaveTheRequestPortAnswering) {
+    RaiseOwnDescriptorLimit();
+    const int threadsBefore = ThreadsOf(server.Pid());
+    std::vector<std::unique_ptr<RawHttp>> clients;
+    for (int i = 0; i < 1500; ++i) {
+        clients.push_back(std::make_unique<RawHttp>(HttpPort()));
+        ASSERT_TRUE(clients.back()->ok()) << i;
+    }
+    FrameClient another;
+    ASSERT_TRUE(Connect(another));
+    EXPECT_TRUE(another.Ping(2, 2));
+    EXPECT_EQ(SaveRefs("[]"), kOkReply);
+    EXPECT_LE(ThreadsOf(server.Pid()), threadsBefore + 8);
 }
 
 TEST_F(PluginHttp, ProcessesOfAnotherAccountAreNotServed) {
