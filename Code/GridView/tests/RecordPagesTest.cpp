@@ -722,14 +722,27 @@ TEST_F(RecordPages, AddingFilesMakesTheOneWithADoiTheFullTextAndDeletesTakeExact
     EXPECT_TRUE(std::filesystem::exists(vemo::platform::NativePath(copied)));
     EXPECT_EQ(Unescaped(run.store["file_path"]), copied);
 
-    // Five rows; rows 0 and 2 deleted: exactly those go, the full text moves up; a second full
-    // text is refused; a missing file and links are opened as the page says.
+    // Five rows; rows 0 and 2 deleted (the first through the page's menu, the other by the page's
+    // call): exactly those go, the full text moves up; a second full text is refused; a missing
+    // file and links are opened as the page says.
     const std::string fourth = (dir / "more.txt").string(), fifth = (dir / "last.txt").string();
     vemo::test::WriteFile(fourth, "4");
     vemo::test::WriteFile(fifth, "5");
     run = Page(Args("attachments", keys[0], {"--dump"}),
                "answer " + fourth + "|" + fifth + "\nclick 100 100 right\nkey Down\nkey Return\n");
     ASSERT_EQ(run.rows.size(), 5u);
+    // The first row deleted as a user does it: selected by a click at its left end (a click on its
+    // title or type cell may edit it in place), then "删除附件" from the menu its right click
+    // opens (after "添加附件", "打开所在文件夹" and a separator).
+    const SControl* list = run.Control(GridView::CAdjunctDlg::IDC_LIST);
+    ASSERT_NE(list, nullptr);
+    const std::string firstRow = std::to_string(list->rect.left + 12) + " " +
+                                 std::to_string(list->rect.top + 30);
+    run = Page(Args("attachments", keys[0], {"--dump"}),
+               "click " + firstRow + "\nclick " + firstRow + " right\nkey Down\nkey Down\nkey Down\nkey Return\n");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.rows.size(), 4u);
+    EXPECT_EQ(run.rows[0][2], "论文.pdf");
     HWND host = MakeHost();
     std::vector<std::wstring> boxes;
     vemo::platform::window::SetMessageBoxResponder([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
@@ -741,9 +754,9 @@ TEST_F(RecordPages, AddingFilesMakesTheOneWithADoiTheFullTextAndDeletesTakeExact
         ASSERT_TRUE(page.CreatePage(host));
         MoveWindow(page.m_hWnd, 0, 0, 640, 420, TRUE);
         page.SetLiterature(W(keys[0]), W(unit));
-        ASSERT_EQ(page.FullTextRow(), 1);
+        ASSERT_EQ(page.FullTextRow(), 0);
         EXPECT_EQ(page.OnAdjunctTypeChanged(1, 3), 1) << "a second full text";
-        page.DeleteRows({0, 2});
+        page.DeleteRows({1});
         EXPECT_EQ(page.FullTextRow(), 0);
         std::vector<std::wstring> titles;
         for (const auto& [id, item] : page.Items()) titles.push_back(item.Title);
