@@ -1,7 +1,8 @@
 // The document reader as a reader meets it (targets): opening a 300-page PDF and drawing
 // page 1 at fit width (≤ 300 ms), turning to the next page (≤ 50 ms), the full-text type check
 // of a 50 MB PDF (≤ 50 ms), the reading toolbar's layout and paint (≤ 2 ms), and loading a note
-// package of 10,000 marks (< 1 s; it grows linearly: 8,000 take four fifths of it). Runs headless
+// package of 10,000 marks (< 1 s; it grows linearly: 8,000 take four fifths of it), and painting
+// a page of 100,000 highlights (their boxes merged per line and colour). Runs headless
 // under a fresh VEMO_ROOT of its own.
 #include <benchmark/benchmark.h>
 
@@ -171,6 +172,44 @@ void BM_LoadNotePackage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadNotePackage)->Arg(8000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A page that carries 100,000 highlights, three lines of words each, painted at fit width.
+void BM_PaintPageOf100000Marks(benchmark::State& state) {
+    const std::string path = g_dir + "/notes-one-page.xml";
+    if (!std::filesystem::exists(path)) {
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Note-Package FileID=\"doi\">"
+                          "<NoteItems Author=\"Default\" Guid=\"70C27FCA-B64F-4076-B3D4-FF893F048B06\" Unit=\"PointsM\">";
+        for (int i = 0; i < 100000; ++i) {
+            const int line = i % 60, x = 72 + (i / 60) % 400;
+            char item[256];
+            std::snprintf(item, sizeof item,
+                          "<Item id=\"{%08X-1B2C-4D3E-8F90-A1B2C3D4E5F6}\" Type=\"Highlight\" Color=\"0000E6FF\" "
+                          "IsComment=\"0\" Page=\"1\" Rects=\"%d,%d,%d,%d\"/>",
+                          static_cast<unsigned>(i), x, 80 + line * 12, x + 40, 90 + line * 12);
+            xml += item;
+        }
+        xml += "</NoteItems></Note-Package>";
+        std::ofstream(path, std::ios::binary) << xml;
+    }
+    Reader r;
+    if (!r.d || !r.Open(g_book)) {
+        state.SkipWithError("the reader did not open the book");
+        return;
+    }
+    VARIANT null;
+    VariantInit(&null);
+    null.vt = VT_NULL;
+    VARIANT loaded;
+    VariantInit(&loaded);
+    Call(r.d, kReaderLoadNotes, {vemo::platform::com::TextVariant(W(path)), Int(1), null, Int(1), Int(1)}, &loaded);
+    if (loaded.vt != VT_BOOL || loaded.boolVal != VARIANT_TRUE) {
+        state.SkipWithError("the package did not load");
+        return;
+    }
+    r.FitWidth();
+    for (auto _ : state) Paint(r.host);
+}
+BENCHMARK(BM_PaintPageOf100000Marks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
