@@ -209,8 +209,9 @@ std::wstring IdOf(const VARIANT& v) {
     return id;
 }
 
-// The outline as the catalogue tree reads it: a list of entries (level, title; the engine
-// knows no entry's page, so each says 0), a snapshot of the document's outline.
+// The outline as the catalogue tree reads it: a list of entries (level, title and the page the
+// entry leads to, 0 for one that leads to no page of the document), a snapshot of the
+// document's outline.
 template <class I>
 using OutlineObject = vemo::platform::com::DispatchObject<I>;
 
@@ -218,7 +219,7 @@ class OutlineEntry final : public OutlineObject<ICatalogEntry> {
 public:
     explicit OutlineEntry(vemo::platform::reader::OutlineItem item)
         : DispatchObject(IID_ICatalogEntry), m_item(std::move(item)) {}
-    HRESULT get_Page(LONG* page) override { return page ? (*page = 0, S_OK) : E_POINTER; }
+    HRESULT get_Page(LONG* page) override { return page ? (*page = m_item.page, S_OK) : E_POINTER; }
     HRESULT get_Level(LONG* level) override { return level ? (*level = m_item.level, S_OK) : E_POINTER; }
     HRESULT get_Title(BSTR* title) override {
         if (!title) return E_POINTER;

@@ -45,7 +45,7 @@ enum EDocReaderDispId : DISPID {
     kReaderSetLayout = 7,       // layout (1 continuous, 2 facing, 3 continuous facing, 4 single); others refused
     kReaderCurrentPage = 8,     // -> int
     kReaderOutline = 10,        // -> the outline's entry list (IUnknown answering IID_ICatalogEntryList of
-                                //    Header/ViewerPlus/IViewerPlus.h; its entries' page is 0), empty without a document
+                                //    Header/ViewerPlus/IViewerPlus.h; an entry's page is where it leads, 0 for none), empty without a document
     kReaderObjectAt = 11,       // x, y (the control's pixels), out page under the point (0 none) -> the annotation there or null
     kReaderShownPages = 12,     // out first, out last: the pages the window shows now
     kReaderTool = 13,           // property int

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,6 @@
 #include <poppler-global.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
-#include <poppler-toc.h>
 
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Reader/ReaderInternal.h"
@@ -71,7 +71,9 @@ bool Quarter(poppler::page* p) {
 }  // namespace
 
 struct PdfDocument::Impl {
+    std::string native;  // the file's path
     std::unique_ptr<poppler::document> doc;
+    std::optional<std::vector<OutlineItem>> outline;  // read on first use
     std::vector<std::unique_ptr<poppler::page>> pages;  // made on first use
 
     // Under the reader lock.
@@ -112,6 +114,7 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(const std::wstring& path, OpenFai
     reason = native.empty() ? OpenFailure::Missing : CheckFile(native);
     if (reason != OpenFailure::None) return nullptr;
     auto impl = std::make_unique<Impl>();
+    impl->native = native;
     try {
         std::lock_guard<std::mutex> lock(detail::ReaderLock());
         impl->doc.reset(poppler::document::load_from_file(native));
@@ -142,22 +145,16 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(const std::wstring& path, OpenFai
 int PdfDocument::PageCount() const { return static_cast<int>(m_impl->pages.size()); }
 
 std::vector<OutlineItem> PdfDocument::Outline() const {
-    std::vector<OutlineItem> out;
     std::lock_guard<std::mutex> lock(detail::ReaderLock());
-    try {
-        std::unique_ptr<poppler::toc> toc(m_impl->doc->create_toc());
-        if (!toc || !toc->root()) return out;
-        auto walk = [&](auto& self, const poppler::toc_item* item, int level) -> void {
-            for (const poppler::toc_item* child : item->children()) {
-                out.push_back(OutlineItem{level, FromPoppler(child->title())});
-                self(self, child, level + 1);
-            }
-        };
-        walk(walk, toc->root(), 1);
-    } catch (const std::exception& e) {
-        LibraryFailed("Outline", 0, e);
+    if (!m_impl->outline) {
+        try {
+            m_impl->outline = detail::ReadOutline(m_impl->native);
+        } catch (const std::exception& e) {
+            LibraryFailed("Outline", 0, e);
+            return {};
+        }
     }
-    return out;
+    return *m_impl->outline;
 }
 
 bool PdfDocument::PageSize(int page, double* width, double* height) const {

@@ -32,10 +32,13 @@ struct PageBox {
 };
 
 // An entry of the document's outline (its table of contents), in the outline's order: its
-// depth (1 the top level) and its title. Poppler's C++ interface gives no entry's target.
+// depth (1 the top level), its title and the page it leads to (its explicit or named
+// destination, directly or through a go-to action), 0 when it leads to no page of the
+// document (an address, another file, a name the document does not define).
 struct OutlineItem {
     int level = 1;
     std::wstring title;
+    int page = 0;
 };
 
 // The largest bitmap RenderPage makes, a side and in all.

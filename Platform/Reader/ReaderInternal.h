@@ -5,6 +5,9 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include "Platform/Reader/Document.h"
 
 namespace vemo::platform::reader::detail {
 
@@ -15,5 +18,9 @@ bool LooksLikePdf(const std::string& native);
 // The text Tesseract reads in a 32-bit picture (rows `stride` bytes apart) of `dpi` dots an
 // inch; "" when no recognition data is installed.
 std::wstring RecognizeImage(const unsigned char* pixels, int width, int height, int stride, int dpi);
+
+// The outline of the PDF file at the native path, depth first, each entry with the page it
+// leads to; empty when the file has none or cannot be read. Under the reader lock.
+std::vector<OutlineItem> ReadOutline(const std::string& native);
 
 }  // namespace vemo::platform::reader::detail

@@ -371,7 +371,7 @@ TEST_F(ReaderControlTest, LayoutOutlineScrollingAndZoomEvents) {
         VariantClear(&r);
         return lines;
     };
-    EXPECT_EQ(outline(), (std::vector<std::string>{"1 0 第一章", "2 0 1.1", "1 0 Chapter 2"}));
+    EXPECT_EQ(outline(), (std::vector<std::string>{"1 1 第一章", "2 2 1.1", "1 3 Chapter 2"}));
 
     Call(kReaderZoom, {Float(1.0f)}, nullptr, DISPATCH_PROPERTYPUT);
     EXPECT_EQ(Call(kReaderScrollTo, {Int(1), Int(700)}), S_OK);

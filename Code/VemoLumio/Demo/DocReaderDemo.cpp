@@ -3,9 +3,11 @@
 // and the control's page events to the toolbar.
 //
 //   docreader-demo FILE [--page N] [--zoom PCT] [--layout 1|2|3|4] [--tool N] [--notes PACKAGE]
-//                  [--save-notes PACKAGE] [--snap FILE.png] [--info] [--check]
+//                  [--save-notes PACKAGE] [--snap FILE.png] [--info] [--check] [--outline]
 //
-// --info prints pages=N, page1=W H (1/7200 inch) and page1px=W H (96 dpi); --check prints
+// --info prints pages=N, page1=W H (1/7200 inch) and page1px=W H (96 dpi); --outline prints
+// the outline the control gives the catalogue, one LEVEL<TAB>PAGE<TAB>TITLE line an entry
+// (page 0 for an entry that leads to no page); --check prints
 // supported=S openable=O of the full-text type check; --snap writes the window once page N
 // is drawn. Each exits 0; a file the reader refuses exits 2 with the reason on stderr.
 // --tool sets the reader's tool (5 line, 6 curve, 9 rectangle, 10 ellipse draw marks with
@@ -32,6 +34,7 @@
 #include "Code/VemoLumio/Reading/ReadingSettings.h"
 #include "Code/VemoLumio/Reading/WebWnd.h"
 #include "Header/DocReader/DocReaderIds.h"
+#include "Header/ViewerPlus/IViewerPlus.h"
 #include "Platform/Reader/Document.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
@@ -131,7 +134,7 @@ LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
     "usage: docreader-demo FILE [--page N] [--zoom PCT] [--layout 1|2|3|4] [--tool N] [--notes PACKAGE]\n"
-    "                      [--save-notes PACKAGE] [--snap FILE.png] [--info] [--check]\n"
+    "                      [--save-notes PACKAGE] [--snap FILE.png] [--info] [--check] [--outline]\n"
     "       docreader-demo --web PAGE [--snap FILE.png]\n";
 
 int Usage() {
@@ -197,6 +200,39 @@ bool SaveNotes(IDispatch* reader, const std::wstring& package) {
     return std::fclose(f) == 0 && ok;
 }
 
+// The control's outline as the catalogue tree reads it, one LEVEL<TAB>PAGE<TAB>TITLE line an
+// entry.
+void PrintOutline(IDispatch* reader) {
+    VARIANT r;
+    VariantInit(&r);
+    Call(reader, kReaderOutline, {}, &r);
+    ICatalogEntryList* list = nullptr;
+    if (r.vt == VT_UNKNOWN && r.punkVal &&
+        SUCCEEDED(r.punkVal->QueryInterface(IID_ICatalogEntryList, reinterpret_cast<void**>(&list)))) {
+        LONG n = 0;
+        list->get_Count(&n);
+        for (LONG i = 0; i < n; ++i) {
+            IUnknown* unk = nullptr;
+            ICatalogEntry* e = nullptr;
+            if (FAILED(list->get_Item(i, &unk))) break;
+            const HRESULT hr = unk->QueryInterface(IID_ICatalogEntry, reinterpret_cast<void**>(&e));
+            unk->Release();
+            if (FAILED(hr)) break;
+            LONG level = 0, page = 0;
+            BSTR title = nullptr;
+            e->get_Level(&level);
+            e->get_Page(&page);
+            e->get_Title(&title);
+            Print(std::to_string(level) + "\t" + std::to_string(page) + "\t" +
+                  vemo::text::WideToUtf8(title ? std::wstring(title, SysStringLen(title)) : std::wstring()));
+            SysFreeString(title);
+            e->Release();
+        }
+        list->Release();
+    }
+    VariantClear(&r);
+}
+
 // Ctrl+H and Ctrl+U mark the selected text.
 bool MarkKey(IDispatch* reader, const MSG& msg) {
     if (msg.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0 || (msg.wParam != 'H' && msg.wParam != 'U'))
@@ -221,7 +257,7 @@ int main(int argc, char** argv) {
     std::string snap;
     std::wstring notes, saveNotes;
     int tool = -1;
-    bool info = false, check = false, web = false;
+    bool info = false, check = false, web = false, outline = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -259,6 +295,8 @@ int main(int argc, char** argv) {
             info = true;
         } else if (a == "--check") {
             check = true;
+        } else if (a == "--outline") {
+            outline = true;
         } else if (!a.empty() && a[0] == '-') {
             return Usage();
         } else {
@@ -306,7 +344,7 @@ int main(int argc, char** argv) {
         demo.toolbarHeight = tr.bottom - tr.top;
     }
     demo.events.toolbar = &demo.toolbar;
-    demo.events.print = snap.empty() && !info;
+    demo.events.print = snap.empty() && !info && !outline;
     DWORD cookie = 0;
     AtlAdvise(demo.reader, &demo.events, DIID_IDocReaderEvents, &cookie);
     demo.Layout();
@@ -365,6 +403,10 @@ int main(int argc, char** argv) {
         Print("pages=" + std::to_string(count));
         Print("page1=" + std::to_string(w) + " " + std::to_string(h));
         Print("page1px=" + std::to_string(std::lround(w * 96.0 / 7200)) + " " + std::to_string(std::lround(h * 96.0 / 7200)));
+        return 0;
+    }
+    if (outline) {
+        PrintOutline(demo.reader);
         return 0;
     }
 

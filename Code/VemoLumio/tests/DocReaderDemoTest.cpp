@@ -73,6 +73,66 @@ TEST(DocReaderDemo, InfoCheckAndRefusals) {
     EXPECT_EQ(status, 2);
 }
 
+// The outline Poppler's own tool reports (pdftohtml's XML), as LEVEL<TAB>PAGE<TAB>TITLE lines
+// (page 0 for an entry without one).
+std::string PopplerOutline(const std::string& file) {
+    int status = -1;
+    const std::string xml = vemo::test::ProgramOutput("/usr/bin/pdftohtml", {"-xml", "-stdout", "-i", "-q", file}, &status);
+    EXPECT_EQ(status, 0) << "pdftohtml (poppler-utils) is needed";
+    std::string out;
+    int level = 0;
+    size_t at = xml.find("<outline>");
+    while (at != std::string::npos && at < xml.size()) {
+        if (xml.compare(at, 9, "<outline>") == 0) {
+            ++level;
+            at += 9;
+        } else if (xml.compare(at, 10, "</outline>") == 0) {
+            if (--level == 0) break;
+            at += 10;
+        } else if (xml.compare(at, 5, "<item") == 0) {
+            const size_t close = xml.find('>', at), end = xml.find("</item>", at);
+            if (close == std::string::npos || end == std::string::npos) break;
+            const std::string head = xml.substr(at, close - at);
+            const size_t page = head.find("page=\"");
+            out += std::to_string(level) + "\t" +
+                   (page == std::string::npos ? "0" : head.substr(page + 6, head.find('"', page + 6) - page - 6)) +
+                   "\t" + xml.substr(close + 1, end - close - 1) + "\n";
+            at = end + 7;
+        } else {
+            ++at;
+        }
+    }
+    return out;
+}
+
+// --outline gives the outline the reader hands the catalogue, each entry with the page it
+// leads to, as Poppler's own tool reads it: entries of every kind of destination, and the
+// nested outline Cairo writes.
+TEST(DocReaderDemo, OutlineAgreesWithPopplersOwnTool) {
+    vemo::test::TempDir dir("docreader-outline");
+    const std::string linked = (dir.path() / "linked.pdf").string(), book = (dir.path() / "book.pdf").string();
+    ASSERT_TRUE(pdf::WriteLinkedOutlinePdf(linked));
+    ASSERT_TRUE(pdf::WriteBookPdf(book, {{595, 842}, {842, 595}, {595, 842}, {595, 842}, {595, 842}},
+                                  {{1, 1, "第一章"}, {2, 2, "1.1"}, {3, 4, "1.1.1"}, {2, 3, "1.2"}, {1, 5, "Chapter 2"}}));
+    const struct {
+        std::string file, outline;
+    } cases[] = {
+        {linked, "1\t1\tIntroduction\n2\t2\tBackground\n2\t3\tScope\n3\t4\t方法\n1\t4\tResults\n1\t0\tWeb site\n"
+                 "1\t0\tNowhere\n"},
+        {book, "1\t1\t第一章\n2\t2\t1.1\n3\t4\t1.1.1\n2\t3\t1.2\n1\t5\tChapter 2\n"},
+    };
+    for (const auto& c : cases) {
+        int status = -1;
+        EXPECT_EQ(vemo::test::ProgramOutput(Demo(), {c.file, "--outline"}, &status), c.outline);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(PopplerOutline(c.file), c.outline);
+    }
+    int status = -1;
+    ASSERT_TRUE(pdf::WriteTextPdf(book, 2, pdf::kA4Width, pdf::kA4Height));
+    EXPECT_EQ(vemo::test::ProgramOutput(Demo(), {book, "--outline"}, &status), "");
+    EXPECT_EQ(status, 0);
+}
+
 TEST(DocReaderDemo, SnapShowsThePageAndTheToolbar) {
     vemo::test::TempDir dir("docreader-snap");
     const std::string a4 = (dir.path() / "a4.pdf").string();

@@ -109,6 +109,30 @@ bool WritePdfObjects(const std::string& path, const std::vector<std::string>& ob
     return static_cast<bool>(out);
 }
 
+bool WriteLinkedOutlinePdf(const std::string& path, bool oldDests) {
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>";
+    // Object 4 the names' destinations, object 5 unused in the other form.
+    return WritePdfObjects(
+        path, {
+                  oldDests ? "<< /Type /Catalog /Pages 2 0 R /Outlines 3 0 R /Dests 4 0 R >>"
+                           : "<< /Type /Catalog /Pages 2 0 R /Outlines 3 0 R /Names << /Dests 4 0 R >> >>",
+                  "<< /Type /Pages /Kids [6 0 R 7 0 R 8 0 R 9 0 R] /Count 4 >>",
+                  "<< /Type /Outlines /First 10 0 R /Last 16 0 R /Count 7 >>",
+                  oldDests ? "<< /intro [6 0 R /XYZ 0 792 0] /method [8 0 R /Fit] /results [9 0 R /FitH 500] >>"
+                           : "<< /Names [(intro) [6 0 R /XYZ 0 792 0] (method) [8 0 R /Fit] (results) [9 0 R /FitH 500]] >>",
+                  "<< >>",
+                  page, page, page, page,
+                  "<< /Title (Introduction) /Parent 3 0 R /Next 13 0 R /First 11 0 R /Last 12 0 R /Count 3 /Dest (intro) >>",
+                  "<< /Title (Background) /Parent 10 0 R /Next 12 0 R /A << /S /GoTo /D [7 0 R /XYZ 0 400 0] >> >>",
+                  "<< /Title (Scope) /Parent 10 0 R /Prev 11 0 R /First 15 0 R /Last 15 0 R /Count 1 "
+                  "/A << /S /GoTo /D (method) >> >>",
+                  "<< /Title (Results) /Parent 3 0 R /Prev 10 0 R /Next 14 0 R /Dest /results >>",
+                  "<< /Title (Web site) /Parent 3 0 R /Prev 13 0 R /Next 16 0 R /A << /S /URI /URI (http://example.org/) >> >>",
+                  "<< /Title <FEFF65B96CD5> /Parent 12 0 R /Dest [9 0 R /Fit] >>",
+                  "<< /Title (Nowhere) /Parent 3 0 R /Prev 14 0 R /Dest (nowhere) >>",
+              });
+}
+
 bool WriteLockedPdf(const std::string& path) {
     // Standard security handler, revision 2: /O and /U that no empty password matches.
     const std::string hex32(64, 'A');

@@ -31,6 +31,14 @@ struct OutlineEntry {
 bool WriteBookPdf(const std::string& path, const std::vector<std::pair<double, double>>& sizes,
                   const std::vector<OutlineEntry>& outline);
 
+// Four empty Letter pages whose outline reaches its pages in each way a PDF writer may give
+// one: named destinations (in the name tree, or with `oldDests` in the catalogue's
+// destinations dictionary of PDF 1.1), an explicit destination, go-to actions with an
+// explicit and with a named destination, a destination given by a name object, and two
+// entries that lead to no page (an address, a name nobody defines). Depth first:
+//   1 1 Introduction / 2 2 Background / 2 3 Scope / 3 4 方法 / 1 4 Results / 1 0 Web site / 1 0 Nowhere
+bool WriteLinkedOutlinePdf(const std::string& path, bool oldDests = false);
+
 // A PDF of the given objects (numbered from 1; object 1 the catalogue) with a correct
 // cross-reference table; `trailer` adds entries to the trailer dictionary.
 bool WritePdfObjects(const std::string& path, const std::vector<std::string>& objects, const std::string& trailer = "");

@@ -148,6 +148,34 @@ TEST_F(DocumentTest, TextOfAPageAndOfARectangleAndSearch) {
     EXPECT_TRUE(doc->Find(9, L"beta", false).empty());
 }
 
+// Each entry leads to the page of its destination, however the file gives it: a hand-written
+// outline of every kind of destination, and the outline Cairo writes.
+TEST_F(DocumentTest, TheOutlineLeadsToItsPages) {
+    auto lines = [](const PdfDocument& doc) {
+        std::vector<std::string> out;
+        for (const auto& e : doc.Outline())
+            out.push_back(std::to_string(e.level) + " " + std::to_string(e.page) + " " + vemo::text::WideToUtf8(e.title));
+        return out;
+    };
+    const std::vector<std::string> expected{"1 1 Introduction", "2 2 Background", "2 3 Scope", "3 4 方法",
+                                            "1 4 Results",      "1 0 Web site",   "1 0 Nowhere"};
+    for (bool oldDests : {false, true}) {
+        ASSERT_TRUE(pdf::WriteLinkedOutlinePdf(Path("linked.pdf"), oldDests));
+        auto linked = PdfDocument::Open(W(Path("linked.pdf")));
+        ASSERT_TRUE(linked);
+        EXPECT_EQ(lines(*linked), expected) << oldDests;
+        EXPECT_EQ(lines(*linked), expected);  // read once, kept
+    }
+
+    ASSERT_TRUE(pdf::WriteBookPdf(Path("book.pdf"), {{595, 842}, {842, 595}, {595, 842}, {595, 842}},
+                                  {{1, 1, "第一章"}, {2, 2, "1.1"}, {3, 4, "1.1.1"}, {1, 3, "Chapter 2"}}));
+    auto book = PdfDocument::Open(W(Path("book.pdf")));
+    ASSERT_TRUE(book);
+    EXPECT_EQ(lines(*book), (std::vector<std::string>{"1 1 第一章", "2 2 1.1", "3 4 1.1.1", "1 3 Chapter 2"}));
+    ASSERT_TRUE(pdf::WriteTextPdf(Path("plain.pdf"), 2, pdf::kA4Width, pdf::kA4Height));
+    EXPECT_TRUE(PdfDocument::Open(W(Path("plain.pdf")))->Outline().empty());
+}
+
 TEST_F(DocumentTest, BadFilesAreRefusedWithTheirReason) {
     ASSERT_TRUE(pdf::WriteTextPdf(Path("good.pdf"), 4, pdf::kA4Width, pdf::kA4Height, "some text"));
     const long size = static_cast<long>(std::filesystem::file_size(Path("good.pdf")));

@@ -250,6 +250,50 @@ TEST_F(ReadingCommands, TheCataloguesCommandByItsNotificationCode) {
     EXPECT_TRUE(shown());
 }
 
+// The catalogue tree of the document's outline: a click on an entry shows the page it leads to.
+TEST_F(ReadingCommands, AClickOnACatalogueEntryShowsItsPage) {
+    const auto a = Book(L"甲");
+    InProcess p;
+    CWndContainer host;
+    auto* split = p.Show(host, p.Item(eItemLiterature, unit, a));
+    ASSERT_NE(split, nullptr);
+    View::CViewLiterature& v = split->Reading();
+    ASSERT_TRUE(v.IsOpened());
+    ASSERT_TRUE(v.SidePanes()->IsPaneShown(1));
+    HWND tree = nullptr;
+    EnumChildWindows(
+        v.SidePanes()->GetHwnd(),
+        [](HWND w, LPARAM out) {
+            wchar_t name[64] = {};
+            GetClassNameW(w, name, 64);
+            if (std::wstring(name) != WC_TREEVIEWW) return TRUE;
+            *reinterpret_cast<HWND*>(out) = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&tree));
+    ASSERT_NE(tree, nullptr);
+    auto next = [&](UINT how, HTREEITEM item) {
+        return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+    };
+    auto click = [&](HTREEITEM item) {
+        RECT r{};
+        *reinterpret_cast<HTREEITEM*>(&r) = item;
+        ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(tree, WM_LBUTTONUP, 0, at);
+    };
+    // 第一章 (page 1) with 1.1 (page 3) under it, then 第二章 (page 7).
+    const HTREEITEM first = next(TVGN_ROOT, nullptr), second = next(TVGN_NEXT, first), child = next(TVGN_CHILD, first);
+    ASSERT_TRUE(first && second && child);
+    click(second);
+    EXPECT_EQ(v.CurrentPage(), 7);
+    click(child);
+    EXPECT_EQ(v.CurrentPage(), 3);
+    click(first);
+    EXPECT_EQ(v.CurrentPage(), 1);
+}
+
 // The zoom box and the reader's zoom events (7 with the reader's zoom, 15 with a percent),
 // bad values among them.
 TEST_F(ReadingCommands, ZoomBoxAndZoomEvents) {

@@ -1,0 +1,78 @@
+// The outline's entries with the pages they lead to. Poppler's C++ interface gives an entry's
+// title only, so the outline is read through its GLib interface: each entry's action, and for
+// a named destination the destination the document's name tree (or its old /Dests
+// dictionary) gives that name.
+//
+// The GLib headers share file names with the C++ ones, so they are reached by their folder.
+
+#include <glib/poppler.h>
+
+#include <memory>
+
+#include "Platform/Reader/ReaderInternal.h"
+#include "Platform/Text/Unicode.h"
+
+namespace vemo::platform::reader::detail {
+
+namespace {
+
+template <typename T, void (*Free)(T*)>
+struct Freer {
+    void operator()(T* p) const {
+        if (p) Free(p);
+    }
+};
+using Iter = std::unique_ptr<PopplerIndexIter, Freer<PopplerIndexIter, poppler_index_iter_free>>;
+using Action = std::unique_ptr<PopplerAction, Freer<PopplerAction, poppler_action_free>>;
+using Dest = std::unique_ptr<PopplerDest, Freer<PopplerDest, poppler_dest_free>>;
+
+// The page (from 1) a destination of this document leads to, 0 when none.
+int PageOf(PopplerDocument* doc, const PopplerDest* dest, int pages) {
+    if (!dest) return 0;
+    int page = dest->page_num;
+    if (dest->type == POPPLER_DEST_NAMED) {
+        if (!dest->named_dest) return 0;
+        Dest found(poppler_document_find_dest(doc, dest->named_dest));
+        page = found && found->type != POPPLER_DEST_NAMED ? found->page_num : 0;
+    } else if (dest->type == POPPLER_DEST_UNKNOWN) {
+        return 0;
+    }
+    return page >= 1 && page <= pages ? page : 0;
+}
+
+void Walk(PopplerDocument* doc, PopplerIndexIter* iter, int level, int pages, std::vector<OutlineItem>& out) {
+    // A loop in a damaged outline would never end: Poppler breaks loops of siblings, and
+    // depth is bounded here.
+    if (level > 64) return;
+    do {
+        Action action(poppler_index_iter_get_action(iter));
+        if (!action) continue;
+        OutlineItem item;
+        item.level = level;
+        if (action->any.title) item.title = vemo::text::Utf8ToWide(action->any.title);
+        if (action->type == POPPLER_ACTION_GOTO_DEST) item.page = PageOf(doc, action->goto_dest.dest, pages);
+        out.push_back(std::move(item));
+        if (Iter child{poppler_index_iter_get_child(iter)}) Walk(doc, child.get(), level + 1, pages, out);
+    } while (poppler_index_iter_next(iter));
+}
+
+}  // namespace
+
+std::vector<OutlineItem> ReadOutline(const std::string& native) {
+    std::vector<OutlineItem> out;
+    GError* error = nullptr;
+    gchar* uri = g_filename_to_uri(native.c_str(), nullptr, &error);
+    if (!uri) {
+        g_clear_error(&error);
+        return out;
+    }
+    PopplerDocument* doc = poppler_document_new_from_file(uri, nullptr, &error);
+    g_free(uri);
+    g_clear_error(&error);
+    if (!doc) return out;
+    if (Iter root{poppler_index_iter_new(doc)}) Walk(doc, root.get(), 1, poppler_document_get_n_pages(doc), out);
+    g_object_unref(doc);
+    return out;
+}
+
+}  // namespace vemo::platform::reader::detail
