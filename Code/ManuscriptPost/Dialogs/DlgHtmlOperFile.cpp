@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include <unistd.h>
 
@@ -212,8 +213,10 @@ void LogImport(const std::string& archive, const std::string& why) {
 
 // The journals' rows into one of the two tables (inside the level the caller holds open).
 bool ApplyRows(const std::vector<Planned>& plan, const std::shared_ptr<CDBTableData>& table, bool isCatalogue,
-               std::string* why) {
+               std::string* why, const std::function<void(size_t)>& progress) {
+    size_t done = 0;
     for (const Planned& p : plan) {
+        progress(done++);
         if (p.kind == Planned::kKeep) continue;
         JournalRow& values = isCatalogue ? *p.catalogueRow : *p.personalRow;
         values["p_id"] = std::make_shared<std::string>(p.key);
@@ -355,11 +358,24 @@ bool CDlgHtmlOper::ImportItem(const std::string& archive) {
     // and put back when one fails. Two tables in one file take their changes one after the
     // other (each table has a connection of its own).
     const bool oneFile = catalogue->DbPath() == personal->DbPath();
+    // A long import shows how far it got in the dialog's caption (the title bar is drawn
+    // without the dialog's own messages, which wait for the import).
+    wchar_t caption[256] = {0};
+    if (m_hWnd) GetWindowTextW(m_hWnd, caption, 256);
+    auto show = [&](size_t done) {
+        if (!m_hWnd || n < 100 || done % 50 != 0) return;
+        SetWindowTextW(m_hWnd, (std::wstring(caption) + L" — 正在导入 " + std::to_wstring(done) + L"/" +
+                                std::to_wstring(2 * static_cast<size_t>(n)))
+                                   .c_str());
+    };
+    const std::function<void(size_t)> catalogueProgress = [&](size_t done) { show(done); };
+    const std::function<void(size_t)> personalProgress = [&](size_t done) { show(n + done); };
     bool ok;
     {
         std::lock_guard<std::recursive_mutex> g(GetSharedCriticalSection());
         ok = catalogue->BeginTransaction() && (oneFile || personal->BeginTransaction()) &&
-             ApplyRows(plan, catalogue, true, &why) && (oneFile || ApplyRows(plan, personal, false, &why)) &&
+             ApplyRows(plan, catalogue, true, &why, catalogueProgress) &&
+             (oneFile || ApplyRows(plan, personal, false, &why, personalProgress)) &&
              files.Place(&why);
         if (ok && !oneFile && !personal->EndTransaction()) {
             why = "commit: " + personal->LastError();
@@ -370,7 +386,8 @@ bool CDlgHtmlOper::ImportItem(const std::string& archive) {
             ok = false;
         }
         if (ok && oneFile) {
-            ok = personal->BeginTransaction() && ApplyRows(plan, personal, false, &why) && personal->EndTransaction();
+            ok = personal->BeginTransaction() && ApplyRows(plan, personal, false, &why, personalProgress) &&
+                 personal->EndTransaction();
             if (!ok) why += " (the catalogue rows are stored)";
         }
         if (!ok) {
@@ -379,6 +396,7 @@ bool CDlgHtmlOper::ImportItem(const std::string& archive) {
             personal->AbandonTransaction();
         }
     }
+    if (m_hWnd && n >= 100) SetWindowTextW(m_hWnd, caption);
     if (!ok) {
         LogImport(archive, why);
         return false;
