@@ -122,6 +122,16 @@ INT_PTR CALLBACK CSelectPathDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) 
                 SetWindowLongPtrW(h, DWLP_MSGRESULT, FALSE);
                 return TRUE;
             }
+            if (hdr->code == TVN_GETDISPINFOW) {
+                // Whether a folder has sub-folders (its button): they are read when asked.
+                auto* di = reinterpret_cast<NMTVDISPINFOW*>(l);
+                if (di->item.mask & TVIF_CHILDREN) {
+                    self->LoadChildren(di->item.hItem);
+                    di->item.cChildren =
+                        SendMessageW(self->m_tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(di->item.hItem)) ? 1 : 0;
+                }
+                return TRUE;
+            }
             if (hdr->code == TVN_SELCHANGEDW) {
                 self->OnSelChanged(reinterpret_cast<const NMTREEVIEWW*>(l)->itemNew.hItem);
                 return TRUE;
@@ -148,11 +158,13 @@ INT_PTR CALLBACK CSelectPathDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) 
 }
 
 void CSelectPathDlg::OnInitDialog() {
-    if (!m_title.empty()) {
-        SetWindowTextW(m_hWnd, m_title.c_str());
-        const std::wstring prompt = m_prompt.empty() ? vemo::text::FormatW(L"请选择%s的位置", m_title.c_str()) : m_prompt;
-        SetDlgItemTextW(m_hWnd, kGroup, prompt.c_str());
-    }
+    // The group box's text in the template is a placeholder: without a title it is named
+    // after the dialog's own caption.
+    if (!m_title.empty()) SetWindowTextW(m_hWnd, m_title.c_str());
+    wchar_t caption[128] = {};
+    GetWindowTextW(m_hWnd, caption, 128);
+    const std::wstring prompt = m_prompt.empty() ? vemo::text::FormatW(L"请选择%s的位置", caption) : m_prompt;
+    SetDlgItemTextW(m_hWnd, kGroup, prompt.c_str());
     m_tree = GetDlgItem(m_hWnd, kTree);
     SetEditLabels(m_editable != 0);
     // The skin's two buttons under the tree, at its left and right edges.
@@ -245,7 +257,7 @@ HTREEITEM CSelectPathDlg::InsertNode(HTREEITEM parent, HTREEITEM after, const st
     insert.item.pszText = const_cast<LPWSTR>(text.c_str());
     insert.item.iImage = insert.item.iSelectedImage = image;
     insert.item.lParam = reinterpret_cast<LPARAM>(m_nodes.back().get());
-    insert.item.cChildren = I_CHILDRENCALLBACK;  // a folder's sub-folders come when it opens
+    insert.item.cChildren = I_CHILDRENCALLBACK;  // a folder's sub-folders come when it is drawn
     return reinterpret_cast<HTREEITEM>(SendMessageW(m_tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 

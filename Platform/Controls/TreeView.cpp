@@ -382,7 +382,23 @@ private:
     }
     bool HasChildren(const Item* i) const {
         if (i->first) return true;
-        return i->childrenGiven && (i->children == 1 || i->children == I_CHILDRENCALLBACK);
+        if (!i->childrenGiven) return false;
+        if (i->children == I_CHILDRENCALLBACK) return AskChildren(i);
+        return i->children == 1;
+    }
+    // I_CHILDRENCALLBACK: the parent tells whether the item has children (TVN_GETDISPINFOW
+    // with TVIF_CHILDREN; it may insert them, or set the item's count, meanwhile). A parent
+    // that does not answer leaves the button.
+    bool AskChildren(const Item* i) const {
+        NMTVDISPINFOW di{};
+        di.item.mask = TVIF_CHILDREN | TVIF_HANDLE | TVIF_PARAM;
+        di.item.hItem = const_cast<Item*>(i);
+        di.item.lParam = i->lParam;
+        di.item.cChildren = 1;
+        NotifyParent(h_, &di.hdr, TVN_GETDISPINFOW);
+        if (i->first) return true;
+        if (i->childrenGiven && i->children != I_CHILDRENCALLBACK) return i->children == 1;
+        return di.item.cChildren != 0;
     }
     int Level(const Item* i) const {
         int level = 0;

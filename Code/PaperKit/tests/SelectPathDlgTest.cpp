@@ -217,6 +217,16 @@ TEST_F(ChooserVault, TheTreeAndTheButtonsAreDrawn) {
     }
 }
 
+// Without a title the group box is named after the dialog's caption (never the template's
+// "Static").
+TEST_F(ChooserVault, WithoutATitleTheGroupBoxIsNamedAfterTheCaption) {
+    int status = -1;
+    const std::string out = Chooser({"--unit", Unit(0), "--dump"}, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Items(out, "caption").at(0).at(1), "导入题录");
+    EXPECT_EQ(Items(out, "group").at(0).at(1), "请选择导入题录的位置");
+}
+
 namespace {
 
 std::function<void(UINT)> g_step;

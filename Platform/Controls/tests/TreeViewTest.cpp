@@ -27,6 +27,12 @@ LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     switch (hdr->code) {
         case TVN_ITEMEXPANDINGW: return g_parent->refuseExpand;
         case TVN_SELCHANGINGW: return g_parent->refuseSelect;
+        case TVN_GETDISPINFOW: {
+            // Items given I_CHILDRENCALLBACK: those of parameter 1 have children.
+            auto* di = reinterpret_cast<NMTVDISPINFOW*>(l);
+            if (di->item.mask & TVIF_CHILDREN) di->item.cChildren = di->item.lParam == 1 ? 1 : 0;
+            return 0;
+        }
         case TVN_DELETEITEMW: g_parent->deleted.push_back(reinterpret_cast<NMTREEVIEWW*>(l)->itemOld.lParam); return 0;
         case TVN_ENDLABELEDITW: {
             auto* di = reinterpret_cast<NMTVDISPINFOW*>(l);
@@ -160,6 +166,24 @@ TEST_F(TreeView, TheParentMayRefuseExpansionAndSelection) {
     SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(hit.pt.x, hit.pt.y));
     SendMessageW(tree, WM_LBUTTONUP, 0, MAKELPARAM(hit.pt.x, hit.pt.y));
     EXPECT_EQ(SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(a), TVIS_EXPANDED), TVIS_EXPANDED);
+}
+
+// An item given I_CHILDRENCALLBACK has a button when its parent says it has children.
+TEST_F(TreeView, TheParentTellsWhetherACallbackItemHasAButton) {
+    for (LPARAM param : {LPARAM{1}, LPARAM{0}}) {
+        TVINSERTSTRUCTW ins{};
+        ins.hParent = TVI_ROOT;
+        ins.hInsertAfter = TVI_LAST;
+        ins.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
+        ins.item.pszText = const_cast<LPWSTR>(param ? L"with" : L"without");
+        ins.item.lParam = param;
+        ins.item.cChildren = I_CHILDRENCALLBACK;
+        HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+        const RECT row = ItemRect(item, FALSE);
+        TVHITTESTINFO hit{POINT{19 / 2 + 2, (row.top + row.bottom) / 2}, 0, nullptr};
+        EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))), item);
+        EXPECT_EQ(hit.flags == TVHT_ONITEMBUTTON, param == 1) << param;
+    }
 }
 
 TEST_F(TreeView, DeletesTellTheParentChildrenFirstAndRefuseStaleHandles) {
