@@ -57,8 +57,9 @@
 // RIGHT BOTTOM" and "text LEFT TOP RIGHT BOTTOM TEXT" (client coordinates); "ctrl ID TEXT" per skin
 // control with a text; "row N" and the row's cells per list row, then "marked N" (the list's
 // chosen row, -1 for none); "node DEPTH 0|1 CAPTION"
-// per tree node in tree order (1 the selected one), for `chooser` after "button ID 0|1 TEXT"
-// per import and cancel button (1 when enabled); the pane or dialog is then closed and the
+// per tree node in tree order (1 the selected one), for `chooser` after "caption TEXT" and
+// "group TEXT" (the dialog's and its group box's) and "button ID 0|1 TEXT" per import and
+// cancel button (1 when enabled); the pane or dialog is then closed and the
 // host exits. --snap writes the window (the dialog for `chooser`) as PNG; --stay keeps the
 // window until it is closed; --size makes the window another size than 600 x 400.
 //
@@ -556,8 +557,13 @@ int RunAssembly(const SArgs& a) {
     return status;
 }
 
-// The chooser's dump: its three buttons ("button ID 0|1 TEXT", 1 when enabled) and its tree.
+// The chooser's dump: its caption and its group box's text ("caption TEXT", "group TEXT"), its
+// three buttons ("button ID 0|1 TEXT", 1 when enabled) and its tree.
 void DumpChooser(HWND dialog) {
+    wchar_t caption[256] = {}, group[256] = {};
+    GetWindowTextW(dialog, caption, 256);
+    GetWindowTextW(GetDlgItem(dialog, 216), group, 256);
+    std::fprintf(Out(), "caption\t%s\ngroup\t%s\n", U(caption).c_str(), U(group).c_str());
     for (int id : {228, 1032, 230}) {
         wchar_t text[256] = {};
         GetWindowTextW(GetDlgItem(dialog, id), text, 256);
