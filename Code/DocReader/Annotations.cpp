@@ -359,6 +359,8 @@ PageBox Mark::Bounds() const {
 const wchar_t* MarkTypeName(MarkType type) { return Of(type).name; }
 COLORREF DefaultMarkColor(MarkType type) { return Of(type).color; }
 
+bool SameMarkId(std::wstring_view a, std::wstring_view b) { return !a.empty() && SameNoCase(a, b); }
+
 std::wstring NewMarkId() {
     GUID g{};
     CoCreateGuid(&g);

@@ -40,6 +40,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -97,6 +98,9 @@ struct Mark {
 
 const wchar_t* MarkTypeName(MarkType type);
 COLORREF DefaultMarkColor(MarkType type);
+// Whether two ids name one mark: letter case ignored, and an empty id names none.
+bool SameMarkId(std::wstring_view a, std::wstring_view b);
+
 // A new id: a braced upper-case GUID.
 std::wstring NewMarkId();
 

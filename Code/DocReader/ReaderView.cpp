@@ -1,8 +1,6 @@
 #include "Code/DocReader/ReaderView.h"
 
 #include <algorithm>
-#include <map>
-#include <tuple>
 #include <cmath>
 #include <cstring>
 #include <cwctype>
@@ -44,13 +42,6 @@ void RegisterViewClass() {
 
 double PixelsPerPoint(double zoom) { return zoom * 96.0 / 72.0; }
 
-bool SameId(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size() || a.empty()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return true;
-}
-
 }  // namespace
 
 ReaderView::ReaderView() = default;
@@ -79,11 +70,19 @@ bool ReaderView::Open(const std::wstring& path) {
     Close();
     auto doc = vemo::platform::reader::PdfDocument::Open(path);
     if (!doc) return false;
-    std::vector<SIZE> sizes;
+    // The pages the document cannot give stay empty until a readable neighbour lends its size.
+    std::vector<SIZE> sizes(static_cast<size_t>(doc->PageCount()), SIZE{0, 0});
     for (int p = 1; p <= doc->PageCount(); ++p) {
         double w = 0, h = 0;
-        if (!doc->PageSize(p, &w, &h) || w <= 0 || h <= 0 || w > 200000 || h > 200000) return false;
-        sizes.push_back(SIZE{static_cast<LONG>(std::lround(w * 100)), static_cast<LONG>(std::lround(h * 100))});
+        if (doc->PageSize(p, &w, &h) && w > 0 && h > 0 && w <= 200000 && h <= 200000)
+            sizes[static_cast<size_t>(p - 1)] = SIZE{static_cast<LONG>(std::lround(w * 100)), static_cast<LONG>(std::lround(h * 100))};
+    }
+    const auto readable = std::find_if(sizes.begin(), sizes.end(), [](const SIZE& s) { return s.cx > 0; });
+    if (readable == sizes.end()) return false;
+    SIZE lend = *readable;
+    for (SIZE& s : sizes) {
+        if (s.cx > 0) lend = s;
+        else s = lend;
     }
     m_doc = std::move(doc);
     m_pointsX100 = std::move(sizes);
@@ -96,7 +95,8 @@ bool ReaderView::Open(const std::wstring& path) {
 }
 
 void ReaderView::Close() {
-    for (auto& [page, bmp] : m_cache) DeleteObject(bmp);
+    for (auto& [page, bmp] : m_cache)
+        if (bmp) DeleteObject(bmp);
     m_cache.clear();
     m_doc.reset();
     m_pointsX100.clear();
@@ -279,7 +279,8 @@ bool ReaderView::SetZoom(double zoom) {
     if (PageRect(m_current, &before) && before.bottom > before.top)
         within = static_cast<double>(-before.top) / (before.bottom - before.top);
     m_zoom = zoom;
-    for (auto& [page, bmp] : m_cache) DeleteObject(bmp);
+    for (auto& [page, bmp] : m_cache)
+        if (bmp) DeleteObject(bmp);
     m_cache.clear();
     Relayout();
     // A view whose top is above the page keeps that distance in pixels (the gap stays a gap).
@@ -414,72 +415,6 @@ std::wstring ReaderView::FirstLine(int page) const {
         from = end + 1;
     }
     return L"";
-}
-
-void ReaderView::Redraw() {
-    for (auto& [page, bmp] : m_cache) DeleteObject(bmp);
-    m_cache.clear();
-    if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
-}
-
-HBITMAP ReaderView::PageBitmap(int page) {
-    const COLORREF paper = pixmill::Paper();
-    if (paper != m_cachePaper) {
-        for (auto& [p, bmp] : m_cache) DeleteObject(bmp);
-        m_cache.clear();
-        m_cachePaper = paper;
-    }
-    auto it = m_cache.find(page);
-    if (it != m_cache.end()) return it->second;
-    HBITMAP bmp = pixmill::DrawPage(*m_doc, page, m_zoom);
-    if (bmp) m_cache[page] = bmp;
-    return bmp;
-}
-
-void ReaderView::TrimCache() {
-    // The pages near the current one stay drawn.
-    for (auto it = m_cache.begin(); it != m_cache.end();) {
-        if (std::abs(it->first - m_current) > 4) {
-            DeleteObject(it->second);
-            it = m_cache.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-void ReaderView::Paint(HDC dc, const RECT& clip) {
-    HBRUSH ground = CreateSolidBrush(kGround);
-    FillRect(dc, &clip, ground);
-    DeleteObject(ground);
-    if (!m_doc) return;
-    RECT client{};
-    GetClientRect(m_hwnd, &client);
-    HDC mem = CreateCompatibleDC(dc);
-    HPEN frame = CreatePen(PS_SOLID, 1, RGB(64, 64, 64));
-    HGDIOBJ oldPen = SelectObject(dc, frame);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    for (const Placed& p : m_placed) {
-        const RECT r{p.rc.left - m_scrollX, p.rc.top - m_scrollY, p.rc.right - m_scrollX, p.rc.bottom - m_scrollY};
-        RECT shown{};
-        if (!IntersectRect(&shown, &r, &clip)) continue;
-        Rectangle(dc, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
-        HBITMAP bmp = PageBitmap(p.page);
-        if (!bmp) {
-            HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-            FillRect(dc, &r, white);
-            DeleteObject(white);
-            continue;
-        }
-        HGDIOBJ old = SelectObject(mem, bmp);
-        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, old);
-        PaintMarks(dc, p, shown);
-    }
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(frame);
-    DeleteDC(mem);
 }
 
 int ReaderView::PageAt(POINT pt) const {
@@ -768,139 +703,6 @@ bool ReaderView::AddBookmark(int page, int* added) {
     }
     if (added) *added = page;
     return true;
-}
-
-void ReaderView::PaintMarks(HDC dc, const Placed& p, const RECT& shown) {
-    auto tint = [&](const RECT& r, COLORREF c) {
-        HBRUSH b = CreateSolidBrush(c);
-        HGDIOBJ old = SelectObject(dc, b);
-        PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0x00A000C9);  // DPa: paper times colour
-        SelectObject(dc, old);
-        DeleteObject(b);
-    };
-    auto visible = [&](const RECT& r) {
-        RECT cut{};
-        return IntersectRect(&cut, &r, &shown) != FALSE;
-    };
-    // Highlights are tinted together at the end: per colour, the boxes of one line that touch
-    // or overlap become one, one brush a colour (a page of many thousand marks took one brush
-    // and one blit each).
-    std::map<COLORREF, std::vector<RECT>> highlights;
-    auto tintAll = [&] {
-        for (auto& [color, rects] : highlights) {
-            std::sort(rects.begin(), rects.end(), [](const RECT& a, const RECT& b) {
-                return std::tie(a.top, a.bottom, a.left, a.right) < std::tie(b.top, b.bottom, b.left, b.right);
-            });
-            HBRUSH b = CreateSolidBrush(color);
-            HGDIOBJ old = SelectObject(dc, b);
-            for (size_t i = 0; i < rects.size();) {
-                RECT run = rects[i++];
-                while (i < rects.size() && rects[i].top == run.top && rects[i].bottom == run.bottom &&
-                       rects[i].left <= run.right)
-                    run.right = std::max(run.right, rects[i++].right);
-                PatBlt(dc, run.left, run.top, run.right - run.left, run.bottom - run.top, 0x00A000C9);
-            }
-            SelectObject(dc, old);
-            DeleteObject(b);
-        }
-        highlights.clear();
-    };
-    auto outline = [&](COLORREF c, int width, auto draw) {
-        HPEN pen = CreatePen(PS_SOLID, width, c);
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        draw();
-        SelectObject(dc, oldBrush);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
-    };
-    auto drawShape = [&](MarkType type, COLORREF color, const std::vector<PageBox>& boxes,
-                         const std::vector<PagePoint>& points) {
-        switch (type) {
-            case MarkType::Highlight:
-                for (const PageBox& b : boxes) {
-                    const RECT r = ToClient(p, b);
-                    if (visible(r)) highlights[color].push_back(r);
-                }
-                break;
-            case MarkType::Underline:
-                outline(color, 2, [&] {
-                    for (const PageBox& b : boxes) {
-                        const RECT r = ToClient(p, b);
-                        MoveToEx(dc, r.left, r.bottom, nullptr);
-                        LineTo(dc, r.right, r.bottom);
-                    }
-                });
-                break;
-            case MarkType::Rectangle:
-            case MarkType::Ellipse:
-                outline(color, 2, [&] {
-                    for (const PageBox& b : boxes) {
-                        const RECT r = ToClient(p, b);
-                        if (type == MarkType::Rectangle) Rectangle(dc, r.left, r.top, r.right, r.bottom);
-                        else Ellipse(dc, r.left, r.top, r.right, r.bottom);
-                    }
-                });
-                break;
-            case MarkType::Line:
-            case MarkType::Curve: {
-                std::vector<POINT> pts;
-                for (const PagePoint& q : points) pts.push_back(ToClient(p, q.x, q.y));
-                if (pts.size() >= 2) outline(color, 2, [&] { Polyline(dc, pts.data(), static_cast<int>(pts.size())); });
-                break;
-            }
-        }
-    };
-    std::vector<const Mark*> shownMarks;
-    for (const Mark* m : m_notes.OnPage(p.page)) {
-        const RECT r = ToClient(p, m->Bounds());
-        const RECT around{r.left - 4, r.top - 4, r.right + 4, r.bottom + 4};  // its comment box and frame
-        if (!visible(around)) continue;
-        drawShape(m->type, m->color, m->boxes, m->points);
-        shownMarks.push_back(m);
-    }
-    tintAll();
-    for (const Mark* m : shownMarks) {
-        const RECT r = ToClient(p, m->Bounds());
-        if (m->isComment) {
-            HBRUSH b = CreateSolidBrush(m->color);
-            const RECT box{r.right - 4, r.top - 4, r.right + 4, r.top + 4};
-            FillRect(dc, &box, b);
-            DeleteObject(b);
-            outline(RGB(64, 64, 64), 1, [&] { Rectangle(dc, box.left, box.top, box.right, box.bottom); });
-        }
-        if (SameId(m->id, m_selectedMark))
-            outline(kSelectedFrame, 1, [&] { Rectangle(dc, r.left - 3, r.top - 3, r.right + 3, r.bottom + 3); });
-    }
-    for (const SelectionPart& part : m_selParts)
-        if (part.page == p.page)
-            for (const PageBox& b : part.lines) tint(ToClient(p, b), kSelectionTint);
-    if (m_picturePage == p.page) {
-        const RECT r = ToClient(p, m_picture);
-        outline(kSelectedFrame, 1, [&] { Rectangle(dc, r.left, r.top, r.right, r.bottom); });
-    }
-    if (m_drawing && m_drawPage == p.page && !m_drawPoints.empty()) {
-        const PagePoint a = m_drawPoints.front(), z = m_drawPoints.back();
-        const MarkType t = m_tool == kToolLine ? MarkType::Line
-                           : m_tool == kToolCurve ? MarkType::Curve
-                           : m_tool == kToolEllipse ? MarkType::Ellipse
-                                                    : MarkType::Rectangle;
-        drawShape(t, DefaultMarkColor(t),
-                  {PageBox{std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)}},
-                  t == MarkType::Line ? std::vector<PagePoint>{a, z} : m_drawPoints);
-    }
-    if (std::binary_search(m_bookmarks.begin(), m_bookmarks.end(), p.page)) {
-        const POINT tr = ToClient(p, m_pointsX100[static_cast<size_t>(p.page - 1)].cx / 100.0, 0);
-        const POINT ribbon[] = {{tr.x - 30, tr.y}, {tr.x - 14, tr.y}, {tr.x - 14, tr.y + 24}, {tr.x - 22, tr.y + 17},
-                                {tr.x - 30, tr.y + 24}};
-        HBRUSH b = CreateSolidBrush(kBookmarkColor);
-        HGDIOBJ oldBrush = SelectObject(dc, b);
-        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-        Polygon(dc, ribbon, 5);
-        SelectObject(dc, oldPen);
-        SelectObject(dc, oldBrush);
-        DeleteObject(b);
-    }
 }
 
 LRESULT ReaderView::Handle(UINT msg, WPARAM wp, LPARAM lp) {

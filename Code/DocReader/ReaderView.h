@@ -7,7 +7,10 @@
 // spread), 3 continuous facing (spreads one below the other), 4 single (the current page).
 // Pages are kGap pixels apart and from the edges, centred across the window, drawn through
 // Pixmill on its paper colour over a grey ground; the drawn pages of one zoom are kept (the
-// current page and its neighbours) until the zoom, the paper or the document change.
+// current page and its neighbours) until the zoom, the paper or the document change. A page
+// the document cannot give (a damaged page tree) takes the size of the readable page before
+// it (after it, for leading pages) and is drawn as an error page: white, kErrorPageMessage in
+// its middle; so is a page that cannot be drawn at the zoom.
 //
 // The current page is the page under the window's middle (continuous layouts) or the page
 // turned to; a change raises onPageChanged, a change of what is shown onDisplayChanged.
@@ -58,6 +61,8 @@ public:
     static constexpr COLORREF kSelectionTint = RGB(153, 201, 255);
     static constexpr COLORREF kBookmarkColor = RGB(200, 30, 30);
     static constexpr COLORREF kSelectedFrame = RGB(0, 120, 215);
+    static constexpr COLORREF kErrorPageText = RGB(96, 96, 96);
+    static constexpr const wchar_t* kErrorPageMessage = L"此页无法显示";
 
     ReaderView();
     ~ReaderView();
@@ -204,6 +209,7 @@ private:
     RECT ToClient(const Placed& p, const PageBox& b) const;
     // The marks of a page, those that reach `shown` (client coordinates) only.
     void PaintMarks(HDC dc, const Placed& p, const RECT& shown);
+    void PaintErrorPage(HDC dc, const RECT& r);
     void SetSelectionKind(int kind);
     void FinishDrawing(POINT client);
     // The selection of a text drag from `from` to `to` (document pixels).

@@ -38,19 +38,14 @@ poppler::ustring ToPoppler(const std::wstring& s) {
     return poppler::ustring::from_utf8(utf8.c_str(), static_cast<int>(utf8.size()));
 }
 
-// The reasons a file is refused before Poppler sees it.
+// The reasons a file is refused before Poppler sees it. Whatever follows the header is
+// Poppler's to judge: it reads files cut short or padded past their end as far as it can
+// repair them, as other readers do.
 OpenFailure CheckFile(const std::string& native) {
     struct stat st {};
     if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return OpenFailure::Missing;
     if (st.st_size == 0) return OpenFailure::Empty;
     if (!detail::LooksLikePdf(native)) return OpenFailure::NotPdf;
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(native.c_str(), "rb"), &std::fclose);
-    if (!f) return OpenFailure::Missing;
-    const long tail = st.st_size < 1024 ? static_cast<long>(st.st_size) : 1024L;
-    std::fseek(f.get(), -tail, SEEK_END);
-    char buf[1024];
-    const size_t n = std::fread(buf, 1, static_cast<size_t>(tail), f.get());
-    if (std::string_view(buf, n).find("%%EOF") == std::string_view::npos) return OpenFailure::Truncated;
     return OpenFailure::None;
 }
 
@@ -91,7 +86,6 @@ const wchar_t* OpenFailureText(OpenFailure why) {
         case OpenFailure::Missing: return L"the file does not exist";
         case OpenFailure::Empty: return L"the file is empty";
         case OpenFailure::NotPdf: return L"the file is not a PDF document";
-        case OpenFailure::Truncated: return L"the document is cut short";
         case OpenFailure::Damaged: return L"the document is damaged";
         case OpenFailure::Locked: return L"the document is locked with a password";
         case OpenFailure::NoPages: return L"the document has no pages";
@@ -134,6 +128,16 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(const std::wstring& path, OpenFai
             return nullptr;
         }
         impl->pages.resize(static_cast<size_t>(count));
+        // Pages a damaged page tree loses are left to the caller; a document without one page
+        // to show is damaged.
+        bool any = false;
+        for (int p = 1; p <= count && !any; ++p) any = impl->Page(p) != nullptr;
+        if (!any) {
+            reason = OpenFailure::Damaged;
+            impl->pages.clear();
+            impl->doc.reset();
+            return nullptr;
+        }
     } catch (const std::exception& e) {
         LibraryFailed("Open", 0, e);
         reason = OpenFailure::Damaged;

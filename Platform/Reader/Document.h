@@ -2,11 +2,13 @@
 // A PDF document opened for reading: its pages, their sizes, each page drawn into a bitmap at
 // a scale, the text of a page or of a rectangle of it, and the places where a text occurs.
 //
-// Files come from outside (downloaded full texts), so opening is strict: a missing or empty
-// file, one whose first kilobyte holds no "%PDF-", one cut short (no "%%EOF" in its last
-// kilobyte), one Poppler cannot open, one locked with a password and one without pages are
-// refused with their reason. Page numbers count from 1; a page outside 1 .. PageCount() is
-// refused by every call. Coordinates are PDF points (1/72 inch) from the page's top-left
+// Files come from outside (downloaded full texts): a missing or empty file, one whose first
+// kilobyte holds no "%PDF-", one Poppler cannot open (or repair: a file cut short or padded
+// past its end opens as far as Poppler reads it), one locked with a password, one without
+// pages and one of which no page can be read are refused with their reason. A document may
+// hold pages it cannot give (a damaged page tree): PageSize, RenderPage and the text calls
+// refuse those as pages outside. Page numbers count from 1; a page outside 1 .. PageCount()
+// is refused by every call. Coordinates are PDF points (1/72 inch) from the page's top-left
 // corner as the page is shown (its /Rotate applied). One call runs at a time in the process
 // (Poppler keeps shared state); a document may be used from any thread.
 
@@ -20,7 +22,7 @@ struct HBITMAP__;
 
 namespace vemo::platform::reader {
 
-enum class OpenFailure { None, Missing, Empty, NotPdf, Truncated, Damaged, Locked, NoPages };
+enum class OpenFailure { None, Missing, Empty, NotPdf, Damaged, Locked, NoPages };
 
 // A short English reason for logs and for the test hosts' error output.
 const wchar_t* OpenFailureText(OpenFailure why);

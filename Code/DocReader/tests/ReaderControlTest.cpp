@@ -419,6 +419,37 @@ TEST_F(ReaderControlTest, DrawsThePagesOnAGreyGround) {
     EXPECT_GT(ink, 200);
 }
 
+// A page the document cannot give (its page tree loops) keeps its place at its neighbour's
+// size and is drawn as an error page; the other pages open and draw as ever.
+TEST_F(ReaderControlTest, APageTheDocumentCannotGiveIsAnErrorPage) {
+    ASSERT_TRUE(pdf::WriteLoopedPageTreePdf(File("loop.pdf")));
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("loop.pdf"))}));
+    EXPECT_EQ(Long(kReaderPageCount), 3);
+    LONG w = 0, h = 0;
+    EXPECT_TRUE(Bool(kReaderPageSize, {Int(3), Out(&w), Out(&h)}));
+    EXPECT_EQ(w, 40000);  // the 400-point page before it
+    EXPECT_EQ(h, 40000);
+    Call(kReaderSetLayout, {Int(4)});
+    EXPECT_TRUE(Bool(kReaderGoToPage, {Int(3), Int(0)}));
+    ShowWindow(frame, SW_SHOW);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HDC dc = GetDC(host);
+    const RECT p = PageRect(3);
+    ASSERT_GT(p.right - p.left, 100);
+    const int midY = (p.top + p.bottom) / 2;
+    EXPECT_EQ(GetPixel(dc, p.left + 5, p.top + 5), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, p.left - 1, midY), RGB(64, 64, 64));
+    int message = 0, elsewhere = 0;
+    for (int y = p.top; y < p.bottom; ++y)
+        for (int x = p.left; x < p.right; ++x)
+            (std::abs(y - midY) < 12 ? message : elsewhere) += GetRValue(GetPixel(dc, x, y)) < 200;
+    ReleaseDC(host, dc);
+    EXPECT_GT(message, 30);
+    EXPECT_EQ(elsewhere, 0);
+}
+
 TEST_F(ReaderControlTest, SelectingTextAndCopyingIt) {
     ASSERT_TRUE(pdf::WriteTextPdf(File("t.pdf"), 1, pdf::kA4Width, pdf::kA4Height, "alpha beta gamma"));
     ASSERT_TRUE(Bool(kReaderOpen, {Text(File("t.pdf"))}));

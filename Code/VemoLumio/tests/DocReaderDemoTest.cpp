@@ -65,6 +65,17 @@ TEST(DocReaderDemo, InfoCheckAndRefusals) {
               "supported=1 openable=0\n");
     EXPECT_EQ(vemo::test::ProgramOutput(Demo(), {(dir.path() / "notes.txt").string(), "--check"}, &status),
               "supported=0 openable=0\n");
+    // The check and the open agree: a page tree that loses one page opens with the others, one
+    // that has no page to show is refused by both.
+    const std::string loop = (dir.path() / "loop.pdf").string(), none = (dir.path() / "none.pdf").string();
+    ASSERT_TRUE(pdf::WriteLoopedPageTreePdf(loop));
+    ASSERT_TRUE(pdf::WriteLoopedPageTreePdf(none, true));
+    EXPECT_EQ(vemo::test::ProgramOutput(Demo(), {loop, "--check"}, &status), "supported=1 openable=1\n");
+    EXPECT_EQ(vemo::test::ProgramOutput(Demo(), {loop, "--info"}, &status), "pages=3\npage1=61200 79200\npage1px=816 1056\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(vemo::test::ProgramOutput(Demo(), {none, "--check"}, &status), "supported=1 openable=0\n");
+    Shell("'" + Demo() + "' '" + none + "' --info 2>/dev/null", &status);
+    EXPECT_EQ(status, 2);
     const std::string err = (dir.path() / "err.txt").string();
     Shell("'" + Demo() + "' '" + (dir.path() / "bad.pdf").string() + "' --info 2>'" + err + "'", &status);
     EXPECT_EQ(status, 2);

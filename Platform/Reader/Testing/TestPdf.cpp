@@ -133,6 +133,15 @@ bool WriteLinkedOutlinePdf(const std::string& path, bool oldDests) {
               });
 }
 
+bool WriteLoopedPageTreePdf(const std::string& path, bool onlyLoop) {
+    return WritePdfObjects(path, {"<< /Type /Catalog /Pages 2 0 R >>",
+                                  onlyLoop ? "<< /Type /Pages /Kids [4 0 R] /Count 1 >>"
+                                           : "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+                                  "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] >>"});
+}
+
 bool WriteLockedPdf(const std::string& path) {
     // Standard security handler, revision 2: /O and /U that no empty password matches.
     const std::string hex32(64, 'A');

@@ -43,6 +43,11 @@ bool WriteLinkedOutlinePdf(const std::string& path, bool oldDests = false);
 // cross-reference table; `trailer` adds entries to the trailer dictionary.
 bool WritePdfObjects(const std::string& path, const std::vector<std::string>& objects, const std::string& trailer = "");
 
+// A page tree with a loop: three pages counted, the second kid a page-tree node that holds
+// itself. The first kid is a Letter page, the third a 400 × 400 one. With `onlyLoop` the tree
+// holds the looping node alone (one page counted, none to be found).
+bool WriteLoopedPageTreePdf(const std::string& path, bool onlyLoop = false);
+
 // A one-page document whose encryption dictionary needs a user password nobody knows.
 bool WriteLockedPdf(const std::string& path);
 

@@ -178,8 +178,7 @@ TEST_F(DocumentTest, TheOutlineLeadsToItsPages) {
 
 TEST_F(DocumentTest, BadFilesAreRefusedWithTheirReason) {
     ASSERT_TRUE(pdf::WriteTextPdf(Path("good.pdf"), 4, pdf::kA4Width, pdf::kA4Height, "some text"));
-    const long size = static_cast<long>(std::filesystem::file_size(Path("good.pdf")));
-    ASSERT_TRUE(pdf::WriteTruncatedCopy(Path("good.pdf"), Path("cut.pdf"), size / 2));
+    ASSERT_TRUE(pdf::WriteLoopedPageTreePdf(Path("loop.pdf"), true));
     ASSERT_TRUE(pdf::WriteLockedPdf(Path("locked.pdf")));
     vemo::test::WriteFile(Path("empty.pdf"), "");
     vemo::test::WriteFile(Path("text.pdf"), std::string(2048, 'x') + "%PDF-1.4\n%%EOF\n");
@@ -191,8 +190,8 @@ TEST_F(DocumentTest, BadFilesAreRefusedWithTheirReason) {
     } cases[] = {
         {"missing.pdf", OpenFailure::Missing}, {"folder.pdf", OpenFailure::Missing},
         {"empty.pdf", OpenFailure::Empty},     {"text.pdf", OpenFailure::NotPdf},
-        {"cut.pdf", OpenFailure::Truncated},   {"locked.pdf", OpenFailure::Locked},
-        {"junk.pdf", OpenFailure::Damaged},
+        {"locked.pdf", OpenFailure::Locked},   {"junk.pdf", OpenFailure::Damaged},
+        {"loop.pdf", OpenFailure::Damaged},  // no page to be found
     };
     for (const auto& c : cases) {
         OpenFailure why = OpenFailure::None;
@@ -201,6 +200,43 @@ TEST_F(DocumentTest, BadFilesAreRefusedWithTheirReason) {
     }
     EXPECT_EQ(PdfDocument::Open(L""), nullptr);
     EXPECT_TRUE(PdfDocument::Open(W(Path("good.pdf"))));
+}
+
+// Files that other readers open open here too, as far as Poppler repairs them: zeros past the
+// end, a trailer that points nowhere at a file's cut end; and a page tree with a loop
+// gives the pages it reaches, the lost one refused as a page outside.
+TEST_F(DocumentTest, DamagedFilesOpenAsFarAsPopplerReadsThem) {
+    ASSERT_TRUE(pdf::WriteTextPdf(Path("good.pdf"), 4, pdf::kA4Width, pdf::kA4Height, "some text"));
+    const std::string good = vemo::test::ReadFile(Path("good.pdf"));
+    vemo::test::WriteFile(Path("padded.pdf"), good + std::string(4096, '\0'));
+    // The trailer points past the end and the file ends there, without "%%EOF".
+    const size_t start = good.rfind("startxref");
+    ASSERT_NE(start, std::string::npos);
+    vemo::test::WriteFile(Path("bad-trailer.pdf"), good.substr(0, start) + "startxref\n99999999\n");
+    for (const char* name : {"padded.pdf", "bad-trailer.pdf"}) {
+        OpenFailure why = OpenFailure::Damaged;
+        auto doc = PdfDocument::Open(W(Path(name)), &why);
+        ASSERT_TRUE(doc) << name << ": " << vemo::text::WideToUtf8(vemo::platform::reader::OpenFailureText(why));
+        EXPECT_EQ(why, OpenFailure::None);
+        EXPECT_EQ(doc->PageCount(), 4) << name;
+        EXPECT_NE(doc->PageText(4).find(L"Page 4"), std::wstring::npos) << name;
+    }
+
+    ASSERT_TRUE(pdf::WriteLoopedPageTreePdf(Path("loop.pdf")));
+    auto doc = PdfDocument::Open(W(Path("loop.pdf")));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->PageCount(), 3);
+    double w = 0, h = 0;
+    EXPECT_TRUE(doc->PageSize(1, &w, &h));
+    EXPECT_EQ(w, 612);
+    EXPECT_TRUE(doc->PageSize(2, &w, &h));  // the kid after the loop
+    EXPECT_EQ(w, 400);
+    EXPECT_FALSE(doc->PageSize(3, &w, &h));
+    EXPECT_EQ(doc->RenderPage(3, 1.0, RGB(255, 255, 255)), nullptr);
+    EXPECT_EQ(doc->PageText(3), L"");
+    HBITMAP second = doc->RenderPage(2, 1.0, RGB(255, 255, 255));
+    EXPECT_NE(second, nullptr);
+    DeleteObject(second);
 }
 
 }  // namespace
