@@ -1,7 +1,10 @@
 // The "SysHeader32" class: a row of column titles. A click on a title sends HDN_ITEMCLICKW;
-// dragging a divider resizes the column on its left (HDN_BEGINTRACKW, HDN_ITEMCHANGINGW /
-// HDN_ITEMCHANGEDW while it moves, HDN_ENDTRACKW); the sort marks of HDF_SORTUP / HDF_SORTDOWN
-// are drawn at the title's right.
+// dragging a divider resizes the column on its left: HDN_BEGINTRACKW (non-zero refuses the
+// drag), then HDN_TRACKW on every move with the width the column would take (non-zero ends
+// the drag there), then HDN_ENDTRACKW at the release. With HDS_FULLDRAG the column follows
+// every move (HDN_ITEMCHANGINGW / HDN_ITEMCHANGEDW each time); without it the column takes its
+// width once, at the release. A double click on a divider sends HDN_DIVIDERDBLCLICKW. The sort
+// marks of HDF_SORTUP / HDF_SORTDOWN are drawn at the title's right.
 #include <algorithm>
 #include <vector>
 
@@ -44,6 +47,7 @@ public:
                     if (NotifyParent(h_, &nm.hdr, HDN_BEGINTRACKW)) return 0;
                     tracking_ = divider;
                     trackStart_ = p.x - cols_[static_cast<size_t>(divider)].width;
+                    trackWidth_ = cols_[static_cast<size_t>(divider)].width;
                 } else {
                     pressed_ = ItemAt(p.x);
                     InvalidateRect(h_, nullptr, FALSE);
@@ -51,18 +55,43 @@ public:
                 SetCapture(h_);
                 return 0;
             }
+            case WM_LBUTTONDBLCLK: {
+                if (!IsWindowEnabled(h_)) return 0;
+                const int divider = DividerAt(GET_X_LPARAM(l));
+                if (divider >= 0) {
+                    NMHEADERW nm{};
+                    nm.iItem = divider;
+                    NotifyParent(h_, &nm.hdr, HDN_DIVIDERDBLCLICKW);
+                    return 0;
+                }
+                return Proc(WM_LBUTTONDOWN, w, l);  // on a title: a press like any other
+            }
             case WM_MOUSEMOVE:
-                if (tracking_ >= 0) Resize(tracking_, std::max(0, GET_X_LPARAM(l) - trackStart_));
+                if (tracking_ >= 0) {
+                    const int width = std::max(0, GET_X_LPARAM(l) - trackStart_);
+                    HDITEMW item{};
+                    item.mask = HDI_WIDTH;
+                    item.cxy = width;
+                    NMHEADERW nm{};
+                    nm.iItem = tracking_;
+                    nm.pitem = &item;
+                    if (NotifyParent(h_, &nm.hdr, HDN_TRACKW)) {
+                        EndTrack();
+                        return 0;
+                    }
+                    trackWidth_ = width;
+                    if (GetWindowLongW(h_, GWL_STYLE) & HDS_FULLDRAG) Resize(tracking_, width);
+                }
                 return 0;
             case WM_LBUTTONUP: {
                 const int tracked = tracking_, at = pressed_;
-                tracking_ = pressed_ = -1;
-                if (GetCapture() == h_) ReleaseCapture();
                 if (tracked >= 0) {
-                    NMHEADERW nm{};
-                    nm.iItem = tracked;
-                    NotifyParent(h_, &nm.hdr, HDN_ENDTRACKW);
-                } else if (at >= 0) {
+                    EndTrack();
+                    return 0;
+                }
+                pressed_ = -1;
+                if (GetCapture() == h_) ReleaseCapture();
+                if (at >= 0) {
                     InvalidateRect(h_, nullptr, FALSE);
                     if (ItemAt(GET_X_LPARAM(l)) == at && (GetWindowLongW(h_, GWL_STYLE) & HDS_BUTTONS)) {
                         NMHEADERW nm{};
@@ -185,6 +214,22 @@ private:
         }
         return -1;
     }
+    // The end of a divider drag: the column takes the width of the last move (at once without
+    // HDS_FULLDRAG), then HDN_ENDTRACKW.
+    void EndTrack() {
+        const int tracked = tracking_;
+        tracking_ = pressed_ = -1;
+        if (GetCapture() == h_) ReleaseCapture();
+        if (tracked < 0 || static_cast<size_t>(tracked) >= cols_.size()) return;
+        HDITEMW item{};
+        item.mask = HDI_WIDTH;
+        item.cxy = trackWidth_;
+        NMHEADERW nm{};
+        nm.iItem = tracked;
+        nm.pitem = &item;
+        NotifyParent(h_, &nm.hdr, HDN_ENDTRACKW);
+        if (cols_[static_cast<size_t>(tracked)].width != trackWidth_) Resize(tracked, trackWidth_);
+    }
     void Resize(int at, int width) {
         HDITEMW item{};
         item.mask = HDI_WIDTH;
@@ -235,7 +280,7 @@ private:
     HWND h_;
     FontHolder font_;
     std::vector<Column> cols_;
-    int pressed_ = -1, tracking_ = -1, trackStart_ = 0;
+    int pressed_ = -1, tracking_ = -1, trackStart_ = 0, trackWidth_ = 0;
 };
 
 }  // namespace

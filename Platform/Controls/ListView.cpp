@@ -42,7 +42,7 @@ public:
     LRESULT Proc(UINT m, WPARAM w, LPARAM l) {
         switch (m) {
             case WM_CREATE:
-                header_ = CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | HDS_HORZ | HDS_BUTTONS |
+                header_ = CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | HDS_HORZ | HDS_BUTTONS | HDS_FULLDRAG |
                                                                   ((Style() & LVS_NOCOLUMNHEADER) ? 0 : WS_VISIBLE),
                                           0, 0, 0, 0, h_, nullptr, nullptr, nullptr);
                 if (!header_) return -1;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct Notices {
     std::vector<std::string> lines;
     bool vetoTab = false;
     bool vetoDelta = false;
+    int vetoTrackAt = -1;  // HDN_TRACKW with this width ends the drag
 };
 Notices* g_notices = nullptr;
 
@@ -32,6 +34,17 @@ LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         if (hdr->code == TCN_SELCHANGE) {
             g_notices->lines.push_back("change " + std::to_string(SendMessageW(hdr->hwndFrom, TCM_GETCURSEL, 0, 0)));
             return 0;
+        }
+        if (hdr->code == HDN_BEGINTRACKW || hdr->code == HDN_TRACKW || hdr->code == HDN_ENDTRACKW ||
+            hdr->code == HDN_DIVIDERDBLCLICKW || hdr->code == HDN_ITEMCHANGEDW) {
+            const auto* nm = reinterpret_cast<const NMHEADERW*>(l);
+            const char* name = hdr->code == HDN_BEGINTRACKW ? "begin" : hdr->code == HDN_TRACKW ? "track"
+                               : hdr->code == HDN_ENDTRACKW ? "end" : hdr->code == HDN_ITEMCHANGEDW ? "changed"
+                                                                    : "dblclick";
+            std::string line = std::string(name) + " " + std::to_string(nm->iItem);
+            if (nm->pitem && (nm->pitem->mask & HDI_WIDTH)) line += " " + std::to_string(nm->pitem->cxy);
+            g_notices->lines.push_back(line);
+            return hdr->code == HDN_TRACKW && nm->pitem && nm->pitem->cxy == g_notices->vetoTrackAt;
         }
         if (hdr->code == UDN_DELTAPOS) {
             const auto* nm = reinterpret_cast<const NMUPDOWN*>(l);
@@ -424,3 +437,61 @@ TEST(ScrollWindow, WheelAndBarsMoveTheOffsetWithinTheExtent) {
     EXPECT_EQ(GetScrollPos(grid, SB_VERT), 2000 - c.bottom);
     DestroyWindow(top);
 }
+
+// A divider drag: HDN_TRACKW on every move with the width the column would take; with
+// HDS_FULLDRAG the column follows each move, without it the column takes its width at the
+// release; a non-zero answer to HDN_TRACKW ends the drag at the last width; a double click on a
+// divider sends HDN_DIVIDERDBLCLICKW.
+TEST_F(ControlsFixture, HeaderDividerDragTracksEveryMove) {
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full drag" : "tracking only");
+        notices.lines.clear();
+        HWND header = Child(WC_HEADERW, HDS_BUTTONS | (full ? HDS_FULLDRAG : 0), {0, 0, 400, 24}, 7);
+        ASSERT_NE(header, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            HDITEMW item{};
+            item.mask = HDI_WIDTH | HDI_TEXT;
+            item.cxy = 100;
+            item.pszText = const_cast<LPWSTR>(L"标题");
+            SendMessageW(header, HDM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+        }
+        auto width = [&] {
+            HDITEMW item{};
+            item.mask = HDI_WIDTH;
+            SendMessageW(header, HDM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            return item.cxy;
+        };
+        SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 10));
+        SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(130, 10));
+        EXPECT_EQ(width(), full ? 130 : 100);
+        SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(150, 12));
+        SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(150, 12));
+        EXPECT_EQ(width(), 150);
+        const std::vector<std::string> fullDrag = {"begin 0", "track 0 130", "changed 0 130", "track 0 150",
+                                                   "changed 0 150", "end 0 150"};
+        const std::vector<std::string> trackOnly = {"begin 0", "track 0 130", "track 0 150", "end 0 150",
+                                                    "changed 0 150"};
+        EXPECT_EQ(notices.lines, full ? fullDrag : trackOnly);
+
+        // The parent ends the drag at 170: the column keeps the width of the move before.
+        notices.lines.clear();
+        notices.vetoTrackAt = 170;
+        SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 10));
+        SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(160, 10));
+        SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(170, 10));
+        SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(190, 10));
+        SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(190, 10));
+        notices.vetoTrackAt = -1;
+        EXPECT_EQ(width(), 160);
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_EQ(std::count(notices.lines.begin(), notices.lines.end(), "track 0 170"), 1);
+        EXPECT_EQ(std::count(notices.lines.begin(), notices.lines.end(), "track 0 190"), 0);
+        EXPECT_EQ(std::count(notices.lines.begin(), notices.lines.end(), "end 0 160"), 1);
+
+        notices.lines.clear();
+        SendMessageW(header, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(260, 10));
+        EXPECT_EQ(notices.lines, std::vector<std::string>{"dblclick 1"});
+        DestroyWindow(header);
+    }
+}
+
