@@ -26,13 +26,15 @@
 
 namespace vemo::test::displayed {
 
+// Whether a program the displayed tests run is on PATH; where the tools are required its
+// absence fails the test (NeededTools.h).
 inline bool OnPath(const char* program) {
-    return RunProgram("/bin/sh", {"-c", std::string("command -v ") + program + " >/dev/null"}) == 0;
+    return Needs(RunProgram("/bin/sh", {"-c", std::string("command -v ") + program + " >/dev/null"}) == 0,
+                 std::string(program) + " is missing");
 }
 
-// Whether displayed runs can be made here (Xvfb and ImageMagick's import); where the tools are
-// required their absence fails the test (NeededTools.h).
-inline bool Available() { return Needs(OnPath("Xvfb") && OnPath("import"), "Xvfb or ImageMagick's import is missing"); }
+// Whether displayed runs can be made here (Xvfb and ImageMagick's import).
+inline bool Available() { return OnPath("Xvfb") && OnPath("import"); }
 
 // The colour (COLORREF) of every pixel of a PNG's part, row by row; empty when the file is not
 // a picture that holds the part.
