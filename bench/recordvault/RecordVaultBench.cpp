@@ -2,7 +2,8 @@
 // connection and over eight at once, each benchmark thread with its own connection, against a
 // bare loopback echo of the same frames measured in the same run (a process of its own, as the
 // server is, with a thread per connection that sends back whatever bytes arrive). The run ends
-// with the ratio of the echo's throughput to the server's.
+// with the ratio of the echo's throughput to the server's. Then the long soak of mixed requests
+// (Soak240000MixedRequests), with the server's memory after its warm-up and its growth after.
 // Targets: at least 20,000 requests/s over 8 connections, p50 under 100 µs, and at most 2 times
 // the echo's cost over 8 connections.
 //
@@ -30,6 +31,7 @@
 #include "bench/ProcessCpu.h"
 #include "tests/harness/FastMyIni.h"
 #include "tests/harness/FrameClient.h"
+#include "tests/harness/MadeUpRequests.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "Platform/Base/Root.h"
 
@@ -153,6 +155,31 @@ void Echo(benchmark::State& state) { RoundTrips(state, g_echo.Port(), g_echo.Pid
 BENCHMARK(Echo)->Name("LoopbackEcho")->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0);
 BENCHMARK(Ping)->Name("RoundTrip10001")->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0);
 
+// The long soak: 240,000 mixed and made-up requests from four clients at once (the test runs
+// a tenth of it); the server's resident memory after a warm-up of 20,000, and its growth over
+// the rest (counters "warm_mb" and "growth_mb"; flat is under 16 MB).
+void Soak(benchmark::State& state) {
+    for (auto _ : state) {
+        MixedClients clients(vemo::platform::LoopbackPort(7995), 4, 161);
+        if (!clients.Connected() || !clients.Round(5000)) {
+            state.SkipWithError("the data server did not take the stream");
+            return;
+        }
+        const long warm = ResidentKb(g_server);
+        long highest = warm;
+        for (int r = 0; r < 11; ++r) {
+            if (!clients.Round(5000)) {
+                state.SkipWithError("the data server stopped taking connections");
+                return;
+            }
+            highest = std::max(highest, ResidentKb(g_server));
+        }
+        state.counters["warm_mb"] = static_cast<double>(warm) / 1024;
+        state.counters["growth_mb"] = static_cast<double>(highest - warm) / 1024;
+    }
+}
+BENCHMARK(Soak)->Name("Soak240000MixedRequests")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 // The console report, keeping the throughput of each run by its family and thread count.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -191,7 +218,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(root)) return 1;
     setenv("VEMO_ROOT", root, 1);
     if (!getenv("VEMO_PORT_OFFSET")) setenv("VEMO_PORT_OFFSET", std::to_string(30000 + getpid() % 1000 * 20).c_str(), 1);
-    WriteFastMyIni(root);
+    WriteFastMyIni(root, true);  // the product's buffer pool: the soak's memory is the product's
     // Forked before this process has any other thread.
     if (!g_echo.Start()) {
         std::fprintf(stderr, "the loopback echo cannot listen\n");
