@@ -252,6 +252,21 @@ bool CipherDb::ReadSchema() {
     return true;
 }
 
+namespace {
+
+// SQLite's advice for database files from elsewhere, before anything reads the schema: the
+// defensive configuration, no views, triggers or extensions, schema code not trusted.
+void Defend(sqlite3* db) {
+    int off = 0, on = 1;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, on, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, off, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, off, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, off, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, off, nullptr);
+}
+
+}  // namespace
+
 bool CipherDb::Open(const std::wstring& path, std::string_view key, bool mustExist, int busyMilliseconds) {
     if (!Start(path, key, mustExist, 0)) return false;
     sqlite3_busy_timeout(m_db, busyMilliseconds);
@@ -260,13 +275,7 @@ bool CipherDb::Open(const std::wstring& path, std::string_view key, bool mustExi
 
 bool CipherDb::OpenUntrusted(const std::wstring& path, std::string_view key, const UntrustedLimits& limits) {
     if (!Start(path, key, true, SQLITE_OPEN_READONLY)) return false;
-    // SQLite's advice for database files from elsewhere, before anything reads the schema.
-    int off = 0, on = 1;
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, on, nullptr);
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, off, nullptr);
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_VIEW, off, nullptr);
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, off, nullptr);
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, off, nullptr);
+    Defend(m_db);
     sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, limits.maxValueBytes);
     sqlite3_limit(m_db, SQLITE_LIMIT_SQL_LENGTH, 100000);
     sqlite3_limit(m_db, SQLITE_LIMIT_COLUMN, 500);
@@ -292,12 +301,7 @@ bool CipherDb::OpenUntrusted(const std::wstring& path, std::string_view key, con
 
 bool CipherDb::OpenForeign(const std::wstring& path, std::string_view key, int busyMilliseconds) {
     if (!Start(path, key, false, 0)) return false;
-    int off = 0, on = 1;
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, on, nullptr);
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, off, nullptr);
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_VIEW, off, nullptr);
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, off, nullptr);
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, off, nullptr);
+    Defend(m_db);
     sqlite3_busy_timeout(m_db, busyMilliseconds);
     if (!Exec("PRAGMA trusted_schema = OFF; PRAGMA cell_size_check = ON;") || !ReadSchema()) {
         if (m_db) m_error = "cannot read the database (wrong key or not a database): " + m_error;

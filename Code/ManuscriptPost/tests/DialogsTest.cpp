@@ -15,6 +15,7 @@
 #include "Code/ManuscriptPost/tests/DialogHostRun.h"
 #include "Code/ManuscriptPost/tests/ProductFolder.h"
 #include "Code/ManuscriptPost/tests/StyleEditorPlaces.h"
+#include "Code/ManuscriptPost/tests/ZypBytes.h"
 #include "tests/webservice/UsageCodes.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
@@ -455,13 +456,9 @@ void WriteZip(const fs::path& path, const std::vector<std::pair<std::string, std
     zipClose(zip, nullptr);
 }
 
-std::string U32(uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
-std::string Text(const std::string& t) { return U32(static_cast<uint32_t>(t.size())) + t; }
-std::string Row(const std::vector<std::pair<std::string, std::string>>& cells) {
-    std::string out = U32(static_cast<uint32_t>(cells.size()));
-    for (const auto& [name, value] : cells) out += Text(name) + Text(value);
-    return out;
-}
+using zyp::Row;
+using zyp::Text;
+using zyp::U32;
 
 class ZypFiles : public Dialogs {
 protected:

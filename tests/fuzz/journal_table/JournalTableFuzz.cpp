@@ -14,6 +14,7 @@
 
 #include "Code/ManuscriptPost/Data/DBTableData.h"
 #include "tests/fuzz/FuzzFile.h"
+#include "tests/fuzz/SqlScript.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 namespace {
@@ -34,39 +35,6 @@ const char* const kChanges[] = {
     "pragma writable_schema = 1; update sqlite_master set sql = replace(sql, 'p_ename', 'p_x') where name = 'journal';",
 };
 
-// The statements of `script` on a plain file; a statement that fails is passed over, and the
-// run itself is bounded so that only the reader is tried.
-void RunScript(const std::string& path, const std::string& script) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return;
-    }
-    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 4 << 20);
-    sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY;", nullptr, nullptr, nullptr);
-    static int work;
-    work = 0;
-    sqlite3_progress_handler(db, 1000, [](void*) { return ++work > 2000 ? 1 : 0; }, nullptr);
-    const char* at = script.c_str();
-    const char* end = at + script.size();
-    while (at < end && *at) {
-        sqlite3_stmt* stmt = nullptr;
-        const char* tail = nullptr;
-        if (sqlite3_prepare_v2(db, at, static_cast<int>(end - at), &stmt, &tail) != SQLITE_OK || !tail) {
-            sqlite3_finalize(stmt);
-            const char* semi = static_cast<const char*>(memchr(at, ';', static_cast<size_t>(end - at)));
-            if (!semi) break;
-            at = semi + 1;
-            continue;
-        }
-        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
-        }
-        sqlite3_finalize(stmt);
-        if (tail <= at) break;
-        at = tail;
-    }
-    sqlite3_close(db);
-}
 
 std::string ReadAll(const std::string& p) {
     std::ifstream in(p, std::ios::binary);
@@ -77,7 +45,7 @@ std::string FreshFile(const std::string& name) {
     const std::string path = vemo::fuzz::InputFile(nullptr, 0, name);
     std::error_code ec;
     fs::remove(path, ec);
-    RunScript(path, kCreate);
+    vemo::fuzz::RunSqlScript(path, kCreate, "", true);
     return path;
 }
 
@@ -93,7 +61,7 @@ extern "C" void VemoFuzzSeeds(void (*add)(const uint8_t*, size_t)) {
         const std::string script = kScript + std::string(change);
         add(reinterpret_cast<const uint8_t*>(script.data()), script.size());
         const std::string path = FreshFile("seed.db");
-        RunScript(path, change);
+        vemo::fuzz::RunSqlScript(path, change);
         const std::string bytes = ReadAll(path);
         add(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
@@ -104,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path;
     if (input.rfind(kScript, 0) == 0) {
         path = FreshFile("table.db");
-        RunScript(path, input.substr(sizeof kScript - 1));
+        vemo::fuzz::RunSqlScript(path, input.substr(sizeof kScript - 1));
     } else {
         path = vemo::fuzz::InputFile(data, size, "table.db");
     }

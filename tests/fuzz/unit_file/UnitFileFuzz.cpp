@@ -17,6 +17,7 @@
 #include "Code/VemoLumio/UnitFile/VunDB.h"
 #include "Platform/System/Path.h"
 #include "tests/fuzz/FuzzFile.h"
+#include "tests/fuzz/SqlScript.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 namespace {
@@ -43,39 +44,6 @@ std::string ReadAll(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The statements of `script` one by one on a plain file; a statement that fails is passed over.
-// The run itself is bounded (lengths, work) so that only the reader is tried.
-void RunScript(const std::string& path, const std::string& script) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return;
-    }
-    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 4 << 20);
-    sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY;", nullptr, nullptr, nullptr);
-    static int work;
-    work = 0;
-    sqlite3_progress_handler(db, 1000, [](void*) { return ++work > 2000 ? 1 : 0; }, nullptr);
-    const char* at = script.c_str();
-    const char* end = at + script.size();
-    while (at < end && *at) {
-        sqlite3_stmt* stmt = nullptr;
-        const char* tail = nullptr;
-        if (sqlite3_prepare_v2(db, at, static_cast<int>(end - at), &stmt, &tail) != SQLITE_OK || !tail) {
-            sqlite3_finalize(stmt);
-            const char* semi = static_cast<const char*>(memchr(at, ';', static_cast<size_t>(end - at)));
-            if (!semi) break;
-            at = semi + 1;
-            continue;
-        }
-        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
-        }
-        sqlite3_finalize(stmt);
-        if (tail <= at) break;
-        at = tail;
-    }
-    sqlite3_close(db);
-}
 
 // A plain unit file of the current layout (made once: a new keyed file exported without key).
 const std::string& Template() {
@@ -109,7 +77,7 @@ extern "C" void VemoFuzzSeeds(void (*add)(const uint8_t*, size_t)) {
         // The same change as file bytes, for damage around it.
         const std::string path = vemo::fuzz::InputFile(reinterpret_cast<const uint8_t*>(Template().data()),
                                                        Template().size(), "seed.vun");
-        RunScript(path, change);
+        vemo::fuzz::RunSqlScript(path, change);
         const std::string bytes = ReadAll(path);
         add(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
@@ -120,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path;
     if (input.rfind(kScript, 0) == 0) {
         path = vemo::fuzz::InputFile(reinterpret_cast<const uint8_t*>(Template().data()), Template().size(), "unit.vun");
-        RunScript(path, input.substr(sizeof kScript - 1));
+        vemo::fuzz::RunSqlScript(path, input.substr(sizeof kScript - 1));
     } else {
         path = vemo::fuzz::InputFile(data, size, "unit.vun");
     }

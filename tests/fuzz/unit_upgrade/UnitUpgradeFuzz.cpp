@@ -15,6 +15,7 @@
 #include "Code/UnitRefresh/VunDB.h"
 #include "Platform/System/Path.h"
 #include "tests/fuzz/FuzzFile.h"
+#include "tests/fuzz/SqlScript.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 namespace {
@@ -36,39 +37,6 @@ std::string ReadAll(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Statements on a keyed file, each bounded; a statement that fails is passed over.
-void RunScript(const std::string& path, const std::string& script) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return;
-    }
-    sqlite3_exec(db, (std::string("PRAGMA key='") + vemo::unitrefresh::kUnitFileKey + "';").c_str(), nullptr, nullptr,
-                 nullptr);
-    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1 << 20);
-    static int work;
-    work = 0;
-    sqlite3_progress_handler(db, 1000, [](void*) { return ++work > 2000 ? 1 : 0; }, nullptr);
-    const char* at = script.c_str();
-    const char* end = at + script.size();
-    while (at < end && *at) {
-        sqlite3_stmt* stmt = nullptr;
-        const char* tail = nullptr;
-        if (sqlite3_prepare_v2(db, at, static_cast<int>(end - at), &stmt, &tail) != SQLITE_OK || !tail) {
-            sqlite3_finalize(stmt);
-            const char* semi = static_cast<const char*>(memchr(at, ';', static_cast<size_t>(end - at)));
-            if (!semi) break;
-            at = semi + 1;
-            continue;
-        }
-        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
-        }
-        sqlite3_finalize(stmt);
-        if (tail <= at) break;
-        at = tail;
-    }
-    sqlite3_close(db);
-}
 
 }  // namespace
 
@@ -95,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bytes = ReadAll(fresh);
     }
     const std::string path = vemo::fuzz::InputFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "unit.vun");
-    RunScript(path, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    vemo::fuzz::RunSqlScript(path, std::string(reinterpret_cast<const char*>(data) + 1, size - 1),
+                             std::string("PRAGMA key='") + vemo::unitrefresh::kUnitFileKey + "';");
     const std::string before = ReadAll(path);
     vemo::unitrefresh::CVunDB vun;
     vun.SetImport(false);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Code/ManuscriptPost/Dialogs/JournalArchive.h"
+#include "Code/ManuscriptPost/tests/ZypBytes.h"
 #include "tests/fuzz/FuzzFile.h"
 #include "tests/fuzz/FuzzTarget.h"
 
@@ -20,13 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vemo::manuscript;
 
-std::string U32(uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
-std::string Text(const std::string& t) { return U32(static_cast<uint32_t>(t.size())) + t; }
-std::string Row(const std::vector<std::pair<std::string, std::string>>& cells) {
-    std::string out = U32(static_cast<uint32_t>(cells.size()));
-    for (const auto& [name, value] : cells) out += Text(name) + Text(value);
-    return out;
-}
+using vemo::test::zyp::Row;
+using vemo::test::zyp::Text;
+using vemo::test::zyp::U32;
 
 fs::path RunFolder() {
     const char* root = std::getenv("VEMO_ROOT");
