@@ -305,6 +305,8 @@ void CUpdateCitationDlg::ShowNextUpdateInfo() {
             (m_spStoredRecord && !TitlesMatch(m_spStoredRecord->sTitle, next->vecResults[0]->sTitle))) {
             RefreshUi();
             ShowWindow(SW_SHOW);
+            // The first candidate is chosen: the list has the focus, so that it shows so.
+            if (!m_candidates.empty()) ::SetFocus(::GetDlgItem(m_hWnd, IDC_CANDIDATES));
             return;
         }
         SaveCandidate(next, next->vecResults[0], m_spStoredRecord, ReadUpdateAllFieldsSetting(0) == 1);

@@ -163,7 +163,14 @@ TEST_F(CompareDialogDrawn, TheDialogShowsTheCandidatesTheStoredRecordAndTheFirst
     EXPECT_EQ(ViewValue(out, "mine", "刊名"), "数学学报");
     EXPECT_EQ(ViewValue(out, "candidate", "作者"), "王五");
     EXPECT_EQ(ViewValue(out, "candidate", "出版年"), "2001");
-    EXPECT_TRUE(std::filesystem::exists(vemo::test::Root() / "compare.png"));
+    // The first candidate is chosen and drawn so: the list has the focus, its row the
+    // selection's colour.
+    const int l = std::stoi(controls["1007"][3]), t = std::stoi(controls["1007"][4]), r = std::stoi(controls["1007"][5]),
+              b = std::stoi(controls["1007"][6]);
+    const auto px = vemo::test::displayed::Rgb(vemo::test::Root() / "compare.png", l, t, r - l, b - t);
+    ASSERT_EQ(px.size(), static_cast<size_t>((r - l) * (b - t)));
+    const auto highlight = static_cast<uint32_t>(GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_GT(std::count(px.begin(), px.end(), highlight), (r - l) * 8);
 }
 
 TEST_F(CompareDialogDrawn, AClickOnTheSecondCandidateShowsItOnTheRight) {
