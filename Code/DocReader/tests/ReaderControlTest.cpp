@@ -918,6 +918,32 @@ std::vector<std::wstring> Hits(IDispatch* result) {
     return out;
 }
 
+// Highlights that overlap on a line tint the paper once, however many they are: twenty
+// thousand of them over one line, and as many on the next page, which is not drawn.
+TEST_F(ReaderControlTest, OverlappingHighlightsOfALineTintOnce) {
+    ASSERT_TRUE(pdf::WriteTextPdf(File("h.pdf"), 2, pdf::kA4Width, pdf::kA4Height, "x"));
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("h.pdf"))}));
+    std::string items;
+    for (int i = 0; i < 20000; ++i) {
+        const int left = 100 + i % 150;
+        for (int page : {1, 2})
+            items += "<Item id=\"{H-" + std::to_string(page) + "-" + std::to_string(i) +
+                     "}\" Type=\"Highlight\" Color=\"0000E6FF\" Page=\"" + std::to_string(page) + "\" Rects=\"" +
+                     std::to_string(left) + ",310," + std::to_string(left + 100) + ",325\"/>";
+    }
+    vemo::test::WriteFile(File("h.xml"), "<Note-Package FileID=\"h\"><NoteItems Guid=\"g\">" + items +
+                                             "</NoteItems></Note-Package>");
+    ASSERT_TRUE(Bool(kReaderLoadNotes, {Text(File("h.xml")), Int(1), Int(0), Int(1), Int(1)}));
+    const RECT p = PageRect(1);
+    Painted([&](HDC dc) {
+        // 100 to 350 points across, 310 to 325 down: one tint of the mark's colour on the paper.
+        const int y = p.top + 317 * 4 / 3;
+        for (int x : {110, 200, 300, 340}) EXPECT_EQ(GetPixel(dc, p.left + x * 4 / 3, y), RGB(255, 230, 0)) << x;
+        EXPECT_EQ(GetPixel(dc, p.left + 360 * 4 / 3, y), RGB(255, 255, 255));
+        EXPECT_EQ(GetPixel(dc, p.left + 200 * 4 / 3, p.top + 340 * 4 / 3), RGB(255, 255, 255));
+    });
+}
+
 }  // namespace
 
 // The search runs on a worker thread on its own instance of the file while the window draws
