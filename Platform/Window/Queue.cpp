@@ -605,12 +605,28 @@ bool WaitSent(const std::shared_ptr<SentMessage>& s, UINT flags, bool timed, UIN
 }
 
 void SetPaintPending(ThreadQueue& q, HWND h, bool pending) {
+    // A window paints before the windows inside it, as the system hands out WM_PAINT: a parent
+    // that erases its ground without clipping its children never covers a child drawn first.
+    HWND inside = nullptr;
+    if (pending) {
+        std::vector<HWND> waiting;
+        {
+            std::lock_guard<QueueMutex> g(q.m);
+            waiting = q.paint;
+        }
+        for (HWND other : waiting)
+            if (other != h && IsChild(h, other)) {
+                inside = other;
+                break;
+            }
+    }
     bool wake = false;
     {
         std::lock_guard<QueueMutex> g(q.m);
         auto it = std::find(q.paint.begin(), q.paint.end(), h);
         if (pending && it == q.paint.end()) {
-            q.paint.push_back(h);
+            auto at = inside ? std::find(q.paint.begin(), q.paint.end(), inside) : q.paint.end();
+            q.paint.insert(at, h);
             ++q.inputSeq;
             Touch(q);
             wake = q.waiters > 0;
