@@ -284,6 +284,10 @@ TEST(ColdStarts, FiftyAtOnceOnALoadedMachineAllBecomeReadyAndAnswerWhenReady) {
         s.offset = vemo::test::ReservePortOffset();
         ASSERT_NE(s.offset, 0);
         WriteFastMyIni(s.root->str());
+        // Fifty data folders at once: their files start small (24 MB a folder, not 38).
+        std::ofstream(MyIniPath(s.root->str()), std::ios::app)
+            << "innodb_log_file_size=4M\ninnodb_data_file_path=ibdata1:1M:autoextend\n"
+               "innodb_temp_data_file_path=ibtmp1:1M:autoextend\n";
         ASSERT_TRUE(s.server.Start("/bin/sh", {"-c", inRoot(s, "'" + Program("RecordVault") + "'")},
                                    s.root->str() + "/server-output.txt"));
         ASSERT_TRUE(s.waiter.Start("/bin/sh", {"-c", inRoot(s, "'" + Program("vemo_wait_mutex") + "' --pid " +
