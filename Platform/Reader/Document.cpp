@@ -263,28 +263,40 @@ std::wstring PdfDocument::TextInRect(int page, const PageBox& box, std::vector<P
     if (!p) return L"";
     std::wstring out;
     try {
-        double lastBottom = -1;
-        bool spaceAfter = false;
+        // A word continues the run of the word before it when it sits on the run's line (its
+        // middle within the run's height, or the run's middle within its own) and starts after
+        // that word, less than a line's height to its right. Otherwise a run begins: one further
+        // along the same line (the next cell of a table row, the next column) follows a space
+        // in the text, one on another line a line break.
+        PageBox run{}, prev{};
+        bool any = false, spaceAfter = false;
         for (const poppler::text_box& t : p->text_list()) {
             const poppler::rectf r = t.bbox();  // top-down, as shown
             const PageBox b{r.left(), r.top(), r.right(), r.bottom()};
             if (b.right <= box.left || b.left >= box.right || b.bottom <= box.top || b.top >= box.bottom) continue;
-            const bool newLine = !out.empty() && lastBottom >= 0 && b.top >= lastBottom - 0.5;
-            if (!out.empty()) {
-                if (newLine) out += L'\n';
-                else if (spaceAfter) out += L' ';
-            }
-            out += FromPoppler(t.text());
-            if (lines) {
-                if (lines->empty() || newLine) {
-                    lines->push_back(b);
+            bool sameLine = false, continues = false;
+            if (any) {
+                const double mid = (b.top + b.bottom) / 2, runMid = (run.top + run.bottom) / 2;
+                sameLine = (mid >= run.top && mid <= run.bottom) || (runMid >= b.top && runMid <= b.bottom);
+                const double height = std::max(run.Height(), b.Height());
+                continues = sameLine && b.left >= prev.left && b.left - prev.right < height;
+                if (continues) {
+                    if (spaceAfter) out += L' ';
                 } else {
-                    PageBox& l = lines->back();
-                    l = PageBox{std::min(l.left, b.left), std::min(l.top, b.top), std::max(l.right, b.right),
-                                std::max(l.bottom, b.bottom)};
+                    out += sameLine && b.left >= prev.right ? L' ' : L'\n';
                 }
             }
-            lastBottom = b.bottom;
+            out += FromPoppler(t.text());
+            if (continues) {
+                run = PageBox{std::min(run.left, b.left), std::min(run.top, b.top), std::max(run.right, b.right),
+                              std::max(run.bottom, b.bottom)};
+                if (lines) lines->back() = run;
+            } else {
+                run = b;
+                if (lines) lines->push_back(run);
+            }
+            prev = b;
+            any = true;
             spaceAfter = t.has_space_after();
         }
     } catch (const std::exception& e) {

@@ -68,7 +68,10 @@ public:
     // The page's text in reading order, lines ending in "\n"; empty for a page outside.
     std::wstring PageText(int page) const;
     // The words whose boxes meet the rectangle, in reading order, separated as on the page;
-    // with `lines`, also the boxes of those words joined line by line.
+    // with `lines`, also the boxes of those words joined into runs: the words of one line that
+    // follow each other closely. A line's words far apart (the cells of a table row, columns
+    // side by side) make runs of their own, a space apart in the text; runs of different lines
+    // are a line break apart.
     std::wstring TextInRect(int page, const PageBox& box, std::vector<PageBox>* lines = nullptr) const;
     // Every place on the page where the text occurs, in page order.
     std::vector<PageBox> Find(int page, const std::wstring& text, bool matchCase) const;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -448,6 +449,48 @@ TEST_F(ReaderControlTest, APageTheDocumentCannotGiveIsAnErrorPage) {
     ReleaseDC(host, dc);
     EXPECT_GT(message, 30);
     EXPECT_EQ(elsewhere, 0);
+}
+
+// A highlight across the two columns of a page keeps to the text's lines: its stored boxes, one
+// a line of a column, none over the gutter, which stays paper when it is drawn.
+TEST_F(ReaderControlTest, AHighlightAcrossTwoColumnsLeavesTheGutterBare) {
+    std::vector<pdf::TextRun> runs;
+    for (int i = 0; i < 4; ++i) {
+        runs.push_back({72, 100.0 + 16 * i, "left column line " + std::to_string(i + 1)});
+        runs.push_back({330, 100.0 + 16 * i, "right column line " + std::to_string(i + 1)});
+    }
+    ASSERT_TRUE(pdf::WriteTextRunsPdf(File("columns.pdf"), pdf::kLetterWidth, pdf::kLetterHeight, runs));
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("columns.pdf"))}));
+    Call(kReaderZoom, {Float(0.75f)}, nullptr, DISPATCH_PROPERTYPUT);  // a pixel a point
+    const RECT p = PageRect(1);
+    Drag({p.left + 60, p.top + 85}, {p.left + 560, p.top + 115});  // the first two lines of both
+    IDispatch* mark = ObjectOf(kReaderMarkSelection, {Int(1), Int(0x0000FFFF)});
+    ASSERT_NE(mark, nullptr);
+    const std::wstring id = TextProp(mark, kAnnotationId);
+    mark->Release();
+    const std::wstring xml = ItemXml(id);
+    const size_t at = xml.find(L"Rects=\"");
+    ASSERT_NE(at, std::wstring::npos) << vemo::text::WideToUtf8(xml);
+    std::vector<vemo::platform::reader::PageBox> boxes;
+    std::wstringstream rects(xml.substr(at + 7, xml.find(L'"', at + 7) - at - 7));
+    for (std::wstring box; std::getline(rects, box, L';');) {
+        vemo::platform::reader::PageBox b;
+        ASSERT_EQ(swscanf(box.c_str(), L"%lf,%lf,%lf,%lf", &b.left, &b.top, &b.right, &b.bottom), 4) << box;
+        boxes.push_back(b);
+    }
+    ASSERT_EQ(boxes.size(), 4u) << vemo::text::WideToUtf8(xml);
+    for (const auto& b : boxes) {
+        EXPECT_TRUE(b.right < 300 || b.left > 320) << b.left << " " << b.right;
+        EXPECT_LT(b.bottom - b.top, 16);
+    }
+    Painted([&](HDC dc) {
+        for (const auto& b : boxes) {
+            const int y = p.top + static_cast<int>((b.top + b.bottom) / 2);
+            EXPECT_EQ(GetPixel(dc, p.left + 310, y), RGB(255, 255, 255));  // the gutter
+            // Yellow times whatever lies under it has no blue.
+            EXPECT_EQ(GetBValue(GetPixel(dc, p.left + static_cast<int>(b.left) + 2, p.top + static_cast<int>(b.top) + 2)), 0);
+        }
+    });
 }
 
 TEST_F(ReaderControlTest, SelectingTextAndCopyingIt) {

@@ -64,6 +64,21 @@ bool WriteTextPdf(const std::string& path, int pages, double width, double heigh
     return Finish(surface, cr);
 }
 
+bool WriteTextRunsPdf(const std::string& path, double width, double height, const std::vector<TextRun>& runs) {
+    cairo_surface_t* surface = NewSurface(path, width, height);
+    if (!surface) return false;
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_font_size(cr, 12);
+    for (const TextRun& r : runs) {
+        cairo_move_to(cr, r.x, r.y);
+        cairo_show_text(cr, r.text.c_str());
+    }
+    cairo_show_page(cr);
+    return Finish(surface, cr);
+}
+
 bool WriteBookPdf(const std::string& path, const std::vector<std::pair<double, double>>& sizes,
                   const std::vector<OutlineEntry>& outline) {
     if (sizes.empty()) return false;

@@ -18,6 +18,16 @@ constexpr double kLetterWidth = 612, kLetterHeight = 792;
 // between lines) in 12-point type 16 points apart. False when the file cannot be written.
 bool WriteTextPdf(const std::string& path, int pages, double width, double height, const std::string& body = "");
 
+// A run of text set where it is asked: its 12-point line starting at (x, y) (points from the
+// page's top-left corner, y the baseline).
+struct TextRun {
+    double x = 0, y = 0;
+    std::string text;
+};
+
+// One page of the size holding the runs (columns, table cells, whatever they make).
+bool WriteTextRunsPdf(const std::string& path, double width, double height, const std::vector<TextRun>& runs);
+
 // An outline entry: its depth (1 the top), the page it leads to and its title (UTF-8).
 struct OutlineEntry {
     int level = 1;

@@ -148,6 +148,52 @@ TEST_F(DocumentTest, TextOfAPageAndOfARectangleAndSearch) {
     EXPECT_TRUE(doc->Find(9, L"beta", false).empty());
 }
 
+// The boxes of a selection follow the text's own lines: on a two-column page and in a table,
+// one box a line of a column or a cell, none across the gutter or between cells.
+TEST_F(DocumentTest, SelectionBoxesKeepToColumnsAndCells) {
+    std::vector<pdf::TextRun> runs;
+    for (int i = 0; i < 5; ++i) {
+        runs.push_back({72, 100.0 + 16 * i, "left column line " + std::to_string(i + 1)});
+        runs.push_back({330, 100.0 + 16 * i, "right column line " + std::to_string(i + 1)});
+    }
+    const char* cells[3][3] = {{"Name", "Year", "Pages"}, {"Alpha", "2019", "12"}, {"Beta", "2021", "340"}};
+    const double cellX[3] = {72, 200, 330};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) runs.push_back({cellX[col], 400.0 + 16 * row, cells[row][col]});
+    ASSERT_TRUE(pdf::WriteTextRunsPdf(Path("columns.pdf"), pdf::kLetterWidth, pdf::kLetterHeight, runs));
+    auto doc = PdfDocument::Open(W(Path("columns.pdf")));
+    ASSERT_TRUE(doc);
+
+    // Each box lies in one column (or cell) and is one line tall.
+    auto within = [](const PageBox& b, const double* starts, int n) {
+        for (int i = 0; i < n; ++i)
+            if (b.left >= starts[i] - 1 && (i + 1 == n || b.right < starts[i + 1])) return true;
+        return false;
+    };
+    std::vector<PageBox> boxes;
+    const std::wstring columns = doc->TextInRect(1, PageBox{60, 80, 560, 180}, &boxes);
+    ASSERT_EQ(boxes.size(), 10u) << vemo::text::WideToUtf8(columns);
+    const double columnX[2] = {72, 330};
+    for (const PageBox& b : boxes) {
+        EXPECT_TRUE(within(b, columnX, 2)) << b.left << " " << b.right;
+        EXPECT_LT(b.Height(), 16);
+    }
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_NE(columns.find(L"left column line " + std::to_wstring(i)), std::wstring::npos);
+        EXPECT_NE(columns.find(L"right column line " + std::to_wstring(i)), std::wstring::npos);
+    }
+    EXPECT_EQ(columns.find(L"linel"), std::wstring::npos);
+
+    const std::wstring table = doc->TextInRect(1, PageBox{60, 380, 560, 460}, &boxes);
+    ASSERT_EQ(boxes.size(), 9u) << vemo::text::WideToUtf8(table);
+    for (const PageBox& b : boxes) {
+        EXPECT_TRUE(within(b, cellX, 3)) << b.left << " " << b.right;
+        EXPECT_LT(b.Height(), 16);
+    }
+    for (const auto& row : cells)
+        for (const char* cell : row) EXPECT_NE(table.find(W(cell)), std::wstring::npos) << cell;
+}
+
 // Each entry leads to the page of its destination, however the file gives it: a hand-written
 // outline of every kind of destination, and the outline Cairo writes.
 TEST_F(DocumentTest, TheOutlineLeadsToItsPages) {
