@@ -29,20 +29,7 @@ std::wstring FileTimeText(const SYSTEMTIME& t) {
     return vemo::text::FormatW(L"%d-%d-%d %d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
 }
 
-std::wstring FileTypeDescription(const std::wstring& extension) {
-    if (extension.size() < 2 || extension[0] != L'.') return {};
-    SHFILEINFOW info{};
-    const std::wstring probe = L"file" + extension;
-    if (!SHGetFileInfoW(probe.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
-                        SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES))
-        return {};
-    std::wstring type = info.szTypeName;
-    // The shell names an extension it does not know "<EXT> File".
-    std::wstring upper = extension.substr(1);
-    for (wchar_t& c : upper) c = vemo::text::ToUpperChar(c);
-    if (type == upper + L" File" || type == L"File") return {};
-    return type;
-}
+std::wstring FileTypeDescription(const std::wstring& extension) { return CFileInfo::ShellTypeName(extension); }
 
 CFilePropertyView::CFilePropertyView() {
     if (auto factory = CUIFactoryHolder::Instance().GetUIFactory()) m_window = factory->CreateUIWindow(900113, nullptr, TRUE);

@@ -3,6 +3,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "Platform/Gdi/FileIcons.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/Registry.h"
@@ -105,8 +106,22 @@ int CFileInfo::IsWebPage() {
 
 std::wstring CFileInfo::GetTypeText() {
     std::wstring progId, description;
-    if (!ClassDefault(GetExtension(), progId)) return L"";
+    if (!ClassDefault(GetExtension(), progId)) return ShellTypeName(GetExtension());
     return ClassDefault(progId, description) ? description : progId;
+}
+
+std::wstring CFileInfo::ShellTypeName(const std::wstring& extension) {
+    if (extension.size() < 2 || extension[0] != L'.') return {};
+    SHFILEINFOW info{};
+    const std::wstring probe = L"file" + extension;
+    if (!SHGetFileInfoW(probe.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info, SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES))
+        return {};
+    std::wstring type = info.szTypeName;
+    // The shell names an extension it does not know "<EXT> File".
+    std::wstring upper = extension.substr(1);
+    for (wchar_t& c : upper) c = static_cast<wchar_t>(std::towupper(c));
+    if (type == upper + L" File" || type == L"File") return {};
+    return type;
 }
 
 std::wstring CFileInfo::GetSizeText() {

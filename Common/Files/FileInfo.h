@@ -11,8 +11,9 @@
 // - GetExtension is the extension in lower case; IsWebPage is 1 when it holds "htm" or "mht".
 // - GetTypeText: HKEY_CLASSES_ROOT\<lower-case extension>'s default value names the type
 //   (a ProgID); the description is that ProgID key's default value, else the ProgID itself.
-//   Empty when the extension has no key (or no string default). Values of another type than
-//   REG_SZ / REG_EXPAND_SZ count as missing.
+//   When the extension has no key (or no string default) the desktop's type database names
+//   it, as the shell's type name (ShellTypeName); empty for a type it does not know either.
+//   Values of another type than REG_SZ / REG_EXPAND_SZ count as missing.
 // - GetSizeText: the file's size in kilobytes: under 1000 KB "%.2fKB" (512 bytes "0.50KB"),
 //   else the whole kilobytes in groups of three digits joined by "," and the first two
 //   decimals cut, not rounded (1,234,567 bytes "1,205.63KB"); a file that cannot be read
@@ -40,6 +41,9 @@ public:
 
     // The size text of a number of bytes (GetSizeText's rule).
     static std::wstring SizeText(uint64_t bytes);
+    // The shell's type name of an extension (".pdf"); empty when the shell only names it by
+    // the extension ("PDF File") or the extension is no extension.
+    static std::wstring ShellTypeName(const std::wstring& extension);
 
 private:
     void Parse();

@@ -182,6 +182,13 @@ TEST_F(PropertyDialog, ARecordShowsItsFullTextsTypeSizeTimesAndFolder) {
     EXPECT_FALSE(small.at(206).visible);
     EXPECT_FALSE(small.at(215).enabled);
     EXPECT_EQ(small.at(215).text, "");
+
+    // No program registered for ".pdf" (a fresh machine): the desktop's type database names
+    // the type.
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, L".pdf");
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, L"Lumio.pdf");
+    const SDialog fresh = Property({"record", "--unit", unit, "--literature", a});
+    EXPECT_EQ(fresh.at(217).text, WideToUtf8(description) + " (.pdf)");
 }
 
 TEST_F(PropertyDialog, ASavedWebPageIsCompletedUnderTheUsersFolderOnlyWhileItStaysThere) {
