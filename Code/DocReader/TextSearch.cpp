@@ -1,5 +1,7 @@
 #include "Code/DocReader/TextSearch.h"
 
+#include <vector>
+
 #include "Platform/Reader/Document.h"
 
 namespace docreader {
@@ -12,9 +14,67 @@ wchar_t Fold(wchar_t c) {
     return c;
 }
 
-std::wstring Folded(std::wstring s) {
-    for (wchar_t& c : s) c = Fold(c);
+bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == 0xA0 || c == 0x3000; }
+
+bool IsHyphen(wchar_t c) { return c == L'-' || c == 0x00AD || c == 0x2010; }
+
+// Scripts written without spaces between words (Han, kana, Hangul, full-width forms): a line
+// break between two of their characters breaks no word.
+bool Unspaced(wchar_t c) { return c >= 0x2E80 && !(c >= 0xD800 && c <= 0xDFFF); }
+
+// A page's text as it is searched: each run of white space one space, and what each character
+// allows at a line's end.
+struct Searched {
+    std::wstring text, folded;
+    // The space of a line break between unspaced characters, which a keyword need not hold;
+    // a hyphen at a line's end, which a keyword holds or leaves out (the word runs on).
+    std::vector<bool> skippable;
+};
+
+Searched Normalise(const std::wstring& page) {
+    Searched s;
+    for (size_t i = 0; i < page.size();) {
+        if (!IsSpace(page[i])) {
+            s.text += page[i];
+            s.skippable.push_back(false);
+            ++i;
+            continue;
+        }
+        bool lineBreak = false;
+        size_t j = i;
+        for (; j < page.size() && IsSpace(page[j]); ++j) lineBreak = lineBreak || page[j] == L'\n' || page[j] == L'\r';
+        if (s.text.empty() || j == page.size()) {  // the page's leading and trailing space
+            i = j;
+            continue;
+        }
+        const wchar_t before = s.text.back(), after = page[j];
+        if (lineBreak && IsHyphen(before) && s.text.size() >= 2 && !IsSpace(s.text[s.text.size() - 2])) {
+            s.skippable.back() = true;  // "net-" + line break + "work": the word goes on
+        } else {
+            s.text += L' ';
+            s.skippable.push_back(lineBreak && Unspaced(before) && Unspaced(after));
+        }
+        i = j;
+    }
+    s.folded = s.text;
+    for (wchar_t& c : s.folded) c = Fold(c);
     return s;
+}
+
+// The end of the keyword's match starting at `at`, or npos.
+size_t MatchAt(const Searched& s, size_t at, const std::wstring& word) {
+    size_t i = at, k = 0;
+    while (k < word.size()) {
+        if (i >= s.folded.size()) return std::wstring::npos;
+        if (s.folded[i] == word[k]) {
+            ++i, ++k;
+        } else if (s.skippable[i] && i > at) {
+            ++i;
+        } else {
+            return std::wstring::npos;
+        }
+    }
+    return i;
 }
 
 bool StillRunning(const volatile LONG* running) {
@@ -25,25 +85,30 @@ bool StillRunning(const volatile LONG* running) {
 
 std::vector<TextHit> SearchText(const std::wstring& path, const std::wstring& keyword, const volatile LONG* running) {
     std::vector<TextHit> hits;
-    if (keyword.empty()) return hits;
+    // The keyword folded as the text is, its white space one space.
+    std::wstring word;
+    for (wchar_t c : keyword) {
+        if (!IsSpace(c)) word += Fold(c);
+        else if (!word.empty() && word.back() != L' ') word += L' ';
+    }
+    while (!word.empty() && word.back() == L' ') word.pop_back();
+    if (word.empty()) return hits;
     auto doc = vemo::platform::reader::PdfDocument::Open(path);
     if (!doc) return hits;
-    const std::wstring word = Folded(keyword);
     const int pages = doc->PageCount();
     for (int page = 1; page <= pages && StillRunning(running); ++page) {
-        std::wstring text = doc->PageText(page);
-        if (text.size() < word.size()) continue;
-        for (wchar_t& c : text)
-            if (c == L'\n' || c == L'\r' || c == L'\t') c = L' ';
-        const std::wstring folded = Folded(text);
-        for (size_t at = folded.find(word); at != std::wstring::npos; at = folded.find(word, at + word.size())) {
+        const Searched s = Normalise(doc->PageText(page));
+        for (size_t at = s.folded.find(word[0]); at != std::wstring::npos; at = s.folded.find(word[0], at + 1)) {
+            const size_t end = MatchAt(s, at, word);
+            if (end == std::wstring::npos) continue;
             const size_t from = at > kContext ? at - kContext : 0;
-            const size_t end = std::min(text.size(), at + word.size() + kContext);
+            const size_t to = std::min(s.text.size(), end + kContext);
             TextHit hit;
             hit.page = page;
-            hit.text = text.substr(from, at - from) + L"<H>" + text.substr(at, word.size()) + L"</H>" +
-                       text.substr(at + word.size(), end - at - word.size());
+            hit.text = s.text.substr(from, at - from) + L"<H>" + s.text.substr(at, end - at) + L"</H>" +
+                       s.text.substr(end, to - end);
             hits.push_back(std::move(hit));
+            at = end - 1;
         }
     }
     return hits;

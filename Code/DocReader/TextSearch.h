@@ -9,10 +9,15 @@
 //     of the two).
 //   - `running`, when given, is read before every page: once it reads 0 the search stops and
 //     answers what it found so far.
-//   - A file that does not open, a document without text and an empty keyword give no hits;
-//     the keyword is searched as it stands, whatever its length.
-//   - Line breaks of the page text count as spaces; surroundings are at most kContext
-//     characters either side, cut at the page's ends.
+//   - A file that does not open, a document without text and an empty keyword (or one of
+//     white space only) give no hits; the keyword is searched as it stands, whatever its length.
+//   - The page's text is searched with each run of white space (line breaks and the spaces
+//     that pad a laid-out line among them) as one space, so a phrase matches across a line
+//     break; a hyphen that ends a line may be left out of the keyword (the word runs on to
+//     the next line), and a line break between two characters of scripts written without
+//     spaces (Han, kana, Hangul) need not be in it. The keyword's white space counts as one
+//     space. Surroundings, taken from the text so searched, are at most kContext characters
+//     either side, cut at the page's ends.
 
 #include <string>
 #include <vector>

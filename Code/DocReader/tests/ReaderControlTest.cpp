@@ -1017,7 +1017,7 @@ TEST_F(ReaderControlTest, TextSearchRunsOffTheWindowThreadAndShowsAHit) {
     typed->Release();
     const std::vector<std::wstring> hits = Hits(found);
     ASSERT_EQ(hits.size(), 12u);
-    EXPECT_EQ(hits[0], L"1|Page 1  the <H>Neural</H> network no match he");
+    EXPECT_EQ(hits[0], L"1|Page 1 the <H>Neural</H> network no match he");
     EXPECT_EQ(hits[11].substr(0, 2), L"6|");
     EXPECT_NE(hits[11].find(L"<H>neural</H>"), std::wstring::npos);
     found->Release();
@@ -1039,6 +1039,32 @@ TEST_F(ReaderControlTest, TextSearchRunsOffTheWindowThreadAndShowsAHit) {
         ASSERT_NE(none, nullptr);
         EXPECT_EQ(IntProp(none, kSearchHitCount), 0) << keyword.size();
         none->Release();
+    }
+}
+
+// A phrase matches across the line break it wraps at, however the laid-out text pads it, and a
+// word hyphenated at a line's end matches with or without its hyphen.
+TEST_F(ReaderControlTest, TextSearchMatchesAcrossLineBreaks) {
+    ASSERT_TRUE(pdf::WriteTextPdf(File("wrap.pdf"), 1, pdf::kA4Width, pdf::kA4Height,
+                                  "a deep neural\n        network of hyphen-\nated words, and self-\nmade ones"));
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("wrap.pdf"))}));
+    const struct {
+        const char* keyword;
+        std::vector<std::wstring> hits;
+    } cases[] = {
+        {"neural network", {L"1|Page 1 a deep <H>neural network</H> of hyphen-ated word"}},
+        {"neural  network", {L"1|Page 1 a deep <H>neural network</H> of hyphen-ated word"}},
+        {"hyphenated", {L"1|p neural network of <H>hyphen-ated</H> words, and self-mad"}},
+        {"hyphen-ated", {L"1|p neural network of <H>hyphen-ated</H> words, and self-mad"}},
+        {"self-made", {L"1|hen-ated words, and <H>self-made</H> ones"}},
+        {"networkof", {}},
+        {"deepneural", {}},
+    };
+    for (const auto& c : cases) {
+        IDispatch* found = ObjectOf(kReaderSearchText, {Text(c.keyword)});
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(Hits(found), c.hits) << c.keyword;
+        found->Release();
     }
 }
 
