@@ -356,8 +356,27 @@ bool CDlgHtmlOper::ImportItem(const std::string& archive) {
 
     // One transaction of each table for the whole file, the files placed before the commits
     // and put back when one fails. Two tables in one file take their changes one after the
-    // other (each table has a connection of its own).
+    // other (each table has a connection of its own): when the second refuses them, the
+    // catalogue's committed rows are taken back (new ones deleted, changed ones as they were).
     const bool oneFile = catalogue->DbPath() == personal->DbPath();
+    std::vector<std::pair<std::string, JournalRow>> before;  // (key, the catalogue row as it was)
+    if (oneFile)
+        for (const Planned& p : plan) {
+            if (p.kind != Planned::kUpdate) continue;
+            JournalRow row;
+            for (int c = 0; c < catalogue->GetColumnCount(); ++c)
+                row[*catalogue->GetColumnName(c)] = catalogue->DataByKeyAndIndex(p.key, c);
+            before.emplace_back(p.key, std::move(row));
+        }
+    auto takeBack = [&] {
+        bool undone = catalogue->BeginTransaction();
+        for (const Planned& p : plan)
+            if (p.kind == Planned::kInsert && catalogue->GetRowIndex(p.key) >= 0)
+                undone = catalogue->DeleteByKey(p.key) && undone;
+        for (const auto& [key, row] : before) undone = catalogue->Update(row, key) == 1 && undone;
+        undone = catalogue->EndTransaction() && undone;
+        if (!undone) why += " (the catalogue rows could not all be taken back)";
+    };
     // A long import shows how far it got in the dialog's caption (the title bar is drawn
     // without the dialog's own messages, which wait for the import).
     wchar_t caption[256] = {0};
@@ -388,7 +407,10 @@ bool CDlgHtmlOper::ImportItem(const std::string& archive) {
         if (ok && oneFile) {
             ok = personal->BeginTransaction() && ApplyRows(plan, personal, false, &why, personalProgress) &&
                  personal->EndTransaction();
-            if (!ok) why += " (the catalogue rows are stored)";
+            if (!ok) {
+                personal->AbandonTransaction();
+                takeBack();
+            }
         }
         if (!ok) {
             files.Restore();

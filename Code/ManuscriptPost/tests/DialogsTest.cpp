@@ -678,6 +678,38 @@ TEST_F(ZypFiles, AHostileArchiveChangesNothingAndAnAcceptedOneOnlyItsJournalsFil
     EXPECT_FALSE(fs::exists(ProductDir() / "Temp"));
 }
 
+// The catalogue and the personal list in one file: when the personal table refuses a row,
+// the catalogue rows already committed are taken back and no file is placed.
+TEST_F(ZypFiles, TwoTablesOfOneFileTakeBackTheCatalogueWhenThePersonalListRefuses) {
+    std::string config = ReadFile(ProductDir() / "config.xml");
+    const std::string local = "filename=\"sdjlocal.db\"";
+    ASSERT_NE(config.find(local), std::string::npos);
+    config.replace(config.find(local), local.size(), "filename=\"sdj.db\"");
+    WriteFile(ProductDir() / "config.xml", config);
+    // The personal table made first, with a check its rows must pass.
+    Sqlite(ProductDir() / "sdj.db", "create table local_sdj(p_id text, p_cname text check (p_cname <> '坏刊'), p_ename text,"
+                                     " p_refDBid text, p_refEname text, p_localTemplatePath text, p_localRemarkPath text,"
+                                     " p_localStylePath text, p_submitURL text);"
+                                     "insert into local_sdj (p_id, p_cname, p_ename) values ('1', '重庆大学学报', 'E1');");
+    const std::string catalogueBefore = Sqlite(ProductDir() / "sdj.db", "select * from detail_sdj order by p_id;");
+    auto journal = [](const std::string& key, const std::string& name, const std::string& ename) {
+        return std::make_pair(Row({{"p_id", key}, {"p_cname", name}, {"p_ename", ename}, {"p_com_template_c", "t.dot"}}),
+                              Row({{"p_id", key}, {"p_cname", name}, {"p_ename", ename}}));
+    };
+    const auto good = journal("1", "好刊", "G1"), bad = journal("2", "坏刊", "B1");
+    const fs::path zyp = Root() / "onefile.zyp";
+    WriteZip(zyp, {{"Temp/_dbinfo.dec", U32(1) + U32(2) + Text("1") + Text("2") + Text("DB:detail:SDJ") +
+                                            Text("DB:local:SDJ") + good.first + good.second + bad.first + bad.second},
+                   {"unzip/G1/C/t.dot", "good"},
+                   {"unzip/B1/C/t.dot", "bad"}});
+    const std::string boxes = Command({"ID_IMPOTR_ITEM"}, zyp, {"IDOK", "IDOK"});
+    EXPECT_NE(boxes.find("导入记录失败!"), std::string::npos) << boxes;
+    EXPECT_EQ(Sqlite(ProductDir() / "sdj.db", "select * from detail_sdj order by p_id;"), catalogueBefore);
+    EXPECT_EQ(Sqlite(ProductDir() / "sdj.db", "select p_cname from local_sdj;"), "重庆大学学报\n");
+    EXPECT_FALSE(fs::exists(ProductDir() / "unzip" / "G1"));
+    EXPECT_FALSE(fs::exists(ProductDir() / "unzip" / "B1"));
+}
+
 // A thousand journals in one file: all in, in one transaction of each table.
 TEST_F(ZypFiles, AThousandJournalsComeInWhole) {
     const int n = 1000;
