@@ -17,6 +17,8 @@
 #include <poppler-global.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Reader/ReaderInternal.h"
@@ -56,6 +58,33 @@ OpenFailure CheckFile(const std::string& native) {
 void LibraryFailed(const char* call, int page, const std::exception& e) {
     const std::string where = page > 0 ? " on page " + std::to_string(page) : std::string();
     OutputDebugStringA(("the PDF library failed in " + std::string(call) + where + ": " + e.what() + "\n").c_str());
+}
+
+// A line of text as it stands on the page, left to right, in the order it is read: unchanged
+// without right-to-left characters, else through the inverse of the bidirectional algorithm,
+// the line read right to left when most of its letters are. Poppler's characters are those
+// the text means (a bracket is the one read, whichever way it is drawn), so none is mirrored.
+std::wstring LogicalOrder(const std::wstring& visual) {
+    int rtl = 0, ltr = 0;
+    for (wchar_t c : visual) {
+        const UCharDirection d = u_charDirection(static_cast<UChar32>(c));
+        if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC) ++rtl;
+        else if (d == U_LEFT_TO_RIGHT) ++ltr;
+    }
+    if (rtl == 0) return visual;
+    const std::u16string units = vemo::text::WideToUtf16(visual);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UBiDi, void (*)(UBiDi*)> bidi(ubidi_openSized(static_cast<int32_t>(units.size()), 0, &status),
+                                                  &ubidi_close);
+    if (U_FAILURE(status)) return visual;
+    ubidi_setInverse(bidi.get(), true);
+    ubidi_setPara(bidi.get(), units.data(), static_cast<int32_t>(units.size()), rtl > ltr ? 1 : 0, nullptr, &status);
+    std::u16string logical(units.size() * 2 + 8, u'\0');
+    const int32_t n = ubidi_writeReordered(bidi.get(), logical.data(), static_cast<int32_t>(logical.size()),
+                                           UBIDI_REMOVE_BIDI_CONTROLS, &status);
+    if (U_FAILURE(status)) return visual;
+    logical.resize(static_cast<size_t>(n));
+    return vemo::text::Utf16ToWide(logical);
 }
 
 bool Quarter(poppler::page* p) {
@@ -267,9 +296,11 @@ std::wstring PdfDocument::TextInRect(int page, const PageBox& box, std::vector<P
         // middle within the run's height, or the run's middle within its own) and starts after
         // that word, less than a line's height to its right. Otherwise a run begins: one further
         // along the same line (the next cell of a table row, the next column) follows a space
-        // in the text, one on another line a line break.
+        // in the text, one on another line a line break. Poppler gives a line's words in the
+        // order they stand, so a line holding right-to-left text is put back in reading order.
         PageBox run{}, prev{};
         bool any = false, spaceAfter = false;
+        std::wstring line;  // the line's words as they stand on the page, left to right
         for (const poppler::text_box& t : p->text_list()) {
             const poppler::rectf r = t.bbox();  // top-down, as shown
             const PageBox b{r.left(), r.top(), r.right(), r.bottom()};
@@ -281,12 +312,15 @@ std::wstring PdfDocument::TextInRect(int page, const PageBox& box, std::vector<P
                 const double height = std::max(run.Height(), b.Height());
                 continues = sameLine && b.left >= prev.left && b.left - prev.right < height;
                 if (continues) {
-                    if (spaceAfter) out += L' ';
+                    if (spaceAfter) line += L' ';
+                } else if (sameLine && b.left >= prev.right) {
+                    line += L' ';
                 } else {
-                    out += sameLine && b.left >= prev.right ? L' ' : L'\n';
+                    out += LogicalOrder(line) + L'\n';
+                    line.clear();
                 }
             }
-            out += FromPoppler(t.text());
+            line += FromPoppler(t.text());
             if (continues) {
                 run = PageBox{std::min(run.left, b.left), std::min(run.top, b.top), std::max(run.right, b.right),
                               std::max(run.bottom, b.bottom)};
@@ -299,6 +333,7 @@ std::wstring PdfDocument::TextInRect(int page, const PageBox& box, std::vector<P
             any = true;
             spaceAfter = t.has_space_after();
         }
+        out += LogicalOrder(line);
     } catch (const std::exception& e) {
         LibraryFailed("TextInRect", page, e);
         if (lines) lines->clear();

@@ -67,7 +67,8 @@ public:
     HBITMAP__* RenderPage(int page, double scale, DWORD paper) const;
     // The page's text in reading order, lines ending in "\n"; empty for a page outside.
     std::wstring PageText(int page) const;
-    // The words whose boxes meet the rectangle, in reading order, separated as on the page;
+    // The words whose boxes meet the rectangle, in reading order (a line of right-to-left
+    // script read from its right, as pdftotext gives it), separated as on the page;
     // with `lines`, also the boxes of those words joined into runs: the words of one line that
     // follow each other closely. A line's words far apart (the cells of a table row, columns
     // side by side) make runs of their own, a space apart in the text; runs of different lines

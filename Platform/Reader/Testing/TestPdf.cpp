@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -75,6 +76,26 @@ bool WriteTextRunsPdf(const std::string& path, double width, double height, cons
         cairo_move_to(cr, r.x, r.y);
         cairo_show_text(cr, r.text.c_str());
     }
+    cairo_show_page(cr);
+    return Finish(surface, cr);
+}
+
+bool WriteShapedTextPdf(const std::string& path, double width, double height, const std::vector<TextRun>& runs) {
+    cairo_surface_t* surface = NewSurface(path, width, height);
+    if (!surface) return false;
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans 12");
+    for (const TextRun& r : runs) {
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        pango_layout_set_font_description(layout, font);
+        pango_layout_set_text(layout, r.text.c_str(), -1);
+        // The layout's top at the run's place less its first line's baseline.
+        cairo_move_to(cr, r.x, r.y - pango_layout_get_baseline(layout) / static_cast<double>(PANGO_SCALE));
+        pango_cairo_show_layout(cr, layout);
+        g_object_unref(layout);
+    }
+    pango_font_description_free(font);
     cairo_show_page(cr);
     return Finish(surface, cr);
 }

@@ -28,6 +28,10 @@ struct TextRun {
 // One page of the size holding the runs (columns, table cells, whatever they make).
 bool WriteTextRunsPdf(const std::string& path, double width, double height, const std::vector<TextRun>& runs);
 
+// The same with each run laid out by Pango in DejaVu Sans: right-to-left scripts set from
+// right to left, Arabic letters joined, as a word processor sets them.
+bool WriteShapedTextPdf(const std::string& path, double width, double height, const std::vector<TextRun>& runs);
+
 // An outline entry: its depth (1 the top), the page it leads to and its title (UTF-8).
 struct OutlineEntry {
     int level = 1;

@@ -194,6 +194,30 @@ TEST_F(DocumentTest, SelectionBoxesKeepToColumnsAndCells) {
         for (const char* cell : row) EXPECT_NE(table.find(W(cell)), std::wstring::npos) << cell;
 }
 
+// Right-to-left lines come out in reading order, as pdftotext reads them: Hebrew, Arabic with
+// its letters joined, and Arabic holding a number and brackets.
+TEST_F(DocumentTest, RightToLeftTextComesInReadingOrder) {
+    const std::vector<std::string> lines{"שלום עולם טוב", "مرحبا بالعالم الجميل", "في عام 2021 (جديد)"};
+    std::vector<pdf::TextRun> runs;
+    for (size_t i = 0; i < lines.size(); ++i) runs.push_back({72, 100.0 + 20 * i, lines[i]});
+    runs.push_back({72, 300, "left to right"});
+    ASSERT_TRUE(pdf::WriteShapedTextPdf(Path("rtl.pdf"), pdf::kLetterWidth, pdf::kLetterHeight, runs));
+    auto doc = PdfDocument::Open(W(Path("rtl.pdf")));
+    ASSERT_TRUE(doc);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const double top = 100.0 + 20 * i - 12;
+        EXPECT_EQ(vemo::text::WideToUtf8(doc->TextInRect(1, PageBox{60, top, 500, top + 14})), lines[i]) << i;
+    }
+    // The two pure lines as pdftotext gives them, its direction marks left out.
+    int status = -1;
+    std::wstring poppler = W(vemo::test::ProgramOutput("/usr/bin/pdftotext", {"-f", "1", "-l", "1", Path("rtl.pdf"), "-"}, &status));
+    ASSERT_EQ(status, 0) << "pdftotext (poppler-utils) is needed";
+    std::erase_if(poppler, [](wchar_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); });
+    EXPECT_NE(poppler.find(W(lines[0] + "\n" + lines[1] + "\n")), std::wstring::npos) << vemo::text::WideToUtf8(poppler);
+    EXPECT_EQ(doc->TextInRect(1, PageBox{60, 100 - 12, 500, 100 + 20 + 2}), W(lines[0] + "\n" + lines[1]));
+    EXPECT_EQ(doc->TextInRect(1, PageBox{60, 285, 500, 305}), L"left to right");
+}
+
 // Each entry leads to the page of its destination, however the file gives it: a hand-written
 // outline of every kind of destination, and the outline Cairo writes.
 TEST_F(DocumentTest, TheOutlineLeadsToItsPages) {
