@@ -1,5 +1,6 @@
 #include "Platform/System/Bitness.h"
 
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -54,20 +55,40 @@ std::wstring ProgramNameOf(DWORD pid) {
     return vemo::text::Utf8ToWide(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
-bool MachineIsX86() {
-    std::string a = ReadRootFile("arch");
+// The machine's architecture: the tests' override when the root has one, else the kernel's.
+WORD MachineArchitecture() {
     std::string word;
-    for (char c : a) {
+    for (char c : ReadRootFile("arch-for-tests")) {
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') word.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     }
-    return word == "x86";
+    if (word == "x86") return PROCESSOR_ARCHITECTURE_INTEL;
+    if (word == "amd64") return PROCESSOR_ARCHITECTURE_AMD64;
+    utsname u{};
+    if (uname(&u) != 0) return PROCESSOR_ARCHITECTURE_UNKNOWN;
+    const std::string m = u.machine;
+    if (m == "x86_64") return PROCESSOR_ARCHITECTURE_AMD64;
+    if (m == "i386" || m == "i486" || m == "i586" || m == "i686") return PROCESSOR_ARCHITECTURE_INTEL;
+    if (m == "aarch64" || m == "arm64") return PROCESSOR_ARCHITECTURE_ARM64;
+    if (m.rfind("arm", 0) == 0) return PROCESSOR_ARCHITECTURE_ARM;
+    return PROCESSOR_ARCHITECTURE_UNKNOWN;
+}
+
+bool Is64BitMachine(WORD arch) { return arch == PROCESSOR_ARCHITECTURE_AMD64 || arch == PROCESSOR_ARCHITECTURE_ARM64; }
+
+// Whether a process's program is a 32-bit ELF file (its class byte); false when unreadable.
+bool ProgramIs32Bit(DWORD pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/exe", std::ios::binary);
+    char ident[5] = {};
+    if (!f.read(ident, sizeof ident)) return false;
+    return std::memcmp(ident, "\x7f" "ELF", 4) == 0 && ident[4] == 1;  // ELFCLASS32
 }
 
 void FillSystemInfo(LPSYSTEM_INFO info) {
     if (!info) return;
     std::memset(info, 0, sizeof(*info));
-    const bool x86 = MachineIsX86();
-    info->wProcessorArchitecture = x86 ? PROCESSOR_ARCHITECTURE_INTEL : PROCESSOR_ARCHITECTURE_AMD64;
+    const WORD arch = MachineArchitecture();
+    const bool x86 = !Is64BitMachine(arch);
+    info->wProcessorArchitecture = arch;
     info->dwPageSize = static_cast<DWORD>(sysconf(_SC_PAGESIZE));
     info->lpMinimumApplicationAddress = reinterpret_cast<LPVOID>(static_cast<ULONG_PTR>(0x10000));
     info->lpMaximumApplicationAddress =
@@ -76,7 +97,9 @@ void FillSystemInfo(LPSYSTEM_INFO info) {
     info->dwNumberOfProcessors = static_cast<DWORD>(cpus > 0 ? cpus : 1);
     info->dwActiveProcessorMask =
         info->dwNumberOfProcessors >= 64 ? ~DWORD_PTR(0) : (DWORD_PTR(1) << info->dwNumberOfProcessors) - 1;
-    info->dwProcessorType = x86 ? PROCESSOR_INTEL_PENTIUM : PROCESSOR_AMD_X8664;
+    info->dwProcessorType = arch == PROCESSOR_ARCHITECTURE_INTEL   ? PROCESSOR_INTEL_PENTIUM
+                            : arch == PROCESSOR_ARCHITECTURE_AMD64 ? PROCESSOR_AMD_X8664
+                                                                   : 0;
     info->dwAllocationGranularity = 65536;
     info->wProcessorLevel = 6;
 }
@@ -119,8 +142,8 @@ BOOL IsWow64Process(HANDLE process, PBOOL wow64) {
         return FALSE;
     }
     const std::wstring program = ProgramKey(ProgramNameOf(pid));
-    *wow64 = FALSE;
-    std::istringstream list(ReadRootFile("wow64"));
+    *wow64 = Is64BitMachine(MachineArchitecture()) && ProgramIs32Bit(pid) ? TRUE : FALSE;
+    std::istringstream list(ReadRootFile("wow64-for-tests"));
     for (std::string line; std::getline(list, line);) {
         std::wstring key = ProgramKey(vemo::text::Utf8ToWide(line));
         if (!key.empty() && key == program) *wow64 = TRUE;

@@ -2,17 +2,21 @@
 // Process bitness and the machine's processor architecture, and the system module's functions
 // reached by name.
 //
-// This layer only runs 64-bit programs; a test or an installation says otherwise through the
-// root: VEMO_ROOT/system/wow64 lists program names (one a line, compared without case, with or
-// without ".exe") whose processes IsWow64Process calls 32-bit ones, and VEMO_ROOT/system/arch
-// holding "x86" makes the machine a 32-bit one (architecture 0 instead of 9).
+// A process is 32-bit on a 64-bit machine (IsWow64Process) when its program file is a 32-bit ELF
+// file and the machine is a 64-bit one; the machine's architecture is the kernel's (uname:
+// x86_64 9, i386/i686 0, aarch64 12, arm 5). Tests override both through the root:
+// VEMO_ROOT/system/wow64-for-tests lists program names (one a line, compared without case, with
+// or without ".exe") whose processes count as 32-bit ones, and VEMO_ROOT/system/arch-for-tests
+// holding "x86" (or "amd64") makes the machine a 32-bit (or 64-bit) one.
 // GetModuleHandleW(L"kernel32") gives the system module, whose GetProcAddress finds
 // "IsWow64Process", "GetNativeSystemInfo" and "GetSystemInfo".
 
 #include "Platform/Base/WinTypes.h"
 
 #define PROCESSOR_ARCHITECTURE_INTEL 0
+#define PROCESSOR_ARCHITECTURE_ARM 5
 #define PROCESSOR_ARCHITECTURE_AMD64 9
+#define PROCESSOR_ARCHITECTURE_ARM64 12
 #define PROCESSOR_ARCHITECTURE_UNKNOWN 0xFFFF
 #define PROCESSOR_INTEL_PENTIUM 586
 #define PROCESSOR_AMD_X8664 8664
@@ -33,8 +37,8 @@ typedef struct _SYSTEM_INFO {
     WORD wProcessorRevision;
 } SYSTEM_INFO, *LPSYSTEM_INFO;
 
-// *wow64: TRUE for a process whose program is listed in VEMO_ROOT/system/wow64. FALSE with
-// ERROR_INVALID_HANDLE for a handle that is no process.
+// *wow64: TRUE for a 32-bit process on a 64-bit machine (or one the tests' list names). FALSE
+// with ERROR_INVALID_HANDLE for a handle that is no process.
 BOOL IsWow64Process(HANDLE process, PBOOL wow64);
 // The same for both: this layer's programs see the machine as it is.
 void GetNativeSystemInfo(LPSYSTEM_INFO info);

@@ -153,7 +153,7 @@ protected:
 
     // The word processor the bridge will find: 32-bit (listed as a WOW64 program) or 64-bit.
     void WordBitness(int bits) {
-        const fs::path list = vemo::test::Root() / "system" / "wow64";
+        const fs::path list = vemo::test::Root() / "system" / "wow64-for-tests";
         fs::create_directories(list.parent_path());
         vemo::test::WriteFile(list, bits == 32 ? "WINWORD\n" : "");
     }

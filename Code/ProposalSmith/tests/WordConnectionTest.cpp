@@ -47,7 +47,7 @@ protected:
 TEST_F(WordBitness, WithoutARunningWordOneIsStartedAskedAndQuit) {
     const std::vector<std::string> steps = {"2\\n", "20\\n", "35\\n"};
     for (bool listed32 : {false, true}) {
-        WriteText(vemo::test::Root() / "system" / "wow64", listed32 ? "winword\n" : "other\n");
+        WriteText(vemo::test::Root() / "system" / "wow64-for-tests", listed32 ? "winword\n" : "other\n");
         std::vector<std::string> progress;
         EXPECT_EQ(Check(&progress), listed32 ? 32 : 64);
         // Each number in a write of its own (reads may join them).
@@ -68,7 +68,7 @@ TEST_F(WordBitness, WithoutARunningWordOneIsStartedAskedAndQuit) {
 TEST_F(WordBitness, ARunningWordIsUsedAndLeftRunning) {
     RunningWord word(m_word);
     ASSERT_TRUE(word.WaitReady());
-    WriteText(vemo::test::Root() / "system" / "wow64", "WINWORD.exe\n");
+    WriteText(vemo::test::Root() / "system" / "wow64-for-tests", "WINWORD.exe\n");
     std::vector<std::string> progress;
     EXPECT_EQ(Check(&progress), 32);
     EXPECT_TRUE(word.Running());
@@ -103,11 +103,11 @@ TEST_F(WordBitness, OnlyAWordProcessorOfThisMachineIsFound) {
 }
 
 TEST_F(WordBitness, A32BitSystemAndAMissingWordProcessor) {
-    WriteText(vemo::test::Root() / "system" / "arch", "x86\n");
+    WriteText(vemo::test::Root() / "system" / "arch-for-tests", "x86\n");
     std::vector<std::string> progress;
     EXPECT_EQ(Check(&progress), 32);
     EXPECT_TRUE(progress.empty());
-    fs::remove(vemo::test::Root() / "system" / "arch");
+    fs::remove(vemo::test::Root() / "system" / "arch-for-tests");
     // Not installed: the message and a failed test.
     RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Word.Application");
     vemo::test::TakeMessageBoxes();
