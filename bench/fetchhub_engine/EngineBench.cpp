@@ -1,8 +1,10 @@
 // The download engine over a data server of its own and the publisher double on loopback: a
 // 200 MB file through FileDownload::Download with the progress messages on (target: at least
-// 200 MB/s, about one progress message a second; "engine_cpu_pct" is the share of the process's
-// processor time spent in the engine's watchdog thread and progress callback, target at most
-// 5 %), and OnReponse on a 1 MB answer page (target: at most 5 ms).
+// 200 MB/s; "engine_cpu_pct" is the share of the process's processor time spent in the engine's
+// watchdog thread and progress callback, target at most 5 %); a file the publisher sends at
+// 2 KB a second for four seconds, whose progress messages come about one a second (target:
+// "progress_per_s" between 0.5 and 2: a download that ends within a second cannot show it);
+// and OnReponse on a 1 MB answer page (target: at most 5 ms).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -27,7 +29,7 @@ namespace {
 const wchar_t kUser[] = L"bencher";
 ISwitchboard* g_sb = nullptr;
 std::unique_ptr<vemo::test::PublisherDouble> g_publisher;
-std::wstring g_unit, g_folder, g_literature;
+std::wstring g_unit, g_folder, g_literature, g_slowLiterature;
 std::atomic<int> g_progress{0};
 
 // Counts the engine's progress messages (a window of this thread).
@@ -52,7 +54,7 @@ bool Prepare(recordvault_test::VaultWithSwitchboard& vault) {
     const std::string data = (std::filesystem::path(getenv("VEMO_ROOT")) / "data").string() + "/";
     WritePrivateProfileStringW(L"SyncroSet", L"SyncPath", vemo::text::Utf8ToWide(data).c_str(), SyncroSetIniPath().c_str());
     vemo::test::PublisherDouble::Options options;
-    options.answers = {{"big", "big:200"}};
+    options.answers = {{"big", "big:200"}, {"slow", "trickle:2048"}};
     g_publisher = std::make_unique<vemo::test::PublisherDouble>(options);
     g_publisher->Install();
     fetchhub::FileDownload::LoginOverride() = [](bool) { return std::wstring(L"UID-B"); };
@@ -69,10 +71,17 @@ bool Prepare(recordvault_test::VaultWithSwitchboard& vault) {
     rec->sLink = L"http://x/detail.aspx?filename=big&dbname=CJFD2021";
     if (g_sb->AddLiterature(rec, g_unit, kUser, folder->sCategoryGuid, 0, 0) != 0) return false;
     g_literature = rec->sLiterGuid;
+    auto slow = std::make_shared<SLiteratureInfo>();
+    slow->sTitle = L"slow";
+    slow->sLink = L"http://x/detail.aspx?filename=slow&dbname=CJFD2021";
+    if (g_sb->AddLiterature(slow, g_unit, kUser, folder->sCategoryGuid, 0, 0) != 0) return false;
+    g_slowLiterature = slow->sLiterGuid;
     return true;
 }
 
-void BM_Download200MB(benchmark::State& state) {
+// Downloads the record's file once per iteration and reports the time, the progress messages
+// a second and the processor shares.
+void DownloadRecord(benchmark::State& state, const std::wstring& literature, const char* file, int64_t bytes) {
     WNDCLASSEXW wc{sizeof(wc)};
     wc.lpfnWndProc = CountProgress;
     wc.lpszClassName = L"EngineBenchCounter";
@@ -84,7 +93,7 @@ void BM_Download200MB(benchmark::State& state) {
         auto task = std::make_shared<fetchhub::DownloadTask>();
         task->sUser = kUser;
         task->sVunGuid = g_unit;
-        task->sLiterGuid = g_literature;
+        task->sLiterGuid = literature;
         task->iUItemID = 1;
         task->isRunning = 1;
         task->iTryTimes = 1;
@@ -106,15 +115,22 @@ void BM_Download200MB(benchmark::State& state) {
         seconds += took;
         state.SetIterationTime(took);
         std::filesystem::remove(std::filesystem::path(getenv("VEMO_ROOT")) / "data" / "bencher" / "Literature" /
-                                    (vemo::text::WideToUtf8(L"引擎_" + g_unit)) / "big.pdf");
+                                (vemo::text::WideToUtf8(L"引擎_" + g_unit)) / file);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (200LL << 20));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
     state.counters["progress_per_s"] = messages / seconds;
     state.counters["process_cpu_pct"] = cpuMs / (seconds * 10.0);
     state.counters["engine_cpu_pct"] = cpuMs > 0 ? engineMs * 100.0 / cpuMs : 0;
     DestroyWindow(counter);
 }
+
+void BM_Download200MB(benchmark::State& state) { DownloadRecord(state, g_literature, "big.pdf", 200LL << 20); }
 BENCHMARK(BM_Download200MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_ProgressOfAFourSecondDownload(benchmark::State& state) {
+    DownloadRecord(state, g_slowLiterature, "slow.pdf", 8192);
+}
+BENCHMARK(BM_ProgressOfAFourSecondDownload)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 void BM_OnReponseOfAOneMegabytePage(benchmark::State& state) {
     std::string page = "<html><body>";
