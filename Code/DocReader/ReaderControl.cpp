@@ -416,8 +416,19 @@ public:
                     std::lock_guard<std::mutex> lock(m_searchMutex);
                     hits = m_hits;
                 }
-                const bool known = hits && a >= 0 && static_cast<size_t>(a) < hits->size();
-                setBool(known && m_view.GoToPage((*hits)[static_cast<size_t>(a)].page));
+                if (!hits || a < 0 || static_cast<size_t>(a) >= hits->size()) {
+                    setBool(false);
+                    return S_OK;
+                }
+                // The hit's place: the same text's place on its page as Poppler finds it (a hit
+                // across a line's end is shown by its page alone).
+                const docreader::TextHit& hit = (*hits)[static_cast<size_t>(a)];
+                std::vector<docreader::PageBox> boxes;
+                if (hit.ordinal >= 0) {
+                    const auto found = m_view.Find(hit.page, hit.match);
+                    if (static_cast<size_t>(hit.ordinal) < found.size()) boxes.push_back(found[static_cast<size_t>(hit.ordinal)]);
+                }
+                setBool(m_view.ShowHit(hit.page, boxes));
                 return S_OK;
             }
             case kReaderPageCount:

@@ -196,6 +196,8 @@ void ReaderView::PaintMarks(HDC dc, const Placed& p, const RECT& shown) {
         if (SameMarkId(m->id, m_selectedMark))
             outline(kSelectedFrame, 1, [&] { Rectangle(dc, r.left - 3, r.top - 3, r.right + 3, r.bottom + 3); });
     }
+    if (m_hitPage == p.page)
+        for (const PageBox& b : m_hitBoxes) tint(ToClient(p, b), kHitTint);
     for (const SelectionPart& part : m_selParts)
         if (part.page == p.page)
             for (const PageBox& b : part.lines) tint(ToClient(p, b), kSelectionTint);

@@ -105,6 +105,8 @@ void ReaderView::Close() {
     m_selParts.clear();
     m_selKind = 0;
     m_picturePage = 0;
+    m_hitPage = 0;
+    m_hitBoxes.clear();
     m_selectedMark.clear();
     m_notes.Clear();
     m_bookmarks.clear();
@@ -658,18 +660,35 @@ RECT ReaderView::MarkScreenRect(const std::wstring& id) const {
     return RECT{a.x, a.y, z.x, z.y};
 }
 
-bool ReaderView::ScrollToMark(const std::wstring& id) {
-    const Mark* m = m_notes.Find(id);
-    if (!m) return false;
-    const int page = m->page;
-    const PageBox box = m->Bounds();
+bool ReaderView::ShowHit(int page, const std::vector<PageBox>& boxes) {
+    if (!GoToPage(page)) return false;
+    m_hitPage = page;
+    m_hitBoxes = boxes;
+    if (!boxes.empty()) {
+        PageBox all = boxes.front();
+        for (const PageBox& b : boxes)
+            all = PageBox{std::min(all.left, b.left), std::min(all.top, b.top), std::max(all.right, b.right),
+                          std::max(all.bottom, b.bottom)};
+        ScrollToBox(page, all);
+    }
+    if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
+    return true;
+}
+
+void ReaderView::ScrollToBox(int page, const PageBox& box) {
     if (!PlacedOf(page)) GoToPage(page);
     const Placed* p = PlacedOf(page);
-    if (!p) return true;
+    if (!p) return;
     RECT client{};
     if (m_hwnd) GetClientRect(m_hwnd, &client);
     const RECT r = ToClient(*p, box);
     if (r.top < 0 || r.bottom > client.bottom) ScrollTo(true, m_scrollY + r.top - client.bottom / 3);
+}
+
+bool ReaderView::ScrollToMark(const std::wstring& id) {
+    const Mark* m = m_notes.Find(id);
+    if (!m) return false;
+    ScrollToBox(m->page, m->Bounds());
     return true;
 }
 

@@ -62,6 +62,7 @@ public:
     static constexpr COLORREF kBookmarkColor = RGB(200, 30, 30);
     static constexpr COLORREF kSelectedFrame = RGB(0, 120, 215);
     static constexpr COLORREF kErrorPageText = RGB(96, 96, 96);
+    static constexpr COLORREF kHitTint = RGB(255, 170, 60);
     static constexpr const wchar_t* kErrorPageMessage = L"此页无法显示";
 
     ReaderView();
@@ -80,6 +81,16 @@ public:
     // In 1/7200 inch (points × 100, rounded).
     bool PageSize(int page, int* width, int* height) const;
     bool GoToPage(int page);
+    // Turns to the page and marks a search hit there: its boxes (page points) tinted kHitTint
+    // and scrolled into the window. A later hit, or another document, takes the mark away;
+    // false for a page outside the document.
+    bool ShowHit(int page, const std::vector<PageBox>& boxes);
+    // The places of the text on the page (letter case ignored), as Poppler finds them.
+    std::vector<PageBox> Find(int page, const std::wstring& text) const {
+        return m_doc ? m_doc->Find(page, text, false) : std::vector<PageBox>{};
+    }
+    int HitPage() const { return m_hitPage; }
+    const std::vector<PageBox>& HitBoxes() const { return m_hitBoxes; }
     bool SetZoom(double zoom);
     double Zoom() const { return m_zoom; }
     void SetLayout(int layout);
@@ -210,6 +221,8 @@ private:
     // The marks of a page, those that reach `shown` (client coordinates) only.
     void PaintMarks(HDC dc, const Placed& p, const RECT& shown);
     void PaintErrorPage(HDC dc, const RECT& r);
+    // Scrolls the box of the page (page points) into the window when it is not in it.
+    void ScrollToBox(int page, const PageBox& box);
     void SetSelectionKind(int kind);
     void FinishDrawing(POINT client);
     // The selection of a text drag from `from` to `to` (document pixels).
@@ -236,6 +249,8 @@ private:
     POINT m_selFrom{0, 0};
     int m_selKind = 0;
     int m_picturePage = 0;
+    int m_hitPage = 0;  // the shown search hit's page, 0 for none
+    std::vector<PageBox> m_hitBoxes;
     PageBox m_picture;  // the selected part of a page's picture, in points
     std::wstring m_selectedMark;
     AnnotationStore m_notes;

@@ -1,5 +1,7 @@
 #include "Code/DocReader/TextSearch.h"
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "Platform/Reader/Document.h"
@@ -29,6 +31,7 @@ struct Searched {
     // The space of a line break between unspaced characters, which a keyword need not hold;
     // a hyphen at a line's end, which a keyword holds or leaves out (the word runs on).
     std::vector<bool> skippable;
+    std::vector<bool> lineEnd;  // the space or hyphen where a line ends
 };
 
 Searched Normalise(const std::wstring& page) {
@@ -37,6 +40,7 @@ Searched Normalise(const std::wstring& page) {
         if (!IsSpace(page[i])) {
             s.text += page[i];
             s.skippable.push_back(false);
+            s.lineEnd.push_back(false);
             ++i;
             continue;
         }
@@ -50,9 +54,11 @@ Searched Normalise(const std::wstring& page) {
         const wchar_t before = s.text.back(), after = page[j];
         if (lineBreak && IsHyphen(before) && s.text.size() >= 2 && !IsSpace(s.text[s.text.size() - 2])) {
             s.skippable.back() = true;  // "net-" + line break + "work": the word goes on
+            s.lineEnd.back() = true;
         } else {
             s.text += L' ';
             s.skippable.push_back(lineBreak && Unspaced(before) && Unspaced(after));
+            s.lineEnd.push_back(lineBreak);
         }
         i = j;
     }
@@ -98,6 +104,7 @@ std::vector<TextHit> SearchText(const std::wstring& path, const std::wstring& ke
     const int pages = doc->PageCount();
     for (int page = 1; page <= pages && StillRunning(running); ++page) {
         const Searched s = Normalise(doc->PageText(page));
+        std::map<std::wstring, int> oneLine;  // the page's hits within a line, by folded text
         for (size_t at = s.folded.find(word[0]); at != std::wstring::npos; at = s.folded.find(word[0], at + 1)) {
             const size_t end = MatchAt(s, at, word);
             if (end == std::wstring::npos) continue;
@@ -107,6 +114,10 @@ std::vector<TextHit> SearchText(const std::wstring& path, const std::wstring& ke
             hit.page = page;
             hit.text = s.text.substr(from, at - from) + L"<H>" + s.text.substr(at, end - at) + L"</H>" +
                        s.text.substr(end, to - end);
+            hit.match = s.text.substr(at, end - at);
+            if (std::find(s.lineEnd.begin() + static_cast<long>(at), s.lineEnd.begin() + static_cast<long>(end - 1), true) ==
+                s.lineEnd.begin() + static_cast<long>(end - 1))
+                hit.ordinal = oneLine[s.folded.substr(at, end - at)]++;
             hits.push_back(std::move(hit));
             at = end - 1;
         }

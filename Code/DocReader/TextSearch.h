@@ -29,6 +29,10 @@ namespace docreader {
 struct TextHit {
     int page = 0;
     std::wstring text;  // surroundings, the word marked with <H> and </H>
+    std::wstring match;  // the hit's own text, as searched
+    // Of the hits on its page within one line whose text is the same (letter case ignored as
+    // the search ignores it), which this is, from 0; -1 for a hit across a line's end.
+    int ordinal = -1;
 };
 
 inline constexpr size_t kContext = 20;

@@ -63,7 +63,7 @@ enum EDocReaderDispId : DISPID {
     kReaderSearchText = 30,     // keyword[, VT_BYREF|VT_I4 running flag] -> the search's result object
                                 //    (IID_IDocSearchResult; no hits without a document). Any thread: it reads
                                 //    the file on its own and stops at the next page once the flag reads 0.
-    kReaderShowSearchHit = 31,  // index (from 0) of the last search's hits -> bool: turns to its page
+    kReaderShowSearchHit = 31,  // index (from 0) of the last search's hits -> bool: turns to its page and marks it there
     kReaderScrollToAnnotation = 32,  // annotation: turns to its page and scrolls it into the window
     kReaderOption = 34,         // name, value -> bool
     kReaderRedraw = 35,

@@ -1025,6 +1025,22 @@ TEST_F(ReaderControlTest, TextSearchRunsOffTheWindowThreadAndShowsAHit) {
     EXPECT_TRUE(Bool(kReaderShowSearchHit, {Int(9)}));
     EXPECT_EQ(Long(kReaderCurrentPage), 5);
     EXPECT_FALSE(Bool(kReaderShowSearchHit, {Int(12)}));
+    // The picked hit is marked where it stands: hit 1 is page 1's second "neural", on the
+    // third line of the body (its baseline 192 points down), tinted; the first is not.
+    Call(kReaderZoom, {Float(0.75f)}, nullptr, DISPATCH_PROPERTYPUT);  // a pixel a point
+    EXPECT_TRUE(Bool(kReaderShowSearchHit, {Int(1)}));
+    EXPECT_EQ(Long(kReaderCurrentPage), 1);
+    Painted([&](HDC dc) {
+        const RECT p = PageRect(1);
+        auto tinted = [&](int top, int bottom) {
+            int n = 0;
+            for (int y = p.top + top; y < p.top + bottom; ++y)
+                for (int x = p.left + 72; x < p.left + 110; ++x) n += GetBValue(GetPixel(dc, x, y)) < 100 && GetRValue(GetPixel(dc, x, y)) > 200;
+            return n;
+        };
+        EXPECT_GT(tinted(182, 194), 100);  // the third line
+        EXPECT_EQ(tinted(150, 162), 0);    // the first
+    });
 
     // Stopped before its first page; an empty keyword; a word of 10,000 letters.
     LONG running = 0;
