@@ -336,6 +336,10 @@ BOOL CViewLiterature::PreTranslateMessage(MSG* msg) {
                 ShowSearchBar(selection.present ? selection.text : SearchBarText());
             }
             return TRUE;
+        case 'P':
+            // The document printed by the reader while the view shows it.
+            if (IsWindowVisible(m_hWnd)) PrintDocument();
+            return TRUE;
         case '0':
         case VK_NUMPAD0:
             SetZoom(1.0f);

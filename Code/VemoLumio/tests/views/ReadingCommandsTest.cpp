@@ -11,6 +11,7 @@
 
 #include "Code/VemoLumio/Views/ViewLiterature.h"
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
+#include "Platform/Reader/Document.h"
 #include "Platform/Reader/Testing/TestPdf.h"
 #include "tests/support/DisplayedRun.h"
 
@@ -364,6 +365,12 @@ TEST_F(ReadingCommands, KeysOfTheViewAndOfThePageBarsBoxes) {
         r->nMask = 1 << 9;
         ASSERT_EQ(sb().UpdateLiteratureAppendix(r, unit, kUser, L"", 1), 0);
     }
+    // Ctrl+P prints the open document through the reader (into its printer file here).
+    const auto printed = vemo::test::Root() / "ctrl-p.pdf";
+    State(g, {"--print-to", printed.string()}, "click 450 300\nkey ctrl+p\n");
+    auto doc = vemo::platform::reader::PdfDocument::Open(printed.wstring());
+    ASSERT_TRUE(doc) << "Ctrl+P printed nothing";
+    EXPECT_EQ(doc->PageCount(), 12);
     // The line step in the continuous layout moved the reader by 32 pixels; the wheel over
     // the reader scrolls it (60 pixels a notch), and the view's bar follows either.
     EXPECT_EQ(State(g, {"--zoom-mode", "3"}, "click 450 300\nkey down\n")["scroll"], "32");
