@@ -440,8 +440,8 @@ LRESULT CTreeList::WindowProc(UINT m, WPARAM w, LPARAM l) {
             if (m == WM_HSCROLL) {
                 OnScrollBar(SB_HORZ, LOWORD(w));
             } else if (RowsOverflow() || !OnScrollWheel(static_cast<short>(HIWORD(w)))) {
-                // Rows past the client area: the wheel scrolls them, as over a tree with its
-                // vertical bar (the native tree here scrolls by wheel and keys, without a bar).
+                // Rows past the client area: the wheel scrolls them, as the native tree's
+                // vertical bar does.
                 r = DefWindowProc(m, w, l);
             }
             ::InvalidateRect(m_hWnd, nullptr, FALSE);

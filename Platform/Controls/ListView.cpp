@@ -1,6 +1,6 @@
 // The "SysListView32" class in report view (and in list mode, as one column of items as wide as
 // the control): rows of texts under the columns of a "SysHeader32" child, selection (single or multiple), focus, check boxes, images, sorting,
-// custom draw, the wheel and the keys.
+// custom draw, the wheel, the keys and the vertical scroll bar (a row a step, RowScrollBar.h).
 //
 // Every change of an item's state goes through LVN_ITEMCHANGING (a non-zero answer keeps the
 // state) and LVN_ITEMCHANGED. A press selects (and focuses) the row under it; its release
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Platform/Controls/ControlBase.h"
+#include "Platform/Controls/RowScrollBar.h"
 
 namespace vemo::platform::controls {
 namespace {
@@ -53,6 +54,7 @@ public:
                 rowHeight_ = 0;
                 if (header_) SendMessageW(header_, WM_SETFONT, w, 0);
                 Layout();
+                SetTop(top_);
                 if (LOWORD(l)) InvalidateRect(h_, nullptr, FALSE);
                 return 0;
             case WM_GETFONT:
@@ -147,6 +149,9 @@ public:
             }
             case WM_MOUSEWHEEL:
                 SetTop(top_ - GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA * 3);
+                return 0;
+            case WM_VSCROLL:
+                SetTop(RowBarTarget(h_, w, top_, PerPage(), Count()));
                 return 0;
             case WM_KEYDOWN:
                 Key(static_cast<UINT>(w));
@@ -314,6 +319,7 @@ public:
                 HIMAGELIST old = images_[w];
                 images_[w] = reinterpret_cast<HIMAGELIST>(l);
                 rowHeight_ = 0;
+                SetTop(top_);
                 InvalidateRect(h_, nullptr, FALSE);
                 return reinterpret_cast<LRESULT>(old);
             }
@@ -627,6 +633,7 @@ private:
         }
         if (mark_ >= at) ++mark_;
         if (at < top_ + PerPage() + 1) InvalidateRect(h_, nullptr, FALSE);
+        UpdateBar();
         NMLISTVIEW lv{};
         lv.iItem = at;
         NotifyParent(h_, &lv.hdr, LVN_INSERTITEM);
@@ -699,6 +706,7 @@ private:
         selected_ = 0;
         focus_ = mark_ = -1;
         top_ = 0;
+        UpdateBar();
         InvalidateRect(h_, nullptr, FALSE);
     }
 
@@ -814,12 +822,17 @@ private:
     }
 
     // ---- Scrolling -----------------------------------------------------------------------------
+    // Every change of the top row or of the rows comes here or to UpdateBar, so that the bar
+    // always tells them.
     void SetTop(int top) {
         top = std::clamp(top, 0, std::max(0, Count() - PerPage()));
-        if (top == top_) return;
-        top_ = top;
-        InvalidateRect(h_, nullptr, FALSE);
+        if (top != top_) {
+            top_ = top;
+            InvalidateRect(h_, nullptr, FALSE);
+        }
+        UpdateBar();
     }
+    void UpdateBar() { ShowRowBar(h_, (Style() & LVS_NOSCROLL) != 0, Count(), PerPage(), top_); }
     void EnsureVisible(int at) {
         if (at < top_) SetTop(at);
         else if (at >= top_ + PerPage()) SetTop(at - PerPage() + 1);

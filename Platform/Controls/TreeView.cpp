@@ -1,7 +1,8 @@
 // The "SysTreeView32" class: items in levels under the root, expanded and collapsed through
 // TVN_ITEMEXPANDINGW (a non-zero answer refuses) and TVN_ITEMEXPANDEDW, one selected item
 // through TVN_SELCHANGINGW (a non-zero answer refuses) and TVN_SELCHANGEDW, label editing in
-// an "Edit" child, custom draw, drag starts, the keys and the wheel.
+// an "Edit" child, custom draw, drag starts, the keys, the wheel and the vertical scroll bar (an
+// item a step, RowScrollBar.h; a press on the bar ends a label edit, keeping its text).
 //
 // TVS_CHECKBOXES: every item shows a check box (its state image, TVIS_STATEIMAGEMASK: 1
 // unchecked, 2 checked; new items start at 1) in a 16-pixel column between the indent and the
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "Platform/Controls/ControlBase.h"
+#include "Platform/Controls/RowScrollBar.h"
 
 struct _TREEITEM {
     std::wstring text;
@@ -58,6 +60,9 @@ public:
             Paint(reinterpret_cast<HDC>(w));
             return 0;
         }
+        // Items inserted since the last paint reach the bar before the rows are drawn, so that
+        // the rows are laid out beside it.
+        if (m == WM_PAINT) SetTop(top_);
         if (LRESULT painted = 0; PaintMessage(h_, m, &painted, [this](HDC dc) { Paint(dc); })) return painted;
         switch (m) {
             case WM_SETFONT:
@@ -111,6 +116,10 @@ public:
             }
             case WM_MOUSEWHEEL:
                 SetTop(top_ - GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA * 3);
+                return 0;
+            case WM_VSCROLL:
+                if (edit_) EndEdit(true);
+                SetTop(RowBarTarget(h_, w, top_, PerPage(), static_cast<int>(Rows().size())));
                 return 0;
             case WM_KEYDOWN:
                 Key(static_cast<UINT>(w));
@@ -640,12 +649,16 @@ private:
         GetClientRect(h_, &c);
         return std::max(1, static_cast<int>(c.bottom) / ItemHeight());
     }
+    // The bar follows every move of the top row here; items inserted meanwhile reach it at the
+    // next paint or move.
     void SetTop(int top) {
         const int count = static_cast<int>(Rows().size());
         top = std::clamp(top, 0, std::max(0, count - PerPage()));
-        if (top == top_) return;
-        top_ = top;
-        InvalidateRect(h_, nullptr, FALSE);
+        if (top != top_) {
+            top_ = top;
+            InvalidateRect(h_, nullptr, FALSE);
+        }
+        ShowRowBar(h_, (Style() & TVS_NOSCROLL) != 0, count, PerPage(), top_);
     }
     RECT RowRect(int row) {
         RECT c;

@@ -1,5 +1,6 @@
 // The in-place editing list: its tip table in process, and one scripted run of gridview-fields
-// editlist (titles and types edited, refused, cancelled; tips; the editor through the wheel)
+// editlist (titles and types edited, refused, cancelled; tips; the editor through the wheel
+// and the scroll bar)
 // with its picture, the double click's shell requests and the same window on a display.
 #include <gtest/gtest.h>
 
@@ -197,6 +198,48 @@ TEST(EditListHost, TitlesAndTypesAreEditedInPlaceAsTheRulesSay) {
     int ink = 0;
     for (uint32_t c : firstRow) ink += GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100;
     EXPECT_GT(ink, 20);
+}
+
+// Thirty rows in the host's list (300 pixels high with its border, 13 rows a page) show the
+// vertical bar; an editor opened on row 4 stays over its label when the thumb is dragged
+// (20 of the 150 pixels the thumb can move: 2 of the 17 rows it can scroll) and when the
+// down arrow is pressed after it, and the bar is drawn with its thumb there.
+TEST(EditListHost, TheEditorFollowsTheScrollBar) {
+    const auto dir = vemo::test::Root() / "scrolled";
+    std::filesystem::create_directories(dir);
+    vemo::test::WriteFile(dir / "rows.tsv", RowsFile(30));
+    constexpr int kBarX = 550, kThumbTop = 1 + 17, kTrackEnd = 299 - 17, kRoom = 150, kSpan = 17;
+    const std::string open = "click 60 " + std::to_string(RowMiddle(4)) + "\n";
+    const std::string drag = "drag " + std::to_string(kBarX) + " " + std::to_string(kThumbTop + 5) + " " +
+                             std::to_string(kBarX) + " " + std::to_string(kThumbTop + 25) + "\n";
+    const struct {
+        const char* what;
+        std::string script;
+        int top;
+    } cases[] = {
+        {"the thumb dragged", open + drag, 2},
+        {"the thumb dragged, then the down arrow", open + drag + "click " + std::to_string(kBarX) + " " +
+                                                       std::to_string(kTrackEnd + 8) + "\n", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int status = -1;
+        const auto png = dir / "scrolled.png";
+        const std::string out = RunEditList({"--rows", (dir / "rows.tsv").string(), "--png", png.string()}, c.script, &status);
+        ASSERT_EQ(status, 0) << out;
+        const auto editor = Lines(out, "editor"), label = Lines(out, "label");
+        ASSERT_EQ(editor.size(), 1u) << out;
+        ASSERT_EQ(label.size(), 1u);
+        EXPECT_EQ(std::vector<std::string>(editor[0].begin() + 1, editor[0].end()),
+                  std::vector<std::string>(label[0].begin() + 1, label[0].end()));
+        EXPECT_EQ(label[0][2], std::to_string(kHeader + (4 - c.top) * kRow));
+        // The thumb (114 of the track's 264 pixels) stands where the top row puts it.
+        const int thumb = kThumbTop + kRoom * c.top / kSpan;
+        EXPECT_EQ(vemo::test::displayed::Rgb(png, kBarX, thumb - 1, 1, 1), std::vector<uint32_t>{RGB(240, 240, 240)});
+        EXPECT_EQ(vemo::test::displayed::Rgb(png, kBarX, thumb, 1, 1), std::vector<uint32_t>{RGB(192, 192, 192)});
+        EXPECT_EQ(vemo::test::displayed::Rgb(png, kBarX, thumb + 113, 1, 1), std::vector<uint32_t>{RGB(192, 192, 192)});
+        EXPECT_EQ(vemo::test::displayed::Rgb(png, kBarX, thumb + 114, 1, 1), std::vector<uint32_t>{RGB(240, 240, 240)});
+    }
 }
 
 TEST(EditListHost, TheChooserListsTheFourTypesOverItsCellUnlessTheColumnIsLocked) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,30 @@ using vemo::test::WriteFile;
 
 namespace {
 
+// The rows scene's list and tree, each 290x440 with a border: the bar's middle 9 pixels left of
+// the right edge, its arrows 17 pixels high, its track the 404 pixels between them.
+constexpr int kBar = 17, kTrack = 440 - 2 - 2 * kBar;
+constexpr int kListBarX = 310 - 1 - kBar / 2 - 1, kTreeBarX = 620 - 1 - kBar / 2 - 1;
+struct BarState {
+    int top, pos, page;
+};
+// The dump's line of the control with that id.
+BarState BarOf(const std::string& dump, int id) {
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        int got = 0;
+        BarState b{};
+        if (std::sscanf(line.c_str(), "%d\t%d\t%d\t%d", &got, &b.top, &b.pos, &b.page) == 4 && got == id) return b;
+    }
+    return BarState{-1, -1, -1};
+}
+// The thumb's first row in the scene's window for count rows, a page and a position.
+int ThumbTop(int count, int page, int pos) {
+    const int length = std::max(8, kTrack * page / count), room = kTrack - length;
+    return 20 + 1 + kBar + room * pos / (count - page);
+}
+int ThumbLength(int count, int page) { return std::max(8, kTrack * page / count); }
+
 // The lines of the controls' notices (input and focus lines left out).
 std::vector<std::string> Notices(const std::string& text) {
     std::vector<std::string> out;
@@ -30,14 +55,14 @@ std::vector<std::string> Notices(const std::string& text) {
     return out;
 }
 
-int RunScene(const fs::path& dir, const std::string& script) {
+int RunScene(const fs::path& dir, const std::string& script, const std::string& scene = "controls") {
     fs::create_directories(dir);
     WriteFile(dir / "script.txt", script);
     setenv("VEMO_UI_SCRIPT", (dir / "script.txt").c_str(), 1);
     setenv("VEMO_UI_TRACE", (dir / "trace.txt").c_str(), 1);
     setenv("VEMO_HEADLESS", "1", 1);
     const int rc = vemo::test::RunProgram(
-        "vemo-uiprobe", {"--scene", "controls", "--dump", (dir / "dump.txt").string(), "--events", (dir / "events.txt").string()});
+        "vemo-uiprobe", {"--scene", scene, "--dump", (dir / "dump.txt").string(), "--events", (dir / "events.txt").string()});
     unsetenv("VEMO_UI_SCRIPT");
     unsetenv("VEMO_UI_TRACE");
     unsetenv("VEMO_HEADLESS");
@@ -363,4 +388,56 @@ TEST(ControlsScene, DisplayedMenuShowsAndChooses) {
     for (const std::string& l : Notices(ReadFile(chosen / "events.txt")))
         if (l.rfind("menu", 0) == 0) lines.push_back(l);
     EXPECT_EQ(lines, std::vector<std::string>{"menu 110"});
+}
+
+// The rows scene: the list's down arrow and the track below its thumb, a drag of the tree's
+// thumb by 100 pixels and its down arrow move the rows as the bars say, the thumbs drawn at
+// their new places; on an X display the same script gives the same picture, on the screen too.
+const char kRowsScript[] =
+    "click 301 450\n"
+    "click 301 300\n"
+    "drag 610 45 610 145\n"
+    "click 610 450\n";
+
+void ExpectRowsMoved(const std::string& dump, const fs::path& png) {
+    const BarState list = BarOf(dump, 21), tree = BarOf(dump, 22);
+    ASSERT_GT(list.page, 5) << dump;
+    ASSERT_GT(tree.page, 5) << dump;
+    EXPECT_EQ(list.top, 1 + list.page);
+    EXPECT_EQ(list.pos, list.top);
+    const int room = kTrack - ThumbLength(103, tree.page);
+    EXPECT_EQ(tree.top, 100 * (103 - tree.page) / room + 1);
+    EXPECT_EQ(tree.pos, tree.top);
+    for (const auto& [x, count, bar] : {std::tuple{kListBarX, 100, list}, std::tuple{kTreeBarX, 103, tree}}) {
+        const int top = ThumbTop(count, bar.page, bar.pos), length = ThumbLength(count, bar.page);
+        EXPECT_EQ(vemo::test::displayed::Rgb(png, x, top - 1, 1, 1), std::vector<uint32_t>{RGB(240, 240, 240)}) << x;
+        EXPECT_EQ(vemo::test::displayed::Rgb(png, x, top, 1, 1), std::vector<uint32_t>{RGB(192, 192, 192)}) << x;
+        EXPECT_EQ(vemo::test::displayed::Rgb(png, x, top + length - 1, 1, 1), std::vector<uint32_t>{RGB(192, 192, 192)}) << x;
+        EXPECT_EQ(vemo::test::displayed::Rgb(png, x, top + length, 1, 1), std::vector<uint32_t>{RGB(240, 240, 240)}) << x;
+    }
+}
+
+TEST(RowsScene, BarsScrollTheListAndTheTree) {
+    const fs::path dir = vemo::test::Root() / "rows";
+    ASSERT_EQ(RunScene(dir, std::string(kRowsScript) + "snap " + (dir / "snap.png").string() + "\nclose\n", "rows"), 0)
+        << ReadFile(dir / "trace.txt");
+    ExpectRowsMoved(ReadFile(dir / "dump.txt"), dir / "snap.png");
+}
+
+TEST(RowsScene, DisplayedAndHeadlessRunsAgree) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const fs::path dir = vemo::test::Root() / "rows-displayed";
+    const fs::path shown = dir / "shown", headless = dir / "headless";
+    fs::create_directories(shown);
+    ASSERT_EQ(RunScene(headless, std::string(kRowsScript) + "snap " + (headless / "snap.png").string() + "\nclose\n", "rows"), 0);
+    ExpectRowsMoved(ReadFile(headless / "dump.txt"), headless / "snap.png");
+    // The wait lets the display deliver the last click's repaint before the snap.
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemo-uiprobe", {"--scene", "rows"},
+                                                  std::string(kRowsScript) + "wait 300\nsnap snap.png\nsnap done.png\nwait 600000\n"),
+              0);
+    ASSERT_NE(ReadFile(shown / "stderr").find("display gtk"), std::string::npos) << ReadFile(shown / "stderr");
+    const auto drawn = vemo::test::displayed::Rgb(headless / "snap.png", 0, 0, 640, 480);
+    ASSERT_EQ(drawn.size(), 640u * 480u);
+    EXPECT_EQ(vemo::test::displayed::Rgb(shown / "snap.png", 0, 0, 640, 480), drawn);
+    EXPECT_EQ(vemo::test::displayed::Rgb(shown / "root.png", 100, 100, 640, 480), drawn);
 }

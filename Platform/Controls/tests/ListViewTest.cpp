@@ -1,12 +1,14 @@
 // The report list view: items and sub-items, states through LVN_ITEMCHANGING/ITEMCHANGED, hit
-// tests, custom draw stages and answers, sorting, and many rows.
+// tests, custom draw stages and answers, sorting, many rows and the scroll bar.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Platform/Controls/CommCtrl.h"
+#include "Platform/Controls/tests/RowBarCheck.h"
 
 namespace {
 
@@ -16,6 +18,7 @@ struct Parent {
     bool vetoChanges = false;
     LRESULT prepaint = CDRF_DODEFAULT, itemAnswer = CDRF_DODEFAULT;
     int deletes = 0, clicks = 0, clickItem = -2, clickSub = -2;
+    DWORD_PTR redRow = 1;  // the row whose text background custom draw makes red
 };
 Parent* g_parent = nullptr;
 
@@ -52,7 +55,7 @@ LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             g_parent->stages.emplace_back(stage, (stage & CDDS_SUBITEM) ? cd->iSubItem : static_cast<int>(cd->nmcd.dwItemSpec));
             if (stage == CDDS_PREPAINT) return g_parent->prepaint;
             if (stage == CDDS_ITEMPREPAINT) {
-                if (cd->nmcd.dwItemSpec == 1) cd->clrTextBk = RGB(255, 0, 0);
+                if (cd->nmcd.dwItemSpec == g_parent->redRow) cd->clrTextBk = RGB(255, 0, 0);
                 return g_parent->itemAnswer;
             }
             if (stage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM) && cd->iSubItem == 1) cd->clrTextBk = RGB(0, 0, 255);
@@ -272,4 +275,85 @@ TEST_F(ListView, HundredThousandRows) {
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 99999);
     const LRESULT topIndex = SendMessageW(list, LVM_GETTOPINDEX, 0, 0);
     EXPECT_EQ(topIndex + SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 100000);
+}
+
+// A hundred rows: the bar's range is the rows, its page the rows that fit, its thumb as long
+// as the page's share; the arrows, the track, a thumb drag and the scrolling messages move the
+// rows and the thumb, and the bar goes when the rows fit again.
+TEST_F(ListView, TheScrollBarShowsAndMovesTheRows) {
+    for (int i = 0; i < 100; ++i) Add(L"row " + std::to_wstring(i));
+    parent.prepaint = CDRF_NOTIFYITEMDRAW;
+    const int per = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_GT(per, 5);
+    ASSERT_LT(per, 20);
+    EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
+    RECT client{};
+    GetClientRect(list, &client);
+    EXPECT_EQ(client.right, 400 - GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(SubRect(0, 1).right - SubRect(0, 1).left, 100) << "the columns keep their widths";
+    SCROLLINFO si{sizeof si, SIF_ALL, -1, -1, 0, -1, 0};
+    ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &si));
+    EXPECT_EQ(si.nMin, 0);
+    EXPECT_EQ(si.nMax, 99);
+    EXPECT_EQ(si.nPage, static_cast<UINT>(per));
+    EXPECT_EQ(si.nPos, 0);
+    rowbar::ExpectDrawn(list, 100, per, 0);
+
+    // The third row's place, whichever row shows there.
+    const RECT third = SubRect(2, 2);
+    const RECT second = SubRect(1, 2);
+    const int x = rowbar::Middle(list), height = rowbar::Height(list), span = 100 - per;
+    const int rowHeight = third.bottom - third.top;
+    const rowbar::Thumb atTop = rowbar::ThumbOf(list, 100, per, 0);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int top;
+    } cases[] = {
+        {"the down arrow", [&] { rowbar::Press(list, x, height - 5); }, 1},
+        {"the up arrow", [&] { rowbar::Press(list, x, 5); }, 0},
+        {"the track below the thumb", [&] { rowbar::Press(list, x, atTop.bottom + 20); }, per},
+        {"the track above the thumb", [&] { rowbar::Press(list, x, rowbar::Size() + 2); }, 0},
+        {"the thumb dragged 40 pixels down", [&] { rowbar::Drag(list, x, atTop.top + 3, atTop.top + 43); },
+         40 * span / rowbar::Room(list, 100, per)},
+        {"LVM_SCROLL by five rows", [&] { SendMessageW(list, LVM_SCROLL, 0, 5 * rowHeight); },
+         40 * span / rowbar::Room(list, 100, per) + 5},
+        {"LVM_ENSUREVISIBLE of the last row", [&] { SendMessageW(list, LVM_ENSUREVISIBLE, 99, FALSE); }, span},
+        {"the thumb dragged far up", [&] {
+             const rowbar::Thumb t = rowbar::ThumbOf(list, 100, per, span);
+             rowbar::Drag(list, x, t.top + 2, 1);
+         }, 0},
+        {"SB_BOTTOM", [&] { SendMessageW(list, WM_VSCROLL, SB_BOTTOM, 0); }, span},
+        {"SB_PAGEUP", [&] { SendMessageW(list, WM_VSCROLL, SB_PAGEUP, 0); }, span - per},
+        {"SB_LINEUP", [&] { SendMessageW(list, WM_VSCROLL, SB_LINEUP, 0); }, span - per - 1},
+        {"SB_TOP", [&] { SendMessageW(list, WM_VSCROLL, SB_TOP, 0); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        parent.redRow = static_cast<DWORD_PTR>(c.top + 2);
+        c.act();
+        EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), c.top);
+        EXPECT_EQ(GetScrollPos(list, SB_VERT), c.top);
+        InvalidateRect(list, nullptr, FALSE);
+        EXPECT_EQ(Pixel(third.left + 50, third.top + 2), RGB(255, 0, 0)) << "row " << c.top + 2 << " third";
+        EXPECT_NE(Pixel(second.left + 50, second.top + 2), RGB(255, 0, 0));
+        rowbar::ExpectDrawn(list, 100, per, c.top);
+    }
+
+    // Rows that fit take the bar away and give the width back.
+    while (SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > per) SendMessageW(list, LVM_DELETEITEM, 0, 0);
+    EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
+    GetClientRect(list, &client);
+    EXPECT_EQ(client.right, 400);
+    for (int i = 0; i < 100; ++i) Add(L"again");
+    EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
+}
+
+// LVS_NOSCROLL keeps the bar away however many rows there are.
+TEST_F(ListView, NoScrollStyleShowsNoBar) {
+    SetWindowLongW(list, GWL_STYLE, GetWindowLongW(list, GWL_STYLE) | LVS_NOSCROLL);
+    for (int i = 0; i < 100; ++i) Add(L"row");
+    EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
 }

@@ -1,12 +1,15 @@
 // The tree view: structure and navigation, expansion and selection through the parent (with
-// refusals), deletes, label editing, custom draw, and deep and large trees.
+// refusals), deletes, label editing, custom draw, deep and large trees and the scroll bar.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Platform/Controls/CommCtrl.h"
+#include "Platform/Controls/tests/RowBarCheck.h"
 
 namespace {
 
@@ -251,4 +254,91 @@ TEST_F(TreeView, DeepTree) {
     EXPECT_EQ(Text(at), L"999");
     EXPECT_TRUE(SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(top)));
     EXPECT_EQ(parent.deleted.size(), 1000u);
+}
+
+// A hundred items: the bar's range is the visible items, its page the items that fit; the
+// arrows, the track, a thumb drag and TVM_ENSUREVISIBLE move the items and the thumb, a press on
+// the bar ends a label edit, and the bar goes when the items fit again.
+TEST_F(TreeView, TheScrollBarShowsAndMovesTheItems) {
+    std::vector<HTREEITEM> items;
+    for (int i = 0; i < 100; ++i) items.push_back(Add(TVI_ROOT, (L"node " + std::to_wstring(i)).c_str()));
+    Add(items[50], L"inside");
+    const RECT third = ItemRect(items[2], TRUE);
+    const RECT second = ItemRect(items[1], TRUE);
+    rowbar::Pump();  // the inserted items reach the bar with the paint
+    const int per = static_cast<int>(SendMessageW(tree, TVM_GETVISIBLECOUNT, 0, 0));
+    ASSERT_GT(per, 5);
+    ASSERT_LT(per, 20);
+    EXPECT_TRUE(GetWindowLongW(tree, GWL_STYLE) & WS_VSCROLL);
+    SCROLLINFO si{sizeof si, SIF_ALL, -1, -1, 0, -1, 0};
+    ASSERT_TRUE(GetScrollInfo(tree, SB_VERT, &si));
+    EXPECT_EQ(si.nMin, 0);
+    EXPECT_EQ(si.nMax, 99);
+    EXPECT_EQ(si.nPage, static_cast<UINT>(per));
+    EXPECT_EQ(si.nPos, 0);
+    rowbar::ExpectDrawn(tree, 100, per, 0);
+
+    auto topIndex = [&] {
+        const HTREEITEM first = Next(nullptr, TVGN_FIRSTVISIBLE);
+        return static_cast<int>(std::find(items.begin(), items.end(), first) - items.begin());
+    };
+    const int x = rowbar::Middle(tree), height = rowbar::Height(tree), span = 100 - per;
+    const rowbar::Thumb atTop = rowbar::ThumbOf(tree, 100, per, 0);
+    const int dragged = 40 * span / rowbar::Room(tree, 100, per);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int top;
+    } cases[] = {
+        {"the down arrow", [&] { rowbar::Press(tree, x, height - 5); }, 1},
+        {"the up arrow", [&] { rowbar::Press(tree, x, 5); }, 0},
+        {"the track below the thumb", [&] { rowbar::Press(tree, x, atTop.bottom + 20); }, per},
+        {"the track above the thumb", [&] { rowbar::Press(tree, x, rowbar::Size() + 2); }, 0},
+        {"the thumb dragged 40 pixels down", [&] { rowbar::Drag(tree, x, atTop.top + 3, atTop.top + 43); }, dragged},
+        {"TVM_ENSUREVISIBLE of the last item", [&] { SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(items[99])); },
+         span},
+        {"the thumb dragged to the top", [&] {
+             const rowbar::Thumb t = rowbar::ThumbOf(tree, 100, per, span);
+             rowbar::Drag(tree, x, t.top + 2, 1);
+         }, 0},
+        {"SB_BOTTOM", [&] { SendMessageW(tree, WM_VSCROLL, SB_BOTTOM, 0); }, span},
+        {"SB_PAGEUP", [&] { SendMessageW(tree, WM_VSCROLL, SB_PAGEUP, 0); }, span - per},
+        {"SB_LINEDOWN", [&] { SendMessageW(tree, WM_VSCROLL, SB_LINEDOWN, 0); }, span - per + 1},
+        {"SB_TOP", [&] { SendMessageW(tree, WM_VSCROLL, SB_TOP, 0); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        parent.paintRed = items[static_cast<size_t>(c.top + 2)];
+        c.act();
+        EXPECT_EQ(topIndex(), c.top);
+        EXPECT_EQ(GetScrollPos(tree, SB_VERT), c.top);
+        InvalidateRect(tree, nullptr, FALSE);
+        EXPECT_EQ(Pixel(third.left + 2, third.top + 2), RGB(255, 0, 0)) << "item " << c.top + 2 << " third";
+        EXPECT_NE(Pixel(second.left + 2, second.top + 2), RGB(255, 0, 0));
+        rowbar::ExpectDrawn(tree, 100, per, c.top);
+    }
+
+    // An expanded item adds its child to the range; a label being edited ends with a press on
+    // the bar, its text kept.
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(items[50]));
+    rowbar::Pump();
+    ASSERT_TRUE(GetScrollInfo(tree, SB_VERT, &si));
+    EXPECT_EQ(si.nMax, 100);
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(items[1]));
+    HWND edit = reinterpret_cast<HWND>(SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(items[1])));
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, L"renamed");
+    rowbar::Press(tree, x, height - 5);
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_EQ(parent.edited, L"renamed");
+    EXPECT_EQ(topIndex(), 1);
+
+    // Items that fit take the bar away.
+    SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    Add(TVI_ROOT, L"alone");
+    rowbar::Pump();
+    EXPECT_FALSE(GetWindowLongW(tree, GWL_STYLE) & WS_VSCROLL);
+    RECT client{};
+    GetClientRect(tree, &client);
+    EXPECT_EQ(client.right, 300);
 }

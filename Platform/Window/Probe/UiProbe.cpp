@@ -17,7 +17,9 @@
 // --dump writes their texts whenever one changes and when the window closes); --events then
 // adds "EN_CHANGE id" lines. --scene controls (640x480 unless --size) shows the standard
 // controls of Controls/ControlsScene.h; --events then adds their WM_COMMAND, WM_NOTIFY and
-// WM_HSCROLL lines and --dump writes their states when the window closes. --scene mfc
+// WM_HSCROLL lines and --dump writes their states when the window closes. --scene rows
+// (640x480 unless --size) shows the long list and tree of Controls/RowsScene.h with their
+// scroll bars; --dump writes their top rows and bars when the window closes. --scene mfc
 // (720x480 unless --size) shows the MFC dialog of Controls/MfcScene.h; --events then gets its
 // notice lines and --dump its controls (class, rectangle, state) when the window closes.
 // --fonts prints one line per face and character set EnumFontFamiliesExW reports on the
@@ -36,6 +38,7 @@
 #include "Platform/Controls/ControlsScene.h"
 #include "Platform/Controls/EditScene.h"
 #include "Platform/Controls/MfcScene.h"
+#include "Platform/Controls/RowsScene.h"
 #include "Platform/Controls/RichEdit.h"
 #include "Platform/Gdi/Scenes.h"
 #include "Platform/Text/Locale.h"
@@ -112,6 +115,7 @@ const Scene kScenes[] = {{"basic", DrawBasic},
                           {"edit", vemo::platform::controls::DrawEditSceneGround},
                           {"caption", DrawBasic},
                           {"controls", vemo::platform::controls::DrawControlsSceneGround},
+                          {"rows", vemo::platform::controls::DrawControlsSceneGround},
                           {"mfc", vemo::platform::controls::DrawMfcSceneGround}};
 
 // ---- Events -----------------------------------------------------------------------------
@@ -205,6 +209,7 @@ void WriteDump(HWND h) {
     if (g_dump.empty()) return;
     FILE* f = std::fopen(g_dump.c_str(), "wb");
     const std::string dump = IsScene("controls") ? vemo::platform::controls::ControlsSceneDump(h)
+                             : IsScene("rows")   ? vemo::platform::controls::RowsSceneDump(h)
                              : IsScene("mfc")    ? vemo::platform::controls::MfcSceneDump(h)
                                                  : vemo::platform::controls::EditSceneDump(h);
     if (!f || std::fwrite(dump.data(), 1, dump.size(), f) != dump.size()) {
@@ -269,7 +274,7 @@ LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemo-uiprobe [--scene basic|shapes|text|images|layered|edit|caption|controls|mfc] [--size WxH] [--title TEXT]\n"
+    "usage: vemo-uiprobe [--scene basic|shapes|text|images|layered|edit|caption|controls|rows|mfc] [--size WxH] [--title TEXT]\n"
     "                    [--events FILE] [--png FILE] [--rtf FILE] [--dump FILE]\n"
     "       vemo-uiprobe --fonts [zh|en|all]\n"
     "       vemo-uiprobe --locales\n";
@@ -361,7 +366,7 @@ int main(int argc, char** argv) {
             return Usage(("unknown option " + a).c_str());
         }
     }
-    if (IsScene("controls") && !sized) {
+    if ((IsScene("controls") || IsScene("rows")) && !sized) {
         width = 640;
         height = 480;
     }
@@ -400,6 +405,10 @@ int main(int argc, char** argv) {
     }
     if (IsScene("controls") && !vemo::platform::controls::CreateControlsScene(window)) {
         std::fprintf(stderr, "vemo-uiprobe: the controls scene cannot be made\n");
+        return 1;
+    }
+    if (IsScene("rows") && !vemo::platform::controls::CreateRowsScene(window)) {
+        std::fprintf(stderr, "vemo-uiprobe: the rows scene cannot be made\n");
         return 1;
     }
     if (IsScene("mfc")) {

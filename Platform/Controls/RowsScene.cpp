@@ -1,0 +1,87 @@
+// The rows scene: a long list and a long tree in the probe's window (RowsScene.h).
+#include "Platform/Controls/RowsScene.h"
+
+#include "Platform/Controls/CommCtrl.h"
+#include "Platform/Controls/DialogItems.h"
+
+namespace vemo::platform::controls {
+namespace {
+
+constexpr int kList = 21, kTree = 22, kRows = 100;
+
+HWND Make(HWND parent, LPCWSTR cls, DWORD style, const RECT& r, int id) {
+    HWND h = CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | style, r.left, r.top, r.right - r.left,
+                             r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    if (h) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    return h;
+}
+
+std::string Line(HWND h, int id, int top) {
+    SCROLLINFO si{sizeof si, SIF_POS | SIF_PAGE, 0, 0, 0, 0, 0};
+    GetScrollInfo(h, SB_VERT, &si);
+    return std::to_string(id) + "\t" + std::to_string(top) + "\t" + std::to_string(si.nPos) + "\t" +
+           std::to_string(si.nPage) + "\n";
+}
+
+}  // namespace
+
+bool CreateRowsScene(HWND parent) {
+    RegisterStandardControls();
+    HWND list = Make(parent, WC_LISTVIEWW, LVS_REPORT | LVS_SHOWSELALWAYS, kRowsSceneList, kList);
+    HWND tree = Make(parent, WC_TREEVIEWW, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, kRowsSceneTree, kTree);
+    if (!list || !tree) return false;
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    const struct {
+        LPCWSTR title;
+        int width;
+    } kColumns[] = {{L"标题", 170}, {L"年份", 80}};
+    for (int i = 0; i < 2; ++i) {
+        LVCOLUMNW col{};
+        col.mask = LVCF_TEXT | LVCF_WIDTH;
+        col.pszText = const_cast<LPWSTR>(kColumns[i].title);
+        col.cx = kColumns[i].width;
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&col));
+    }
+    for (int r = 0; r < kRows; ++r) {
+        std::wstring title = L"文献 " + std::to_wstring(r), year = std::to_wstring(1950 + r);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = r;
+        item.pszText = title.data();
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        LVITEMW sub{};
+        sub.iSubItem = 1;
+        sub.pszText = year.data();
+        SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&sub));
+    }
+    LVITEMW selected{};
+    selected.state = selected.stateMask = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, 3, reinterpret_cast<LPARAM>(&selected));
+    auto add = [tree](HTREEITEM under, const std::wstring& text) {
+        TVINSERTSTRUCTW ins{};
+        ins.hParent = under;
+        ins.hInsertAfter = TVI_LAST;
+        ins.item.mask = TVIF_TEXT;
+        ins.item.pszText = const_cast<LPWSTR>(text.c_str());
+        return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+    };
+    for (int i = 0; i < kRows; ++i) {
+        HTREEITEM item = add(TVI_ROOT, L"专题 " + std::to_wstring(i));
+        if (i != 9) continue;
+        for (int c = 0; c < 3; ++c) add(item, L"子专题 " + std::to_wstring(c));
+        SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+    }
+    return true;
+}
+
+std::string RowsSceneDump(HWND parent) {
+    HWND list = GetDlgItem(parent, kList), tree = GetDlgItem(parent, kTree);
+    int first = 0;
+    const auto shown = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+    for (auto i = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); i && i != shown;
+         i = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(i))))
+        ++first;
+    return Line(list, kList, static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0))) + Line(tree, kTree, first);
+}
+
+}  // namespace vemo::platform::controls

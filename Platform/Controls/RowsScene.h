@@ -1,0 +1,21 @@
+#pragma once
+// The rows scene of vemo-uiprobe (--scene rows, 640x480): a report list view of 100 rows
+// (id 21, at 20,20 to 310,460, two columns) and a tree view of 100 items (id 22, at 330,20 to
+// 620,460, the tenth with three children, expanded), each with its vertical scroll bar, for
+// tests that scroll them by the mouse headless and on a display.
+
+#include <string>
+
+#include "Platform/Window/Window.h"
+
+namespace vemo::platform::controls {
+
+constexpr RECT kRowsSceneList{20, 20, 310, 460}, kRowsSceneTree{330, 20, 620, 460};
+
+// Creates both controls in the parent's client area. False when one cannot be made.
+bool CreateRowsScene(HWND parent);
+// The dump: "21<TAB>top row<TAB>bar position<TAB>page" and "22<TAB>index of the first shown
+// item<TAB>bar position<TAB>page".
+std::string RowsSceneDump(HWND parent);
+
+}  // namespace vemo::platform::controls
