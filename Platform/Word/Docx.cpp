@@ -37,8 +37,73 @@ std::string EncodeFieldData(const std::u16string& data) {
 namespace {
 
 constexpr const char* kMainPart = "word/document.xml";
+// Blank text between elements is kept: a pretty-printed part is written back as it was laid out.
 constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_pi |
-                                 pugi::parse_comments | pugi::parse_ws_pcdata_single | pugi::parse_doctype;
+                                 pugi::parse_comments | pugi::parse_ws_pcdata | pugi::parse_doctype;
+
+const char* kMainNamespaces[] = {"http://schemas.openxmlformats.org/wordprocessingml/2006/main",
+                                 "http://purl.oclc.org/ooxml/wordprocessingml/main"};
+
+bool IsMainNamespace(const char* uri) {
+    for (const char* n : kMainNamespaces)
+        if (std::strcmp(uri, n) == 0) return true;
+    return false;
+}
+
+// The prefix the root element's name carries ("" for none) and whether it names the
+// WordprocessingML namespace there.
+bool RootPrefix(pugi::xml_node root, std::string* prefix) {
+    const std::string name = root.name();
+    const std::size_t colon = name.find(':');
+    *prefix = colon == std::string::npos ? "" : name.substr(0, colon);
+    const std::string decl = prefix->empty() ? "xmlns" : "xmlns:" + *prefix;
+    return IsMainNamespace(root.attribute(decl.c_str()).value());
+}
+
+// Renames the elements and attributes of one prefix to another ("" stands for the default
+// namespace: elements without a prefix, and the attributes without one on those elements, as
+// such documents write them). The walk keeps its own stack, so nesting of any depth is renamed.
+void RenamePrefix(pugi::xml_node root, const std::string& from, const std::string& to) {
+    const std::string fromColon = from.empty() ? "" : from + ":";
+    const std::string toColon = to.empty() ? "" : to + ":";
+    auto rename = [&](const char* name, std::string* out) {
+        const std::string_view n(name);
+        const std::size_t colon = n.find(':');
+        if (from.empty()) {
+            if (colon != std::string_view::npos || n.rfind("xmlns", 0) == 0) return false;
+            *out = toColon + name;
+            return true;
+        }
+        if (colon == std::string_view::npos || n.substr(0, colon + 1) != fromColon) return false;
+        *out = toColon + std::string(n.substr(colon + 1));
+        return true;
+    };
+    std::string renamed;
+    for (pugi::xml_node n = root; n;) {
+        if (n.type() == pugi::node_element) {
+            const bool element = rename(n.name(), &renamed);
+            if (element) n.set_name(renamed.c_str());
+            if (element || !from.empty())
+                for (pugi::xml_attribute a : n.attributes())
+                    if (rename(a.name(), &renamed)) a.set_name(renamed.c_str());
+        }
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != root && !n.next_sibling()) n = n.parent();
+        if (n == root) break;
+        n = n.next_sibling();
+    }
+}
+
+// The story's body: the last w:body of the document (a malformed file may hold several; the
+// others are kept as they stand).
+pugi::xml_node LastBody(pugi::xml_node root) {
+    pugi::xml_node body;
+    for (pugi::xml_node c = root.child("w:body"); c; c = c.next_sibling("w:body")) body = c;
+    return body;
+}
 
 bool Is(pugi::xml_node n, const char* name) { return std::strcmp(n.name(), name) == 0; }
 
@@ -54,85 +119,121 @@ bool IsObjectName(const char* n) {
     return false;
 }
 
-// Inline wrappers and the property children each keeps before its content.
-bool InlineWrapper(pugi::xml_node n, Piece* piece) {
+// Inline wrappers and the property child each keeps before its content (*prop, null for none).
+bool InlineWrapper(pugi::xml_node n, Piece* piece, const char** prop) {
+    *prop = nullptr;
     if (Is(n, "w:hyperlink") || Is(n, "w:ins") || Is(n, "w:del") || Is(n, "w:moveTo") || Is(n, "w:moveFrom") ||
         Is(n, "w:dir") || Is(n, "w:bdo") || Is(n, "w:sdtContent")) {
         *piece = ShallowPiece(n, {});
         return true;
     }
-    if (Is(n, "w:smartTag")) {
-        *piece = ShallowPiece(n, {"w:smartTagPr"});
-        return true;
-    }
-    if (Is(n, "w:customXml")) {
-        *piece = ShallowPiece(n, {"w:customXmlPr"});
-        return true;
-    }
-    return false;
+    if (Is(n, "w:smartTag")) *prop = "w:smartTagPr";
+    else if (Is(n, "w:customXml")) *prop = "w:customXmlPr";
+    else return false;
+    *piece = ShallowPiece(n, {*prop});
+    return true;
 }
+
+// The children of a node that are not its property child prop (and the blank text before it).
+template <class F>
+void ContentOf(pugi::xml_node n, const char* prop, F&& f) {
+    if (prop) ForContent(n, {prop}, f);
+    else ForContent(n, {}, f);
+}
+
+using ChainRef = std::shared_ptr<const Chain>;
 
 class Reader {
 public:
     explicit Reader(Story& story) : m_story(story), m_atoms(story.atoms()) {}
 
-    void Block(pugi::xml_node parent, const std::shared_ptr<const Chain>& chain) {
-        for (pugi::xml_node c : parent.children()) {
+    // Block content (of the body, a cell, a content control or custom XML): paragraphs,
+    // tables, block content controls and what is kept as it stands.
+    void Block(pugi::xml_node parent, std::initializer_list<const char*> own, const ChainRef& chain) {
+        ForContent(parent, own, [&](pugi::xml_node c) {
             if (c.type() != pugi::node_element) {
                 BlockKeep(c, chain);
-                continue;
-            }
-            if (Is(c, "w:p")) {
+            } else if (Is(c, "w:p")) {
                 Paragraph(c, chain);
             } else if (chain->size() >= kMaxNesting && (Is(c, "w:tbl") || Is(c, "w:sdt") || Is(c, "w:customXml"))) {
                 BlockKeep(c, chain);  // nested too deep to take apart: kept whole
             } else if (Is(c, "w:tbl")) {
-                auto tbl = Extend(chain, ShallowPiece(c, {"w:tblPr", "w:tblGrid"}));
-                for (pugi::xml_node r : c.children()) {
-                    if (Is(r, "w:tblPr") || Is(r, "w:tblGrid")) continue;
-                    if (!Is(r, "w:tr")) {
-                        BlockKeep(r, tbl);
-                        continue;
-                    }
-                    auto tr = Extend(tbl, ShallowPiece(r, {"w:tblPrEx", "w:trPr"}));
-                    for (pugi::xml_node cell : r.children()) {
-                        if (Is(cell, "w:tblPrEx") || Is(cell, "w:trPr")) continue;
-                        if (!Is(cell, "w:tc")) {
-                            BlockKeep(cell, tr);
-                            continue;
-                        }
-                        auto tc = Extend(tr, ShallowPiece(cell, {"w:tcPr"}));
-                        Block(cell, tc);
-                    }
-                    Atom end;
-                    end.kind = AtomKind::RowEnd;
-                    end.chain = tr;
-                    m_atoms.push_back(std::move(end));
-                }
+                Rows(c, {"w:tblPr", "w:tblGrid"}, Extend(chain, ShallowPiece(c, {"w:tblPr", "w:tblGrid"})));
             } else if (Is(c, "w:sdt") && c.child("w:sdtContent")) {
-                auto sdt = Extend(chain, ShallowPiece(c, {"w:sdtPr", "w:sdtEndPr"}));
-                auto content = Extend(sdt, ShallowPiece(c.child("w:sdtContent"), {}));
-                Block(c.child("w:sdtContent"), content);
+                ChainRef content;
+                pugi::xml_node node = Control(c, chain, &content);
+                Block(node, {}, content);
             } else if (Is(c, "w:customXml")) {
-                Block(c, Extend(chain, ShallowPiece(c, {"w:customXmlPr"})));
+                Block(c, {"w:customXmlPr"}, Extend(chain, ShallowPiece(c, {"w:customXmlPr"})));
             } else if (Is(c, "w:bookmarkStart") || Is(c, "w:bookmarkEnd")) {
                 Bookmark(c, nullptr, chain, true);
-            } else if (Is(c, "w:tblPr") || Is(c, "w:tblGrid") || Is(c, "w:tcPr") || Is(c, "w:customXmlPr")) {
-                // property children, kept with their wrapper
             } else {
                 BlockKeep(c, chain);
             }
-        }
+        });
     }
 
 private:
-    std::shared_ptr<const Chain> Extend(const std::shared_ptr<const Chain>& chain, Piece p) {
+    ChainRef Extend(const ChainRef& chain, Piece p) {
         auto c = std::make_shared<Chain>(*chain);
         c->push_back(std::move(p));
         return c;
     }
 
-    void BlockKeep(pugi::xml_node n, const std::shared_ptr<const Chain>& chain) {
+    // A content control with its content (w:sdtContent): the chain of both, and the content
+    // element whose children the caller takes apart.
+    pugi::xml_node Control(pugi::xml_node sdt, const ChainRef& chain, ChainRef* inner) {
+        pugi::xml_node content = sdt.child("w:sdtContent");
+        Piece piece = ShallowPiece(sdt, {"w:sdtPr", "w:sdtEndPr"});
+        const pugi::xml_node last = LastProperty(sdt, {"w:sdtPr", "w:sdtEndPr"});
+        for (pugi::xml_node n = last ? last.next_sibling() : sdt.first_child(); n && n != content; n = n.next_sibling())
+            if (IsBlankText(n)) piece->node().append_copy(n);
+        for (pugi::xml_node n = content.next_sibling(); n; n = n.next_sibling())
+            if (IsBlankText(n)) piece->tail += n.value();
+        *inner = Extend(Extend(chain, std::move(piece)), ShallowPiece(content, {}));
+        return content;
+    }
+
+    // The rows of a table, also inside row-level content controls and custom XML.
+    void Rows(pugi::xml_node parent, std::initializer_list<const char*> own, const ChainRef& chain) {
+        ForContent(parent, own, [&](pugi::xml_node r) {
+            if (Is(r, "w:tr")) {
+                auto tr = Extend(chain, ShallowPiece(r, {"w:tblPrEx", "w:trPr"}));
+                Cells(r, {"w:tblPrEx", "w:trPr"}, tr);
+                Atom end;
+                end.kind = AtomKind::RowEnd;
+                end.chain = tr;
+                m_atoms.push_back(std::move(end));
+            } else if (chain->size() < kMaxNesting && Is(r, "w:sdt") && r.child("w:sdtContent")) {
+                ChainRef content;
+                pugi::xml_node node = Control(r, chain, &content);
+                Rows(node, {}, content);
+            } else if (chain->size() < kMaxNesting && Is(r, "w:customXml")) {
+                Rows(r, {"w:customXmlPr"}, Extend(chain, ShallowPiece(r, {"w:customXmlPr"})));
+            } else {
+                BlockKeep(r, chain);
+            }
+        });
+    }
+
+    // The cells of a row, also inside cell-level content controls and custom XML.
+    void Cells(pugi::xml_node parent, std::initializer_list<const char*> own, const ChainRef& chain) {
+        ForContent(parent, own, [&](pugi::xml_node cell) {
+            if (Is(cell, "w:tc")) {
+                Block(cell, {"w:tcPr"}, Extend(chain, ShallowPiece(cell, {"w:tcPr"})));
+            } else if (chain->size() < kMaxNesting && Is(cell, "w:sdt") && cell.child("w:sdtContent")) {
+                ChainRef content;
+                pugi::xml_node node = Control(cell, chain, &content);
+                Cells(node, {}, content);
+            } else if (chain->size() < kMaxNesting && Is(cell, "w:customXml")) {
+                Cells(cell, {"w:customXmlPr"}, Extend(chain, ShallowPiece(cell, {"w:customXmlPr"})));
+            } else {
+                BlockKeep(cell, chain);
+            }
+        });
+    }
+
+    void BlockKeep(pugi::xml_node n, const ChainRef& chain) {
         Atom a;
         a.kind = AtomKind::BlockKept;
         a.xml = CopyPiece(n);
@@ -140,8 +241,8 @@ private:
         m_atoms.push_back(std::move(a));
     }
 
-    void Paragraph(pugi::xml_node p, const std::shared_ptr<const Chain>& block) {
-        Inline(p, std::make_shared<Chain>());
+    void Paragraph(pugi::xml_node p, const ChainRef& block) {
+        Inline(p, "w:pPr", std::make_shared<Chain>());
         Atom mark;
         mark.kind = AtomKind::ParaMark;
         mark.para = ShallowPiece(p, {"w:pPr"});
@@ -149,7 +250,7 @@ private:
         m_atoms.push_back(std::move(mark));
     }
 
-    void Bookmark(pugi::xml_node n, const Piece& run, const std::shared_ptr<const Chain>& chain, bool block) {
+    void Bookmark(pugi::xml_node n, const Piece& run, const ChainRef& chain, bool block) {
         Atom a;
         a.kind = Is(n, "w:bookmarkStart") ? AtomKind::BookmarkStart : AtomKind::BookmarkEnd;
         a.xml = CopyPiece(n);
@@ -173,7 +274,7 @@ private:
         m_atoms.push_back(std::move(a));
     }
 
-    void Kept(pugi::xml_node n, const Piece& run, const std::shared_ptr<const Chain>& chain) {
+    void Kept(pugi::xml_node n, const Piece& run, const ChainRef& chain) {
         Atom a;
         a.kind = AtomKind::Kept;
         if (n) a.xml = CopyPiece(n);
@@ -182,29 +283,30 @@ private:
         m_atoms.push_back(std::move(a));
     }
 
-    void Inline(pugi::xml_node parent, const std::shared_ptr<const Chain>& chain) {
+    // Inline content of a paragraph or an inline wrapper (prop: the parent's property child).
+    void Inline(pugi::xml_node parent, const char* prop, const ChainRef& chain) {
         std::size_t before = m_atoms.size();
-        for (pugi::xml_node c : parent.children()) {
+        ContentOf(parent, prop, [&](pugi::xml_node c) {
             if (c.type() != pugi::node_element) {
                 Kept(c, nullptr, chain);
-                continue;
+                return;
             }
             Piece wrapper;
-            if (Is(c, "w:pPr") || Is(c, "w:smartTagPr") || Is(c, "w:customXmlPr")) continue;
+            const char* wrapperProp = nullptr;
             if (chain->size() >= kMaxNesting && !Is(c, "w:r") && !Is(c, "w:bookmarkStart") && !Is(c, "w:bookmarkEnd")) {
                 Kept(c, nullptr, chain);  // nested too deep to take apart: kept whole
-                continue;
-            }
-            if (Is(c, "w:r")) {
+            } else if (Is(c, "w:r")) {
                 Run(c, chain);
             } else if (Is(c, "w:sdt")) {
-                auto sdt = Extend(chain, ShallowPiece(c, {"w:sdtPr", "w:sdtEndPr"}));
-                if (pugi::xml_node content = c.child("w:sdtContent"))
-                    Inline(content, Extend(sdt, ShallowPiece(content, {})));
-                else
-                    Kept(pugi::xml_node(), nullptr, sdt);
-            } else if (InlineWrapper(c, &wrapper)) {
-                Inline(c, Extend(chain, wrapper));
+                if (c.child("w:sdtContent")) {
+                    ChainRef content;
+                    pugi::xml_node node = Control(c, chain, &content);
+                    Inline(node, nullptr, content);
+                } else {
+                    Kept(pugi::xml_node(), nullptr, Extend(chain, ShallowPiece(c, {"w:sdtPr", "w:sdtEndPr"})));
+                }
+            } else if (InlineWrapper(c, &wrapper, &wrapperProp)) {
+                Inline(c, wrapperProp, Extend(chain, wrapper));
             } else if (Is(c, "w:fldSimple")) {
                 SimpleField(c, chain);
             } else if (Is(c, "w:bookmarkStart") || Is(c, "w:bookmarkEnd")) {
@@ -212,11 +314,11 @@ private:
             } else {
                 Kept(c, nullptr, chain);
             }
-        }
+        });
         if (m_atoms.size() == before && !chain->empty()) Kept(pugi::xml_node(), nullptr, chain);
     }
 
-    void SimpleField(pugi::xml_node f, const std::shared_ptr<const Chain>& chain) {
+    void SimpleField(pugi::xml_node f, const ChainRef& chain) {
         auto inner = Extend(chain, ShallowPiece(f, {"w:fldData"}));
         Atom begin;
         begin.kind = AtomKind::FieldBegin;
@@ -236,16 +338,15 @@ private:
         sep.fromSimple = true;
         sep.chain = inner;
         m_atoms.push_back(std::move(sep));
-        for (pugi::xml_node c : f.children()) {
-            if (Is(c, "w:fldData")) continue;
+        ForContent(f, {"w:fldData"}, [&](pugi::xml_node c) {
+            Piece wrapper;
+            const char* wrapperProp = nullptr;
             if (Is(c, "w:r")) Run(c, inner);
             else if (Is(c, "w:bookmarkStart") || Is(c, "w:bookmarkEnd")) Bookmark(c, nullptr, inner, false);
-            else {
-                Piece wrapper;
-                if (InlineWrapper(c, &wrapper)) Inline(c, Extend(inner, wrapper));
-                else Kept(c, nullptr, inner);
-            }
-        }
+            else if (inner->size() < kMaxNesting && InlineWrapper(c, &wrapper, &wrapperProp))
+                Inline(c, wrapperProp, Extend(inner, wrapper));
+            else Kept(c, nullptr, inner);
+        });
         Atom end;
         end.kind = AtomKind::FieldEnd;
         end.fromSimple = true;
@@ -263,8 +364,7 @@ private:
     void Run(pugi::xml_node r, const std::shared_ptr<const Chain>& chain) {
         Piece run = ShallowPiece(r, {"w:rPr"});
         std::size_t before = m_atoms.size();
-        for (pugi::xml_node c : r.children()) {
-            if (Is(c, "w:rPr")) continue;
+        ForContent(r, {"w:rPr"}, [&](pugi::xml_node c) {
             Atom a;
             a.run = run;
             a.chain = chain;
@@ -297,7 +397,7 @@ private:
                 a.xml = CopyPiece(c);
             }
             m_atoms.push_back(std::move(a));
-        }
+        });
         if (m_atoms.size() == before) Kept(pugi::xml_node(), run, chain);  // an empty run
     }
 
@@ -331,19 +431,36 @@ public:
                 if (a.kind == AtomKind::BookmarkStart || a.kind == AtomKind::BookmarkEnd) SetBookmark(n, a);
                 continue;
             }
+            // A mark the reader added to a story whose content is all kept whole: written
+            // once its paragraph holds something.
+            if (!m_para && a.kind == AtomKind::ParaMark && a.synthetic) continue;
             if (!m_para) OpenParagraph(i);
             if (a.kind == AtomKind::ParaMark) {
                 m_para = pugi::xml_node();
-                m_inline.clear();
+                CloseInline(0);
                 m_run = pugi::xml_node();
                 continue;
             }
             WriteInline(i);
         }
+        CloseInline(0);
+        CloseBlock(0);
     }
 
 private:
     pugi::xml_node Top() { return m_block.empty() ? m_body : m_block.back().second; }
+
+    using Open = std::vector<std::pair<Piece, pugi::xml_node>>;
+    // Closes the open wrappers past the first n, each with the blank text it ends with.
+    static void Close(Open& open, std::size_t n) {
+        while (open.size() > n) {
+            auto [piece, node] = open.back();
+            if (!piece->tail.empty()) node.append_child(pugi::node_pcdata).set_value(piece->tail.c_str());
+            open.pop_back();
+        }
+    }
+    void CloseBlock(std::size_t n) { Close(m_block, n); }
+    void CloseInline(std::size_t n) { Close(m_inline, n); }
 
     static pugi::xml_node OpenWrapper(pugi::xml_node parent, const Piece& piece) {
         pugi::xml_node n = parent.append_child(piece->node().name());
@@ -357,7 +474,7 @@ private:
         const Chain& c = chain ? *chain : empty;
         std::size_t common = 0;
         while (common < m_block.size() && common < c.size() && m_block[common].first == c[common]) ++common;
-        m_block.resize(common);
+        CloseBlock(common);
         for (std::size_t k = common; k < c.size(); ++k) m_block.push_back({c[k], OpenWrapper(Top(), c[k])});
     }
 
@@ -370,7 +487,7 @@ private:
         } else {
             m_para = Top().append_child("w:p");
         }
-        m_inline.clear();
+        CloseInline(0);
         m_run = pugi::xml_node();
     }
 
@@ -382,7 +499,7 @@ private:
         std::size_t common = 0;
         while (common < m_inline.size() && common < c.size() && m_inline[common].first == c[common]) ++common;
         if (common < m_inline.size()) m_run = pugi::xml_node();
-        m_inline.resize(common);
+        CloseInline(common);
         for (std::size_t k = common; k < c.size(); ++k) {
             m_inline.push_back({c[k], OpenWrapper(InlineTop(), c[k])});
             m_run = pugi::xml_node();
@@ -512,8 +629,8 @@ private:
     const std::vector<Atom>& m_atoms;
     pugi::xml_node m_body;
     std::vector<std::size_t> m_nextPara;
-    std::vector<std::pair<Piece, pugi::xml_node>> m_block;
-    std::vector<std::pair<Piece, pugi::xml_node>> m_inline;
+    Open m_block;
+    Open m_inline;
     pugi::xml_node m_para, m_run, m_text;
     Piece m_runPiece;
     const XmlPiece* m_textPiece = nullptr;
@@ -521,25 +638,52 @@ private:
     std::map<std::uint64_t, long> m_ids;
 };
 
-const char* kMinimalContentTypes =
+// A new document: A4 pages with the margins of the product's locale, and one normal style
+// (the locale's fonts: SimSun for Chinese, Times New Roman for Latin text, 10.5 pt) that
+// every paragraph without a style of its own takes.
+const char* kNewContentTypes =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
     "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
     "<Override PartName=\"/word/document.xml\" "
     "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+    "<Override PartName=\"/word/styles.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
     "</Types>";
-const char* kMinimalRels =
+const char* kNewRels =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
     "<Relationship Id=\"rId1\" "
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
     "Target=\"word/document.xml\"/></Relationships>";
-const char* kMinimalDocument =
+const char* kNewDocumentRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+    "Target=\"styles.xml\"/></Relationships>";
+const char* kNewStyles =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+    "<w:docDefaults><w:rPrDefault><w:rPr>"
+    "<w:rFonts w:ascii=\"Times New Roman\" w:eastAsia=\"宋体\" w:hAnsi=\"Times New Roman\" w:cs=\"Times New Roman\"/>"
+    "<w:kern w:val=\"2\"/><w:sz w:val=\"21\"/><w:szCs w:val=\"24\"/>"
+    "<w:lang w:val=\"en-US\" w:eastAsia=\"zh-CN\" w:bidi=\"ar-SA\"/>"
+    "</w:rPr></w:rPrDefault><w:pPrDefault/></w:docDefaults>"
+    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/><w:qFormat/>"
+    "<w:pPr><w:widowControl w:val=\"0\"/><w:jc w:val=\"both\"/></w:pPr></w:style>"
+    "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"DefaultParagraphFont\">"
+    "<w:name w:val=\"Default Paragraph Font\"/><w:uiPriority w:val=\"1\"/><w:semiHidden/><w:unhideWhenUsed/></w:style>"
+    "</w:styles>";
+const char* kNewDocument =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-    "<w:body><w:p/></w:body></w:document>";
+    "<w:body><w:p/><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+    "<w:pgMar w:top=\"1440\" w:right=\"1800\" w:bottom=\"1440\" w:left=\"1800\" w:header=\"851\" w:footer=\"992\" "
+    "w:gutter=\"0\"/><w:cols w:space=\"425\"/><w:docGrid w:type=\"lines\" w:linePitch=\"312\"/></w:sectPr>"
+    "</w:body></w:document>";
 
 struct StringWriter : pugi::xml_writer {
     std::string out;
@@ -550,11 +694,13 @@ struct StringWriter : pugi::xml_writer {
 
 void DocxFile::New() {
     m_package.entries.clear();
-    m_package.Put("[Content_Types].xml", kMinimalContentTypes);
-    m_package.Put("_rels/.rels", kMinimalRels);
-    m_package.Put(kMainPart, kMinimalDocument);
+    m_package.Put("[Content_Types].xml", kNewContentTypes);
+    m_package.Put("_rels/.rels", kNewRels);
+    m_package.Put(kMainPart, kNewDocument);
+    m_package.Put("word/_rels/document.xml.rels", kNewDocumentRels);
+    m_package.Put("word/styles.xml", kNewStyles);
     std::string error;
-    Parse(kMinimalDocument, &error);
+    Parse(kNewDocument, &error);
     m_story.SetModified(false);
 }
 
@@ -571,18 +717,35 @@ bool DocxFile::Parse(const std::string& xml, std::string* error) {
             if (error) *error = "word/document.xml declares a document type, which is not allowed";
             return false;
         }
+    // The WordprocessingML elements are known by their namespace, whatever prefix names it
+    // (another prefix or the default namespace, as some converters write): the model works on
+    // "w:" and the part is written back with the prefix it had.
     pugi::xml_node root = doc.document_element();
-    pugi::xml_node body = root.child("w:body");
+    std::string prefix;
+    if (!RootPrefix(root, &prefix)) prefix = "w";
+    if (prefix != "w") RenamePrefix(root, prefix, "w");
+    pugi::xml_node body = LastBody(root);
     if (!Is(root, "w:document") || !body) {
         if (error) *error = "word/document.xml holds no w:document with a w:body";
         return false;
     }
     m_story.atoms().clear();
     Reader reader(m_story);
-    reader.Block(body, std::make_shared<Chain>());
+    reader.Block(body, {}, std::make_shared<Chain>());
     while (body.first_child()) body.remove_child(body.first_child());
     m_doc.reset(doc);
-    m_body = m_doc.document_element().child("w:body");
+    m_prefix = prefix;
+    // The layout between the declaration and the root element (not a node of the tree).
+    m_afterDeclaration.clear();
+    if (doc.first_child().type() == pugi::node_declaration) {
+        const std::size_t end = xml.find("?>");
+        const std::size_t root = end == std::string::npos ? end : xml.find('<', end + 2);
+        if (root != std::string::npos && root - end - 2 <= 16) {
+            const std::string gap = xml.substr(end + 2, root - end - 2);
+            if (gap.find_first_not_of(" \t\r\n") == std::string::npos) m_afterDeclaration = gap;
+        }
+    }
+    m_body = LastBody(m_doc.document_element());
     // A story always ends with a paragraph mark.
     bool hasMark = false;
     for (const Atom& a : m_story.atoms())
@@ -592,10 +755,11 @@ bool DocxFile::Parse(const std::string& xml, std::string* error) {
         mark.kind = AtomKind::ParaMark;
         mark.para = NewPiece("w:p");
         mark.chain = std::make_shared<Chain>();
+        mark.synthetic = true;
         auto& atoms = m_story.atoms();
         std::size_t at = atoms.size();
         while (at > 0 && atoms[at - 1].kind == AtomKind::BlockKept &&
-               std::strcmp(atoms[at - 1].xml->node().name(), "w:sectPr") == 0)
+               (std::strcmp(atoms[at - 1].xml->node().name(), "w:sectPr") == 0 || IsBlankText(atoms[at - 1].xml->node())))
             --at;
         atoms.insert(atoms.begin() + at, std::move(mark));
     }
@@ -628,8 +792,20 @@ std::string DocxFile::DocumentXml() {
     w.Write();
     StringWriter out;
     bool hasDecl = m_doc.first_child().type() == pugi::node_declaration;
-    m_doc.save(out, "", pugi::format_raw | (hasDecl ? pugi::format_no_declaration : 0), pugi::encoding_utf8);
+    const unsigned flags = pugi::format_raw | (hasDecl ? pugi::format_no_declaration : 0);
+    if (m_prefix == "w") {
+        m_doc.save(out, "", flags, pugi::encoding_utf8);
+    } else {
+        pugi::xml_document copy;
+        copy.reset(m_doc);
+        RenamePrefix(copy.document_element(), "w", m_prefix);
+        copy.save(out, "", flags, pugi::encoding_utf8);
+    }
     while (m_body.first_child()) m_body.remove_child(m_body.first_child());
+    if (hasDecl && !m_afterDeclaration.empty()) {
+        const std::size_t end = out.out.find("?>");
+        if (end != std::string::npos) out.out.insert(end + 2, m_afterDeclaration);
+    }
     return out.out;
 }
 

@@ -19,8 +19,8 @@ namespace vemo::platform::word {
 
 class DocxFile {
 public:
-    // The minimal package ([Content_Types].xml, _rels/.rels, word/document.xml) with one
-    // empty paragraph.
+    // A new document: one empty paragraph on A4 pages, and the normal style with the
+    // product locale's fonts (word/styles.xml).
     void New();
     // false with the reason when the file is not a package of a document or its XML does not
     // parse; the object is then unchanged.
@@ -39,6 +39,8 @@ private:
     Package m_package;
     pugi::xml_document m_doc;  // the document part without the body's content
     pugi::xml_node m_body;
+    std::string m_prefix = "w";  // the prefix of the WordprocessingML namespace in the part
+    std::string m_afterDeclaration;  // blank text between the XML declaration and the root
     Story m_story;
 };
 

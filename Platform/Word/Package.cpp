@@ -1,6 +1,7 @@
 #include "Platform/Word/Package.h"
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -129,8 +130,23 @@ bool WritePackage(const std::string& path, const Package& package, std::string* 
     zipFile zf = zipOpen64(temp.c_str(), APPEND_STATUS_CREATE);
     if (!zf) return Fail(error, "cannot write " + path);
     bool ok = true;
+    // Entries are dated with the time of the save.
+    zip_fileinfo stamp{};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) && local.tm_year + 1900 >= 1980) {
+        stamp.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
+        stamp.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
+        stamp.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
+        stamp.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
+        stamp.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
+        stamp.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
+    } else {
+        stamp.tmz_date.tm_mday = 1;  // 1980-01-01, the first date a zip entry can carry
+        stamp.tmz_date.tm_year = 1980;
+    }
     for (const PackageEntry& e : package.entries) {
-        zip_fileinfo zi{};
+        zip_fileinfo zi = stamp;
         int big = e.bytes.size() >= 0xFFFFFFFFull ? 1 : 0;
         if (zipOpenNewFileInZip64(zf, e.name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                   Z_DEFAULT_COMPRESSION, big) != ZIP_OK ||

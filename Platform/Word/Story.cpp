@@ -31,15 +31,36 @@ Piece NewPiece(const char* name) { return std::make_shared<XmlPiece>(XmlStore().
 
 Piece CopyPiece(pugi::xml_node node) { return std::make_shared<XmlPiece>(XmlStore().append_copy(node)); }
 
+bool IsBlankText(pugi::xml_node node) {
+    if (node.type() != pugi::node_pcdata) return false;
+    for (const char* c = node.value(); *c; ++c)
+        if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n') return false;
+    return true;
+}
+
+bool Named(pugi::xml_node node, std::initializer_list<const char*> keep) {
+    for (const char* k : keep)
+        if (std::strcmp(node.name(), k) == 0) return true;
+    return false;
+}
+
+pugi::xml_node LastProperty(pugi::xml_node node, std::initializer_list<const char*> keep) {
+    pugi::xml_node last;
+    if (keep.size() == 0) return last;
+    for (pugi::xml_node c : node.children())
+        if (c.type() == pugi::node_element && Named(c, keep)) last = c;
+    return last;
+}
+
 Piece ShallowPiece(pugi::xml_node node, std::initializer_list<const char*> keep) {
     pugi::xml_node copy = XmlStore().append_child(node.name());
     for (pugi::xml_attribute a : node.attributes()) copy.append_copy(a);
-    for (pugi::xml_node c : node.children())
-        for (const char* k : keep)
-            if (std::strcmp(c.name(), k) == 0) {
-                copy.append_copy(c);
-                break;
-            }
+    const pugi::xml_node last = LastProperty(node, keep);
+    bool before = static_cast<bool>(last);
+    for (pugi::xml_node c : node.children()) {
+        if (c.type() == pugi::node_element ? Named(c, keep) : before && IsBlankText(c)) copy.append_copy(c);
+        if (c == last) before = false;
+    }
     return std::make_shared<XmlPiece>(copy);
 }
 
@@ -92,7 +113,13 @@ int Story::StartOf(std::size_t index) const {
 std::size_t Story::InsertionIndex(int pos) const {
     Positions();
     std::size_t i = std::lower_bound(m_starts.begin(), m_starts.end() - 1, pos) - m_starts.begin();
-    while (i < m_atoms.size() && m_starts[i] == pos && m_atoms[i].kind == AtomKind::BookmarkEnd) ++i;
+    // Past what closes before pos and what lies between paragraphs there (kept blocks, the
+    // blank text of a pretty-printed part, bookmark marks between paragraphs): text typed at
+    // the start of a paragraph goes into it.
+    while (i < m_atoms.size() && m_starts[i] == pos &&
+           (m_atoms[i].kind == AtomKind::BookmarkEnd || m_atoms[i].kind == AtomKind::BlockKept ||
+            ((m_atoms[i].kind == AtomKind::BookmarkStart) && m_atoms[i].blockLevel)))
+        ++i;
     return i;
 }
 

@@ -33,6 +33,9 @@ public:
     XmlPiece(const XmlPiece&) = delete;
     XmlPiece& operator=(const XmlPiece&) = delete;
     pugi::xml_node node() const { return m_node; }
+    // Blank text after the element's content, written before it closes (a pretty-printed
+    // content control's layout after its w:sdtContent).
+    std::string tail;
 
 private:
     pugi::xml_node m_node;
@@ -46,8 +49,28 @@ pugi::xml_node XmlStore();
 Piece NewPiece(const char* name);
 // A deep copy of a node (from anywhere) into the store.
 Piece CopyPiece(pugi::xml_node node);
-// The element's name, attributes and only the children named in keep (property children).
+// The element's name, attributes and only the children named in keep (property children),
+// with the blank text that lies between them (a pretty-printed part keeps its layout).
 Piece ShallowPiece(pugi::xml_node node, std::initializer_list<const char*> keep);
+// Text of white space only (the layout of a pretty-printed part).
+bool IsBlankText(pugi::xml_node node);
+// The last child named in keep (null without one).
+pugi::xml_node LastProperty(pugi::xml_node node, std::initializer_list<const char*> keep);
+// Whether the node is an element of one of the names.
+bool Named(pugi::xml_node node, std::initializer_list<const char*> keep);
+// Calls f with each child of node that ShallowPiece(node, keep) does not keep: its content.
+template <class F>
+void ForContent(pugi::xml_node node, std::initializer_list<const char*> keep, F&& f) {
+    const pugi::xml_node last = LastProperty(node, keep);
+    bool before = static_cast<bool>(last);
+    for (pugi::xml_node c = node.first_child(); c;) {
+        const pugi::xml_node next = c.next_sibling();
+        const bool own = c.type() == pugi::node_element ? Named(c, keep) : before && IsBlankText(c);
+        if (c == last) before = false;
+        if (!own) f(c);
+        c = next;
+    }
+}
 
 enum class AtomKind : std::uint8_t {
     Text,           // w:t
@@ -70,6 +93,9 @@ struct Atom {
     bool fromSimple = false;
     // A bookmark mark between paragraphs rather than inside one.
     bool blockLevel = false;
+    // ParaMark: added by the reader to a story that had none (all its content kept whole); it
+    // is written only once something is put into its paragraph.
+    bool synthetic = false;
     std::u16string text;  // Text and Instr
     Piece xml;            // the element itself (w:t attributes, fldChar, bookmark, kept element)
     Piece run;            // the run the atom lies in (run content)
@@ -119,7 +145,8 @@ public:
     int Length() const;
     int StartOf(std::size_t index) const;
     // The index of the first atom that starts at or after pos, past the zero-length atoms at
-    // pos that close something (bookmark ends): where text typed at pos goes.
+    // pos that close something (bookmark ends) or lie between paragraphs (kept blocks,
+    // bookmark marks between paragraphs): where text typed at pos goes.
     std::size_t InsertionIndex(int pos) const;
     // Makes an atom boundary at pos (splitting a text atom) and answers the index of the first
     // atom at pos (before the zero-length atoms there).

@@ -2,6 +2,7 @@
 // Font, ParagraphFormat, Paragraphs and ListFormat.
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <set>
 
@@ -694,10 +695,37 @@ protected:
             SetInt(result, n);
             return S_OK;
         }
-        // An empty paragraph at the end of the document.
+        // An empty paragraph at the end of the document, after whatever the last paragraph
+        // lay in (a content control, custom XML) and what the body holds after it (content
+        // kept as it stands), before the section properties: the document's own last
+        // paragraph, where readers look for what was added at the end.
         int len = story.Length();
         story.InsertText(len - 1, u"\r");
         len = story.Length();
+        auto& atoms = story.atoms();
+        const std::size_t last = story.ParaMarkIndexAt(len - 1);
+        if (last < atoms.size() && atoms[last].kind == AtomKind::ParaMark && atoms[last].chain) {
+            bool inTable = false;
+            for (const Piece& p : *atoms[last].chain) inTable |= std::strcmp(p->node().name(), "w:tc") == 0;
+            auto bodyLevel = [&](std::size_t i) { return !atoms[i].chain || atoms[i].chain->empty(); };
+            auto sectPr = [&](std::size_t i) {
+                return atoms[i].kind == AtomKind::BlockKept && bodyLevel(i) && std::strcmp(atoms[i].xml->node().name(), "w:sectPr") == 0;
+            };
+            std::size_t to = last + 1;
+            while (to < atoms.size() && atoms[to].Length() == 0 && !sectPr(to)) ++to;
+            while (to > last + 1 && bodyLevel(to - 1) && atoms[to - 1].kind == AtomKind::BlockKept && IsBlankText(atoms[to - 1].xml->node()))
+                --to;
+            if (!inTable && (to > last + 1 || !atoms[last].chain->empty())) {
+                // The new paragraph (its mark and what of no length it holds) moves past
+                // atoms of no length: no position changes.
+                atoms[last].chain = std::make_shared<Chain>();
+                std::size_t first = last;
+                while (first > 0 && atoms[first - 1].kind != AtomKind::ParaMark && atoms[first - 1].Length() == 0) --first;
+                std::rotate(atoms.begin() + static_cast<long>(first), atoms.begin() + static_cast<long>(last) + 1,
+                            atoms.begin() + static_cast<long>(to));
+                story.Changed();
+            }
+        }
         TakeObject(result, NewRange(m_doc, len - 1, len));
         return S_OK;
     }

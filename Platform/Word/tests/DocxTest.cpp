@@ -132,10 +132,7 @@ TEST(Docx, GoldenPositionsOfFieldsAndBookmarks) {
         std::string error;
         ASSERT_TRUE(ReadPackage(file, &a, &error));
         ASSERT_TRUE(ReadPackage(again, &b, &error));
-        std::string x = a.Find("word/document.xml")->bytes, y = b.Find("word/document.xml")->bytes;
-        // The only difference allowed is the line break after the declaration.
-        x.erase(x.find('\n'), 1);
-        EXPECT_EQ(x, y) << c.name;
+        EXPECT_EQ(a.Find("word/document.xml")->bytes, b.Find("word/document.xml")->bytes) << c.name;
     }
 }
 
@@ -323,9 +320,7 @@ TEST(Docx, DeeplyNestedWrappersLoadAndWriteBackWithoutCrashing) {
     std::string error;
     ASSERT_TRUE(ReadPackage(file, &a, &error));
     ASSERT_TRUE(ReadPackage(again, &b, &error));
-    std::string x = a.Find("word/document.xml")->bytes;
-    x.erase(x.find('\n'), 1);
-    EXPECT_TRUE(x == b.Find("word/document.xml")->bytes);
+    EXPECT_TRUE(a.Find("word/document.xml")->bytes == b.Find("word/document.xml")->bytes);
 }
 
 TEST(Docx, ZipBombsAndHugePartsAreRefused) {
