@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "Header/CiteForge/StyleFields.h"
+#include "Header/Records/CitationElements.h"
 #include "Code/WordLinkX64/CitationData.h"
 #include "Platform/Com/Dispatch.h"
 #include "Platform/Text/Utf8.h"
@@ -15,53 +16,7 @@ namespace wordlink {
 namespace {
 
 // The 41 record elements of a Literal, in their order; Locked, VunID and LiterGuid follow.
-struct Element {
-    const char* name;
-    std::wstring SLiteratureInfo::*member;
-};
-const Element kElements[] = {
-    {"DOI", &SLiteratureInfo::sDOI},
-    {"Title", &SLiteratureInfo::sTitle},
-    {"Authors", &SLiteratureInfo::sAuthors},
-    {"Style", &SLiteratureInfo::sStyle},
-    {"Media", &SLiteratureInfo::sMedia},
-    {"Type", &SLiteratureInfo::sType},
-    {"PrintDate", &SLiteratureInfo::sPubTime},
-    {"Place", &SLiteratureInfo::sPubLocate},
-    {"Press", &SLiteratureInfo::sPublisher},
-    {"Year", &SLiteratureInfo::sYear},
-    {"Volume", &SLiteratureInfo::sVolume},
-    {"Issue", &SLiteratureInfo::sPeriod},
-    {"PageScope", &SLiteratureInfo::sPage},
-    {"Country", &SLiteratureInfo::sCountry},
-    {"Version", &SLiteratureInfo::sVersions},
-    {"ISSN", &SLiteratureInfo::sISSN},
-    {"Prints", &SLiteratureInfo::sPrints},
-    {"Url", &SLiteratureInfo::sLink},
-    {"AuthorEnglish", &SLiteratureInfo::sEAuthor},
-    {"ConferenceForeignTitle", &SLiteratureInfo::sETitle},
-    {"PublisherAddressEn", &SLiteratureInfo::sEPubLocate},
-    {"PublisherEn", &SLiteratureInfo::sEPublisher},
-    {"CountryEn", &SLiteratureInfo::sCountryEn},
-    {"VersionEn", &SLiteratureInfo::sVersionEn},
-    {"KeyWord", &SLiteratureInfo::sKeyWord},
-    {"School", &SLiteratureInfo::sSchool},
-    {"Degree", &SLiteratureInfo::sDegree},
-    {"DutyPerson", &SLiteratureInfo::sTeacher},
-    {"Language", &SLiteratureInfo::sLCID},
-    {"ModifiedDate", &SLiteratureInfo::sModifiedDate},
-    {"MediaEn", &SLiteratureInfo::sMediaEn},
-    {"MediaAddressEn", &SLiteratureInfo::sMediaAddressEn},
-    {"DegreeType", &SLiteratureInfo::sDegreeType},
-    {"Department", &SLiteratureInfo::sDepartment},
-    {"City", &SLiteratureInfo::sCity},
-    {"ApplicationNum", &SLiteratureInfo::sApplicationNum},
-    {"PublicationDate", &SLiteratureInfo::sPublicationDate},
-    {"InternationalClassification", &SLiteratureInfo::sInternationalClassification},
-    {"DutyPersonEn", &SLiteratureInfo::sDutyPersonEn},
-    {"PageCount", &SLiteratureInfo::sPageCount},
-    {"AccessedDate", &SLiteratureInfo::sAccessedTime},
-};
+const auto& kElements = kCitationElements;
 
 std::string Utf8(const std::wstring& s) {
     std::string out;

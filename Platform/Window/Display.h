@@ -32,6 +32,8 @@ public:
     // The top-level window was minimized, maximized or restored, or its place in the z order
     // or its topmost style changed (the window's styles and z order tell which).
     virtual void StateChanged(HWND top) { (void)top; }
+    // The text (title) of a top-level window changed.
+    virtual void TitleChanged(HWND top) { (void)top; }
     // The layered look of a top-level window changed (LayeredLookOf tells it).
     virtual void LayeredChanged(HWND top) { (void)top; }
     virtual void Embed(HWND child, void* handle) = 0;

@@ -1091,6 +1091,13 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
                     d->WaitEvents(5);
                     q.displayWaiting.store(false, std::memory_order_release);
                 }
+                // What the display's events settled (input the script waited for) may let the
+                // idle work go on: the script's next step runs here too, not only once a
+                // message comes.
+                {
+                    QueueLock l(q.m);
+                    RunIdleHook(q, l);
+                }
                 wl.lock();
                 continue;
             }

@@ -19,15 +19,18 @@ std::wstring PropKey(LPCWSTR name) {
 
 
 void SetText(HWND h, LPCWSTR text) {
-    bool publish = false;
+    bool publish = false, title = false;
     {
         std::unique_lock<std::shared_mutex> g(S().lock);
         auto w = FindLocked(h);
         if (!w) return;
+        const std::wstring before = std::move(w->text);
         w->text = text ? text : L"";
         publish = w->TopLevel() || w->messageOnly;
+        title = w->TopLevel() && !w->messageOnly && w->text != before;
     }
     if (publish) Republish(h);
+    if (title) TheDisplay().TitleChanged(h);
 }
 
 void CopyText(const std::wstring& text, LPWSTR buf, int n, int* copied) {

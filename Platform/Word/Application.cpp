@@ -259,6 +259,20 @@ HRESULT DocumentObj::ExportPdf(const std::string& target) {
     return S_OK;
 }
 
+int DocumentObj::OpenedPosition(int pos) const {
+    for (const auto& [at, change] : openingEdits) {
+        if (change > 0 && pos >= at) pos += change;
+        else if (change < 0 && pos > at) pos = std::max(at, pos + change);
+    }
+    return pos;
+}
+
+int DocumentObj::OpenedLength() {
+    int length = story().Length();
+    for (const auto& edit : openingEdits) length -= edit.second;
+    return length;
+}
+
 HRESULT DocumentObj::SaveTo(const std::string& target) {
     std::string error;
     if (!m_file.Save(target, &error)) return Fail(E_FAIL, ToU16(error));
@@ -401,7 +415,9 @@ DocumentObj* ApplicationObj::AddDocument(const std::string& templatePath) {
     }
     doc->fullName = u"Document" + ToU16(std::to_string(++m_newCount));
     m_documents.push_back(doc);
+    doc->story().SetJournal(&doc->openingEdits);
     Activate(doc);
+    doc->story().SetJournal(nullptr);
     return doc;
 }
 
@@ -429,9 +445,11 @@ DocumentObj* ApplicationObj::OpenDocument(const std::string& path) {
     // on ActiveDocument); its window's activation follows the event.
     DocumentObj* previous = m_active;
     m_active = doc;
+    doc->story().SetJournal(&doc->openingEdits);
     Fire(4, {com::LentObjectVariant(doc)});
     if (m_active == doc) m_active = previous;
     Activate(doc);
+    if (!doc->closed) doc->story().SetJournal(nullptr);
     return doc;
 }
 

@@ -36,6 +36,12 @@ public:
     // empty story, exported from the file itself.
     bool foreign = false;
 
+    // The edits made while the document opened (what add-ins wrote on DocumentOpen, such as
+    // a style field at 0), and a position of the document as it was read mapped past them.
+    std::vector<std::pair<int, int>> openingEdits;
+    int OpenedPosition(int pos) const;
+    int OpenedLength();
+
     // Saves to path (the document then has that name); false with the failure recorded.
     HRESULT SaveTo(const std::string& path);
     // ExportAsFixedFormat: the document as a PDF file through the layout engine (Engine.h).

@@ -21,9 +21,26 @@ pugi::xml_document& StoreDocument() {
 
 }  // namespace
 
-XmlPiece::~XmlPiece() {
-    if (m_node && m_node.parent()) m_node.parent().remove_child(m_node);
+void RemoveTree(pugi::xml_node node) {
+    if (!node || !node.parent()) return;
+    // Leaves first, walking down and up again: the parser's own removal recurses into the
+    // children, and a part may nest elements as deep as its size allows.
+    for (pugi::xml_node at = node;;) {
+        while (at.last_child()) at = at.last_child();
+        if (at == node) break;
+        pugi::xml_node up = at.parent();
+        up.remove_child(at);
+        at = up;
+    }
+    pugi::xml_node parent = node.parent();
+    parent.remove_child(node);
 }
+
+void RemoveChildren(pugi::xml_node node) {
+    while (node.last_child()) RemoveTree(node.last_child());
+}
+
+XmlPiece::~XmlPiece() { RemoveTree(m_node); }
 
 pugi::xml_node XmlStore() { return StoreDocument().first_child(); }
 
@@ -178,6 +195,7 @@ std::u16string Story::Text(int a, int b) const {
 
 void Story::ShiftForInsert(int pos, int len) {
     if (len <= 0) return;
+    if (m_journal) m_journal->push_back({pos, len});
     for (LiveRange* r : m_live) {
         if (pos <= r->start) {
             r->start += len;
@@ -189,6 +207,7 @@ void Story::ShiftForInsert(int pos, int len) {
 }
 
 void Story::ShiftForDelete(int a, int b) {
+    if (m_journal && b > a) m_journal->push_back({a, a - b});
     auto f = [a, b](int x) { return x <= a ? x : x >= b ? x - (b - a) : a; };
     for (LiveRange* r : m_live) {
         r->start = f(r->start);
@@ -639,13 +658,11 @@ void Story::BalanceFields() {
     // An Instr inside a matched field whose begin was unmatched cannot happen; a separator
     // of a begin without end was matched above and falls back here.
     Invalidate();
+    std::vector<char> separator(m_atoms.size(), 0);
+    for (const FieldSpan& f : Fields())
+        if (f.sepIndex >= 0) separator[static_cast<std::size_t>(f.sepIndex)] = 1;
     for (std::size_t i = 0; i < m_atoms.size(); ++i)
-        if (m_atoms[i].kind == AtomKind::FieldSep) {
-            bool ok = false;
-            for (const FieldSpan& f : Fields())
-                if (f.sepIndex == static_cast<int>(i)) ok = true;
-            if (!ok) m_atoms[i].kind = AtomKind::Kept;
-        }
+        if (m_atoms[i].kind == AtomKind::FieldSep && !separator[i]) m_atoms[i].kind = AtomKind::Kept;
     Invalidate();
 }
 

@@ -43,6 +43,11 @@ private:
 using Piece = std::shared_ptr<XmlPiece>;
 using Chain = std::vector<Piece>;  // outermost first
 
+// Removes an element with everything below it, however deep, without recursion; all the
+// children of an element.
+void RemoveTree(pugi::xml_node node);
+void RemoveChildren(pugi::xml_node node);
+
 // The store's document (all stories of the process share it; the UI thread owns it).
 pugi::xml_node XmlStore();
 // A new empty element in the store.
@@ -181,6 +186,10 @@ public:
     // The run format in force at pos (of the text before it in its paragraph, else after it).
     pugi::xml_node RunFormatAt(int pos) const;
 
+    // While a journal is set, every edit appends (position, change of length) to it: an
+    // insertion of n at p as (p, n), a deletion of [a, b) as (a, a - b).
+    void SetJournal(std::vector<std::pair<int, int>>* journal) { m_journal = journal; }
+
     std::uint64_t NewId() { return ++m_lastId; }
     void Register(LiveRange* range) { m_live.insert(range); }
     void Unregister(LiveRange* range) { m_live.erase(range); }
@@ -206,6 +215,7 @@ private:
     mutable std::vector<FieldSpan> m_fields;
     mutable bool m_fieldsValid = false;
     std::set<LiveRange*> m_live;
+    std::vector<std::pair<int, int>>* m_journal = nullptr;
     std::uint64_t m_lastId = 0;
     bool m_modified = false;
 };

@@ -35,6 +35,45 @@ const char* const kParagraphNames[] = {"Alignment", "LeftIndent", "RightIndent",
                                        "CharacterUnitFirstLineIndent", "SpaceBefore", "SpaceAfter", "LineUnitBefore",
                                        "LineUnitAfter", "LineSpacingRule", "LineSpacing"};
 
+// The table cell (its w:tc) the paragraph holding pos lies in, null outside tables.
+const XmlPiece* CellAt(const Story& story, int pos) {
+    const std::size_t mark = story.ParaMarkIndexAt(pos);
+    if (mark >= story.atoms().size() || !story.atoms()[mark].chain) return nullptr;
+    const Chain& chain = *story.atoms()[mark].chain;
+    for (std::size_t k = chain.size(); k > 0; --k)
+        if (std::strcmp(chain[k - 1]->node().name(), "w:tc") == 0) return chain[k - 1].get();
+    return nullptr;
+}
+
+bool IsPicture(const Atom& a) {
+    if (a.kind != AtomKind::Object || !a.xml) return false;
+    const pugi::xml_node n = a.xml->node();
+    if (!std::strcmp(n.name(), "w:drawing") || !std::strcmp(n.name(), "w:pict") || !std::strcmp(n.name(), "w:object"))
+        return true;
+    return !std::strcmp(n.name(), "mc:AlternateContent") &&
+           (n.find_node([](pugi::xml_node c) { return !std::strcmp(c.name(), "w:drawing"); }));
+}
+
+// Selection.Type from what is selected: wdSelectionIP 1 (a cursor), wdSelectionNormal 2,
+// wdSelectionColumn 4 (cells of a table, no whole row), wdSelectionRow 5 (a stretch holding a
+// row's end), wdSelectionInlineShape 7 (one picture alone).
+long SelectionType(const Story& story, const LiveRange& r) {
+    if (r.start == r.end) return 1;
+    if (r.end == r.start + 1) {
+        std::size_t i = story.InsertionIndex(r.start);
+        while (i < story.atoms().size() && story.atoms()[i].Length() == 0) ++i;
+        if (i < story.atoms().size() && IsPicture(story.atoms()[i])) return 7;
+    }
+    bool rowEnd = false;
+    for (std::size_t i = story.InsertionIndex(r.start); i < story.atoms().size() && story.StartOf(i) < r.end; ++i)
+        rowEnd |= story.atoms()[i].kind == AtomKind::RowEnd;
+    if (rowEnd) return 5;
+    const XmlPiece* first = CellAt(story, r.start);
+    const XmlPiece* last = CellAt(story, r.end - 1);
+    if ((first || last) && first != last) return 4;
+    return 2;
+}
+
 bool EqualNoCase(const std::u16string& a, const std::u16string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -370,7 +409,7 @@ protected:
         LiveRange& r = m_doc->selection;
         Story& story = m_doc->story();
         switch (id) {
-            case kType: SetInt(result, r.start == r.end ? 1 : 2); return S_OK;
+            case kType: SetInt(result, SelectionType(story, r)); return S_OK;
             case 507:
             case kTypeParagraph: {
                 std::u16string t = u"\r";

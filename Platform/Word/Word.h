@@ -18,6 +18,9 @@
 // objects, footnote references and table cell and row ends count 1; bookmark marks and field
 // data count 0. Ranges, the selection, bookmarks and fields follow edits.
 //
+// Selection.Type tells what is selected: 1 a cursor, 2 text, 4 cells of a table without a
+// whole row, 5 a stretch holding a row's end, 7 one picture alone.
+//
 // The object model runs on one thread (the host's UI thread).
 
 #include <functional>

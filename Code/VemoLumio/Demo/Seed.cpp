@@ -7,7 +7,7 @@
 //
 //   vemolumio-seed [--user NAME] [--units N] [--closed N] [--folders N] [--depth D]
 //                  [--records N] [--labels N] [--notes N] [--note-times DAYS] [--star N]
-//                  [--files DIR] [--bin N]
+//                  [--files DIR] [--bin N] [--records-from FILE.jsonl] [--current]
 //   vemolumio-seed [--user NAME] --unit UNITGUID --note LITGUID --annot-xml FILE
 //   vemolumio-seed [--user NAME] --unit UNITGUID --literature LITGUID --full-text PATH
 //   vemolumio-seed [--user NAME] --unit UNITGUID --folder FOLDER (--add-title TITLE | --remove LITGUID)
@@ -24,6 +24,13 @@
 // with --star every Nth note (the Nth, the 2Nth, ...) is starred. Then the
 // first --bin records of each unit are deleted to the recycle bin: they leave their folder's
 // "records" and are listed under the unit's "bin". The last --closed units are closed.
+// --records-from files one more record per line of FILE.jsonl in the first folder of the
+// first unit, after the others: a JSON object whose keys are the element names of the citation
+// XML the word processor's add-in writes ("Title", "Authors", "Year", "Media", "DOI", "Style",
+// "Language", "Volume", "Issue", "PageScope", "Press", "Place", ...; another key is refused);
+// every record in the JSON carries its "doi" as well. --current stores the user as the
+// current one that the other processes read ("SyncroName"), as the main program does after a
+// login.
 //
 // The second form adds one note to the record LITGUID of the unit, with the annotation XML
 // of FILE (UTF-8) as its text and the id of the XML's first `Item` as its annotation id, as
@@ -73,6 +80,8 @@
 #include <vector>
 
 #include "Common/Console/ResultOutput.h"
+#include "Common/Settings/SettingsStore.h"
+#include "Header/Records/CitationElements.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Time.h"
 #include "Platform/Text/Unicode.h"
@@ -86,7 +95,8 @@ std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 struct SOptions {
     std::string user = "test";
     int units = 1, closed = 0, folders = 1, depth = 1, records = 0, labels = 0, notes = 0, bin = 0, noteDays = 0, star = 0;
-    std::string files;
+    std::string files, recordsFrom;
+    bool current = false;
     std::string unit, note, annotXml, literature, fullText, markPos, folder, addTitle, remove;
 };
 
@@ -94,6 +104,7 @@ struct SOptions {
 const char kUsage[] =
     "usage: vemolumio-seed [--user NAME] [--units N] [--closed N] [--folders N] [--depth D] [--records N]\n"
     "                      [--labels N] [--notes N] [--note-times DAYS] [--star N] [--files DIR] [--bin N]\n"
+    "                      [--records-from FILE.jsonl] [--current]\n"
     "       vemolumio-seed [--user NAME] --unit GUID --literature LITGUID --full-text PATH\n"
     "       vemolumio-seed [--user NAME] --unit GUID --literature LITGUID --mark-pos FILE\n"
     "       vemolumio-seed [--user NAME] --unit GUID --note LITGUID --annot-xml FILE\n"
@@ -242,8 +253,45 @@ std::vector<std::filesystem::path> FilesOf(const std::string& dir) {
     return files;
 }
 
+// The records of a JSON-lines file, each object's keys the citation XML's element names;
+// false with the reason for a line that is not such an object.
+bool ReadRecordLines(const std::string& path, RecordList<SLiteratureInfo>& out, std::string& why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "cannot read " + path;
+        return false;
+    }
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++n;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        Json::Value v;
+        std::string error;
+        if (!reader->parse(line.data(), line.data() + line.size(), &v, &error) || !v.isObject()) {
+            why = path + ":" + std::to_string(n) + ": not a JSON object";
+            return false;
+        }
+        auto rec = std::make_shared<SLiteratureInfo>();
+        for (const std::string& key : v.getMemberNames()) {
+            const SCitationElement* element = nullptr;
+            for (const SCitationElement& e : kCitationElements)
+                if (key == e.name) element = &e;
+            if (!element || !v[key].isString()) {
+                why = path + ":" + std::to_string(n) + ": \"" + key + "\" is not a text of the citation XML's elements";
+                return false;
+            }
+            (*rec).*(element->member) = W(v[key].asString());
+        }
+        out.push_back(rec);
+    }
+    return true;
+}
+
 Json::Value SeedUnit(ISwitchboard& sb, const SOptions& o, const std::wstring& user, int index,
-                     const std::vector<std::filesystem::path>& files, size_t& nextFile) {
+                     const std::vector<std::filesystem::path>& files, size_t& nextFile,
+                     RecordList<SLiteratureInfo>& fromFile) {
     auto vun = std::make_shared<SVunInfo>();
     vun->sVunName = L"单元" + std::to_wstring(index + 1);
     Check(sb, sb.AddVun(vun, user, 0, 0), "unit " + U(vun->sVunName));
@@ -269,7 +317,9 @@ Json::Value SeedUnit(ISwitchboard& sb, const SOptions& o, const std::wstring& us
         fj["name"] = U(folder->sCategoryName);
         fj["parent"] = folder->sParentGuid == v ? "" : U(folder->sParentGuid);
         fj["records"] = Json::Value(Json::arrayValue);
-        if (o.records > 0) {
+        // The first folder of the first unit also files the records of --records-from.
+        const bool takesFile = index == 0 && f == 0 && !fromFile.empty();
+        if (o.records > 0 || takesFile) {
             RecordList<SLiteratureInfo> batch;
             for (int r = 0; r < o.records; ++r) {
                 auto rec = std::make_shared<SLiteratureInfo>();
@@ -277,6 +327,7 @@ Json::Value SeedUnit(ISwitchboard& sb, const SOptions& o, const std::wstring& us
                               std::to_wstring(r + 1);
                 batch.push_back(rec);
             }
+            if (takesFile) batch.insert(batch.end(), fromFile.begin(), fromFile.end());
             Check(sb, sb.AddMultiLiterature(batch, v, user, folder->sCategoryGuid, 0), "records");
             for (const auto& rec : batch) {
                 if (!rec) continue;
@@ -297,6 +348,7 @@ Json::Value SeedUnit(ISwitchboard& sb, const SOptions& o, const std::wstring& us
                 Json::Value rj;
                 rj["guid"] = U(rec->sLiterGuid);
                 rj["title"] = U(rec->sTitle);
+                rj["doi"] = U(rec->sDOI);
                 rj["file"] = U(rec->sPath);
                 fj["records"].append(rj);
                 recordGuids.push_back(rec->sLiterGuid);
@@ -484,6 +536,10 @@ int main(int argc, char** argv) {
         int values = -1;
         for (const auto& [name, n] : kChanges)
             if (a == name) values = n;
+        if (a == "--current") {
+            o.current = true;
+            continue;
+        }
         if (values > 0) {
             if (i + values >= argc) return Usage();
             SChange c{a, {}};
@@ -515,6 +571,7 @@ int main(int argc, char** argv) {
         else if (a == "--remove") o.remove = value;
         else if (a == "--full-text") o.fullText = value;
         else if (a == "--mark-pos") o.markPos = value;
+        else if (a == "--records-from") o.recordsFrom = value;
         else return Usage();
         if (!ok) return Usage();
     }
@@ -554,6 +611,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vemolumio-seed: no files in %s\n", o.files.c_str());
         return 1;
     }
+    RecordList<SLiteratureInfo> fromFile;
+    if (!o.recordsFrom.empty()) {
+        std::string why;
+        if (!ReadRecordLines(o.recordsFrom, fromFile, why)) {
+            std::fprintf(stderr, "vemolumio-seed: %s\n", why.c_str());
+            return 1;
+        }
+        if (o.units < 1 || o.folders < 1) return Usage();
+    }
 
     // What the middle layer prints goes to standard error: standard output is the JSON alone.
     vemo::console::ResultOutput();
@@ -572,7 +638,7 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         size_t nextFile = 0;
-        for (int u = 0; u < o.units; ++u) out["units"].append(SeedUnit(sb, o, user, u, files, nextFile));
+        for (int u = 0; u < o.units; ++u) out["units"].append(SeedUnit(sb, o, user, u, files, nextFile, fromFile));
         for (int u = o.units - o.closed; u < o.units; ++u) {
             Json::Value& unit = out["units"][u];
             auto vun = std::make_shared<SVunInfo>();
@@ -588,6 +654,8 @@ int main(int argc, char** argv) {
         status = 3;
     }
     ISwitchboard::Uninitialize();
+    // The seeded user is the one the other processes (the add-in among them) take as logged in.
+    if (status == 0 && o.current) SetSyncroName(user);
     if (status == 0) {
         Json::StreamWriterBuilder w;
         w["indentation"] = "";

@@ -195,20 +195,20 @@ TEST(WordLinkTaskpane, TheWordProcessorsPaneShowsTheControlCentred) {
 }
 
 const char* const kTab[] = {
-    "Vemo Lumio\t引文操作与管理\tStyle\tlabelControl\tnormal\t当前样式:\t-",
-    "Vemo Lumio\t引文操作与管理\tCurrentStyle\tlabelControl\tnormal\t国标7714-2005\t-",
-    "Vemo Lumio\t引文操作与管理\tInsertRef\tbutton\tlarge\t插入引文\t32x32",
-    "Vemo Lumio\t引文操作与管理\tEditRef\tbutton\tnormal\t编辑引文\t16x16",
-    "Vemo Lumio\t引文操作与管理\tUpdateRef\tbutton\tnormal\t更新引文\t16x16",
-    "Vemo Lumio\t引文操作与管理\tLocateRef\tbutton\tnormal\t定位引文\t16x16",
-    "Vemo Lumio\t引文操作与管理\tEditStyle\tbutton\tlarge\t编辑样式\t32x32",
-    "Vemo Lumio\t引文操作与管理\tChangeStyle\tbutton\tlarge\t更换引文样式\t32x32",
-    "Vemo Lumio\t引文操作与管理\tEditCommonFormat\tbutton\tlarge\t编辑著录格式及布局格式\t32x32",
-    "Vemo Lumio\t引文操作与管理\tRemoveFormat\tbutton\tlarge\t去除格式化\t32x32",
-    "Vemo Lumio\t投稿\tContribute\tbutton\tlarge\t投稿\t32x32",
-    "Vemo Lumio\t投稿\tWrite\tbutton\tnormal\t选择出版物撰写论文\t16x16",
-    "Vemo Lumio\t投稿\tContributionPlatform\tbutton\tnormal\tVemo投稿中心\t16x16",
-    "Vemo Lumio\t投稿\tManageMyLib\tbutton\tnormal\t管理我的投稿库\t16x16",
+    "Vemo Lumio\tTAB_Vemo\t引文操作与管理\treference_group\tStyle\tlabelControl\tnormal\t当前样式:\t-",
+    "Vemo Lumio\tTAB_Vemo\t引文操作与管理\treference_group\tCurrentStyle\tlabelControl\tnormal\t国标7714-2005\t-",
+    "Vemo Lumio\tTAB_Vemo\t引文操作与管理\treference_group\tInsertRef\tbutton\tlarge\t插入引文\t32x32",
+    "Vemo Lumio\tTAB_Vemo\t引文操作与管理\treference_group\tEditRef\tbutton\tnormal\t编辑引文\t16x16",
+    "Vemo Lumio\tTAB_Vemo\t引文操作与管理\treference_group\tUpdateRef\tbutton\tnormal\t更新引文\t16x16",
+    "Vemo Lumio\tTAB_Vemo\t引文操作与管理\treference_group\tLocateRef\tbutton\tnormal\t定位引文\t16x16",
+    "Vemo Lumio\tTAB_Vemo\t引文操作与管理\treference_group\tEditStyle\tbutton\tlarge\t编辑样式\t32x32",
+    "Vemo Lumio\tTAB_Vemo\t引文操作与管理\treference_group\tChangeStyle\tbutton\tlarge\t更换引文样式\t32x32",
+    "Vemo Lumio\tTAB_Vemo\t引文操作与管理\treference_group\tEditCommonFormat\tbutton\tlarge\t编辑著录格式及布局格式\t32x32",
+    "Vemo Lumio\tTAB_Vemo\t引文操作与管理\treference_group\tRemoveFormat\tbutton\tlarge\t去除格式化\t32x32",
+    "Vemo Lumio\tTAB_Vemo\t投稿\tcontribute_group\tContribute\tbutton\tlarge\t投稿\t32x32",
+    "Vemo Lumio\tTAB_Vemo\t投稿\tcontribute_group\tWrite\tbutton\tnormal\t选择出版物撰写论文\t16x16",
+    "Vemo Lumio\tTAB_Vemo\t投稿\tcontribute_group\tContributionPlatform\tbutton\tnormal\tVemo投稿中心\t16x16",
+    "Vemo Lumio\tTAB_Vemo\t投稿\tcontribute_group\tManageMyLib\tbutton\tnormal\t管理我的投稿库\t16x16",
 };
 
 // Start-up against the running data server: the ribbon of the tab, the default style written
@@ -446,7 +446,7 @@ TEST_F(WordLinkHost, OldVersionsShowTheCommandBarDrawn) {
 
     // A click on the sixth picture runs ChangeStyle (cancelled at its dialog).
     fs::remove(AddInLogFile());
-    const std::string script = "click " + std::to_string(squares[5] + 7) + " 11\nkey Escape\nclose\n";
+    const std::string script = "click " + std::to_string(squares[5] + 7) + " 11\nkey Escape\nanswer IDNO\nclose\n";
     HostRun clicked = Host({doc.string(), "--version", "11.0"}, script);
     EXPECT_NE(AddInLog().find("command 6 ChangeStyle"), std::string::npos) << clicked.err;
 

@@ -377,4 +377,47 @@ TEST_F(Citations, AChooserThatNeverAnswersEndsTheCommandAsACancel) {
     }
 }
 
+// Records seeded from a file (the citation XML's element names) for a user made the current
+// one: the add-in fetches them for that user and cites them with their DOIs, authors and
+// years. A line that is not such a record is refused with its number.
+TEST_F(Citations, RecordsSeededFromAFileAreCitedForTheCurrentUser) {
+    const fs::path lines = vemo::test::Root() / "records.jsonl";
+    WriteFile(lines,
+              "{\"Title\":\"Seeded study\",\"Authors\":\"Lee, Ann\",\"Year\":\"2019\",\"Media\":\"Journal S\","
+              "\"DOI\":\"10.5555/777\",\"Style\":\"5\",\"Language\":\"1033\",\"Volume\":\"7\",\"Issue\":\"1\","
+              "\"PageScope\":\"1-9\"}\n"
+              "\n"
+              "{\"Title\":\"图书\",\"Authors\":\"王, 五\",\"Year\":\"2020\",\"Press\":\"出版社\",\"Place\":\"北京\","
+              "\"Style\":\"1\",\"Language\":\"2052\"}\n");
+    const std::string seed = (vemo::test::BinDir() / "vemolumio-seed").string();
+    int status = -1;
+    const std::string out =
+        ProgramOutput(seed, {"--user", "种子用户", "--records-from", lines.string(), "--current"}, &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(vemo::text::WideToUtf8(GetSyncroName()), "种子用户");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("\\{\"doi\":\"10\\.5555/777\",\"file\":\"\",\"guid\":\"([^\"]+)\""))) << out;
+    const std::string record = m[1];
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("\"guid\":\"([^\"]+)\",\"name\":\"单元1\""))) << out;
+    const std::string seededUnit = m[1];
+    EXPECT_NE(out.find("\"title\":\"图书\""), std::string::npos) << out;
+
+    setenv("VEMO_TEST_CHOICE", (seededUnit + ":" + record).c_str(), 1);
+    const fs::path doc = NewDocument("seeded.docx", "");
+    const fs::path cited = vemo::test::Root() / "seeded-out.docx";
+    HostRun r = Host({doc.string(), "--press", "InsertRef", "--save", cited.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Dump d = DumpOf(cited);
+    EXPECT_EQ(Marks(d), (std::vector<std::string>{"[1]"})) << AddInLog();
+    EXPECT_NE(ListOf(d).find("LEE A. Seeded study[J]. Journal S, 2019, 7(1): 1-9."), std::string::npos) << ListOf(d);
+    bool withDoi = false;
+    for (const auto& f : d.fields) withDoi |= Value(f, "data").find("10.5555/777") != std::string::npos;
+    EXPECT_TRUE(withDoi);
+
+    WriteFile(lines, "{\"Title\":\"ok\"}\n{\"Nonsense\":\"x\"}\n");
+    const std::string refused = ProgramOutput("/bin/sh", {"-c", Quote(seed) + " --records-from " + Quote(lines.string()) + " 2>&1"}, &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(refused.find("records.jsonl:2: \"Nonsense\""), std::string::npos) << refused;
+}
+
 }  // namespace

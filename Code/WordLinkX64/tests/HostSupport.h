@@ -88,11 +88,28 @@ inline HostRun Host(const std::vector<std::string>& args, const std::string& scr
 }
 
 // The lines of the add-in's tab among wordhost's --ribbon lines.
+// The `--ribbon` lines of the add-in's tab, without the place each control is drawn at.
 inline std::vector<std::string> TabLines(const std::string& out) {
     std::vector<std::string> tab;
     for (const std::string& line : Lines(out))
-        if (line.rfind("Vemo Lumio\t", 0) == 0) tab.push_back(line);
+        if (line.rfind("Vemo Lumio\t", 0) == 0) tab.push_back(line.substr(0, line.rfind('\t')));
     return tab;
+}
+
+// Where wordhost draws a ribbon control of the shown tab (its `--ribbon` line's place):
+// left, top, right, bottom, or none.
+inline std::vector<int> ControlRect(const std::string& out, const std::string& id) {
+    for (const std::string& line : Lines(out)) {
+        std::vector<std::string> cols;
+        std::istringstream in(line);
+        for (std::string c; std::getline(in, c, '\t');) cols.push_back(c);
+        if (cols.size() < 10 || cols[4] != id || cols[9] == "-") continue;
+        std::vector<int> r;
+        std::istringstream place(cols[9]);
+        for (std::string v; std::getline(place, v, ',');) r.push_back(std::atoi(v.c_str()));
+        return r;
+    }
+    return {};
 }
 
 inline std::string LabelOf(const std::string& out) {
@@ -101,7 +118,7 @@ inline std::string LabelOf(const std::string& out) {
             std::vector<std::string> cols;
             std::istringstream in(line);
             for (std::string c; std::getline(in, c, '\t');) cols.push_back(c);
-            return cols.size() > 5 ? cols[5] : "";
+            return cols.size() > 7 ? cols[7] : "";
         }
     return "<none>";
 }

@@ -181,6 +181,16 @@ public:
             if (Top* t = Find(top)) ApplyState(*t);
         });
     }
+    void TitleChanged(HWND top) override {
+        OnThread([this, top] {
+            Top* t = Find(top);
+            RECT c{};
+            DWORD style = 0, ex = 0;
+            std::wstring title;
+            if (t && Geometry(top, &c, &style, &ex, &title))
+                gtk_window_set_title(GTK_WINDOW(t->window), vemo::text::WideToUtf8(title).c_str());
+        });
+    }
     void CursorChanged(HCURSOR cursor) override {
         OnThread([this, cursor] {
             GdkCursor* c = CursorOf(cursor);

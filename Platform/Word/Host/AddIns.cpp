@@ -540,16 +540,24 @@ void AddInHost::UnloadAll() {
 }
 
 void AddHostTab(Ribbon* ribbon) {
+    struct Button {
+        const char16_t *tab, *group, *id, *label;
+    };
+    ribbon->tabs.push_back(RibbonTab{u"TabFile", u"文件", -1, {}});
+    ribbon->groups.push_back(RibbonGroup{u"TabFile", u"GroupFile", u"文件", {}});
     ribbon->tabs.push_back(RibbonTab{u"TabHome", u"开始", -1, {}});
     ribbon->groups.push_back(RibbonGroup{u"TabHome", u"GroupClipboard", u"剪贴板", {}});
-    for (auto [id, label] : {std::pair{u"Cut", u"剪切"}, std::pair{u"Paste", u"粘贴"}}) {
+    for (const Button& b : {Button{u"TabFile", u"GroupFile", u"FileSave", u"保存"},
+                            Button{u"TabFile", u"GroupFile", u"FileSaveAs", u"另存为"},
+                            Button{u"TabHome", u"GroupClipboard", u"Cut", u"剪切"},
+                            Button{u"TabHome", u"GroupClipboard", u"Paste", u"粘贴"}}) {
         RibbonItem item;
-        item.tab = u"TabHome";
-        item.group = u"GroupClipboard";
-        item.id = id;
+        item.tab = b.tab;
+        item.group = b.group;
+        item.id = b.id;
         item.kind = u"button";
         item.size = u"large";
-        item.label = label;
+        item.label = b.label;
         ribbon->items.push_back(item);
     }
 }

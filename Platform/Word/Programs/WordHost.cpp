@@ -28,6 +28,7 @@
 #include "Platform/Word/Engine.h"
 #include "Platform/Word/OfficeApps.h"
 #include "Platform/Word/Host/AddIns.h"
+#include "Platform/Word/Host/FileCommands.h"
 #include "Platform/Word/Host/View.h"
 
 namespace {
@@ -180,12 +181,19 @@ struct Host {
     std::unique_ptr<View> view;
     HWND window = nullptr;
     int exitCode = 0;
+    // The window is closed by the program (its script ended, a client quit it), not by its
+    // user: nothing is asked.
+    bool programClose = false;
+
+    void CloseByProgram() {
+        programClose = true;
+        if (window && IsWindow(window)) PostMessageW(window, WM_CLOSE, 0, 0);
+    }
 
     void Repaint() {
         if (!window) return;
         DocumentObj* doc = app->active();
-        std::u16string name = doc ? (doc->path.empty() ? doc->fullName : ToU16(doc->path.substr(doc->path.find_last_of('/') + 1))) : u"";
-        SetWindowTextW(window, (ToWide(name) + L" - wordhost").c_str());
+        SetWindowTextW(window, doc ? (ToWide(DocumentTitle(doc)) + L" - wordhost").c_str() : L"wordhost");
         // The task panes' controls are children: they paint now as well.
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         EnumChildWindows(
@@ -214,9 +222,11 @@ struct Host {
         if (c.name == "select") {
             long a, b;
             if (!ParseSpan(c.args[0], &a, &b)) return fail("bad position " + c.args[0], 2);
-            if (b > doc->story().Length()) return fail("position out of range " + c.args[0], 2);
-            doc->selection.start = a;
-            doc->selection.end = b;
+            if (b > doc->OpenedLength()) return fail("position out of range " + c.args[0], 2);
+            // Positions of the document as it was read: what the add-ins wrote while it
+            // opened does not move them.
+            doc->selection.start = doc->OpenedPosition(static_cast<int>(a));
+            doc->selection.end = a == b ? doc->selection.start : doc->OpenedPosition(static_cast<int>(b));
             doc->pending.reset();
         } else if (c.name == "type") {
             std::u16string text;
@@ -237,10 +247,10 @@ struct Host {
         } else if (c.name == "bookmark") {
             long a, b;
             if (!ParseSpan(c.args[1], &a, &b)) return fail("bad range " + c.args[1], 2);
-            if (b > doc->story().Length()) return fail("range out of range " + c.args[1], 2);
+            if (b > doc->OpenedLength()) return fail("range out of range " + c.args[1], 2);
             std::u16string name = ToU16(c.args[0]);
             if (!ValidBookmarkName(name)) return fail("bad bookmark name " + c.args[0]);
-            AddBookmark(doc->story(), name, a, b);
+            AddBookmark(doc->story(), name, doc->OpenedPosition(static_cast<int>(a)), doc->OpenedPosition(static_cast<int>(b)));
         } else if (c.name == "add-field") {
             std::uint64_t id = 0;
             std::string why;
@@ -268,7 +278,8 @@ struct Host {
             }
             if (why == "host") {
                 if (!doc) return fail("no document is open");
-                if (c.args[0] == "Cut") CutToClipboard(doc->story(), doc->selection.start, doc->selection.end);
+                if (c.args[0] == "FileSave" || c.args[0] == "FileSaveAs") SaveFromWindow(window, app, c.args[0] == "FileSaveAs");
+                else if (c.args[0] == "Cut") CutToClipboard(doc->story(), doc->selection.start, doc->selection.end);
                 else if (c.args[0] == "Paste") PasteAtoms(doc->story(), doc->selection.start, doc->selection.end, WordClipboard());
             }
         } else if (c.name == "call") {
@@ -291,6 +302,7 @@ struct Host {
             DumpDocument(doc, false, &lines);
             for (const std::string& l : lines) std::fprintf(Out(), "%s\n", l.c_str());
         } else if (c.name == "ribbon") {
+            // Each control with its tab and group (label and id), and where it is drawn.
             for (const RibbonItem& item : ribbon.items) {
                 std::u16string tab, group;
                 for (const RibbonTab& t : ribbon.tabs)
@@ -298,8 +310,13 @@ struct Host {
                 for (const RibbonGroup& g : ribbon.groups)
                     if (g.id == item.group && g.tab == item.tab) group = g.label;
                 std::string image = item.bitmap ? std::to_string(item.imageWidth) + "x" + std::to_string(item.imageHeight) : "-";
-                std::fprintf(Out(), "%s\t%s\t%s\t%s\t%s\t%s\t%s\n", Narrow(tab).c_str(), Narrow(group).c_str(), Narrow(item.id).c_str(),
-                            Narrow(item.kind).c_str(), Narrow(item.size).c_str(), Narrow(item.label).c_str(), image.c_str());
+                const RECT& r = item.rect;
+                const std::string place = r.right > r.left ? std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                                                                 std::to_string(r.right) + "," + std::to_string(r.bottom)
+                                                           : "-";
+                std::fprintf(Out(), "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", Narrow(tab).c_str(), Narrow(item.tab).c_str(),
+                            Narrow(group).c_str(), Narrow(item.group).c_str(), Narrow(item.id).c_str(), Narrow(item.kind).c_str(),
+                            Narrow(item.size).c_str(), Narrow(item.label).c_str(), image.c_str(), place.c_str());
             }
         } else if (c.name == "close") {
             app->CloseDocument(doc);
@@ -408,7 +425,21 @@ LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             host->Repaint();
             return 0;
         }
+        case WM_KEYDOWN: {
+            if (!host) return 0;
+            const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+            if (ctrl && (w == 'S' || w == 's') && GetKeyState(VK_SHIFT) >= 0) SaveFromWindow(h, host->app, false);
+            else if (w == VK_F12 && !ctrl) SaveFromWindow(h, host->app, true);
+            else return DefWindowProcW(h, m, w, l);
+            host->Repaint();
+            return 0;
+        }
         case WM_CLOSE:
+            // Closed by its user, the window first asks about unsaved changes.
+            if (host && !host->programClose && !AskToSaveChanges(h, host->app)) {
+                host->Repaint();
+                return 0;
+            }
             DestroyWindow(h);
             return 0;
         case WM_DESTROY:
@@ -649,6 +680,9 @@ int main(int argc, char** argv) {
         }
     }
     AddHostTab(&host.ribbon);
+    // Without an add-in's tab, the host's 开始 is the one shown.
+    for (std::size_t i = 0; i < host.ribbon.tabs.size(); ++i)
+        if (host.ribbon.tabs[i].id == u"TabHome") host.ribbon.activeTab = i;
     host.addIns = std::make_unique<AddInHost>(host.app, &host.ribbon);
     host.view = std::make_unique<View>(host.app, &host.ribbon, host.addIns.get());
 
@@ -673,7 +707,7 @@ int main(int argc, char** argv) {
     };
     vemo::platform::window::SetUiScriptEndHandler([&host](bool completed) {
         if (!completed) host.exitCode = 3;
-        if (host.window) PostMessageW(host.window, WM_CLOSE, 0, 0);
+        host.CloseByProgram();
     });
     // As the word processor does: the add-ins first, then the document (they see it open).
     // What they ask while loading takes the script's leading answers.
@@ -759,7 +793,7 @@ int main(int argc, char** argv) {
                     if (classCookie) CoRevokeClassObject(classCookie);
                     if (cookie) vemo::platform::com::RevokeRunningObject(cookie);
                     classCookie = cookie = 0;
-                    if (IsWindow(host.window)) PostMessageW(host.window, WM_CLOSE, 0, 0);
+                    host.CloseByProgram();
                 }
                 host.Repaint();
             }

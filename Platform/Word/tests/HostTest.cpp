@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <cstdlib>
 
 #include <chrono>
@@ -130,16 +132,35 @@ TEST(WordHost, TheAddInLivesThroughTheOrderTheWordProcessorGives) {
     std::string err;
     std::string out = Host({"--ribbon", "--press", "TestOne", "--call", "Relabel", "--ribbon"}, &status, &err);
     ASSERT_EQ(status, 0) << err;
+    // Each line: tab label and id, group label and id, the control, and where it is drawn
+    // (the add-in's tab is the one shown; the host's tabs are not).
+    std::vector<std::string> places;
+    std::string lines;
+    for (std::size_t at = 0; at < out.size();) {
+        std::size_t end = out.find('\n', at);
+        std::string line = out.substr(at, end - at);
+        if (line.rfind("call ", 0) != 0) {
+            places.push_back(line.substr(line.rfind('\t') + 1));
+            line.resize(line.rfind('\t'));
+        }
+        lines += line + "\n";
+        at = end + 1;
+    }
     const std::string ribbon =
-        "测试\t测试组\tTestOne\tbutton\tlarge\t按钮一\t32x32\n"
-        "测试\t测试组\tTestTwo\tbutton\tnormal\t第二\t16x16\n"
-        "测试\t测试组\tTestLabel\tlabelControl\tnormal\t标签\t-\n";
-    const std::string home =
-        "开始\t剪贴板\tCut\tbutton\tlarge\t剪切\t-\n"
-        "开始\t剪贴板\tPaste\tbutton\tlarge\t粘贴\t-\n";
+        "测试\tTestTab\t测试组\tTestGroup\tTestOne\tbutton\tlarge\t按钮一\t32x32\n"
+        "测试\tTestTab\t测试组\tTestGroup\tTestTwo\tbutton\tnormal\t第二\t16x16\n"
+        "测试\tTestTab\t测试组\tTestGroup\tTestLabel\tlabelControl\tnormal\t标签\t-\n";
+    const std::string host =
+        "文件\tTabFile\t文件\tGroupFile\tFileSave\tbutton\tlarge\t保存\t-\n"
+        "文件\tTabFile\t文件\tGroupFile\tFileSaveAs\tbutton\tlarge\t另存为\t-\n"
+        "开始\tTabHome\t剪贴板\tGroupClipboard\tCut\tbutton\tlarge\t剪切\t-\n"
+        "开始\tTabHome\t剪贴板\tGroupClipboard\tPaste\tbutton\tlarge\t粘贴\t-\n";
     std::string relabelled = ribbon;
     relabelled.replace(relabelled.find("按钮一"), std::string("按钮一").size(), "改过");
-    EXPECT_EQ(out, home + ribbon + "call Relabel 0x00000000 \n" + home + relabelled);
+    EXPECT_EQ(lines, host + ribbon + "call Relabel 0x00000000 \n" + host + relabelled);
+    ASSERT_EQ(places.size(), 14u);
+    EXPECT_EQ(places[0], "-");
+    EXPECT_TRUE(std::regex_match(places[4], std::regex("[0-9]+,[0-9]+,[0-9]+,[0-9]+"))) << places[4];
     EXPECT_EQ(Log(),
               "DllGetClassObject\nOnConnection 1\nGetCustomUI Microsoft.Word.Document\nonLoad\nonLoad has IRibbonUI\n"
               "loadImage one\nloadImage two\ngetLabel TestOne\ngetLabel TestLabel\nCTPFactoryAvailable\n"
