@@ -109,6 +109,8 @@ bool Is(pugi::xml_node n, const char* name) { return std::strcmp(n.name(), name)
 
 // Wrappers nested deeper than this (a hostile document) are kept whole, not taken apart.
 constexpr std::size_t kMaxNesting = 64;
+// Tags of the document part (elements opened and closed, declarations, comments).
+constexpr std::size_t kMaxElements = 6000000;
 
 bool IsObjectName(const char* n) {
     static const char* names[] = {"w:tab", "w:br", "w:cr", "w:sym", "w:noBreakHyphen", "w:softHyphen", "w:drawing",
@@ -705,6 +707,15 @@ void DocxFile::New() {
 }
 
 bool DocxFile::Parse(const std::string& xml, std::string* error) {
+    // The model takes some hundred bytes an element: a part of more elements than a document
+    // holds is refused before it is parsed.
+    std::size_t tags = 0;
+    for (const char* at = xml.data(); (at = static_cast<const char*>(std::memchr(at, '<', xml.data() + xml.size() - at)));
+         ++at)
+        if (++tags > kMaxElements) {
+            if (error) *error = "word/document.xml holds more than " + std::to_string(kMaxElements) + " elements";
+            return false;
+        }
     pugi::xml_document doc;
     pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size(), kParseFlags, pugi::encoding_utf8);
     if (!r) {
@@ -732,7 +743,7 @@ bool DocxFile::Parse(const std::string& xml, std::string* error) {
     m_story.atoms().clear();
     Reader reader(m_story);
     reader.Block(body, {}, std::make_shared<Chain>());
-    while (body.first_child()) body.remove_child(body.first_child());
+    RemoveChildren(body);
     m_doc.reset(doc);
     m_prefix = prefix;
     // The layout between the declaration and the root element (not a node of the tree).
@@ -777,7 +788,7 @@ bool DocxFile::Load(const std::string& path, std::string* error) {
         if (error) *error = path + " holds no word/document.xml";
         return false;
     }
-    std::string xml = main->bytes;
+    const std::string& xml = main->bytes;
     if (!Parse(xml, error)) {
         if (error) *error = path + ": " + *error;
         return false;
@@ -787,7 +798,7 @@ bool DocxFile::Load(const std::string& path, std::string* error) {
 }
 
 std::string DocxFile::DocumentXml() {
-    while (m_body.first_child()) m_body.remove_child(m_body.first_child());
+    RemoveChildren(m_body);
     Writer w(m_story, m_body);
     w.Write();
     StringWriter out;
@@ -801,7 +812,7 @@ std::string DocxFile::DocumentXml() {
         RenamePrefix(copy.document_element(), "w", m_prefix);
         copy.save(out, "", flags, pugi::encoding_utf8);
     }
-    while (m_body.first_child()) m_body.remove_child(m_body.first_child());
+    RemoveChildren(m_body);
     if (hasDecl && !m_afterDeclaration.empty()) {
         const std::size_t end = out.out.find("?>");
         if (end != std::string::npos) out.out.insert(end + 2, m_afterDeclaration);
@@ -810,10 +821,10 @@ std::string DocxFile::DocumentXml() {
 }
 
 bool DocxFile::Save(const std::string& path, std::string* error) {
-    Package copy = m_package;
-    copy.Put(kMainPart, DocumentXml());
-    if (!WritePackage(path, copy, error)) return false;
-    m_package = std::move(copy);
+    std::string xml = DocumentXml();
+    if (!m_package.Find(kMainPart)) m_package.Put(kMainPart, "");
+    if (!WritePackage(path, m_package, kMainPart, xml, error)) return false;
+    m_package.Put(kMainPart, std::move(xml));
     m_story.SetModified(false);
     return true;
 }

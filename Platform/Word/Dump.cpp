@@ -38,18 +38,32 @@ std::string Num(double v) {
     return buf;
 }
 
+// The text of [a, b) up to `most` units; a longer one cut there and ended with "…", so that a
+// dump of fields nested in one another stays as long as the document.
+std::u16string Cut(const Story& story, int a, int b, int most) {
+    if (b - a <= most) return story.Text(a, b);
+    return story.Text(a, a + most) + u"\u2026";
+}
+
+constexpr int kCodeShown = 1024;
+constexpr int kResultShown = 65536;
+
 void DumpStory(const Story& story, bool withText, std::vector<std::string>* lines) {
     std::vector<FieldSpan> fields = story.Fields();
+    // The fields around the one at hand, innermost last (fields nest: each ends before the one
+    // around it does).
+    std::vector<std::size_t> around;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const FieldSpan& f = fields[i];
-        std::u16string code = FieldCode(story, f);
+        std::u16string code = Cut(story, f.begin + 1, f.sep >= 0 ? f.sep : f.end, kCodeShown);
         int resultStart = f.sep >= 0 ? f.sep + 1 : f.end;
-        long outer = 0;
-        for (std::size_t k = 0; k < i; ++k)
-            if (fields[k].begin < f.begin && fields[k].end > f.end) outer = static_cast<long>(k + 1);
+        while (!around.empty() && !(fields[around.back()].begin < f.begin && fields[around.back()].end > f.end))
+            around.pop_back();
+        const long outer = around.empty() ? 0 : static_cast<long>(around.back() + 1);
+        around.push_back(i);
         const Atom& begin = story.atoms()[f.beginIndex];
         lines->push_back("{\"n\":" + std::to_string(i + 1) + ",\"type\":" + std::to_string(FieldTypeOfCode(code)) +
-                         ",\"code\":" + Json(code) + ",\"result\":" + Json(story.Text(resultStart, f.end)) +
+                         ",\"code\":" + Json(code) + ",\"result\":" + Json(Cut(story, resultStart, f.end, kResultShown)) +
                          ",\"data\":" + Json(begin.data) + ",\"begin\":" + std::to_string(f.begin) +
                          ",\"codeStart\":" + std::to_string(f.begin + 1) + ",\"resultEnd\":" + std::to_string(f.end) +
                          ",\"end\":" + std::to_string(f.end) + ",\"nested\":" + std::to_string(outer) + "}");

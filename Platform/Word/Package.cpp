@@ -1,9 +1,13 @@
 #include "Platform/Word/Package.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <fstream>
 
+#include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +56,39 @@ bool Fail(std::string* error, const std::string& text) {
     return false;
 }
 
+// Removes "NAME.saving-PID" beside the file where no process PID runs: what a save that was
+// killed left behind.
+void RemoveStaleTemporaries(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".saving-";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid == ::getpid() || (pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM))) continue;  // a save under way
+        stale.push_back(dir + "/" + name);
+    }
+    ::closedir(d);
+    for (const std::string& f : stale) std::remove(f.c_str());
+}
+
+// What a reader refuses of a package by its entries (count, sizes, names); empty when none.
+std::string RefusalOf(unsigned long long parts, unsigned long long largest, unsigned long long total,
+                      unsigned long long fileSize) {
+    if (parts > kMaxParts) return "holds more than " + std::to_string(kMaxParts) + " parts";
+    if (largest > kMaxPartBytes) return "holds a part larger than 256 MB";
+    if (total > kMaxInflatedBytes) return "inflates to more than 512 MB";
+    if (total > kRatioFreeBytes && total > kMaxInflateRatio * fileSize)
+        return "inflates to more than 100 times its size";
+    return "";
+}
+
 }  // namespace
 
 bool ReadPackage(const std::string& path, Package* out, std::string* error) {
@@ -67,8 +104,34 @@ bool ReadPackage(const std::string& path, Package* out, std::string* error) {
         if (f.gcount() == 8 && std::equal(sig, sig + 8, reinterpret_cast<const char*>(ole)))
             return Fail(error, path + " is in the binary format of older word processors, which is not supported");
     }
+    RemoveStaleTemporaries(path);
     unzFile zf = unzOpen64(path.c_str());
     if (!zf) return Fail(error, path + " is not a zip package (or it is truncated)");
+    // The whole directory is judged before anything is inflated.
+    {
+        unz_global_info64 global{};
+        if (unzGetGlobalInfo64(zf, &global) != UNZ_OK) {
+            unzClose(zf);
+            return Fail(error, path + ": the zip directory is damaged");
+        }
+        if (global.number_entry > kMaxParts) {
+            unzClose(zf);
+            return Fail(error, path + ": the package " + RefusalOf(global.number_entry, 0, 0, 0));
+        }
+        unsigned long long sum = 0, largest = 0, count = 0;
+        for (int at = unzGoToFirstFile(zf); at == UNZ_OK; at = unzGoToNextFile(zf)) {
+            unz_file_info64 info{};
+            if (unzGetCurrentFileInfo64(zf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+            ++count;
+            largest = std::max<unsigned long long>(largest, info.uncompressed_size);
+            sum += std::min<unsigned long long>(info.uncompressed_size, kMaxInflatedBytes + 1);
+            const std::string why = RefusalOf(count, largest, sum, static_cast<unsigned long long>(st.st_size));
+            if (!why.empty()) {
+                unzClose(zf);
+                return Fail(error, path + ": the package " + why);
+            }
+        }
+    }
     unsigned long long total = 0;
     bool ok = true;
     int rc = unzGoToFirstFile(zf);
@@ -90,8 +153,8 @@ bool ReadPackage(const std::string& path, Package* out, std::string* error) {
             break;
         }
         total += info.uncompressed_size;
-        if (total > kMaxInflatedBytes && total > kMaxInflateRatio * static_cast<unsigned long long>(st.st_size)) {
-            ok = Fail(error, path + ": the package inflates to more than 512 MB at more than 100 times its size");
+        if (const std::string why = RefusalOf(0, 0, total, static_cast<unsigned long long>(st.st_size)); !why.empty()) {
+            ok = Fail(error, path + ": the package " + why);
             break;
         }
         if (!entry.empty() && entry.back() == '/') {  // a folder entry
@@ -126,6 +189,33 @@ bool ReadPackage(const std::string& path, Package* out, std::string* error) {
 }
 
 bool WritePackage(const std::string& path, const Package& package, std::string* error) {
+    return WritePackage(path, package, "", "", error);
+}
+
+bool WritePackage(const std::string& path, const Package& package, const std::string& replacedName,
+                  const std::string& replacedBytes, std::string* error) {
+    auto bytesOf = [&](const PackageEntry& e) -> const std::string& {
+        return !replacedName.empty() && e.name == replacedName ? replacedBytes : e.bytes;
+    };
+    // Never a package this reader refuses (the file it writes is compressed: the ratio is the
+    // reader's to judge on the file's own size).
+    unsigned long long total = 0, largest = 0;
+    for (const PackageEntry& e : package.entries) {
+        total += bytesOf(e).size();
+        largest = std::max<unsigned long long>(largest, bytesOf(e).size());
+        if (!SafeName(e.name)) return Fail(error, "cannot write " + path + ": the part name \"" + e.name + "\" is not allowed");
+    }
+    if (const std::string why = RefusalOf(package.entries.size(), largest, total, ~0ull / kMaxInflateRatio); !why.empty())
+        return Fail(error, "cannot write " + path + ": the package " + why);
+    return WriteUncheckedPackage(path, package, replacedName, replacedBytes, error);
+}
+
+bool WriteUncheckedPackage(const std::string& path, const Package& package, const std::string& replacedName,
+                           const std::string& replacedBytes, std::string* error) {
+    auto bytesOf = [&](const PackageEntry& e) -> const std::string& {
+        return !replacedName.empty() && e.name == replacedName ? replacedBytes : e.bytes;
+    };
+    RemoveStaleTemporaries(path);
     std::string temp = path + ".saving-" + std::to_string(::getpid());
     zipFile zf = zipOpen64(temp.c_str(), APPEND_STATUS_CREATE);
     if (!zf) return Fail(error, "cannot write " + path);
@@ -147,10 +237,11 @@ bool WritePackage(const std::string& path, const Package& package, std::string* 
     }
     for (const PackageEntry& e : package.entries) {
         zip_fileinfo zi = stamp;
-        int big = e.bytes.size() >= 0xFFFFFFFFull ? 1 : 0;
+        const std::string& bytes = bytesOf(e);
+        int big = bytes.size() >= 0xFFFFFFFFull ? 1 : 0;
         if (zipOpenNewFileInZip64(zf, e.name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                   Z_DEFAULT_COMPRESSION, big) != ZIP_OK ||
-            (!e.bytes.empty() && zipWriteInFileInZip(zf, e.bytes.data(), static_cast<unsigned>(e.bytes.size())) != ZIP_OK) ||
+            (!bytes.empty() && zipWriteInFileInZip(zf, bytes.data(), static_cast<unsigned>(bytes.size())) != ZIP_OK) ||
             zipCloseFileInZip(zf) != ZIP_OK) {
             ok = false;
             break;

@@ -1,6 +1,8 @@
 #include "Platform/Word/Host/View.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 #include "Platform/Com/Picture.h"
 #include "Platform/Word/Editing.h"
@@ -323,13 +325,23 @@ void View::PaintDocument(HDC dc, const RECT& area) {
     RECT page{area.left + 24, area.top + 16, area.right - 24, area.bottom};
     Fill(dc, page, RGB(255, 255, 255));
     const Story& story = doc->story();
-    std::vector<FieldSpan> fields = story.Fields();
+    const std::vector<FieldSpan> fields = story.Fields();
     // What each position shows: a field's code only while its codes are shown, else its result.
+    // Positions come in order: the fields around the position are kept as the sweep goes
+    // (fields nest, so the one that ends first is the last opened).
+    std::size_t nextField = 0;
+    std::vector<const FieldSpan*> around;
     auto shown = [&](int pos, bool* shaded, bool* isCode) {
         *shaded = false;
         *isCode = false;
         bool visible = true;
-        for (const FieldSpan& f : fields) {
+        while (nextField < fields.size() && fields[nextField].begin <= pos) {
+            while (!around.empty() && around.back()->end < fields[nextField].begin) around.pop_back();
+            around.push_back(&fields[nextField++]);
+        }
+        while (!around.empty() && around.back()->end < pos) around.pop_back();
+        for (const FieldSpan* open : around) {
+            const FieldSpan& f = *open;
             if (pos < f.begin || pos > f.end) continue;
             const Atom& begin = story.atoms()[f.beginIndex];
             int codeEnd = f.sep >= 0 ? f.sep : f.end;
@@ -367,7 +379,12 @@ void View::PaintDocument(HDC dc, const RECT& area) {
             COLORREF color;
         };
         std::vector<Placed> chars;
-        std::vector<HFONT> fonts;
+        // One font (and one table of character widths) for each look of the paragraph's text.
+        struct Look {
+            HFONT font;
+            std::map<wchar_t, int> widths;
+        };
+        std::map<std::tuple<std::u16string, int, bool, bool, bool>, Look> looks;
         for (const Piece& p : para) {
             FormatValue name = GetFontProperty(p.rPr, "Name"), size = GetFontProperty(p.rPr, "Size");
             bool bold = GetFontProperty(p.rPr, "Bold").number != 0, italic = GetFontProperty(p.rPr, "Italic").number != 0;
@@ -376,12 +393,17 @@ void View::PaintDocument(HDC dc, const RECT& area) {
             long color = static_cast<long>(GetFontProperty(p.rPr, "Color").number);
             int px = Px(size.number > 0 ? size.number : 10.5);
             if (sup) px = std::max(6, px * 2 / 3);
-            HFONT f = CreateFontW(-px, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, under, 0, DEFAULT_CHARSET, 0, 0,
-                                  DEFAULT_QUALITY, 0, ToWide(name.text).c_str());
-            fonts.push_back(f);
+            auto [look, made] = looks.try_emplace(std::make_tuple(name.text, px, bold, italic, under), Look{nullptr, {}});
+            if (made)
+                look->second.font = CreateFontW(-px, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, under, 0, DEFAULT_CHARSET,
+                                                0, 0, DEFAULT_QUALITY, 0, ToWide(name.text).c_str());
+            HFONT f = look->second.font;
+            std::map<wchar_t, int>& widths = look->second.widths;
             HGDIOBJ old = SelectObject(dc, f);
             for (std::size_t i = 0; i < p.text.size(); ++i) {
-                SIZE s = Extent(dc, std::wstring(1, p.text[i]));
+                auto [w, fresh] = widths.try_emplace(p.text[i], 0);
+                if (fresh) w->second = Extent(dc, std::wstring(1, p.text[i])).cx;
+                SIZE s{w->second, 0};
                 int pos = p.positions[i];
                 chars.push_back(Placed{p.text[i], s.cx, Px(size.number > 0 ? size.number : 10.5) * 4 / 3, pos, f,
                                        p.shaded, sup, pos >= sel0 && pos < sel1,
@@ -429,9 +451,9 @@ void View::PaintDocument(HDC dc, const RECT& area) {
             y += height + 4;
             i = j;
             firstLine = false;
-        } while (i < chars.size());
+        } while (i < chars.size() && y < area.bottom);  // lines below the window are not drawn
         y += 6;
-        for (HFONT f : fonts) DeleteObject(f);
+        for (auto& [key, look] : looks) DeleteObject(look.font);
         para.clear();
     };
     for (std::size_t k = 0; k < atoms.size() && y < area.bottom; ++k) {

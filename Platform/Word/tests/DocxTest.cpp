@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Platform/Word/Docx.h"
 #include "Platform/Word/Package.h"
 #include "Platform/Word/Word.h"
+#include "tests/support/PythonDocx.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/NeededTools.h"
 
@@ -156,15 +161,7 @@ TEST(Docx, AnotherProgramsFileRoundTripsWithEveryPartKept) {
     fs::path made = dir.path() / "made.docx";
     // A document made by python-docx: styles, settings, a header and footer, a table, a
     // picture, core properties; then a field and a comment-like run added by hand.
-    std::string script =
-        "import docx, sys, zlib, struct\n"
-        "from docx.shared import Inches\n"
-        "def png():\n"
-        "  raw = b''.join(b'\\x00' + b'\\xff\\x00\\x00' * 4 for _ in range(4))\n"
-        "  def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
-        "  return b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 4, 4, 8, 2, 0, 0, 0)) + "
-        "chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b'')\n"
-        "open(sys.argv[1] + '.png', 'wb').write(png())\n"
+    std::string script = std::string(vemo::test::kPythonDocxHead) +
         "d = docx.Document()\n"
         "d.sections[0].header.paragraphs[0].text = 'Header'\n"
         "d.sections[0].footer.paragraphs[0].text = 'Footer'\n"
@@ -257,7 +254,7 @@ TEST(Docx, BadAndHostilePackagesAreRefusedWithTheFileUntouched) {
     Package evil = p;
     evil.Put("../escape.xml", "x");
     std::string evilFile = (dir.path() / "evil.docx").string();
-    ASSERT_TRUE(WritePackage(evilFile, evil, &error));
+    ASSERT_TRUE(WriteUncheckedPackage(evilFile, evil, "", "", &error));
     std::string ole = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(512, '\0');
     struct Case {
         std::string file;
@@ -332,10 +329,144 @@ TEST(Docx, ZipBombsAndHugePartsAreRefused) {
     p.Put("word/media/zeros.bin", std::string(257u << 20, '\0'));
     std::string file = (dir.path() / "bomb.docx").string();
     std::string error;
-    ASSERT_TRUE(WritePackage(file, p, &error));
+    EXPECT_FALSE(WritePackage(file, p, &error));  // not written by the model
+    EXPECT_NE(error.find("256 MB"), std::string::npos) << error;
+    ASSERT_TRUE(WriteUncheckedPackage(file, p, "", "", &error));
     p.entries.clear();
     EXPECT_FALSE(ReadPackage(file, &p, &error));
     EXPECT_NE(error.find("256 MB"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// Nesting as deep as a part's size allows, in every place the model keeps or takes apart,
+// loads and writes back on a small stack (nothing recurses per level).
+TEST(Docx, NestingAsDeepAsThePartAllowsNeedsNoStack) {
+    vemo::test::TempDir dir;
+    const int n = 200000;
+    auto repeat = [](const std::string& s, int times) {
+        std::string out;
+        out.reserve(s.size() * static_cast<std::size_t>(times));
+        for (int i = 0; i < times; ++i) out += s;
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"inline wrappers", "<w:p>" + repeat("<w:hyperlink>", n) + T("x") + repeat("</w:hyperlink>", n) + "</w:p>"},
+        {"inside a kept element",
+         "<w:p><w:r><w:drawing>" + repeat("<a:x>", n) + "<a:x/>" + repeat("</a:x>", n) + "</w:drawing></w:r></w:p>"},
+        {"content controls", repeat("<w:sdt><w:sdtContent>", n) + "<w:p/>" + repeat("</w:sdtContent></w:sdt>", n)},
+        {"tables", repeat("<w:tbl><w:tr><w:tc>", n / 2) + "<w:p/>" + repeat("</w:tc></w:tr></w:tbl>", n / 2) + "<w:p/>"},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const std::string in = MakeDocx(dir.path() / ("deep" + std::to_string(i) + ".docx"), c.body);
+        const std::string out = (dir.path() / ("out" + std::to_string(i++) + ".docx")).string();
+        const std::string run = "ulimit -s 1024; " + (vemo::test::BinDir() / "wordctl").string() + " roundtrip " + in + " " + out;
+        EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", run}), 0) << c.what;
+        Package a, b;
+        std::string error;
+        ASSERT_TRUE(ReadPackage(in, &a, &error)) << error;
+        ASSERT_TRUE(ReadPackage(out, &b, &error)) << c.what << error;
+        EXPECT_TRUE(a.Find("word/document.xml")->bytes == b.Find("word/document.xml")->bytes) << c.what;
+    }
+}
+
+// Packages beyond what a document holds are refused from their directory, with the reason
+// and exit 2, and the file stays as it was: too many parts (a reader of zip files without
+// its extension stops at 65,535), a part inflating past the ratio, a main part of more
+// elements than the model takes. 10,000 fields nested in one another dump in a line each.
+TEST(Docx, OversizedPackagesAreRefusedBeforeTheyAreRead) {
+    vemo::test::TempDir dir;
+    const std::string many = (dir.path() / "many.docx").string();
+    const char* script =
+        "import zipfile, sys\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED)\n"
+        "z.writestr('[Content_Types].xml', '<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>')\n"
+        "z.writestr('word/document.xml', '<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:body><w:p/></w:body></w:document>')\n"
+        "for i in range(65534): z.writestr('customXml/item%d.xml' % i, '')\n"
+        "z.close()\n";
+    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/python3", {"-c", script, many}), 0);
+    DocxFile base;
+    base.New();
+    Package bomb = base.package();
+    bomb.Put("word/media/zeros.bin", std::string(40u << 20, '\0'));
+    const std::string bombFile = (dir.path() / "bomb.docx").string();
+    std::string error;
+    ASSERT_TRUE(WriteUncheckedPackage(bombFile, bomb, "", "", &error)) << error;
+    // Beside a picture of random bytes, so that it inflates to less than 100 times its size.
+    std::string tags = kHead + "<w:p>";
+    for (int i = 0; i < 6000001; ++i) tags += "<w:r/>";
+    Package many6m = base.package();
+    many6m.Put("word/document.xml", tags + "</w:p>" + kTail);
+    std::string noise(1u << 20, '\0');
+    unsigned seed = 7;
+    for (char& ch : noise) ch = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    many6m.Put("word/media/image1.png", noise);
+    const std::string tagsFile = (dir.path() / "tags.docx").string();
+    ASSERT_TRUE(WritePackage(tagsFile, many6m, &error)) << error;
+    const struct {
+        std::string file;
+        const char* why;
+    } cases[] = {
+        {many, "holds more than 65534 parts"},
+        {bombFile, "inflates to more than 100 times its size"},
+        {tagsFile, "holds more than 6000000 elements"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = vemo::test::ReadFile(c.file);
+        int status = -1;
+        const std::string err = vemo::test::ProgramOutput("/bin/sh", {"-c", (vemo::test::BinDir() / "wordctl").string() +
+                                                                               " roundtrip " + c.file + " " + c.file + " 2>&1"},
+                                                          &status);
+        EXPECT_EQ(status, 2) << c.why;
+        EXPECT_NE(err.find(c.why), std::string::npos) << err;
+        EXPECT_TRUE(vemo::test::ReadFile(c.file) == before) << c.why;
+    }
+    // Such a package is never written either.
+    Package tooMany = base.package();
+    for (int i = 0; i < 65534; ++i) tooMany.entries.push_back({"customXml/item" + std::to_string(i) + ".xml", ""});
+    EXPECT_FALSE(WritePackage((dir.path() / "written.docx").string(), tooMany, &error));
+    EXPECT_NE(error.find("holds more than 65534 parts"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir.path() / "written.docx"));
+
+    std::string nested = "<w:p>";
+    for (int i = 0; i < 10000; ++i) nested += Begin() + Instr("ADDIN X");
+    for (int i = 0; i < 10000; ++i) nested += Sep() + T("r") + End();
+    const std::string dump = Dump(MakeDocx(dir.path() / "nested.docx", nested + "</w:p>"));
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 10000);
+    EXPECT_LT(dump.size(), 100u << 20);
+    EXPECT_NE(dump.find("\"nested\":9999}"), std::string::npos);
+}
+
+// A save killed before its rename leaves "NAME.saving-PID": the next open or save of that
+// document removes it; a temporary of a save under way in a running process stays.
+TEST(Docx, TheNextOpenOrSaveRemovesWhatAKilledSaveLeft) {
+    vemo::test::TempDir dir;
+    const std::string doc = MakeDocx(dir.path() / "doc.docx", "<w:p>" + T("x") + "</w:p>");
+    // A process id no process has now: a child that has ended.
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const fs::path stale = doc + ".saving-" + std::to_string(gone);
+    const fs::path running = doc + ".saving-" + std::to_string(getpid());
+    const fs::path other = (dir.path() / "other.docx.saving-1").string();
+    for (const auto& f : {stale, running, other}) vemo::test::WriteFile(f, "partial");
+    EXPECT_EQ(vemo::test::RunProgram("wordctl", {"dump", doc}), 0);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(other));
+    vemo::test::WriteFile(stale, "partial");
+    const std::string copy = (dir.path() / "copy.docx").string();
+    ASSERT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", copy + ".missing", copy}), 2);
+    ASSERT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", doc, doc}), 0);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running));
 }
 
 }  // namespace
