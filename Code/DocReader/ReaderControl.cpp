@@ -281,6 +281,7 @@ public:
         m_view.onPageChanged = [this](int page) { m_events.Fire(kReaderEventPageChanged, {Int(page)}); };
         m_view.onDisplayChanged = [this] { m_events.Fire(kReaderEventDisplayChanged, {}); };
         m_view.onScrolled = [this](int y) { m_events.Fire(kReaderEventScrolled, {Int(y)}); };
+        m_view.onWheel = [this](int delta) { m_events.Fire(kReaderEventWheel, {Int(delta)}); };
         m_view.onSelection = [this](int kind) { m_events.Fire(kReaderEventSelection, {Int(kind)}); };
         m_view.onZoomPercent = [this](int percent) { m_events.Fire(kReaderEventZoomPercent, {Int(percent)}); };
         m_view.onUserZoom = [this] { m_events.Fire(kReaderEventZoomChanged, {Int(0)}); };

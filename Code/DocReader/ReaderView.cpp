@@ -742,8 +742,10 @@ LRESULT ReaderView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             InvalidateRect(m_hwnd, nullptr, FALSE);
             return 0;
         case WM_MOUSEWHEEL: {
-            const int notches = static_cast<short>(HIWORD(wp)) / WHEEL_DELTA;
-            ScrollBy(-notches * 60);
+            const int delta = static_cast<short>(HIWORD(wp));
+            const int before = m_current;
+            if (onWheel) onWheel(delta);
+            if (m_current == before) ScrollBy(-(delta / WHEEL_DELTA) * 60);
             return 0;
         }
         case WM_KEYDOWN: {

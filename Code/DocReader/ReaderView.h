@@ -183,6 +183,9 @@ public:
     std::function<void(int page)> onPageChanged;
     std::function<void()> onDisplayChanged;
     std::function<void(int y)> onScrolled;
+    // The wheel turned over the window (its delta), before the window scrolls by it; when the
+    // current page changed meanwhile the window does not scroll.
+    std::function<void(int delta)> onWheel;
     std::function<void(int kind, int x, int y, int button)> onMouse;
     // The selection kind changed: 0 none, 1 text, 3 a mark.
     std::function<void(int kind)> onSelection;

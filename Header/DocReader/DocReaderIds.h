@@ -139,6 +139,8 @@ enum EDocReaderEventId : DISPID {
     kReaderEventSelection = 6,       // kind (0 none, 1 text, 2 picture, 3 annotation)
     kReaderEventZoomChanged = 7,     // flag: 0 the user zoomed in the reader (its zoom tools 12 and 13)
     kReaderEventPageChanged = 8,     // page
+    kReaderEventWheel = 9,           // wheel delta (120 a notch, positive away from the user): raised
+                                     //    before the reader scrolls; a page turned meanwhile takes the scroll's place
     kReaderEventAnnotationChosen = 12,  // annotation (clicked)
     kReaderEventZoomPercent = 15,    // percent: the zoom after any change, integer part of zoom x 100
     kReaderEventDisplayChanged = 18,

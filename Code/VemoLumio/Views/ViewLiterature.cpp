@@ -192,6 +192,9 @@ protected:
                 m_view->OnZoomPercentEvent(static_cast<int>(percent));
         } else if (id == kReaderEventScrolled) {
             m_view->OnReaderScrolled();
+        } else if (id == kReaderEventWheel && p && p->cArgs == 1) {
+            LONG delta = 0;
+            if (com::ArgInt(p->rgvarg[0], &delta)) m_view->FlipPageByWheel(static_cast<short>(delta));
         } else if (id == kReaderEventSelection && p && p->cArgs == 1) {
             LONG kind = 0;
             if (com::ArgInt(p->rgvarg[0], &kind)) m_view->OnSelectionKind(kind);
@@ -1347,6 +1350,34 @@ void CViewLiterature::OnScroll(int bar, int code) {
     }
     Call(kReaderScrollPos, {com::IntVariant(bar == SB_VERT ? 1 : 0), com::IntVariant(target)}, nullptr, DISPATCH_PROPERTYPUT);
     SetScrollPos(m_hWnd, bar, ReaderScrollPos(bar == SB_VERT), TRUE);
+}
+
+// The wheel over the reader in the single-page layouts: at a tall page's top (a turn away) or
+// its foot (a turn towards the user) it turns to the page before or after; a page that fits
+// the view turns with every notch. A page turned back to that is taller than the view shows
+// its foot.
+void CViewLiterature::FlipPageByWheel(short delta) {
+    if (!m_bOpened || !m_spReader || !(m_nLayoutMode == 0 || m_nLayoutMode == 4)) return;
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(m_hWnd, SB_VERT, &si);
+    const int pos = ReaderScrollPos(true);
+    const int last = std::max(si.nMin, si.nMax - static_cast<int>(si.nPage) + 1);
+    const bool taller = si.nMax - si.nMin + 1 > static_cast<int>(si.nPage);
+    bool back = false, forward = false;
+    if (taller) {
+        back = delta > 0 && pos <= si.nMin && m_nCurPage > 1;
+        forward = delta < 0 && pos >= last && m_nCurPage < m_nPageCount;
+    } else {
+        forward = delta < 0 && m_nCurPage < m_nPageCount;
+        back = delta >= 0 && m_nCurPage > 1;
+    }
+    if (forward) {
+        OnPageRequest(0, CLiteratureToolBar::kNextPage);
+    } else if (back) {
+        OnPageRequest(0, CLiteratureToolBar::kPrevPage);
+        Call(kReaderScrollTo, {com::IntVariant(1), com::IntVariant(1 << 30)});  // kept in range: its foot
+        SyncScrollPos();
+    }
 }
 
 // Where the state text goes: its lines measured in a box 330 pixels wide and 200 high (150

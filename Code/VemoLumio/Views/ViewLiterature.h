@@ -257,6 +257,7 @@ public:
     void OnReaderButtonUp(int x, int y);
     // Reader event 4: the bar hidden, the page display follows.
     void OnReaderScrolled();
+    void FlipPageByWheel(short delta);
     // The floating note bar at the reader's point (see above); 0.
     int ShowFloatBar(int x, int y);
     // The floating note bar's opacity for the pointer at a screen point; 1.

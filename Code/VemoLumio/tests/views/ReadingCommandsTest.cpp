@@ -353,6 +353,14 @@ TEST_F(ReadingCommands, KeysOfTheViewAndOfThePageBarsBoxes) {
         // a line up at its top turns back to the previous page.
         {{"--layout", "4"}, "click 450 300\nkey next\n", "1"},
         {{"--layout", "4", "--zoom-mode", "3"}, "click 450 300\nkey down\nkey down\n", "3"},
+        // The wheel in the single-page layout: a page that fits turns with each notch; a taller
+        // one scrolls, and turns back only at its top.
+        {{"--layout", "4", "--zoom-mode", "3"}, "wheel 450 300 -120\n", "2"},
+        {{"--layout", "4", "--zoom-mode", "3"}, "wheel 450 300 -120\nwheel 450 300 -120\nwheel 450 300 120\n", "2"},
+        {{"--layout", "4"}, "wheel 450 300 -120\n", "1"},
+        {{"--layout", "4"}, std::string(kTypePage) + "2\nkey return\nclick 450 300\nwheel 450 300 120\n", "1"},
+        {{"--layout", "4"}, std::string(kTypePage) + "2\nkey return\nclick 450 300\nwheel 450 300 -120\nwheel 450 300 120\n",
+         "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
