@@ -432,23 +432,19 @@ TEST_F(ReaderControlTest, APageTheDocumentCannotGiveIsAnErrorPage) {
     EXPECT_EQ(h, 40000);
     Call(kReaderSetLayout, {Int(4)});
     EXPECT_TRUE(Bool(kReaderGoToPage, {Int(3), Int(0)}));
-    ShowWindow(frame, SW_SHOW);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    HDC dc = GetDC(host);
-    const RECT p = PageRect(3);
-    ASSERT_GT(p.right - p.left, 100);
-    const int midY = (p.top + p.bottom) / 2;
-    EXPECT_EQ(GetPixel(dc, p.left + 5, p.top + 5), RGB(255, 255, 255));
-    EXPECT_EQ(GetPixel(dc, p.left - 1, midY), RGB(64, 64, 64));
-    int message = 0, elsewhere = 0;
-    for (int y = p.top; y < p.bottom; ++y)
-        for (int x = p.left; x < p.right; ++x)
-            (std::abs(y - midY) < 12 ? message : elsewhere) += GetRValue(GetPixel(dc, x, y)) < 200;
-    ReleaseDC(host, dc);
-    EXPECT_GT(message, 30);
-    EXPECT_EQ(elsewhere, 0);
+    Painted([&](HDC dc) {
+        const RECT p = PageRect(3);
+        ASSERT_GT(p.right - p.left, 100);
+        const int midY = (p.top + p.bottom) / 2;
+        EXPECT_EQ(GetPixel(dc, p.left + 5, p.top + 5), RGB(255, 255, 255));
+        EXPECT_EQ(GetPixel(dc, p.left - 1, midY), RGB(64, 64, 64));
+        int message = 0, elsewhere = 0;
+        for (int y = p.top; y < p.bottom; ++y)
+            for (int x = p.left; x < p.right; ++x)
+                (std::abs(y - midY) < 12 ? message : elsewhere) += GetRValue(GetPixel(dc, x, y)) < 200;
+        EXPECT_GT(message, 30);
+        EXPECT_EQ(elsewhere, 0);
+    });
 }
 
 // A highlight across the two columns of a page keeps to the text's lines: its stored boxes, one
