@@ -595,16 +595,25 @@ private:
         }
     }
 
+    // A bookmark's number as written (digits only), else -1.
+    static long NumberOf(const Atom& a) {
+        if (!a.xml) return -1;
+        const std::string v = a.xml->node().attribute("w:id").value();
+        if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos) return -1;
+        return std::stol(v);
+    }
+
+    // Starts keep their numbers; one without a number of its own, or one another start has,
+    // gets a number no mark of the story has (a stray end keeps its number, and is matched by
+    // nothing it was not matched by when read).
     void NumberBookmarks() {
         std::set<long> used;
         long top = 0;
         for (const Atom& a : m_atoms)
-            if (a.kind == AtomKind::BookmarkStart && a.xml && a.xml->node().attribute("w:id"))
-                top = std::max<long>(top, a.xml->node().attribute("w:id").as_int());
+            if (a.kind == AtomKind::BookmarkStart || a.kind == AtomKind::BookmarkEnd) top = std::max(top, NumberOf(a));
         for (const Atom& a : m_atoms) {
             if (a.kind != AtomKind::BookmarkStart) continue;
-            long id = -1;
-            if (a.xml && a.xml->node().attribute("w:id")) id = a.xml->node().attribute("w:id").as_int(-1);
+            long id = NumberOf(a);
             if (id < 0 || used.count(id)) id = ++top;
             used.insert(id);
             m_ids[a.id] = id;

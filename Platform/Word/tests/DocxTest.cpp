@@ -470,3 +470,20 @@ TEST(Docx, TheNextOpenOrSaveRemovesWhatAKilledSaveLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bookmark marks whose numbers do not match stay unmatched through a save: a start without a
+// number of its own gets one no mark has (it took 0, the number of a stray end, and the save
+// made a bookmark the document did not hold).
+TEST(Docx, UnmatchedBookmarkMarksStayUnmatched) {
+    vemo::test::TempDir dir;
+    const std::string in = MakeDocx(dir.path() / "marks.docx", "<w:p><w:bookmarkStart w:id=\"x\" w:name=\"b\"/>" + T("t") +
+                                                                   "<w:bookmarkEnd w:id=\"0\"/></w:p>");
+    const std::string out = (dir.path() / "out.docx").string();
+    ASSERT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", in, out}), 0);
+    EXPECT_EQ(Dump(in, true), Dump(out, true));
+    EXPECT_EQ(Dump(out).find("bookmark"), std::string::npos) << Dump(out);
+}
+
+}  // namespace
