@@ -188,4 +188,24 @@ TEST_F(Citations, TheListFollowsABodyEndingInAContentControl) {
     EXPECT_LT(read.find("甲"), read.find("Alpha study")) << read;
 }
 
+// Positions given to the host count the document as its file has it, as `wordctl dump`
+// shows them: the style field the add-in writes at 0 when the document opens moves nothing.
+TEST_F(Citations, BatchPositionsCountTheDocumentAsItWasRead) {
+    const fs::path doc = NewDocument("positions.docx", "management");
+    const fs::path out = vemo::test::Root() / "positions-out.docx";
+    HostRun r = Host({doc.string(), "--select", "4", "--type", "X", "--bookmark", "Whole", "0:11", "--save", out.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Dump d = DumpOf(out);
+    ASSERT_FALSE(d.fields.empty());
+    EXPECT_EQ(Value(d.fields[0], "code"), "ADDIN VemoSM.UserStyle");
+    ASSERT_FALSE(d.paragraphs.empty());
+    EXPECT_NE(Value(d.paragraphs[0], "text").find("manaXgement"), std::string::npos) << d.paragraphs[0];
+    ASSERT_EQ(d.bookmarks.size(), 1u);
+    EXPECT_EQ(Value(d.bookmarks[0], "start"), "25");  // after the style field, around all the text
+    EXPECT_EQ(Value(d.bookmarks[0], "end"), "36");
+    // Out of range as the file counts: the field's 25 positions do not lengthen the document.
+    r = Host({doc.string(), "--select", "20", "--quit"});
+    EXPECT_EQ(r.status, 2) << r.err;
+}
+
 }  // namespace
