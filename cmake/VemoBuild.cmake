@@ -4,12 +4,48 @@
 # and time stamps may be trusted (its "sloppiness"), for this build alone.
 find_program(CCACHE_PROGRAM ccache)
 find_program(ENV_PROGRAM env)
+set(launcher)
 if(CCACHE_PROGRAM AND ENV_PROGRAM)
   set(launcher ${ENV_PROGRAM}
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${CCACHE_PROGRAM})
-  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
+
+# Unity builds: each target compiles its sources in batches of VEMO_UNITY_BATCH, one unit per
+# batch (CMake's UNITY_BUILD), so what the sources share (the templates and inline functions
+# of the headers they include) is compiled and optimised once per batch, not once per source.
+# A source compiles on its own when it defines or undefines a macro (it would reach the sources
+# after it), when cmake/unity-alone.txt lists it, or when a target turns UNITY_BUILD off. A
+# batch whose sources do not compile together (names of two sources' files collide) does not
+# fail the build: cmake/UnityCompile.py, the launcher of every compile, takes out the sources
+# its errors name and compiles them on their own (docs/development.md, "How the build compiles").
+option(VEMO_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
+set(VEMO_UNITY_BATCH 8 CACHE STRING "Sources in one unity batch")
+# The launcher also notes each compile's processor time for tools/build-cost.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(launcher ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/UnityCompile.py ${launcher})
+if(VEMO_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VEMO_UNITY_BATCH})
+  # A source of a batch is not the unit's main file, so GCC would warn of every class of it
+  # that uses a type of its unnamed namespace (a test fixture there and its TEST_F).
+  add_compile_options(-Wno-subobject-linkage)
+endif()
+set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+
+# The debug information of the programs and libraries: "full" (-g, the build type's) or
+# "lines" (-g1, line tables for backtraces, far quicker to compile; tools/test asks for it when
+# it sets up a build folder). The optimisation is the build type's either way.
+if(DEFINED ENV{VEMO_DEBUG_INFO})
+  set(debug_default $ENV{VEMO_DEBUG_INFO})
+else()
+  set(debug_default full)
+endif()
+set(VEMO_DEBUG_INFO ${debug_default} CACHE STRING "Debug information of the product: full or lines")
+set_property(CACHE VEMO_DEBUG_INFO PROPERTY STRINGS full lines)
+if(NOT VEMO_DEBUG_INFO MATCHES "^(full|lines)$")
+  message(FATAL_ERROR "VEMO_DEBUG_INFO is full or lines, not \"${VEMO_DEBUG_INFO}\"")
 endif()
 
 # mold links when it is there (tools/packages.txt installs it): the test programs link large
@@ -135,6 +171,8 @@ function(vemo_add_zip_resource target id base)
     DEPENDS ${depends} ${VEMO_EMBED_RESOURCE_SCRIPT}
     COMMENT "Resource ZIP ${id} of ${target}" VERBATIM)
   target_sources(${target} PRIVATE ${out})
+  # (data under names of its own: two resources of one target would collide in a batch)
+  set_source_files_properties(${out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_link_libraries(${target} PRIVATE Platform::System)
 endfunction()
 
@@ -142,7 +180,6 @@ endfunction()
 # format is in README.md, "Module resources") compiled into the section ".vemo_rsrc" of
 # <target>'s file (a program or shared library). The section is not loaded with the module:
 # Platform/System/Resource.h reads it from the file as data.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(VEMO_RESOURCE_COMPILER ${CMAKE_CURRENT_LIST_DIR}/ResourceCompiler.py)
 function(vemo_add_resources target description)
   get_filename_component(desc ${description} ABSOLUTE)
@@ -399,8 +436,44 @@ function(vemo_kind_flags t kind)
   endif()
   if(kind STREQUAL "test")
     target_compile_options(${t} PRIVATE -Og -g1)
-  elseif(kind STREQUAL "bench")
+  elseif(kind STREQUAL "bench" OR VEMO_DEBUG_INFO STREQUAL "lines")
     target_compile_options(${t} PRIVATE -g1)
+  endif()
+endfunction()
+
+# The sources of cmake/unity-alone.txt (paths from the source root), read once.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity-alone.txt VEMO_UNITY_ALONE REGEX "^[^#]")
+list(TRANSFORM VEMO_UNITY_ALONE STRIP)
+list(TRANSFORM VEMO_UNITY_ALONE PREPEND ${CMAKE_SOURCE_DIR}/)
+
+# vemo_unity_sources(<target>): the sources of a unity-built target that compile on their own:
+# those listed in cmake/unity-alone.txt and those that define or undefine a macro, which would
+# reach the sources after them in a batch.
+function(vemo_unity_sources t)
+  get_target_property(unity ${t} UNITY_BUILD)
+  if(NOT unity)
+    return()
+  endif()
+  get_target_property(dir ${t} SOURCE_DIR)
+  get_target_property(sources ${t} SOURCES)
+  set(alone)
+  foreach(src ${sources})
+    if(src MATCHES "^\\$<" OR NOT src MATCHES "\\.(cpp|cc|cxx|c)$")
+      continue()
+    endif()
+    get_filename_component(path ${src} ABSOLUTE BASE_DIR ${dir})
+    if(path IN_LIST VEMO_UNITY_ALONE)
+      list(APPEND alone ${path})
+    elseif(EXISTS ${path})
+      file(STRINGS ${path} macros REGEX "^[ \t]*#[ \t]*(define|undef)[ \t]")
+      if(macros)
+        list(APPEND alone ${path})
+      endif()
+    endif()
+  endforeach()
+  if(alone)
+    set_source_files_properties(${alone} TARGET_DIRECTORY ${t}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
 endfunction()
 
@@ -418,6 +491,7 @@ function(vemo_build_profiles)
     if(kind STREQUAL "none")
       continue()
     endif()
+    vemo_unity_sources(${t})
     # A target that sets options of its own beyond the warnings (a sanitizer, libFuzzer)
     # compiles without a precompiled header.
     get_target_property(own ${t} COMPILE_OPTIONS)
