@@ -949,6 +949,12 @@ protected:
         // No pacing: the passes of the tests run as fast as they can.
         vemo::test::WriteFile(vemo::test::Root() / "SyncSettings.ini", "[Sync]\r\nDownloadPause=0\r\n");
     }
+    // The dispatcher hands out each task as it is added, instead of sleeping three seconds
+    // whenever it finds none waiting (for the tests that check what comes down, not when).
+    void WakeUpOnEachTask() {
+        vemo::test::WriteFile(vemo::test::Root() / "SyncSettings.ini",
+                              "[Sync]\r\nDownloadPause=0\r\nDownloadWakeUp=1\r\n");
+    }
     void StartWithObserver() {
         ASSERT_NO_FATAL_FAILURE(StartProcesses());
         observer = std::make_unique<RecordingClient>(2);
@@ -1107,6 +1113,7 @@ TEST_F(SyncDownload, ASeededStoreComesDownWholeAndASecondPassOnlyWhatChanged) {
 }
 
 TEST_F(SyncDownload, PagingFailuresAndTheReloadFlag) {
+    WakeUpOnEachTask();
     UseDoubleHere();
     api->Seed(Utf8(kUser), 800);
     ASSERT_NO_FATAL_FAILURE(StartWithObserver());
@@ -1158,6 +1165,7 @@ TEST_F(SyncDownload, PagingFailuresAndTheReloadFlag) {
 }
 
 TEST_F(SyncDownload, EachFileBranchAndTargetsOnlyInsideTheUserFolder) {
+    WakeUpOnEachTask();
     // Literature "up-<name>" with "<name>.pdf" in the unit folder: `same` holds the server's
     // content, `mine` is newer here, `theirs` older than the server's record, `missing` not
     // here, `fresh` never uploaded, `binned` only in a recycled link;
@@ -1229,6 +1237,7 @@ TEST_F(SyncDownload, EachFileBranchAndTargetsOnlyInsideTheUserFolder) {
 }
 
 TEST_F(SyncDownload, BadWebAnswersFailTheStepOrSkipTheRecordAndWriteNothingOutside) {
+    WakeUpOnEachTask();
     // A note picture whose name climbs out of the note's folder, with a file the server would give.
     Seed("unit", Row("\"vun_id\":\"up-unit\",\"vun_name\":\"up\""));
     Seed("note", Row("\"note_id\":\"up-pic\",\"vun_id\":\"up-unit\",\"title\":\"n\",\"pos_id\":\"pos-1\""));

@@ -22,8 +22,18 @@ inline int RunProgramToItsEnd(const std::wstring& program, const std::vector<std
     CloseHandle(pi.hThread);
     const DWORD start = GetTickCount();
     DWORD waited = WAIT_TIMEOUT;
-    while ((waited = WaitForSingleObject(pi.hProcess, 20)) == WAIT_TIMEOUT && GetTickCount() - start < limitMs)
+    // The caller's windows stay live meanwhile, as a running program's are: a test that plays
+    // the running instance answers the program's questions about its window at once (another
+    // process's calls on a window are served by its thread's message loop).
+    while ((waited = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 20, QS_ALLINPUT)) != WAIT_OBJECT_0 &&
+           GetTickCount() - start < limitMs) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
         if (HWND login = FindWindowW(L"CUIWindow", L"Vemo Lumio")) PostMessageW(login, WM_CLOSE, 0, 0);
+    }
     DWORD code = static_cast<DWORD>(-1);
     if (waited == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
     else TerminateProcess(pi.hProcess, 1);
