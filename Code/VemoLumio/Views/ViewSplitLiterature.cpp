@@ -1,9 +1,27 @@
 #include "Code/VemoLumio/Views/ViewSplitLiterature.h"
 
+#include <algorithm>
+
 namespace View {
 
 namespace {
 constexpr wchar_t kClassName[] = L"View::CViewSplitLiterature";
+constexpr wchar_t kGhostClass[] = L"View::SplitterGhost";
+constexpr COLORREF kGhostColor = RGB(96, 96, 96);
+
+// The ghost bar: a window of its own over the panes, so that it shows wherever it is dragged.
+bool RegisterGhostClass() {
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hCursor = LoadCursorW(nullptr, IDC_SIZEWE);
+        wc.hbrBackground = CreateSolidBrush(kGhostColor);
+        wc.lpszClassName = kGhostClass;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    return registered;
+}
 
 std::function<int(CViewLiterature&, const std::wstring&)>& TextSearch() {
     static std::function<int(CViewLiterature&, const std::wstring&)> search;
@@ -70,7 +88,7 @@ void CViewSplitLiterature::Layout() {
     if (m_hSidePanes) {
         ShowWindow(m_hSidePanes, m_bSidePane ? SW_SHOWNA : SW_HIDE);
         if (m_bSidePane) {
-            left = std::min<int>(kSidePaneWidth, std::max<int>(0, rc.right - kBarWidth));
+            left = std::min<int>(m_sideWidth, std::max<int>(0, rc.right - kBarWidth));
             MoveWindow(m_hSidePanes, 0, 0, left, rc.bottom, TRUE);
             left += kBarWidth;
         }
@@ -85,11 +103,63 @@ void CViewSplitLiterature::Layout() {
     }
 }
 
+int CViewSplitLiterature::ClampedWidth(int x) const {
+    RECT rc{};
+    GetClientRect(m_hWnd, &rc);
+    return std::clamp<int>(x, 0, std::max<int>(0, rc.right - kBarWidth));
+}
+
+void CViewSplitLiterature::MoveGhost(int x) {
+    RECT rc{};
+    GetClientRect(m_hWnd, &rc);
+    if (!m_hGhost && RegisterGhostClass())
+        m_hGhost = CreateWindowExW(0, kGhostClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, kBarWidth, rc.bottom, m_hWnd,
+                                   nullptr, nullptr, nullptr);
+    if (!m_hGhost) return;
+    SetWindowPos(m_hGhost, HWND_TOP, ClampedWidth(x), 0, kBarWidth, rc.bottom, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    UpdateWindow(m_hGhost);
+}
+
 LRESULT CViewSplitLiterature::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const int x = static_cast<short>(LOWORD(lParam));
+    auto onBar = [&] { return m_bSidePane && m_hSidePanes && x >= m_sideWidth && x < m_sideWidth + kBarWidth; };
     switch (msg) {
         case WM_SIZE:
             Layout();
             return 0;
+        case WM_SETCURSOR: {
+            POINT pt{};
+            GetCursorPos(&pt);
+            ScreenToClient(m_hWnd, &pt);
+            if (reinterpret_cast<HWND>(wParam) == m_hWnd && m_bSidePane && pt.x >= m_sideWidth &&
+                pt.x < m_sideWidth + kBarWidth) {
+                SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+                return TRUE;
+            }
+            return DefWindowProcW(m_hWnd, msg, wParam, lParam);
+        }
+        case WM_LBUTTONDOWN:
+            if (!onBar()) return 0;
+            m_dragging = true;
+            m_grab = x - m_sideWidth;
+            SetCapture(m_hWnd);
+            MoveGhost(m_sideWidth);
+            return 0;
+        case WM_MOUSEMOVE:
+            if (m_dragging) MoveGhost(x - m_grab);
+            return 0;
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED: {
+            if (!m_dragging) return 0;
+            m_dragging = false;
+            if (m_hGhost) ShowWindow(m_hGhost, SW_HIDE);
+            if (msg == WM_LBUTTONUP) {
+                ReleaseCapture();
+                m_sideWidth = ClampedWidth(x - m_grab);
+                Layout();
+            }
+            return 0;
+        }
         case WM_COMMAND:
             if (m_hReading && IsWindow(m_hReading)) SendMessageW(m_hReading, msg, wParam, lParam);
             return 0;

@@ -1,11 +1,14 @@
 #pragma once
 // View::CViewSplitLiterature: the content view of a literature item (view type 0), one per
 // literature and unit. It owns the reading view and lays out its three windows: the
-// side-pane container on the left (200 pixels and a 4-pixel bar, only while a pane is
-// shown), the reading view's window right of it, and the page and zoom bar (29 pixels under a
-// 1-pixel bar) in the 30 pixels under the document, which keep their height when the view is
-// resized. It forwards the
-// view interface and commands to the reading view and decides nothing about documents.
+// side-pane container on the left (200 pixels at first and a 4-pixel bar, only while a pane
+// is shown), the reading view's window right of it, and the page and zoom bar (29 pixels under
+// a 1-pixel bar) in the 30 pixels under the document, which keep their height when the view is
+// resized. The side pane's bar is dragged with the left button: a ghost bar follows the mouse
+// and the panes move to where it is let go (kept between 0 and the view's width less the bar);
+// the view keeps that width while it lives, through hiding and showing the pane and resizing.
+// It forwards the view interface and commands to the reading view and decides nothing about
+// documents.
 
 #include <functional>
 #include <memory>
@@ -60,15 +63,26 @@ public:
     CViewLiterature& Reading() { return m_view; }
     HWND SidePaneWindow() const { return m_hSidePanes; }
     HWND ToolBarWindow() const { return m_hToolBar; }
+    // The side pane's width now, and the ghost bar shown while the bar is dragged (null before
+    // the first drag).
+    int SidePaneWidth() const { return m_sideWidth; }
+    HWND GhostBar() const { return m_hGhost; }
 
 private:
     friend LRESULT CALLBACK ObjectWndProc<CViewSplitLiterature>(HWND, UINT, WPARAM, LPARAM);
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void Layout();
+    // The side pane's width for a bar whose left edge is at x, kept in the view.
+    int ClampedWidth(int x) const;
+    void MoveGhost(int x);
 
     HWND m_hWnd = nullptr;
     HWND m_hSidePanes = nullptr, m_hReading = nullptr, m_hToolBar = nullptr;
     bool m_bSidePane = false;
+    int m_sideWidth = kSidePaneWidth;
+    bool m_dragging = false;
+    int m_grab = 0;  // where in the bar the drag took it
+    HWND m_hGhost = nullptr;
     CViewLiterature m_view;
     std::vector<std::pair<std::wstring, std::wstring>> m_remembered;
     int m_lastSystemSet = -1;

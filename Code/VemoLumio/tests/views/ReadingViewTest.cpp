@@ -763,6 +763,61 @@ TEST_F(ReadingView, SidePanesAndTheCatalogue) {
     }
 }
 
+// The side pane's bar dragged with the mouse: a ghost bar follows it, the panes move where it
+// is let go, within the view, and the width stays through hiding and showing the pane.
+TEST_F(ReadingView, TheSidePanesBarIsDraggedWithItsGhost) {
+    const auto g = Record(L"七页", File::Pdf, 7);
+    InProcess p;
+    CWndContainer host;
+    auto* split = p.Show(host, p.Item(eItemLiterature, unit, g));
+    ASSERT_NE(split, nullptr);
+    View::CViewLiterature& v = split->Reading();
+    ASSERT_TRUE(v.IsOpened());
+    SendMessageW(v.GetHwnd(), WM_COMMAND, 32836, 0);  // "文献目录"
+    ASSERT_TRUE(v.SidePanes()->IsPaneShown(1));
+    HWND w = split->GetHwnd();
+    auto left = [&](HWND child) {
+        RECT rc{};
+        GetWindowRect(child, &rc);
+        POINT pt{rc.left, rc.top};
+        ScreenToClient(w, &pt);
+        return pt.x;
+    };
+    auto width = [](HWND child) {
+        RECT rc{};
+        GetWindowRect(child, &rc);
+        return static_cast<int>(rc.right - rc.left);
+    };
+    EXPECT_EQ(left(v.GetHwnd()), 204);
+    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(201, 300));  // a pixel into the bar
+    ASSERT_NE(split->GhostBar(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(split->GhostBar()) || !IsWindowVisible(w));
+    SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(321, 300));
+    EXPECT_EQ(left(split->GhostBar()), 320);
+    EXPECT_EQ(left(v.GetHwnd()), 204);  // the panes stay until the bar is let go
+    SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(321, 300));
+    EXPECT_FALSE(IsWindowVisible(split->GhostBar()));
+    EXPECT_EQ(split->SidePaneWidth(), 320);
+    EXPECT_EQ(width(split->SidePaneWindow()), 320);
+    EXPECT_EQ(left(v.GetHwnd()), 324);
+    // Hidden and shown again, the pane keeps its width.
+    SendMessageW(v.GetHwnd(), WM_COMMAND, 32836, 0);
+    EXPECT_EQ(left(v.GetHwnd()), 0);
+    SendMessageW(v.GetHwnd(), WM_COMMAND, 32836, 0);
+    EXPECT_EQ(left(v.GetHwnd()), 324);
+    // Dragged past the view's right edge it stops a bar's width short of it; a click beside
+    // the bar drags nothing.
+    RECT client{};
+    GetClientRect(w, &client);
+    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(322, 300));
+    SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5000, 300));
+    SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(5000, 300));
+    EXPECT_EQ(split->SidePaneWidth(), client.right - 4);
+    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 300));
+    SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(100, 300));
+    EXPECT_EQ(split->SidePaneWidth(), client.right - 4);
+}
+
 // In this process: the view host over the data server, a record shown, left for its folder
 // and shown again.
 TEST_F(ReadingView, LeavingTheReadingViewKeepsItsStateAndComingBackRestoresIt) {
