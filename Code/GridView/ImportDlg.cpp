@@ -226,11 +226,26 @@ void CImportDlg::OnImport() {
                       result.nFailed);
         m_sClosingText = text;
     } else {
+        // The figures are what the folder gained: a record the folder already held is merged
+        // into that one by the data server, and counted as present, not as imported.
+        auto folderSize = [this]() -> long {
+            RecordList<SLiteratureInfo> held;
+            if (ISwitchboard::Instance().GetLiteratureOfCategory(held, m_sVunGuid, CurrentUser(), m_sFolderGuid, -1, -1) != 0)
+                return -1;
+            return static_cast<long>(held.size());
+        };
+        const long before = folderSize();
+        const long asked = static_cast<long>(records.size());  // the call answers the stored records
         const int rc = ISwitchboard::Instance().AddMultiLiterature(records, m_sVunGuid, CurrentUser(), m_sFolderGuid, 0);
+        const long after = rc == 0 ? folderSize() : -1;
         if (rc != 0) {
             m_sClosingText = L"导入题录失败：" + ISwitchboard::Instance().GetErrorText(static_cast<uint32_t>(rc));
+        } else if (before >= 0 && after >= before && after - before < asked) {
+            const long added = after - before;
+            std::swprintf(text, 240, L"导入完成：成功导入%ld条题录，已存在%ld条。", added, asked - added);
+            m_sClosingText = text;
         } else {
-            std::swprintf(text, 240, L"导入完成：成功导入%d条题录。", static_cast<int>(records.size()));
+            std::swprintf(text, 240, L"导入完成：成功导入%ld条题录。", asked);
             m_sClosingText = text;
         }
     }

@@ -186,14 +186,17 @@ TEST_F(ImportDialog, FilesOfEveryFormatAreImportedIntoTheFolder) {
         ASSERT_FALSE(expected.vecLiterature.empty()) << c.path;
         const auto run = Run(c.path, c.before + import);
         EXPECT_EQ(run.result, "1") << c.path << run.out;
-        // Every record read is added (the data server leaves out the XML file's record without
-        // a title), and the closing text tells how many were.
+        // Every record read is added or merged into one the folder already holds (the NoteExpress
+        // file's first record is the paper of the Zotero file's; the data server leaves out the
+        // XML file's record without a title), and the closing text tells how many were of each.
         const size_t now = RecordsInFolder(), added = now - total;
         total = now;
-        if (c.format != 0) EXPECT_EQ(added, expected.vecLiterature.size()) << c.path;
+        const size_t present = c.format == 2 ? 1 : 0;
+        if (c.format != 0) EXPECT_EQ(added + present, expected.vecLiterature.size()) << c.path;
         EXPECT_GT(added, 0u) << c.path;
         EXPECT_NE(run.closing.find("成功导入" + std::to_string(added) + "条"), std::string::npos)
             << c.path << ": " << run.closing;
+        if (present) EXPECT_NE(run.closing.find("已存在1条"), std::string::npos) << c.path << ": " << run.closing;
     }
     // The GBK title arrived as written.
     RecordList<SLiteratureInfo> records;

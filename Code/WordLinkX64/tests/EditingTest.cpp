@@ -85,13 +85,14 @@ protected:
         if (edit) edit(*entries[records[i]].record);
         return Utf8(wordlink::CreateXML(entries, keys));
     }
-    // The paragraphs of the reference list (its title first), as the saved document holds them.
+    // The paragraphs of the reference list (its title first: "参考文献", or the author-date
+    // style's "References"), as the saved document holds them.
     std::vector<std::string> ListParagraphs(const Dump& d) {
         std::vector<std::string> out;
         bool in = false;
         for (const auto& p : d.paragraphs) {
             const std::string text = Value(p, "text");
-            if (text.find("参考文献") != std::string::npos) in = true;
+            if (text.find("参考文献") != std::string::npos || text.find("References") != std::string::npos) in = true;
             if (in) out.push_back(p);
         }
         return out;

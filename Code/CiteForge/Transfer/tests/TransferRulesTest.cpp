@@ -112,8 +112,8 @@ TEST(ExportFields, ShippedNumericStyleFormatsRecordsOfRealFiles) {
           "[2]NGUYEN T H. Metadata exchange formats[M]. [S.l.]: Academic Press, 2018: 45-67.",
           "[3]CHEN M. Adaptive filters for speech enhancement[D]. 大学缺失, 2014."}},
         {"zotero-zh.ris", 65001,
-         {// The journal's name comes in "T2", a tag the RIS reader does not map.
-          "[1]张三, 李四. 基于深度学习的中文文献引文推荐研究[J]. 刊名缺失, 2020, 43(5): 901-915.",
+         {// The journal's name comes in "T2".
+          "[1]张三, 李四. 基于深度学习的中文文献引文推荐研究[J]. 计算机学报, 2020, 43(5): 901-915.",
           "[2]王五. 信息检索导论[M]. [出版地不详]: 高等教育出版社, 2015.",
           "[3]DOE J. Notes on RIS exports[N/OL]. 报纸名称缺失, 2022-01-01. https://example.org/blog/ris."}},
     };
