@@ -253,6 +253,23 @@ std::vector<CHtmlElement> CHtmlElement::children() const {
     return out;
 }
 
+std::vector<CHtmlChild> CHtmlElement::childNodes() const {
+    std::vector<CHtmlChild> out;
+    const GumboNode* n = Node(m_node);
+    if (!IsElement(n)) return out;
+    const GumboVector& kids = n->v.element.children;
+    for (unsigned i = 0; i < kids.length; ++i) {
+        const auto* child = static_cast<const GumboNode*>(kids.data[i]);
+        if (IsElement(child)) {
+            out.push_back(CHtmlChild{CHtmlElement(child, m_doc), {}});
+        } else if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE ||
+                   child->type == GUMBO_NODE_CDATA) {
+            out.push_back(CHtmlChild{CHtmlElement(), W(child->v.text.text ? child->v.text.text : "")});
+        }
+    }
+    return out;
+}
+
 std::vector<CHtmlElement> CHtmlElement::all() const {
     std::vector<const GumboNode*> nodes;
     CollectElements(Node(m_node), nodes);

@@ -39,6 +39,8 @@ public:
     std::wstring outerHTML() const;
     // The element children in order.
     std::vector<CHtmlElement> children() const;
+    // All children in order: elements, and the text between them (CHtmlChild).
+    std::vector<struct CHtmlChild> childNodes() const;
     // Every element below this one in document order (the "all" collection).
     std::vector<CHtmlElement> all() const;
 
@@ -47,6 +49,12 @@ private:
     CHtmlElement(const void* node, const CHtmlDocument* doc) : m_node(node), m_doc(doc) {}
     const void* m_node = nullptr;  // GumboNode
     const CHtmlDocument* m_doc = nullptr;
+};
+
+// A child of an element: an element, or text (element invalid, text set; comments are left out).
+struct CHtmlChild {
+    CHtmlElement element;
+    std::wstring text;
 };
 
 class CHtmlDocument {

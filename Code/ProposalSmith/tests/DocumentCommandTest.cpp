@@ -5,6 +5,7 @@
 #include <json/json.h>
 
 #include "Code/ProposalSmith/tests/WordFixtures.h"
+#include "Platform/Word/Package.h"
 
 using namespace worker_test;
 using namespace proposalsmith;
@@ -375,7 +376,12 @@ protected:
                   "<html><head><title>t</title><script>document.write('脚本')</script></head><body>"
                   "<h1>开题报告</h1><p>第一段 <b>加粗</b> 与 <i>斜体</i>。</p><img src=\"http://example.com/x.png\">"
                   "<table><tr><td>作者</td><td>年份</td></tr><tr><td>张三</td><td>2020</td></tr></table>"
+                  "<p>见 <a href=\"https://example.org/paper\">链接</a> 与图 <img src=\"图.png\" alt=\"图一\"></p>"
                   "<p>结尾 &amp; 致谢</p></body></html>");
+        // A 3 x 2 picture beside the page.
+        WriteText(vemo::test::Root() / "图.png",
+                  std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x03\0\0\0\x02\x08\x02\0\0\0", 29) +
+                      std::string(40, '\0'));
     }
     fs::path m_page;
 };
@@ -399,6 +405,29 @@ TEST_F(SaveAsWord, ThePageBecomesADocumentWithItsTextAndAStartedWordProcessorQui
     }
     EXPECT_EQ(text.find("脚本"), std::string::npos) << text;
     EXPECT_EQ(text.find("example.com"), std::string::npos) << text;
+    // The page's look comes along: the heading's style, bold and italic text, the table, the
+    // link and the local picture (the remote one is not fetched).
+    vemo::platform::word::Package package;
+    std::string error;
+    ASSERT_TRUE(vemo::platform::word::ReadPackage(target.string(), &package, &error)) << error;
+    const std::string xml = package.Find("word/document.xml")->bytes;
+    EXPECT_NE(xml.find("<w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">开题报告"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<w:b/></w:rPr><w:t xml:space=\"preserve\">加粗"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:i/></w:rPr><w:t xml:space=\"preserve\">斜体"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:tbl>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:hyperlink r:id="), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<wp:extent cx=\"28575\" cy=\"19050\"/>"), std::string::npos) << xml;
+    EXPECT_NE(package.Find("word/media/page1.png"), nullptr);
+    EXPECT_NE(package.Find("word/_rels/document.xml.rels")->bytes.find("Target=\"https://example.org/paper\" TargetMode=\"External\""),
+              std::string::npos);
+    // Another reader sees the heading style and the table.
+    const std::string read = vemo::test::ProgramOutput(
+        "/usr/bin/python3", {"-c", "import docx, sys\nd = docx.Document(sys.argv[1])\n"
+                                   "print(d.paragraphs[0].style.name, len(d.tables), d.tables[0].cell(1, 0).text)",
+                             target.string()});
+    EXPECT_EQ(read, "Heading 1 1 张三\n");
 }
 
 TEST_F(SaveAsWord, ARunningWordProcessorWithAnotherDocumentKeepsItAndBadRequestsFail) {
