@@ -307,10 +307,23 @@ TEST_F(Publication, AnEditedJournalIsShownUnescapedAndStoredEscaped) {
 }
 
 // A journal whose second row the personal file refuses is stored in neither file; the dialog
-// says so and stays open.
+// says so and stays open. (The file refuses it by a constraint of its table: the triggers of a
+// table file never run.)
 TEST_F(Publication, AJournalThatCannotBeStoredKeepsTheDialogOpen) {
-    Sqlite(ProductDir() / "sdjlocal.db",
-           "create trigger refuse before insert on local_sdj begin select raise(abort, 'refused'); end;");
+    const fs::path local = ProductDir() / "sdjlocal.db";
+    auto trimmed = [](std::string text) {
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        return text;
+    };
+    std::string table = trimmed(Sqlite(local, "select sql from sqlite_master where type='table' and name='local_sdj';"));
+    const std::string indexes =
+        Sqlite(local, "select sql || ';' from sqlite_master where type='index' and tbl_name='local_sdj' and sql is not null;");
+    const size_t open = table.find('('), close = table.rfind(')');
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos && close > open) << table;
+    table = "CREATE TABLE local_sdj_checked " + table.substr(open, close - open) + ", CHECK (p_cname <> 'Refused'))";
+    Sqlite(local, "begin; " + table + "; insert into local_sdj_checked select * from local_sdj; drop table local_sdj; "
+                  "alter table local_sdj_checked rename to local_sdj; " + indexes + " commit;");
+    ASSERT_NE(Sqlite(local, "select sql from sqlite_master where name='local_sdj';").find("CHECK"), std::string::npos);
     const auto out = Host("新建期刊", {"--set", "ID_NAME", "Refused", "--click", "IDOK", "--click", "IDCANCEL"},
                           "answer IDOK\n");
     ASSERT_FALSE(out.empty());
