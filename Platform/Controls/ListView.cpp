@@ -1,6 +1,7 @@
 // The "SysListView32" class in report view (and in list mode, as one column of items as wide as
 // the control): rows of texts under the columns of a "SysHeader32" child, selection (single or multiple), focus, check boxes, images, sorting,
-// custom draw, the wheel, the keys and the vertical scroll bar (a row a step, RowScrollBar.h).
+// custom draw, the wheel, the keys and the scroll bars (a row a step down, 8 pixels across with
+// the header following; RowScrollBar.h).
 //
 // Every change of an item's state goes through LVN_ITEMCHANGING (a non-zero answer keeps the
 // state) and LVN_ITEMCHANGED. A press selects (and focuses) the row under it; its release
@@ -54,13 +55,14 @@ public:
                 rowHeight_ = 0;
                 if (header_) SendMessageW(header_, WM_SETFONT, w, 0);
                 Layout();
-                SetTop(top_);
+                BarLater();
                 if (LOWORD(l)) InvalidateRect(h_, nullptr, FALSE);
                 return 0;
             case WM_GETFONT:
                 return reinterpret_cast<LRESULT>(font_);
             case WM_SIZE:
                 Layout();
+                SetLeft(left_);
                 SetTop(top_);
                 return 0;
             case WM_WINDOWPOSCHANGED:
@@ -71,6 +73,12 @@ public:
                 }
                 return DefWindowProcW(h_, m, w, l);
             case WM_PAINT: {
+                if (barDirty_) {
+                    // Rows, columns or the font changed since: the bars follow before the rows
+                    // are drawn beside them.
+                    SetLeft(left_);
+                    SetTop(top_);
+                }
                 PAINTSTRUCT ps;
                 HDC dc = BeginPaint(h_, &ps);
                 if (dc) Paint(dc, ps.rcPaint);
@@ -96,6 +104,7 @@ public:
                         NotifyParent(h_, &lv.hdr, LVN_COLUMNCLICK);
                     } else if (nm->hdr.code == HDN_ITEMCHANGEDW) {
                         InvalidateRect(h_, nullptr, FALSE);
+                        SetLeft(left_, false);
                     }
                     return 0;
                 }
@@ -151,7 +160,10 @@ public:
                 SetTop(top_ - GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA * 3);
                 return 0;
             case WM_VSCROLL:
-                SetTop(RowBarTarget(h_, w, top_, PerPage(), Count()));
+                SetTop(ScrollTarget(h_, SB_VERT, w, top_, PerPage(), Count()));
+                return 0;
+            case WM_HSCROLL:
+                SetLeft(ScrollTarget(h_, SB_HORZ, w, left_, ClientWidth(), ColumnsWidth(), 8));
                 return 0;
             case WM_KEYDOWN:
                 Key(static_cast<UINT>(w));
@@ -167,6 +179,7 @@ public:
                 if (at < 0) return -1;
                 columns_.insert(columns_.begin() + at, (col->mask & LVCF_SUBITEM) ? col->iSubItem : at);
                 InvalidateRect(h_, nullptr, FALSE);
+                SetLeft(left_, false);
                 return at;
             }
             case LVM_SETCOLUMNW:
@@ -196,11 +209,15 @@ public:
                 SendMessageW(header_, HDM_DELETEITEM, w, 0);
                 columns_.erase(columns_.begin() + static_cast<ptrdiff_t>(w));
                 InvalidateRect(h_, nullptr, FALSE);
+                SetLeft(left_, false);
                 return TRUE;
             case LVM_GETCOLUMNWIDTH:
                 return static_cast<size_t>(w) < columns_.size() ? ColumnWidth(static_cast<int>(w)) : 0;
-            case LVM_SETCOLUMNWIDTH:
-                return SetColumnWidth(static_cast<int>(w), static_cast<int>(static_cast<short>(LOWORD(l))));
+            case LVM_SETCOLUMNWIDTH: {
+                const LRESULT r = SetColumnWidth(static_cast<int>(w), static_cast<int>(static_cast<short>(LOWORD(l))));
+                SetLeft(left_, false);
+                return r;
+            }
             case LVM_GETHEADER:
                 return reinterpret_cast<LRESULT>(header_);
             // ---- Items ----
@@ -291,6 +308,7 @@ public:
                 EnsureVisible(static_cast<int>(w));
                 return TRUE;
             case LVM_SCROLL:
+                SetLeft(left_ + static_cast<int>(w));
                 SetTop(top_ + static_cast<int>(l) / std::max(1, RowHeight()));
                 return TRUE;
             case LVM_GETTOPINDEX:
@@ -319,8 +337,7 @@ public:
                 HIMAGELIST old = images_[w];
                 images_[w] = reinterpret_cast<HIMAGELIST>(l);
                 rowHeight_ = 0;
-                SetTop(top_);
-                InvalidateRect(h_, nullptr, FALSE);
+                BarLater();
                 return reinterpret_cast<LRESULT>(old);
             }
             case LVM_GETIMAGELIST:
@@ -392,7 +409,8 @@ private:
         WINDOWPOS pos{};
         HDLAYOUT layout{&c, &pos};
         SendMessageW(header_, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout));
-        SetWindowPos(header_, nullptr, pos.x, pos.y, pos.cx, (Style() & LVS_NOCOLUMNHEADER) ? 0 : pos.cy,
+        // Scrolled across, the header starts left of the client area by as much as the rows.
+        SetWindowPos(header_, nullptr, pos.x - left_, pos.y, pos.cx + left_, (Style() & LVS_NOCOLUMNHEADER) ? 0 : pos.cy,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
     bool OwnerDrawn() const { return (Style() & LVS_OWNERDRAWFIXED) && (Style() & LVS_TYPEMASK) == LVS_REPORT; }
@@ -423,7 +441,7 @@ private:
     int ColumnLeft(int column) const {
         RECT r{};
         SendMessageW(header_, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&r));
-        return r.left;
+        return r.left - left_;
     }
     int TotalWidth() const {
         // Without columns (the one column of items of the list mode) rows span the client area.
@@ -495,7 +513,7 @@ private:
         RECT c;
         GetClientRect(h_, &c);
         const int y = HeaderHeight() + (at - top_) * RowHeight();
-        return RECT{0, y, std::max<int>(TotalWidth(), 0), y + RowHeight()};
+        return RECT{-left_, y, std::max<int>(TotalWidth(), 0) - left_, y + RowHeight()};
     }
     RECT CellRect(int at, int column) {
         RECT r = RowRect(at);
@@ -546,7 +564,7 @@ private:
             hit->flags = p.y >= c.bottom ? LVHT_BELOW : LVHT_NOWHERE;
             return;
         }
-        if (p.x >= TotalWidth()) {
+        if (p.x + left_ >= TotalWidth()) {
             hit->flags = LVHT_NOWHERE;
             return;
         }
@@ -633,7 +651,7 @@ private:
         }
         if (mark_ >= at) ++mark_;
         if (at < top_ + PerPage() + 1) InvalidateRect(h_, nullptr, FALSE);
-        UpdateBar();
+        BarLater();
         NMLISTVIEW lv{};
         lv.iItem = at;
         NotifyParent(h_, &lv.hdr, LVN_INSERTITEM);
@@ -706,8 +724,7 @@ private:
         selected_ = 0;
         focus_ = mark_ = -1;
         top_ = 0;
-        UpdateBar();
-        InvalidateRect(h_, nullptr, FALSE);
+        BarLater();
     }
 
     int NextItem(int start, UINT flags) const {
@@ -822,8 +839,9 @@ private:
     }
 
     // ---- Scrolling -----------------------------------------------------------------------------
-    // Every change of the top row or of the rows comes here or to UpdateBar, so that the bar
-    // always tells them.
+    // Every move of the top row or the left edge comes here or to SetLeft and reaches the bars at
+    // once; changes of the rows, columns or font reach them at the next paint (BarLater), so
+    // that filling a list measures nothing before its owner is ready to answer.
     void SetTop(int top) {
         top = std::clamp(top, 0, std::max(0, Count() - PerPage()));
         if (top != top_) {
@@ -832,7 +850,33 @@ private:
         }
         UpdateBar();
     }
-    void UpdateBar() { ShowRowBar(h_, (Style() & LVS_NOSCROLL) != 0, Count(), PerPage(), top_); }
+    void BarLater() {
+        barDirty_ = true;
+        InvalidateRect(h_, nullptr, FALSE);
+    }
+    void UpdateBar() {
+        barDirty_ = false;
+        const bool off = (Style() & LVS_NOSCROLL) != 0;
+        ShowScrollRange(h_, SB_VERT, off, Count(), PerPage(), top_);
+        ShowScrollRange(h_, SB_HORZ, off, ColumnsWidth(), ClientWidth(), left_);
+    }
+    // The columns' width across (0 in the list mode, whose one column is the client area).
+    int ColumnsWidth() const { return columns_.empty() ? 0 : TotalWidth(); }
+    int ClientWidth() const {
+        RECT c;
+        GetClientRect(h_, &c);
+        return c.right;
+    }
+    void SetLeft(int left, bool barNow = true) {
+        left = std::clamp(left, 0, std::max(0, ColumnsWidth() - ClientWidth()));
+        if (left != left_) {
+            left_ = left;
+            Layout();
+            InvalidateRect(h_, nullptr, FALSE);
+        }
+        if (barNow) UpdateBar();
+        else BarLater();
+    }
     void EnsureVisible(int at) {
         if (at < top_) SetTop(at);
         else if (at >= top_ + PerPage()) SetTop(at - PerPage() + 1);
@@ -1094,7 +1138,7 @@ private:
         const COLORREF line = RGB(240, 240, 240);
         const int top = HeaderHeight();
         for (int y = top + RowHeight() - 1; y < c.bottom; y += RowHeight()) Fill(dc, RECT{0, y, c.right, y + 1}, line);
-        int x = 0;
+        int x = -left_;
         for (size_t i = 0; i < columns_.size(); ++i) {
             x += ColumnWidth(static_cast<int>(i));
             Fill(dc, RECT{x - 1, top, x, c.bottom}, line);
@@ -1110,6 +1154,8 @@ private:
     DWORD exStyle_ = 0;
     COLORREF back_ = CLR_DEFAULT, text_ = CLR_DEFAULT, textBack_ = CLR_DEFAULT;
     int top_ = 0, focus_ = -1, mark_ = -1, selected_ = 0, rowHeight_ = 0;
+    int left_ = 0;  // pixels scrolled across
+    bool barDirty_ = false;
     bool pressing_ = false, pressRight_ = false, dragged_ = false;
     POINT pressAt_{0, 0};
     int pressItem_ = -1, pressSub_ = 0;

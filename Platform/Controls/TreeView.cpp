@@ -119,7 +119,7 @@ public:
                 return 0;
             case WM_VSCROLL:
                 if (edit_) EndEdit(true);
-                SetTop(RowBarTarget(h_, w, top_, PerPage(), static_cast<int>(Rows().size())));
+                SetTop(ScrollTarget(h_, SB_VERT, w, top_, PerPage(), static_cast<int>(Rows().size())));
                 return 0;
             case WM_KEYDOWN:
                 Key(static_cast<UINT>(w));
@@ -658,7 +658,7 @@ private:
             top_ = top;
             InvalidateRect(h_, nullptr, FALSE);
         }
-        ShowRowBar(h_, (Style() & TVS_NOSCROLL) != 0, count, PerPage(), top_);
+        ShowScrollRange(h_, SB_VERT, (Style() & TVS_NOSCROLL) != 0, count, PerPage(), top_);
     }
     RECT RowRect(int row) {
         RECT c;

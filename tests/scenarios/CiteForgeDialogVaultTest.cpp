@@ -246,8 +246,10 @@ TEST_F(DialogVaultTest, DuplicateDialogOpensWithTitleTickedAndRefusesNoCondition
     EXPECT_GT(DarkPixels(png, title.x + 2, title.y + 2, 9, title.h - 4), 4u);
     EXPECT_LT(DarkPixels(png, authors.x + 2, authors.y + 2, 9, authors.h - 4),
               DarkPixels(png, title.x + 2, title.y + 2, 9, title.h - 4));
+    // (Above the horizontal bar the list's eight columns, wider than the list, give it.)
     const SControl& list = open.controls.at(220);
-    EXPECT_EQ(DarkPixels(png, list.x + 4, list.y + 40, list.w - 8, list.h - 48), 0u);
+    constexpr int bar = 17;  // SM_CYHSCROLL
+    EXPECT_EQ(DarkPixels(png, list.x + 4, list.y + 40, list.w - 8, list.h - 48 - bar), 0u);
     // The busy animation waits hidden, 32 x 32 in the middle of the dialog: its centre shows
     // the empty list.
     const std::string out = Run(DuplicateArgs(), "");
@@ -314,11 +316,11 @@ TEST_F(DialogVaultTest, SearchListsGroupsAndDeleteMovesTheSelectedRecordToTheRec
     }
     EXPECT_TRUE(found.controls.at(1018).enabled);
     EXPECT_TRUE(found.controls.at(1011).enabled);
-    // The snapshot shows the four rows' text and nothing below them.
+    // The snapshot shows the four rows' text and nothing below them down to the horizontal bar.
     const fs::path png = work.path() / "found.png";
     for (const auto& r : rows) EXPECT_GT(DarkPixels(png, list.x + 4, r.top + 1, list.w - 8, r.height - 2), 20u);
     const int below = rows.back().top + rows.back().height;
-    EXPECT_EQ(DarkPixels(png, list.x + 4, below + 2, list.w - 8, list.y + list.h - below - 6), 0u);
+    EXPECT_EQ(DarkPixels(png, list.x + 4, below + 2, list.w - 8, list.y + list.h - below - 6 - 17), 0u);
 
     // The second row selected: previewed, compare still off; the context menu's only item
     // "删除" moves it out of its folder into the recycle bin.

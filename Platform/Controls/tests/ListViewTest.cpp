@@ -1,5 +1,5 @@
 // The report list view: items and sub-items, states through LVN_ITEMCHANGING/ITEMCHANGED, hit
-// tests, custom draw stages and answers, sorting, many rows and the scroll bar.
+// tests, custom draw stages and answers, sorting, many rows and the scroll bars.
 
 #include <gtest/gtest.h>
 
@@ -283,6 +283,7 @@ TEST_F(ListView, HundredThousandRows) {
 TEST_F(ListView, TheScrollBarShowsAndMovesTheRows) {
     for (int i = 0; i < 100; ++i) Add(L"row " + std::to_wstring(i));
     parent.prepaint = CDRF_NOTIFYITEMDRAW;
+    rowbar::Pump();  // the rows reach the bar with the paint
     const int per = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
     ASSERT_GT(per, 5);
     ASSERT_LT(per, 20);
@@ -342,12 +343,15 @@ TEST_F(ListView, TheScrollBarShowsAndMovesTheRows) {
 
     // Rows that fit take the bar away and give the width back.
     while (SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > per) SendMessageW(list, LVM_DELETEITEM, 0, 0);
+    rowbar::Pump();
     EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
     GetClientRect(list, &client);
     EXPECT_EQ(client.right, 400);
     for (int i = 0; i < 100; ++i) Add(L"again");
+    rowbar::Pump();
     EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    rowbar::Pump();
     EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
 }
 
@@ -355,5 +359,80 @@ TEST_F(ListView, TheScrollBarShowsAndMovesTheRows) {
 TEST_F(ListView, NoScrollStyleShowsNoBar) {
     SetWindowLongW(list, GWL_STYLE, GetWindowLongW(list, GWL_STYLE) | LVS_NOSCROLL);
     for (int i = 0; i < 100; ++i) Add(L"row");
+    rowbar::Pump();
     EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
+}
+
+// Columns wider than the list: the horizontal bar spans their width, its page the client's; the
+// arrows (8 pixels), the track (a client width), a thumb drag and LVM_SCROLL move the rows,
+// the header and the hit tests across with the thumb.
+TEST_F(ListView, TheHorizontalBarScrollsTheColumnsAndTheHeader) {
+    for (int i = 0; i < 3; ++i) Add(L"row");
+    LVCOLUMNW wide{};
+    wide.mask = LVCF_TEXT | LVCF_WIDTH;
+    wide.cx = 250;
+    wide.pszText = const_cast<LPWSTR>(L"wide");
+    SendMessageW(list, LVM_INSERTCOLUMNW, 3, reinterpret_cast<LPARAM>(&wide));
+    rowbar::Pump();
+    ASSERT_TRUE(GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL);
+    EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
+    SCROLLINFO si{sizeof si, SIF_ALL, -1, -1, 0, -1, 0};
+    ASSERT_TRUE(GetScrollInfo(list, SB_HORZ, &si));
+    EXPECT_EQ(si.nMax, 549);
+    EXPECT_EQ(si.nPage, 400u);
+    // The bar below the client area: arrows of 17, a track of 366, the thumb 266 long
+    // (400 / 550 of it) with 100 pixels to move over the 150 the columns overhang.
+    const int size = GetSystemMetrics(SM_CYHSCROLL), y = 300 - size / 2;
+    const int track = 400 - 2 * size, length = track * 400 / 550, room = track - length;
+    auto thumbAt = [&](int left) { return size + room * left / 150; };
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int left;
+    } cases[] = {
+        {"the right arrow", [&] { rowbar::Press(list, 400 - 5, y); }, 8},
+        {"the left arrow", [&] { rowbar::Press(list, 5, y); }, 0},
+        {"the track right of the thumb", [&] { rowbar::Press(list, thumbAt(0) + length + 10, y); }, 150},
+        {"SB_LEFT", [&] { SendMessageW(list, WM_HSCROLL, SB_LEFT, 0); }, 0},
+        {"the thumb dragged 60 pixels right", [&] {
+             namespace in = vemo::platform::window;
+             const RECT r = rowbar::WindowRect(list);
+             in::InjectMouseMove(POINT{r.left + 100, r.top + y});
+             in::InjectMouseButton(POINT{r.left + 100, r.top + y}, in::MouseButton::Left, true);
+             in::InjectMouseMove(POINT{r.left + 160, r.top + y});
+             in::InjectMouseButton(POINT{r.left + 160, r.top + y}, in::MouseButton::Left, false);
+             rowbar::Pump();
+         }, 60 * 150 / room},
+        {"LVM_SCROLL 30 pixels back", [&] { SendMessageW(list, LVM_SCROLL, static_cast<WPARAM>(-30), 0); }, 60 * 150 / room - 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(GetScrollPos(list, SB_HORZ), c.left);
+        EXPECT_EQ(SubRect(0, 1).left, 100 - c.left);
+        RECT hr{}, lr{};
+        GetWindowRect(header, &hr);
+        GetWindowRect(list, &lr);
+        EXPECT_EQ(hr.left - lr.left, -c.left) << "the header follows";
+        LVHITTESTINFO hit{};
+        hit.pt = POINT{150, (SubRect(1, 0).top + SubRect(1, 0).bottom) / 2};
+        SendMessageW(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        EXPECT_EQ(hit.iItem, 1);
+        EXPECT_EQ(hit.iSubItem, std::min(3, (150 + c.left) / 100));
+        rowbar::Pump();
+        HDC dc = GetWindowDC(list);
+        const int x = thumbAt(c.left);
+        EXPECT_EQ(GetPixel(dc, x, y), rowbar::kThumb) << "the thumb from " << x;
+        EXPECT_EQ(GetPixel(dc, x + length - 1, y), rowbar::kThumb);
+        if (c.left > 0) {
+            EXPECT_EQ(GetPixel(dc, x - 1, y), rowbar::kTrack);
+        }
+        ReleaseDC(list, dc);
+    }
+    // Narrower columns again: the bar goes and the rows start at the left edge.
+    SendMessageW(list, LVM_DELETECOLUMN, 3, 0);
+    rowbar::Pump();
+    EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL);
+    EXPECT_EQ(SubRect(0, 1).left, 100);
 }
