@@ -103,6 +103,46 @@ TEST_F(EditListWindow, TipsFollowRowsInsertedAndRemoved) {
 }
 
 // What a double click with editing off may open: a document inside the folder, nothing else.
+// Columns wider than the list: the title editor follows its label across as the horizontal
+// bar's codes and LVM_SCROLL move the columns.
+TEST_F(EditListWindow, TheEditorFollowsTheColumnsAcross) {
+    list.InsertColumn(2, L"备注", 300);
+    for (int i = 0; i < 3; ++i) list.InsertRow(-1, L"t" + std::to_wstring(i));
+    HWND h = list.GetHwnd();
+    ShowWindow(host, SW_SHOW);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    ASSERT_TRUE(GetWindowLongW(h, GWL_STYLE) & WS_HSCROLL);
+    RECT title{};
+    title.left = LVIR_LABEL;
+    SendMessageW(h, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&title));
+    const LPARAM at = MAKELPARAM(title.left + 20, (title.top + title.bottom) / 2);
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(h, WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(list.IsEditing());
+    auto editorLeft = [&] {
+        RECT r{};
+        GetWindowRect(list.GetEditorHwnd(), &r);
+        MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&r), 2);
+        return r.left;
+    };
+    auto labelLeft = [&] {
+        RECT r{};
+        r.left = LVIR_LABEL;
+        SendMessageW(h, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+        return r.left;
+    };
+    const int before = labelLeft();
+    EXPECT_EQ(editorLeft(), before);
+    for (int i = 0; i < 5; ++i) SendMessageW(h, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(GetScrollPos(h, SB_HORZ), 40);
+    EXPECT_EQ(labelLeft(), before - 40);
+    EXPECT_EQ(editorLeft(), before - 40);
+    SendMessageW(h, LVM_SCROLL, 20, 0);
+    EXPECT_EQ(GetScrollPos(h, SB_HORZ), 60);
+    EXPECT_EQ(editorLeft(), before - 60);
+}
+
 TEST_F(EditListWindow, OnlyDocumentsInsideTheFolderMayBeOpened) {
     namespace fs = std::filesystem;
     const fs::path dir = vemo::test::Root() / "docs";
