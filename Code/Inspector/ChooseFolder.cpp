@@ -1,5 +1,5 @@
-// Folder picker for the settings pages: the shell's folder browser, starting at the folder
-// the page holds.
+// Folder picker of the settings pages: a browse-for-folder dialog that opens on the folder a
+// page already shows.
 #include "Header/Inspector/ChooseFolder.h"
 
 #include "Platform/Controls/FileDialog.h"

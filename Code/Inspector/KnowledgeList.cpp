@@ -1,4 +1,5 @@
-// Knowledge columns a user sees: the stored choice (XML) and the column names the skin holds.
+// Which knowledge columns the user shows: the choice kept as XML in the settings, and the
+// column titles taken from the skin's strings.
 #include "Header/Inspector/KnowledgeList.h"
 
 #include "Code/Inspector/UIFactoryHolder.h"

@@ -55,7 +55,7 @@ void CAccountSetDlg::LoadUsage() {
     if (timeRc != 0) return Log(L"ISwitchboard::Instance().GetUserLoginTime()\r\n");
     if (sizeRc != 0) return Log(L"ISwitchboard::Instance().GetAdjunctFileSize()\r\n");
 
-    // A failed request leaves the total at 0; the notice goes out in both cases.
+    // Without an answer the total stays 0; the page is told either way.
     int32_t total = 0;
     INetCourier::ResultPtr result = std::make_shared<SWebApiResult>();
     INetCourier::Initialize();
