@@ -42,9 +42,7 @@ public:
                 const POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
                 const int divider = DividerAt(p.x);
                 if (divider >= 0) {
-                    NMHEADERW nm{};
-                    nm.iItem = divider;
-                    if (NotifyParent(h_, &nm.hdr, HDN_BEGINTRACKW)) return 0;
+                    if (Notify(HDN_BEGINTRACKW, divider)) return 0;
                     tracking_ = divider;
                     trackStart_ = p.x - cols_[static_cast<size_t>(divider)].width;
                     trackWidth_ = cols_[static_cast<size_t>(divider)].width;
@@ -59,9 +57,7 @@ public:
                 if (!IsWindowEnabled(h_)) return 0;
                 const int divider = DividerAt(GET_X_LPARAM(l));
                 if (divider >= 0) {
-                    NMHEADERW nm{};
-                    nm.iItem = divider;
-                    NotifyParent(h_, &nm.hdr, HDN_DIVIDERDBLCLICKW);
+                    Notify(HDN_DIVIDERDBLCLICKW, divider);
                     return 0;
                 }
                 return Proc(WM_LBUTTONDOWN, w, l);  // on a title: a press like any other
@@ -69,13 +65,8 @@ public:
             case WM_MOUSEMOVE:
                 if (tracking_ >= 0) {
                     const int width = std::max(0, GET_X_LPARAM(l) - trackStart_);
-                    HDITEMW item{};
-                    item.mask = HDI_WIDTH;
-                    item.cxy = width;
-                    NMHEADERW nm{};
-                    nm.iItem = tracking_;
-                    nm.pitem = &item;
-                    if (NotifyParent(h_, &nm.hdr, HDN_TRACKW)) {
+                    HDITEMW item = WidthItem(width);
+                    if (Notify(HDN_TRACKW, tracking_, &item)) {
                         EndTrack();
                         return 0;
                     }
@@ -94,9 +85,7 @@ public:
                 if (at >= 0) {
                     InvalidateRect(h_, nullptr, FALSE);
                     if (ItemAt(GET_X_LPARAM(l)) == at && (GetWindowLongW(h_, GWL_STYLE) & HDS_BUTTONS)) {
-                        NMHEADERW nm{};
-                        nm.iItem = at;
-                        NotifyParent(h_, &nm.hdr, HDN_ITEMCLICKW);
+                        Notify(HDN_ITEMCLICKW, at);
                     }
                 }
                 return 0;
@@ -221,27 +210,31 @@ private:
         tracking_ = pressed_ = -1;
         if (GetCapture() == h_) ReleaseCapture();
         if (tracked < 0 || static_cast<size_t>(tracked) >= cols_.size()) return;
-        HDITEMW item{};
-        item.mask = HDI_WIDTH;
-        item.cxy = trackWidth_;
-        NMHEADERW nm{};
-        nm.iItem = tracked;
-        nm.pitem = &item;
-        NotifyParent(h_, &nm.hdr, HDN_ENDTRACKW);
+        HDITEMW item = WidthItem(trackWidth_);
+        Notify(HDN_ENDTRACKW, tracked, &item);
         if (cols_[static_cast<size_t>(tracked)].width != trackWidth_) Resize(tracked, trackWidth_);
     }
-    void Resize(int at, int width) {
+    // A header notice about column `item` (with its width when `width` is given) to the parent;
+    // the parent's answer.
+    LRESULT Notify(UINT code, int item, HDITEMW* width = nullptr) {
+        NMHEADERW nm{};
+        nm.iItem = item;
+        nm.pitem = width;
+        return NotifyParent(h_, &nm.hdr, code);
+    }
+    static HDITEMW WidthItem(int width) {
         HDITEMW item{};
         item.mask = HDI_WIDTH;
         item.cxy = width;
-        NMHEADERW nm{};
-        nm.iItem = at;
-        nm.pitem = &item;
-        if (NotifyParent(h_, &nm.hdr, HDN_ITEMCHANGINGW)) return;
+        return item;
+    }
+    void Resize(int at, int width) {
+        HDITEMW item = WidthItem(width);
+        if (Notify(HDN_ITEMCHANGINGW, at, &item)) return;
         cols_[static_cast<size_t>(at)].width = std::max(0, item.cxy);
         InvalidateRect(h_, nullptr, FALSE);
         item.cxy = cols_[static_cast<size_t>(at)].width;
-        NotifyParent(h_, &nm.hdr, HDN_ITEMCHANGEDW);
+        Notify(HDN_ITEMCHANGEDW, at, &item);
     }
 
     void Paint(HDC dc) {
