@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Header/QueryField/IQueryField.h"
-#include "Platform/Com/AtlControl.h"
+#include "Platform/Controls/AtlControl.h"
 #include "Platform/Com/AtlCom.h"
 #include "Platform/Com/Stream.h"
 #include "Platform/Gdi/GdiPlus.h"

@@ -10,7 +10,7 @@
 
 #include "Code/Quobex/NotesFile.h"
 #include "Header/Quobex/IZyNCtrl.h"
-#include "Platform/Com/AtlControl.h"
+#include "Platform/Controls/AtlControl.h"
 #include "Platform/Com/AtlCom.h"
 #include "Platform/Com/ObjectSite.h"
 #include "Platform/Controls/MessageBoxes.h"

@@ -10,7 +10,7 @@
 #include "Code/Switchboard/ClientSettings.h"
 #include "Code/Switchboard/NoticeWnd.h"
 #include "Code/Switchboard/SafeLog.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Platform/Net/WinSock2.h"
 #include "Platform/Base/Root.h"
 #include "Platform/System/Handle.h"

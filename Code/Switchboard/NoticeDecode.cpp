@@ -9,7 +9,7 @@
 #include "Code/Switchboard/NoticeWnd.h"
 #include "Code/Switchboard/SafeLog.h"
 #include "Header/RecordVault/VaultNotices.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 
 namespace {
 

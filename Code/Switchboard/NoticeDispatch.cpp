@@ -12,7 +12,7 @@
 #include "Code/Switchboard/SafeLog.h"
 #include "Common/Notify/CNotifyClient.h"
 #include "Header/RecordVault/VaultNotices.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Platform/System/Error.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Common/Stream/CMsgBuffer.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Header/Switchboard/ISwitchboard.h"
 
 namespace switchboard {

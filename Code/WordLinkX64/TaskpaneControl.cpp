@@ -5,7 +5,7 @@
 
 #include "Code/WordLinkX64/AddInModule.h"
 #include "Code/WordLinkX64/WordLinkX64Lib.h"
-#include "Platform/Com/AtlControl.h"
+#include "Platform/Controls/AtlControl.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Gdi/GdiText.h"
 

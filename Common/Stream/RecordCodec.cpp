@@ -1,7 +1,7 @@
 // Wire tables of the shared records. Each Wire<Name> walks one record in wire order with a
 // WireWriter (const record) or a WireReader; it returns false when a reader stopped at a
 // version other than 1.
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // Several records carry more fields there than on the data server's port, and
 // SLiteratureInfo a third mask; the layouts are given with each record in
 // Header/Records/SharedRecords.h and LiteratureInfo.h. Records not listed here travel on
-// 7991 in their usual layout (Header/Records/RecordCodec.h); ReadRecordWeb/WriteRecordWeb
+// 7991 in their usual layout (Common/Stream/RecordCodec.h); ReadRecordWeb/WriteRecordWeb
 // pick the right codec for any record type.
 //
 // The rules are those of RecordCodec.h: a reader decodes over the record it is given (masked
@@ -20,7 +20,7 @@
 
 #include "Common/Stream/CMsgBuffer.h"
 #include "Header/Records/LiteratureInfo.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Header/Records/SharedRecords.h"
 
 #define VEMO_WEB_CODEC(Name, Type)                                  \

@@ -1,6 +1,6 @@
 #pragma once
 // The literature record shared by every process, and its search extension. Codecs are in
-// Header/Records/RecordCodec.h.
+// Common/Stream/RecordCodec.h.
 //
 // Members are declared in their historical order; the wire order differs (see
 // WriteLiteratureInfo): version, the two masks, sVunGuid, sLiterGuid, sUserId, then the fields

@@ -1,6 +1,6 @@
 #pragma once
 // The shared records other than the literature record. They cross process boundaries inside
-// frames (codecs in Header/Records/RecordCodec.h) and are shared in a process as
+// frames (codecs in Common/Stream/RecordCodec.h) and are shared in a process as
 // std::shared_ptr. Members are in declaration order; each record's comment gives its wire
 // order when that differs. "bit k" is bit k of nMask: the field travels only when it is set.
 // Unless said otherwise a record has nVersion 1 and nMask 0, and its reader stops after the

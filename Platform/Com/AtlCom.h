@@ -151,7 +151,8 @@ DWORD_PTR OffsetOfClassVia() {
 }  // namespace vemo::platform::com::detail
 
 namespace vemo::platform::com::detail {
-// What an object answers beyond its COM map (a control: the host's interface, AtlControl.h).
+// What an object answers beyond its COM map (a control: the host's interface,
+// Platform/Controls/AtlControl.h).
 template <class T>
 HRESULT ExtraQueryInterface(T* object, REFIID iid, void** ppv) {
     if constexpr (requires { object->_ControlQueryInterface(iid, ppv); }) return object->_ControlQueryInterface(iid, ppv);

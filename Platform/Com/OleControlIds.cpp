@@ -1,4 +1,4 @@
-// Interface ids of the OLE control interfaces (Platform/Com/AtlControl.h).
+// Interface ids of the OLE control interfaces (Platform/Controls/AtlControl.h).
 #include "Platform/Com/Unknown.h"
 
 #define VEMO_IID(name, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8) \

@@ -1,6 +1,6 @@
 #include "Platform/Controls/AxHost.h"
 
-#include "Platform/Com/AtlControl.h"
+#include "Platform/Controls/AtlControl.h"
 
 #include <map>
 #include <mutex>

@@ -15,7 +15,7 @@
 #include "Header/ViewerPlus/IKnowledgeList.h"
 #include "bench/ModalDialog.h"
 #include "Header/ViewerPlus/IViewerPlus.h"
-#include "Platform/Com/AtlControl.h"
+#include "Platform/Controls/AtlControl.h"
 #include "bench/BenchInRoot.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 
 namespace {
 

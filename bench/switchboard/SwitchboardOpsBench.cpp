@@ -13,7 +13,7 @@
 #include <string>
 
 #include "Code/Switchboard/tests/support/FakeVault.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "bench/StartupToStderr.h"
 

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "Common/Stream/CMsgBuffer.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Platform/Base/Root.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/harness/FastMyIni.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Common/Stream/CMsgBuffer.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 
 namespace recordvault_test {
 

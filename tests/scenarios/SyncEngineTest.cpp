@@ -23,7 +23,7 @@
 
 #include "Common/Settings/CommonSettings.h"
 #include "Common/Stream/CMsgBuffer.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Platform/Base/Root.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "Platform/Com/AtlExeModule.h"
+#include "Platform/Window/AtlExeModule.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "Code/QueryField/Testing/FontSite.h"
 #include "Header/QueryField/IQueryField.h"
-#include "Platform/Com/AtlControl.h"
+#include "Platform/Controls/AtlControl.h"
 #include "Platform/Com/ComSupport.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"

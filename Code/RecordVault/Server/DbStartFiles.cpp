@@ -132,7 +132,7 @@ bool RenameFolder(const std::wstring& from, const std::wstring& to) {
 }
 
 #ifdef VEMO_DBSTART_TEST_HOOKS
-void KillAtStepForTests(const char* step) {
+void KillAtStep(const char* step) {
     const char* at = getenv("VEMO_DBSTART_KILL_AT");
     if (at && strcmp(at, step) == 0) raise(SIGKILL);
 }

@@ -39,9 +39,9 @@ bool RenameFolder(const std::wstring& from, const std::wstring& to);
 
 // Test builds only: ends the process with SIGKILL when VEMO_DBSTART_KILL_AT names `step`.
 #ifdef VEMO_DBSTART_TEST_HOOKS
-void KillAtStepForTests(const char* step);
+void KillAtStep(const char* step);
 #else
-inline void KillAtStepForTests(const char*) {}
+inline void KillAtStep(const char*) {}
 #endif
 
 // Posts 2059 (wParam, lParam) to the window titled "Vemo Lumio3.3数据初始化" when there is one.

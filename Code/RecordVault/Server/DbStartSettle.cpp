@@ -369,12 +369,12 @@ int CMysqlDbRecover::Settle() {
         // Named before the move, so that a stop between the two finds the moved folder.
         o = FreeMovedName(d, L"_recover");
         if (!SaveRenamePath(o)) return 1;
-        KillAtStepForTests("repair.named");
+        KillAtStep("repair.named");
         if (!RenameFolder(d, o)) {
             WriteMark(L"recover_db", L"old_db_path", L"");
             return 1;
         }
-        KillAtStepForTests("repair.moved");
+        KillAtStep("repair.moved");
         if (!MarkStart()) return 1;
     }
     const std::wstring s = DbFolderOf(o), t = DbFolderOf(d);
@@ -393,7 +393,7 @@ int CMysqlDbRecover::Settle() {
         std::wstring readerInfo = GetCreateTableSql(L"litera_reader_info");
         if (ImportTablesIdb(s, t, {L"litera_info", L"litera_reader_info"})) {
             WriteChangedPages();
-            KillAtStepForTests("repair.first_phase");
+            KillAtStep("repair.first_phase");
             if (SaveCreateTableSql(literaInfo, readerInfo)) MarkImportEquivocalTable();
             CXLOG_MSG(L"MarkImportEquivocalTable and  SaveCreateTableSql, then return");
         }
@@ -420,7 +420,7 @@ int CMysqlDbRecover::Settle() {
     CXLOG_MSG(L"Clear CreateTableSql and  UnmarkImportEquivocalTable");
     if (!ImportTablesIdb(s, t, others)) return 1;
     CXLOG_MSG(L"ImportTablesIdb other tables success");
-    KillAtStepForTests("repair.second_phase");
+    KillAtStep("repair.second_phase");
     int r = RunOnDbThread([db] { return db->UpdateDBVersion(); });
     if (r == 0) {
         WriteChangedPages();
@@ -535,14 +535,14 @@ int CMysqlDbUpdate::Settle() {
         o = FreeMovedName(d, L"_upgrade");
         if (!SaveRenamePath(o)) return 1;
         CXLOG_MSG(L"SaveRenamePath success");
-        KillAtStepForTests("upgrade.named");
+        KillAtStep("upgrade.named");
         move = true;
     }
     if (move && !RenameFolder(d, o)) {
         CXLOG_MSG(L"RenameFile failed then return");
         return 1;
     }
-    KillAtStepForTests("upgrade.moved");
+    KillAtStep("upgrade.moved");
     // The creation mark tells the new folder from the old one until the upgrade has ended.
     CMysqlDbCreate create(0, m_nVersion);
     if (!create.MarkStart() || create.Settle() != 0) return 1;
@@ -565,7 +565,7 @@ int CMysqlDbUpdate::Settle() {
         return 1;
     }
     CXLOG_MSG(L"Import all Tables success");
-    KillAtStepForTests("upgrade.imported");
+    KillAtStep("upgrade.imported");
     if (m_bLiteraInfoRecreated || m_bReaderInfoRecreated) {
         if (!AdjustTableStruct()) {
             CXLOG_MSG(L"AdjustTableStruct Failed!");
@@ -576,6 +576,6 @@ int CMysqlDbUpdate::Settle() {
     const int r = RunOnDbThread([db] { return db->UpdateDBVersion(); });
     CXLOG_MSG(r == 0 ? L"Update DB success!" : L"Update DB failed");
     if (r == 0) WriteChangedPages();
-    if (r == 0) KillAtStepForTests("upgrade.upgraded");
+    if (r == 0) KillAtStep("upgrade.upgraded");
     return r;
 }

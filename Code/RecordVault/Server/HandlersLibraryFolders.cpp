@@ -9,7 +9,7 @@
 #include "Code/RecordVault/Server/RequestCodecs.h"
 #include "Code/RecordVault/Server/RequestTable.h"
 #include "Code/RecordVault/Storage/DBClient.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 
 using namespace handler_support;
 

@@ -10,7 +10,7 @@
 #include "Code/RecordVault/Server/HandlersLibrarySearch.h"
 #include "Code/RecordVault/Server/RequestTable.h"
 #include "Code/RecordVault/Storage/DBClient.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 
 using namespace handler_support;
 

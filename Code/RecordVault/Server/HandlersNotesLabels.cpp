@@ -6,7 +6,7 @@
 #include "Code/RecordVault/Server/HandlersNotesSupport.h"
 #include "Code/RecordVault/Server/RequestCodecs.h"
 #include "Code/RecordVault/Storage/DBClient.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Header/Records/SharedRecords.h"
 
 namespace note_handlers {

@@ -11,7 +11,7 @@
 #include "Code/RecordVault/Server/SyncUploadSteps.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Header/NetCourier/INetCourier.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Platform/System/Time.h"
 #include "Platform/Text/Format.h"
 

@@ -11,7 +11,7 @@
 #include "Code/RecordVault/Server/SyncDownloadSteps.h"
 #include "Code/RecordVault/Server/SyncUploadSteps.h"
 #include "Code/RecordVault/Storage/DBClient.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Platform/System/CaughtException.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/Unicode.h"

@@ -79,9 +79,9 @@ int CMysqlDbStart::CreateDb() {
         CXLOG_ERR(L"the creation mark could not be written\r\n");
         return 0;
     }
-    KillAtStepForTests("create.marked");
+    KillAtStep("create.marked");
     if (create.Settle() != 0) return 0;
-    KillAtStepForTests("create.schema");
+    KillAtStep("create.schema");
     return create.UnmarkStart();
 }
 
@@ -183,6 +183,6 @@ bool CMysqlDbStart::Start() {
     // process.
     CMysqlDbUpdate update(v, 0, L"");
     if (!update.MarkStart()) return false;
-    KillAtStepForTests("upgrade.marked");
+    KillAtStep("upgrade.marked");
     RestartWith({kFolderSettled});
 }

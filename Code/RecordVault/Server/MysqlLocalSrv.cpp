@@ -11,7 +11,7 @@
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/DatabaseTurn.h"
 #include "Header/RecordVault/VaultNotices.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Platform/Net/WinSock2.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/SysInfo.h"

@@ -11,7 +11,7 @@
 // before any element is built; data that ends inside an element ends in 242 too, with the
 // elements read so far kept. The count rule differs on purpose from the shared records' lists,
 // which read a negative count as 0 where this one refuses it as huge (ListCount in
-// Header/Records/RecordCodec.h); both go through the one list reader, ReadList. Only the
+// Common/Stream/RecordCodec.h); both go through the one list reader, ReadList. Only the
 // element types the requests use have a reader or a writer.
 
 #include <cstdint>
@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "Common/Stream/CMsgBuffer.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 
 // Readers.
 CMsgBuffer& ReadVector(CMsgBuffer& buf, std::vector<std::shared_ptr<SCommentInfo>>& out);

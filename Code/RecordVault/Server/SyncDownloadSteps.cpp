@@ -18,7 +18,7 @@
 #include "Code/RecordVault/Server/ServiceHooks.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Header/NetCourier/INetCourier.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Platform/Base/Root.h"
 #include "Platform/System/Ini.h"
 #include "Platform/Text/Unicode.h"

@@ -10,7 +10,7 @@
 
 #include "Code/Switchboard/tests/support/FakeVault.h"
 #include "Code/Switchboard/tests/support/FakeVaultTest.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"

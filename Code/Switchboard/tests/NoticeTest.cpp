@@ -11,7 +11,7 @@
 #include "Code/Switchboard/tests/support/SwitchboardTestSupport.h"
 #include "Common/Socket/CSocketServer.h"
 #include "Header/RecordVault/VaultNotices.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Header/Switchboard/CommandNotice.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Base/Root.h"

@@ -12,7 +12,7 @@
 #include "Code/Switchboard/tests/support/FakeVault.h"
 #include "Code/Switchboard/tests/support/FakeVaultTest.h"
 #include "Code/Switchboard/tests/support/SwitchboardTestSupport.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Ini.h"

@@ -255,8 +255,8 @@ void CSimpleFrame::ReConnect() {
     // The batch-operation progress window's login (operation 15) over the frame.
     SLoginRecord record;
     int bits = 0;
-    if (loginOperationForTests) {
-        bits = loginOperationForTests(record);
+    if (loginOperation) {
+        bits = loginOperation(record);
     } else {
         SWebApiResult result;
         CProgressDlg progress;

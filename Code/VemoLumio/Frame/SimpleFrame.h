@@ -163,7 +163,7 @@ public:
     // login of a reconnection (record) -> result bits; empty: the login window and the
     // progress window's login.
     std::function<int(HWND, const std::wstring&)> loginWindow;
-    std::function<int(account_commands::SLoginRecord&)> loginOperationForTests;
+    std::function<int(account_commands::SLoginRecord&)> loginOperation;
 
     CSimpleTab& Tabs() { return m_tab; }
     CNotifySrv& NotifyServer() { return m_notifySrv; }

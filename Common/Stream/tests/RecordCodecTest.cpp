@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

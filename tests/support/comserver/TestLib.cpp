@@ -2,7 +2,7 @@
 // dual interface answered from the type library, with an error object, out parameters and
 // events; TestPane is a full control that draws kTestPaneText centred.
 
-#include "Platform/Com/AtlControl.h"
+#include "Platform/Controls/AtlControl.h"
 #include "Platform/Com/AtlCom.h"
 #include "Platform/Gdi/GdiText.h"
 #include "tests/support/comserver/TestLib.h"

@@ -8,7 +8,7 @@
 #include "Code/CiteForge/Compare/CodePageMenu.h"
 #include "Code/CiteForge/Compare/FieldLabels.h"
 #include "Code/CiteForge/Compare/MenuPlacement.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Platform/Text/Unicode.h"
 
 using namespace citeforge;

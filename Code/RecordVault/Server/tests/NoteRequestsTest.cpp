@@ -17,7 +17,7 @@
 #include "tests/harness/RequestArgs.h"
 #include "Code/RecordVault/Server/tests/support/ServerFixture.h"
 #include "Common/Stream/CMsgBuffer.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Header/Records/SharedRecords.h"
 
 using namespace recordvault_test;

@@ -15,7 +15,7 @@
 
 #include "Code/RecordVault/Server/tests/support/ServerFixture.h"
 #include "Common/Stream/CMsgBuffer.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 
 using namespace recordvault_test;
 

@@ -31,7 +31,7 @@
 #include "Code/RecordVault/Storage/StoragePaths.h"
 #include "Common/Stream/CMsgBuffer.h"
 #include "Header/Records/SharedRecords.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/System/Registry.h"
 

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "Common/Socket/SocketSend.h"
-#include "Header/Records/RecordCodec.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Platform/Base/Root.h"
 #include "Platform/Net/WinSock2.h"
 #include "Platform/System/Handle.h"

@@ -201,7 +201,7 @@ TEST_F(AccountFrame, ReconnectionShowsItsTextAndPutsTheAccountOnLineOnlyWhenLogg
     Open();
     vemo::lumio::test::RecordedBoxes boxes;
     int bits = 0x80;
-    frame->loginOperationForTests = [&](SLoginRecord&) { return bits; };
+    frame->loginOperation = [&](SLoginRecord&) { return bits; };
     frame->SetLoginFlags(true, true);
     frame->OnUserCmd(kCmdReconnect);
     ASSERT_EQ(boxes.texts.size(), 1u);

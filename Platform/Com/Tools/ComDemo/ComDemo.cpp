@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "Platform/Base/Root.h"
-#include "Platform/Com/AtlExeModule.h"
+#include "Platform/Window/AtlExeModule.h"
 #include "Platform/Com/Dispatch.h"
 #include "Platform/Com/ErrorInfo.h"
 #include "Platform/System/Process.h"

@@ -4,7 +4,7 @@
 // a masked field whose bit is clear is not on the wire and keeps the record's value. Readers of
 // versioned records stop after a version other than 1 (SVunInfo excepted): nothing more of
 // that record is read. A read past the data throws 242, a write that cannot grow throws 241
-// (Common/Stream/CMsgBuffer.h).
+// (CMsgBuffer.h).
 //
 // A vector of records is an int32 count followed by the records, each fully encoded; its
 // reader (ReadList, the one list reader) empties the vector and appends a new default record
