@@ -222,6 +222,11 @@ function(vemo_layering_check)
     DEPENDS ${sources} ${graph} ${CMAKE_SOURCE_DIR}/tools/check-layering
     COMMENT "Checking the includes against the layers and the links" VERBATIM)
   add_custom_target(check_layering ALL DEPENDS ${stamp})
+  # Each of its rules fails on a violation planted in a tree of its own.
+  if(VEMO_BUILD_TESTS)
+    add_test(NAME CheckLayeringSelfTest
+             COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/check-layering --self-test)
+  endif()
 endfunction()
 
 # The targets defined in `dir` and below it.
