@@ -1,21 +1,24 @@
 // The reference import end to end: a RIS file of 10,000 records of their own is read and its
 // records are stored one by one into a new folder of the running data server through the
-// data middle layer, by the import worker with no pause between records.
-// Target: at least 2,000 records/s (items_per_second).
+// data middle layer, by the import worker with no pause between records (ImportRis), and the
+// same by citeforge-exchange import --pace-ms 0 as a whole process (ProcessImportRis).
+// Targets: at least 2,000 records/s each (items_per_second), the data server's processor time
+// at most 400 us a record (server_cpu_us).
 //
-// ImportIntoOneFolder fills one folder with 10,000 records, half of them without a DOI (the
+// ImportIntoOneFolder fills one folder with 50,000 records, half of them without a DOI (the
 // data server then looks for an equal record by its bibliographic fields), in three imports
-// of 1,000, 8,000 and 1,000 records: the rate of the first thousand (rate_at_1000) and of the
-// thousand that brings the folder to 10,000 (rate_at_10000), in records/s, stay within 1.3x
-// of each other, as the cost of a record does not grow with the folder (cpu_us_at_1000 and
-// cpu_us_at_10000: the data server's processor time per record of the two); items_per_second
-// over all 10,000 at least 2,000.
+// of 1,000, 39,000 and 10,000 records: the cost of a record of the last 10,000 stays within
+// 1.2x of the first 1,000 (last_to_first_x, wall time; cpu_us_at_1000 and cpu_us_at_50000: the
+// data server's processor time per record of the two, cpu_last_to_first_x their ratio), as the
+// cost of a record does not grow with the folder, and the folder then lists all 50,000
+// (listed).
 //
 // The server runs under a temporary VEMO_ROOT with a port offset of its own, on the database
 // options it ships with (the option file it unpacks at its first start).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -107,15 +110,54 @@ void ImportRis(benchmark::State& state) {
 
 BENCHMARK(ImportRis)->Name("ImportRis/10000")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// citeforge-exchange import of the file into a new folder of the unit, unpaced, its standard
+// output dropped; false when it did not end with 0.
+bool ProcessImport(const std::wstring& file, const std::string& folderName) {
+    const std::string tool = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "citeforge-exchange").string();
+    const std::string path = std::filesystem::path(file).string(), user(kUser.begin(), kUser.end());
+    const std::string unit = std::filesystem::path(g_unit).string();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("/dev/null", "w", stdout)) _exit(126);
+        execl(tool.c_str(), tool.c_str(), "import", path.c_str(), "--user", user.c_str(), "--unit", unit.c_str(),
+              "--new-folder", folderName.c_str(), "--pace-ms", "0", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void ProcessImportRis(benchmark::State& state) {
+    static int batch = 500;
+    double serverMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::wstring file = WriteBatch(batch);
+        const std::string name = "process" + std::to_string(batch++);
+        state.ResumeTiming();
+        const double cpu0 = ProcessCpuMs(g_server);
+        if (!ProcessImport(file, name)) return state.SkipWithError("citeforge-exchange import failed");
+        serverMs += ProcessCpuMs(g_server) - cpu0;
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+    if (state.iterations() > 0)
+        state.counters["server_cpu_us"] = serverMs * 1000.0 / static_cast<double>(state.iterations() * kRecords);
+}
+
+BENCHMARK(ProcessImportRis)->Name("ProcessImportRis/10000")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void ImportIntoOneFolder(benchmark::State& state) {
     ISwitchboard& sb = ISwitchboard::Instance();
     static int batch = 1000;
-    double firstRate = 0, lastRate = 0, firstCpuUs = 0, lastCpuUs = 0, serverMs = 0;
+    constexpr int kParts[] = {1000, 39000, 10000};
+    constexpr int kTotal = kParts[0] + kParts[1] + kParts[2];
+    double firstUs = 0, lastUs = 0, firstCpuUs = 0, lastCpuUs = 0, serverMs = 0;
+    size_t listed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const int parts[] = {1000, kRecords - 2000, 1000};
         std::wstring files[3];
-        for (int p = 0; p < 3; ++p) files[p] = WriteBatch(batch + p, parts[p], true);
+        for (int p = 0; p < 3; ++p) files[p] = WriteBatch(batch + p, kParts[p], true);
         auto folder = NewFolder(sb, batch);
         batch += 3;
         if (!folder) return state.SkipWithError("no folder");
@@ -124,27 +166,37 @@ void ImportIntoOneFolder(benchmark::State& state) {
         for (int p = 0; p < 3; ++p) {
             const double cpu0 = ProcessCpuMs(g_server);
             const auto t0 = std::chrono::steady_clock::now();
-            if (Import(sb, files[p], folder->sCategoryGuid) != parts[p]) return state.SkipWithError("records were not stored");
-            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            if (Import(sb, files[p], folder->sCategoryGuid) != kParts[p]) return state.SkipWithError("records were not stored");
+            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
             const double ms = ProcessCpuMs(g_server) - cpu0;
             serverMs += ms;
-            if (p == 0) firstRate = parts[p] / s, firstCpuUs = ms * 1000.0 / parts[p];
-            if (p == 2) lastRate = parts[p] / s, lastCpuUs = ms * 1000.0 / parts[p];
+            if (p == 0) firstUs = us / kParts[p], firstCpuUs = ms * 1000.0 / kParts[p];
+            if (p == 2) lastUs = us / kParts[p], lastCpuUs = ms * 1000.0 / kParts[p];
         }
+        state.PauseTiming();
+        RecordList<SLiteratureInfo> records;
+        if (sb.GetLiteratureOfCategory(records, g_unit, kUser, folder->sCategoryGuid, -1, -1) != 0)
+            return state.SkipWithError("the folder cannot be listed");
+        listed = records.size();
+        state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
-    state.counters["rate_at_1000"] = firstRate;
-    state.counters["rate_at_10000"] = lastRate;
-    // The data server's processor time per record of the same two thousands: what a lookup
-    // that reads the folder or the table would make grow, whatever the disk's waits.
+    state.SetItemsProcessed(state.iterations() * kTotal);
+    state.counters["listed"] = static_cast<double>(listed);
+    state.counters["us_at_1000"] = firstUs;
+    state.counters["us_at_50000"] = lastUs;
+    state.counters["last_to_first_x"] = firstUs > 0 ? lastUs / firstUs : 0;
+    // The data server's processor time per record of the same two parts: what a lookup that
+    // reads the folder or the table would make grow, whatever the disk's waits.
     state.counters["cpu_us_at_1000"] = firstCpuUs;
-    state.counters["cpu_us_at_10000"] = lastCpuUs;
+    state.counters["cpu_us_at_50000"] = lastCpuUs;
+    state.counters["cpu_last_to_first_x"] = firstCpuUs > 0 ? lastCpuUs / firstCpuUs : 0;
     if (state.iterations() > 0)
-        state.counters["server_cpu_us"] = serverMs * 1000.0 / static_cast<double>(state.iterations() * kRecords);
+        state.counters["server_cpu_us"] = serverMs * 1000.0 / static_cast<double>(state.iterations() * kTotal);
+    if (listed != static_cast<size_t>(kTotal)) state.SkipWithError("the folder does not list every record");
 }
 
 BENCHMARK(ImportIntoOneFolder)
-    ->Name("ImportIntoOneFolder/10000")
+    ->Name("ImportIntoOneFolder/50000")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,9 +1,9 @@
 // The rows a storage batch holds back: single-row inserts of its items, written together when
 // anything else needs the connection, when many have gathered, and before the batch commits.
 // Rows of one form (table, columns and fixed pieces) go out as multi-row inserts of a statement
-// prepared once per batch and row count, their values bound as they are, not escaped into text.
-// A multi-row insert that fails is undone and its rows are written again item by item, so an
-// item whose row cannot be stored fails alone, as it would have failed at once.
+// prepared once per connection and row count, their values bound as they are, not escaped into
+// text. A multi-row insert that fails is undone and its rows are written again item by item, so
+// an item whose row cannot be stored fails alone, as it would have failed at once.
 
 #include <algorithm>
 #include <map>
@@ -50,8 +50,6 @@ struct State {
     std::vector<Form> forms;
     std::vector<PendingRow> rows;
     size_t values = 0;
-    // Statements prepared in this batch, by their text.
-    std::unordered_map<std::wstring, MYSQL_STMT*> prepared;
     // The compared columns of the deferred records: per column the comparable forms of their
     // all-ASCII values, and how many values of other characters there are.
     struct Column {
@@ -61,7 +59,6 @@ struct State {
     std::unordered_map<std::wstring, Column> records;
     std::map<size_t, int> failures;
     std::map<std::wstring, std::wstring> folders;  // folder key as sent -> stored key
-    MYSQL_STMT* doiLookup = nullptr;
     // DOIs looked up at the batch's start that no stored record of absentUser had, and the
     // comparable forms of every DOI the batch's records were deferred with (kept when the rows
     // are written).
@@ -78,36 +75,25 @@ int RunUtf8(MYSQL* conn, const char* sql) { return mysql_query(conn, sql) == 0 ?
 
 int RunRow(MYSQL* conn, const PendingRow& row) { return DBClient::Instance()->ExecuteAll(conn, row.row.ToSql(conn)); }
 
-// The batch's statement of `count` rows of the form, prepared on first use; null when the
+// The statement of `count` rows of the form, prepared once per connection; null when the
 // driver refuses it (logged).
-MYSQL_STMT* PreparedRows(MYSQL* conn, State& s, const Form& form, size_t count) {
+MYSQL_STMT* PreparedRows(MYSQL* conn, const Form& form, size_t count, std::string& utf8) {
     std::wstring text = form.head;
     for (size_t i = 0; i < count; ++i) {
         if (i) text += L',';
         text += form.pattern;
     }
-    auto found = s.prepared.find(text);
-    if (found != s.prepared.end()) return found->second;
-    MYSQL_STMT* st = mysql_stmt_init(conn);
-    if (!st) return nullptr;
-    const std::string utf8 = WideToUtf8(text);
-    if (mysql_stmt_prepare(st, utf8.data(), utf8.size()) != 0 || mysql_stmt_param_count(st) != count * form.values) {
-        CXLOG_MSG(L"StorageBatch: a statement of %u rows cannot be prepared, %hs\n", static_cast<unsigned>(count),
-                  mysql_stmt_error(st));
-        mysql_stmt_close(st);
-        return nullptr;
-    }
-    s.prepared.emplace(std::move(text), st);
-    return st;
+    utf8 = WideToUtf8(text);
+    return ConnectionStatement(conn, utf8, static_cast<unsigned>(count * form.values));
 }
 
-// The rows as one insert of their form: a single row as text, more through the prepared
-// statement of their count with their values bound.
-int WriteRows(MYSQL* conn, State& s, const Form& form, const std::vector<const PendingRow*>& rows) {
+// The rows as one insert of their form, through the prepared statement of their count with
+// their values bound.
+int WriteRows(MYSQL* conn, const Form& form, const std::vector<const PendingRow*>& rows) {
     if (rows.empty()) return 0;
-    if (rows.size() == 1) return RunRow(conn, *rows.front());
-    MYSQL_STMT* st = PreparedRows(conn, s, form, rows.size());
-    if (!st) return DB_ERR_QUERY_FAILED;
+    std::string text;
+    MYSQL_STMT* st = PreparedRows(conn, form, rows.size(), text);
+    if (!st) return rows.size() == 1 ? RunRow(conn, *rows.front()) : DB_ERR_QUERY_FAILED;
     const size_t n = rows.size() * form.values;
     std::vector<MYSQL_BIND> binds(n);
     std::vector<std::string> texts(n);
@@ -135,6 +121,7 @@ int WriteRows(MYSQL* conn, State& s, const Form& form, const std::vector<const P
     if (i != n || mysql_stmt_bind_param(st, binds.data()) != 0 || mysql_stmt_execute(st) != 0) {
         CXLOG_MSG(L"StorageBatch: %u rows could not be written, %hs\n", static_cast<unsigned>(rows.size()),
                   mysql_stmt_error(st));
+        DropConnectionStatement(conn, text);
         return DB_ERR_QUERY_FAILED;
     }
     return 0;
@@ -151,11 +138,11 @@ int WriteJoined(MYSQL* conn, State& s) {
             if (row.form != form) continue;
             rows.push_back(&row);
             if (rows.size() == perStatement) {
-                if (int rc = WriteRows(conn, s, f, rows)) return rc;
+                if (int rc = WriteRows(conn, f, rows)) return rc;
                 rows.clear();
             }
         }
-        if (int rc = WriteRows(conn, s, f, rows)) return rc;
+        if (int rc = WriteRows(conn, f, rows)) return rc;
     }
     return 0;
 }
@@ -266,6 +253,82 @@ bool PendingLiteratureMayMatch(const std::vector<std::pair<std::wstring, std::ws
     return true;
 }
 
+namespace {
+
+// A text column of the current row of a prepared statement (empty for NULL).
+bool FetchText(MYSQL_STMT* st, MYSQL_BIND& bind, unsigned column, std::wstring& out) {
+    out.clear();
+    if (*bind.is_null) return true;
+    std::string bytes(*bind.length, '\0');
+    if (!bytes.empty()) {
+        MYSQL_BIND b{};
+        unsigned long length = 0;
+        b.buffer_type = MYSQL_TYPE_STRING;
+        b.buffer = bytes.data();
+        b.buffer_length = bytes.size();
+        b.length = &length;
+        if (mysql_stmt_fetch_column(st, &b, column, 0) != 0) return false;
+    }
+    out = Utf8ToWide(bytes);
+    return true;
+}
+
+// Runs the connection's prepared select of `sql` with the texts bound to its placeholders and
+// reads the text columns of its first row into `columns` (as many as it holds; all empty and
+// *found false when it gives no row). Not 0 when the statement could not run.
+int FirstRow(MYSQL* conn, const std::string& sql, const std::vector<std::wstring>& params,
+             std::vector<std::wstring>& columns, bool* found = nullptr) {
+    for (auto& c : columns) c.clear();
+    if (found) *found = false;
+    MYSQL_STMT* st = ConnectionStatement(conn, sql, static_cast<unsigned>(params.size()));
+    if (!st) return DB_ERR_QUERY_FAILED;
+    std::vector<std::string> texts(params.size());
+    std::vector<unsigned long> lengths(params.size());
+    std::vector<MYSQL_BIND> in(params.size());
+    for (size_t i = 0; i < params.size(); ++i) {
+        texts[i] = WideToUtf8(params[i]);
+        lengths[i] = texts[i].size();
+        in[i].buffer_type = MYSQL_TYPE_STRING;
+        in[i].buffer = texts[i].data();
+        in[i].buffer_length = lengths[i];
+        in[i].length = &lengths[i];
+    }
+    if (mysql_stmt_bind_param(st, in.data()) != 0 || mysql_stmt_execute(st) != 0) {
+        CXLOG_MSG(L"StorageBatch: a lookup failed, %hs\n", mysql_stmt_error(st));
+        DropConnectionStatement(conn, sql);
+        return DB_ERR_QUERY_FAILED;
+    }
+    std::vector<MYSQL_BIND> out(columns.size());
+    std::vector<unsigned long> outLengths(columns.size());
+    std::unique_ptr<my_bool[]> nulls(new my_bool[columns.size() + 1]());
+    for (size_t i = 0; i < columns.size(); ++i) {
+        out[i].buffer_type = MYSQL_TYPE_STRING;
+        out[i].length = &outLengths[i];
+        out[i].is_null = &nulls[i];
+    }
+    int rc = 0;
+    if (mysql_stmt_bind_result(st, out.data()) != 0 || mysql_stmt_store_result(st) != 0) {
+        rc = DB_ERR_QUERY_FAILED;
+    } else {
+        const int fetched = mysql_stmt_fetch(st);
+        if (fetched == 0 || fetched == MYSQL_DATA_TRUNCATED) {
+            if (found) *found = true;
+            for (size_t i = 0; i < columns.size() && rc == 0; ++i)
+                if (!FetchText(st, out[i], static_cast<unsigned>(i), columns[i])) rc = DB_ERR_QUERY_FAILED;
+        } else if (fetched != MYSQL_NO_DATA) {
+            rc = DB_ERR_QUERY_FAILED;
+        }
+    }
+    mysql_stmt_free_result(st);
+    if (rc != 0) {
+        for (auto& c : columns) c.clear();
+        if (found) *found = false;
+    }
+    return rc;
+}
+
+}  // namespace
+
 Sql AvailableFolderRow(MYSQL* conn, const std::wstring& vunId, const std::wstring& user,
                        const std::wstring& folderId) {
     if (!folderId.empty() && folderId == vunId)
@@ -281,12 +344,20 @@ int BatchFolder(MYSQL* conn, const std::wstring& vunId, const std::wstring& user
         stored = found->second;
         return 0;
     }
+    // The statement of AvailableFolderRow, prepared.
     const bool unitTop = !folderId.empty() && folderId == vunId;
-    auto rs = Select(conn, (unitTop ? Sql(L"select vun_id from ") : Sql(L"select category_id from ")) +
-                               AvailableFolderRow(conn, vunId, user, folderId) + L" limit 1");
-    if (!rs) return rs.Code(DB_ERR_QUERY_FAILED);
-    if (!rs->Next()) return DB_ERR_FOLDER_NOT_FOUND;
-    stored = rs->Text(0);
+    std::vector<std::wstring> row(1);
+    bool exists = false;
+    const int rc =
+        unitTop ? FirstRow(conn,
+                           "select vun_id from vun_info where vun_id = ? and user_id = ? and is_recycled = 0 and "
+                           "is_removed = 0 limit 1",
+                           {vunId, user}, row, &exists)
+                : FirstRow(conn, "select category_id from category where category_id = ? and is_recycled = 0 limit 1",
+                           {folderId}, row, &exists);
+    if (rc != 0) return rc;
+    if (!exists) return DB_ERR_FOLDER_NOT_FOUND;
+    stored = row[0];
     t_state.folders[folderId] = stored;
     return 0;
 }
@@ -312,6 +383,21 @@ int WritePendingRows() {
     return rc;
 }
 
+int WriteLastRows(size_t items) {
+    MYSQL* conn = BatchConnection();
+    State& s = t_state;
+    if (!conn || s.rows.empty()) return 0;
+    const bool alone = items == 1 && std::all_of(s.rows.begin(), s.rows.end(), [](const PendingRow& row) {
+        return row.item == 0 && row.required;
+    });
+    if (!alone) return WritePendingRows();
+    // The rows of the batch's only item, each required: when one fails the item fails, and
+    // with it the batch, which then runs again unbatched. No savepoint is needed to undo them.
+    int rc = InTransaction(conn) ? WriteJoined(conn, s) : DB_ERR_QUERY_FAILED;
+    ClearRows(s);
+    return rc;
+}
+
 bool PendingRowsFull() { return t_state.values >= kPendingValues; }
 
 void BeginBatchItem(size_t item) {
@@ -326,84 +412,16 @@ int BatchItemFailure(size_t item) {
     return it == t_state.failures.end() ? 0 : it->second;
 }
 
-namespace {
-
-// A text column of the current row of a prepared statement (empty for NULL).
-bool FetchText(MYSQL_STMT* st, MYSQL_BIND& bind, unsigned column, std::wstring& out) {
-    out.clear();
-    if (*bind.is_null) return true;
-    std::string bytes(*bind.length, '\0');
-    if (!bytes.empty()) {
-        MYSQL_BIND b{};
-        unsigned long length = 0;
-        b.buffer_type = MYSQL_TYPE_STRING;
-        b.buffer = bytes.data();
-        b.buffer_length = bytes.size();
-        b.length = &length;
-        if (mysql_stmt_fetch_column(st, &b, column, 0) != 0) return false;
-    }
-    out = Utf8ToWide(bytes);
-    return true;
-}
-
-}  // namespace
-
 int BatchLookupByDoi(MYSQL* conn, const std::wstring& user, const std::wstring& doi, std::wstring& id,
                      std::wstring& path) {
     id.clear();
     path.clear();
-    State& s = t_state;
     if (!DeferringRows() || conn != BatchConnection()) return DB_ERR_BAD_STATEMENT;
-    if (!s.doiLookup) {
-        static const char kSql[] = "select literature_id, file_path from litera_info where user_id = ? and doi = ?";
-        MYSQL_STMT* st = mysql_stmt_init(conn);
-        if (!st) return DB_ERR_QUERY_FAILED;
-        if (mysql_stmt_prepare(st, kSql, sizeof kSql - 1) != 0) {
-            CXLOG_MSG(L"StorageBatch: the DOI lookup cannot be prepared, %hs\n", mysql_stmt_error(st));
-            mysql_stmt_close(st);
-            return DB_ERR_QUERY_FAILED;
-        }
-        s.doiLookup = st;
-    }
-    MYSQL_STMT* st = s.doiLookup;
-    std::string u = WideToUtf8(user), d = WideToUtf8(doi);
-    unsigned long lengths[2] = {u.size(), d.size()};
-    MYSQL_BIND in[2] = {};
-    in[0].buffer_type = in[1].buffer_type = MYSQL_TYPE_STRING;
-    in[0].buffer = u.data();
-    in[0].buffer_length = u.size();
-    in[0].length = &lengths[0];
-    in[1].buffer = d.data();
-    in[1].buffer_length = d.size();
-    in[1].length = &lengths[1];
-    if (mysql_stmt_bind_param(st, in) != 0 || mysql_stmt_execute(st) != 0) {
-        CXLOG_MSG(L"StorageBatch: the DOI lookup failed, %hs\n", mysql_stmt_error(st));
-        return DB_ERR_QUERY_FAILED;
-    }
-    MYSQL_BIND out[2] = {};
-    unsigned long outLengths[2] = {};
-    my_bool nulls[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        out[i].buffer_type = MYSQL_TYPE_STRING;
-        out[i].length = &outLengths[i];
-        out[i].is_null = &nulls[i];
-    }
-    int rc = 0;
-    if (mysql_stmt_bind_result(st, out) != 0 || mysql_stmt_store_result(st) != 0) {
-        rc = DB_ERR_QUERY_FAILED;
-    } else {
-        const int fetched = mysql_stmt_fetch(st);
-        if (fetched == 0 || fetched == MYSQL_DATA_TRUNCATED) {
-            if (!FetchText(st, out[0], 0, id) || !FetchText(st, out[1], 1, path)) rc = DB_ERR_QUERY_FAILED;
-        } else if (fetched != MYSQL_NO_DATA) {
-            rc = DB_ERR_QUERY_FAILED;
-        }
-    }
-    mysql_stmt_free_result(st);
-    if (rc != 0) {
-        id.clear();
-        path.clear();
-    }
+    std::vector<std::wstring> row(2);
+    const int rc =
+        FirstRow(conn, "select literature_id, file_path from litera_info where user_id = ? and doi = ?", {user, doi}, row);
+    id = row[0];
+    path = row[1];
     return rc;
 }
 
@@ -411,12 +429,6 @@ void ForgetBatchRows() {
     t_state.absentUser.clear();
     t_state.absentDois.clear();
     t_state.addedDois = State::Column{};
-    if (t_state.doiLookup) {
-        mysql_stmt_close(t_state.doiLookup);
-        t_state.doiLookup = nullptr;
-    }
-    for (auto& [text, st] : t_state.prepared) mysql_stmt_close(st);
-    t_state.prepared.clear();
     ClearRows(t_state);
     t_state.failures.clear();
     t_state.folders.clear();
@@ -435,6 +447,17 @@ void StorageBatch::LookUpDois(const std::wstring& user, const std::vector<std::w
     std::vector<std::wstring> asked;
     for (const std::wstring& doi : dois)
         if (!doi.empty()) asked.push_back(doi);
+    if (asked.size() == 1) {
+        // One DOI, as an add of one record asks: the prepared lookup, absent when it finds none.
+        std::vector<std::wstring> row(1);
+        bool found = false;
+        if (FirstRow(m_pConn, "select doi from litera_info where user_id = ? and doi = ? limit 1", {user, asked[0]}, row,
+                     &found) != 0)
+            return;
+        if (!found) s.absentDois.insert(asked[0]);
+        s.absentUser = user;
+        return;
+    }
     for (size_t first = 0; first < asked.size(); first += kPerStatement) {
         std::vector<Sql> list;
         for (size_t i = first; i < asked.size() && i < first + kPerStatement; ++i)

@@ -565,6 +565,7 @@ void DBClient::ClosePool() {
             ++it;
             continue;
         }
+        storage_detail::ForgetConnectionStatements(it->pConn);
         mysql_close(it->pConn);
         it = m_pool.erase(it);
     }
@@ -585,7 +586,10 @@ bool DBClient::EndEmbeddedServer(unsigned waitMs) {
         };
         quiet = m_connectionFree.wait_for(lock, std::chrono::milliseconds(waitMs), idle);
         if (quiet) {
-            for (SMysqlConnect& e : m_pool) mysql_close(e.pConn);
+            for (SMysqlConnect& e : m_pool) {
+                storage_detail::ForgetConnectionStatements(e.pConn);
+                mysql_close(e.pConn);
+            }
             m_pool.clear();
             m_nOpened = 0;
         }
@@ -883,7 +887,7 @@ int StorageBatch::Item(const std::function<int()>& item) {
 int StorageBatch::Finish() {
     if (!m_pConn || m_bFinished) return m_nState;
     m_bFinished = true;
-    if (m_nState == 0 && storage_detail::WritePendingRows() != 0) m_nState = DB_ERR_QUERY_FAILED;
+    if (m_nState == 0 && storage_detail::WriteLastRows(m_nItems) != 0) m_nState = DB_ERR_QUERY_FAILED;
     if (m_nState != 0) {
         mysql_query(m_pConn, "rollback");
         return m_nState;

@@ -16,7 +16,18 @@
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/SqlBuilder.h"
 
+typedef struct st_mysql_stmt MYSQL_STMT;
+
 namespace storage_detail {
+
+// Statements prepared on a pooled connection and kept while it lives (ConnectionStatements.cpp):
+// the statement of `text` (UTF-8) with `params` placeholders, prepared on first use; null when
+// the driver refuses it (logged). Only the thread holding the connection uses its statements.
+// A statement whose execution failed is dropped (it is prepared again when next asked for);
+// the pool forgets a connection's statements before it closes the connection.
+MYSQL_STMT* ConnectionStatement(MYSQL* conn, const std::string& text, unsigned params);
+void DropConnectionStatement(MYSQL* conn, const std::string& text);
+void ForgetConnectionStatements(MYSQL* conn);
 
 // The connection of the batch open on this thread (StorageBatch), or null.
 MYSQL*& BatchConnection();
@@ -36,6 +47,10 @@ bool DeferRow(CInsertRow row, bool required);
 // Writes every deferred row; an item whose row cannot be stored is undone alone and remembered
 // (BatchItemFailure). Not 0 when the batch's transaction is gone.
 int WritePendingRows();
+// The same when the batch commits after its `items` items: the rows of a batch of one item are
+// written without a savepoint of their own, and when one of them fails the batch fails (it is
+// then run again unbatched, and the item fails as it did).
+int WriteLastRows(size_t items);
 bool PendingRowsFull();
 // The compared columns of a deferred literature record, and whether a deferred record may
 // equal all of the (column, value) conditions of a lookup as the database compares texts.

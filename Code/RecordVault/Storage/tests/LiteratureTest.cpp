@@ -253,6 +253,34 @@ TEST_F(LiteratureTest, ABatchStoresItsItemsAtItsCommitAndAFailingOneAlone) {
     EXPECT_EQ(elsewhere(mine), "2");
 }
 
+// A batch of one item whose row is refused when the batch commits (its record's key is taken)
+// stores none of the item's rows and fails, as the item itself then fails unbatched; the
+// connection's statements serve the next batch.
+TEST_F(LiteratureTest, ABatchOfOneItemWhoseRowIsRefusedStoresNothing) {
+    const std::wstring taken = Add(Record(L"First", L"10.3/first"));
+    const std::wstring links = L"select count(*) from category_litera where literature_id = '" + taken + L"'";
+    auto clash = Record(L"Clash", L"10.3/clash");
+    clash->sLiterGuid = taken;
+    std::wstring link;
+    {
+        StorageBatch batch;
+        ASSERT_TRUE(batch.Open());
+        EXPECT_EQ(batch.Item([&] { return db()->AddLiterature(clash, vun, user, folder, link, 1); }), 0);
+        EXPECT_NE(batch.Finish(), 0);
+    }
+    EXPECT_EQ(Cell(links), "1");
+    EXPECT_EQ(Cell(L"select count(*) from category_litera where category_litera_id = '" + link + L"'"), "0");
+    EXPECT_NE(db()->AddLiterature(clash, vun, user, folder, link, 1), 0);
+    EXPECT_EQ(Cell(links), "1");
+    for (int i = 0; i < 3; ++i) {
+        auto next = Record(L"Next " + std::to_wstring(i), L"10.3/next" + std::to_wstring(i));
+        StorageBatch batch;
+        EXPECT_EQ(batch.Item([&] { return db()->AddLiterature(next, vun, user, folder, link, 1); }), 0);
+        EXPECT_EQ(batch.Finish(), 0);
+        EXPECT_EQ(Count(L"litera_info", next->sLiterGuid), "1");
+    }
+}
+
 // A batch long enough for several multi-row statements of bound values stores the same rows as
 // the same adds one by one, texts that need escaping included; a row that fails when its
 // statement is written (a key taken) fails its item alone.
