@@ -18,6 +18,7 @@
 #include <pugixml.hpp>
 
 #include "Platform/Com/Dispatch.h"
+#include "Platform/Text/NoCase.h"
 #include "Platform/Text/Unicode.h"
 
 namespace docreader {
@@ -49,13 +50,6 @@ const TypeName& Of(MarkType t) {
     for (const TypeName& n : kTypes)
         if (n.type == t) return n;
     return kTypes[0];
-}
-
-bool SameNoCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return true;
 }
 
 // The key of the indexes: letter case ignored as SameNoCase ignores it.
@@ -296,11 +290,11 @@ bool ReadItem(pugi::xml_node item, int pages, Mark* out) {
     const std::wstring type = Utf8ToWide(item.attribute("Type").as_string());
     bool known = false;
     for (const TypeName& n : kTypes)
-        if (SameNoCase(type, n.name)) {
+        if (vemo::text::EqualsNoCaseInLocale(type, n.name)) {
             m.type = n.type;
             known = true;
         }
-    if (SameNoCase(type, L"NotationText")) {
+    if (vemo::text::EqualsNoCaseInLocale(type, L"NotationText")) {
         m.type = MarkType::Highlight;
         m.isComment = true;
         known = true;
@@ -359,7 +353,7 @@ PageBox Mark::Bounds() const {
 const wchar_t* MarkTypeName(MarkType type) { return Of(type).name; }
 COLORREF DefaultMarkColor(MarkType type) { return Of(type).color; }
 
-bool SameMarkId(std::wstring_view a, std::wstring_view b) { return !a.empty() && SameNoCase(a, b); }
+bool SameMarkId(std::wstring_view a, std::wstring_view b) { return !a.empty() && vemo::text::EqualsNoCaseInLocale(a, b); }
 
 std::wstring NewMarkId() {
     GUID g{};
@@ -528,7 +522,7 @@ bool AnnotationStore::Remove(const std::wstring& id, int integer) {
     if (i == m_marks.size() || m_marks[i].page != integer) return false;
     for (NoteList& list : m_lists)
         list.ids.erase(std::remove_if(list.ids.begin(), list.ids.end(),
-                                      [&](const std::wstring& x) { return SameNoCase(x, m_marks[i].id); }),
+                                      [&](const std::wstring& x) { return vemo::text::EqualsNoCaseInLocale(x, m_marks[i].id); }),
                        list.ids.end());
     m_marks.erase(m_marks.begin() + static_cast<std::ptrdiff_t>(i));
     Reindex();

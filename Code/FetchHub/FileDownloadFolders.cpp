@@ -19,17 +19,11 @@
 #include "Platform/System/Shell.h"
 #include "Platform/System/Time.h"
 #include "Platform/Text/Format.h"
+#include "Platform/Text/NoCase.h"
 
 namespace fetchhub {
 
 namespace {
-
-bool SameNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
-    return true;
-}
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -159,7 +153,7 @@ bool FileDownload::CanDownNext() {
     std::wstring date;
     int count = 0;
     ISysOption::GetDownInfo(date, count, m_sUser);
-    if (m_serverSeconds && !SameNoCase(today, date)) {
+    if (m_serverSeconds && !vemo::text::EqualsNoCaseInLocale(today, date)) {
         ISysOption::SetDownInfo(today, 0, m_sUser);
         return true;
     }
@@ -175,7 +169,7 @@ void FileDownload::DownCountIncrease() {
     if (!m_serverSeconds) {
         // Without a server clock there is no day to count under but the stored one.
         ISysOption::SetDownInfo(date, count + 1, m_sUser);
-    } else if (!SameNoCase(today, date)) {
+    } else if (!vemo::text::EqualsNoCaseInLocale(today, date)) {
         ISysOption::SetDownInfo(today, 1, m_sUser);
     } else {
         ISysOption::SetDownInfo(today, count + 1, m_sUser);

@@ -24,6 +24,7 @@
 #include "Platform/System/SysInfo.h"
 #include "Platform/System/Time.h"
 #include "Platform/Text/Format.h"
+#include "Platform/Text/NoCase.h"
 #include "Platform/Window/WindowImpl.h"
 
 CAppModule _Module;
@@ -32,14 +33,7 @@ namespace fetchhub {
 
 namespace {
 
-bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return true;
-}
-
-bool EndsWithExe(const std::wstring& s) { return s.size() > 4 && EqualNoCase(s.substr(s.size() - 4), L".exe"); }
+bool EndsWithExe(const std::wstring& s) { return s.size() > 4 && vemo::text::EqualsNoCaseInLocale(s.substr(s.size() - 4), L".exe"); }
 
 constexpr wchar_t kProgramFile[] = L"FetchHub.exe";
 constexpr wchar_t kProductFolder[] = L"Vemo Lumio";
@@ -182,7 +176,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR lpCmdLine, int nShowC
         DWORD pid = 0;
         ReadProcessRecord(fileName, name, pid, recordUser);
         Trace({L"already-running", std::to_wstring(pid)});
-        if (!recordUser.empty() && !EqualNoCase(recordUser, user)) {
+        if (!recordUser.empty() && !vemo::text::EqualsNoCaseInLocale(recordUser, user)) {
             MessageBoxW(nullptr,
                         L"Vemo下载进程已经在别的账号系统中启动，请先到之前的账号系统中退出所有Vemo进程。",
                         L"提示", MB_OK | MB_ICONINFORMATION | MB_TOPMOST | MB_TASKMODAL);

@@ -11,6 +11,7 @@
 #include "Platform/Html/HtmlDocument.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Format.h"
+#include "Platform/Text/NoCase.h"
 
 const NoteEntityPair kNoteEntityReplacements[kNoteEntityCount] = {
     {L"&nbsp;", L" "}, {L"&#160;", L" "}, {L"&quot;", L"\""}, {L"&#34;", L"\""}, {L"&amp;", L"&"},    {L"&#38;", L"&"},
@@ -25,13 +26,6 @@ void ReplaceEvery(wstring& text, wstring_view what, wstring_view with) {
     if (what.empty()) return;
     for (size_t at = text.find(what); at != wstring::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
-}
-
-bool EqualNoCase(wstring_view a, wstring_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return true;
 }
 
 int HexDigit(wchar_t c) {
@@ -62,7 +56,7 @@ bool DecodeSourcePath(wstring_view raw, wstring& out) {
                     if (d < 0) return false;
                     value = value * (hex ? 16 : 10) + static_cast<unsigned long>(d);
                 }
-            } else if (EqualNoCase(ref, L"amp")) {
+            } else if (vemo::text::EqualsNoCaseInLocale(ref, L"amp")) {
                 value = L'&';
             } else {
                 return false;
@@ -140,7 +134,7 @@ wstring AlignedStyle(wstring_view style) {
         const wstring declaration = Trimmed(style.substr(from, end - from));
         const size_t colon = declaration.find(L':');
         const wstring property = Trimmed(wstring_view(declaration).substr(0, colon == wstring::npos ? declaration.size() : colon));
-        if (!declaration.empty() && !EqualNoCase(property, L"vertical-align")) {
+        if (!declaration.empty() && !vemo::text::EqualsNoCaseInLocale(property, L"vertical-align")) {
             out += declaration;
             out += L"; ";
         }
@@ -215,7 +209,7 @@ wstring AlignedImageTag(const wstring& s, size_t lt, size_t gt, size_t nameEnd) 
             }
             i = attrEnd;
         }
-        if (EqualNoCase(name, L"style"))
+        if (vemo::text::EqualsNoCaseInLocale(name, L"style"))
             return s.substr(lt, nameBegin - lt) + L"style=" + QuotedAttributeValue(AlignedStyle(value)) +
                    s.substr(attrEnd, gt + 1 - attrEnd);
         if (i == nameBegin) ++i;
@@ -248,17 +242,17 @@ wstring AlignImages(const wstring& s) {
             i = lt + 1;
             continue;
         }
-        if (EqualNoCase(name, L"img"))
+        if (vemo::text::EqualsNoCaseInLocale(name, L"img"))
             out += AlignedImageTag(s, lt, gt, nameEnd);
         else
             out.append(s, lt, gt + 1 - lt);
         i = gt + 1;
         for (const wchar_t* raw : kRawText) {
-            if (!EqualNoCase(name, raw)) continue;
+            if (!vemo::text::EqualsNoCaseInLocale(name, raw)) continue;
             // Raw text runs to the element's end tag (any case).
             const wstring_view name(raw);
             size_t stop = s.find(L"</", i);
-            while (stop != wstring::npos && !EqualNoCase(wstring_view(s).substr(stop + 2, name.size()), name))
+            while (stop != wstring::npos && !vemo::text::EqualsNoCaseInLocale(wstring_view(s).substr(stop + 2, name.size()), name))
                 stop = s.find(L"</", stop + 2);
             if (stop == wstring::npos) stop = s.size();
             out.append(s, i, stop - i);

@@ -3,10 +3,12 @@
 
 #include <string>
 
+#include "Platform/Text/NoCase.h"
+
 namespace paperkit {
 
 // Equal ignoring letter case (simple Unicode case mapping).
-bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
+using vemo::text::EqualsNoCase;
 // The current user of the data middle layer.
 std::wstring CurrentUser();
 

@@ -20,6 +20,7 @@
 #include "Platform/System/Sync.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Format.h"
+#include "Platform/Text/NoCase.h"
 #include "Platform/Window/Window.h"
 #include "Platform/System/CaughtException.h"
 
@@ -64,14 +65,6 @@ std::wstring FileTitle(const std::wstring& path) {
     return name;
 }
 
-bool EqualNoCase(const std::wstring& a, const wchar_t* b) {
-    size_t n = wcslen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return true;
-}
-
 int KindOfHost() {
     static const struct {
         const wchar_t* name;
@@ -79,7 +72,7 @@ int KindOfHost() {
     } kHosts[] = {{L"Vemo Lumio", 1}, {L"WordLink", 2}, {L"FetchHub", 4}, {L"CloudGate", 8}};
     std::wstring title = FileTitle(vemo::platform::ExecutablePath());
     for (const auto& h : kHosts)
-        if (EqualNoCase(title, h.name)) return h.kind;
+        if (vemo::text::EqualsNoCaseInLocale(title, h.name)) return h.kind;
     return kOtherHostKind;
 }
 

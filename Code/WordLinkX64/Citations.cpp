@@ -15,6 +15,7 @@
 #include "Common/Stream/CMsgBuffer.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/SysInfo.h"
+#include "Platform/Text/NoCase.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/WindowFunctions.h"
 
@@ -33,18 +34,11 @@ constexpr int kRoom = 20;
 // An answer file holds at most kRoom pairs of two GUIDs; anything much larger is not one.
 constexpr uintmax_t kMaxAnswerBytes = 1 << 20;
 
-bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return true;
-}
-
 // The position of the last key equal to `key` without case (0 when none).
 size_t PositionOf(const CitationKeys& order, const std::wstring& key) {
     size_t at = 0;
     for (size_t i = 0; i < order.size(); ++i)
-        if (EqualNoCase(order[i], key)) at = i + 1;
+        if (vemo::text::EqualsNoCaseInLocale(order[i], key)) at = i + 1;
     return at;
 }
 

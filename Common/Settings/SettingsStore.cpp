@@ -18,6 +18,7 @@
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/Locale.h"
+#include "Platform/Text/NoCase.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Xml/Markup.h"
 
@@ -72,13 +73,6 @@ int UserFixedInt(const std::wstring& user, const std::wstring& section, const wc
                  int empty) {
     std::wstring text = ReadUserString(user, section, name, missing);
     return text.empty() ? empty : SettingDecimal(text);
-}
-
-bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (vemo::text::ToLowerChar(a[i]) != vemo::text::ToLowerChar(b[i])) return false;
-    return true;
 }
 
 std::wstring UnprotectUtf8(const std::wstring& stored) {
@@ -499,7 +493,7 @@ bool WriteMyIni(const std::wstring& syncPath) {
     // The same lines, the datadir compared without regard to letter case.
     const size_t fixed = sizeof(kMyIniFixedLines) - 1;
     if (have.size() == want.size() && have.compare(0, fixed, want, 0, fixed) == 0 &&
-        EqualNoCase(vemo::text::Utf8ToWide(have.substr(fixed)), vemo::text::Utf8ToWide(want.substr(fixed))))
+        vemo::text::EqualsNoCase(vemo::text::Utf8ToWide(have.substr(fixed)), vemo::text::Utf8ToWide(want.substr(fixed))))
         return true;
     std::ofstream out(vemo::platform::NativePath(path), std::ios::binary | std::ios::trunc);
     out << want;

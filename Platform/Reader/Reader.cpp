@@ -19,6 +19,7 @@
 #include "Platform/System/Path.h"
 #include "Platform/Text/Nesting.h"
 #include "Platform/System/SysInfo.h"
+#include "Platform/Text/NoCase.h"
 #include "Platform/Text/Unicode.h"
 
 namespace vemo::platform::reader {
@@ -30,15 +31,8 @@ void QuietPoppler(const std::string&, void*) {}
 using detail::LooksLikePdf;
 using detail::ReaderLock;
 
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return true;
-}
-
 bool StartsWithNoCase(std::wstring_view s, std::wstring_view prefix) {
-    return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
+    return s.size() >= prefix.size() && vemo::text::EqualsNoCaseInLocale(s.substr(0, prefix.size()), prefix);
 }
 
 std::wstring Trim(std::wstring_view s) {
@@ -97,14 +91,14 @@ std::wstring DoiFromXmp(const std::wstring& xmp) {
         stack.pop_back();
         if (!n) continue;
         std::wstring name = LocalName(n.name());
-        if (EqualsNoCase(name, L"doi")) {
+        if (vemo::text::EqualsNoCaseInLocale(name, L"doi")) {
             std::wstring v = ExplicitDoi(ElementText(n));
             if (!v.empty()) explicitDoi = v;
-        } else if (EqualsNoCase(name, L"identifier") && identifierDoi.empty()) {
+        } else if (vemo::text::EqualsNoCaseInLocale(name, L"identifier") && identifierDoi.empty()) {
             identifierDoi = FindDoiInText(ElementText(n));
         }
         for (pugi::xml_attribute a = n.first_attribute(); a && explicitDoi.empty(); a = a.next_attribute()) {
-            if (EqualsNoCase(LocalName(a.name()), L"doi")) explicitDoi = ExplicitDoi(FromUtf8(a.value()));
+            if (vemo::text::EqualsNoCaseInLocale(LocalName(a.name()), L"doi")) explicitDoi = ExplicitDoi(FromUtf8(a.value()));
         }
         // Children in document order: pushed last to first.
         std::vector<pugi::xml_node> children;
@@ -117,7 +111,7 @@ std::wstring DoiFromXmp(const std::wstring& xmp) {
 
 std::wstring DoiOfMetadata(const std::map<std::wstring, std::wstring>& info) {
     for (const auto& [key, value] : info) {
-        if (EqualsNoCase(key, L"doi")) {
+        if (vemo::text::EqualsNoCaseInLocale(key, L"doi")) {
             std::wstring v = ExplicitDoi(value);
             if (!v.empty()) return v;
         }

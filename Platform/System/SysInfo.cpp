@@ -18,6 +18,7 @@
 #include "Platform/Base/Root.h"
 #include "Platform/System/Bitness.h"
 #include "Platform/System/Error.h"
+#include "Platform/Text/NoCase.h"
 #include "Platform/Text/Unicode.h"
 
 extern char** environ;
@@ -64,14 +65,6 @@ std::string ModulePathUtf8(const void* address) {
         if (!ec) p = abs.lexically_normal().string();
     }
     return p;
-}
-
-bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    }
-    return true;
 }
 
 bool EqualNoCaseAscii(const char* a, size_t an, const char* b, size_t bn) {
@@ -194,7 +187,7 @@ bool GetEnvironment(const std::wstring& name, std::wstring& value) {
         return true;
     }
     for (const RootVariable& r : kRootVariables) {
-        if (!EqualNoCase(name, r.name)) continue;
+        if (!vemo::text::EqualsNoCaseInLocale(name, r.name)) continue;
         std::string dir = RootDir();
         if (*r.below) dir += std::string("/") + r.below;
         std::error_code ec;

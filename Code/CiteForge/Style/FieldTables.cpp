@@ -1,6 +1,5 @@
 #include "Code/CiteForge/Style/FieldTables.h"
 
-#include "Platform/Text/Locale.h"
 
 namespace citeforge {
 
@@ -103,14 +102,6 @@ const wchar_t* const g_HtmlEntities[11] = {
 const wchar_t* const g_HtmlEntityTexts[11] = {
     L" ", L" ", L"\"", L"\"", L"&", L"&", L"<", L"<", L">", L">", L"  ",
 };
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && vemo::text::ToLowerChar(a[i]) != vemo::text::ToLowerChar(b[i])) return false;
-    }
-    return true;
-}
 
 bool ContainsChinese(std::wstring_view text) {
     for (wchar_t c : text) {

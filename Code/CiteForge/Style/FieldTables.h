@@ -12,6 +12,7 @@
 
 #include "Header/CiteForge/FontSizes.h"
 #include "Header/CiteForge/ReferenceTypes.h"
+#include "Platform/Text/NoCase.h"
 
 namespace citeforge {
 
@@ -67,7 +68,7 @@ std::wstring ReplaceHtmlEntities(std::wstring text);
 // True when the text holds a character from U+4E00 to U+9FA5.
 bool ContainsChinese(std::wstring_view text);
 
-// Comparison ignoring case, character by character.
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
+// Comparison ignoring case, character by character (simple Unicode case mapping).
+using vemo::text::EqualsNoCase;
 
 }  // namespace citeforge

@@ -9,6 +9,7 @@
 #include "Header/HostBook/IHostBook.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/CodePage.h"
+#include "Platform/Text/NoCase.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Xml/Markup.h"
 #include "Platform/Xml/XmlDom.h"
@@ -27,16 +28,6 @@ void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to
         text.replace(pos, from.size(), to);
         pos += to.size();
     }
-}
-
-wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
 }
 
 // An abstract's leading marker: everything up to and including the first ">" when a "<"
@@ -58,7 +49,7 @@ void FillWhenEmpty(std::wstring& field, const std::wstring& value) {
 
 // One "field" element of an article.
 void ApplyScholarField(SLiteratureInfo& r, const std::wstring& name, const std::wstring& value) {
-    auto is = [&](const wchar_t* n) { return EqualsNoCase(name, n); };
+    auto is = [&](const wchar_t* n) { return vemo::text::EqualsAsciiNoCase(name, n); };
     if (is(L"doi")) {
         r.sDOI = value;
     } else if (is(L"database")) {
@@ -161,7 +152,7 @@ std::wstring ScholarTypeToStyle(const std::wstring& type) {
         {L"Reference", L"13"}, {L"Opac", L"14"},
     };
     for (const auto& t : kTypes) {
-        if (EqualsNoCase(type, t.type)) return t.style;
+        if (vemo::text::EqualsAsciiNoCase(type, t.type)) return t.style;
     }
     return std::wstring();
 }
@@ -182,7 +173,7 @@ std::wstring RedactTrace(const std::wstring& text) {
         bool masked = false;
         for (const wchar_t* h : kSecretHeaders) {
             std::wstring_view name(h);
-            if (line.size() >= name.size() && EqualsNoCase(std::wstring_view(line).substr(0, name.size()), name)) {
+            if (line.size() >= name.size() && vemo::text::EqualsAsciiNoCase(std::wstring_view(line).substr(0, name.size()), name)) {
                 size_t lineEnd = line.find_first_of(L"\r\n");
                 std::wstring tail = lineEnd == std::wstring::npos ? L"" : line.substr(lineEnd);
                 line = line.substr(0, name.size()) + L" ***" + tail;
@@ -199,7 +190,7 @@ std::wstring RedactTrace(const std::wstring& text) {
                 std::wstring_view name = std::wstring_view(line).substr(i + 1, eq - i - 1);
                 if (name.find_first_of(L"&? \r\n") != std::wstring_view::npos) continue;
                 bool secret = false;
-                for (const wchar_t* p : kSecretParams) secret = secret || EqualsNoCase(name, p);
+                for (const wchar_t* p : kSecretParams) secret = secret || vemo::text::EqualsAsciiNoCase(name, p);
                 if (!secret) continue;
                 size_t valueEnd = line.find_first_of(L"& \r\n#", eq + 1);
                 if (valueEnd == std::wstring::npos) valueEnd = line.size();
@@ -370,7 +361,7 @@ std::wstring CGlobalRes::GetDetailUrl(const std::wstring& type, const std::share
     if (!record || record->sFileName.empty() || record->sTableName.empty()) return std::wstring();
     const SLiteratureInfo& r = *record;
     std::wstring prefix = r.sTableName.substr(0, 4);
-    auto is = [&](const wchar_t* t) { return EqualsNoCase(type, t); };
+    auto is = [&](const wchar_t* t) { return vemo::text::EqualsAsciiNoCase(type, t); };
     if (is(L"patent") || is(L"standard") || is(L"标准") || is(L"专利") || is(L"合作库"))
         return FillUrlTemplate(GetHostBookValue(L"DbPubUrl"), {r.sTableName, r.sFileName});
     if (is(L"project") || is(L"科研项目")) return FillUrlTemplate(GetHostBookValue(L"ProjectsUrl"), {r.sFileName});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include "Platform/Text/NoCase.h"
 
 namespace {
 
@@ -29,13 +30,6 @@ std::wstring TrimChars(const std::wstring& s, const std::wstring& chars) {
     return s.substr(b, e - b + 1);
 }
 
-bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return true;
-}
-
 std::vector<std::wstring> SplitAt(const std::wstring& s, wchar_t sep) {
     std::vector<std::wstring> out;
     size_t p = 0;
@@ -56,8 +50,8 @@ int Score(const std::vector<std::wstring>& storedAuthors, const SLiteratureInfo&
         if (match == 0) return 1;
         if (match == 1) return 2;
     }
-    if (!stored.sSource.empty() && !EqualNoCase(stored.sSource, c.sSource)) return 3;
-    if (!stored.sPubTime.empty() && !EqualNoCase(stored.sPubTime, c.sPubTime)) return 4;
+    if (!stored.sSource.empty() && !vemo::text::EqualsNoCaseInLocale(stored.sSource, c.sSource)) return 3;
+    if (!stored.sPubTime.empty() && !vemo::text::EqualsNoCaseInLocale(stored.sPubTime, c.sPubTime)) return 4;
     return 5;
 }
 
@@ -159,13 +153,13 @@ int CompareAuthorLists(const std::vector<std::wstring>& a, const std::vector<std
     size_t pairs = 0;
     for (const std::wstring& x : a)
         for (const std::wstring& y : b)
-            if (EqualNoCase(x, y)) ++pairs;
+            if (vemo::text::EqualsNoCaseInLocale(x, y)) ++pairs;
     if (pairs == 0) return 0;
     if (pairs == a.size() && a.size() == b.size()) return 2;
     return 1;
 }
 
-bool TitlesMatch(const std::wstring& a, const std::wstring& b) { return EqualNoCase(Trim(a), Trim(b)); }
+bool TitlesMatch(const std::wstring& a, const std::wstring& b) { return vemo::text::EqualsNoCaseInLocale(Trim(a), Trim(b)); }
 
 bool FilterCandidates(LiteratureList& r, const std::shared_ptr<SLiteratureInfo>& stored) {
     if (r.empty()) return true;
@@ -196,8 +190,8 @@ bool FilterCandidates(LiteratureList& r, const std::shared_ptr<SLiteratureInfo>&
         const SLiteratureInfo& x = *top[0];
         const SLiteratureInfo& y = *top[1];
         bool samePublication = CompareAuthorLists(SplitAuthorList(x.sAuthors), SplitAuthorList(y.sAuthors)) != 0 &&
-                               EqualNoCase(x.sTitle, y.sTitle) && EqualNoCase(x.sSource, y.sSource) &&
-                               EqualNoCase(x.sPubTime, y.sPubTime);
+                               vemo::text::EqualsNoCaseInLocale(x.sTitle, y.sTitle) && vemo::text::EqualsNoCaseInLocale(x.sSource, y.sSource) &&
+                               vemo::text::EqualsNoCaseInLocale(x.sPubTime, y.sPubTime);
         if (samePublication) {
             std::shared_ptr<SLiteratureInfo> keep = x.sDOI.empty() ? top[1] : top[0];
             top = {keep};

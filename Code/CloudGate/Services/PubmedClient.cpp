@@ -7,17 +7,11 @@
 
 #include "Code/CloudGate/Resources/GlobalRes.h"
 #include "Code/CloudGate/Resources/UrlTemplate.h"
+#include "Platform/Text/NoCase.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Xml/Markup.h"
 
 namespace {
-
-bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return true;
-}
 
 // The text directly inside the current element, or empty when it holds child elements.
 std::wstring Text(CMarkup& m) {
@@ -75,7 +69,7 @@ void ReadArticle(CMarkup& m, SLiteratureInfo& r) {
     }
     m.ResetMainPos();
     while (m.FindElem(L"ELocationID")) {
-        if (EqualNoCase(m.GetAttrib(L"EIdType"), L"doi")) {
+        if (vemo::text::EqualsNoCaseInLocale(m.GetAttrib(L"EIdType"), L"doi")) {
             r.sDOI = Text(m);
             break;
         }
@@ -102,7 +96,7 @@ void ReadArticle(CMarkup& m, SLiteratureInfo& r) {
     m.ResetMainPos();
     if (m.FindElem(L"Language")) {
         std::wstring language = Text(m);
-        r.sLCID = EqualNoCase(language, L"eng") ? L"en" : language;
+        r.sLCID = vemo::text::EqualsNoCaseInLocale(language, L"eng") ? L"en" : language;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/Text/CodePage.h"
+#include "Platform/Text/NoCase.h"
 #include "Platform/Text/Unicode.h"
 
 const char* const kPushAppId = "pelago";
@@ -36,27 +37,19 @@ void Log(const wchar_t* operation, const wchar_t* format, Args... args) {
 
 std::string A(const std::wstring& s) { return vemo::text::WideToAnsi(s); }
 
-bool SameNoCase(const std::wstring& a, const wchar_t* b) {
-    const std::wstring other(b);
-    if (a.size() != other.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(other[i])) return false;
-    return true;
-}
-
 }  // namespace
 
 bool SetPushCell(SPushLiterature& item, const std::wstring& name, const std::wstring& value) {
-    if (SameNoCase(name, L"Creator")) item.sAuthor = value;
-    else if (SameNoCase(name, L"Title")) item.sTitle = value;
-    else if (SameNoCase(name, L"Source")) item.sMedia = value;
-    else if (SameNoCase(name, L"TableName")) item.sSrcDatabase = value;
-    else if (SameNoCase(name, L"FileName")) item.sFileName = value;
-    else if (SameNoCase(name, L"Year")) item.sPubYear = value;
-    else if (SameNoCase(name, L"Issue")) item.sPeriod = value;
-    else if (SameNoCase(name, L"Volume")) item.sVolume = value;
-    else if (SameNoCase(name, L"DownloadedTimes")) item.nDownTimes = LeadingNumber(value);
-    else if (SameNoCase(name, L"CitedTimes")) item.nCiteTimes = LeadingNumber(value);
+    if (vemo::text::EqualsNoCaseInLocale(name, L"Creator")) item.sAuthor = value;
+    else if (vemo::text::EqualsNoCaseInLocale(name, L"Title")) item.sTitle = value;
+    else if (vemo::text::EqualsNoCaseInLocale(name, L"Source")) item.sMedia = value;
+    else if (vemo::text::EqualsNoCaseInLocale(name, L"TableName")) item.sSrcDatabase = value;
+    else if (vemo::text::EqualsNoCaseInLocale(name, L"FileName")) item.sFileName = value;
+    else if (vemo::text::EqualsNoCaseInLocale(name, L"Year")) item.sPubYear = value;
+    else if (vemo::text::EqualsNoCaseInLocale(name, L"Issue")) item.sPeriod = value;
+    else if (vemo::text::EqualsNoCaseInLocale(name, L"Volume")) item.sVolume = value;
+    else if (vemo::text::EqualsNoCaseInLocale(name, L"DownloadedTimes")) item.nDownTimes = LeadingNumber(value);
+    else if (vemo::text::EqualsNoCaseInLocale(name, L"CitedTimes")) item.nCiteTimes = LeadingNumber(value);
     else return false;
     return true;
 }

@@ -8,6 +8,7 @@
 #include "Platform/Gdi/Icons.h"
 #include "Platform/System/Registry.h"
 #include "Platform/Text/Format.h"
+#include "Platform/Text/NoCase.h"
 
 const SAssociationRow kAssociationRows[6] = {
     {L".vun", L"Lumio.vun", 0},    {L".pdf", L"Lumio.pdf", 1015},   {L".dov", L"Lumio.dov", 1016},
@@ -17,13 +18,6 @@ const SAssociationRow kAssociationRows[6] = {
 namespace {
 
 constexpr const wchar_t* kFileExts = L"software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
-
-bool SameText(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
-    return true;
-}
 
 // A string value of an open key (at most 130 characters); false when there is none.
 bool ReadText(HKEY key, const wchar_t* name, std::wstring& text) {
@@ -50,7 +44,7 @@ void ClearWhereNamed(HKEY root, const std::wstring& path, const wchar_t* value, 
     HKEY key = nullptr;
     if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) return;
     std::wstring named;
-    if (ReadText(key, value, named) && SameText(named, progId)) RegDeleteValueW(key, value);
+    if (ReadText(key, value, named) && vemo::text::EqualsNoCaseInLocale(named, progId)) RegDeleteValueW(key, value);
     RegCloseKey(key);
 }
 
@@ -64,7 +58,7 @@ BOOL IsFileTypeAssociated(int row) {
     std::wstring named;
     const bool read = ReadText(key, nullptr, named);
     RegCloseKey(key);
-    if (!read || !SameText(named, r.progId)) return FALSE;
+    if (!read || !vemo::text::EqualsNoCaseInLocale(named, r.progId)) return FALSE;
     if (RegOpenKeyExW(HKEY_CLASSES_ROOT, r.progId, 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) return FALSE;
     RegCloseKey(key);
     return TRUE;

@@ -10,18 +10,12 @@
 #include "Platform/System/Shell.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/Locale.h"
+#include "Platform/Text/NoCase.h"
 
 namespace {
 
 constexpr wchar_t kCaption[] = L"更换数据同步路径";
 constexpr wchar_t kRestart[] = L"您更换了数据同步路径，将重启Vemo Lumio。";
-
-bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (vemo::text::ToLowerChar(a[i]) != vemo::text::ToLowerChar(b[i])) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -52,7 +46,7 @@ LRESULT CSyncSetDlg::OnChoose(WORD, WORD, HWND, BOOL&) {
     lastPicked = folder;
     while (!folder.empty() && vemo::platform::IsPathSeparator(folder.back())) folder.pop_back();
     folder += L'\\';
-    if (EqualNoCase(folder, m_current)) return 0;
+    if (vemo::text::EqualsNoCase(folder, m_current)) return 0;
     if (PathIsDirectoryW((folder + L"vunlibrary").c_str()) &&
         MessageBoxW(m_owner,
                     L"当前选择的路径下已经存在学习单元数据，是否继续？\r\n是：使用该路径下的学习单元数据；\r\n否：请重新选择路径。",

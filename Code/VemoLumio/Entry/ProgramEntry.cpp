@@ -18,6 +18,7 @@
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/DragDrop.h"
 #include "Platform/SiteSettings/SiteSettings.h"
+#include "Platform/Text/NoCase.h"
 
 namespace {
 
@@ -25,14 +26,6 @@ namespace {
 void EntryLog(const wchar_t* function, const std::wstring& text) {
     if (ISiteSettings::Instance()->NeedWriteDetailLog())
         CxLog::Instance().Write(L"Sorvan", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
-}
-
-bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    }
-    return true;
 }
 
 std::wstring RecordPath(const std::wstring& programFile) {
@@ -53,7 +46,7 @@ bool FileExists(const std::wstring& path) {
 std::wstring ProgramFileName(const std::wstring& programPath) {
     size_t cut = programPath.find_last_of(L"\\/");
     std::wstring name = cut == std::wstring::npos ? programPath : programPath.substr(cut + 1);
-    if (name.size() < 4 || !EqualNoCase(name.substr(name.size() - 4), L".exe")) name += L".exe";
+    if (name.size() < 4 || !vemo::text::EqualsNoCaseInLocale(name.substr(name.size() - 4), L".exe")) name += L".exe";
     return name;
 }
 
@@ -86,7 +79,7 @@ void WriteProcessRecord(const std::wstring& programFile, DWORD processId, const 
 
 std::wstring OtherAccountMessage(const std::wstring& user, const std::wstring& programFile) {
     std::wstring own = ReadProcessRecordUser(programFile);
-    if (!own.empty() && !EqualNoCase(own, user) && MutexExists(SingleInstanceMutexName(own)))
+    if (!own.empty() && !vemo::text::EqualsNoCaseInLocale(own, user) && MutexExists(SingleInstanceMutexName(own)))
         return L"Vemo Lumio已经在别的账号系统中启动，请先到之前的账号系统中退出所有Vemo进程。";
     static const struct {
         const wchar_t* file;
@@ -99,7 +92,7 @@ std::wstring OtherAccountMessage(const std::wstring& user, const std::wstring& p
     for (const auto& c : kCompanions) {
         if (!MutexExists(vemo::text::FormatW(L"Global\\%s", c.file))) continue;
         std::wstring owner = ReadProcessRecordUser(c.file);
-        if (!owner.empty() && !EqualNoCase(owner, user)) return c.message;
+        if (!owner.empty() && !vemo::text::EqualsNoCaseInLocale(owner, user)) return c.message;
     }
     return L"";
 }

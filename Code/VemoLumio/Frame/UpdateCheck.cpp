@@ -21,6 +21,7 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/Ini.h"
 #include "Platform/System/Shell.h"
+#include "Platform/Text/NoCase.h"
 #include "Platform/Xml/XmlDom.h"
 
 namespace {
@@ -73,13 +74,6 @@ std::wstring AttributeOfFirst(const std::wstring& file, const wchar_t* element) 
     if (file.empty() || doc->load(file) != VARIANT_TRUE) return std::wstring();
     IXMLDOMNodePtr node = FirstElement(doc, element);
     return node ? node->getAttribute(L"ProductVersion") : std::wstring();
-}
-
-bool SameNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return true;
 }
 
 std::atomic<bool> g_checkRunning{false};
@@ -245,7 +239,7 @@ EOutcome RunCheck(int manual, const SUpdateCheckServices& s) {
     const BOOL read = ReadLatestVersionInfo(latestFile, version, link, lines, 1);
     if (!manual) {
         const std::wstring skip = RegReadAppString(L"MainSetting", L"VersionSkip", L"0.0");
-        if (read && SameNoCase(skip, version)) {
+        if (read && vemo::text::EqualsNoCaseInLocale(skip, version)) {
             CheckLog(CXLOG_LEVEL_MESSAGE, L"跳过版本：" + version);
             return EOutcome::Skipped;
         }

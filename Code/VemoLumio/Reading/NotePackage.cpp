@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "Header/DocReader/DocReaderIds.h"
+#include "Platform/Text/NoCase.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Xml/XmlDom.h"
 
@@ -20,13 +21,6 @@ const std::pair<const wchar_t*, const wchar_t*> kDefaultNoteItems[7] = {
 namespace {
 
 namespace com = vemo::platform::com;
-
-bool SameNoCase(const std::wstring& a, const wchar_t* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return i == a.size() && !b[i];
-}
 
 bool EightHexDigits(const std::wstring& s) {
     if (s.size() != 8) return false;
@@ -80,7 +74,7 @@ bool NormalizeAnnotationXml(std::wstring& xml) {
         if (IXMLDOMNodePtr type = item->getAttributeNode(L"Type")) {
             const std::wstring value = type->nodeValue();
             for (const wchar_t* t : kTypes)
-                if (SameNoCase(value, t)) item->setAttribute(L"Type", t);
+                if (vemo::text::EqualsNoCaseInLocale(value, t)) item->setAttribute(L"Type", t);
         }
         if (IXMLDOMNodePtr color = item->getAttributeNode(L"Color")) {
             const std::wstring c = color->nodeValue();
@@ -141,7 +135,7 @@ SNotePackage MergeNotePackage(const std::vector<const std::vector<std::shared_pt
             for (const IXMLDOMNodePtr& item : items) {
                 IXMLDOMNodePtr copy = item->cloneNode(true);
                 if (!copy) continue;
-                if (SameNoCase(copy->getAttribute(L"Type"), L"NotationText")) {
+                if (vemo::text::EqualsNoCaseInLocale(copy->getAttribute(L"Type"), L"NotationText")) {
                     copy->setAttribute(L"Type", L"Highlight");
                     copy->setAttribute(L"IsComment", L"1");
                 }

@@ -17,6 +17,7 @@
 #include "Platform/System/Path.h"
 #include "Platform/System/Shell.h"
 #include "Platform/Text/Locale.h"
+#include "Platform/Text/NoCase.h"
 
 namespace {
 
@@ -28,13 +29,6 @@ constexpr DWORD kServerStopMs = 30000;
 std::wstring& LastChosen() {
     static std::wstring folder;
     return folder;
-}
-
-bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (vemo::text::ToLowerChar(a[i]) != vemo::text::ToLowerChar(b[i])) return false;
-    return true;
 }
 
 std::wstring WithoutTrailingSeparators(std::wstring s) {
@@ -123,7 +117,7 @@ void CSyncSetDlg::OnBrowse() {
     if (!got) return;
     LastChosen() = path;
     const std::wstring folder = WithoutTrailingSeparators(path) + L"\\";
-    if (EqualNoCase(folder, m_current)) return;
+    if (vemo::text::EqualsNoCase(folder, m_current)) return;
     if (IsFolder(folder + L"vunlibrary") &&
         Box(m_hWnd,
             L"当前选择的路径下已经存在学习单元数据，是否继续？\r\n是：使用该路径下的学习单元数据；\r\n否：请重新选择路径。",

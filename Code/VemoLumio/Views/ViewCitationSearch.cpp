@@ -10,6 +10,7 @@
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Text/NoCase.h"
 #include "Platform/Window/UiScript.h"
 
 namespace View {
@@ -30,14 +31,6 @@ unsigned g_timeoutMs = 0;
 std::wstring g_lastVun, g_lastFolder;
 
 std::wstring User() { return ZySysUser::Instance().GetUser(); }
-
-bool EqualNoCase(const std::wstring& a, const wchar_t* b) {
-    const std::wstring other = b;
-    if (a.size() != other.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(other[i])) return false;
-    return true;
-}
 
 void SetChecked(const std::shared_ptr<Oru::ICtrlUnit>& c, bool on) {
     if (auto* item = dynamic_cast<Oru::ICtrlCheckItem*>(c.get())) item->SetCheck(on ? 1 : 0);
@@ -367,9 +360,9 @@ void CViewCitationSearch::FillResultList(const Records& records) {
         std::wstring keywords = L"关键词：" + OrUnknown(r.sKeyWord);
         if (keywords.size() > static_cast<size_t>(kKeywordLineMax)) keywords = keywords.substr(0, kKeywordLineMax) + L"...";
         SetRowText(find(kRowKeywordLine), keywords, {});
-        if (EqualNoCase(r.sType, L"13")) {
+        if (vemo::text::EqualsNoCaseInLocale(r.sType, L"13")) {
             net.OperationCollect(130, r.sFileName);
-        } else if (EqualNoCase(r.sType, L"14")) {
+        } else if (vemo::text::EqualsNoCaseInLocale(r.sType, L"14")) {
             net.OperationCollect(131, r.sFileName);
             r.sType = L"1";
         }

@@ -11,6 +11,7 @@
 #include "Header/Marginalia/IMarginalia.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Text/NoCase.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Xml/XmlDom.h"
 
@@ -21,13 +22,6 @@ namespace {
 namespace com = vemo::platform::com;
 
 std::wstring g_packageCopy;
-
-bool SameNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return true;
-}
 
 VARIANT NullObject() { return com::LentObjectVariant(nullptr); }
 
@@ -181,7 +175,7 @@ void CViewLiterature::OnAddNoteNotice(std::shared_ptr<SNoteInfo> note, const std
     const int n = ReaderListCount(list);
     for (int i = 0; i < n && !known; ++i) {
         if (IDispatch* a = ReaderListItem(list, i)) {
-            known = SameNoCase(AnnotationId(a), note->sPosID);
+            known = vemo::text::EqualsNoCaseInLocale(AnnotationId(a), note->sPosID);
             a->Release();
         }
     }

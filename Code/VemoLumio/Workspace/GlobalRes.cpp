@@ -16,6 +16,7 @@
 #include "Platform/Com/Bstr.h"
 #include "Platform/Controls/Menus.h"
 #include "Platform/Controls/Tray.h"
+#include "Platform/Text/NoCase.h"
 #include "Platform/Xml/Markup.h"
 #include "Platform/Xml/XmlDom.h"
 
@@ -27,14 +28,6 @@ constexpr size_t kShellPathChars = 259;   // the shell's source buffer, less its
 
 std::mutex g_recorderLock;
 UsageRecorder g_recorder;
-
-bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    }
-    return true;
-}
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -307,10 +300,10 @@ bool IsProgramOfFolder(const std::wstring& image, const std::wstring& folder, co
     size_t cut = image.find_last_of(L"\\/");
     if (cut == std::wstring::npos || image.compare(0, cut + 1, folder) != 0 || folder.size() != cut + 1) return false;
     auto stem = [](std::wstring n) {
-        if (n.size() > 4 && EqualNoCase(n.substr(n.size() - 4), L".exe")) n.resize(n.size() - 4);
+        if (n.size() > 4 && vemo::text::EqualsNoCaseInLocale(n.substr(n.size() - 4), L".exe")) n.resize(n.size() - 4);
         return n;
     };
-    return EqualNoCase(stem(image.substr(cut + 1)), stem(name));
+    return vemo::text::EqualsNoCaseInLocale(stem(image.substr(cut + 1)), stem(name));
 }
 
 std::wstring ImagePath(HANDLE process) {
@@ -333,7 +326,7 @@ int CGlobalRes::TerminateProcessByName(const std::wstring& name, DWORD waitMs, b
     entry.dwSize = sizeof(entry);
     const DWORD self = GetCurrentProcessId();
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ProcessID == self || !EqualNoCase(entry.szExeFile, name)) continue;
+        if (entry.th32ProcessID == self || !vemo::text::EqualsNoCaseInLocale(entry.szExeFile, name)) continue;
         // Another account's program, or one of that name from another folder, is not ours to end.
         if (!vemo::platform::IsProcessOfCurrentUser(entry.th32ProcessID)) continue;
         HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
