@@ -15,7 +15,8 @@
 //   Text       the marked text (highlight, underline)
 //   Time       when the mark was made ("%Y-%m-%d %H:%M:%S", local time), when known
 //   Kind       the kind its object reports, for a commented mark that is no note piece:
-//              4 a comment rectangle, 9 a knowledge point (see EMarkKind)
+//              the kind of its type (4 a comment rectangle, 1 a highlight with its note),
+//              9 a knowledge point (see EMarkKind)
 // and whose child `Content` holds the comment text. MarkToItemXml also writes the geometry as
 // children in 1/7200 inch: `RC` (l, t, r, b) per box or `PT` (x, y) per point; an item read
 // without Rects (Points) takes its boxes (points) from those children. Other attributes and children of an item
@@ -56,7 +57,8 @@ enum class MarkType { Highlight, Underline, Line, Rectangle, Curve, Ellipse };
 
 // The kinds the annotation objects give: one per type; a commented mark is a note piece (19: one
 // piece of a selection made for a note, on one page), unless it says otherwise: a comment
-// rectangle drawn with the pen gives the rectangle's kind, a knowledge point 9.
+// rectangle drawn with the pen gives the rectangle's kind, a knowledge point 9, a highlight
+// made with its note (the highlight command while highlights add notes) the highlight's 1.
 enum EMarkKind : int {
     kKindHighlight = 1,
     kKindUnderline = 2,

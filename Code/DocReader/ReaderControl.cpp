@@ -663,9 +663,10 @@ public:
                 const docreader::Mark* m =
                     a == 1 || a == 2
                         ? m_view.MarkSelection(a == 1 ? docreader::MarkType::Highlight : docreader::MarkType::Underline, colour)
-                    : a == kReaderMarkNotePieces || a == kReaderMarkKnowledgePoint
-                        ? m_view.MarkSelectionForNote(a == kReaderMarkKnowledgePoint, colour)
-                        : nullptr;
+                    : a == kReaderMarkNotePieces      ? m_view.MarkSelectionForNote(docreader::kKindNote, colour)
+                    : a == kReaderMarkKnowledgePoint  ? m_view.MarkSelectionForNote(docreader::kKindKnowledgePoint, colour)
+                    : a == kReaderMarkHighlightNote   ? m_view.MarkSelectionForNote(docreader::kKindHighlight, colour)
+                                                      : nullptr;
                 if (result) *result = Object(m ? MakeAnnotation(*m) : nullptr);
                 return S_OK;
             }

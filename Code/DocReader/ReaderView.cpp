@@ -553,13 +553,13 @@ const Mark* ReaderView::MarkSelection(MarkType type, COLORREF color) {
     return ids.empty() ? nullptr : m_notes.Find(ids.front());
 }
 
-const Mark* ReaderView::MarkSelectionForNote(bool knowledgePoint, COLORREF color) {
-    if (m_selParts.empty()) return nullptr;
+const Mark* ReaderView::MarkSelectionForNote(int kind, COLORREF color) {
+    if (m_selParts.empty() || (kind != kKindNote && kind != kKindKnowledgePoint && kind != kKindHighlight)) return nullptr;
     const std::vector<std::wstring> ids = MarkParts([&](Mark& m) {
         m.type = MarkType::Highlight;
         m.color = color == CLR_INVALID ? DefaultMarkColor(MarkType::Highlight) : (color & 0xFFFFFF);
         m.isComment = true;
-        m.commentKind = knowledgePoint ? kKindKnowledgePoint : 0;
+        m.commentKind = kind == kKindNote ? 0 : kind;
     });
     return ids.empty() ? nullptr : m_notes.Find(ids.back());
 }

@@ -157,10 +157,11 @@ public:
     // text selection. Raises onAnnotation (0) for each, in page order.
     const Mark* MarkSelection(MarkType type, COLORREF color);
     // Marks the text selection for a note: one commented highlight on each page of the
-    // selection, each a note piece (kind 19) or, with `knowledgePoint`, a knowledge point
-    // (kind 9). Raises onAnnotation (0) for each, in page order, and answers the last one (the
-    // piece a note is anchored on), or null without a text selection.
-    const Mark* MarkSelectionForNote(bool knowledgePoint, COLORREF color);
+    // selection, each of the kind given: a note piece (kKindNote, 19), a knowledge point
+    // (kKindKnowledgePoint, 9) or a highlight that carries the note (kKindHighlight, 1).
+    // Raises onAnnotation (0) for each, in page order, and answers the last one (the piece a
+    // note is anchored on), or null without a text selection or for another kind.
+    const Mark* MarkSelectionForNote(int kind, COLORREF color);
     bool RemoveMark(const std::wstring& id, int integer);
     // The mark's colour (a COLORREF), repainted; false for an unknown id.
     bool SetMarkColor(const std::wstring& id, COLORREF color);

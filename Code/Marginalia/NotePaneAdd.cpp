@@ -405,7 +405,9 @@ long CNotePane::OnReaderObjectChanged(short action, IDispatch* given) {
 
     int kind = 0;
     m_reader.ObjectKind(object, &kind);
-    if (kind == pane_reader::kNoteObjectKind) {
+    // A highlight made with its note is a piece of the pending selection as a note object is.
+    const bool highlightPiece = kind == pane_reader::kHighlightKind && m_pendingSelection && IsCommentObject(object);
+    if (kind == pane_reader::kNoteObjectKind || highlightPiece) {
         if (!m_pendingSelection) return 7;
         note_pane::PendingPiece piece;
         std::wstring text, xml;

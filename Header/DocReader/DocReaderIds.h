@@ -77,8 +77,9 @@ enum EDocReaderDispId : DISPID {
     kReaderMarkSelection = 46,  // 1 highlight or 2 underline, colour (COLORREF, -1 the default) -> the new annotation
                                 //    (the first page's) or null; one annotation on each page of the selection.
                                 //    kReaderMarkNotePieces: the note pieces of the selection (kind 19), or
-                                //    kReaderMarkKnowledgePoint: knowledge points (kind 9), one on each page,
-                                //    -> the last page's
+                                //    kReaderMarkKnowledgePoint: knowledge points (kind 9), or
+                                //    kReaderMarkHighlightNote: highlights that carry a note (commented,
+                                //    kind 1), one on each page, -> the last page's
     kReaderRemoveAnnotation = 47,  // id, integer -> bool
     kReaderLayoutNow = 49,      // -> int: the layout in force (as kReaderPageWindow gives it)
     kReaderFocusFlag = 56,      // false
@@ -100,7 +101,7 @@ enum EDocReaderDispId : DISPID {
 };
 
 // The marks of kReaderMarkSelection made for notes.
-inline constexpr int kReaderMarkNotePieces = 3, kReaderMarkKnowledgePoint = 4;
+inline constexpr int kReaderMarkNotePieces = 3, kReaderMarkKnowledgePoint = 4, kReaderMarkHighlightNote = 5;
 
 // The zoom modes of kReaderSetZoom in which the control computes the zoom itself.
 inline constexpr int kReaderZoomFitWidth = 2, kReaderZoomFitPage = 3;

@@ -17,7 +17,8 @@
 // The last argument is always 0; the pane ignores the callback's answer.
 //
 // Notes from the reader: BeginNoteSelection(1) starts a selection for a note; the reader then
-// reports its note pieces (kind 19, one per page) as added objects, and AddNoteFromSelection
+// reports its note pieces (kind 19, or commented highlights of kind 1 for a highlight that
+// makes a note; one per page) as added objects, and AddNoteFromSelection
 // (or AddEditedNote, with the note editor's texts) makes the note, anchored on the first piece
 // of the last page. They answer 1 once the data server stored the note (and the labels were
 // attached); 0 for a refused place (a message box says why), a failed store or a selection the

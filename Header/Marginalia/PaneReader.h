@@ -71,8 +71,10 @@ enum EObjectCall : DISPID {
 
 inline constexpr int kNoteObjectKind = 19;
 // Kinds of the objects the reader reports as it makes them: a piece of a selection made for a
-// note (one on each page the selection covers) is a note object (19); a knowledge point is 9.
+// note (one on each page the selection covers) is a note object (19), or a commented highlight
+// (1) when the highlight command made the note; a knowledge point is 9.
 inline constexpr int kKnowledgePointKind = 9;
+inline constexpr int kHighlightKind = 1;
 
 }  // namespace pane_reader
 

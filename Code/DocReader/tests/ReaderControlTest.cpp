@@ -553,15 +553,28 @@ TEST_F(ReaderControlTest, ADragIntoTheNextPageSelectsOnBothAndMarksAPieceOnEach)
     EXPECT_EQ(AnnotationIds().size(), 2u);
     EXPECT_EQ(Call(kReaderCopy, {}), E_FAIL) << "the selection ended";
 
-    // Knowledge points (kind 9) and highlights: one on each page too.
-    Drag(POINT{p1.left + 2, p1.top + 2}, POINT{p1.right - 2, p2.top + 150});
-    sink.seen.clear();
-    IDispatch* point = ObjectOf(kReaderMarkSelection, {Int(kReaderMarkKnowledgePoint), Int(-1)});
-    ASSERT_NE(point, nullptr);
-    EXPECT_EQ(IntProp(point, kAnnotationKind), 9);
-    EXPECT_NE(ItemXml(TextProp(point, kAnnotationId)).find(L"Kind=\"9\""), std::wstring::npos);
-    point->Release();
-    EXPECT_EQ(sink.seen, (std::vector<std::string>{"5 0 9", "5 0 9", "6 0"}));
+    // Knowledge points (kind 9), highlights that carry their note (commented, kind 1) and
+    // highlights: one on each page too; the commented ones keep their kind in their item, so
+    // that a package read again gives it back.
+    for (const auto& [mark, kind] : {std::pair{kReaderMarkKnowledgePoint, 9}, std::pair{kReaderMarkHighlightNote, 1}}) {
+        Drag(POINT{p1.left + 2, p1.top + 2}, POINT{p1.right - 2, p2.top + 150});
+        sink.seen.clear();
+        IDispatch* point = ObjectOf(kReaderMarkSelection, {Int(mark), Int(-1)});
+        ASSERT_NE(point, nullptr);
+        EXPECT_EQ(IntProp(point, kAnnotationKind), kind);
+        const std::wstring item = ItemXml(TextProp(point, kAnnotationId));
+        EXPECT_NE(item.find(L"Kind=\"" + std::to_wstring(kind) + L"\""), std::wstring::npos);
+        EXPECT_NE(item.find(L"IsComment=\"1\""), std::wstring::npos);
+        const std::string made = "5 0 " + std::to_string(kind);
+        EXPECT_EQ(sink.seen, (std::vector<std::string>{made, made, "6 0"}));
+        const std::wstring id = TextProp(point, kAnnotationId);
+        point->Release();
+        ASSERT_TRUE(Bool(kReaderRemoveAnnotation, {vemo::platform::com::TextVariant(id), Int(2)}));
+        IDispatch* again = ObjectOf(kReaderAnnotationFromXml, {vemo::platform::com::TextVariant(item)});
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(IntProp(again, kAnnotationKind), kind);
+        again->Release();
+    }
     Drag(POINT{p1.left + 2, p1.top + 2}, POINT{p1.right - 2, p2.top + 150});
     sink.seen.clear();
     IDispatch* first = ObjectOf(kReaderMarkSelection, {Int(1), Int(-1)});

@@ -480,9 +480,11 @@ private:
     void CloseNoteCommands();
     void SetCanDeleteNote(bool can);
     void RefuseLongSelection();
-    IDispatch* MarkNotePieces();
+    // Marks the selection's pieces for a note (kReaderMarkNotePieces or kReaderMarkHighlightNote).
+    IDispatch* MarkNotePieces(int mark);
     void RemovePendingPieces();
-    bool AddPageNote(const std::vector<std::wstring>& labels, bool pen);
+    // A page note of the selection; `highlight`: made by the highlight command, its pieces highlights.
+    bool AddPageNote(const std::vector<std::wstring>& labels, bool highlight);
     void AddNoteInEditor();
     std::shared_ptr<SNoteInfo> ReadNote(const std::wstring& unitGuid, const std::wstring& id, int byPos, int mask);
     void OpenNoteInList(const std::wstring& posId);

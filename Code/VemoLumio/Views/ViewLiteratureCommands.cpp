@@ -289,8 +289,8 @@ HMENU CViewLiterature::BuildReaderMenu(int selectionKind, POINT at, bool* leftBu
     };
     // 32846 is enabled exactly for a note or a commented annotation (TakeCurrentAnnotation).
     auto oneItem = [&] {
-        if (m_nCurAnnotKind == kKindHighlight) item(kCmdDelete, L"删除高亮");
-        else if (IsCommandEnabled(kCmdDeleteNote)) item(kCmdDeleteNote, L"删除笔记");
+        if (IsCommandEnabled(kCmdDeleteNote)) item(kCmdDeleteNote, L"删除笔记");
+        else if (m_nCurAnnotKind == kKindHighlight) item(kCmdDelete, L"删除高亮");
         else item(kCmdDelete, L"删除");
     };
     const bool noteLayout = m_nLayoutMode == 0 || m_nLayoutMode == 1 || m_nLayoutMode == 4;

@@ -95,12 +95,12 @@ void CViewLiterature::RefuseLongSelection() {
     SetCommandEnabled(kCmdDeleteNote, false);
 }
 
-IDispatch* CViewLiterature::MarkNotePieces() {
+IDispatch* CViewLiterature::MarkNotePieces(int mark) {
     m_pendingPieces.clear();
     m_bCollectPieces = true;
     VARIANT made;
     VariantInit(&made);
-    Call(kReaderMarkSelection, {com::IntVariant(kReaderMarkNotePieces), com::IntVariant(-1)}, &made);
+    Call(kReaderMarkSelection, {com::IntVariant(mark), com::IntVariant(-1)}, &made);
     m_bCollectPieces = false;
     IDispatch* piece = com::ArgObject(made);
     if (piece) piece->AddRef();
@@ -114,16 +114,18 @@ void CViewLiterature::RemovePendingPieces() {
     m_pendingPieces.clear();
 }
 
-bool CViewLiterature::AddPageNote(const std::vector<std::wstring>& labels, bool pen) {
+bool CViewLiterature::AddPageNote(const std::vector<std::wstring>& labels, bool highlight) {
     IMarginalia* pane = NotePane();
     if (!pane) return false;
     pane->BeginNoteSelection(1);
-    if (pen) Call(kReaderPen, {com::IntVariant(1)}, nullptr, DISPATCH_PROPERTYPUT);
-    IDispatch* piece = MarkNotePieces();
+    if (highlight) Call(kReaderPen, {com::IntVariant(1)}, nullptr, DISPATCH_PROPERTYPUT);
+    // The highlight's pieces stay highlights (the annotation set lists them so), the other
+    // notes' are note pieces.
+    IDispatch* piece = MarkNotePieces(highlight ? kReaderMarkHighlightNote : kReaderMarkNotePieces);
     const bool added = piece && pane->AddNoteFromSelection(piece, kNoteType, &labels) != 0;
     if (piece) piece->Release();
     ResetSelection();
-    if (pen) Call(kReaderPen, {com::IntVariant(0)}, nullptr, DISPATCH_PROPERTYPUT);
+    if (highlight) Call(kReaderPen, {com::IntVariant(0)}, nullptr, DISPATCH_PROPERTYPUT);
     m_pendingPieces.clear();
     return added;
 }
@@ -197,7 +199,7 @@ void CViewLiterature::AddNoteInEditor() {
         note->sTxtContent = text;
         note->sLiterGuid = m_sObjGuid;
         pane->BeginNoteSelection(1);
-        IDispatch* piece = MarkNotePieces();
+        IDispatch* piece = MarkNotePieces(kReaderMarkNotePieces);
         if (piece) {
             VARIANT v;
             if (com::GetProperty(piece, kAnnotationId, &v)) com::ArgText(v, &note->sPosID);

@@ -38,7 +38,8 @@ protected:
     }
     // The host's --state lines (and --dump-commands' states in *commands).
     std::map<std::string, std::string> Run(const std::wstring& guid, std::vector<std::string> more,
-                                           std::map<int, std::string>* commands = nullptr, const std::string& script = "") {
+                                           std::map<int, std::string>* commands = nullptr, const std::string& script = "",
+                                           std::vector<std::string>* rows = nullptr) {
         std::vector<std::string> args{"--open", U(guid), "--state"};
         args.insert(args.end(), more.begin(), more.end());
         if (commands) args.push_back("--dump-commands");
@@ -57,6 +58,8 @@ protected:
                 kv[l.substr(0, eq)] = l.substr(eq + 1);
             else if (commands && !l.empty() && std::isdigit(static_cast<unsigned char>(l[0])))
                 (*commands)[std::atoi(l.c_str())] = l.substr(l.find('\t') + 1);
+            else if (rows && l.rfind("row\t", 0) == 0)
+                rows->push_back(l.substr(l.find('\t', 4) + 1));
         }
         return kv;
     }
@@ -89,13 +92,29 @@ TEST_F(NoteMaterials, AHighlightIsDrawnAndMakesAPageNoteOnlyWhenTheSettingSaysSo
         const auto before = PageNotes(g).size();
         std::map<int, std::string> c;
         const auto png = vemo::test::Root() / (std::string("highlight") + setting + ".png");
-        auto s = Run(g, {"--select-text", "1:alpha", "--select-text", "1:gamma", "--command", "32950", "--snap", png.string()}, &c);
+        // The user's steps: text selected over two pages, 高亮, then the annotation set shown.
+        std::vector<std::string> rows;
+        auto s = Run(g, {"--select-text", "1:alpha", "--select-text", "2:gamma", "--command", "32950", "--pane", "4",
+                         "--dump-panes", "--snap", png.string()},
+                     &c, "", &rows);
         const bool note = std::string(setting) == "1";
         EXPECT_EQ(PageNotes(g).size(), before + (note ? 1 : 0)) << setting;
         EXPECT_EQ(c[32846].rfind("enabled", 0), 0u) << setting << " " << c[32846];
         EXPECT_EQ(c[32978].rfind("disabled", 0), 0u) << "the note commands close again";
         EXPECT_EQ(s["selection"], "") << "the selection is gone into the mark";
-        EXPECT_EQ(s["annotations"], note ? "19" : "1");
+        // A highlight on each page; with its page note it is a commented highlight, listed as
+        // one (not as a quick note's "笔记").
+        EXPECT_EQ(s["annotations"], "1,1");
+        EXPECT_EQ(rows, note ? (std::vector<std::string>{"第1页\t高亮笔记\t1\t@50464", "第2页\t高亮笔记\t1\t@50464"})
+                             : (std::vector<std::string>{"第1页\t高亮\t0\t@50462", "第2页\t高亮\t0\t@50462"}))
+            << setting;
+        if (note) {
+            // Opened again, the stored note's pieces come back as the same highlights.
+            std::vector<std::string> again;
+            auto reopened = Run(g, {"--pane", "4", "--dump-panes"}, nullptr, "", &again);
+            EXPECT_EQ(reopened["annotations"], "1,1");
+            EXPECT_EQ(again, rows);
+        }
         // The words tinted on the page: in the highlight colour, or for a page note in the
         // colour the page-note pane gives its chosen note's mark.
         const auto px = vemo::test::displayed::Rgb(png, 0, 0, 900, 600);
@@ -180,7 +199,7 @@ TEST_F(NoteMaterials, TheFloatingBarsButtonsHighlightAndUnderline) {
         const char* click;  // "亮" and "线" of the bar shown above the selection's end
         const char* kinds;
         size_t notes;
-    } cases[] = {{"click 432 213\n", "19", 1}, {"click 456 213\n", "2", 0}};
+    } cases[] = {{"click 432 213\n", "1", 1}, {"click 456 213\n", "2", 0}};
     for (const Case& c : cases) {
         const auto g = Book(2);
         auto s = Run(g, {"--select-text", "1:alpha", "--select-text", "1:gamma"}, nullptr, std::string(c.click) + "close\n");
