@@ -304,7 +304,7 @@ bool Blit(HDC hdcDest, HDC hdcSrc, const BlitArgs& a, const BlitOp& op, const Im
             } else if (!opaque) {
                 std::memcpy(row + lo, from + lo, static_cast<size_t>(hi - lo) * 4);
             } else {
-                for (int x = lo; x < hi; ++x) row[x] = from[x] | opaqueBits;
+                CopyPixels(row + lo, from + lo, hi - lo, opaqueBits);
             }
             return;
         }

@@ -236,6 +236,9 @@ bool LastDrawTextWasCut();
 std::wstring ResolvedFamily(const std::wstring& face);
 // The number of characters of the text that the font of the context has no glyph for.
 int UnknownGlyphCount(HDC hdc, const std::wstring& text);
+// Drops what drawing keeps for reuse (laid-out texts, the lines of DrawTextW, the masks of round
+// shapes), so that tests can set kept drawing beside fresh drawing.
+void ForgetDrawingCaches();
 // Reads the list of font families again (for tests and benchmarks of the first read).
 void FontFamiliesForTests();
 }  // namespace vemo::platform::gdi

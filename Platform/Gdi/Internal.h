@@ -245,6 +245,10 @@ inline uint32_t Pixel(COLORREF c) {
            GetBValue(c);
 }
 inline COLORREF ColorOf(uint32_t px) { return RGB((px >> 16) & 0xff, (px >> 8) & 0xff, px & 0xff); }
+// n pixels set to px; n pixels copied between rows that do not overlap, with alpha bits or'ed
+// in (0xFF000000 onto an opaque surface). Four at a time.
+void FillPixels(uint32_t* row, int n, uint32_t px);
+void CopyPixels(uint32_t* to, const uint32_t* from, int n, uint32_t alphaBits);
 // A binary raster operation of the pen (or brush) pixel p on the destination pixel d.
 uint32_t Rop2(int rop, uint32_t d, uint32_t p);
 // The brush's pixel at the device point, false where a hatch brush leaves the background in

@@ -118,8 +118,56 @@ Region Region::Union(const std::vector<RECT>& rs) {
     return Build(in, {}, [&](LONG y) { return SpansAt(in, y); });
 }
 
+namespace {
+
+// The banded region cut to one rectangle: each band's rectangles cut across, the bands cut
+// down, and bands that now touch with equal spans merged, as Build leaves them.
+Region ClipToRect(const Region& a, const RECT& c) {
+    Region out;
+    if (c.right <= c.left || c.bottom <= c.top) return out;
+    size_t previousStart = 0, previousEnd = 0;  // the last band written
+    for (size_t i = 0; i < a.rects.size();) {
+        size_t end = i;
+        while (end < a.rects.size() && a.rects[end].top == a.rects[i].top) ++end;
+        const LONG top = std::max(a.rects[i].top, c.top), bottom = std::min(a.rects[i].bottom, c.bottom);
+        if (top < bottom) {
+            const size_t start = out.rects.size();
+            for (size_t k = i; k < end; ++k) {
+                const LONG left = std::max(a.rects[k].left, c.left), right = std::min(a.rects[k].right, c.right);
+                if (left < right) out.rects.push_back(RECT{left, top, right, bottom});
+            }
+            const size_t count = out.rects.size() - start;
+            bool merged = false;
+            if (count > 0 && previousEnd > previousStart && previousEnd == start && count == previousEnd - previousStart &&
+                out.rects[previousStart].bottom == top) {
+                merged = true;
+                for (size_t k = 0; k < count && merged; ++k)
+                    merged = out.rects[previousStart + k].left == out.rects[start + k].left &&
+                             out.rects[previousStart + k].right == out.rects[start + k].right;
+            }
+            if (merged) {
+                out.rects.resize(start);
+                for (size_t k = previousStart; k < previousEnd; ++k) out.rects[k].bottom = bottom;
+            } else if (count > 0) {
+                previousStart = start;
+                previousEnd = out.rects.size();
+            } else {
+                previousStart = previousEnd = 0;
+            }
+        }
+        i = end;
+    }
+    return out;
+}
+
+}  // namespace
+
 Region Region::Combine(const Region& a, const Region& b, int mode) {
     if (mode == RGN_COPY) return a;
+    // The common case of clipping, without the general band sweep.
+    if (mode == RGN_AND && b.rects.size() == 1) return ClipToRect(a, b.rects.front());
+    if (mode == RGN_AND && a.rects.size() == 1) return ClipToRect(b, a.rects.front());
+    if (mode == RGN_AND && (a.rects.empty() || b.rects.empty())) return Region{};
     return Build(a.rects, b.rects, [&](LONG y) { return CombineSpans(SpansAt(a.rects, y), SpansAt(b.rects, y), mode); });
 }
 

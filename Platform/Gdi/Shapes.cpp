@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Platform/Gdi/Internal.h"
+#include "Platform/Gdi/Masks.h"
 #include "Platform/System/Error.h"
 
 namespace vemo::platform::gdi::detail {
@@ -78,6 +82,27 @@ bool BrushPixel(const Brush& b, const DcState& st, int dx, int dy, uint32_t* px)
     }
 }
 
+void FillPixels(uint32_t* row, int n, uint32_t px) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(px));
+    for (; x + 4 <= n; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+#endif
+    for (; x < n; ++x) row[x] = px;
+}
+
+void CopyPixels(uint32_t* to, const uint32_t* from, int n, uint32_t alphaBits) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i bits = _mm_set1_epi32(static_cast<int>(alphaBits));
+    for (; x + 4 <= n; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(v, bits));
+    }
+#endif
+    for (; x < n; ++x) to[x] = from[x] | alphaBits;
+}
+
 void FillWithBrush(Canvas& c, const RECT& r, const Brush& b, const DcState& st, POINT origin, int rop2) {
     if (b.style == BS_NULL && !b.dcBrush) return;
     const bool solid = b.dcBrush || b.style == BS_SOLID;
@@ -86,7 +111,7 @@ void FillWithBrush(Canvas& c, const RECT& r, const Brush& b, const DcState& st, 
     c.Runs(r, [&](int y, int x0, int x1) {
         uint32_t* row = c.Row(y);
         if (solid && rop2 == R2_COPYPEN) {
-            std::fill(row + x0, row + x1, solidPx);
+            FillPixels(row + x0, x1 - x0, solidPx);
             return;
         }
         for (int x = x0; x < x1; ++x) {
@@ -98,71 +123,6 @@ void FillWithBrush(Canvas& c, const RECT& r, const Brush& b, const DcState& st, 
 }
 
 namespace {
-
-// ---- Masks: shapes rasterised by cairo without anti-aliasing ----
-
-struct Mask {
-    RECT box{};
-    int stride = 0;
-    std::vector<uint8_t> alpha;
-    bool At(int x, int y) const {
-        return x >= box.left && x < box.right && y >= box.top && y < box.bottom &&
-               alpha[static_cast<size_t>(y - box.top) * stride + (x - box.left)] >= 128;
-    }
-};
-
-struct StrokeStyle {
-    double width = 1;
-    cairo_line_cap_t cap = CAIRO_LINE_CAP_ROUND;
-    cairo_line_join_t join = CAIRO_LINE_JOIN_ROUND;
-};
-
-// build adds the path in surface coordinates; fill or stroke it into a mask within limit.
-Mask Rasterize(const RECT& limit, const std::function<void(cairo_t*)>& build, bool fill, bool winding,
-               const StrokeStyle& stroke) {
-    Mask m;
-    m.box = limit;
-    const int w = m.box.right - m.box.left, h = m.box.bottom - m.box.top;
-    if (w <= 0 || h <= 0) return m;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        m.box = RECT{0, 0, 0, 0};
-        return m;
-    }
-    cairo_t* cr = cairo_create(s);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_translate(cr, -m.box.left, -m.box.top);
-    build(cr);
-    if (fill) {
-        cairo_set_fill_rule(cr, winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_fill(cr);
-    } else {
-        cairo_set_line_width(cr, stroke.width);
-        cairo_set_line_cap(cr, stroke.cap);
-        cairo_set_line_join(cr, stroke.join);
-        cairo_stroke(cr);
-    }
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    m.stride = cairo_image_surface_get_stride(s);
-    const uint8_t* data = cairo_image_surface_get_data(s);
-    m.alpha.assign(data, data + static_cast<size_t>(m.stride) * h);
-    cairo_surface_destroy(s);
-    return m;
-}
-
-// Writes px (through rop2) or the brush wherever the mask is set.
-template <class F>
-void ApplyMask(Canvas& c, const Mask& m, F pixelAt) {
-    c.Runs(m.box, [&](int y, int x0, int x1) {
-        uint32_t* row = c.Row(y);
-        const uint8_t* a = m.alpha.data() + static_cast<size_t>(y - m.box.top) * m.stride;
-        for (int x = x0; x < x1; ++x) {
-            if (a[x - m.box.left] >= 128) pixelAt(x, y, row[x]);
-        }
-    });
-}
 
 // The box of the points (surface coordinates) widened by pad, cut to what the canvas clips to.
 RECT LimitOf(const Canvas& c, const std::vector<POINT>& pts, int pad) {
@@ -726,47 +686,56 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 
 namespace {
 
-void RoundedPath(cairo_t* cr, double l, double t, double r, double b, double rx, double ry) {
-    rx = std::min(rx, (r - l) / 2);
-    ry = std::min(ry, (b - t) / 2);
-    if (rx <= 0 || ry <= 0) {
-        cairo_rectangle(cr, l, t, r - l, b - t);
-        return;
-    }
-    auto corner = [&](double cx, double cy, double a0) {
-        cairo_save(cr);
-        cairo_translate(cr, cx, cy);
-        cairo_scale(cr, rx, ry);
-        cairo_arc(cr, 0, 0, 1, a0, a0 + M_PI / 2);
-        cairo_restore(cr);
-    };
-    cairo_new_sub_path(cr);
-    corner(r - rx, t + ry, -M_PI / 2);
-    corner(r - rx, b - ry, 0);
-    corner(l + rx, b - ry, M_PI / 2);
-    corner(l + rx, t + ry, M_PI);
-    cairo_close_path(cr);
-}
-
-// An ellipse or rounded rectangle inside r (surface coordinates): corner radii rx, ry.
+// An ellipse or rounded rectangle inside r (surface coordinates): corner radii rx, ry. Shapes
+// of a size drawn before take their kept masks when the clip does not cut them.
 void RoundShape(Canvas& c, const Snapshot& s, const RECT& r, double rx, double ry) {
     if (IsRectEmpty(&r)) return;
     const PenDraw pen = PenOf(s);
     const std::vector<POINT> corners{{r.left, r.top}, {r.right, r.bottom}};
     const RECT limit = LimitOf(c, corners, pen.width + 1);
+    if (limit.right <= limit.left || limit.bottom <= limit.top) return;
     const double inset = pen.visible ? pen.width / 2.0 : 0;
+    // A shape inside the clip's box is rasterised whole either way; one the clip cuts is
+    // rasterised within the clip, which can set other pixels along the cut.
+    RECT inside;
+    const RECT clipBox = c.clip->Box();
+    const bool whole = IntersectRect(&inside, &r, &clipBox) && EqualRect(&inside, &r);
+    const int w = whole ? r.right - r.left : 0, h = r.bottom - r.top;
+    const POINT corner{r.left, r.top};
     if (s.brush && (s.brush->style != BS_NULL || s.brush->dcBrush)) {
-        const Mask m = Rasterize(limit, [&](cairo_t* cr) { RoundedPath(cr, r.left, r.top, r.right, r.bottom, rx, ry); }, true, true,
-                                 StrokeStyle{});
         const Brush& b = *s.brush;
-        ApplyMask(c, m, [&](int x, int y, uint32_t& d) {
+        auto brushAt = [&](int x, int y, uint32_t& d) {
             uint32_t px;
             if (BrushPixel(b, s.state, x - s.origin.x, y - s.origin.y, &px)) d = Rop2(s.state.rop2, d, px);
-        });
+        };
+        if (const auto kept = RoundMask(w, h, rx, ry, nullptr, 0)) {
+            uint32_t solid = 0;
+            const bool plain = (b.dcBrush || b.style == BS_SOLID) && s.state.rop2 == R2_COPYPEN &&
+                               BrushPixel(b, s.state, 0, 0, &solid);
+            ForRuns(c, *kept, corner, [&](int y, int x0, int x1) {
+                uint32_t* row = c.Row(y);
+                if (plain) FillPixels(row + x0, x1 - x0, solid);
+                else
+                    for (int x = x0; x < x1; ++x) brushAt(x, y, row[x]);
+            });
+        } else {
+            const Mask m = Rasterize(limit, [&](cairo_t* cr) { RoundedPath(cr, r.left, r.top, r.right, r.bottom, rx, ry); },
+                                     true, true, StrokeStyle{});
+            ApplyMask(c, m, brushAt);
+        }
     }
     if (!pen.visible) return;
     StrokeStyle st = pen.stroke;
     st.width = pen.width;
+    if (const auto kept = RoundMask(w, h, rx, ry, &st, inset)) {
+        ForRuns(c, *kept, corner, [&](int y, int x0, int x1) {
+            uint32_t* row = c.Row(y);
+            if (pen.rop2 == R2_COPYPEN) FillPixels(row + x0, x1 - x0, pen.px);
+            else
+                for (int x = x0; x < x1; ++x) row[x] = Rop2(pen.rop2, row[x], pen.px);
+        });
+        return;
+    }
     const Mask m = Rasterize(limit,
                              [&](cairo_t* cr) {
                                  RoundedPath(cr, r.left + inset, r.top + inset, r.right - inset, r.bottom - inset,

@@ -1,6 +1,7 @@
 // Fonts and text over Pango and fontconfig: one font map with the project's fontconfig file,
 // one layout path with a cache keyed by font, text, width and flags, and DrawTextW's line
-// breaking, ellipses, prefixes and alignment on top of it. Every Pango call holds one lock.
+// breaking, ellipses, prefixes and alignment on top of it, its lines kept by font, text, width
+// and format. Every Pango call holds one lock.
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
@@ -17,6 +18,7 @@
 #include <unordered_map>
 
 #include "Platform/Gdi/Internal.h"
+#include "Platform/Gdi/Masks.h"
 #include "Platform/System/Error.h"
 
 namespace vemo::platform::gdi::detail {
@@ -46,36 +48,38 @@ namespace {
 // UTF-32 (or UTF-16 pairs kept in wchar_t) to UTF-8; lone surrogates and NULs become U+FFFD.
 // offsets[i] is the byte offset of character i (and offsets[n] the end).
 std::string ToUtf8(const wchar_t* s, size_t n, std::vector<int>* offsets = nullptr) {
-    std::string out;
-    out.reserve(n);
+    // Written into room for the longest form, then cut to what was written.
+    std::string out(n * 4, '\0');
+    char* o = out.data();
     if (offsets) offsets->assign(n + 1, 0);
     for (size_t i = 0; i < n; ++i) {
-        if (offsets) (*offsets)[i] = static_cast<int>(out.size());
+        if (offsets) (*offsets)[i] = static_cast<int>(o - out.data());
         uint32_t c = static_cast<uint32_t>(s[i]);
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && static_cast<uint32_t>(s[i + 1]) >= 0xDC00 &&
             static_cast<uint32_t>(s[i + 1]) <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(s[i + 1]) - 0xDC00);
             ++i;
-            if (offsets) (*offsets)[i] = static_cast<int>(out.size());
+            if (offsets) (*offsets)[i] = static_cast<int>(o - out.data());
         } else if ((c >= 0xD800 && c <= 0xDFFF) || c == 0 || c > 0x10FFFF) {
             c = 0xFFFD;
         }
         if (c < 0x80) {
-            out += static_cast<char>(c);
+            *o++ = static_cast<char>(c);
         } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *o++ = static_cast<char>(0xC0 | (c >> 6));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *o++ = static_cast<char>(0xE0 | (c >> 12));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *o++ = static_cast<char>(0xF0 | (c >> 18));
+            *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     if (offsets) (*offsets)[n] = static_cast<int>(out.size());
     return out;
 }
@@ -118,6 +122,40 @@ struct LayoutKeyHash {
 constexpr int kWrap = 1;
 constexpr int kTabs = 2;
 
+// One line DrawTextW shows.
+struct Line {
+    std::string text;   // UTF-8
+    int underline = -1;  // byte offset of the prefix character
+    int width = 0;
+};
+
+// The lines DrawTextW shows of a text: broken, cut with an ellipsis and with prefixes taken
+// out as the format asks, each with its width. Kept for the same font, text, width and format.
+struct TextBlock {
+    std::vector<Line> lines;
+    std::wstring shown;  // what DT_MODIFYSTRING writes back
+    bool cut = false;    // an ellipsis was put in (or, measuring, would be)
+};
+
+constexpr size_t kBlockCacheSize = 4096;
+
+struct BlockKey {
+    uint64_t font;
+    std::wstring text;
+    int width;
+    UINT format;
+    int tabWidth;
+    bool operator==(const BlockKey& o) const {
+        return font == o.font && width == o.width && format == o.format && tabWidth == o.tabWidth && text == o.text;
+    }
+};
+struct BlockKeyHash {
+    size_t operator()(const BlockKey& k) const {
+        return std::hash<std::wstring>()(k.text) ^ (k.font * 0x9E3779B97F4A7C15ull) ^ (static_cast<size_t>(k.width) << 24) ^
+               (static_cast<size_t>(k.format) << 1) ^ (static_cast<size_t>(k.tabWidth) << 40);
+    }
+};
+
 struct Engine {
     std::mutex lock;
     PangoFontMap* map = nullptr;
@@ -126,6 +164,8 @@ struct Engine {
     uint64_t nextFont = 1;
     std::list<std::pair<LayoutKey, PangoLayout*>> order;  // most recent first
     std::unordered_map<LayoutKey, decltype(order)::iterator, LayoutKeyHash> layouts;
+    std::list<std::pair<BlockKey, TextBlock>> blockOrder;  // most recent first
+    std::unordered_map<BlockKey, decltype(blockOrder)::iterator, BlockKeyHash> blocks;
 };
 
 std::string ProgramDir() {
@@ -307,12 +347,6 @@ void FillBackground(Canvas& c, const RECT& r, COLORREF color) {
 
 // ---- DrawTextW ----
 
-struct Line {
-    std::string text;   // UTF-8
-    int underline = -1;  // byte offset of the prefix character
-    int width = 0;
-};
-
 // Takes the prefix marks out of the text: "&&" is "&", "&x" marks x (the last such mark wins).
 std::wstring StripPrefixes(const std::wstring& in, int* marked) {
     std::wstring out;
@@ -357,6 +391,107 @@ std::wstring Ellipsize(Engine& e, const Font& font, FontData& f, const std::wstr
     return text.substr(0, lo) + L"..." + tail;
 }
 
+TextBlock BreakText(Engine& e, const Font& font, FontData& f, std::wstring source, UINT format, int width, int tabFlags,
+                    int tabWidth) {
+    TextBlock out;
+    const bool calc = format & DT_CALCRECT;
+    const bool single = format & DT_SINGLELINE;
+    const bool wrap = (format & DT_WORDBREAK) && !single;
+    if (!tabFlags) std::replace(source.begin(), source.end(), L'\t', L' ');
+
+    // Paragraphs: lines of the text, or one line in single-line mode.
+    std::vector<std::wstring> paragraphs;
+    if (single) {
+        std::wstring one = source;
+        for (wchar_t& ch : one) {
+            if (ch == L'\r' || ch == L'\n') ch = L' ';
+        }
+        paragraphs.push_back(std::move(one));
+    } else {
+        std::wstring cur;
+        for (size_t i = 0; i < source.size(); ++i) {
+            if (source[i] == L'\r' || source[i] == L'\n') {
+                paragraphs.push_back(cur);
+                cur.clear();
+                if (source[i] == L'\r' && i + 1 < source.size() && source[i + 1] == L'\n') ++i;
+            } else {
+                cur += source[i];
+            }
+        }
+        paragraphs.push_back(cur);
+    }
+
+    for (std::wstring& para : paragraphs) {
+        if (para.size() > kLongestLine) para.resize(kLongestLine);
+    }
+
+    const bool prefixes = !(format & DT_NOPREFIX);
+    const bool showUnderline = prefixes && !(format & DT_HIDEPREFIX);
+    const UINT ellipsis = format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
+    for (size_t p = 0; p < paragraphs.size(); ++p) {
+        int marked = -1;
+        std::wstring para = prefixes ? StripPrefixes(paragraphs[p], &marked) : paragraphs[p];
+        if (ellipsis && !wrap && !calc) {
+            const std::string u = ToUtf8(para.data(), para.size());
+            if (MeasureLine(e, font, f, u, tabFlags, tabWidth) > width) {
+                std::wstring head = para, tail;
+                if (format & DT_PATH_ELLIPSIS) {
+                    const size_t sep = para.find_last_of(L"\\/");
+                    if (sep != std::wstring::npos) {
+                        head = para.substr(0, sep);
+                        tail = para.substr(sep);
+                    }
+                }
+                para = Ellipsize(e, font, f, head, tail, width, (format & DT_WORD_ELLIPSIS) != 0, tabFlags, tabWidth);
+                if (marked >= static_cast<int>(para.size()) - 3) marked = -1;
+                out.cut = true;
+            }
+        } else if (ellipsis && !wrap && calc) {
+            const std::string u = ToUtf8(para.data(), para.size());
+            out.cut = MeasureLine(e, font, f, u, tabFlags, tabWidth) > width;
+        }
+        if (p) out.shown += L"\r\n";
+        out.shown += para;
+        std::vector<int> offsets;
+        std::string u = ToUtf8(para.data(), para.size(), &offsets);
+        const int underline = showUnderline && marked >= 0 ? offsets[static_cast<size_t>(marked)] : -1;
+        if (!wrap) {
+            out.lines.push_back(Line{u, underline, MeasureLine(e, font, f, u, tabFlags, tabWidth)});
+            continue;
+        }
+        // Broken where Pango breaks lines: between words, and between Han characters.
+        PangoLayout* layout = LayoutOf(e, font, f, u, width, kWrap | tabFlags, -1, tabWidth);
+        for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+            auto* pl = static_cast<PangoLayoutLine*>(l->data);
+            std::string part = u.substr(static_cast<size_t>(pl->start_index), static_cast<size_t>(pl->length));
+            while (!part.empty() && part.back() == ' ') part.pop_back();
+            const int start = pl->start_index;
+            const int partUnderline =
+                underline >= start && underline < start + static_cast<int>(part.size()) ? underline - start : -1;
+            out.lines.push_back(Line{part, partUnderline, MeasureLine(e, font, f, part, tabFlags, tabWidth)});
+        }
+    }
+    if (out.lines.empty()) out.lines.push_back(Line{});
+    return out;
+}
+
+const TextBlock& BlockOf(Engine& e, const Font& font, FontData& f, const std::wstring& source, UINT format, int width,
+                         int tabFlags, int tabWidth) {
+    BlockKey key{f.id, source, width, format, tabWidth};
+    auto it = e.blocks.find(key);
+    if (it != e.blocks.end()) {
+        e.blockOrder.splice(e.blockOrder.begin(), e.blockOrder, it->second);
+        return it->second->second;
+    }
+    e.blockOrder.emplace_front(key, BreakText(e, font, f, source, format, width, tabFlags, tabWidth));
+    e.blocks[std::move(key)] = e.blockOrder.begin();
+    if (e.blockOrder.size() > kBlockCacheSize) {
+        e.blocks.erase(e.blockOrder.back().first);
+        e.blockOrder.pop_back();
+    }
+    return e.blockOrder.front().second;
+}
+
 int DrawTextCore(HDC hdc, wchar_t* writable, const wchar_t* text, int cch, LPRECT rc, UINT format,
                  LPDRAWTEXTPARAMS params) {
     t_lastCut = false;
@@ -389,85 +524,11 @@ int DrawTextCore(HDC hdc, wchar_t* writable, const wchar_t* text, int cch, LPREC
         if (params && params->iTabLength > 0) chars = params->iTabLength;
         tabFlags = kTabs;
         tabWidth = std::max(1, chars) * f.aveWidth * PANGO_SCALE;
-    } else {
-        std::replace(source.begin(), source.end(), L'\t', L' ');
     }
-
-    // Paragraphs: lines of the text, or one line in single-line mode.
-    std::vector<std::wstring> paragraphs;
-    if (single) {
-        std::wstring one = source;
-        for (wchar_t& ch : one) {
-            if (ch == L'\r' || ch == L'\n') ch = L' ';
-        }
-        paragraphs.push_back(std::move(one));
-    } else {
-        std::wstring cur;
-        for (size_t i = 0; i < source.size(); ++i) {
-            if (source[i] == L'\r' || source[i] == L'\n') {
-                paragraphs.push_back(cur);
-                cur.clear();
-                if (source[i] == L'\r' && i + 1 < source.size() && source[i + 1] == L'\n') ++i;
-            } else {
-                cur += source[i];
-            }
-        }
-        paragraphs.push_back(cur);
-    }
-
-    for (std::wstring& para : paragraphs) {
-        if (para.size() > kLongestLine) para.resize(kLongestLine);
-    }
-
-    const bool prefixes = !(format & DT_NOPREFIX);
-    const bool showUnderline = prefixes && !(format & DT_HIDEPREFIX);
-    const UINT ellipsis = format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
-    std::vector<Line> lines;
-    std::wstring shown;
-    for (size_t p = 0; p < paragraphs.size(); ++p) {
-        int marked = -1;
-        std::wstring para = prefixes ? StripPrefixes(paragraphs[p], &marked) : paragraphs[p];
-        if (ellipsis && !wrap && !calc) {
-            const std::string u = ToUtf8(para.data(), para.size());
-            if (MeasureLine(e, *s.font, f, u, tabFlags, tabWidth) > width) {
-                std::wstring head = para, tail;
-                if (format & DT_PATH_ELLIPSIS) {
-                    const size_t sep = para.find_last_of(L"\\/");
-                    if (sep != std::wstring::npos) {
-                        head = para.substr(0, sep);
-                        tail = para.substr(sep);
-                    }
-                }
-                para = Ellipsize(e, *s.font, f, head, tail, width, (format & DT_WORD_ELLIPSIS) != 0, tabFlags, tabWidth);
-                if (marked >= static_cast<int>(para.size()) - 3) marked = -1;
-                t_lastCut = true;
-            }
-        } else if (ellipsis && !wrap && calc) {
-            const std::string u = ToUtf8(para.data(), para.size());
-            t_lastCut = MeasureLine(e, *s.font, f, u, tabFlags, tabWidth) > width;
-        }
-        if (p) shown += L"\r\n";
-        shown += para;
-        std::vector<int> offsets;
-        std::string u = ToUtf8(para.data(), para.size(), &offsets);
-        const int underline = showUnderline && marked >= 0 ? offsets[static_cast<size_t>(marked)] : -1;
-        if (!wrap) {
-            lines.push_back(Line{u, underline, MeasureLine(e, *s.font, f, u, tabFlags, tabWidth)});
-            continue;
-        }
-        // Broken where Pango breaks lines: between words, and between Han characters.
-        PangoLayout* layout = LayoutOf(e, *s.font, f, u, width, kWrap | tabFlags, -1, tabWidth);
-        for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
-            auto* pl = static_cast<PangoLayoutLine*>(l->data);
-            std::string part = u.substr(static_cast<size_t>(pl->start_index), static_cast<size_t>(pl->length));
-            while (!part.empty() && part.back() == ' ') part.pop_back();
-            const int start = pl->start_index;
-            const int partUnderline =
-                underline >= start && underline < start + static_cast<int>(part.size()) ? underline - start : -1;
-            lines.push_back(Line{part, partUnderline, MeasureLine(e, *s.font, f, part, tabFlags, tabWidth)});
-        }
-    }
-    if (lines.empty()) lines.push_back(Line{});
+    const TextBlock& block = BlockOf(e, *s.font, f, source, format, width, tabFlags, tabWidth);
+    t_lastCut = block.cut;
+    const std::vector<Line>& lines = block.lines;
+    const std::wstring& shown = block.shown;
 
     const int textHeight = lineHeight * static_cast<int>(lines.size());
     int maxWidth = 0;
@@ -477,6 +538,7 @@ int DrawTextCore(HDC hdc, wchar_t* writable, const wchar_t* text, int cch, LPREC
     else if (single && (format & DT_BOTTOM)) top = rc->bottom - textHeight;
     const int result = (top - rc->top) + textHeight;
 
+    const UINT ellipsis = format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
     if ((format & DT_MODIFYSTRING) && writable && ellipsis && t_lastCut && cch != 0) {
         const size_t room = n + 4;
         const size_t copy = std::min(shown.size(), room - 1);
@@ -760,6 +822,19 @@ int DrawTextExW(HDC hdc, LPWSTR text, int cch, LPRECT rc, UINT format, LPDRAWTEX
 namespace vemo::platform::gdi {
 
 bool LastDrawTextWasCut() { return detail::t_lastCut; }
+
+void ForgetDrawingCaches() {
+    {
+        Engine& e = E();
+        std::lock_guard<std::mutex> tg(e.lock);
+        e.blocks.clear();
+        e.blockOrder.clear();
+        e.layouts.clear();
+        for (auto& [key, layout] : e.order) g_object_unref(layout);
+        e.order.clear();
+    }
+    detail::ForgetRoundMasks();
+}
 
 std::wstring ResolvedFamily(const std::wstring& face) {
     Engine& e = E();

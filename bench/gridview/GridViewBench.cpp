@@ -3,7 +3,9 @@
 //                                                    them (the attachment column's file test);
 //   a header sort of 20,000 rows                   < 25 ms, of 100,000 rows < 200 ms;
 //   a filter keystroke over 20,000 records         < 20 ms;
-//   a paint of 40 visible rows                     < 4 ms, the same for 1,000 and 100,000 rows;
+//   a paint of 40 visible rows                     < 4 ms, the same for 1,000 and 100,000 rows
+//                                                    (beside the floor: the window's picture
+//                                                    filled and copied, and nothing drawn);
 //   SelectAll + GetSelectedRecords of 100,000      < 50 ms;
 //   removing 5,000 keys of 50,000                  < 100 ms;
 //   the width save when the list's window goes     < 5 ms;
@@ -11,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -154,6 +158,31 @@ void BM_FilterKeystroke20000(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterKeystroke20000)->Unit(benchmark::kMillisecond);
 
+// The least a paint of the list's window costs: its client filled in a memory picture and
+// copied to the window, as the list's own paint starts and ends.
+double PaintFloorMs(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    HDC target = GetDC(window);
+    HDC mem = CreateCompatibleDC(target);
+    HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    HBRUSH ground = CreateSolidBrush(RGB(255, 255, 255));
+    double best = 1e9;
+    for (int i = 0; i < 50; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        FillRect(mem, &client, ground);
+        BitBlt(target, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    DeleteObject(ground);
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(window, target);
+    return best;
+}
+
 void BM_Paint40Rows(benchmark::State& state) {
     SList l(40);
     l.list->LoadRecords(Records(static_cast<int>(state.range(0)), false));
@@ -161,6 +190,8 @@ void BM_Paint40Rows(benchmark::State& state) {
     l.list->SelectRows({static_cast<int>(state.range(0)) / 2 + 3});
     for (auto _ : state) l.Paint();
     state.counters["painted"] = l.list->LastPaintedRows();
+    state.counters["target_ms"] = 4;
+    state.counters["floor_ms"] = PaintFloorMs(l.list->GetHWND());
 }
 BENCHMARK(BM_Paint40Rows)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -144,6 +144,7 @@ void BM_DoPaint50Frames(benchmark::State& state) {
     HGDIOBJ old = SelectObject(mem, bmp);
     for (auto _ : state) side.pane->DoPaint(mem);
     state.counters["frames"] = static_cast<double>(side.pane->ItemsInUse().size());
+    state.counters["target_ms"] = 1;
     SelectObject(mem, old);
     DeleteObject(bmp);
     DeleteDC(mem);
