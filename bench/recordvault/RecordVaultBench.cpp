@@ -2,10 +2,11 @@
 // connection and over eight at once, each benchmark thread with its own connection, against a
 // bare loopback echo of the same frames measured in the same run (a process of its own, as the
 // server is, with a thread per connection that sends back whatever bytes arrive). The run ends
-// with the ratio of the echo's throughput to the server's. Then the long soak of mixed requests
+// with the ratio of the echo's throughput to the server's; RoundTripOverEcho measures the two in
+// alternating rounds over one connection each and prints the median ratio. Then the long soak of mixed requests
 // (Soak240000MixedRequests), with the server's memory after its warm-up and its growth after.
-// Targets: at least 20,000 requests/s over 8 connections, p50 under 100 µs, and at most 2 times
-// the echo's cost over 8 connections.
+// Targets: at least 20,000 requests/s over 8 connections, p50 under 100 µs, at most 2 times the
+// echo's cost over 8 connections and 1.05 times its round trip over one.
 //
 // The server runs under a temporary VEMO_ROOT with a port offset of its own.
 
@@ -154,6 +155,47 @@ void Echo(benchmark::State& state) { RoundTrips(state, g_echo.Port(), g_echo.Pid
 
 BENCHMARK(Echo)->Name("LoopbackEcho")->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0);
 BENCHMARK(Ping)->Name("RoundTrip10001")->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0);
+
+// Microseconds a round trip over the connection takes, over `count` of them; 0 when one failed.
+double MeanRoundTripUs(FrameClient& c, int count, int32_t& seq) {
+    SFrame f;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i)
+        if (!c.Send(10001, ++seq, 1) || !c.Read(f) || f.id != 10001 || f.sequence != seq) return 0;
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / count;
+}
+
+// One connection to each, in 21 rounds of 5,000 round trips to the echo and then to the data
+// server: the median of the rounds' ratios (server time over echo time; target at most 1.05)
+// holds on a busy machine, where two runs a few seconds apart differ by more than the gap.
+void RoundTripOverEcho(benchmark::State& state) {
+    FrameClient server, echo;
+    if (!server.Connect(vemo::platform::LoopbackPort(7995)) || !echo.Connect(g_echo.Port()))
+        return state.SkipWithError("cannot connect");
+    constexpr int kRounds = 21, kPerRound = 5000;
+    std::vector<double> ratios, serverUs, echoUs;
+    int32_t serverSeq = 0, echoSeq = 0;
+    for (auto _ : state) {
+        for (int r = 0; r < kRounds; ++r) {
+            const double e = MeanRoundTripUs(echo, kPerRound, echoSeq);
+            const double v = MeanRoundTripUs(server, kPerRound, serverSeq);
+            if (e <= 0 || v <= 0) return state.SkipWithError("round trip failed");
+            echoUs.push_back(e);
+            serverUs.push_back(v);
+            ratios.push_back(v / e);
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["echo_us"] = median(echoUs);
+    state.counters["server_us"] = median(serverUs);
+    state.counters["ratio"] = median(ratios);
+    std::printf("10001 over 1 connection against the echo, median of %d rounds: %.3f (target at most 1.05)\n", kRounds,
+                median(ratios));
+}
+BENCHMARK(RoundTripOverEcho)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The long soak: 240,000 mixed and made-up requests from four clients at once (the test runs
 // a tenth of it); the server's resident memory after a warm-up of 20,000, and its growth over

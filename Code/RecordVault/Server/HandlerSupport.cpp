@@ -28,6 +28,8 @@ std::set<std::wstring> WsSet(CMsgBuffer& request) {
 }
 
 CDataSendHelper& BeginNotice(CDataSendHelper& notice, bool& broadcast, int32_t id, int32_t result, int32_t sequence) {
+    // The notice starts small (most requests announce nothing): room for a record now.
+    notice.Reserve(CDataSendHelper::kInitialCapacity);
     notice.WriteInt32(id).WriteInt32(result).WriteInt32(sequence);
     broadcast = true;
     return notice;

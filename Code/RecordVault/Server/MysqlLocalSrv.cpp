@@ -248,7 +248,8 @@ void CMysqlLocalSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection) {
 
     CDataSendHelper reply;
     reply.WriteInt32(0).WriteInt32(requestId).WriteInt32(0).WriteInt32(sequence);
-    auto notice = std::make_shared<CDataSendHelper>();
+    // Room for the length word only: the handler's BeginNotice makes room for what it announces.
+    auto notice = std::make_shared<CDataSendHelper>(16);
     notice->WriteInt32(0);
     bool broadcast = false;
 
