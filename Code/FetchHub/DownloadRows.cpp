@@ -307,9 +307,9 @@ int DownloadWnd::RefreshProgress(int id) {
     if (auto* progress = dynamic_cast<Oru::ICtrlProcessBar*>(bar.get())) progress->SetPercent(task->iPersent);
     const std::wstring sizeText =
         task->dTotalKB > 1024 ? vemo::text::FormatW(L"%.2fMB / %.2fMB", task->dCurrentKB / 1024, task->dTotalKB / 1024)
-                              : vemo::text::FormatW(L"%.2fKB / %.2fKB", task->dCurrentKB, task->dTotalKB);
+                              : vemo::text::FormatW(L"%.2fKB / %.2fKB", task->dCurrentKB.load(), task->dTotalKB.load());
     const std::wstring speedText = task->dSpeedKB > 1024 ? vemo::text::FormatW(L"%.2fMB/S", task->dSpeedKB / 1024)
-                                                         : vemo::text::FormatW(L"%.2fKB/S", task->dSpeedKB);
+                                                         : vemo::text::FormatW(L"%.2fKB/S", task->dSpeedKB.load());
     SetTextAndTip(size, sizeText);
     SetTextAndTip(speed, speedText);
     Show(size, true);

@@ -10,10 +10,12 @@
 // with a kind of none of these shows the text the engine stored (its file size).
 //
 // A task is shared (std::shared_ptr) by the task list and, while it downloads, the worker.
-// `isRunning` and `lExit` are written with interlocked exchanges (window, worker and engine
-// write them); the engine signals `hDoneEvent` (the picking worker's auto-reset event) when it
-// leaves the task.
+// The fields the window, the worker and the engine write while another thread reads them
+// (`iPersent`, `isRunning`, `lExit` and the sizes and speed in KB) are atomic; the others are
+// written under the task list's lock or before the worker takes the task. The engine signals
+// `hDoneEvent` (the picking worker's auto-reset event) when it leaves the task.
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -37,10 +39,23 @@ constexpr int kDailyDownloadLimit = 300;
 // The list kinds of the window's filter: every task, those below 100 %, those at 100 %.
 enum EListKind : int { kAllTasks = 0, kDownloadingTasks = 1, kCompletedTasks = 2 };
 
+// A field of a task that one thread writes while another reads it: an atomic whose value is
+// copied with the task (a copy of a task is a snapshot taken under the task list's lock).
+template <class T>
+struct SharedField : std::atomic<T> {
+    SharedField(T value = T()) noexcept : std::atomic<T>(value) {}
+    SharedField(const SharedField& other) noexcept : std::atomic<T>(other.load()) {}
+    SharedField& operator=(const SharedField& other) noexcept {
+        this->store(other.load());
+        return *this;
+    }
+    using std::atomic<T>::operator=;
+};
+
 struct DownloadTask {
-    int iPersent = 0;
-    volatile LONG isRunning = 0;
-    volatile LONG lExit = 0;
+    SharedField<int> iPersent = 0;
+    SharedField<LONG> isRunning = 0;
+    SharedField<LONG> lExit = 0;
     HANDLE hDoneEvent = nullptr;
     std::wstring sVunGuid;
     std::wstring sUser;
@@ -49,9 +64,9 @@ struct DownloadTask {
     int FirstFaild = 0;
     int nPdfStatus = 0;
     int nIPStatus = 0;
-    double dTotalKB = 0;
-    double dSpeedKB = 0;
-    double dCurrentKB = 0;
+    SharedField<double> dTotalKB = 0;
+    SharedField<double> dSpeedKB = 0;
+    SharedField<double> dCurrentKB = 0;
     std::wstring szTempFileName;
     int bIPVerified = 0;
     std::wstring sLiterGuid;

@@ -408,7 +408,7 @@ void DownloadWnd::StopTask(int id) {
     auto task = TaskLocked(id);
     if (!task) return;
     if (task->isRunning == 1) {
-        InterlockedExchange(&task->isRunning, 0);
+        task->isRunning = 0;
         if (task->hDoneEvent) WaitForSingleObject(task->hDoneEvent, 0);
     }
     const bool complete = task->iPersent == 100;
@@ -482,7 +482,7 @@ void DownloadWnd::RemoveTask(int id, bool deleteEntry, bool refresh) {
     auto task = TaskLocked(id);
     if (!task) return;
     if (task->isRunning == 1) {
-        InterlockedExchange(&task->isRunning, 0);
+        task->isRunning = 0;
         // The engine still writes the task until it signals its event: wait for that event
         // itself, with the lock released (the worker takes it as it leaves) and this thread's
         // messages served meanwhile. Callers hold no level of the lock of their own.
@@ -544,7 +544,7 @@ void DownloadWnd::ClearList(int kind) {
 
 void DownloadWnd::ResetAllTasks() {
     std::lock_guard<std::recursive_mutex> hold(m_csTasks);
-    for (auto& [id, task] : m_mapTasks) InterlockedExchange(&task->lExit, 1);
+    for (auto& [id, task] : m_mapTasks) task->lExit = 1;
 }
 
 void DownloadWnd::OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureInfo> record) {
@@ -719,7 +719,7 @@ LRESULT DownloadWnd::OnDownloadFinish(UINT, WPARAM wParam, LPARAM, BOOL&) {
         auto task = TaskLocked(static_cast<int>(wParam));
         if (!task) return 0;
         copy = *task;
-        copy.iPersent = task->nStatus == kSucceeded ? 100 : task->iPersent;
+        copy.iPersent = task->nStatus == kSucceeded ? 100 : task->iPersent.load();
     }
     StoreResult(copy);
     ListTypeChanged(m_nTaskType);
@@ -745,7 +745,7 @@ LRESULT DownloadWnd::OnDownloading(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
 LRESULT DownloadWnd::OnExitThread(UINT, WPARAM wParam, LPARAM, BOOL&) {
     std::shared_ptr<DownloadTask> task = TaskById(static_cast<int>(wParam));
     if (!task) return 0;
-    InterlockedExchange(&task->lExit, 1);
+    task->lExit = 1;
     StopDownloadRun();
     Trace({L"pool", L"shutdown"});
     EndPool();

@@ -337,7 +337,7 @@ struct EngineCallbacks {
         if (self->m_hFile != INVALID_HANDLE_VALUE && total > 0) {
             task.dTotalKB = static_cast<double>(total) / 1024.0;
             const int64_t percent = static_cast<int64_t>(received) * 100 / static_cast<int64_t>(total);
-            InterlockedExchange(reinterpret_cast<volatile LONG*>(&task.iPersent), static_cast<LONG>(percent));
+            task.iPersent = static_cast<int>(percent);
         }
         return 0;
     }
@@ -554,7 +554,7 @@ void FileDownload::OnTimer() {
 void FileDownload::Finish() {
     std::shared_ptr<DownloadTask> task = m_task;
     Post(WM_DOWNLOAD_FINISH);
-    InterlockedExchange(&task->isRunning, 0);
+    task->isRunning = 0;
     if (task->hDoneEvent) SetEvent(task->hDoneEvent);
 }
 
@@ -690,12 +690,12 @@ void FileDownload::DownloadPro(SLiteratureInfo& record, SDownloadInfo& entry) {
                     if (ComposeFileFullname(record.sPath)) {
                         task.nStatus = kSucceeded;
                         task.nExpand = 0;
-                        InterlockedExchange(reinterpret_cast<volatile LONG*>(&task.iPersent), 100);
+                        task.iPersent = 100;
                         if (task.dTotalKB > 1024) {
-                            task.dTotalKB /= 1024;
-                            task.sShowText = vemo::text::FormatW(L"%.2fMB", task.dTotalKB);
+                            task.dTotalKB = task.dTotalKB / 1024;
+                            task.sShowText = vemo::text::FormatW(L"%.2fMB", task.dTotalKB.load());
                         } else {
-                            task.sShowText = vemo::text::FormatW(L"%.2fKB", task.dTotalKB);
+                            task.sShowText = vemo::text::FormatW(L"%.2fKB", task.dTotalKB.load());
                         }
                         auto changed = std::make_shared<SLiteratureInfo>(record);
                         changed->nMask = 0x200;

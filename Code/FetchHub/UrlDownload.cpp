@@ -41,9 +41,9 @@ std::shared_ptr<DownloadTask> UrlDownload::GetExecutableTask(int startId) {
     for (; it != tasks.end(); ++it) {
         const auto& task = it->second;
         if (task->isRunning == 0 && NeedDownload(task)) {
-            InterlockedExchange(&task->isRunning, 1);
+            task->isRunning = 1;
             task->hDoneEvent = m_done;
-            if (task->lExit > 0) InterlockedExchange(&task->lExit, 0);
+            if (task->lExit > 0) task->lExit = 0;
             return task;
         }
     }
@@ -51,7 +51,7 @@ std::shared_ptr<DownloadTask> UrlDownload::GetExecutableTask(int startId) {
 }
 
 void UrlDownload::Drop(const std::shared_ptr<DownloadTask>& task) {
-    if (task) InterlockedExchange(&task->isRunning, 0);
+    if (task) task->isRunning = 0;
 }
 
 bool UrlDownload::Pause() {

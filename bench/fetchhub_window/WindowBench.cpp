@@ -123,7 +123,7 @@ void BM_AThousandProgressMessages(benchmark::State& state) {
         state.SkipWithError("no downloading row");
         return;
     }
-    InterlockedExchange(&task->isRunning, 1);
+    task->isRunning = 1;
     task->nStatus = fetchhub::kDownloading;
     task->dTotalKB = 4096;
     list.ResetItem(task->iUItemID, fetchhub::MakeEntry(g_unit, task->sLiterGuid, fetchhub::kDownloading));
@@ -137,7 +137,7 @@ void BM_AThousandProgressMessages(benchmark::State& state) {
         }
         PumpAll();
     }
-    InterlockedExchange(&task->isRunning, 0);
+    task->isRunning = 0;
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_AThousandProgressMessages)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -212,7 +212,7 @@ TEST_F(RowsInProcess, ARunningRowShowsItsProgressAndTheFileNameBecomesItsTitle) 
         {1024, 512, 1024, "512.00KB / 1024.00KB", "1024.00KB/S"},
         {2048, 1024, 2048, "1.00MB / 2.00MB", "2.00MB/S"},
     };
-    InterlockedExchange(&task->isRunning, 1);
+    task->isRunning = 1;
     task->nStatus = fetchhub::kDownloading;
     for (const auto& c : cases) {
         task->dTotalKB = c.total;
@@ -256,7 +256,7 @@ TEST_F(RowsInProcess, ARunningRowShowsItsProgressAndTheFileNameBecomesItsTitle) 
     // Out of range or not running: nothing shown.
     task->iPersent = 101;
     EXPECT_EQ(m_list->RefreshProgress(id), 0);
-    InterlockedExchange(&task->isRunning, 0);
+    task->isRunning = 0;
     task->iPersent = 0;
     EXPECT_EQ(m_list->RefreshProgress(id), 0);
     EXPECT_EQ(m_list->RefreshProgress(12345), 0);

@@ -366,7 +366,7 @@ TEST_F(EngineTest, AStoppedTransferEndsAtOnceAndAStartAgainBeginsAFreshFile) {
         return !task->szTempFileName.empty() && fs::file_size(Native(task->szTempFileName), ec) > 1024 && !ec;
     }));
     const auto stopped = std::chrono::steady_clock::now();
-    InterlockedExchange(&task->isRunning, 0);
+    task->isRunning = 0;
     worker.join();
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
     EXPECT_EQ(task->nStatus, 3);
