@@ -87,18 +87,30 @@ private:
     void Queue(ITask* task);
     void Finished(const std::string& key);
 
-    std::map<std::string, std::shared_ptr<CHtmlTableDataTool>> m_tableTools;
-    std::map<std::string, std::shared_ptr<ITask>> m_running;
+    // Which lock guards what:
+    //  - m_startLock: the start-up load (DoTask holds it while the tables load) and the first
+    //    filling of m_tableTools (EnsureTableTools), so the views are built once, after the
+    //    load. Filled, m_tableTools is only read (GetTableTool, TableTools) without a lock.
+    //  - m_loadedLock: the change of m_loaded to 1 and m_loadedChanged's waits (WaitLoaded);
+    //    m_loaded itself is atomic and read anywhere.
+    //  - m_taskLock: m_running (requests, finishes, the count, the stop requests of the
+    //    destructor) and m_taskEnded's waits (WaitNoRunningTasks).
+    //  - m_notifyLock: m_copyFinish (set by the dialogs, copied out before it is called on a
+    //    pool thread, so no lock is held during the callback).
+    // m_update is a task the pool runs once (on one pool thread); m_pool is made and ended
+    // with the manager.
+    std::map<std::string, std::shared_ptr<CHtmlTableDataTool>> m_tableTools;  // m_startLock while filled
+    std::map<std::string, std::shared_ptr<ITask>> m_running;                  // m_taskLock
     CUpdateInfo m_update;
     ATL::CThreadPool<CDoWork> m_pool;
     std::atomic<int> m_loaded{0};
     std::mutex m_startLock;
     std::mutex m_loadedLock;
-    std::condition_variable m_loadedChanged;
+    std::condition_variable m_loadedChanged;  // with m_loadedLock
     std::mutex m_taskLock;
-    std::condition_variable m_taskEnded;
+    std::condition_variable m_taskEnded;  // with m_taskLock
     std::mutex m_notifyLock;
-    std::function<void(const std::string&, const std::string&)> m_copyFinish;
+    std::function<void(const std::string&, const std::string&)> m_copyFinish;  // m_notifyLock
 };
 
 // A manager with its window "DataManger" (not started).

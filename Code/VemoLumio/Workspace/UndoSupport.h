@@ -10,11 +10,14 @@
 // - GoForward: with an empty forward list nothing changes. Otherwise the current entry goes to
 //   the back list (no trim) and the last forward entry becomes current and is re-shown, with
 //   the same skipping.
-// Not thread-safe: one thread (the user-interface thread) owns it.
+// Not thread-safe: one thread (the user-interface thread) owns it; Record, GoBack and
+// GoForward check that it is the thread of their first call (ThreadChecker.h).
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "Platform/System/ThreadChecker.h"
 
 template <class T>
 class CUndoSupport {
@@ -24,6 +27,7 @@ public:
     virtual ~CUndoSupport() = default;
 
     void Record(const T& entry) {
+        VEMO_CHECK_ON_OWNER_THREAD(m_ownerThread);
         if (m_current)
             m_back.push_back(*m_current);
         else
@@ -34,6 +38,7 @@ public:
     }
 
     int GoBack() {
+        VEMO_CHECK_ON_OWNER_THREAD(m_ownerThread);
         for (;;) {
             if (m_back.empty()) {
                 m_current.reset();
@@ -50,6 +55,7 @@ public:
     }
 
     int GoForward() {
+        VEMO_CHECK_ON_OWNER_THREAD(m_ownerThread);
         for (;;) {
             if (m_forward.empty()) return 0;
             if (m_current)
@@ -80,4 +86,5 @@ private:
     std::unique_ptr<T> m_current;
     std::vector<T> m_back;
     std::vector<T> m_forward;
+    vemo::platform::ThreadChecker m_ownerThread;
 };
