@@ -5,6 +5,7 @@
 #include "Code/FetchHub/ServiceTrace.h"
 #include "Common/Log/CxLog.h"
 #include "Common/Settings/SettingsStore.h"
+#include "Platform/System/CaughtException.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/System/Time.h"
 #include "Platform/Text/Format.h"
@@ -52,6 +53,9 @@ int CGlobalRes::ParseDownloadTask(const std::wstring& text, std::wstring& vunGui
         guids = std::move(read);
         return 1;
     } catch (...) {
+        // A request without the nodes it needs is not a download task: it is dropped, and the
+        // sender's next request is read afresh.
+        CXLOG_WARN(L"a download request could not be read: %s", vemo::platform::CaughtExceptionText().c_str());
         return 0;
     }
 }

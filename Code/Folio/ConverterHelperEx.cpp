@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Common/Log/CxLog.h"
+#include "Platform/System/CaughtException.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Handle.h"
 
@@ -177,6 +178,9 @@ int BeginThread(void (*body)(std::shared_ptr<State>), std::shared_ptr<State> s) 
         }).detach();
         return 1;
     } catch (...) {
+        // No thread could be started (std::system_error): the module is unlocked again and
+        // the caller answers the conversion as not started.
+        CXLOG_ERR(L"a converter thread could not be started: %s", vemo::platform::CaughtExceptionText().c_str());
         if (ConverterHelperEx::s_unlockModule) ConverterHelperEx::s_unlockModule();
         return -1;
     }

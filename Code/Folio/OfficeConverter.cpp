@@ -167,12 +167,14 @@ void EndConversion(CProcessWatch& watch, IDispatch*& app, IDispatch*& collection
         try {
             if (document) Call(document, e.close, DISPATCH_METHOD, std::vector<VARIANT>(e.closeArgs, Missing()), L"Close");
         } catch (const AutomationError&) {
+            // Call logged the refusal; the application is still quit below.
         }
         Release(document);
         Release(collection);
         try {
             Call(app, e.quit, DISPATCH_METHOD, std::vector<VARIANT>(e.quitArgs, Missing()), L"Quit");
         } catch (const AutomationError&) {
+            // Call logged the refusal; the references are released below all the same.
         }
     }
     Release(document);
@@ -290,6 +292,8 @@ int Drive(std::atomic<ULONG>* started, const wchar_t* progId, const Ending& endi
             steps(app, &collection, &document);
         }
     } catch (const AutomationError&) {
+        // Call logged the failed step; what was made is closed and released below
+        // (EndConversion).
     }
     // Only an instance this conversion started is closed and quit; the user's keeps running
     // with the document open.

@@ -8,6 +8,7 @@
 #include "Code/GridView/PageText.h"
 #include "Code/GridView/XmlItemStore.h"
 #include "Common/Files/FileInfo.h"
+#include "Common/Log/CxLog.h"
 #include "Header/Leafscan/LeafscanEntries.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Records/LiteratureInfo.h"
@@ -16,6 +17,7 @@
 #include "Platform/Controls/FileDialog.h"
 #include "Platform/Controls/Menus.h"
 #include "Platform/Gdi/ImageList.h"
+#include "Platform/System/CaughtException.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Xml/XmlDom.h"
 
@@ -404,6 +406,9 @@ void CAdjunctDlg::OnAdjunctCommand(UINT id) {
         try {
             AddFiles(paths);
         } catch (...) {
+            // The files added before the failure stay in the list; the user is told and may
+            // add the others again.
+            CXLOG_ERR(L"adding attachments failed: %s", vemo::platform::CaughtExceptionText().c_str());
             ::MessageBoxW(m_hWnd, L"添加附件失败。", L"添加附件", MB_OK);
         }
     } else if (id == kCmdDelete) {

@@ -20,6 +20,8 @@ void LogError(const wchar_t* function, int line, const std::wstring& text) {
     try {
         CxLog::Instance().Write(L"SortListCtrl", function, line, CXLOG_LEVEL_ERROR, text.c_str());
     } catch (...) {
+        // The logger is gone while the library unloads: there is nothing to write to, and a
+        // failed log line changes nothing of the columns.
     }
 }
 

@@ -1,8 +1,10 @@
 // A user's daily download count, read and written through the settings store.
 #include <cstdio>
 
+#include "Common/Log/CxLog.h"
 #include "Common/Settings/SettingsStore.h"
 #include "Header/Inspector/ISysOption.h"
+#include "Platform/System/CaughtException.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Handle.h"
 #include "Platform/System/Shell.h"
@@ -67,6 +69,10 @@ void ISysOption::GetDownInfo(std::wstring& date, int& count, const std::wstring&
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {
+        // A record that cannot be read counts as none: the date and count stay as the caller
+        // set them, and the next SetDownInfo writes a whole record again.
+        CXLOG_WARN(L"the download count of %s could not be read: %s", user.c_str(),
+                   vemo::platform::CaughtExceptionText().c_str());
     }
 }
 
@@ -76,6 +82,10 @@ void ISysOption::SetDownInfo(const std::wstring& date, int count, const std::wst
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {
+        // The count is advisory (the server keeps the daily limit): the download goes on and the
+        // stored record keeps its last value.
+        CXLOG_WARN(L"the download count of %s could not be written: %s", user.c_str(),
+                   vemo::platform::CaughtExceptionText().c_str());
     }
 }
 

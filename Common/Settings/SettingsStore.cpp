@@ -6,9 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "Common/Log/CxLog.h"
 #include "Common/Stream/Base64.h"
 #include "Header/Leafscan/LeafscanEntries.h"
 #include "Header/Switchboard/ZySysUser.h"
+#include "Platform/System/CaughtException.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Ini.h"
 #include "Platform/System/Path.h"
@@ -527,6 +529,10 @@ void ApplyReaderBackground(int force) {
                              : nullptr;
         if (option) option("ForceBackground", force);
     } catch (...) {
+        // The engine library's option is a preference of its own start: when it fails the
+        // engine starts as it would have before, and the libraries are freed all the same.
+        CXLOG_WARN(L"the reading engine refused its background option: %s",
+                   vemo::platform::CaughtExceptionText().c_str());
     }
     for (HMODULE m : {engine, eay, pixmill, freetype})
         if (m) FreeLibrary(m);
