@@ -6,7 +6,6 @@
 #include <string>
 
 #include "Code/Folio/ConverterHelperEx.h"
-#include "Code/Folio/ProcessWatch.h"
 #include "Common/Log/CxLog.h"
 #include "Header/Folio/IConverterHelper.h"
 #include "Platform/Com/AtlCom.h"
@@ -108,7 +107,7 @@ public:
             case 1: *apResult = byte(GetAppVersion(L"Excel.Application")); break;
             case 2: *apResult = byte(GetAppVersion(L"PowerPoint.Application")); break;
             case 3: *apResult = IsPdfAddinInstalled() ? 1 : 0; break;
-            case 4: *apResult = IsProcessRunning(L"spoolsv.exe") ? 1 : 0; break;
+            case 4: *apResult = IsPdfExportServiceReady() ? 1 : 0; break;
             case 5: *apResult = IsNEWordAddinLoaded() ? 1 : 0; break;
             default: break;
         }

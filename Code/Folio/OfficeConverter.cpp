@@ -15,6 +15,7 @@
 #include "Platform/System/Registry.h"
 #include "Platform/System/Sync.h"
 #include "Platform/System/SysInfo.h"
+#include "Platform/Word/Word.h"
 
 namespace {
 
@@ -225,6 +226,8 @@ bool IsNEWordAddinLoaded() {
     RegCloseKey(key);
     return rc == ERROR_SUCCESS && type == REG_DWORD && value == 3;
 }
+
+bool IsPdfExportServiceReady() { return vemo::platform::word::FixedFormatExportAvailable(); }
 
 bool COfficeConverter::CheckEnvironment(const std::wstring& source, DocumentKind* kind, ULONG* flags) {
     *kind = KindOfPath(source);

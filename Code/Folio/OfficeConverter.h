@@ -37,6 +37,10 @@ bool IsPdfAddinInstalled();
 // HKEY_CURRENT_USER\Software\Microsoft\Office\Word\Addins\NEWordAddin2.WordAddIn2 has
 // LoadBehavior 3.
 bool IsNEWordAddinLoaded();
+// Whether the service the applications' PDF export prints through is there. The office
+// applications here write their PDF with the stand-ins' layout engine, which takes the print
+// spooler's place: true when that engine is installed.
+bool IsPdfExportServiceReady();
 
 class COfficeConverter {
 public:

@@ -37,15 +37,3 @@ bool CProcessWatch::IsNew(DWORD pid, const std::wstring& text) {
     const auto it = now.find(pid);
     return it != now.end() && it->second.find(text) != std::wstring::npos;
 }
-
-bool IsProcessRunning(const std::wstring& name) {
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snap == INVALID_HANDLE_VALUE || !snap) return false;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    bool found = false;
-    for (BOOL more = Process32FirstW(snap, &entry); more && !found; more = Process32NextW(snap, &entry))
-        found = name == entry.szExeFile;
-    CloseHandle(snap);
-    return found;
-}

@@ -25,5 +25,3 @@ private:
     std::map<DWORD, std::wstring> m_new;
 };
 
-// True when some running process's executable file name equals name exactly.
-bool IsProcessRunning(const std::wstring& name);

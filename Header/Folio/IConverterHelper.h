@@ -13,8 +13,10 @@
 //   otherwise S_OK at once.
 // GetApplicationInfo(kind, result): writes one byte: 0 Word, 1 Excel, 2 PowerPoint: the
 //   application's major version (0 when it is not registered); 3: 1 when the save-as-PDF
-//   add-in of Office 2007 is there; 4: 1 when the print spooler runs; 5: 1 when the other
-//   vendor's Word add-in is set to load. Other kinds write nothing. S_FALSE with a null result.
+//   add-in of Office 2007 is there; 4: 1 when the print service of the applications' PDF
+//   export is there (here the layout engine the office stand-ins write PDF with); 5: 1 when
+//   the other vendor's Word add-in is set to load. Other kinds write nothing. S_FALSE with a
+//   null result.
 //
 // WM_CONVERT_RESULT: wParam a ConvertResultInfo the receiver owns (FreeConvertResultInfo),
 // lParam the file id. Result 3: converted; 0: not converted, with the environment flags

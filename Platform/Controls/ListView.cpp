@@ -1,7 +1,9 @@
 // The "SysListView32" class in report view (and in list mode, as one column of items as wide as
 // the control): rows of texts under the columns of a "SysHeader32" child, selection (single or multiple), focus, check boxes, images, sorting,
 // custom draw, the wheel, the keys and the scroll bars (a row a step down, 8 pixels across with
-// the header following; RowScrollBar.h).
+// the header following; RowScrollBar.h). With LVS_EX_LABELTIP a cell whose text is shown cut
+// unfolds it in a tip while the mouse rests on it (CellTip.h); a double click on a divider of
+// the header sizes the column on its left to its widest text (LVSCW_AUTOSIZE).
 //
 // Every change of an item's state goes through LVN_ITEMCHANGING (a non-zero answer keeps the
 // state) and LVN_ITEMCHANGED. A press selects (and focuses) the row under it; its release
@@ -13,6 +15,7 @@
 #include <numeric>
 #include <vector>
 
+#include "Platform/Controls/CellTip.h"
 #include "Platform/Controls/ControlBase.h"
 #include "Platform/Controls/RowScrollBar.h"
 
@@ -105,6 +108,9 @@ public:
                     } else if (nm->hdr.code == HDN_ITEMCHANGEDW) {
                         InvalidateRect(h_, nullptr, FALSE);
                         SetLeft(left_, false);
+                    } else if (nm->hdr.code == HDN_DIVIDERDBLCLICKW) {
+                        SetColumnWidth(nm->iItem, LVSCW_AUTOSIZE);
+                        SetLeft(left_, false);
                     }
                     return 0;
                 }
@@ -112,9 +118,14 @@ public:
             }
             case WM_LBUTTONDOWN:
             case WM_RBUTTONDOWN:
+                if (exStyle_ & LVS_EX_LABELTIP) tip_.Message(h_, m, w, l);
                 Press(m == WM_RBUTTONDOWN, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}, static_cast<UINT>(w));
                 return 0;
+            case WM_MOUSELEAVE:
+                if (tip_.Window()) tip_.Message(h_, m, w, l);
+                return 0;
             case WM_MOUSEMOVE:
+                if (exStyle_ & LVS_EX_LABELTIP) TipAt(w, l);
                 if (pressing_ && !dragged_) {
                     const POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
                     if (BeyondDragDistance(pressAt_, p)) {
@@ -166,6 +177,7 @@ public:
                 SetLeft(ScrollTarget(h_, SB_HORZ, w, left_, ClientWidth(), ColumnsWidth(), 8));
                 return 0;
             case WM_KEYDOWN:
+                if (tip_.Window()) tip_.Message(h_, m, w, l);
                 Key(static_cast<UINT>(w));
                 return 0;
             case WM_CHAR:
@@ -332,6 +344,8 @@ public:
             }
             case LVM_GETEXTENDEDLISTVIEWSTYLE:
                 return static_cast<LRESULT>(exStyle_);
+            case LVM_GETTOOLTIPS:
+                return reinterpret_cast<LRESULT>(tip_.Window());
             case LVM_SETIMAGELIST: {
                 if (w > LVSIL_STATE) return 0;
                 HIMAGELIST old = images_[w];
@@ -541,6 +555,32 @@ private:
         label.left = x;
         if (part == LVIR_LABEL) return label;
         return cell;
+    }
+    // Where a cell's text is drawn (the label less its padding).
+    RECT TextRect(int at, int column) {
+        const int sub = columns_.empty() ? 0 : SubItemOf(column);
+        const RECT label = column == 0 ? ItemPart(at, sub, LVIR_LABEL) : CellRect(at, column);
+        RECT tr{label.left + (column == 0 ? 2 : kPad), label.top, label.right - kPad, label.bottom};
+        if (column == 0 && !columns_.empty() && Indent() == 0) tr.left = label.left + kPad;
+        return tr;
+    }
+    // The label tip of the cell under the mouse: its text, and whether the cell shows it cut.
+    void TipAt(WPARAM w, LPARAM l) {
+        LVHITTESTINFO hit{};
+        hit.pt = POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+        HitTest(&hit);
+        if (hit.iItem < 0 || !(hit.flags & LVHT_ONITEMLABEL)) return tip_.Message(h_, WM_MOUSEMOVE, w, l);
+        const int column = columns_.empty() ? 0 : std::max(0, ColumnOf(hit.iSubItem));
+        const std::wstring text = Text(hit.iItem, hit.iSubItem);
+        const RECT tr = TextRect(hit.iItem, column);
+        HDC dc = GetDC(h_);
+        HGDIOBJ old = SelectObject(dc, Font());
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(dc, old);
+        ReleaseDC(h_, dc);
+        tip_.Message(h_, WM_MOUSEMOVE, w, l, hit.iItem, column, CellRect(hit.iItem, column), text,
+                     !text.empty() && size.cx > tr.right - tr.left);
     }
     RECT StateBoxRect(int at) {
         const RECT cell = CellRect(at, 0);
@@ -1080,8 +1120,7 @@ private:
             }
             if (col == 0) PaintIcons(dc, at);
             const std::wstring t = Text(at, sub);
-            RECT tr{label.left + (col == 0 ? 2 : kPad), label.top, label.right - kPad, label.bottom};
-            if (col == 0 && !columns_.empty() && Indent() == 0) tr.left = label.left + kPad;
+            RECT tr = TextRect(at, static_cast<int>(col));
             UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
             if (!columns_.empty()) {
                 LVCOLUMNW info{};
@@ -1159,6 +1198,7 @@ private:
     bool pressing_ = false, pressRight_ = false, dragged_ = false;
     POINT pressAt_{0, 0};
     int pressItem_ = -1, pressSub_ = 0;
+    CellTip tip_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The office stand-ins' PDF export through LibreOffice (Engine.h).
 
 #include "Platform/Word/Engine.h"
+#include "Platform/Word/Word.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -135,6 +136,8 @@ std::string EngineProgram() {
     }
     return {};
 }
+
+bool FixedFormatExportAvailable() { return !EngineProgram().empty(); }
 
 int ExportTimeLimitMs() {
     if (const char* e = std::getenv("VEMO_OFFICE_TIMEOUT_MS")) {

@@ -140,4 +140,8 @@ HRESULT InvokeByName(IDispatch* object, const std::wstring& name, WORD flags, co
 // Follows a property path from an object ("Documents.Count", "ActiveDocument.FullName").
 HRESULT GetPropertyPath(IDispatch* root, const std::wstring& path, VARIANT* result, std::wstring* failure = nullptr);
 
+// Whether the office stand-ins can write a fixed-format (PDF) export: their layout engine is
+// installed. It takes the place of the print service the office applications export through.
+bool FixedFormatExportAvailable();
+
 }  // namespace vemo::platform::word

@@ -212,18 +212,23 @@ TEST(Folio, Word2007WithThePdfAddinConverts) {
     EXPECT_TRUE(WordsOfRootEnd());
 }
 
-// What the machine reports, kind by kind; a null result pointer is refused.
+// What the machine reports, kind by kind; a null result pointer is refused. The print service
+// of the PDF export is the layout engine the stand-ins write with.
 TEST(Folio, ApplicationInfo) {
     RegisterConverter();
     RegisterWord();
     EXPECT_EQ(ProgramOutput("folio-convert", {"info"}),
+              "kind 0 value 16\nkind 1 value 0\nkind 2 value 0\nkind 3 value 0\nkind 4 value 1\nkind 5 value 0\n");
+    setenv("VEMO_OFFICE_ENGINE", "/nonexistent/soffice", 1);
+    EXPECT_EQ(ProgramOutput("folio-convert", {"info"}),
               "kind 0 value 16\nkind 1 value 0\nkind 2 value 0\nkind 3 value 0\nkind 4 value 0\nkind 5 value 0\n");
+    unsetenv("VEMO_OFFICE_ENGINE");
     SetDword(HKEY_CURRENT_USER, L"Software\\Microsoft\\Office\\Word\\Addins\\NEWordAddin2.WordAddIn2", L"LoadBehavior", 3);
     const fs::path common = vemo::test::Root() / "Program Files" / "Common Files" / "Microsoft Shared" / "OFFICE12";
     fs::create_directories(common);
     vemo::test::WriteFile(common / "EXP_PDF.DLL", "x");
     EXPECT_EQ(ProgramOutput("folio-convert", {"info"}),
-              "kind 0 value 16\nkind 1 value 0\nkind 2 value 0\nkind 3 value 1\nkind 4 value 0\nkind 5 value 1\n");
+              "kind 0 value 16\nkind 1 value 0\nkind 2 value 0\nkind 3 value 1\nkind 4 value 1\nkind 5 value 1\n");
     EXPECT_EQ(ProgramOutput("folio-convert", {"info", "--null"}), "hr 0x00000001\n");
 }
 

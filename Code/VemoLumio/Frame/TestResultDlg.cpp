@@ -143,7 +143,8 @@ void CTestResultDlg::Center() {
 void CTestResultDlg::OnInitDialog() {
     Center();
     m_list = GetDlgItem(m_hWnd, kIdList);
-    SendMessageW(m_list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT);
+    // A reason or remedy wider than its column unfolds in a tip under the mouse.
+    SendMessageW(m_list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
     const struct {
         const wchar_t* text;
         int width;

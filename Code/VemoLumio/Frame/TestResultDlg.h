@@ -13,7 +13,8 @@
 //
 // CTestResultDlg: dialog 209 ("环境检测报告"), modal over its owner and centred on it. On
 // opening it inserts the columns "序号" (40, centred), "错误原因" (140) and "解决办法" (260)
-// into the report list 1015 (double-buffered, full-row selection), makes the component, runs
+// into the report list 1015 (double-buffered, full-row selection, a cell's text shown cut
+// unfolded in a tip under the mouse), makes the component, runs
 // the checks and adds a row per finding (the running number from 1, the reason, the remedy;
 // the item data 1 for the download hint, else 0); then it shows text 1016 when there is a row,
 // else text 1014. A component that cannot be made, lacks the interface or fails a call shows

@@ -1,8 +1,10 @@
 // The report list view: items and sub-items, states through LVN_ITEMCHANGING/ITEMCHANGED, hit
-// tests, custom draw stages and answers, sorting, many rows and the scroll bars.
+// tests, custom draw stages and answers, sorting, many rows, the scroll bars, the tips of cut
+// cells and a divider double click.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -435,4 +437,63 @@ TEST_F(ListView, TheHorizontalBarScrollsTheColumnsAndTheHeader) {
     rowbar::Pump();
     EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL);
     EXPECT_EQ(SubRect(0, 1).left, 100);
+}
+
+// LVS_EX_LABELTIP: a cell whose text is shown cut unfolds it whole in a tip while the mouse
+// rests on it (the tooltip's initial delay), another cut cell shows its own, a cell shown
+// whole shows none; a double click on a divider fits the column to its widest text.
+TEST_F(ListView, ACutCellUnfoldsInATipAndADividerDoubleClickFitsItsColumn) {
+    namespace vw = vemo::platform::window;
+    std::atomic<ULONGLONG> now{100000};
+    vw::SetClockForTests([&] { return now.load(); });
+    const std::wstring longReason = L"PowerPoint版本为2007以上版本，但是没有启动打印服务";
+    Add(L"1");
+    Add(L"2");
+    LVITEMW cell{};
+    cell.iSubItem = 1;
+    cell.pszText = const_cast<LPWSTR>(longReason.c_str());
+    SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&cell));
+    cell.pszText = const_cast<LPWSTR>(L"短");
+    SendMessageW(list, LVM_SETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&cell));
+    cell.iSubItem = 2;
+    cell.pszText = const_cast<LPWSTR>(L"推荐安装转换插件，插件下载地址：https://example.org/download");
+    SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&cell));
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_LABELTIP);
+    RECT lr{};
+    GetWindowRect(list, &lr);
+    auto middle = [&](int item, int sub) {
+        const RECT r = SubRect(item, sub);  // (sub-item 0's bounds are the row's)
+        return POINT{lr.left + (sub == 0 ? 50 : (r.left + r.right) / 2), lr.top + (r.top + r.bottom) / 2};
+    };
+    auto restOn = [&](POINT at) {
+        vw::InjectMouseMove(at);
+        rowbar::Pump();
+        now += GetDoubleClickTime();
+        vw::ClockAdvanced();
+        rowbar::Pump();
+        std::wstring text;
+        HWND tip = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETTOOLTIPS, 0, 0));
+        return tip && vemo::platform::controls::ShownToolTip(tip, &text, nullptr) ? text : std::wstring(L"(none)");
+    };
+    EXPECT_EQ(restOn(middle(0, 1)), longReason);
+    EXPECT_EQ(restOn(middle(0, 2)), L"推荐安装转换插件，插件下载地址：https://example.org/download");
+    EXPECT_EQ(restOn(middle(1, 1)), L"(none)") << "a text shown whole";
+    EXPECT_EQ(restOn(middle(0, 0)), L"(none)");
+    EXPECT_EQ(restOn(middle(0, 1)), longReason);
+    vw::InjectMouseButton(middle(0, 1), vw::MouseButton::Left, true);
+    vw::InjectMouseButton(middle(0, 1), vw::MouseButton::Left, false);
+    rowbar::Pump();
+    EXPECT_FALSE(vemo::platform::controls::ShownToolTip(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETTOOLTIPS, 0, 0)),
+                                                        nullptr, nullptr))
+        << "a click hides it";
+
+    // The divider right of column 1, double-clicked on the header: the column fits the reason.
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const LPARAM divider = MAKELPARAM(200, 5);
+    SendMessageW(header, WM_LBUTTONDBLCLK, MK_LBUTTON, divider);
+    const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+    const int text = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(longReason.c_str())));
+    EXPECT_GE(width, text + 12);
+    EXPECT_EQ(restOn(middle(0, 1)), L"(none)") << "shown whole now";
+    vw::SetClockForTests(nullptr);
 }

@@ -13,6 +13,7 @@
 #include "Code/VemoLumio/tests/RecordedBoxes.h"
 #include "Code/VemoLumio/tests/frame/FrameFixture.h"
 #include "Platform/Controls/CommCtrl.h"
+#include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
 #include "tests/support/DisplayedRun.h"
 
@@ -159,11 +160,23 @@ TEST_F(EnvironmentDialog, TheFindingsAreNumberedRowsAndTheAddInsRemedyOpensItsPa
     converter_standin::Register(States(12, 11, 15, 0, 0, 0));
     fs::remove(vemo::test::Root() / "shell.log");
     const fs::path png = vemo::test::Root() / "report.png";
-    const SShownDialog s = Show(png, [](HWND list) {
+    std::wstring unfolded;
+    RECT tipRect{};
+    const SShownDialog s = Show(png, [&](HWND list) {
         ClickCell(list, 0, 1);  // the reason: nothing
         ClickCell(list, 1, 2);  // a remedy without the link: nothing
         ClickCell(list, 0, 2);  // the download hint
+        // The mouse resting on the third reason, cut at its column: a tip shows it whole.
+        RECT r{LVIR_BOUNDS, 1, 0, 0};
+        SendMessageW(list, LVM_GETSUBITEMRECT, 2, reinterpret_cast<LPARAM>(&r));
+        SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        HWND tip = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETTOOLTIPS, 0, 0));
+        SendMessageW(tip, TTM_POPUP, 0, 0);
+        vemo::platform::controls::ShownToolTip(tip, &unfolded, nullptr);
+        GetWindowRect(tip, &tipRect);
     });
+    EXPECT_EQ(unfolded, L"PowerPoint版本为2007以上版本，但是没有启动打印服务");
+    EXPECT_GT(tipRect.right - tipRect.left, 140) << "wider than the column that cuts it";
     EXPECT_EQ(s.widths, (std::vector<int>{40, 140, 260}));
     EXPECT_EQ(s.formats, (std::vector<int>{LVCFMT_CENTER, LVCFMT_LEFT, LVCFMT_LEFT}));
     ASSERT_EQ(s.rows.size(), 3u);
@@ -222,19 +235,35 @@ TEST_F(EnvironmentDialog, AllPresentShowsTheAllClearTextAndAMissingComponentItsM
     }
 }
 
-// The real component (libFolio.so registered in the test root) answers for the machine: the
-// word processor stand-in registered, no spreadsheet or presentation application.
+// The real component (libFolio.so registered in the test root) answers for the machine, from
+// the office stand-ins the converter drives: the word processor alone registered, then its
+// spreadsheet and presentation siblings too (as tools/install-root lays them), which export
+// through the layout engine; without that engine their PDF export cannot run.
 TEST_F(EnvironmentDialog, TheRegisteredComponentAnswersForTheMachine) {
     vemo::lumio::test::RecordedBoxes boxes;
     ASSERT_EQ(vemo::test::ProgramOutput("vemo-regsvr", {(vemo::test::BinDir() / "libFolio.so").string()}),
               "DllRegisterServer 0x00000000\n");
     ASSERT_EQ(vemo::test::RunProgram("wordhost", {"-RegServer"}), 0);
-    const SShownDialog s = Show(vemo::test::Root() / "real.png");
+    SShownDialog s = Show(vemo::test::Root() / "real.png");
     EXPECT_TRUE(boxes.texts.empty());
     ASSERT_EQ(s.rows.size(), 2u);
     EXPECT_EQ(s.rows[0][1], L"没有安装Excel");
     EXPECT_EQ(s.rows[1][1], L"没有安装PowerPoint");
     EXPECT_TRUE(s.problemsShown);
+
+    ASSERT_EQ(vemo::test::RunProgram("wordhost", {"--app", "excel", "-RegServer"}), 0);
+    ASSERT_EQ(vemo::test::RunProgram("wordhost", {"--app", "powerpoint", "-RegServer"}), 0);
+    s = Show(vemo::test::Root() / "whole.png");
+    EXPECT_TRUE(s.rows.empty()) << vemo::text::WideToUtf8(s.rows.empty() ? L"" : s.rows[0][1]);
+    EXPECT_TRUE(s.allClearShown);
+
+    setenv("VEMO_OFFICE_ENGINE", "/nonexistent/soffice", 1);
+    s = Show(vemo::test::Root() / "no-engine.png");
+    unsetenv("VEMO_OFFICE_ENGINE");
+    ASSERT_EQ(s.rows.size(), 2u);
+    EXPECT_EQ(s.rows[0][1], L"Excel版本为2007以上版本，但是没有启动打印服务");
+    EXPECT_EQ(s.rows[1][1], L"PowerPoint版本为2007以上版本，但是没有启动打印服务");
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST_F(FrameVault, TheMainWindowShowsTheReportOnTheDisplayAsDrawnHeadless) {
