@@ -30,11 +30,12 @@
 //     back to the stand-in below.
 //   - everywhere else, the stand-in: the window shows the page's text (the title, then the
 //     body's text wrapped to the window, on white; a picture at its size at the top left).
-//     Its editing is small: in design mode the caret stays at the end of the body, where
-//     pasteHTML and the commands "InsertImage" (the value as the picture's src) and
-//     "InsertHorizontalRule" put their markup (those two are the enabled commands); every
-//     other command answers VARIANT_FALSE, and the selection is always empty ("None").
-//     Outside design mode pasteHTML fails. Links are not clickable.
+//     In design mode the execCommand family, pasteHTML and the selection are those of the
+//     layer's editing (Html/EditingCommands.h) over the body, which then holds the markup the
+//     web view would hold for the same commands; its caret is after the body's last child
+//     until a range is selected (findText and select), and again whenever the body's markup
+//     is replaced. Outside design mode every command answers VARIANT_FALSE and pasteHTML
+//     fails. Links are not clickable.
 // In both, a right click in the page raises oncontextmenu (1023) to the document's event
 // sinks and shows no menu of its own.
 //
@@ -125,6 +126,12 @@ struct IHTMLTxtRange : IDispatch {
     virtual HRESULT get_text(BSTR* p) = 0;
     // Replaces the selection by the markup (inserted at the caret when it is collapsed).
     virtual HRESULT pasteHTML(BSTR html) = 0;
+    // Finds the first occurrence of the text in the body's text (its text nodes joined; count
+    // and flags are not used): *success tells whether there is one. select() then makes it
+    // the selection (after collapse, only its start or end); E_FAIL when nothing was found.
+    virtual HRESULT findText(BSTR text, LONG count, LONG flags, VARIANT_BOOL* success) = 0;
+    virtual HRESULT collapse(VARIANT_BOOL start) = 0;
+    virtual HRESULT select() = 0;
 };
 
 struct IHTMLSelectionObject : IDispatch {

@@ -13,8 +13,8 @@
 //   - An empty body reads back as empty (the caller's text is replaced), and GetBodyHtml /
 //     GetBodyText answer true when the read succeeded.
 //   - Editing commands, command states, selections and InsertHtml are the browser's: on the
-//     displayed screen its web view carries them out; the headless stand-in has no editing
-//     engine, and they answer false or empty there.
+//     displayed screen its web view carries them out, headless the layer's editing of the
+//     document (the same markup for the same commands).
 //   - Nothing of a note runs: the platform's browser runs no page scripts (off from the start)
 //     and opens no windows. A link clicked in a document not being edited goes to the shell
 //     only when it is an http, https or mailto address, opened as a document (OpenLink).
@@ -54,6 +54,8 @@ public:
     // The command's value as text; false when the document gives none.
     bool QueryCommandValue(const std::wstring& command, std::wstring& value);
     bool InsertHtml(const std::wstring& html);
+    // The selection's range of the live document with a reference taken (Release it), or null.
+    IHTMLTxtRange* SelectionRange();
     std::wstring GetSelectedText();
     std::wstring GetSelectedLinkHref();
     bool GetBodyHtml(std::wstring& out);
@@ -90,8 +92,6 @@ private:
     };
     // The body's markup and text from the live document; false without one.
     bool ReadBody(std::wstring* html, std::wstring* text);
-    // The selection's range of the live document, or null.
-    IHTMLTxtRange* SelectionRange();
     bool CommandAnswer(const std::wstring& command, int kind, bool showUI, const VARIANT* value);
     void DisconnectDocument();
 

@@ -44,7 +44,7 @@ TEST(HtmlEditWnd, ANoteReadsBackFixedAndKeepsItsBodyAfterTheWindowIsGone) {
     // The second "<P>" comes before the first "</P>": the first one is removed.
     EXPECT_EQ(lines[0], "前言第一段<P>第二段</P><a href=\"http://example.org/\" target=\"_blank\">链接</a>");
     EXPECT_EQ(lines[1], "前言第一段第二段链接");
-    // The stand-in has no selection.
+    // Nothing is selected: the caret is after the body.
     EXPECT_EQ(lines[2], "selected=");
     EXPECT_EQ(lines[3], "href=");
     EXPECT_EQ(lines[4], "engine=stand-in");
@@ -52,15 +52,15 @@ TEST(HtmlEditWnd, ANoteReadsBackFixedAndKeepsItsBodyAfterTheWindowIsGone) {
     EXPECT_EQ(lines[6], "design=On");
     // Long words of the note wrap.
     EXPECT_EQ(lines[7], "wrap=break-word");
-    // No editing engine here: a command fails as a failed command does.
-    EXPECT_EQ(lines[8], "bold=0");
+    // Bold at the caret (after the body) runs and changes nothing.
+    EXPECT_EQ(lines[8], "bold=1");
     EXPECT_EQ(lines[9], "after_destroy_html=" + lines[0]);
     // Loaded for printing: the stand-in has no print preview, and the document stays unready.
     EXPECT_EQ(Lines(Editor({file.string(), "--print", "--state"}))[1], "ready=0");
 }
 
-// Headless, the stand-in inserts at the end of the body while the note is edited: markup,
-// pictures and rules; a note being read takes nothing.
+// Headless, the layer's editing puts markup, pictures and rules at the caret, which is after
+// the body until something is selected; a note being read takes nothing.
 TEST(HtmlEditWnd, TheStandInInsertsAtTheEndOfAnEditedBody) {
     const auto file = vemo::test::Root() / "edit.html";
     vemo::test::WriteFile(file, "<html><body><p>原文</p></body></html>");
@@ -70,7 +70,7 @@ TEST(HtmlEditWnd, TheStandInInsertsAtTheEndOfAnEditedBody) {
     edited.insert(edited.end(), actions.begin(), actions.end());
     read.insert(read.end(), actions.begin(), actions.end());
     EXPECT_EQ(Lines(Editor(edited)), (std::vector<std::string>{"exec InsertImage\t1", "exec InsertHorizontalRule\t1",
-                                                               "exec Bold\t0",
+                                                               "exec Bold\t1",
                                                                "<p>原文</p><b>粘贴</b><img src=\"./Note/a%20b.jpg\"><hr>"}));
     EXPECT_EQ(Lines(Editor(read)), (std::vector<std::string>{"exec InsertImage\t0", "exec InsertHorizontalRule\t0",
                                                              "exec Bold\t0", "<p>原文</p>"}));

@@ -113,7 +113,7 @@ TEST_F(NoteEditVault, CommandsAndDialogsPutInOnlyWhatIsSafe) {
         {"picture by name", {"--exec", "InsertImage=http://example.org/a.png"}, "<img src=\"http://example.org/a.png\">"},
         {"typed text",
          {"--exec", "9000055", "--click", "100,60", "--type", "it's <b>[1]</b> & \"q\"", "--click", "248,173"},
-         "it&#39;s &lt;b&gt;[1]&lt;/b&gt; &amp; &quot;q&quot;"},
+         "it's &lt;b&gt;[1]&lt;/b&gt; &amp; \"q\""},
         {"a web link",
          {"--exec", "CreateLink", "--click", "200,28", "--type", "www.example.org", "--click", "200,62", "--type", "站点",
           "--click", "248,123"},
