@@ -11,6 +11,11 @@
 //   --width W            the window's width (the label strip lays itself out again)
 //   --set-title TEXT     the title's text;  --set-body HTML  the body's markup
 //   --set-public 0|1     the public choice's item
+//   --combo ID=INDEX     chooses the item of the command bar's combo box ID (font name 9000056,
+//                        size 9000057) as the user does
+//   --select TEXT        selects the first occurrence of TEXT in the body's text (its text
+//                        nodes joined); --caret-before TEXT, --caret-after TEXT put the caret
+//                        at its start or end
 //   --exec NAME[=VALUE]  a command of the command table by its control id or command name (a
 //                        value goes to the editor with the command); the text and link
 //                        dialogs and the colour pop-ups stay open for the next actions (the
@@ -29,14 +34,18 @@
 //   --remove-label TEXT  a click on the close button of the strip's label
 //   --wait-enabled ID    waits (20 s at most) until control ID is enabled (Save: a change seen)
 //   --wait-label +TEXT|-TEXT  waits (20 s at most) until the strip shows TEXT (or no more)
+//   --wait-count N       waits (20 s at most) until the character count 9000048 shows N
 //   --ready NAME         creates the mutex "Global\NAME" (the window is up and ready)
 //   --snap FILE.png      the editor window, or the open label pop-up, dialog or colour pop-up
+//   --snap-shown FILE.png  the editor window as its last paints left it (what waited to be
+//                        painted is painted first; nothing else is drawn again)
 //   --close yes|no|cancel  closes the window, answering the save question when it comes
 //   --answer yes|no|cancel the next question other than the save question (the conflict
 //                        form's overwrite question), in the order given, whenever it comes
 //   --stay               keeps the window (and an open pop-up) up until the program is ended
 // Without --close the window is ended unsaved after the last action. --dump prints, after
-// the window: open= (1 when it was still open after the actions), result= (the window's
+// the window: open= (1 when it was still open after the actions), count_rect= (the character
+// count's rectangle in the window, "left,top,right,bottom"), result= (the window's
 // result), returned= (the editing operation's answer), size= (the window's client size),
 // labels= and hidden= (the strip's labels
 // in order and those behind the more button, "|"-separated, as the last action left them),
@@ -86,10 +95,11 @@ std::string Joined(const std::vector<std::wstring>& items) {
 const char kUsage[] =
     "usage: vemolumio-noteedit --user NAME --unit GUID (--note NOTEGUID | --new LITGUID [--prefilled] | --conflict NOTEGUID)\n"
     "                          [--width W] [--set-title TEXT] [--set-body HTML] [--set-public 0|1] [--exec NAME[=VALUE]]\n"
+    "                          [--combo ID=INDEX] [--select TEXT] [--caret-before TEXT] [--caret-after TEXT]\n"
     "                          [--paste-bitmap WxH] [--paste-html FILE] [--insert-picture FILE] [--save]\n"
     "                          [--labels [--delete-label TEXT]...] [--add-labels \"a,b\"] [--remove-label TEXT]\n"
-    "                          [--wait-label +TEXT|-TEXT] [--wait-enabled ID]\n"
-    "                          [--ready NAME] [--snap FILE.png] [--close yes|no|cancel] [--answer yes|no|cancel]\n"
+    "                          [--wait-label +TEXT|-TEXT] [--wait-enabled ID] [--wait-count N]\n"
+    "                          [--ready NAME] [--snap FILE.png] [--snap-shown FILE.png] [--close yes|no|cancel] [--answer yes|no|cancel]\n"
     "                          [--click X,Y] [--type TEXT] [--stay]\n"
     "                          [--dump]\n";
 
@@ -111,7 +121,7 @@ struct Run {
     HWND popup = nullptr;  // the label pop-up open for --delete-label and --snap
     bool popupKind = false;
     bool strip = false;  // the strip's state recorded
-    std::string labels, hidden, refused, size;
+    std::string labels, hidden, refused, size, countRect;
     bool stillOpen = false;
     std::vector<HANDLE> mutexes;
     // Answers for the next questions (Yes/No/Cancel boxes): --close's for the save question
@@ -236,6 +246,23 @@ bool SetBody(const std::wstring& html) {
     return ok;
 }
 
+// The first occurrence of the text selected in the editor's document (collapse: "start", "end"
+// or "" for the whole text).
+bool SelectText(const std::wstring& text, const std::string& collapse) {
+    IHTMLTxtRange* range = g_run.editor->Editor().SelectionRange();
+    if (!range) return false;
+    bool ok = false;
+    BSTR wanted = SysAllocString(text.c_str());
+    VARIANT_BOOL found = VARIANT_FALSE;
+    if (SUCCEEDED(range->findText(wanted, 0, 0, &found)) && found) {
+        if (!collapse.empty()) range->collapse(collapse == "start" ? VARIANT_TRUE : VARIANT_FALSE);
+        ok = SUCCEEDED(range->select());
+    }
+    SysFreeString(wanted);
+    range->Release();
+    return ok;
+}
+
 bool Exec(const std::string& arg) {
     const size_t eq = arg.find('=');
     const std::wstring name = W(arg.substr(0, eq));
@@ -301,6 +328,19 @@ bool Step(const Action& a) {
         auto box = std::dynamic_pointer_cast<Oru::ICtrlComBox>(combo);
         if (!box) return g_run.failed = true;
         box->SetCurSel(std::atoi(a.arg.c_str()));
+    } else if (a.kind == "combo") {
+        int id = 0, index = -1;
+        std::shared_ptr<Oru::ICtrlUnit> ctrl;
+        if (std::sscanf(a.arg.c_str(), "%d=%d", &id, &index) != 2) return g_run.failed = true;
+        e.Window()->FindCtrl(ctrl, id);
+        auto box = std::dynamic_pointer_cast<Oru::ICtrlComBox>(ctrl);
+        if (!box || index < 0) return g_run.failed = true;
+        box->SetCurSel(index);
+        if (box->GetCurSel() != index) return g_run.failed = true;
+        e.OnNotifyEvent(Oru::UIEVENT_COMBO_SEL_CHANGE, ctrl, static_cast<UINT>(id), 0);
+    } else if (a.kind == "select" || a.kind == "caret-before" || a.kind == "caret-after") {
+        if (!SelectText(W(a.arg), a.kind == "select" ? "" : a.kind == "caret-before" ? "start" : "end"))
+            return g_run.failed = true;
     } else if (a.kind == "exec") {
         if (!Exec(a.arg)) g_run.failed = true;
         if (g_run.dialogDone) {
@@ -388,6 +428,19 @@ bool Step(const Action& a) {
         bool has = false;
         for (const auto& l : e.StripLabels()) has = has || l == label;
         if (has != want) return ++g_run.ticks > 2000 ? (g_run.failed = true) : false;
+    } else if (a.kind == "wait-count") {
+        std::shared_ptr<Oru::ICtrlUnit> count;
+        e.Window()->FindCtrl(count, CWndNoteEdit::kCount);
+        if (!count) return g_run.failed = true;
+        RECT r{};
+        count->GetRect(&r, 1);
+        g_run.countRect = std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                          std::to_string(r.bottom);
+        if (W(a.arg) != count->GetText()) return ++g_run.ticks > 2000 ? (g_run.failed = true) : false;
+    } else if (a.kind == "snap-shown") {
+        UpdateWindow(EditorWindow());
+        vemo::platform::window::FlushDisplay();
+        if (!vemo::platform::gdi::SaveWindowSurfacePng(EditorWindow(), W(a.arg))) g_run.failed = true;
     } else if (a.kind == "ready") {
         g_run.mutexes.push_back(CreateMutexW(nullptr, FALSE, (L"Global\\" + W(a.arg)).c_str()));
     } else if (a.kind == "snap") {
@@ -466,9 +519,10 @@ int main(int argc, char** argv) {
         // conflict form's, after its window): their answers wait from the start.
         else if (a == "--answer" && more) g_run.answers.emplace_back(AnswerId(argv[++i]), false);
         else if ((a == "--save" || a == "--labels" || a == "--stay")) g_run.actions.push_back({a.substr(2), ""});
-        else if ((a == "--width" || a == "--click" || a == "--type" || a == "--set-public" || a == "--set-title" || a == "--set-body" || a == "--exec" || a == "--paste-bitmap" ||
+        else if ((a == "--width" || a == "--click" || a == "--type" || a == "--set-public" || a == "--set-title" || a == "--set-body" || a == "--exec" || a == "--select" || a == "--combo" ||
+                  a == "--caret-before" || a == "--caret-after" || a == "--paste-bitmap" ||
                   a == "--paste-html" || a == "--insert-picture" || a == "--delete-label" || a == "--remove-label" || a == "--wait-enabled" || a == "--add-labels" ||
-                  a == "--wait-label" || a == "--ready" || a == "--snap" || a == "--close") &&
+                  a == "--wait-label" || a == "--wait-count" || a == "--ready" || a == "--snap" || a == "--snap-shown" || a == "--close") &&
                  more)
             g_run.actions.push_back({a.substr(2), argv[++i]});
         else return Usage();
@@ -545,7 +599,8 @@ int main(int argc, char** argv) {
             saved = returned == 1 && editor.Result() == 6;
         }
         if (dump) {
-            std::fprintf(out, "open=%d\nresult=%d\nreturned=%d\n", g_run.stillOpen ? 1 : 0, editor.Result(), returned);
+            std::fprintf(out, "open=%d\nresult=%d\nreturned=%d\ncount_rect=%s\n", g_run.stillOpen ? 1 : 0, editor.Result(),
+                         returned, g_run.countRect.c_str());
             std::fprintf(out, "size=%s\nlabels=%s\nhidden=%s\nrefused=%s\n", g_run.size.c_str(), g_run.labels.c_str(),
                          g_run.hidden.c_str(), demohost::OneLine(editor.LastRefusal()).c_str());
             std::shared_ptr<SNoteInfo> stored;

@@ -220,12 +220,16 @@ BOOL CWndNoteEdit::OnIdle(int) {
     return FALSE;  // the timer brings the next update; nothing spins meanwhile
 }
 
-bool CWndNoteEdit::ReadCurrent() {
+bool CWndNoteEdit::ReadCurrent(bool* countChanged) {
     if (!m_editor.m_hWnd || !m_editor.m_bDocReady) return false;
     std::wstring text;
     if (m_editor.GetBodyText(text) && text != m_currentText) {
         m_currentText = text;
-        if (auto c = Ctrl(kCount)) c->SetText(std::to_wstring(m_currentText.size()).c_str());
+        if (auto c = Ctrl(kCount)) {
+            c->SetText(std::to_wstring(m_currentText.size()).c_str());
+            // The skin draws the new count at the window's next paint, which the caller asks for.
+            if (countChanged) *countChanged = true;
+        }
     }
     std::wstring html;
     if (!m_editor.GetBodyHtml(html)) {
@@ -257,7 +261,7 @@ void CWndNoteEdit::StateUpdate(bool force) {
     m_lastUpdate = now;
     bool changed = false;
     RefreshCommandStates(changed);
-    if (ReadCurrent()) {
+    if (ReadCurrent(&changed)) {
         if (auto save = Ctrl(kSave)) {
             if ((save->IsEnabled() != FALSE) != m_modified) {
                 save->Enable(m_modified ? TRUE : FALSE);

@@ -131,8 +131,9 @@ public:
 private:
     std::shared_ptr<Oru::ICtrlUnit> Ctrl(int id);
     void StateUpdate(bool force);
-    // Reads body, text and title from the editor (a state update's reading part).
-    bool ReadCurrent();
+    // Reads body, text and title from the editor (a state update's reading part); a new
+    // character count shown sets *countChanged.
+    bool ReadCurrent(bool* countChanged = nullptr);
     void RefreshCommandStates(bool& changed);
     void RefreshFontCombos(bool& changed);
     void RelayoutStrip();
