@@ -232,7 +232,9 @@ bool CNoteItem::OnPageEvent(PageView& view, PageEvent& e) {
         ToParent(WM_NOTEITEM_SELECTED, self, 0);
         ToParent(ids.noteSelect, 0, 0);
     } else if (e.type == L"dblclick") {
-        view.Focus(nullptr);
+        // The page's window takes the focus; the element being edited keeps it, with the
+        // word the double click selects.
+        SetFocus(view.Window());
         ToParent(WM_NOTEITEM_JUMP, self, 0);
     } else if (e.type == L"contextmenu") {
         ToParent(ids.noteContextMenu, 0, 0);

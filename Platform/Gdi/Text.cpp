@@ -19,6 +19,7 @@
 
 #include "Platform/Gdi/Internal.h"
 #include "Platform/Gdi/Masks.h"
+#include "Platform/Gdi/TextStops.h"
 #include "Platform/System/Error.h"
 
 namespace vemo::platform::gdi::detail {
@@ -862,6 +863,39 @@ int UnknownGlyphCount(HDC hdc, const std::wstring& text) {
     FontData& f = DataOf(e, *s.font);
     const std::string u = ToUtf8(text.data(), text.size());
     return pango_layout_get_unknown_glyphs_count(LayoutOf(e, *s.font, f, u, -1, 0, -1, 0));
+}
+
+std::vector<unsigned char> TextStops(const std::wstring& text) {
+    std::vector<unsigned char> stops(text.size() + 1, 0);
+    if (text.empty()) {
+        stops[0] = kCaretStop;
+        return stops;
+    }
+    std::vector<int> offsets;
+    const std::string u = ToUtf8(text.data(), text.size(), &offsets);
+    // Pango's attributes are per character of the UTF-8 text: a surrogate pair is one.
+    std::vector<size_t> charOf;  // position in `text` of each UTF-8 character start
+    charOf.reserve(text.size() + 1);
+    for (size_t i = 0; i < text.size(); ++i)
+        if (i == 0 || offsets[i] != offsets[i - 1]) charOf.push_back(i);
+    charOf.push_back(text.size());
+    std::vector<PangoLogAttr> attrs(charOf.size());
+    {
+        Engine& e = E();
+        std::lock_guard<std::mutex> tg(e.lock);
+        pango_get_log_attrs(u.data(), static_cast<int>(u.size()), -1, pango_language_from_string("zh-cn"), attrs.data(),
+                            static_cast<int>(attrs.size()));
+    }
+    for (size_t k = 0; k < charOf.size(); ++k) {
+        unsigned char f = 0;
+        if (attrs[k].is_cursor_position) f |= kCaretStop;
+        if (attrs[k].is_word_start) f |= kWordStart;
+        if (attrs[k].is_word_end) f |= kWordEnd;
+        stops[charOf[k]] = f;
+    }
+    stops[0] |= kCaretStop;
+    stops[text.size()] |= kCaretStop;
+    return stops;
 }
 
 }  // namespace vemo::platform::gdi

@@ -299,6 +299,8 @@ struct PageLayout::Atom {
     std::wstring image;
     bool checkBox = false;
     bool textInput = false;
+    const PageNode* source = nullptr;  // a text's text node, and where in it the text starts
+    size_t sourceAt = 0;
 };
 
 PageLayout::PageLayout() { m_dc = CreateCompatibleDC(nullptr); }
@@ -328,6 +330,15 @@ int PageLayout::Width(HFONT font, const std::wstring& text) {
     GetTextExtentPoint32W(m_dc, text.c_str(), static_cast<int>(text.size()), &sz);
     if (widths.size() < 100000) widths[text] = sz.cx;
     return sz.cx;
+}
+
+std::vector<int> PageLayout::Extents(HFONT font, const std::wstring& text) {
+    std::vector<int> dx(text.size(), 0);
+    if (text.empty()) return dx;
+    SelectObject(m_dc, font);
+    SIZE sz{};
+    GetTextExtentExPointW(m_dc, text.c_str(), static_cast<int>(text.size()), 0, nullptr, dx.data(), &sz);
+    return dx;
 }
 
 HFONT PageLayout::Font(const BoxStyle& style) {
@@ -374,14 +385,18 @@ void PageLayout::Run(PageNode& body, const StyleSheet& sheet, int width) {
     m_height = Block(body, style, 0, 0, width, all);
 }
 
-void PageLayout::TextAtoms(const std::wstring& t, const BoxStyle& style, PageNode* owner, std::vector<Atom>& atoms) {
+void PageLayout::TextAtoms(const PageNode& source, const BoxStyle& style, PageNode* owner, std::vector<Atom>& atoms) {
+    const std::wstring& t = source.TextValue();
     HFONT font = Font(style);
     const TEXTMETRICW tm = Metrics(font);
     const int lineHeight = style.lineFactor > 0 ? static_cast<int>(std::lround(style.sizePx * style.lineFactor))
                                                  : static_cast<int>(tm.tmHeight);
+    size_t wordAt = 0;  // where in the node the word being gathered starts
     auto push = [&](const std::wstring& piece, bool space) {
         if (piece.empty()) return;
         Atom a;
+        a.source = &source;
+        a.sourceAt = wordAt;
         a.text = piece;
         a.space = space;
         a.width = Width(font, piece);
@@ -398,6 +413,7 @@ void PageLayout::TextAtoms(const std::wstring& t, const BoxStyle& style, PageNod
     for (size_t i = 0; i < t.size(); ++i) {
         const bool nbsp = t[i] == 0xA0;
         const wchar_t c = nbsp ? L' ' : t[i];
+        if (word.empty()) wordAt = i;
         if (!nbsp && std::iswspace(static_cast<wint_t>(c))) {
             if (!lastSpace) {
                 word += L' ';
@@ -411,6 +427,7 @@ void PageLayout::TextAtoms(const std::wstring& t, const BoxStyle& style, PageNod
         if (IsCjk(c) || style.breakAll) {
             push(word, false);
             word.assign(1, c);
+            wordAt = i;
             push(word, false);
             word.clear();
             continue;
@@ -422,7 +439,7 @@ void PageLayout::TextAtoms(const std::wstring& t, const BoxStyle& style, PageNod
 
 void PageLayout::InlineNode(PageNode& k, const BoxStyle& style, PageNode* owner, std::vector<Atom>& atoms) {
     if (k.IsText()) {
-        TextAtoms(k.TextValue(), style, owner, atoms);
+        TextAtoms(k, style, owner, atoms);
         return;
     }
     const BoxStyle ks = StyleOf(k, style);
@@ -533,11 +550,13 @@ int PageLayout::Lines(std::vector<Atom>& atoms, int x, int y, int width, bool no
     for (Atom& a : atoms) {
         if (a.text.size() > 1 && a.width > width && !nowrap) {
             SelectObject(m_dc, a.font);
-            for (wchar_t c : a.text) {
+            for (size_t k = 0; k < a.text.size(); ++k) {
+                const wchar_t c = a.text[k];
                 Atom one = a;
                 one.text.assign(1, c);
                 one.width = Width(a.font, one.text);
                 one.space = c == L' ';
+                one.sourceAt = a.sourceAt + k;
                 split.push_back(one);
             }
         } else {
@@ -568,7 +587,18 @@ int PageLayout::Lines(std::vector<Atom>& atoms, int x, int y, int width, bool no
         int ax = x;
         for (size_t j = i; j < end; ++j) {
             Atom& a = split[j];
-            if (a.lineBreak) continue;
+            if (a.lineBreak) {
+                // A <br> keeps where a caret before it stands: the end of its line.
+                if (a.owner && a.owner->Tag() == L"br" && a.color != CLR_INVALID) {
+                    PaintItem mark;
+                    mark.kind = PaintItem::kMark;
+                    mark.rc = {ax, cy, ax, cy + std::max(lineHeight, 1)};
+                    mark.clip = clip;
+                    mark.node = a.owner;
+                    m_items.push_back(mark);
+                }
+                continue;
+            }
             if (a.space && a.text == L" " && ax == x) continue;
             RECT rc{ax, cy + (lineHeight - a.height) / 2, ax + a.width, cy + (lineHeight - a.height) / 2 + a.height};
             PaintItem item;
@@ -592,6 +622,8 @@ int PageLayout::Lines(std::vector<Atom>& atoms, int x, int y, int width, bool no
                 item.text = a.text;
                 item.font = a.font;
                 item.color = a.color;
+                item.source = a.source;
+                item.sourceAt = a.sourceAt;
             }
             if (a.color != CLR_INVALID) m_items.push_back(item);
             // The boxes of the inline elements up to the block.
@@ -742,6 +774,19 @@ int PageLayout::Block(PageNode& node, const BoxStyle& style, int x, int y, int w
             for (PageNode* d : a->All()) OffsetRect(&d->box, dx, dy);
         }
     }
+    bool content = false;
+    for (size_t i = backgroundAt; i < m_items.size() && !content; ++i) content = m_items[i].kind != PaintItem::kFill;
+    if (!content) {
+        // An empty block: where a caret in it stands, one line of its font.
+        const int line = style.lineFactor > 0 ? static_cast<int>(std::lround(style.sizePx * style.lineFactor))
+                                              : static_cast<int>(Metrics(Font(style)).tmHeight);
+        PaintItem mark;
+        mark.kind = PaintItem::kMark;
+        mark.rc = {left, top, left, top + std::max(line, 1)};
+        mark.clip = inner;
+        mark.node = &node;
+        m_items.push_back(mark);
+    }
     if (style.hasBackground) {
         PaintItem bg;
         bg.kind = PaintItem::kFill;
@@ -752,17 +797,6 @@ int PageLayout::Block(PageNode& node, const BoxStyle& style, int x, int y, int w
         m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(backgroundAt), bg);
     }
     return style.margin[0] + height + style.margin[2];
-}
-
-POINT PageLayout::CaretOf(const PageNode* node, int* height) const {
-    POINT at{node->box.left, node->box.top};
-    *height = 14;
-    for (const PaintItem& item : m_items) {
-        if (item.kind == PaintItem::kFill || !item.node || !node->Contains(item.node)) continue;
-        at = {item.rc.right, item.rc.top};
-        *height = item.rc.bottom - item.rc.top;
-    }
-    return at;
 }
 
 PageNode* PageLayout::HitTest(PageNode& body, POINT pt) const {

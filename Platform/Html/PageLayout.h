@@ -69,15 +69,21 @@ private:
     std::vector<Rule> m_rules;
 };
 
-// One thing to draw, in page coordinates (not scrolled).
+// One thing to draw, in page coordinates (not scrolled). A mark draws nothing: it is where a
+// caret stands at a line break (<br>, at the end of its line) or in an empty block (its first
+// line), as tall as that line.
 struct PaintItem {
-    enum Kind { kFill, kText, kImage, kCheckBox, kTextInput } kind = kFill;
+    enum Kind { kFill, kText, kImage, kCheckBox, kTextInput, kMark } kind = kFill;
     RECT rc{0, 0, 0, 0};
     RECT clip{0, 0, 0, 0};
     COLORREF color = 0;
     std::wstring text;  // the text, or the image's source
     HFONT font = nullptr;
-    const PageNode* node = nullptr;
+    const PageNode* node = nullptr;  // the element (a text's: the element holding it)
+    // A text's text node and the offset in it of the first character drawn: the characters
+    // drawn are those of the node from there on, a run of white space drawn as its first.
+    const PageNode* source = nullptr;
+    size_t sourceAt = 0;
 };
 
 class PageLayout {
@@ -91,12 +97,11 @@ public:
     // Whether the page may show a scroll bar: its body neither says scroll="no" nor has its
     // overflow hidden.
     bool BodyScrolls() const { return m_bodyScrolls; }
-    // The end of the last text of `node` (its top-left corner when it has none), and the
-    // height of a line there.
-    POINT CaretOf(const PageNode* node, int* height) const;
     // The deepest element at the page point.
     PageNode* HitTest(PageNode& body, POINT pt) const;
     HFONT Font(const BoxStyle& style);
+    // The extent after each character of the text in the font.
+    std::vector<int> Extents(HFONT font, const std::wstring& text);
     // The natural size of a picture by its source (false: unknown, 16 x 16 is taken).
     std::function<bool(const std::wstring& src, SIZE* size)> m_imageSize;
 
@@ -104,7 +109,7 @@ private:
     struct Atom;
     int Block(PageNode& node, const BoxStyle& style, int x, int y, int width, RECT clip);
     int Row(PageNode& row, const BoxStyle& style, int x, int y, int width, RECT clip);
-    void TextAtoms(const std::wstring& text, const BoxStyle& style, PageNode* owner, std::vector<Atom>& atoms);
+    void TextAtoms(const PageNode& source, const BoxStyle& style, PageNode* owner, std::vector<Atom>& atoms);
     void InlineNode(PageNode& node, const BoxStyle& style, PageNode* owner, std::vector<Atom>& atoms);
     int Lines(std::vector<Atom>& atoms, int x, int y, int width, bool nowrap, RECT clip, PageNode& block);
 

@@ -1,6 +1,7 @@
 #include "Platform/Html/PageView.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
@@ -12,6 +13,7 @@
 #include "Platform/Controls/Clipboard.h"
 #include "Platform/Gdi/AtlImage.h"
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/Html/PageEditor.h"
 #include "Platform/Html/PageLayout.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/Resource.h"
@@ -75,20 +77,6 @@ void ClipboardText(HWND owner, const std::wstring& text) {
         if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
     }
     CloseClipboard();
-}
-
-std::wstring ClipboardText(HWND owner) {
-    std::wstring text;
-    if (OpenClipboard(owner)) {
-        if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-            if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
-                text = p;
-                GlobalUnlock(h);
-            }
-        }
-        CloseClipboard();
-    }
-    return text;
 }
 
 bool IsSelect(const PageNode* node) {
@@ -251,7 +239,7 @@ private:
     std::vector<std::wstring> m_names;
 };
 
-class View final : public PageView {
+class View final : public PageView, private detail::PageEditorHost {
 public:
     View(HWND hwnd, std::wstring url) : m_hwnd(hwnd), m_url(std::move(url)) {
         m_layout.m_imageSize = [this](const std::wstring& src, SIZE* size) {
@@ -304,7 +292,17 @@ public:
         if (m_focus && !Within(m_focus)) m_focus = nullptr;
         if (m_selection && !Within(m_selection)) m_selection = nullptr;
         if (m_down && !Within(m_down)) m_down = nullptr;
+        // The region being edited went, or takes no text any more.
+        if (PageNode* region = m_editor.Region(); region && (!Within(region) || RegionOf(m_focus) != region))
+            m_editor.Forget();
         InvalidateRect(m_hwnd, nullptr, FALSE);
+    }
+    // The region that edits the focused element's text: the text input, or the outermost
+    // editable element around it.
+    PageNode* RegionOf(PageNode* focus) {
+        if (!focus || !Within(focus)) return nullptr;
+        if (IsTextInput(focus)) return focus;
+        return EditableOf(focus);
     }
     void Layout() {
         if (!m_dirty || !m_body) return;
@@ -372,6 +370,14 @@ public:
         if (node == m_focus) return;
         PageNode* old = m_focus;
         m_focus = node;
+        PageNode* region = RegionOf(node);
+        m_editor.SetRegion(region, region && IsTextInput(region));
+        // A text input whose value changed while it had the focus tells so as it loses it.
+        if (old && Within(old) && IsTextInput(old) && old->Attr(L"value") != m_focusValue) {
+            PageEvent change{L"change", old};
+            Raise(change);
+        }
+        if (node && IsTextInput(node)) m_focusValue = node->Attr(L"value");
         if (old && Within(old)) {
             PageEvent blur{L"blur", old};
             Raise(blur);
@@ -428,59 +434,20 @@ public:
         return false;
     }
     bool InsertText(const std::wstring& text) override {
-        if (IsTextInput(m_focus) && Within(m_focus)) {
-            // A one-line input takes the text at the end of its value, line breaks left out.
-            std::wstring line;
-            for (wchar_t c : text)
-                if (c != L'\r' && c != L'\n') line += c;
-            m_focus->SetAttr(L"value", m_focus->Attr(L"value") + line);
-            Changed();
-            return true;
-        }
-        if (!m_focus || !IsEditable(m_focus)) return false;
-        size_t start = 0;
-        bool first = true;
-        std::wstring clean;
-        for (wchar_t c : text)
-            if (c != L'\r') clean += c;
-        while (start <= clean.size()) {
-            size_t end = clean.find(L'\n', start);
-            if (end == std::wstring::npos) end = clean.size();
-            if (!first) Target()->AppendChild(PageNode::Element(L"br"));
-            const std::wstring line = clean.substr(start, end - start);
-            if (!line.empty()) AppendToCaret(line);
-            first = false;
-            start = end + 1;
-        }
-        Changed();
+        if (!EditingRegion()) return false;
+        m_editor.Type(text);
         return true;
     }
-    bool Paste() override {
-        if (IsTextInput(m_focus) && Within(m_focus)) {
-            PageEvent paste{L"paste", m_focus};
-            if (!Raise(paste)) return false;
-            std::wstring text = ClipboardText(m_hwnd);
-            text.erase(std::remove_if(text.begin(), text.end(), [](wchar_t c) { return c == L'\r' || c == L'\n'; }),
-                       text.end());
-            if (text.empty()) return false;
-            m_focus->SetAttr(L"value", m_focus->Attr(L"value") + text);
-            Changed();
-            return true;
+    bool Paste() override { return EditingRegion() && m_editor.Paste(); }
+    // The region the caret is in (null when the focus edits no text).
+    PageNode* EditingRegion() {
+        PageNode* region = m_editor.Region();
+        if (region && (!Within(region) || RegionOf(m_focus) != region)) {
+            m_editor.Forget();
+            region = nullptr;
         }
-        if (!m_focus || !IsEditable(m_focus)) return false;
-        PageEvent paste{L"paste", m_focus};
-        if (!Raise(paste)) return false;
-        std::wstring text;
-        if (OpenClipboard(m_hwnd)) {
-            if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-                if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
-                    text = p;
-                    GlobalUnlock(h);
-                }
-            }
-            CloseClipboard();
-        }
-        return !text.empty() && InsertText(text);
+        if (!region && (region = RegionOf(m_focus))) m_editor.SetRegion(region, IsTextInput(region));
+        return region;
     }
 
     bool LoadFailed() const override { return m_failed; }
@@ -490,6 +457,7 @@ public:
     }
     PageNode* Selected() const override { return m_selection && Within(m_selection) ? m_selection : nullptr; }
     std::wstring SelectedText() const override {
+        if (m_editor.Region() && m_editor.HasSelection()) return m_editor.SelectedText();
         PageNode* s = Selected();
         if (!s) return std::wstring();
         if (!IsTextInput(s)) return s->InnerText();
@@ -497,6 +465,30 @@ public:
     }
     bool ExecCommand(const std::wstring& command) override {
         if (command == L"Paste") return Paste();
+        if (command == L"Unselect") {
+            const bool any = m_selection || (m_editor.Region() && m_editor.HasSelection());
+            m_selection = nullptr;
+            if (m_editor.Region()) m_editor.Select(m_editor.Caret(), m_editor.Caret());
+            InvalidateRect(m_hwnd, nullptr, FALSE);
+            return any;
+        }
+        // The commands act on the text selected in the focused region first.
+        if (EditingRegion()) {
+            if (command == L"SelectAll") return m_editor.SelectAll(), true;
+            if (command == L"Undo") return m_editor.Undo();
+            if (command == L"Redo") return m_editor.Redo();
+            if (m_editor.HasSelection()) {
+                if (command == L"Copy") return m_editor.Copy();
+                if (command == L"Cut") return m_editor.Cut();
+                if (command == L"Delete") {
+                    // Run for the Delete key while it is down (a host's keyboard hook), the
+                    // key itself then deletes nothing more.
+                    m_deleteKeyTaken = GetKeyState(VK_DELETE) < 0;
+                    return m_editor.DeleteSelection();
+                }
+            }
+            if (m_editor.IsPassword() && (command == L"Copy" || command == L"Cut")) return false;
+        }
         PageNode* s = Selected();
         if (command == L"Copy") {
             if (!s) return false;
@@ -524,7 +516,11 @@ public:
                 Changed();
                 return 0;
             case WM_SETFOCUS:
+                InvalidateRect(m_hwnd, nullptr, FALSE);
+                return 0;
             case WM_KILLFOCUS:
+                if (m_caretMade) DestroyCaret();
+                m_caretMade = false;
                 InvalidateRect(m_hwnd, nullptr, FALSE);
                 return 0;
             case WM_LBUTTONDOWN: {
@@ -533,13 +529,28 @@ public:
                 m_selection = nullptr;
                 if (IsTextInput(m_down) || IsSelect(m_down)) {
                     if (m_focus != m_down) Focus(m_down);
-                    return 0;
+                } else {
+                    PageNode* editable = EditableOf(m_down);
+                    if (editable != m_focus && !(m_focus && m_focus->Contains(m_down))) Focus(editable);
                 }
-                PageNode* editable = EditableOf(m_down);
-                if (editable != m_focus && !(m_focus && m_focus->Contains(m_down))) Focus(editable);
+                // In the region being edited the press places the caret, and a drag selects.
+                if (PageNode* region = EditingRegion(); region && m_down && Within(m_down) && region->Contains(m_down)) {
+                    m_editor.Press(PagePoint(lp), (wp & MK_SHIFT) != 0);
+                    SetCapture(m_hwnd);
+                }
                 return 0;
             }
+            case WM_MOUSEMOVE:
+                if (m_editor.Dragging() && EditingRegion()) m_editor.DragTo(PagePoint(lp));
+                return 0;
+            case WM_CAPTURECHANGED:
+                m_editor.Release();
+                return 0;
             case WM_LBUTTONUP: {
+                if (m_editor.Dragging()) {
+                    m_editor.Release();
+                    if (GetCapture() == m_hwnd) ReleaseCapture();
+                }
                 PageNode* hit = Hit(lp);
                 if (m_down && hit && Within(m_down) && (m_down->Contains(hit) || hit->Contains(m_down))) {
                     // A check box changes before its click is told, and back when it is cancelled.
@@ -553,8 +564,14 @@ public:
                 return 0;
             }
             case WM_LBUTTONDBLCLK: {
-                PageEvent dbl{L"dblclick", Hit(lp), Screen(lp)};
-                if (Raise(dbl) && dbl.src) Select(dbl.src);
+                PageNode* hit = Hit(lp);
+                PageEvent dbl{L"dblclick", hit, Screen(lp)};
+                if (!Raise(dbl) || !dbl.src) return 0;
+                // In the region being edited: the word there; elsewhere the element's text.
+                if (PageNode* region = EditingRegion(); region && hit && Within(hit) && region->Contains(hit))
+                    m_editor.SelectWordAt(PagePoint(lp));
+                else
+                    Select(dbl.src);
                 return 0;
             }
             case WM_RBUTTONUP: {
@@ -586,10 +603,11 @@ public:
                 const wchar_t c = static_cast<wchar_t>(wp);
                 if (c < 0x20 || c == 0x7F || (GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0)) return 0;
                 PageEvent press{L"keypress", m_focus, {}, c};
-                if (Raise(press)) InsertText(std::wstring(1, c));
+                if (Raise(press) && EditingRegion()) m_editor.Type(std::wstring(1, c));
                 return 0;
             }
             case WM_KEYUP: {
+                if (wp == VK_DELETE) m_deleteKeyTaken = false;
                 PageEvent up{L"keyup", m_focus ? m_focus : m_body.get(), {}, static_cast<int>(wp)};
                 Raise(up);
                 return 0;
@@ -602,6 +620,29 @@ public:
     }
 
 private:
+    // The editor's side of the view.
+    bool RaiseEditEvent(const std::wstring& type, int key) override {
+        PageEvent event{type, m_focus, {}, key};
+        return Raise(event);
+    }
+    PageLayout& CurrentLayout() override {
+        Layout();
+        return m_layout;
+    }
+    void ContentChanged() override { Changed(); }
+    void SelectionMoved() override { InvalidateRect(m_hwnd, nullptr, FALSE); }
+    void ScrollIntoView(const RECT& box) override {
+        if (!m_layout.BodyScrolls()) return;
+        const int view = ViewHeight();
+        if (box.top < m_scroll) ScrollTo(box.top);
+        else if (box.bottom > m_scroll + view) ScrollTo(box.bottom - view);
+    }
+    HWND EditWindow() const override { return m_hwnd; }
+    // The point of a mouse message on the page (scrolled).
+    POINT PagePoint(LPARAM lp) const {
+        return {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)) + m_scroll};
+    }
+
     PageNode* Hit(LPARAM lp) {
         if (!m_body) return nullptr;
         Layout();
@@ -621,28 +662,28 @@ private:
     }
 
     void KeyDown(int key) {
-        const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+        const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
         if (key == VK_F5) return;  // no reload
-        if (ctrl && key == 'V') {
-            Paste();
-            return;
-        }
-        if (IsTextInput(m_focus) && Within(m_focus) && key == VK_BACK) {
-            std::wstring value = m_focus->Attr(L"value");
-            if (!value.empty()) {
-                value.pop_back();
-                m_focus->SetAttr(L"value", value);
-                Changed();
-            }
+        if (key == VK_DELETE && m_deleteKeyTaken) {
+            m_deleteKeyTaken = false;  // its command already deleted the selection
             return;
         }
         if (IsSelect(m_focus) && Within(m_focus) && (key == VK_UP || key == VK_DOWN)) {
             ChooseNextOption(*m_focus, key == VK_DOWN ? 1 : -1);
             return;
         }
-        // The page keys scroll the page unless the focus takes them (a text, a list).
-        const bool focusTakesKeys =
-            m_focus && Within(m_focus) && (IsTextInput(m_focus) || IsSelect(m_focus) || IsEditable(m_focus));
+        if (PageNode* region = EditingRegion()) {
+            if (key == VK_RETURN) {
+                if (IsTextInput(region)) return;
+                PageEvent press{L"keypress", m_focus, {}, 13};
+                if (Raise(press) && EditingRegion()) m_editor.NewParagraph();
+                return;
+            }
+            m_editor.Key(key, ctrl, shift);
+            return;
+        }
+        // The page keys scroll the page unless the focus takes them (a list).
+        const bool focusTakesKeys = m_focus && Within(m_focus) && IsSelect(m_focus);
         if (!focusTakesKeys && m_layout.BodyScrolls() && !ctrl) {
             const int code = key == VK_PRIOR  ? SB_PAGEUP
                              : key == VK_NEXT ? SB_PAGEDOWN
@@ -651,20 +692,7 @@ private:
                              : key == VK_UP   ? SB_LINEUP
                              : key == VK_DOWN ? SB_LINEDOWN
                                               : -1;
-            if (code >= 0) {
-                ScrollBy(code);
-                return;
-            }
-        }
-        if (!m_focus || !IsEditable(m_focus)) return;
-        if (key == VK_BACK || key == VK_DELETE) {
-            DeleteLast();
-            Changed();
-        } else if (key == VK_RETURN) {
-            PageEvent press{L"keypress", m_focus, {}, 13};
-            if (!Raise(press)) return;
-            NewParagraph();
-            Changed();
+            if (code >= 0) ScrollBy(code);
         }
     }
 
@@ -706,78 +734,6 @@ private:
         Changed();
     }
 
-    // Where typed text goes: the deepest last element of the focused one.
-    PageNode* Target() {
-        PageNode* n = m_focus;
-        while (!n->Children().empty()) {
-            PageNode* last = n->Children().back().get();
-            if (last->IsText() || IsVoidTag(last->Tag()) || !IsEditable(last)) break;
-            n = last;
-        }
-        return n;
-    }
-    void AppendToCaret(const std::wstring& text) {
-        PageNode* n = Target();
-        if (!n->Children().empty() && n->Children().back()->IsText()) {
-            PageNode* t = n->Children().back().get();
-            t->SetTextValue(t->TextValue() + text);
-        } else {
-            n->AppendChild(PageNode::Text(text));
-        }
-    }
-    void DeleteLast() {
-        std::vector<PageNode*> order;
-        std::vector<PageNode*> stack{m_focus};
-        while (!stack.empty()) {
-            PageNode* n = stack.back();
-            stack.pop_back();
-            order.push_back(n);
-            for (const auto& k : n->Children()) stack.push_back(k.get());
-        }
-        // `order` lists each node's children last one first: walk it for the last leaf.
-        for (PageNode* n : order) {
-            if (n == m_focus) continue;
-            if (n->IsText() && !n->TextValue().empty()) {
-                std::wstring t = n->TextValue();
-                t.pop_back();
-                n->SetTextValue(t);
-                if (t.empty()) Prune(n);
-                return;
-            }
-            if (!n->IsText() && IsVoidTag(n->Tag())) {
-                Prune(n);
-                return;
-            }
-            if (!n->IsText() && n->Children().empty() && n->Parent() != nullptr && n->Parent() != m_focus) {
-                Prune(n);
-                return;
-            }
-        }
-        // Only empty paragraphs left: the last one goes.
-        if (!m_focus->Children().empty()) m_focus->RemoveChild(m_focus->Children().back().get());
-    }
-    // Removes the node and the elements it leaves empty, up to the focused element.
-    void Prune(PageNode* n) {
-        while (n && n != m_focus) {
-            PageNode* parent = n->Parent();
-            if (!parent) return;
-            parent->RemoveChild(n);
-            if (parent == m_focus || !parent->Children().empty()) return;
-            n = parent;
-        }
-    }
-    void NewParagraph() {
-        bool blocks = false;
-        for (const auto& k : m_focus->Children())
-            if (!k->IsText() && (k->Tag() == L"p" || k->Tag() == L"div")) blocks = true;
-        if (!blocks && !m_focus->Children().empty()) {
-            auto p = PageNode::Element(L"p");
-            while (!m_focus->Children().empty()) p->AppendChild(m_focus->RemoveChild(m_focus->Children().front().get()));
-            m_focus->AppendChild(std::move(p));
-        }
-        m_focus->AppendChild(PageNode::Element(L"p"));
-    }
-
     const CImage* Image(const std::wstring& src) {
         auto it = m_images.find(src);
         if (it != m_images.end()) return it->second.get();
@@ -815,7 +771,22 @@ private:
             FillRect(dc, &rc, b);
             DeleteObject(b);
         }
-        for (const PaintItem& item : m_layout.Items()) {
+        // The text selected in the region being edited: light blue, grey while the view has
+        // no focus.
+        const std::unordered_map<size_t, RECT> selected =
+            m_editor.Region() && Within(m_editor.Region()) ? m_editor.SelectedParts() : std::unordered_map<size_t, RECT>{};
+        HBRUSH selection = CreateSolidBrush(GetFocus() == m_hwnd ? RGB(173, 214, 255) : RGB(218, 218, 218));
+        auto drawSelected = [&](size_t index) {
+            auto part = selected.find(index);
+            if (part == selected.end()) return;
+            RECT rc = part->second;
+            OffsetRect(&rc, 0, -m_scroll);
+            FillRect(dc, &rc, selection);
+        };
+        const auto& items = m_layout.Items();
+        for (size_t index = 0; index < items.size(); ++index) {
+            const PaintItem& item = items[index];
+            if (item.kind == PaintItem::kMark) continue;
             RECT rc = item.rc;
             OffsetRect(&rc, 0, -m_scroll);
             RECT clip = item.clip;
@@ -829,6 +800,7 @@ private:
                 FillRect(dc, &rc, b);
                 DeleteObject(b);
             } else if (item.kind == PaintItem::kText) {
+                drawSelected(index);
                 SelectObject(dc, item.font);
                 SetTextColor(dc, item.color);
                 TextOutW(dc, rc.left, rc.top, item.text.c_str(), static_cast<int>(item.text.size()));
@@ -842,6 +814,12 @@ private:
                 SelectObject(dc, item.font);
                 SetTextColor(dc, item.color);
                 RECT inner{rc.left + 3, rc.top + 3, rc.right - 3, rc.bottom - 3};
+                {
+                    const int saved = SaveDC(dc);
+                    IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+                    drawSelected(index);
+                    RestoreDC(dc, saved);
+                }
                 if (item.node && item.node->Tag() == L"select") {
                     // The chosen option at the left, the arrow at the right (the layout's "\t").
                     const size_t tab = item.text.find(L'\t');
@@ -870,15 +848,42 @@ private:
             }
             RestoreDC(dc, saved);
         }
-        if (m_focus && GetFocus() == m_hwnd && IsEditable(m_focus)) {
-            int h = 0;
-            POINT at = m_layout.CaretOf(m_focus, &h);
-            RECT caret{at.x, at.y - m_scroll, at.x + 1, at.y - m_scroll + h};
-            HBRUSH b = CreateSolidBrush(RGB(0, 0, 0));
-            FillRect(dc, &caret, b);
-            DeleteObject(b);
-        }
+        DeleteObject(selection);
         EndPaint(m_hwnd, &ps);
+        UpdateCaret();
+    }
+
+    // The system caret, drawn over what the display shows and blinking on the layer's timer,
+    // stands at the caret of the region being edited while the view has the focus and
+    // nothing is selected.
+    void UpdateCaret() {
+        PageNode* region = m_editor.Region();
+        const bool want = region && Within(region) && GetFocus() == m_hwnd && !m_editor.HasSelection();
+        if (!want) {
+            if (m_caretMade) DestroyCaret();
+            m_caretMade = false;
+            return;
+        }
+        RECT box = m_editor.CaretBox();
+        OffsetRect(&box, 0, -m_scroll);
+        const int height = std::max<int>(box.bottom - box.top, 1);
+        if (!m_caretMade || height != m_caretHeight) {
+            CreateCaret(m_hwnd, nullptr, 1, height);
+            ShowCaret(m_hwnd);
+            m_caretMade = true;
+            m_caretHeight = height;
+            m_caretAt = {INT_MIN, INT_MIN};
+        }
+        if (box.left != m_caretAt.x || box.top != m_caretAt.y) {
+            m_caretAt = {box.left, box.top};
+            SetCaretPos(box.left, box.top);
+            // The input method's window beside the caret.
+            if (HIMC imc = ImmGetContext(m_hwnd)) {
+                COMPOSITIONFORM form{CFS_POINT, {box.left, box.top}, {0, 0, 0, 0}};
+                ImmSetCompositionWindow(imc, &form);
+                ImmReleaseContext(m_hwnd, imc);
+            }
+        }
     }
 
     HWND m_hwnd;
@@ -897,6 +902,12 @@ private:
     int m_scroll = 0;
     bool m_dirty = true;
     std::map<std::wstring, std::unique_ptr<CImage>> m_images;
+    detail::PageEditor m_editor{*this};
+    std::wstring m_focusValue;      // the focused input's value when it took the focus
+    bool m_deleteKeyTaken = false;  // the Delete key down has done its work by command
+    bool m_caretMade = false;
+    int m_caretHeight = 0;
+    POINT m_caretAt{INT_MIN, INT_MIN};
 };
 
 std::mutex g_viewsLock;

@@ -16,30 +16,39 @@
 // Events. Each event goes to the page's script first and then to the host (SetHost); either
 // answering false cancels the default action. Types: "click", "dblclick", "contextmenu"
 // (never a menu of its own), "focus"/"blur" (an element made the focus with Focus, or the
-// editable element a click lands in), "keypress" (the character, Enter 13), "keyup" (after
-// every key release, the focused element as source, else the body), "paste" (before the
-// clipboard's text goes in: Ctrl+V or a middle click into the focused editable element),
-// "change" (a drop-down list's option chosen),
-// "mousewheel". F5 is swallowed.
+// editable element a click lands in), "keypress" (before a typed character goes in: the
+// character, Enter 13), "keyup" (after every key release, the focused element as source, else
+// the body), "paste" (before the clipboard goes in: Ctrl+V, the "Paste" command or a middle
+// click into the focused region), "cut" (before the selected text goes: Ctrl+X or "Cut"),
+// "selectstart" (a drag or a double click starting a selection in the focused region),
+// "change" (a drop-down list's option chosen; a text input whose value changed, as it loses
+// the focus), "mousewheel". F5 is swallowed.
 //
-// Editing: an element whose attribute contenteditable is "true" (or one inside it) takes the
-// typed characters (WM_CHAR, input-method commits included) at its end, Backspace and Delete
-// remove its last character, Enter ends a paragraph (its text goes into <p> elements). The
-// caret is drawn at the end of the focused element's text.
+// Editing: the focused region (an element whose attribute contenteditable is "true", with
+// what is inside it, or a text input) is edited by one model headless and on the display
+// (Html/PageEditor.h): a click puts the caret at the nearest boundary between characters (a
+// character with its combining marks is one), a drag or Shift with the caret keys selects, a
+// double click selects a word (a run of CJK characters is one); Left, Right (Ctrl: by words),
+// Up, Down, Home and End (Ctrl: the region's ends) move the caret; typed characters and
+// input-method commits go in at the caret over the selection; Backspace and Delete delete the
+// selection or the character before or after the caret; Enter splits the paragraph (text that
+// is no paragraph yet becomes <p> elements); Ctrl+A selects all, Ctrl+C, Ctrl+X and Ctrl+V use
+// the clipboard (text, and HTML in an editable element), Ctrl+Z and Ctrl+Y undo and redo
+// typing runs and steps. The selection is drawn light blue (grey while the view has no focus);
+// the caret is the window layer's caret, blinking on its timer, while nothing is selected.
 //
-// Text inputs (input elements of type "text", "password" or without a type; a password is
-// drawn as dots and never copied out) take the focus when clicked, typed characters at the end
-// of their value and Backspace off it;
-// Ctrl+V and the "Paste" command append the clipboard's text to the focused input's value.
+// Text inputs (input elements of type "text", "password" or without a type) take the focus
+// when clicked; a password is drawn as dots, selected whole and never copied or cut out.
 //
 // Drop-down lists (select elements) are drawn closed: their chosen option (the first option
 // with "selected", else the first) in a frame with an arrow. A click gives one the focus; Down
 // and Up then choose the next or previous option (moving "selected") and raise "change".
 //
-// Selection: a double click selects the clicked element's text, Select() any element's; the
-// commands "Copy" (the selected text to the clipboard), "Cut" and "Delete" (copy, then the
-// selected text removed; only inside an editable element or an input) and "Paste" run by
-// ExecCommand, which answers whether the command did something.
+// Selection: outside the focused region a double click selects the clicked element's text,
+// Select() any element's. ExecCommand runs "Copy", "Cut", "Delete" (on the text selected in
+// the focused region, else on the selected element: copy, then its text removed, only inside
+// an editable element or an input), "Paste", "SelectAll", "Undo", "Redo" and "Unselect", and
+// answers whether the command did something.
 //
 // Drawing: the body's boxes and text on the page's background (white without one), scrolled
 // by ScrollTo; Changed() lays the page out again after the tree was changed. Headless and on
@@ -144,10 +153,10 @@ public:
     virtual void Focus(PageNode* node) = 0;
     // Raises an event on `src` as input would (script, then host); false when cancelled.
     virtual bool Raise(PageEvent& event) = 0;
-    // Inserts text at the caret of the focused editable element, or at the end of the focused
-    // text input's value (line breaks left out); false when neither is focused.
+    // Inserts text at the caret of the focused editable element or text input (over its
+    // selection; an input leaves line breaks out); false when neither is focused.
     virtual bool InsertText(const std::wstring& text) = 0;
-    // The clipboard's text into the focused editable element, after "paste".
+    // The clipboard's content at the caret of the focused region, after "paste".
     virtual bool Paste() = 0;
     // Whether the element is editable (contenteditable "true" on it or an ancestor).
     virtual bool IsEditable(const PageNode* node) const = 0;
@@ -156,6 +165,8 @@ public:
     virtual bool LoadFailed() const = 0;
     virtual void Select(PageNode* node) = 0;
     virtual PageNode* Selected() const = 0;
+    // The text selected in the focused region (never a password's), else the selected
+    // element's.
     virtual std::wstring SelectedText() const = 0;
     virtual bool ExecCommand(const std::wstring& command) = 0;
 };

@@ -382,6 +382,42 @@ TEST_F(Publication, TheServerShowsItForAnAskingWindow) {
     EXPECT_EQ(Detail("p_cname='Server&quot;s Journal'", "p_type,p_cycle,p_level"), "中文期刊|周刊|北大核心\n");
 }
 
+// The name field as a user edits it: typed, a click into the middle of a word, two Chinese
+// characters committed by the input method and two Latin ones typed there, a word replaced
+// after a double click, another cut (Ctrl+X, through the dialog's keyboard hook) and pasted at
+// the end, the space left at the start deleted; OK stores the field as it then reads.
+TEST_F(Publication, TheNameFieldEditsAsAUserExpects) {
+    const Dump page = Dumps(Host("新建期刊", {"--dump"}, "close\n")).front();
+    const RECT box = page.at("ID_NAME").box;
+    const RECT ok = page.at("IDOK").box;
+    // Where a character boundary of the field's text stands: its font is the page's.
+    auto x = [&](const std::wstring& before) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"微软雅黑");
+        HGDIOBJ old = SelectObject(dc, font);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, before.c_str(), static_cast<int>(before.size()), &size);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        DeleteDC(dc);
+        return std::to_string(box.left + 3 + size.cx);
+    };
+    const std::string y = " " + std::to_string((box.top + box.bottom) / 2);
+    std::ostringstream script;
+    script << "click " << x(L"") << y << "\ntype alpha beta gamma\n"
+           << "click " << x(L"alpha be") << y << "\ntype 中文\ntype xy\n"
+           << "click " << x(L"alpha be中文xyta gam") << y << " double\ntype omega\n"
+           << "click " << x(L"al") << y << " double\nkey ctrl+X\n"
+           << "click " << box.right - 5 << y << "\nkey ctrl+V\n"
+           << "key Home\nkey Delete\n"
+           << "click " << (ok.left + ok.right) / 2 << " " << (ok.top + ok.bottom) / 2 << "\n";
+    const auto out = Host("新建期刊", {}, script.str());
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "closed 1");
+    EXPECT_EQ(Local("p_cname='be中文xyta omegaalpha'", "count(*)"), "1\n") << Local("1", "p_cname");
+}
+
 TEST_F(Publication, TheFormAndTheCatalogueStepAreDrawn) {
     const fs::path form = Root() / "form.png", catalogue = Root() / "catalogue.png";
     auto snap = [&](std::vector<std::string> clicks, const fs::path& png) {

@@ -233,7 +233,8 @@ TEST_F(LiteratureNote, TypingStoresTheBodyWithItsTextAndTheTitleAloneOnOneLine) 
     const RECT title = boxes.at(b + " etitle");
     const auto before = Read(a);
     std::ostringstream script;
-    script << "click " << body.left + 5 << " " << (body.top + body.bottom) / 2 << "\n"
+    // A click right of the body's text puts the caret at its end.
+    script << "click " << body.right - 5 << " " << (body.top + body.bottom) / 2 << "\n"
            << "type abc\n"
            << "click " << title.left + 5 << " " << (title.top + title.bottom) / 2 << "\n"
            << "type 新题\nkey Return\ntype x\nkey Return\nwait 50\n";
@@ -523,8 +524,9 @@ TEST_F(NoteItemWindow, ClicksKeysAndEditsReachTheParent) {
     EXPECT_LT(at("WM_CONTEXTMENU"), got.size());
     const size_t content = at("WM_NOTE_SAVE_CONTENT\t" + pos + "\t");
     ASSERT_LT(content, got.size());
+    // The click at (60, 40) is right of the second paragraph's text: typed at its end.
     bool typed = false;
-    for (size_t i = content; i < got.size(); ++i) typed = typed || got[i].find("段29xy") != std::string::npos;
+    for (size_t i = content; i < got.size(); ++i) typed = typed || got[i].find("<p>段1xy</p>") != std::string::npos;
     EXPECT_TRUE(typed) << ::testing::PrintToString(got);
     EXPECT_LT(at("WM_NOTE_SAVE_TITLE\t" + pos + "\t标题新"), got.size()) << ::testing::PrintToString(got);
     EXPECT_EQ(Value(lines, "title"), "标题新");

@@ -324,15 +324,15 @@ TEST_F(PageViewTest, DropDownListsAndPasswords) {
     std::filesystem::remove(png);
 }
 
-// A text input takes what is typed into it at the end of its value; Backspace takes the last
-// character off; a line break never goes in.
+// A text input takes what is typed into it at the caret (a click right of its text puts it at
+// the end); Backspace takes the character before it off; a line break never goes in.
 TEST_F(PageViewTest, TextInputsTakeTypedText) {
     PageNode* text = view->ById(L"text");
     text->SetInnerHTML(L"<input type=\"text\" id=\"name\" value=\"ab\">");
     view->Changed();
     PageNode* name = view->ById(L"name");
     const RECT box = view->BoxOf(name);
-    const LPARAM at = MAKELPARAM(box.left + 5, (box.top + box.bottom) / 2);
+    const LPARAM at = MAKELPARAM(box.right - 5, (box.top + box.bottom) / 2);
     SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageW(window, WM_LBUTTONUP, 0, at);
     ASSERT_EQ(view->Focused(), name);
