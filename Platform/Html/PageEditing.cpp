@@ -535,6 +535,7 @@ int RegionGeometry::XOf(const Piece& piece, size_t at) {
     const PaintItem& item = m_layout.Items()[piece.item];
     if (item.kind == PaintItem::kImage) return at > piece.start ? item.rc.right : item.rc.left;
     if (item.kind == PaintItem::kMark || at <= piece.start) return piece.left;
+    if (item.kind == PaintItem::kText && at >= piece.end) return item.rc.right;  // measured by the layout
     const std::vector<int>& dx = ExtentsOf(piece);
     const size_t k = std::min(at - piece.start, dx.size());
     return k == 0 ? piece.left : piece.left + dx[k - 1];

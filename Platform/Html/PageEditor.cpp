@@ -246,6 +246,8 @@ void PageEditor::DragTo(POINT page) {
         }
     }
     Moved();
+    // A drag past the view's edge scrolls the page along.
+    m_host.ScrollIntoView(CaretBox());
 }
 
 void PageEditor::SelectWordAt(POINT page) {

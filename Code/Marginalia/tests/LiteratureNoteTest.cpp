@@ -255,6 +255,48 @@ TEST_F(LiteratureNote, TypingStoresTheBodyWithItsTextAndTheTitleAloneOnOneLine) 
     EXPECT_NE(std::find(lines.begin(), lines.end(), "notify\tselect\t" + a + "\t1\t1\t0"), lines.end());
 }
 
+// A note's title and body as a user edits them in the list: a click into the middle of a word,
+// two Chinese characters committed by the input method and two Latin ones typed there, a word
+// replaced after a double click, another cut and pasted at the end (a click on its last
+// letter; the space the cut left at the start is not drawn), both undone; each key release
+// stores what the element then holds.
+TEST_F(LiteratureNote, TheTitleAndTheBodyEditAsAUserExpects) {
+    const std::string a = AddNote(1, 100, L"alpha beta gamma", L"<p>alpha beta gamma</p>");
+    const auto boxes = BoxesOf(List({"--boxes"}));
+    // Where a character boundary stands in the element's text (the title is bold).
+    auto width = [](const std::wstring& text, bool bold) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HFONT font = CreateFontW(-12, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"宋体");
+        HGDIOBJ old = SelectObject(dc, font);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        DeleteDC(dc);
+        return static_cast<int>(size.cx);
+    };
+    std::ostringstream script;
+    for (const auto& [element, bold] : {std::pair<std::string, bool>{"etitle", true}, {"content", false}}) {
+        const RECT box = boxes.at(a + " " + element);
+        const std::string y = " " + std::to_string(box.top + 8);
+        auto x = [&](const std::wstring& before) { return std::to_string(box.left + width(before, bold)); };
+        // The first click starts the editing (the element becomes editable as it takes the
+        // focus), the second places the caret.
+        script << "click " << x(L"alpha") << y << "\nclick " << x(L"alpha be") << y << "\ntype 中文\ntype xy\n"
+               << "click " << x(L"alpha be中文xyta gam") << y << " double\ntype omega\n"
+               << "click " << x(L"al") << y << " double\nkey ctrl+X\n"
+               << "click " << box.left + width(L"be中文xyta omega", bold) - 2 << y << "\nkey ctrl+V\n"
+               << "key ctrl+Z\nkey ctrl+Z\n";
+    }
+    const auto lines = List({"--dump"}, script.str() + "wait 50\n");
+    const auto note = Read(a);
+    SCOPED_TRACE(::testing::PrintToString(lines));
+    EXPECT_EQ(note->sTitle, L"alpha be中文xyta omega");
+    EXPECT_EQ(note->sHtmlContent, L"<p>alpha be中文xyta omega</p>");
+    EXPECT_EQ(note->sTxtContent, NoteHtmlToText(note->sHtmlContent));
+}
+
 TEST_F(LiteratureNote, AMouseOnlyPasteIsStoredByItsTimer) {
     const std::string a = AddNote(1, 100, L"标题", L"<p>内容</p>");
     const RECT body = BoxesOf(List({"--boxes"})).at(a + " content");
