@@ -444,7 +444,10 @@ void PageEditor::Restore(const Snapshot& s) {
     m_caret = Clamp(s.caret);
 }
 
-bool PageEditor::Undo() {
+bool PageEditor::Undo() { return Travel(true); }
+bool PageEditor::Redo() { return Travel(false); }
+
+bool PageEditor::Travel(bool back) {
     if (!m_region) return false;
     History& h = HistoryOf();
     const std::wstring now = Content();
@@ -452,27 +455,12 @@ bool PageEditor::Undo() {
         h.undo.clear();
         h.redo.clear();
     }
-    if (h.undo.empty()) return false;
-    h.redo.push_back({now, m_anchor, m_caret});
-    const Snapshot s = h.undo.back();
-    h.undo.pop_back();
-    Restore(s);
-    h.after = Content();
-    h.run = kNoRun;
-    m_goalX = -1;
-    m_host.ContentChanged();
-    m_host.ScrollIntoView(CaretBox());
-    return true;
-}
-
-bool PageEditor::Redo() {
-    if (!m_region) return false;
-    History& h = HistoryOf();
-    const std::wstring now = Content();
-    if (now != h.after || h.redo.empty()) return false;
-    h.undo.push_back({now, m_anchor, m_caret});
-    const Snapshot s = h.redo.back();
-    h.redo.pop_back();
+    std::vector<Snapshot>& from = back ? h.undo : h.redo;
+    std::vector<Snapshot>& to = back ? h.redo : h.undo;
+    if (from.empty()) return false;
+    to.push_back({now, m_anchor, m_caret});
+    const Snapshot s = from.back();
+    from.pop_back();
     Restore(s);
     h.after = Content();
     h.run = kNoRun;

@@ -109,6 +109,8 @@ private:
     enum Run { kNoRun, kTyping, kDeleting, kStep };
     std::wstring Content() const;
     void Restore(const Snapshot& s);
+    // Undo (back) or redo: the region as it was before or after the step.
+    bool Travel(bool back);
     History& HistoryOf();
     void Begin(Run run);
     void End();

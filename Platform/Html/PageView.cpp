@@ -582,9 +582,15 @@ public:
             case WM_CONTEXTMENU:
                 return 0;  // the page shows no menu of its own
             case WM_MBUTTONUP: {
+                // A middle click pastes where it points, as the display's programs do.
                 SetFocus(m_hwnd);
-                PageNode* editable = EditableOf(Hit(lp));
+                PageNode* hit = Hit(lp);
+                PageNode* editable = IsTextInput(hit) ? hit : EditableOf(hit);
                 if (editable && editable != m_focus && !(m_focus && m_focus->Contains(editable))) Focus(editable);
+                if (PageNode* region = EditingRegion(); region && hit && Within(hit) && region->Contains(hit)) {
+                    m_editor.Press(PagePoint(lp), false);
+                    m_editor.Release();
+                }
                 Paste();
                 return 0;
             }

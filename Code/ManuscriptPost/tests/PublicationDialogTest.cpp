@@ -20,6 +20,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/MessageBoxLog.h"
+#include "tests/support/TextWidth.h"
 
 namespace vemo::test {
 namespace {
@@ -391,18 +392,7 @@ TEST_F(Publication, TheNameFieldEditsAsAUserExpects) {
     const RECT box = page.at("ID_NAME").box;
     const RECT ok = page.at("IDOK").box;
     // Where a character boundary of the field's text stands: its font is the page's.
-    auto x = [&](const std::wstring& before) {
-        HDC dc = CreateCompatibleDC(nullptr);
-        HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"微软雅黑");
-        HGDIOBJ old = SelectObject(dc, font);
-        SIZE size{};
-        GetTextExtentPoint32W(dc, before.c_str(), static_cast<int>(before.size()), &size);
-        SelectObject(dc, old);
-        DeleteObject(font);
-        DeleteDC(dc);
-        return std::to_string(box.left + 3 + size.cx);
-    };
+    auto x = [&](const std::wstring& before) { return std::to_string(box.left + 3 + TextWidth(before, L"微软雅黑")); };
     const std::string y = " " + std::to_string((box.top + box.bottom) / 2);
     std::ostringstream script;
     script << "click " << x(L"") << y << "\ntype alpha beta gamma\n"

@@ -25,6 +25,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TextWidth.h"
 
 namespace rv = recordvault_test;
 namespace fs = std::filesystem;
@@ -264,18 +265,7 @@ TEST_F(LiteratureNote, TheTitleAndTheBodyEditAsAUserExpects) {
     const std::string a = AddNote(1, 100, L"alpha beta gamma", L"<p>alpha beta gamma</p>");
     const auto boxes = BoxesOf(List({"--boxes"}));
     // Where a character boundary stands in the element's text (the title is bold).
-    auto width = [](const std::wstring& text, bool bold) {
-        HDC dc = CreateCompatibleDC(nullptr);
-        HFONT font = CreateFontW(-12, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"宋体");
-        HGDIOBJ old = SelectObject(dc, font);
-        SIZE size{};
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        SelectObject(dc, old);
-        DeleteObject(font);
-        DeleteDC(dc);
-        return static_cast<int>(size.cx);
-    };
+    auto width = [](const std::wstring& text, bool bold) { return vemo::test::TextWidth(text, L"宋体", 12, bold); };
     std::ostringstream script;
     for (const auto& [element, bold] : {std::pair<std::string, bool>{"etitle", true}, {"content", false}}) {
         const RECT box = boxes.at(a + " " + element);

@@ -20,6 +20,7 @@
 #include "Platform/Window/Window.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TextWidth.h"
 
 namespace fs = std::filesystem;
 using namespace vemo::platform::html;
@@ -180,18 +181,7 @@ protected:
         Pump();
     }
     // The width of the text in the page's font.
-    static int Width(const std::wstring& text) {
-        HDC dc = CreateCompatibleDC(nullptr);
-        HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"宋体");
-        HGDIOBJ old = SelectObject(dc, font);
-        SIZE size{};
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        SelectObject(dc, old);
-        DeleteObject(font);
-        DeleteDC(dc);
-        return size.cx;
-    }
+    static int Width(const std::wstring& text) { return vemo::test::TextWidth(text, L"宋体"); }
     RECT Box(const wchar_t* id) { return view->BoxOf(view->ById(id)); }
     std::wstring Html(const wchar_t* id) { return view->ById(id)->InnerHTML(); }
     CImage& Picture() {
@@ -309,7 +299,8 @@ TEST_F(PageEditing, UndoTakesBackTypingRunsAndSteps) {
 
 // The clipboard: text copied from an editable element goes with its HTML, and pasted into
 // another element keeps its formatting; into a text input only its text goes, without line
-// breaks. A password's text is never copied or cut; the events come first and cancel.
+// breaks; a middle click pastes where it points. A password's text is never copied or cut;
+// the events come first and cancel.
 TEST_F(PageEditing, TheClipboardCarriesTextAndHtmlButNoPassword) {
     Open("<div id=\"a\" contenteditable=\"true\">x<b>bold</b> plain</div><br>"
          "<div id=\"b\" contenteditable=\"true\">[]</div><br>"
@@ -347,6 +338,12 @@ TEST_F(PageEditing, TheClipboardCarriesTextAndHtmlButNoPassword) {
     Key('X', true);
     EXPECT_EQ(view->ById(L"t")->Attr(L"value"), L"");
     EXPECT_GE(host.Count("cut"), 2);
+    // A middle click pastes where it points (the text just cut, an input's: no HTML).
+    const POINT start{b.left + 1, b.top + 8};
+    win::InjectMouseButton(start, win::MouseButton::Middle, true);
+    win::InjectMouseButton(start, win::MouseButton::Middle, false);
+    Pump();
+    EXPECT_EQ(Html(L"b"), L"ld plld pl[<b>ld</b> pl]");
     EXPECT_GE(host.Count("keyup"), 10);
 }
 
