@@ -386,7 +386,8 @@ TEST_F(Publication, TheServerShowsItForAnAskingWindow) {
 // The name field as a user edits it: typed, a click into the middle of a word, two Chinese
 // characters committed by the input method and two Latin ones typed there, a word replaced
 // after a double click, another cut (Ctrl+X, through the dialog's keyboard hook) and pasted at
-// the end, the space left at the start deleted; OK stores the field as it then reads.
+// the end, the space left at the start deleted, the word replaced selected by Shift and deleted;
+// OK stores the field as it then reads.
 TEST_F(Publication, TheNameFieldEditsAsAUserExpects) {
     const Dump page = Dumps(Host("新建期刊", {"--dump"}, "close\n")).front();
     const RECT box = page.at("ID_NAME").box;
@@ -401,11 +402,15 @@ TEST_F(Publication, TheNameFieldEditsAsAUserExpects) {
            << "click " << x(L"al") << y << " double\nkey ctrl+X\n"
            << "click " << box.right - 5 << y << "\nkey ctrl+V\n"
            << "key Home\nkey Delete\n"
+           // "omega" selected by Shift and deleted: the dialog's hook deletes it, and the key
+           // itself nothing more.
+           << "key End\nkey Left\nkey Left\nkey Left\nkey Left\nkey Left\n"
+           << "key shift+Left\nkey shift+Left\nkey shift+Left\nkey shift+Left\nkey shift+Left\nkey Delete\n"
            << "click " << (ok.left + ok.right) / 2 << " " << (ok.top + ok.bottom) / 2 << "\n";
     const auto out = Host("新建期刊", {}, script.str());
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), "closed 1");
-    EXPECT_EQ(Local("p_cname='be中文xyta omegaalpha'", "count(*)"), "1\n") << Local("1", "p_cname");
+    EXPECT_EQ(Local("p_cname='be中文xyta alpha'", "count(*)"), "1\n") << Local("1", "p_cname");
 }
 
 TEST_F(Publication, TheFormAndTheCatalogueStepAreDrawn) {
