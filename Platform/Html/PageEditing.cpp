@@ -497,14 +497,15 @@ std::wstring RegionText::Plain(size_t from, size_t to) const {
 
 // ---- Where the positions stand ---------------------------------------------------------------
 
-RegionGeometry::RegionGeometry(PageLayout& layout, const RegionText& text) : m_layout(layout), m_text(text) {
+RegionGeometry::RegionGeometry(PageLayout& layout, const RegionText& text, int inputScroll)
+    : m_layout(layout), m_text(text) {
     m_box = text.Root().box;
     const auto& items = layout.Items();
     for (size_t i = 0; i < items.size(); ++i) {
         const PaintItem& it = items[i];
         if (text.IsInput()) {
             if (it.kind == PaintItem::kTextInput && it.node == &text.Root())
-                m_pieces.push_back({i, 0, text.Size(), it.rc.left + 3});
+                m_pieces.push_back({i, 0, text.Size(), it.rc.left + 3 - inputScroll});
             continue;
         }
         size_t at = npos;
@@ -643,6 +644,14 @@ std::unordered_map<size_t, RECT> RegionGeometry::SelectedParts(size_t from, size
         parts[p.item] = {XOf(p, a), band.top, XOf(p, b), band.bottom};
     }
     return parts;
+}
+
+bool RegionGeometry::InputBand(RECT* inner, int* textWidth) {
+    if (!m_text.IsInput() || m_pieces.empty()) return false;
+    const Piece& p = m_pieces.front();
+    *inner = TextBand(m_layout.Items()[p.item]);
+    *textWidth = XOf(p, p.end) - p.left;
+    return true;
 }
 
 size_t RegionGeometry::LineStart(size_t at) {

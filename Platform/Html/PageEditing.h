@@ -81,10 +81,11 @@ private:
 };
 
 // Where the positions of a region stand on the page as `layout` last laid it out (page
-// coordinates, not scrolled). Made again after every layout.
+// coordinates, not scrolled; an input's text moved left by `inputScroll` pixels, so that a
+// caret past its end stays in sight). Made again after every layout.
 class RegionGeometry {
 public:
-    RegionGeometry(PageLayout& layout, const RegionText& text);
+    RegionGeometry(PageLayout& layout, const RegionText& text, int inputScroll = 0);
     // A caret at the position: one pixel wide, as tall as the text there.
     RECT CaretBox(size_t at);
     // The position nearest to the page point; `direction` -1 looks only at lines above the
@@ -95,6 +96,8 @@ public:
     // The first and last positions of the line the position is on.
     size_t LineStart(size_t at);
     size_t LineEnd(size_t at);
+    // An input's box inside its frame and the width of its whole text (false: no input).
+    bool InputBand(RECT* inner, int* textWidth);
 
 private:
     struct Piece {

@@ -104,6 +104,7 @@ void PageEditor::SetRegion(PageNode* region, bool input) {
     m_dragging = false;
     m_goalX = -1;
     m_caret = m_anchor = region ? RegionText(*region, input).Size() : 0;
+    m_inputScroll = 0;
     if (region) HistoryOf().run = kNoRun;
 }
 
@@ -221,7 +222,7 @@ std::pair<size_t, size_t> PageEditor::WordAround(size_t at) const {
 void PageEditor::Press(POINT page, bool extend) {
     if (!m_region) return;
     const RegionText text(*m_region, m_input);
-    RegionGeometry geometry(m_host.CurrentLayout(), text);
+    RegionGeometry geometry(m_host.CurrentLayout(), text, InputScroll());
     const size_t at = Snap(geometry.PositionAt(page));
     if (at == std::wstring::npos) return;
     m_caret = at;
@@ -234,7 +235,7 @@ void PageEditor::Press(POINT page, bool extend) {
 void PageEditor::DragTo(POINT page) {
     if (!m_region || !m_dragging) return;
     const RegionText text(*m_region, m_input);
-    RegionGeometry geometry(m_host.CurrentLayout(), text);
+    RegionGeometry geometry(m_host.CurrentLayout(), text, InputScroll());
     const size_t at = Snap(geometry.PositionAt(page));
     if (at == std::wstring::npos || at == m_caret) return;
     m_caret = at;
@@ -253,7 +254,7 @@ void PageEditor::DragTo(POINT page) {
 void PageEditor::SelectWordAt(POINT page) {
     if (!m_region) return;
     const RegionText text(*m_region, m_input);
-    RegionGeometry geometry(m_host.CurrentLayout(), text);
+    RegionGeometry geometry(m_host.CurrentLayout(), text, InputScroll());
     const size_t at = geometry.PositionAt(page);
     if (at == std::wstring::npos) return;
     const auto [a, b] = WordAround(at);
@@ -305,7 +306,7 @@ bool PageEditor::Key(int vk, bool ctrl, bool shift) {
         }
         case VK_UP:
         case VK_DOWN: {
-            RegionGeometry geometry(m_host.CurrentLayout(), text);
+            RegionGeometry geometry(m_host.CurrentLayout(), text, InputScroll());
             const RECT box = geometry.CaretBox(m_caret);
             if (m_goalX < 0) m_goalX = box.left;
             const size_t found = geometry.PositionAt({m_goalX, vk == VK_UP ? box.top : box.bottom}, vk == VK_UP ? -1 : 1);
@@ -318,7 +319,7 @@ bool PageEditor::Key(int vk, bool ctrl, bool shift) {
             if (ctrl) {
                 at = vk == VK_HOME ? 0 : text.Size();
             } else {
-                RegionGeometry geometry(m_host.CurrentLayout(), text);
+                RegionGeometry geometry(m_host.CurrentLayout(), text, InputScroll());
                 at = vk == VK_HOME ? geometry.LineStart(m_caret) : geometry.LineEnd(m_caret);
             }
             break;
@@ -475,14 +476,26 @@ bool PageEditor::Travel(bool back) {
 RECT PageEditor::CaretBox() {
     if (!m_region) return {0, 0, 0, 0};
     const RegionText text(*m_region, m_input);
-    RegionGeometry geometry(m_host.CurrentLayout(), text);
-    return geometry.CaretBox(std::min(m_caret, text.Size()));
+    const size_t at = std::min(m_caret, text.Size());
+    RegionGeometry geometry(m_host.CurrentLayout(), text, InputScroll());
+    RECT box = geometry.CaretBox(at);
+    RECT inner{};
+    int width = 0;
+    if (!geometry.InputBand(&inner, &width)) return box;
+    // An input's text moves under its frame so that the caret stays in sight.
+    int scroll = m_inputScroll;
+    if (box.left < inner.left) scroll -= inner.left - box.left;
+    else if (box.left >= inner.right) scroll += box.left - inner.right + 1;
+    scroll = std::clamp(scroll, 0, std::max(0, width - static_cast<int>(inner.right - inner.left) + 1));
+    if (scroll == m_inputScroll) return box;
+    m_inputScroll = scroll;
+    return RegionGeometry(m_host.CurrentLayout(), text, scroll).CaretBox(at);
 }
 
 std::unordered_map<size_t, RECT> PageEditor::SelectedParts() {
     if (!m_region || !HasSelection()) return {};
     const RegionText text(*m_region, m_input);
-    RegionGeometry geometry(m_host.CurrentLayout(), text);
+    RegionGeometry geometry(m_host.CurrentLayout(), text, InputScroll());
     return geometry.SelectedParts(SelMin(), SelMax());
 }
 

@@ -94,6 +94,9 @@ public:
     // of the layout by its index.
     RECT CaretBox();
     std::unordered_map<size_t, RECT> SelectedParts();
+    // How far an input's text is moved left to keep the caret in sight (0 for other regions),
+    // as the last CaretBox left it.
+    int InputScroll() const { return m_input ? m_inputScroll : 0; }
 
 private:
     struct Snapshot {
@@ -127,6 +130,7 @@ private:
     bool m_input = false;
     size_t m_caret = 0, m_anchor = 0;
     int m_goalX = -1;  // where Up and Down aim, kept while they repeat
+    int m_inputScroll = 0;
     bool m_dragging = false, m_selectStarted = false;
     std::unordered_map<const PageNode*, History> m_histories;
 };

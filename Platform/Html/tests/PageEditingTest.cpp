@@ -347,6 +347,31 @@ TEST_F(PageEditing, TheClipboardCarriesTextAndHtmlButNoPassword) {
     EXPECT_GE(host.Count("keyup"), 10);
 }
 
+// A text input longer than its box moves its text under the frame so that the caret stays in
+// sight: typed past its right edge, and back at its start after Home.
+TEST_F(PageEditing, AnInputKeepsItsCaretInSight) {
+    Open("<input type=\"text\" id=\"t\" value=\"\" size=\"10\">");
+    const RECT box = Box(L"t");
+    Click(box.right - 5, (box.top + box.bottom) / 2);
+    Type(L"the quick brown fox jumps over the lazy dog");
+    POINT caret{};
+    ASSERT_TRUE(GetCaretPos(&caret));
+    EXPECT_GT(caret.x, box.left + 3);
+    EXPECT_LT(caret.x, box.right - 3);
+    // Its end in sight: the last letter drawn just left of the caret, the first one moved out.
+    CImage& end = Picture();
+    int ink = 0;
+    for (int y = box.top + 3; y < box.bottom - 3; ++y)
+        for (int x = caret.x - Width(L"g"); x < caret.x; ++x) ink += GetRValue(end.GetPixel(x, y)) < 128;
+    EXPECT_GT(ink, 3);
+    Key(VK_HOME);
+    ASSERT_TRUE(GetCaretPos(&caret));
+    EXPECT_EQ(caret.x, box.left + 3);
+    Click(box.left + 3 + Width(L"the q"), (box.top + box.bottom) / 2);
+    Type(L"!");
+    EXPECT_EQ(view->ById(L"t")->Attr(L"value"), L"the q!uick brown fox jumps over the lazy dog");
+}
+
 // ---- One user's session over every kind of region, headless and on a display -------------
 
 const char kSessionPage[] =
