@@ -1,18 +1,24 @@
 #pragma once
 // Reference files on disk: loading a file as wide text in a code page, telling the code page
-// of a file, recognising the format of a text or a file, and reading a file's records.
+// of a file, recognising the format of a text or a file, and reading a file's records, whole
+// or, for a file of any size, piece by piece.
 //
-// Files larger than kMaxReferenceFileBytes are refused before they are read: LoadTextFile
-// gives the empty text for them (so ReadReferenceFile reads nothing) and CheckReferenceFile
-// says why, for the message a caller shows.
+// Files larger than kMaxReferenceFileBytes are not loaded whole: LoadTextFile gives the empty
+// text for them (so ReadReferenceFile reads nothing) and CheckReferenceFile says why, for the
+// message a caller shows; ReadReferenceFileInPieces reads them in bounded memory.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Header/CiteForge/ReferenceParser.h"
 
 constexpr int64_t kMaxReferenceFileBytes = 10485760;
+// A file larger than kMaxReferenceFileBytes is recognised by its first lines, up to this many bytes.
+constexpr size_t kFormatHeadBytes = 1u << 20;
+// The bytes ReadReferenceFileInPieces reads at a time.
+constexpr size_t kReferencePieceBytes = 1u << 20;
 
 enum class EReferenceFileState {
     Readable,
@@ -28,6 +34,9 @@ EReferenceFileState CheckReferenceFile(const std::wstring& path, int64_t* size =
 // U+FEFF. A file that cannot be opened, or is too large, gives the empty text.
 std::wstring LoadTextFile(const std::wstring& path, unsigned codePage);
 
+// The file's first lines as wide text, up to kFormatHeadBytes (all of a smaller file).
+std::wstring LoadTextHead(const std::wstring& path, unsigned codePage);
+
 // Byte-order marks first (EF BB BF 65001, FF FE 1200, FE FF 1201), then UTF-8 when the
 // whole file is UTF-8 with at least one byte above 7F; otherwise the ANSI code page (also
 // for a file that cannot be read, and an empty one).
@@ -42,7 +51,8 @@ bool IsUtf8Text(const void* bytes, size_t length);
 int DetectTextFormat(const std::wstring& text);
 
 // -1 when the file cannot be opened for reading; else the format of its text loaded in
-// the code page DetectFileCodePage gives.
+// the code page DetectFileCodePage gives (of its first kFormatHeadBytes when it is larger
+// than kMaxReferenceFileBytes).
 int DetectReferenceFormat(const std::wstring& path);
 
 // Reads the file's records in the given code page and format (0 to 4; other indexes read
@@ -51,3 +61,18 @@ int ReadReferenceFile(const std::wstring& path, unsigned codePage, int format, S
 
 // The records of a text in a format (what ReadReferenceFile does after loading).
 void ReadReferenceText(const std::wstring& text, int format, SReferenceReadResult& result);
+
+// Whether files of the format can be read piece by piece (RIS: its records begin at their
+// "TY" lines, and nothing in one record depends on another).
+bool CanReadInPieces(int format);
+
+// Reads a file of any size in the code page and format in pieces of about `pieceBytes`: each
+// piece ends before a line that begins a record, is converted and read alone, and `piece` gets
+// its records, with the rejected ones numbered by their place and line in the whole file (false
+// from it ends the reading). Together the pieces give what reading the file whole gives.
+// `progress` (when set) gets the bytes read and the file's size after each piece. False when
+// the file cannot be opened or the format cannot be read in pieces.
+bool ReadReferenceFileInPieces(const std::wstring& path, unsigned codePage, int format,
+                               const std::function<bool(SReferenceReadResult&)>& piece,
+                               const std::function<void(int64_t, int64_t)>& progress = {},
+                               size_t pieceBytes = kReferencePieceBytes);

@@ -2,13 +2,14 @@
 // records (journal articles, books, theses and conference papers; half of them Chinese; 3 to
 // 8 authors, two in three of the others' names with diacritics (LaTeX accents in BibTeX),
 // and a 500-character abstract each), and citeforge-exchange reading the RIS file as a whole
-// process.
+// process, against the same read in this process, and a RIS file of 100 MB.
 //
 // Parse: the readers on the text in memory; Read: the file loaded, converted and read.
 // Counters: records/s; peak_heap_x = the most heap memory in use during load and read,
 // divided by the file size. Targets: RIS >= 50,000 records/s, BibTeX >= 20,000 records/s on
 // one core (CPU time, loading and converting the file included), peak memory <= 6 x the
-// file size, the process <= 0.5 s.
+// file size, the process <= 0.5 s and within 1.5 x the in-process read of the same file
+// (in_process_x), the 100 MB file read in bounded memory (peak_rss_MB).
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "Code/CiteForge/Exchange/ReferenceFile.h"
 #include "Platform/Text/CodePage.h"
@@ -133,7 +135,7 @@ void ReadFormat(benchmark::State& state, const std::wstring& text, int format, c
         const size_t base = g_inUse.load();
         g_peak = base;
         SReferenceReadResult r;
-        // Files above the size limit are refused by the loader: those are converted here.
+        // Files above the size limit are not loaded whole: those are converted here.
         ReadReferenceText(static_cast<int64_t>(bytes.size()) <= kMaxReferenceFileBytes
                               ? LoadTextFile(path.wstring(), 65001)
                               : vemo::text::ConvertCodePage(bytes, 65001),
@@ -166,35 +168,102 @@ void BM_ParseBibTex(benchmark::State& state) { ParseFormat(state, Generated().bi
 void BM_ReadRis(benchmark::State& state) { ReadFormat(state, Generated().ris, eRefFormatRis, "ris"); }
 void BM_ReadBibTex(benchmark::State& state) { ReadFormat(state, Generated().bib, eRefFormatBibTex, "bib"); }
 
-// citeforge-exchange read of the RIS records as a whole process (output to /dev/null). The
-// 10,000 records are about 14 MB, above the reader's size limit: the file holds the records
-// that fit below it (counter "records").
-void BM_ProcessReadRis(benchmark::State& state) {
-    std::string bytes = vemo::text::WideToUtf8(Generated().ris);
-    const std::string codePage = "65001";
-    if (static_cast<int64_t>(bytes.size()) > kMaxReferenceFileBytes) {
-        size_t cut = bytes.rfind("ER  - \r\n\r\n", static_cast<size_t>(kMaxReferenceFileBytes) - 12);
-        bytes.resize(cut + 12);
+// The tool beside this program (build/bin).
+std::string Tool() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "citeforge-exchange").string();
+}
+
+// The high-water mark of a process's resident memory in kB (0 when it cannot be read). It
+// belongs to the program it runs: the pages of this process that a forked child shares until
+// it runs the program do not count, as they do in the child's rusage.
+long PeakResidentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+// citeforge-exchange read of the file as a whole process, its output to /dev/null; the wall
+// time in ms and, with `peakMb`, the program's peak resident memory in MB (sampled while it
+// runs). False when it failed.
+bool RunRead(const std::filesystem::path& path, double& ms, double* peakMb = nullptr) {
+    const std::string tool = Tool();
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("/dev/null", "w", stdout)) _exit(126);
+        execl(tool.c_str(), tool.c_str(), "read", "--codepage", "65001", path.c_str(), nullptr);
+        _exit(127);
     }
-    size_t records = 0;
-    for (size_t at = bytes.find("TY  - "); at != std::string::npos; at = bytes.find("TY  - ", at + 1)) ++records;
-    state.counters["records"] = static_cast<double>(records);
-    const auto path = WriteTemp("process.ris", bytes);
-    // The tool lies beside this program (build/bin).
-    const std::string tool = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "citeforge-exchange").string();
-    for (auto _ : state) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            freopen("/dev/null", "w", stdout);
-            execl(tool.c_str(), tool.c_str(), "read", "--codepage", codePage.c_str(), path.c_str(), nullptr);
-            _exit(127);
+    int status = 0;
+    long peakKb = 0;
+    if (peakMb) {
+        // The program's own mark, once it runs (its name in /proc then is the tool's).
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+            std::string name;
+            if (std::getline(comm, name) && tool.find(name) != std::string::npos)
+                peakKb = std::max(peakKb, PeakResidentKb(pid));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        int status = 0;
+        *peakMb = static_cast<double>(peakKb) / 1024.0;
+    } else {
         waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("citeforge-exchange failed");
+    }
+    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// citeforge-exchange read of the 10,000 RIS records (about 14 MB) as a whole process against
+// the same file read in this process (loaded, converted and read): in_process_x is the
+// process's time over the in-process read's, measured side by side in each iteration
+// (target at most 1.5).
+void BM_ProcessReadRis(benchmark::State& state) {
+    const std::string bytes = vemo::text::WideToUtf8(Generated().ris);
+    const auto path = WriteTemp("process.ris", bytes);
+    double processMs = 0, inProcessMs = 0;
+    for (auto _ : state) {
+        double ms = 0;
+        if (!RunRead(path, ms)) state.SkipWithError("citeforge-exchange failed");
+        processMs += ms;
+        const auto t0 = std::chrono::steady_clock::now();
+        SReferenceReadResult r;
+        ReadReferenceFileInPieces(path.wstring(), 65001, eRefFormatRis, [&](SReferenceReadResult& piece) {
+            r.vecLiterature.insert(r.vecLiterature.end(), piece.vecLiterature.begin(), piece.vecLiterature.end());
+            return true;
+        });
+        inProcessMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        benchmark::DoNotOptimize(r);
     }
     std::filesystem::remove(path);
+    state.counters["records"] = kRecords;
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["in_process_ms"] = inProcessMs / static_cast<double>(state.iterations());
+    state.counters["in_process_x"] = inProcessMs > 0 ? processMs / inProcessMs : 0;
+}
+
+// citeforge-exchange read of a RIS file of about 100 MB (the generated records again and
+// again), written for the run and removed after it: records/s and the process's peak resident
+// memory (peak_rss_MB), which stays bounded whatever the file's size.
+void BM_ProcessRead100MB(benchmark::State& state) {
+    const std::string bytes = vemo::text::WideToUtf8(Generated().ris);
+    const auto path = std::filesystem::temp_directory_path() / ("exchange-bench-" + std::to_string(getpid()) + "-100mb.ris");
+    size_t copies = 0, written = 0;
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (; written < 100000000; ++copies, written += bytes.size())
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    double peakMb = 0, ms = 0;
+    for (auto _ : state) {
+        if (!RunRead(path, ms, &peakMb)) state.SkipWithError("citeforge-exchange failed");
+    }
+    std::filesystem::remove(path);
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(copies * kRecords * state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["file_MB"] = static_cast<double>(written) / 1e6;
+    state.counters["peak_rss_MB"] = peakMb;
 }
 
 }  // namespace
@@ -204,4 +273,5 @@ BENCHMARK(BM_ParseBibTex)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadRis)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadBibTex)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProcessReadRis)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ProcessRead100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_MAIN();

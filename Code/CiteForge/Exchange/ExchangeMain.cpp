@@ -14,7 +14,9 @@
 //
 // Format names: xml, endnote, noteexpress, ris, bibtex. `read` prints one JSON object per
 // accepted record and then {"accepted": N, "rejected": M}; each rejected record is named on
-// standard error with its reason ("FILE: record 3 (line 17): no title: ..."). Exit status 0
+// standard error with its reason ("FILE: record 3 (line 17): no title: ..."). A RIS file above
+// 10,485,760 bytes is read in pieces (ReadReferenceFileInPieces), its records printed as each
+// piece is read; a larger file of another format is refused. Exit status 0
 // on success, 2 with a one-line message on standard error when a file cannot be read or
 // written, 3 when a file yields no record (read, convert, import), 1 for a usage error. Written files: XML in UTF-8 (appended to an existing document), EndNote in UTF-8,
 // NoteExpress in the ANSI code page, unless --codepage says otherwise.
@@ -112,6 +114,7 @@ int Usage() {
 }
 
 std::wstring Wide(const std::string& s) { return vemo::text::Utf8ToWide(s); }
+std::string Narrow(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 // Options "--name value" and the remaining words, in order.
 struct SArgs {
@@ -323,19 +326,66 @@ int Detect(const SArgs& a) {
     return 0;
 }
 
-int Read(const SArgs& a) {
-    if (a.words.size() != 1) return Usage();
-    SReferenceReadResult result = ReadFileRecords(a.words[0], FormatOption(a, "format", false), CodePageOption(a));
-    std::string out;
-    for (const auto& rec : result.vecLiterature) {
+// The JSON lines of the records, appended to `out`.
+void AppendJsonLines(std::string& out, const Records& records) {
+    for (const auto& rec : records) {
         out += RecordToJson(*rec);
         out += '\n';
     }
+}
+
+// A RIS file of any size, piece by piece: each piece's lines are written as it is read.
+int ReadInPieces(const std::string& path, unsigned codePage) {
+    const std::wstring wpath = Wide(path);
+    if (codePage == 0) codePage = DetectFileCodePage(wpath);
+    if (LooksBinary(LoadTextHead(wpath, codePage))) Fail(path + ": not a text file");
+    size_t accepted = 0;
+    int32_t rejected = 0;
+    std::string out;
+    const bool opened = ReadReferenceFileInPieces(wpath, codePage, eRefFormatRis, [&](SReferenceReadResult& piece) {
+        ReportRejected(path, piece);
+        accepted += piece.vecLiterature.size();
+        rejected += piece.nFailed;
+        out.clear();
+        AppendJsonLines(out, piece.vecLiterature);
+        std::fwrite(out.data(), 1, out.size(), vemo::console::ResultOutput());
+        return true;
+    });
+    if (!opened) Fail(path + ": cannot be opened for reading");
+    out = "{\"accepted\": " + std::to_string(accepted) + ", \"rejected\": " + std::to_string(rejected) + "}\n";
+    std::fwrite(out.data(), 1, out.size(), vemo::console::ResultOutput());
+    std::fflush(vemo::console::ResultOutput());
+    SReferenceReadResult none;
+    none.nFailed = rejected;
+    if (accepted == 0) RequireRecords(path, none);
+    return 0;
+}
+
+int Read(const SArgs& a) {
+    if (a.words.size() != 1) return Usage();
+    const std::string& path = a.words[0];
+    const int format = FormatOption(a, "format", false);
+    const unsigned codePage = CodePageOption(a);
+    int64_t size = 0;
+    const EReferenceFileState state = CheckReferenceFile(Wide(path), &size);
+    if (state == EReferenceFileState::Missing) Fail(path + ": cannot be opened for reading");
+    if (state == EReferenceFileState::TooLarge) {
+        // Read in pieces when the format allows it (recognised by the file's first lines).
+        const unsigned inCodePage = codePage != 0 ? codePage : DetectFileCodePage(Wide(path));
+        const int detected = format >= 0 ? format : DetectTextFormat(LoadTextHead(Wide(path), inCodePage));
+        if (!CanReadInPieces(detected))
+            Fail(path + ": " + std::to_string(size) + " bytes; " + Narrow(ReferenceFormatName(detected)) +
+                 " files above " + std::to_string(kMaxReferenceFileBytes) + " bytes are not read (RIS files of any size are)");
+        return ReadInPieces(path, inCodePage);
+    }
+    SReferenceReadResult result = ReadFileRecords(path, format, codePage);
+    std::string out;
+    AppendJsonLines(out, result.vecLiterature);
     out += "{\"accepted\": " + std::to_string(result.vecLiterature.size()) +
            ", \"rejected\": " + std::to_string(result.nFailed) + "}\n";
     std::fwrite(out.data(), 1, out.size(), vemo::console::ResultOutput());
     std::fflush(vemo::console::ResultOutput());
-    RequireRecords(a.words[0], result);
+    RequireRecords(path, result);
     return 0;
 }
 
@@ -358,8 +408,6 @@ int Convert(const SArgs& a) {
     std::fprintf(vemo::console::ResultOutput(), "{\"accepted\": %zu, \"rejected\": %d}\n", result.vecLiterature.size(), result.nFailed);
     return 0;
 }
-
-std::string Narrow(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 void PrintGroups(const citeforge::DuplicateGroups& groups) {
     std::string out;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Platform/Text/Unicode.h"
+#include "Platform/Text/Utf8.h"
 
 namespace {
 
@@ -35,7 +36,12 @@ const SMember kMembers[] = {
 void AppendJsonString(std::string& out, std::string_view s) {
     static const char kHex[] = "0123456789abcdef";
     out += '"';
-    for (unsigned char c : s) {
+    size_t plain = 0;  // the start of the bytes not yet appended that need no escape
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(s.data() + plain, i - plain);
+        plain = i + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -43,20 +49,19 @@ void AppendJsonString(std::string& out, std::string_view s) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 15];
-            } else {
-                out += static_cast<char>(c);
-            }
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
         }
     }
+    out.append(s.data() + plain, s.size() - plain);
     out += '"';
 }
 
 std::string RecordToJson(const SLiteratureInfo& rec) {
     std::string out = "{";
+    // Each value's UTF-8 form, in one buffer kept for the thread.
+    thread_local std::string utf8;
     bool first = true;
     for (const auto& m : kMembers) {
         const std::wstring& v = rec.*m.field;
@@ -65,7 +70,9 @@ std::string RecordToJson(const SLiteratureInfo& rec) {
         first = false;
         AppendJsonString(out, m.name);
         out += ": ";
-        AppendJsonString(out, vemo::text::WideToUtf8(v));
+        utf8.clear();
+        vemo::text::AppendUtf8(v, utf8);
+        AppendJsonString(out, utf8);
     }
     out += '}';
     return out;

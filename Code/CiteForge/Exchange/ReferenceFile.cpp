@@ -1,5 +1,6 @@
 #include "Header/CiteForge/ReferenceFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -80,7 +81,103 @@ private:
     int m_pending = 0;
 };
 
+// Bytes of the file as wide text in the code page (1200 UTF-16LE, 1201 UTF-16BE).
+std::wstring DecodeBytes(std::string& bytes, unsigned codePage) {
+    if (codePage == 1200 || codePage == 1201) {
+        if (codePage == 1201) {
+            for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+        }
+        return vemo::text::DecodeUtf16LE(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() / 2);
+    }
+    return vemo::text::ConvertCodePage(bytes, codePage);
+}
+
+// The length of the bytes up to and with their last line feed (a whole UTF-16 unit for 1200
+// and 1201), 0 when they hold none. A line feed never lies inside a character of the code
+// pages the files come in, so what comes before it converts alone as it does in the whole.
+size_t ThroughLastLineFeed(const std::string& bytes, unsigned codePage) {
+    if (codePage == 1200 || codePage == 1201) {
+        for (size_t i = bytes.size() & ~size_t{1}; i >= 2; i -= 2) {
+            const char lo = codePage == 1200 ? bytes[i - 2] : bytes[i - 1];
+            const char hi = codePage == 1200 ? bytes[i - 1] : bytes[i - 2];
+            if (lo == '\n' && hi == 0) return i;
+        }
+        return 0;
+    }
+    const size_t at = bytes.rfind('\n');
+    return at == std::string::npos ? 0 : at + 1;
+}
+
+// Line breaks of a text as the readers count lines (CR LF, CR or LF once each).
+int32_t LineBreaks(std::wstring_view text) {
+    int32_t n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c == L'\n' || (c == L'\r' && (i + 1 >= text.size() || text[i + 1] != L'\n'))) ++n;
+    }
+    return n;
+}
+
 }  // namespace
+
+bool CanReadInPieces(int format) { return format == eRefFormatRis; }
+
+bool ReadReferenceFileInPieces(const std::wstring& path, unsigned codePage, int format,
+                               const std::function<bool(SReferenceReadResult&)>& piece,
+                               const std::function<void(int64_t, int64_t)>& progress, size_t pieceBytes) {
+    CReadFile f(path);
+    if (!f.IsOpen() || !CanReadInPieces(format)) return false;
+    const int64_t total = std::max<int64_t>(f.Size(), 0);
+    pieceBytes = std::max<size_t>(pieceBytes, 64);
+    std::string bytes;      // read, not yet converted (a line not yet complete)
+    std::wstring text;      // converted, not yet read (the last record, perhaps not complete)
+    int64_t done = 0;
+    int32_t recordsBefore = 0, linesBefore = 0;
+    // Reads text[0, end) as a piece of the file, numbering its rejected records over the file.
+    auto readUpTo = [&](size_t end) {
+        // The rest (one record at most) is set aside, the piece read where it lies.
+        std::wstring rest = text.substr(end);
+        text.resize(end);
+        SReferenceReadResult r;
+        ReadReferenceText(text, format, r);
+        for (auto& rejected : r.vecRejected) {
+            rejected.nRecord += recordsBefore;
+            if (rejected.nLine > 0) rejected.nLine += linesBefore;
+        }
+        recordsBefore += static_cast<int32_t>(r.vecLiterature.size()) + r.nFailed;
+        linesBefore += LineBreaks(text);
+        text = std::move(rest);
+        return piece(r);
+    };
+    std::vector<char> block(pieceBytes);
+    for (;;) {
+        const size_t n = f.Read(block.data(), block.size());
+        done += static_cast<int64_t>(n);
+        const bool atEnd = n == 0;
+        bytes.append(block.data(), n);
+        const size_t whole = atEnd ? bytes.size() : ThroughLastLineFeed(bytes, codePage);
+        if (whole > 0) {
+            std::string rest = bytes.substr(whole);
+            bytes.resize(whole);
+            const size_t from = text.size();
+            if (text.empty()) {
+                text = DecodeBytes(bytes, codePage);
+            } else {
+                text += DecodeBytes(bytes, codePage);
+            }
+            bytes = std::move(rest);
+            if (!atEnd) {
+                // The records before the last record start are read now; the last may go on.
+                const size_t cut = RIS_Parser::LastRecordStart(text, from);
+                if (cut != std::wstring::npos && cut > 0 && !readUpTo(cut)) return true;
+            }
+        }
+        if (progress) progress(done, total);
+        if (atEnd) break;
+    }
+    if (!text.empty()) readUpTo(text.size());
+    return true;
+}
 
 EReferenceFileState CheckReferenceFile(const std::wstring& path, int64_t* size) {
     CReadFile f(path);
@@ -105,13 +202,7 @@ std::wstring LoadTextFile(const std::wstring& path, unsigned codePage) {
         got += n;
     }
     bytes.resize(got);
-    if (codePage == 1200 || codePage == 1201) {
-        if (codePage == 1201) {
-            for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
-        }
-        return vemo::text::DecodeUtf16LE(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() / 2);
-    }
-    return vemo::text::ConvertCodePage(bytes, codePage);
+    return DecodeBytes(bytes, codePage);
 }
 
 bool IsUtf8Text(const void* bytes, size_t length) {
@@ -150,11 +241,28 @@ int DetectTextFormat(const std::wstring& text) {
 }
 
 int DetectReferenceFormat(const std::wstring& path) {
+    int64_t size = 0;
     {
         CReadFile f(path);
         if (!f.IsOpen()) return -1;
+        size = f.Size();
     }
-    return DetectTextFormat(LoadTextFile(path, DetectFileCodePage(path)));
+    const unsigned codePage = DetectFileCodePage(path);
+    if (size <= kMaxReferenceFileBytes) return DetectTextFormat(LoadTextFile(path, codePage));
+    // A larger file by its first lines.
+    return DetectTextFormat(LoadTextHead(path, codePage));
+}
+
+std::wstring LoadTextHead(const std::wstring& path, unsigned codePage) {
+    CReadFile f(path);
+    if (!f.IsOpen()) return std::wstring();
+    std::string head(kFormatHeadBytes, '\0');
+    size_t got = 0;
+    for (size_t n; got < head.size() && (n = f.Read(head.data() + got, head.size() - got)) > 0;) got += n;
+    head.resize(got);
+    if (got == kFormatHeadBytes)
+        if (const size_t whole = ThroughLastLineFeed(head, codePage)) head.resize(whole);
+    return DecodeBytes(head, codePage);
 }
 
 void ReadReferenceText(const std::wstring& text, int format, SReferenceReadResult& result) {

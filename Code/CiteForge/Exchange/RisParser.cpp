@@ -127,6 +127,13 @@ const STag* FindTag(std::wstring_view tag) {
 
 bool RIS_Parser::IsMyFormat(const std::wstring& text) { return FindTagLine(text, L"TY", 0) != npos; }
 
+size_t RIS_Parser::LastRecordStart(const std::wstring& text, size_t from) {
+    size_t last = npos;
+    for (size_t at = FindTagLine(text, L"TY", from); at != npos; at = FindTagLine(text, L"TY", LineEndAt(text, at)))
+        last = at;
+    return last;
+}
+
 void RIS_Parser::ReadRis(const std::wstring& text, SReferenceReadResult& result) {
     size_t pos = 0;
     // The end mark found last: records without one reuse it instead of searching again, so

@@ -27,6 +27,10 @@ public:
     void ReadRis(const std::wstring& text, SReferenceReadResult& result);
     // The fields of one record's text.
     void ParseRisRecord(const std::wstring& record, SLiteratureInfo& rec);
+    // The start of the last line at or after `from` that begins a record (a "TY" tag line),
+    // npos when none does: the text before it reads as the same records alone as in the
+    // whole text.
+    static size_t LastRecordStart(const std::wstring& text, size_t from);
 
     // "TY" value to type code ("7" for values not known), ignoring case.
     static std::wstring RisTypeCode(const std::wstring& value);

@@ -266,15 +266,23 @@ TEST(ExchangeTool, ConvertReadsAndWritesInOneGo) {
     EXPECT_EQ(RunTool({"frobnicate"}).status, 1);
 }
 
-TEST(ExchangeTool, SizeLimitIsExact) {
+// Above the limit a RIS file is read in pieces, with what it holds; a file of another format
+// above it is refused with its size, below and at it read whole.
+TEST(ExchangeTool, SizeLimitIsExactAndRisFilesPassIt) {
     vemo::test::TempDir dir;
     std::string body = "TY  - JOUR\nTI  - At the limit\nER  - \n";
     std::string fits = body + std::string(10485760 - body.size(), '\n');
     vemo::test::WriteFile(dir.path() / "fits.ris", fits);
-    vemo::test::WriteFile(dir.path() / "over.ris", fits + "\n");
+    vemo::test::WriteFile(dir.path() / "over.ris", fits + "TY  - JOUR\nTI  - Past the limit\nER  - \n");
+    std::string bib = "@article{a, title = {At the limit}}\n";
+    vemo::test::WriteFile(dir.path() / "over.bib", bib + std::string(10485761 - bib.size(), '\n'));
     SOutput o = ReadOk(dir.path() / "fits.ris");
     EXPECT_EQ(o.accepted, 1);
-    SRun over = RunTool({"read", (dir.path() / "over.ris").string()});
+    SOutput past = ReadOk(dir.path() / "over.ris");
+    EXPECT_EQ(past.accepted, 2);
+    ASSERT_EQ(past.records.size(), 2u);
+    EXPECT_EQ(past.records[1]["sTitle"], "Past the limit");
+    SRun over = RunTool({"read", (dir.path() / "over.bib").string()});
     EXPECT_EQ(over.status, 2);
     EXPECT_TRUE(over.out.empty());
     EXPECT_EQ(Lines(over.err).size(), 1u);

@@ -234,6 +234,87 @@ TEST(ReaderFramework, FilesAboveTheLimitAreRefusedBeforeReading) {
     EXPECT_TRUE(LoadTextFile((dir.path() / "over.ris").wstring(), 65001).empty());
 }
 
+// A RIS file read in pieces gives what it gives read whole, whatever the piece size: records
+// that run over a piece, records without an end mark, text between records, rejected records
+// numbered by place and line in the file, every line end and the code pages the files come in.
+TEST(ReaderFramework, RisFilesReadInPiecesGiveWhatTheyGiveWhole) {
+    std::wstring text = L"\xFEFFjunk before the first record\r\n";
+    for (int i = 0; i < 60; ++i) {
+        const wchar_t* ends[] = {L"\r\n", L"\n", L"\r"};
+        const std::wstring e = ends[i % 3];
+        text += (i % 7 == 0 ? L"  TY  - BOOK" : L"TY  - JOUR") + e;
+        if (i % 11 != 5) text += L"TI  - 标题 Schröder " + std::to_wstring(i) + e + L"  continued line" + e;
+        text += L"AU  - Author, " + std::to_wstring(i) + e + L"PY  - " + std::to_wstring(1990 + i) + e;
+        if (i % 5 != 3) text += L"ER  - " + e;
+        if (i % 4 == 0) text += L"text between records" + e + e;
+    }
+    struct {
+        unsigned codePage;
+        std::string bytes;
+    } const files[] = {
+        {65001, vemo::text::WideToUtf8(text)},
+        {936, vemo::text::ConvertToCodePage(text.substr(1), 936)},
+        {1200, [&] {
+             std::string b;
+             for (char16_t u : vemo::text::WideToUtf16(text)) b += static_cast<char>(u & 0xFF), b += static_cast<char>(u >> 8);
+             return b;
+         }()},
+        {1201, [&] {
+             std::string b;
+             for (char16_t u : vemo::text::WideToUtf16(text)) b += static_cast<char>(u >> 8), b += static_cast<char>(u & 0xFF);
+             return b;
+         }()},
+    };
+    vemo::test::TempDir dir;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.codePage);
+        const auto path = dir.path() / ("pieces-" + std::to_string(f.codePage) + ".ris");
+        vemo::test::WriteFile(path, f.bytes);
+        const SReferenceReadResult whole = ReadFile(path, f.codePage, eRefFormatRis);
+        ASSERT_GT(whole.vecLiterature.size(), 40u);
+        ASSERT_GT(whole.nFailed, 3);
+        for (size_t pieceBytes : {64, 333, 4096}) {
+            SCOPED_TRACE(pieceBytes);
+            SReferenceReadResult joined;
+            int64_t lastDone = 0, size = 0;
+            size_t pieces = 0;
+            ASSERT_TRUE(ReadReferenceFileInPieces(
+                path.wstring(), f.codePage, eRefFormatRis,
+                [&](SReferenceReadResult& piece) {
+                    ++pieces;
+                    for (auto& r : piece.vecLiterature) joined.vecLiterature.push_back(r);
+                    for (auto& r : piece.vecRejected) joined.vecRejected.push_back(r);
+                    joined.nFailed += piece.nFailed;
+                    return true;
+                },
+                [&](int64_t done, int64_t total) {
+                    EXPECT_GE(done, lastDone);
+                    lastDone = done;
+                    size = total;
+                },
+                pieceBytes));
+            EXPECT_GT(pieces, 1u);
+            EXPECT_EQ(lastDone, static_cast<int64_t>(f.bytes.size()));
+            EXPECT_EQ(size, static_cast<int64_t>(f.bytes.size()));
+            ASSERT_EQ(joined.vecLiterature.size(), whole.vecLiterature.size());
+            for (size_t i = 0; i < whole.vecLiterature.size(); ++i) {
+                EXPECT_EQ(joined.vecLiterature[i]->sTitle, whole.vecLiterature[i]->sTitle) << i;
+                EXPECT_EQ(joined.vecLiterature[i]->sAuthors, whole.vecLiterature[i]->sAuthors) << i;
+                EXPECT_EQ(joined.vecLiterature[i]->sYear, whole.vecLiterature[i]->sYear) << i;
+                EXPECT_EQ(joined.vecLiterature[i]->sStyle, whole.vecLiterature[i]->sStyle) << i;
+            }
+            EXPECT_EQ(joined.nFailed, whole.nFailed);
+            ASSERT_EQ(joined.vecRejected.size(), whole.vecRejected.size());
+            for (size_t i = 0; i < whole.vecRejected.size(); ++i)
+                EXPECT_EQ(DescribeRejection(joined.vecRejected[i], false), DescribeRejection(whole.vecRejected[i], false));
+        }
+    }
+    // Only RIS is read in pieces; a file that is not there cannot be.
+    auto none = [](SReferenceReadResult&) { return true; };
+    EXPECT_FALSE(ReadReferenceFileInPieces((dir.path() / "pieces-65001.ris").wstring(), 65001, eRefFormatBibTex, none));
+    EXPECT_FALSE(ReadReferenceFileInPieces((dir.path() / "missing.ris").wstring(), 65001, eRefFormatRis, none));
+}
+
 TEST(ReaderFramework, DetectionOrder) {
     struct {
         const char* name;
