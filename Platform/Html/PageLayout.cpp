@@ -638,6 +638,13 @@ int PageLayout::Lines(std::vector<Atom>& atoms, int x, int y, int width, bool no
         cy += lineHeight;
         i = end;
     }
+    // A block inside inline content (a <div> in a <span>) stands on lines of its own as wide
+    // as the block holding it, as a browser boxes it: clicks beside its text are its own.
+    for (const Atom& a : split)
+        if (a.lineBreak && a.owner && a.owner->Tag() != L"br" && a.owner->box.bottom > a.owner->box.top) {
+            a.owner->box.left = std::min<LONG>(a.owner->box.left, x);
+            a.owner->box.right = std::max<LONG>(a.owner->box.right, x + width);
+        }
     atoms.clear();
     return cy - y;
 }

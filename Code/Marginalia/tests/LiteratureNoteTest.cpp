@@ -258,9 +258,9 @@ TEST_F(LiteratureNote, TypingStoresTheBodyWithItsTextAndTheTitleAloneOnOneLine) 
 
 // A note's title and body as a user edits them in the list: a click into the middle of a word,
 // two Chinese characters committed by the input method and two Latin ones typed there, a word
-// replaced after a double click, another cut and pasted at the end (a click on its last
-// letter; the space the cut left at the start is not drawn), both undone; each key release
-// stores what the element then holds.
+// replaced after a double click, another cut and pasted at the end (a click right of the text;
+// the title is a block as wide as its item), both undone; each key release stores what the
+// element then holds.
 TEST_F(LiteratureNote, TheTitleAndTheBodyEditAsAUserExpects) {
     const std::string a = AddNote(1, 100, L"alpha beta gamma", L"<p>alpha beta gamma</p>");
     const auto boxes = BoxesOf(List({"--boxes"}));
@@ -276,7 +276,7 @@ TEST_F(LiteratureNote, TheTitleAndTheBodyEditAsAUserExpects) {
         script << "click " << x(L"alpha") << y << "\nclick " << x(L"alpha be") << y << "\ntype 中文\ntype xy\n"
                << "click " << x(L"alpha be中文xyta gam") << y << " double\ntype omega\n"
                << "click " << x(L"al") << y << " double\nkey ctrl+X\n"
-               << "click " << box.left + width(L"be中文xyta omega", bold) - 2 << y << "\nkey ctrl+V\n"
+               << "click " << box.left + width(L"be中文xyta omega", bold) + 30 << y << "\nkey ctrl+V\n"
                << "key ctrl+Z\nkey ctrl+Z\n";
     }
     const auto lines = List({"--dump"}, script.str() + "wait 50\n");
