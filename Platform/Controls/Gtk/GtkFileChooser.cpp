@@ -71,7 +71,11 @@ public:
             filters.push_back(f);
         }
         if (r.filterIndex < filters.size()) gtk_file_chooser_set_filter(chooser, filters[r.filterIndex]);
-        if (!r.folder.empty()) gtk_file_chooser_set_current_folder(chooser, r.folder.c_str());
+        // A folder to start in: the caller's, else the user's home. (Without one the chooser
+        // shows its recent files, where a typed name becomes a search that finds no folder
+        // and leaves "Open" disabled.)
+        const std::string start = !r.folder.empty() ? r.folder : std::string(g_get_home_dir());
+        if (!start.empty()) gtk_file_chooser_set_current_folder(chooser, start.c_str());
         if (r.kind == ChooserRequest::Save && !r.name.empty()) gtk_file_chooser_set_current_name(chooser, r.name.c_str());
         int response = 0;
         g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint id, gpointer data) { *static_cast<int*>(data) = id; }),

@@ -610,6 +610,44 @@ TEST(DragDrop, DropsFromAnotherProgramOnTheDisplay) {
     }
 }
 
+// The folder chooser on a display takes a folder its user types, as one picked: a name below
+// the folder it starts in (the user's home when the caller names none) and Enter goes into
+// it, a second Enter takes it; a whole path and Enter takes it at once.
+TEST(FileDialogs, ADisplayedFolderChooserTakesATypedFolder) {
+    if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
+    const fs::path keys = vemo::test::BinDir() / "vemo_helper_xkeys";
+    if (!fs::exists(keys)) GTEST_SKIP() << "built without GTK";
+    vemo::test::TempDir dir;
+    const fs::path home = dir.path() / "home";
+    fs::create_directories(home / "typed");
+    fs::create_directories(home / "typedmore");
+    fs::create_directories(dir.path() / "whole" / "path");
+    const std::string whole = (dir.path() / "whole" / "path").string();
+    const struct {
+        const char* steps;
+        std::string chosen;
+    } cases[] = {
+        {"type:typed sleep:600 key:Return sleep:800 key:Return", (home / "typed").string()},
+        {"", whole},
+    };
+    const std::string probe = (vemo::test::BinDir() / "vemo-shellprobe").string();
+    for (const auto& c : cases) {
+        const std::string steps = *c.steps ? std::string(c.steps) : "type:" + whole + " sleep:600 key:Return";
+        SCOPED_TRACE(steps);
+        // The probe ends once the chooser answered; one still open after the keys is ended.
+        WriteFile(dir.path() / "run.sh",
+                  "cd '" + dir.path().string() + "'\n"
+                  "unset VEMO_HEADLESS VEMO_UI_SCRIPT\n"
+                  "HOME='" + home.string() + "' '" + probe + "' folder --title 输出目录 > chosen.txt 2>probe.err & P=$!\n"
+                  "'" + keys.string() + "' 输出目录 " + steps + " > keys.txt\n"
+                  "n=0; while kill -0 $P 2>/dev/null && [ $n -lt 100 ]; do sleep 0.05; n=$((n+1)); done\n"
+                  "kill $P 2>/dev/null; wait $P\n");
+        vemo::test::RunProgram("/usr/bin/timeout", {"60", "/bin/sh", "-c", vemo::test::displayed::OnOwnXServer("sh '" + (dir.path() / "run.sh").string() + "'", "1280x1024x24")});
+        EXPECT_EQ(ReadFile(dir.path() / "keys.txt"), "typed\n");
+        EXPECT_EQ(ReadFile(dir.path() / "chosen.txt"), c.chosen + "\n");
+    }
+}
+
 TEST(FileDialogs, ScriptAnswersPathsSelectionsAndCancel) {
     int status = -1;
     EXPECT_EQ(Probe({"open", "--multi"}, "answer /a/x.ris|/a/y.bib\n", &status), "/a/x.ris\n/a/y.bib\n");
