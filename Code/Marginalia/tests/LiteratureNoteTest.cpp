@@ -260,7 +260,7 @@ TEST_F(LiteratureNote, TypingStoresTheBodyWithItsTextAndTheTitleAloneOnOneLine) 
 // two Chinese characters committed by the input method and two Latin ones typed there, a word
 // replaced after a double click, another cut and pasted at the end (a click right of the text;
 // the title is a block as wide as its item), both undone; each key release stores what the
-// element then holds.
+// element then holds. Headless, and the same on a display, drawn as headless.
 TEST_F(LiteratureNote, TheTitleAndTheBodyEditAsAUserExpects) {
     const std::string a = AddNote(1, 100, L"alpha beta gamma", L"<p>alpha beta gamma</p>");
     const auto boxes = BoxesOf(List({"--boxes"}));
@@ -279,12 +279,38 @@ TEST_F(LiteratureNote, TheTitleAndTheBodyEditAsAUserExpects) {
                << "click " << box.left + width(L"be中文xyta omega", bold) + 30 << y << "\nkey ctrl+V\n"
                << "key ctrl+Z\nkey ctrl+Z\n";
     }
-    const auto lines = List({"--dump"}, script.str() + "wait 50\n");
-    const auto note = Read(a);
-    SCOPED_TRACE(::testing::PrintToString(lines));
-    EXPECT_EQ(note->sTitle, L"alpha be中文xyta omega");
-    EXPECT_EQ(note->sHtmlContent, L"<p>alpha be中文xyta omega</p>");
-    EXPECT_EQ(note->sTxtContent, NoteHtmlToText(note->sHtmlContent));
+    auto stored = [&] {
+        const auto note = Read(a);
+        EXPECT_EQ(note->sTitle, L"alpha be中文xyta omega");
+        EXPECT_EQ(note->sHtmlContent, L"<p>alpha be中文xyta omega</p>");
+        EXPECT_EQ(note->sTxtContent, NoteHtmlToText(note->sHtmlContent));
+    };
+    const fs::path headless = vemo::test::Root() / "headless.png";
+    const auto lines = List({"--dump"}, script.str() + "wait 50\nsnap " + headless.string() + "\n");
+    {
+        SCOPED_TRACE(::testing::PrintToString(lines));
+        stored();
+    }
+
+    // The same on a display, from the note as it was, drawn as headless.
+    auto note = Read(a);
+    note->sTitle = L"alpha beta gamma";
+    note->sHtmlContent = L"<p>alpha beta gamma</p>";
+    note->sTxtContent = NoteHtmlToText(note->sHtmlContent);
+    note->nMask = 0x470;
+    ASSERT_EQ(sb().UpdateNote(note, unit, kUser, 0), 0);
+    ASSERT_TRUE(vemo::test::displayed::Available()) << "xvfb-run or imagemagick is not installed (tools/setup installs them)";
+    const fs::path shown = vemo::test::Root() / "shown";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "marginalia-notes", ListArgs({}),
+                                                  script.str() + "wait 50\nsnap done.png\nwait 600000\n"),
+              0);
+    ASSERT_TRUE(fs::exists(shown / "done.png")) << vemo::test::ReadFile(shown / "stderr");
+    stored();
+    CImage picture;
+    ASSERT_TRUE(SUCCEEDED(picture.Load(headless.wstring().c_str())));
+    EXPECT_LT(vemo::test::displayed::DifferingPixels(shown / "done.png", headless, picture.GetWidth(), picture.GetHeight()),
+              picture.GetWidth() * picture.GetHeight() / 100);
 }
 
 TEST_F(LiteratureNote, AMouseOnlyPasteIsStoredByItsTimer) {
