@@ -16,26 +16,36 @@
 //   modal loop, inside another call) waits until the loop runs again.
 // - Proxies answer IUnknown and IDispatch, and ISupportErrorInfo and IConnectionPointContainer
 //   when the object has them, and the dual interfaces the caller gave faces of
-//   (RegisterDualFace) when the object answers them. Errors of DISP_E_EXCEPTION come back as EXCEPINFO and as the
-//   calling thread's error object. A connection point of a proxy accepts and keeps the sinks
-//   advised; the server never calls back into the client (no call crosses that way).
-// - Calls wait for the UI thread of the server: the thread serves them from RemoteCallEvent()
-//   in its loop, or through its message queue once SetRemoteCallNotifier posts a message per
-//   call (the exe module does: calls are then served inside modal loops too, as they
-//   dispatch the thread's messages). The client waits for the answer without serving messages. GetIDsOfNames and Invoke carry BSTR, I2, I4, BOOL,
-//   R4, R8, EMPTY, NULL, ERROR and DISPATCH values (objects as references to the publisher's
-//   objects: results are proxies again, and proxies passed back are the publisher's own
-//   objects); by-reference arguments are copied there and their new values written back;
-//   EXCEPINFO's source, description and scode come back. Objects of the caller passed as
-//   arguments are not offered (they arrive as null).
+//   (RegisterDualFace) when the object answers them. Errors of DISP_E_EXCEPTION come back as
+//   EXCEPINFO and as the calling thread's error object.
+// - Calls cross both ways over the one connection. A connection point of a proxy is the
+//   object's own: FindConnectionPoint asks it, Advise hands the sink over as a reference the
+//   object calls back (until Unadvise or the object's end), so events reach the client's sinks.
+//   Objects of the caller passed as arguments (and results of its sinks) go as references too:
+//   the other side gets proxies, and proxies passed back are the owner's own objects again.
+// - Where calls into an object run: the objects of a publication, and what its UI thread hands
+//   out, on the publisher's UI thread (through RemoteCallEvent/ServeRemoteCalls, or its message
+//   queue once SetRemoteCallNotifier posts a message per call, as the exe module does, so that
+//   modal loops serve them too); any other object handed out on the thread that handed it out,
+//   which serves them while it waits in a call, inside CoWaitForMultipleHandles and, through
+//   the window layer's wake, from its message loop (ServeThreadCalls).
+// - A thread waiting for an answer serves the calls into its own objects meanwhile (a call from
+//   the other side into this thread during its own call is served: re-entrancy as the
+//   platform has it), the UI thread also the calls that wait for it, and a thread with a
+//   message queue its sent and posted messages through the window layer's hooks (so its
+//   windows paint and its timers run; keyboard and mouse input stays queued until the answer).
+//   GetIDsOfNames and Invoke carry BSTR, I2, I4, BOOL, R4, R8, EMPTY, NULL, ERROR and DISPATCH
+//   values; by-reference arguments are copied there and their new values written back;
+//   EXCEPINFO's source, description and scode come back.
 // - References cross: an object handed out is held until the proxy's last Release or until
-//   the caller's connection closes (the caller ended).
+//   the other process's connection closes (it ended); the side that connected closes the
+//   connection once it holds no proxy and the other side none of its objects. A call to a
+//   process that ended answers RPC_E_DISCONNECTED, and so do the calls waiting for it.
 // - Transport: a Unix socket VEMO_ROOT/com/active/<name>.sock (class objects:
 //   VEMO_ROOT/com/classes/{CLSID}.sock) (an abstract name when the path
 //   is too long; a path is taken under a lock on "<socket>.lock" beside it, so of publishers
 //   that start at once exactly one gets the name), peers checked by their user id; frames of a version byte, a type and a
-//   length checked against what follows (at most 64 MB), else the connection closes. A call
-//   to a publisher that ended answers RPC_E_DISCONNECTED.
+//   length checked against what follows (at most 64 MB), else the connection closes.
 
 #include <functional>
 #include <string>
@@ -67,6 +77,20 @@
 #ifndef RPC_E_DISCONNECTED
 #define RPC_E_DISCONNECTED ((HRESULT)0x80010108L)
 #endif
+#ifndef RPC_S_CALLPENDING
+#define RPC_S_CALLPENDING ((HRESULT)0x80010115L)
+#endif
+#define COWAIT_WAITALL 0x1
+#define COWAIT_ALERTABLE 0x2
+#define COWAIT_INPUTAVAILABLE 0x4
+#define COWAIT_DISPATCH_CALLS 0x8
+#define COWAIT_DISPATCH_WINDOW_MESSAGES 0x10
+
+// Waits until one of the handles is signalled (S_OK, its index) or the timeout passes
+// (RPC_S_CALLPENDING), serving the calls into the thread's objects meanwhile and, with
+// COWAIT_DISPATCH_WINDOW_MESSAGES, its sent and posted messages. COWAIT_WAITALL is refused
+// (E_INVALIDARG).
+HRESULT CoWaitForMultipleHandles(DWORD flags, DWORD timeout, ULONG count, HANDLE* handles, DWORD* index);
 
 // The running object of the class (published by PublishRunningObject under its CLSID text):
 // a proxy, MK_E_UNAVAILABLE when none runs.
@@ -110,6 +134,24 @@ DWORD RemoteProcessId(IUnknown* object);
 // its own reference to the proxy and makes the interface's calls through its IDispatch (by the
 // interface's DISPIDs). Registered once per process; a later maker for the IID replaces it.
 void RegisterDualFace(REFIID iid, std::function<IUnknown*(IDispatch* proxy)> maker);
+// How threads wait in calls and are woken for the calls into their objects: installed by the
+// window layer as it loads (this layer knows no windows). Without them a waiting thread serves
+// no messages and a thread is reached only while it waits.
+struct CallWaitHooks {
+    // Whether the calling thread has a message queue.
+    bool (*hasQueue)() = nullptr;
+    // Waits as WaitForMultipleObjects does for any of the handles, serving the thread's sent
+    // and posted messages meanwhile (keyboard and mouse input stays queued).
+    DWORD (*wait)(DWORD count, const HANDLE* handles, DWORD ms) = nullptr;
+    // From any thread: has the thread call ServeThreadCalls from its message loop; false when
+    // it has no message queue.
+    bool (*wake)(DWORD threadId) = nullptr;
+};
+void SetCallWaitHooks(const CallWaitHooks& hooks);
+// Runs the calls that wait for the calling thread's objects (and, on the UI thread, those
+// waiting for it).
+void ServeThreadCalls();
+
 // Called (from any thread) each time a call starts waiting for the UI thread; empty: none.
 void SetRemoteCallNotifier(std::function<void()> notify);
 

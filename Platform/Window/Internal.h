@@ -210,6 +210,10 @@ POINT CursorPoint();
 using IdleHook = bool (*)();
 void SetIdleHook(IdleHook hook);
 
+// A thread message that asks the thread to serve the calls into its COM objects (ComWait.cpp);
+// DispatchMessageW serves them.
+bool IsComCallsMessage(const MSG& msg);
+
 // Window-side hooks used by the queues.
 void SetPaintPending(ThreadQueue& q, HWND h, bool pending);
 void PurgeWindowFromQueue(ThreadQueue& q, HWND h);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "Platform/Com/Remoting.h"
 #include "Platform/System/Handle.h"
 #include "Platform/Window/Display.h"
 #include "Platform/Window/Internal.h"
@@ -953,7 +954,10 @@ LRESULT DispatchMessageW(const MSG* lpMsg) {
             return 0;
         }
     }
-    if (!lpMsg->hwnd) return 0;
+    if (!lpMsg->hwnd) {
+        if (vemo::platform::window::detail::IsComCallsMessage(*lpMsg)) vemo::platform::com::ServeThreadCalls();
+        return 0;
+    }
     static thread_local WindowCache t_cache;
     Window* w = LookupCached(lpMsg->hwnd, t_cache);
     if (!w) {

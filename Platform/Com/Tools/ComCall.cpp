@@ -1,10 +1,16 @@
-// vemo-comcall [--context inproc|local|all] [--active] [--pid] [--hold-ms N] [--caller-window] CLSID|PROGID CALL...
+// vemo-comcall [--context inproc|local|all] [--active] [--pid] [--hold-ms N] [--caller-window]
+//              [--events IID] [--until-events N] CLSID|PROGID CALL...
 // Makes one object of the class (or, with --active, takes the running object GetActiveObject
 // gives) and runs the calls on it in order. A CALL is NAME(ARG,...) or #DISPID(ARG,...), an ARG
-// s:TEXT, i:N, b:0|1, d:X or out:s|i|b (an out parameter). Per call one line
+// s:TEXT, i:N, b:0|1, d:X, out:s|i|b (an out parameter) or obj: (this program's own object,
+// which answers a call of any member by printing "called DISPID ARG,..." and returning
+// "comcall " and the text of its first argument). Per call one line
 //   NAME hr=0xXXXXXXXX ret=VALUE out=VALUE,...
 // and, for DISP_E_EXCEPTION, "error source=… description=…". --pid prints "pid N" first (the
-// process serving the object); --hold-ms keeps the object that long before releasing it.
+// process serving the object); --hold-ms keeps the object that long before releasing it,
+// serving the calls that come meanwhile. --events advises a sink of that event interface on
+// the object's connection point before the calls and prints "advised hr=0xXXXXXXXX", then
+// "event DISPID ARG,..." for each event; --until-events ends the hold once that many came.
 // --caller-window makes a top-level window of this program first (not shown; its loop runs on a
 // thread of its own), puts its handle in decimal in place of every "{hwnd}" of the calls'
 // arguments and prints "message NAME WPARAM LPARAM" for each registered message it receives
@@ -14,6 +20,7 @@
 // Exit 0 unless the object could not be made (its HRESULT on standard error, exit 1); 2 on bad
 // arguments.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -26,6 +33,7 @@
 #include "Platform/Com/ClassTable.h"
 #include "Platform/Com/Dispatch.h"
 #include "Platform/Com/Remoting.h"
+#include "Platform/System/Sync.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/RegisteredNames.h"
@@ -155,7 +163,7 @@ std::string Value(const VARIANT& v) {
 std::vector<std::string> SplitArgs(const std::string& inner) {
     std::vector<std::string> args;
     if (inner.empty()) return args;
-    static const char* kPrefixes[] = {"s:", "i:", "b:", "d:", "out:"};
+    static const char* kPrefixes[] = {"s:", "i:", "b:", "d:", "out:", "obj:"};
     std::size_t start = 0;
     for (std::size_t i = 0; i < inner.size(); ++i) {
         if (inner[i] != ',') continue;
@@ -169,6 +177,60 @@ std::vector<std::string> SplitArgs(const std::string& inner) {
     args.push_back(inner.substr(start));
     return args;
 }
+
+std::string Values(const DISPPARAMS* params) {
+    std::string text;
+    const UINT count = params ? params->cArgs : 0;
+    for (UINT k = 0; k < count; ++k) text += (k ? "," : "") + Value(params->rgvarg[count - 1 - k]);
+    return text;
+}
+
+// This program's object: the sink of --events and the object obj: passes.
+class Answerer final : public IDispatch {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, events)
+                   ? static_cast<IDispatch*>(this)
+                   : nullptr;
+        if (!*ppv) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override { return --m_refs; }  // lives as long as the program
+    HRESULT GetTypeInfoCount(UINT* n) override {
+        if (!n) return E_POINTER;
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    explicit Answerer(bool sink) : m_sink(sink) {}
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*) override {
+        const bool event = m_sink;
+        PrintLine(std::string(event ? "event " : "called ") + std::to_string(id) + " " + Values(params));
+        if (event) {
+            if (++m_events >= untilEvents && untilEvents > 0) SetEvent(done);
+        } else if (result) {
+            std::wstring first;
+            if (params && params->cArgs) vemo::platform::com::ArgText(params->rgvarg[params->cArgs - 1], &first);
+            *result = vemo::platform::com::TextVariant(L"comcall " + first);
+        }
+        return S_OK;
+    }
+
+    IID events = IID_NULL;
+    long untilEvents = 0;
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
+private:
+    std::atomic<ULONG> m_refs{1};
+    bool m_sink;
+    long m_events = 0;
+};
+Answerer g_answerer(true);  // the sink
+Answerer g_object(false);
 
 struct OutSlot {
     char kind = 0;
@@ -197,6 +259,7 @@ bool RunCall(IDispatch* object, const std::string& call) {
         else if (a == "out:s") outs[k].kind = 's', v.vt = VT_BYREF | VT_BSTR, v.pbstrVal = &outs[k].s;
         else if (a == "out:i") outs[k].kind = 'i', v.vt = VT_BYREF | VT_I4, v.plVal = &outs[k].i;
         else if (a == "out:b") outs[k].kind = 'b', v.vt = VT_BYREF | VT_BOOL, v.pboolVal = &outs[k].b;
+        else if (a == "obj:") v = vemo::platform::com::LentObjectVariant(&g_object), outs[k].kind = 'o';
         else return false;
     }
     DISPID id = DISPID_UNKNOWN;
@@ -218,7 +281,7 @@ bool RunCall(IDispatch* object, const std::string& call) {
     std::string outText;
     bool first = true;
     for (std::size_t k = 0; k < args.size(); ++k) {
-        if (!outs[k].kind) continue;
+        if (!outs[k].kind || outs[k].kind == 'o') continue;
         if (!first) outText += ",";
         first = false;
         outText += Value(values[args.size() - 1 - k]);
@@ -245,7 +308,7 @@ bool RunCall(IDispatch* object, const std::string& call) {
 
 int main(int argc, char** argv) {
     DWORD context = CLSCTX_ALL;
-    bool active = false, showPid = false, callerWindow = false;
+    bool active = false, showPid = false, callerWindow = false, events = false;
     long holdMs = 0;
     int i = 1;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
@@ -260,6 +323,11 @@ int main(int argc, char** argv) {
         else if (opt == "--pid") showPid = true;
         else if (opt == "--caller-window") callerWindow = true;
         else if (opt == "--hold-ms" && i + 1 < argc) holdMs = std::strtol(argv[++i], nullptr, 10);
+        else if (opt == "--until-events" && i + 1 < argc) g_answerer.untilEvents = std::strtol(argv[++i], nullptr, 10);
+        else if (opt == "--events" && i + 1 < argc) {
+            if (FAILED(IIDFromString(Utf8ToWide(argv[++i]).c_str(), &g_answerer.events))) return Usage();
+            events = true;
+        }
         else return Usage();
     }
     if (i >= argc) return Usage();
@@ -293,6 +361,13 @@ int main(int argc, char** argv) {
         object->Release();
         return 1;
     }
+    DWORD cookie = 0;
+    if (events) {
+        const HRESULT advised = AtlAdvise(object, &g_answerer, g_answerer.events, &cookie);
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(advised));
+        PrintLine(std::string("advised hr=") + text);
+    }
     int code = 0;
     for (; i < argc; ++i)
         if (!RunCall(object, WithWindow(argv[i], caller.Window()))) {
@@ -300,7 +375,12 @@ int main(int argc, char** argv) {
             code = 2;
             break;
         }
-    if (holdMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+    if (holdMs > 0) {
+        DWORD index = 0;
+        CoWaitForMultipleHandles(COWAIT_DISPATCH_CALLS | COWAIT_DISPATCH_WINDOW_MESSAGES, static_cast<DWORD>(holdMs), 1,
+                                 &g_answerer.done, &index);
+    }
+    if (cookie) AtlUnadvise(object, g_answerer.events, cookie);
     object->Release();
     caller.Stop();
     return code;

@@ -46,6 +46,8 @@ using vemo::test::Root;
 // {5E0C7A91-3B2D-4C8E-9F14-6A7B8C9D0E21}
 const CLSID kDemo = {0x5E0C7A91, 0x3B2D, 0x4C8E, {0x9F, 0x14, 0x6A, 0x7B, 0x8C, 0x9D, 0x0E, 0x21}};
 const char* kDemoId = "{5E0C7A91-3B2D-4C8E-9F14-6A7B8C9D0E21}";
+// {0F3E2D1C-8B7A-4695-A4B3-C2D1E0F9A8B7}
+const IID kDemoEvents = {0x0F3E2D1C, 0x8B7A, 0x4695, {0xA4, 0xB3, 0xC2, 0xD1, 0xE0, 0xF9, 0xA8, 0xB7}};
 
 std::string Demo() { return (BinDir() / "vemo-comdemo").string(); }
 
@@ -358,10 +360,12 @@ TEST_F(LocalServerTest, ArgumentsCrossBothWays) {
     IConnectionPointContainer* points = nullptr;
     ASSERT_EQ(demo->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points)), S_OK);
     IConnectionPoint* point = nullptr;
-    ASSERT_EQ(points->FindConnectionPoint(IID_IDispatch, &point), S_OK);
+    EXPECT_EQ(points->FindConnectionPoint(IID_IDispatch, &point), CONNECT_E_NOCONNECTION);
+    ASSERT_EQ(points->FindConnectionPoint(kDemoEvents, &point), S_OK);
     DWORD cookie = 0;
-    EXPECT_EQ(point->Advise(demo, &cookie), S_OK);
+    EXPECT_EQ(point->Advise(demo, &cookie), S_OK);  // the server's own object as the sink
     EXPECT_EQ(point->Unadvise(cookie), S_OK);
+    EXPECT_EQ(point->Unadvise(cookie), CONNECT_E_NOCONNECTION);
     point->Release();
     points->Release();
     VariantClear(&text);
@@ -434,8 +438,8 @@ TEST_F(LocalServerTest, AServerEndedMidCallDisconnectsTheCall) {
     EXPECT_TRUE(EndsWithin(server, 5000));
 }
 
-// Frames that break the format close their connection; the server goes on serving others
-// and ends as usual.
+// Frames that break the format close their connection (and what the format allows but makes
+// no sense is answered or ignored); the server goes on serving others and ends as usual.
 TEST_F(LocalServerTest, MalformedFramesCloseOnlyTheirConnection) {
     Client holder({"--pid", "--hold-ms", "60000", "Vemo.ComDemo"});
     const pid_t server = PidLine(holder.Line());
@@ -448,18 +452,29 @@ TEST_F(LocalServerTest, MalformedFramesCloseOnlyTheirConnection) {
         f.append(reinterpret_cast<const char*>(&length), 4);
         return f + body;
     };
-    const std::string open = frame(1, 5, 0, "");
+    // A request: its call number, the object's number, then what the type carries.
+    auto request = [](std::uint32_t call, std::uint32_t object, const std::string& rest) {
+        std::string r(reinterpret_cast<const char*>(&call), 4);
+        r.append(reinterpret_cast<const char*>(&object), 4);
+        return r + rest;
+    };
+    const std::uint8_t v = 2;  // the format's version
+    const std::string open = frame(v, 5, 4, std::string("\x01\0\0\0", 4));
+    const std::string invokeHead = std::string(4, '\0') + std::string(2, '\0');  // dispid, flags
     const struct {
         const char* name;
         std::string bytes;
     } cases[] = {
-        {"another version", frame(2, 5, 0, "")},
-        {"larger than 64 MB", frame(1, 5, (64u << 20) + 1, "")},
-        {"open with a body", frame(1, 5, 3, "abc")},
-        {"invoke before open", frame(1, 2, 4, std::string(4, '\0'))},
-        {"truncated invoke", open + frame(1, 2, 40, std::string(10, '\0'))},
-        {"invoke with a huge count", open + frame(1, 2, 14, std::string(10, '\0') + "\xff\xff\xff\x7f")},
-        {"names of an object not given", open + frame(1, 1, 8, std::string("\x07\0\0\0\0\0\0\0", 8))},
+        {"another version", frame(1, 5, 0, "")},
+        {"larger than 64 MB", frame(v, 5, (64u << 20) + 1, "")},
+        {"open with a body", frame(v, 5, 7, "abcdefg")},
+        {"invoke before open", frame(v, 2, 8, request(1, 0, ""))},
+        {"truncated invoke", open + frame(v, 2, 40, std::string(10, '\0'))},
+        {"invoke with a huge count", open + frame(v, 2, 18, request(2, 0, invokeHead + "\xff\xff\xff\x7f"))},
+        {"a request without a call number", open + frame(v, 2, 18, request(0, 0, invokeHead + std::string(4, '\0')))},
+        {"names of an object not given", open + frame(v, 1, 12, request(2, 7, std::string(4, '\0')))},
+        {"a reply nobody waits for", open + frame(v, 4, 8, std::string("\x09\0\0\0\0\0\0\0", 8))},
+        {"an unknown type", open + frame(v, 77, 8, request(2, 0, ""))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

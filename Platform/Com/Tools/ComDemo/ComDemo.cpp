@@ -6,6 +6,14 @@
 //   7 Publish()              (RegisterActiveObject of this object under the class id)
 //   8 Mirror(v, out v) -> v  (the value given, also written into the out parameter: a
 //                            VARIANT* takes it as it is, a typed one when the types agree)
+//   9 Fire(s)                (event 1 Said(s) to every sink of the object's connection point)
+//  10 CallBack(obj, s) -> v  (obj's member 0 called with s: its answer, its HRESULT)
+//  11 Keep(obj)              (the object held until the next Keep or the end of this one)
+//  12 CallKept(s) -> v       (the kept object called as CallBack calls; E_POINTER without one)
+//  13 Ticks(n, ms)           (answers at once; then, on the main thread, event 2 Tick(i, t) n
+//                            times, one every ms: i counts from 1, t is the steady clock in µs
+//                            as the event is fired)
+// The events' interface is {0F3E2D1C-8B7A-4695-A4B3-C2D1E0F9A8B7}.
 // Wait sleeps on the main thread and answers 0 when it ran there with no other call running
 // (1 off the main thread, 2 when another call was running). ShowBox shows a modal message box;
 // without a script's answer the box's loop serves the calls that come and is answered (IDOK)
@@ -48,8 +56,30 @@ struct Member {
     DISPID id;
     int args;  // -1: not checked here
 };
-const Member kMembers[] = {{L"Echo", 1, 1}, {L"Add", 2, 3}, {L"Fail", 3, 0}, {L"Wait", 4, 1},
-                           {L"Pid", 5, 0},  {L"ShowBox", 6, 1}, {L"Publish", 7, 0}, {L"Mirror", 8, 2}};
+const Member kMembers[] = {{L"Echo", 1, 1},     {L"Add", 2, 3},      {L"Fail", 3, 0},     {L"Wait", 4, 1},
+                           {L"Pid", 5, 0},      {L"ShowBox", 6, 1},  {L"Publish", 7, 0},  {L"Mirror", 8, 2},
+                           {L"Fire", 9, 1},     {L"CallBack", 10, 2}, {L"Keep", 11, 1},   {L"CallKept", 12, 1},
+                           {L"Ticks", 13, 2}};
+
+class CComDemo;
+// The ticks under way (Ticks): one object's at a time.
+struct Ticking {
+    CComDemo* object = nullptr;  // a reference while ticks are left
+    LONG left = 0, fired = 0;
+    UINT ms = 0;
+    UINT_PTR timer = 0;
+} g_ticks;
+void CALLBACK TickProc(HWND, UINT, UINT_PTR, DWORD);
+
+// Calls member 0 of the object with the text: its HRESULT, its answer in *out.
+HRESULT CallObject(IDispatch* object, const std::wstring& text, VARIANT* out) {
+    if (!object) return E_POINTER;
+    VARIANT arg = vemo::platform::com::TextVariant(text);
+    DISPPARAMS params{&arg, nullptr, 1, 0};
+    const HRESULT hr = object->Invoke(0, IID_NULL, 0, DISPATCH_METHOD, &params, out, nullptr, nullptr);
+    VariantClear(&arg);
+    return hr;
+}
 
 // The box's answer: its loop serves calls until one was served or 10 s passed.
 int BoxResponder(HWND, const std::wstring&, const std::wstring&, UINT type) {
@@ -92,6 +122,7 @@ public:
 
     void FinalRelease() {
         m_events.DropAll();
+        if (m_kept) m_kept->Release();
         if (m_published) RevokeActiveObject(m_published, nullptr);
     }
 
@@ -104,6 +135,16 @@ public:
         m_events.AddRef();
         *pp = &m_events;
         return S_OK;
+    }
+
+    // One tick: event 2 with its number and the time it is fired.
+    void Tick(LONG index) {
+        const double now = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        VARIANT stamp;
+        VariantInit(&stamp);
+        stamp.vt = VT_R8;
+        stamp.dblVal = now;
+        m_events.Fire(2, {vemo::platform::com::IntVariant(index), stamp});
     }
 
     HRESULT GetTypeInfoCount(UINT* n) override {
@@ -187,6 +228,34 @@ private:
                     if (FAILED(hr)) return hr;
                 }
                 break;
+            case 9: {
+                if (!ArgText(args[0], &text)) return DISP_E_TYPEMISMATCH;
+                VARIANT said = TextVariant(text);
+                m_events.Fire(1, {said});
+                VariantClear(&said);
+                break;
+            }
+            case 10:
+                if (!ArgText(args[0], &text)) return DISP_E_TYPEMISMATCH;
+                return CallObject(ArgObject(args[1]), text, out);
+            case 11: {
+                IDispatch* object = ArgObject(args[0]);
+                if (object) object->AddRef();
+                if (m_kept) m_kept->Release();
+                m_kept = object;
+                break;
+            }
+            case 12:
+                if (!ArgText(args[0], &text)) return DISP_E_TYPEMISMATCH;
+                return CallObject(m_kept, text, out);
+            case 13:
+                if (!ArgInt(args[1], &a) || !ArgInt(args[0], &b) || a < 0 || b < 0) return DISP_E_TYPEMISMATCH;
+                if (g_ticks.object) return E_UNEXPECTED;  // ticks of another call are under way
+                if (a == 0) break;
+                AddRef();
+                g_ticks = Ticking{this, a, 0, static_cast<UINT>(b), 0};
+                g_ticks.timer = SetTimer(nullptr, 0, g_ticks.ms, TickProc);
+                break;
             case 8: {
                 VARIANT& in = args[1];
                 VARIANT& back = args[0];
@@ -220,9 +289,25 @@ private:
 
     vemo::platform::com::ConnectionPoint m_events;
     DWORD m_published = 0;
+    IDispatch* m_kept = nullptr;
 };
 
 OBJECT_ENTRY_AUTO(CLSID_ComDemo, CComDemo)
+
+// The next tick is timed once the sinks have had this one (the timer does not run meanwhile).
+void CALLBACK TickProc(HWND, UINT, UINT_PTR, DWORD) {
+    KillTimer(nullptr, g_ticks.timer);
+    g_ticks.timer = 0;
+    CComDemo* object = g_ticks.object;
+    if (!object) return;
+    object->Tick(++g_ticks.fired);
+    if (--g_ticks.left > 0) {
+        g_ticks.timer = SetTimer(nullptr, 0, g_ticks.ms, TickProc);
+        return;
+    }
+    g_ticks.object = nullptr;
+    object->Release();
+}
 
 }  // namespace
 

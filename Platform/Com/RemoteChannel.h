@@ -1,0 +1,167 @@
+#pragma once
+// The two-way connection of the remoting between two processes (internal to Platform/Com; the
+// contract is Remoting.h's).
+//
+// - Either side calls objects of the other through proxies and serves calls to its own objects
+//   the other holds (its exports). An export runs on its home: the UI thread's call queue for
+//   the objects of a publication and for whatever the UI thread hands out, else the apartment
+//   of the thread that handed it out (every thread has one: a queue of calls for its objects).
+// - A thread waiting in a call serves its apartment's calls and, on the UI thread, the UI
+//   queue's meanwhile (a call from the peer into this thread during its own call is served), and
+//   its messages through the window layer's hooks when it has a message queue. A thread without
+//   one reads the socket itself while no listener does (a reply reaches it without another
+//   thread); a listener thread reads when the side has exports or a waiter pumps messages, and
+//   always on the publishing side.
+// - The side that connected ends the connection once it holds no proxy and has no export left;
+//   either side's end fails the calls that wait (RPC_E_DISCONNECTED) and lets go of the exports
+//   on their homes.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "Platform/Com/Remoting.h"
+#include "Platform/Com/RemoteWire.h"
+
+namespace vemo::platform::com::remote {
+
+// The calls that wait for one thread's objects.
+class Apartment {
+public:
+    using Job = std::function<void(bool alive)>;  // alive false: the thread has ended
+    explicit Apartment(DWORD tid);
+    ~Apartment();
+    Apartment(const Apartment&) = delete;
+    Apartment& operator=(const Apartment&) = delete;
+
+    DWORD Thread() const { return m_tid; }
+    // From any thread: queues the job and wakes the thread (a job for an ended thread runs at
+    // once with alive false).
+    void Push(Job job);
+    // On the thread: runs the jobs that wait; true when any ran.
+    bool RunJobs();
+    // Wakes the thread out of its wait (or, not waiting, through the window layer's wake).
+    void Wake();
+    // Only when the thread waits in a call (the UI queue's jobs are served there too).
+    void WakeIfWaiting();
+    // Only when jobs wait.
+    void WakeIfJobs();
+    // The thread has ended: the jobs that wait run with alive false, later ones as they come.
+    void End();
+
+    // How the thread waits now: 0 not in a wait of ours, 1 on the wake descriptor, 2 on the
+    // wake event.
+    std::atomic<int> waiting{0};
+    int WakeFd() const { return m_fd; }
+    HANDLE WakeEvent() const { return m_event; }
+    void DrainWakeFd();
+
+private:
+    bool HasJobs();
+
+    DWORD m_tid;
+    int m_fd;        // eventfd
+    HANDLE m_event;  // auto-reset
+    std::mutex m_lock;
+    std::deque<Job> m_jobs;
+    bool m_ended = false;
+    std::atomic<bool> m_posted{false};  // a wake through the window layer is on its way
+    friend void vemo::platform::com::ServeThreadCalls();
+};
+
+// The calling thread's apartment (made on first use, ended with the thread).
+std::shared_ptr<Apartment> CurrentApartment();
+// True on the thread that serves the UI queue (the last to call ServeRemoteCalls,
+// ServeOneRemoteCall or SetRemoteCallNotifier).
+bool IsUiThread();
+void BecomeUiThread();
+// Queues a job for the UI thread (RemoteCallEvent, the notifier, a UI thread waiting in a call).
+void PushUi(std::function<void()> job);
+// Runs work on the UI thread and waits for it (from another thread).
+void OnUiThread(const std::function<void()>& work);
+const CallWaitHooks& Hooks();
+
+class Channel : public std::enable_shared_from_this<Channel> {
+public:
+    // initiator: this side connected (it ends the connection when it holds nothing).
+    Channel(int fd, DWORD peerPid, bool initiator);
+    ~Channel();
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+
+    DWORD PeerProcess() const { return m_pid; }
+    // A request and its reply's body (after the call number); false when the peer is gone.
+    bool Call(std::uint8_t type, const std::string& body, std::string* reply);
+    // A request without a reply (a release).
+    void Post(std::uint8_t type, const std::string& body);
+    // Reads and dispatches frames until the peer goes (the publishing side's connection thread).
+    void Listen();
+    // Sends the reply to a call of the peer.
+    void Reply(std::uint32_t call, const std::string& body);
+    // Ends the connection: pending calls fail, exports are let go on their homes.
+    void Close();
+
+    // The object as sent: a proxy of this connection by its number on the peer, anything else
+    // exported (a reference kept until the peer releases it).
+    std::pair<std::uint8_t, std::uint32_t> ToWire(IDispatch* object);
+    // A received object: a new proxy, or this side's own export (a reference the caller owns).
+    IDispatch* FromWire(std::uint8_t kind, std::uint32_t id);
+    // Exports the object a connection opened as number 0, at home on the UI thread.
+    void SetRoot(IDispatch* root);
+    // The export of that number with a reference added, or null.
+    IDispatch* Exported(std::uint32_t id);
+    void ProxyMade();
+    void ProxyGone();
+
+private:
+    struct Waiter {
+        bool done = false;
+        bool failed = false;
+        std::string reply;
+        std::shared_ptr<Apartment> apartment;
+    };
+    struct Export {
+        IDispatch* object = nullptr;
+        int refs = 0;
+        std::shared_ptr<Apartment> home;  // null: the UI thread
+    };
+
+    bool ReadOne();  // reads and dispatches one frame; false when the peer is gone
+    void Dispatch(std::uint8_t type, std::string payload);
+    void Serve(std::uint8_t type, std::uint32_t call, const std::string& payload);
+    void Release(std::uint32_t id);
+    void StartListener();
+    void MaybeEnd();
+    void WakeRoleWanters();
+    bool Send(std::uint8_t type, const std::string& payload);
+
+    int m_fd;
+    DWORD m_pid;
+    bool m_initiator;
+    std::mutex m_write;
+    std::mutex m_read;  // held by the one thread reading the socket
+    std::mutex m_lock;  // everything below
+    bool m_dead = false;
+    bool m_listening = false;
+    bool m_ending = false;
+    std::uint32_t m_nextCall = 0;
+    std::map<std::uint32_t, Waiter*> m_waiters;
+    std::set<std::shared_ptr<Apartment>> m_roleWanters;
+    std::map<std::uint32_t, Export> m_exports;
+    std::uint32_t m_nextExport = 1;
+    long m_proxies = 0;
+};
+
+// A proxy of the peer's object number `id`; `also` an interface it answers as its IDispatch
+// (the event interface of a sink).
+IDispatch* MakeProxy(std::shared_ptr<Channel> channel, std::uint32_t id, std::uint8_t offers, const IID* also = nullptr);
+// The process serving a proxy, 0 for anything else.
+DWORD ProxyProcess(IUnknown* object);
+
+}  // namespace vemo::platform::com::remote

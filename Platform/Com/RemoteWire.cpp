@@ -1,0 +1,183 @@
+#include "Platform/Com/RemoteWire.h"
+
+#include <cstring>
+
+#include <errno.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vemo::platform::com::wire {
+
+void Out::Text(const wchar_t* s, std::size_t n) {
+    U32(static_cast<std::uint32_t>(n));
+    for (std::size_t i = 0; i < n; ++i) U32(static_cast<std::uint32_t>(s[i]));
+}
+
+bool In::Need(std::size_t n) {
+    if (!ok || bytes.size() - at < n) ok = false;
+    return ok;
+}
+std::uint8_t In::U8() { return Need(1) ? static_cast<std::uint8_t>(bytes[at++]) : 0; }
+std::uint16_t In::U16() {
+    std::uint16_t v = 0;
+    if (Need(2)) std::memcpy(&v, bytes.data() + at, 2), at += 2;
+    return v;
+}
+std::uint32_t In::U32() {
+    std::uint32_t v = 0;
+    if (Need(4)) std::memcpy(&v, bytes.data() + at, 4), at += 4;
+    return v;
+}
+double In::F64() {
+    double v = 0;
+    if (Need(8)) std::memcpy(&v, bytes.data() + at, 8), at += 8;
+    return v;
+}
+IID In::Iid() {
+    IID v{};
+    if (Need(sizeof v)) std::memcpy(&v, bytes.data() + at, sizeof v), at += sizeof v;
+    return v;
+}
+std::wstring In::Text() {
+    std::uint32_t n = U32();
+    if (!Need(static_cast<std::size_t>(n) * 4)) return {};
+    std::wstring s(n, L'\0');
+    for (std::uint32_t i = 0; i < n; ++i) s[i] = static_cast<wchar_t>(U32());
+    return s;
+}
+
+namespace {
+
+bool WriteAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t done = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        p += done;
+        n -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t got = ::recv(fd, p, n, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SendFrame(int fd, std::uint8_t type, const std::string& payload) {
+    std::string frame;
+    frame.reserve(6 + payload.size());
+    frame.push_back(static_cast<char>(kVersion));
+    frame.push_back(static_cast<char>(type));
+    const auto len = static_cast<std::uint32_t>(payload.size());
+    frame.append(reinterpret_cast<const char*>(&len), 4);
+    frame += payload;
+    return WriteAll(fd, frame.data(), frame.size());
+}
+
+bool ReadFrame(int fd, std::uint8_t* type, std::string* payload) {
+    char head[6];
+    if (!ReadAll(fd, head, 6)) return false;
+    std::uint32_t len;
+    std::memcpy(&len, head + 2, 4);
+    if (static_cast<std::uint8_t>(head[0]) != kVersion || len > kMaxFrame) return false;
+    *type = static_cast<std::uint8_t>(head[1]);
+    payload->assign(len, '\0');
+    return len == 0 || ReadAll(fd, payload->data(), len);
+}
+
+bool SameUser(int fd) {
+    struct ucred cred{};
+    socklen_t len = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+}
+
+void PutVariant(Out& o, const VARIANT& in, const ObjectOut& toWire) {
+    const VARIANT* v = &in;
+    while (v->vt == (VT_BYREF | VT_VARIANT)) v = v->pvarVal;
+    VARTYPE vt = v->vt & ~VT_BYREF;
+    bool ref = (v->vt & VT_BYREF) != 0;
+    switch (vt) {
+        case VT_I2: o.U16(VT_I2); o.U32(static_cast<std::uint32_t>(ref ? *v->piVal : v->iVal)); return;
+        case VT_I4:
+        case VT_INT:
+        case VT_UI4:
+        case VT_UINT: o.U16(VT_I4); o.U32(static_cast<std::uint32_t>(ref ? *v->plVal : v->lVal)); return;
+        case VT_ERROR: o.U16(VT_ERROR); o.U32(static_cast<std::uint32_t>(v->scode)); return;
+        case VT_BOOL: o.U16(VT_BOOL); o.U16(static_cast<std::uint16_t>(ref ? *v->pboolVal : v->boolVal)); return;
+        case VT_R4: o.U16(VT_R8); o.F64(ref ? *v->pfltVal : v->fltVal); return;
+        case VT_R8: o.U16(VT_R8); o.F64(ref ? *v->pdblVal : v->dblVal); return;
+        case VT_BSTR: {
+            BSTR b = ref ? *v->pbstrVal : v->bstrVal;
+            o.U16(VT_BSTR);
+            o.Text(b ? b : L"", b ? SysStringLen(b) : 0);
+            return;
+        }
+        case VT_DISPATCH:
+        case VT_UNKNOWN: {
+            IUnknown* unk = ref ? *v->ppunkVal : v->punkVal;
+            IDispatch* d = nullptr;
+            if (unk) unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d));
+            o.U16(VT_DISPATCH);
+            std::pair<std::uint8_t, std::uint32_t> wired{kObjNull, 0};
+            if (d) {
+                wired = toWire(d);
+                d->Release();
+            }
+            o.U8(wired.first);
+            if (wired.first != kObjNull) o.U32(wired.second);
+            return;
+        }
+        case VT_NULL: o.U16(VT_NULL); return;
+        default: o.U16(VT_EMPTY); return;
+    }
+}
+
+bool GetVariant(In& in, VARIANT* v, const ObjectIn& fromWire) {
+    VariantInit(v);
+    std::uint16_t vt = in.U16();
+    switch (vt) {
+        case VT_I2: v->vt = VT_I2; v->iVal = static_cast<short>(in.U32()); break;
+        case VT_I4: v->vt = VT_I4; v->lVal = static_cast<LONG>(in.U32()); break;
+        case VT_ERROR: v->vt = VT_ERROR; v->scode = static_cast<HRESULT>(in.U32()); break;
+        case VT_BOOL: v->vt = VT_BOOL; v->boolVal = static_cast<VARIANT_BOOL>(in.U16()); break;
+        case VT_R8: v->vt = VT_R8; v->dblVal = in.F64(); break;
+        case VT_BSTR: {
+            std::wstring t = in.Text();
+            if (!in.ok) break;
+            v->vt = VT_BSTR;
+            v->bstrVal = SysAllocStringLen(t.data(), static_cast<UINT>(t.size()));
+            break;
+        }
+        case VT_DISPATCH: {
+            std::uint8_t kind = in.U8();
+            if (kind == kObjNull) {
+                v->vt = VT_DISPATCH;
+                v->pdispVal = nullptr;
+                break;
+            }
+            std::uint32_t id = in.U32();
+            if (!in.ok || (kind != kObjSenders && kind != kObjReceivers)) {
+                in.ok = false;
+                break;
+            }
+            v->vt = VT_DISPATCH;
+            v->pdispVal = fromWire(kind, id);
+            break;
+        }
+        case VT_NULL: v->vt = VT_NULL; break;
+        case VT_EMPTY: break;
+        default: in.ok = false;
+    }
+    return in.ok;
+}
+
+}  // namespace vemo::platform::com::wire
