@@ -1,4 +1,4 @@
-#include "Platform/Com/RemoteChannel.h"
+#include "Platform/Com/RemotingInternal.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -32,7 +32,16 @@ struct CallQueue {
     std::mutex m;
     std::deque<std::function<void()>> jobs;
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    bool signalled = false;  // the event's state (set while jobs wait)
     std::function<void()> notify;
+
+    // With m held: the event follows whether jobs wait (touched only when that changes).
+    void Signal() {
+        if (jobs.empty() == !signalled) return;
+        signalled = !jobs.empty();
+        if (signalled) SetEvent(event);
+        else ResetEvent(event);
+    }
 };
 
 CallQueue& Queue() {
@@ -51,12 +60,12 @@ bool RunOneUiJob() {
     {
         std::lock_guard<std::mutex> lock(q.m);
         if (q.jobs.empty()) {
-            ResetEvent(q.event);
+            q.Signal();
             return false;
         }
         job = std::move(q.jobs.front());
         q.jobs.pop_front();
-        if (q.jobs.empty()) ResetEvent(q.event);
+        q.Signal();
     }
     job();
     return true;
@@ -182,6 +191,7 @@ void BecomeUiThread() {
     const DWORD self = GetCurrentThreadId();
     if (g_uiThread.load() == self) return;
     auto apartment = CurrentApartment();
+    apartment->reachable = true;
     {
         std::lock_guard<std::mutex> lock(g_uiLock);
         g_uiApartment = apartment;
@@ -195,7 +205,7 @@ void PushUi(std::function<void()> job) {
     {
         std::lock_guard<std::mutex> lock(q.m);
         q.jobs.push_back(std::move(job));
-        SetEvent(q.event);
+        q.Signal();
         tell = q.notify;
     }
     if (tell) tell();
@@ -228,7 +238,8 @@ const CallWaitHooks& Hooks() { return g_hooks; }
 
 // ---- The connection ------------------------------------------------------------------------
 
-Channel::Channel(int fd, DWORD peerPid, bool initiator) : m_fd(fd), m_pid(peerPid), m_initiator(initiator) {
+Channel::Channel(int fd, DWORD peerPid, bool initiator)
+    : m_fd(fd), m_pid(peerPid), m_initiator(initiator), m_reader(fd) {
     m_listening = !initiator;  // the publishing side's connection thread reads from the start
 }
 
@@ -304,10 +315,15 @@ bool Channel::Call(std::uint8_t type, const std::string& body, std::string* repl
                 done = w.done;
             }
             if (!done) {
-                pollfd p[2] = {{m_fd, POLLIN, 0}, {apartment->WakeFd(), POLLIN, 0}};
-                if (::poll(p, 2, -1) > 0) {
-                    if (p[1].revents) apartment->DrainWakeFd();
-                    if (p[0].revents) ReadOne();
+                // A thread that nothing but this answer can wake reads it straight away.
+                if (m_reader.HasFrame() || (!ui && !apartment->reachable)) {
+                    ReadOne();
+                } else {
+                    pollfd p[2] = {{m_fd, POLLIN, 0}, {apartment->WakeFd(), POLLIN, 0}};
+                    if (::poll(p, 2, -1) > 0) {
+                        if (p[1].revents) apartment->DrainWakeFd();
+                        if (p[0].revents) ReadOne();
+                    }
                 }
             }
             m_read.unlock();
@@ -361,7 +377,7 @@ void Channel::Listen() {
 bool Channel::ReadOne() {
     std::uint8_t type;
     std::string payload;
-    if (!ReadFrame(m_fd, &type, &payload)) {
+    if (!m_reader.Next(&type, &payload)) {
         Close();
         return false;
     }
@@ -835,6 +851,7 @@ std::pair<std::uint8_t, std::uint32_t> Channel::ToWire(IDispatch* object) {
     // Calls to it run where it is at home: on the UI thread for what the UI thread hands out,
     // else on the thread that hands it out.
     std::shared_ptr<Apartment> home = IsUiThread() ? nullptr : CurrentApartment();
+    if (home) home->reachable = true;
     std::uint32_t id = 0;
     bool listen = false;
     object->AddRef();

@@ -1,5 +1,6 @@
-#include "Platform/Com/RemoteWire.h"
+#include "Platform/Com/RemotingInternal.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <errno.h>
@@ -59,17 +60,6 @@ bool WriteAll(int fd, const char* p, std::size_t n) {
     return true;
 }
 
-bool ReadAll(int fd, char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t got = ::recv(fd, p, n, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        p += got;
-        n -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool SendFrame(int fd, std::uint8_t type, const std::string& payload) {
@@ -83,15 +73,46 @@ bool SendFrame(int fd, std::uint8_t type, const std::string& payload) {
     return WriteAll(fd, frame.data(), frame.size());
 }
 
-bool ReadFrame(int fd, std::uint8_t* type, std::string* payload) {
-    char head[6];
-    if (!ReadAll(fd, head, 6)) return false;
+bool FrameReader::HasFrame() const {
+    if (m_buffer.size() - m_at < 6) return false;
+    std::uint32_t len;
+    std::memcpy(&len, m_buffer.data() + m_at + 2, 4);
+    return len <= kMaxFrame && m_buffer.size() - m_at - 6 >= len;
+}
+
+bool FrameReader::Next(std::uint8_t* type, std::string* payload) {
+    // Bytes read but not yet taken move to the front before more are read.
+    auto fill = [this](std::size_t want) {
+        if (m_at > 0) {
+            m_buffer.erase(0, m_at);
+            m_at = 0;
+        }
+        while (m_buffer.size() < want) {
+            const std::size_t have = m_buffer.size();
+            const std::size_t room = std::max<std::size_t>(want - have, 64 * 1024);
+            m_buffer.resize(have + room);
+            ssize_t got;
+            do got = ::recv(m_fd, m_buffer.data() + have, room, 0);
+            while (got < 0 && errno == EINTR);
+            m_buffer.resize(have + static_cast<std::size_t>(got > 0 ? got : 0));
+            if (got <= 0) return false;
+        }
+        return true;
+    };
+    if (m_buffer.size() - m_at < 6 && !fill(6)) return false;
+    const char* head = m_buffer.data() + m_at;
     std::uint32_t len;
     std::memcpy(&len, head + 2, 4);
     if (static_cast<std::uint8_t>(head[0]) != kVersion || len > kMaxFrame) return false;
     *type = static_cast<std::uint8_t>(head[1]);
-    payload->assign(len, '\0');
-    return len == 0 || ReadAll(fd, payload->data(), len);
+    if (m_buffer.size() - m_at < 6 + static_cast<std::size_t>(len) && !fill(6 + static_cast<std::size_t>(len))) return false;
+    payload->assign(m_buffer, m_at + 6, len);
+    m_at += 6 + len;
+    if (m_at == m_buffer.size()) {
+        m_buffer.clear();
+        m_at = 0;
+    }
+    return true;
 }
 
 bool SameUser(int fd) {

@@ -20,7 +20,7 @@
 #include "Platform/Base/Root.h"
 #include "Platform/Com/AtlCom.h"
 #include "Platform/Com/ClassTable.h"
-#include "Platform/Com/RemoteChannel.h"
+#include "Platform/Com/RemotingInternal.h"
 #include "Platform/System/Sync.h"
 
 namespace vemo::platform::com {
@@ -90,7 +90,7 @@ void ServeConnection(int fd, DWORD peer, std::shared_ptr<Publication> pub) {
     auto channel = std::make_shared<Channel>(fd, peer, false);
     std::uint8_t type;
     std::string payload;
-    if (!ReadFrame(fd, &type, &payload) || type != kOpen || payload.size() != 4) return channel->Close();
+    if (!channel->ReadFirst(&type, &payload) || type != kOpen || payload.size() != 4) return channel->Close();
     std::uint32_t call;
     std::memcpy(&call, payload.data(), 4);
     HRESULT made = RPC_E_DISCONNECTED;

@@ -234,8 +234,8 @@ void BM_EventToSink(benchmark::State& state) {
         if (d) d->Release();
         return;
     }
-    // One tick a millisecond, each after the last one's sink answered.
-    VARIANT args[2] = {vemo::platform::com::IntVariant(1), vemo::platform::com::IntVariant(static_cast<LONG>(state.max_iterations))};
+    // The ticks one after another, each as soon as the sink answered the last.
+    VARIANT args[2] = {vemo::platform::com::IntVariant(0), vemo::platform::com::IntVariant(static_cast<LONG>(state.max_iterations))};
     DISPPARAMS params{args, nullptr, 2, 0};
     if (FAILED(d->Invoke(13, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr))) {
         state.SkipWithError("Ticks failed");

@@ -11,8 +11,8 @@
 //  11 Keep(obj)              (the object held until the next Keep or the end of this one)
 //  12 CallKept(s) -> v       (the kept object called as CallBack calls; E_POINTER without one)
 //  13 Ticks(n, ms)           (answers at once; then, on the main thread, event 2 Tick(i, t) n
-//                            times, one every ms: i counts from 1, t is the steady clock in µs
-//                            as the event is fired)
+//                            times, one every ms (0: each as soon as the sinks had the last):
+//                            i counts from 1, t is the steady clock in µs as it is fired)
 // The events' interface is {0F3E2D1C-8B7A-4695-A4B3-C2D1E0F9A8B7}.
 // Wait sleeps on the main thread and answers 0 when it ran there with no other call running
 // (1 off the main thread, 2 when another call was running). ShowBox shows a modal message box;
@@ -301,6 +301,8 @@ void CALLBACK TickProc(HWND, UINT, UINT_PTR, DWORD) {
     CComDemo* object = g_ticks.object;
     if (!object) return;
     object->Tick(++g_ticks.fired);
+    // Without a pause, each tick follows once the sinks have had the one before.
+    while (g_ticks.ms == 0 && g_ticks.left > 1) object->Tick(++g_ticks.fired), --g_ticks.left;
     if (--g_ticks.left > 0) {
         g_ticks.timer = SetTimer(nullptr, 0, g_ticks.ms, TickProc);
         return;
