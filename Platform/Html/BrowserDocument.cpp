@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <cwctype>
 
-namespace vemo::platform::html::detail {
+namespace vemo::platform::html::detail::browser {
 
 HRESULT NoTypeInfo(UINT* n) {
     if (n) *n = 0;
@@ -268,4 +268,4 @@ HRESULT Collection::item(VARIANT name, VARIANT, IDispatch** element) {
     return S_OK;
 }
 
-}  // namespace vemo::platform::html::detail
+}  // namespace vemo::platform::html::detail::browser

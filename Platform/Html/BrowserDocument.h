@@ -21,7 +21,7 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Window.h"
 
-namespace vemo::platform::html::detail {
+namespace vemo::platform::html::detail::browser {
 
 using Point = vemo::platform::com::ConnectionPoint;
 
@@ -460,4 +460,4 @@ private:
     Point m_events;
 };
 
-}  // namespace vemo::platform::html::detail
+}  // namespace vemo::platform::html::detail::browser

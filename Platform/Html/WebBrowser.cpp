@@ -51,7 +51,8 @@ const IID IID_IHTMLTxtRange = {0x3050F220, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0x
 
 namespace {
 
-using namespace vemo::platform::html::detail;
+using namespace vemo::platform::html::detail::browser;
+using vemo::platform::html::detail::WebPage;
 
 const wchar_t kViewClass[] = L"VemoWebBrowserView";
 const UINT kFetchedMessage = WM_USER + 0x3A1;
