@@ -45,7 +45,8 @@ inline SLiteratureInfo Record(int i) {
 inline VARIANT Call(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args = {}) {
     VARIANT v;
     VariantInit(&v);
-    InvokeByName(object, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args, &v);
+    // HRESULT dropped: a benchmark's set-up; the measured calls read what it made.
+    (void)InvokeByName(object, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args, &v);
     for (auto& a : args)
         if (a.vt == VT_BSTR) VariantClear(&a);
     return v;
@@ -73,12 +74,15 @@ inline bool MakeDocument(const std::filesystem::path& file, const std::wstring& 
         VariantInit(&lent);
         lent.vt = VT_DISPATCH;
         lent.pdispVal = range.pdispVal;
-        InvokeByName(fields.pdispVal, L"Add", DISPATCH_METHOD, {lent, IntVariant(93)}, &field);
+        // HRESULT dropped: a benchmark's set-up; the measured calls read what it made.
+        (void)InvokeByName(fields.pdispVal, L"Add", DISPATCH_METHOD, {lent, IntVariant(93)}, &field);
         VARIANT codeRange = Call(field.pdispVal, L"Code");
-        InvokeByName(codeRange.pdispVal, L"Text", DISPATCH_PROPERTYPUT, {TextVariant(code)}, nullptr);
-        InvokeByName(field.pdispVal, L"Data", DISPATCH_PROPERTYPUT, {TextVariant(data)}, nullptr);
+        // HRESULT dropped: a benchmark's set-up; the measured calls read what it made.
+        (void)InvokeByName(codeRange.pdispVal, L"Text", DISPATCH_PROPERTYPUT, {TextVariant(code)}, nullptr);
+        (void)InvokeByName(field.pdispVal, L"Data", DISPATCH_PROPERTYPUT, {TextVariant(data)}, nullptr);
         VARIANT resultRange = Call(field.pdispVal, L"Result");
-        InvokeByName(resultRange.pdispVal, L"Text", DISPATCH_PROPERTYPUT, {TextVariant(result)}, nullptr);
+        // HRESULT dropped: a benchmark's set-up; the measured calls read what it made.
+        (void)InvokeByName(resultRange.pdispVal, L"Text", DISPATCH_PROPERTYPUT, {TextVariant(result)}, nullptr);
         VARIANT end = Call(resultRange.pdispVal, L"End");
         const long e = end.lVal + 1;
         for (VARIANT* v : {&codeRange, &resultRange, &field, &range}) VariantClear(v);
@@ -91,7 +95,8 @@ inline bool MakeDocument(const std::filesystem::path& file, const std::wstring& 
         const long at = end.lVal - 1;
         VariantClear(&content);
         VARIANT range = Call(doc.pdispVal, L"Range", {IntVariant(at), IntVariant(at)});
-        InvokeByName(range.pdispVal, L"Text", DISPATCH_PROPERTYPUT, {TextVariant(L"正文 ")}, nullptr);
+        // HRESULT dropped: a benchmark's set-up; the measured calls read what it made.
+        (void)InvokeByName(range.pdispVal, L"Text", DISPATCH_PROPERTYPUT, {TextVariant(L"正文 ")}, nullptr);
         VariantClear(&range);
         wordlink::CitationKeys keys;
         wordlink::CitationEntries entries;

@@ -32,11 +32,11 @@ public:
     explicit operator bool() const { return m_object != nullptr; }
 
     // One call: flags DISPATCH_METHOD or DISPATCH_PROPERTYGET; arguments first to last.
-    HRESULT Invoke(DISPID id, WORD flags, std::initializer_list<VARIANT*> args, VARIANT* result);
+    [[nodiscard]] HRESULT Invoke(DISPID id, WORD flags, std::initializer_list<VARIANT*> args, VARIANT* result);
     // A property put (the value as the one named argument DISPID_PROPERTYPUT).
-    HRESULT Put(DISPID id, const VARIANT& value);
+    [[nodiscard]] HRESULT Put(DISPID id, const VARIANT& value);
     // A property that is an object (empty driver and a failing HRESULT when it is none).
-    HRESULT GetChild(DISPID id, CDispatchDriver* out, std::initializer_list<VARIANT*> args = {});
+    [[nodiscard]] HRESULT GetChild(DISPID id, CDispatchDriver* out, std::initializer_list<VARIANT*> args = {});
     const std::wstring& FailureText() const { return m_failure; }
 
 private:

@@ -337,7 +337,8 @@ bool CProposalSmithApp::SaveAsDoc(const std::wstring& data, std::wstring& messag
     if (FAILED(document.Invoke(dispid::kSaveAs, DISPATCH_METHOD,
                                {&name, &fileFormat, &o, &o, &o, &o, &o, &o, &o, &o, &o, &o, &o, &o, &o, &o}, nullptr))) {
         const std::wstring why = document.FailureText();
-        document.Invoke(dispid::kClose, DISPATCH_METHOD, {&o, &o, &o}, nullptr);
+        // HRESULT dropped: the document is closed after a failure; the failure answered is the one before.
+        (void)document.Invoke(dispid::kClose, DISPATCH_METHOD, {&o, &o, &o}, nullptr);
         return failed(why);
     }
     m_tracer.Trace("75");

@@ -127,16 +127,19 @@ void CConnect::ApplyMarkFonts(IDispatch* field) {
     if (FAILED(Get(field, L"Result", result)) || FAILED(Get(result.object(), L"Font", font))) return;
     const std::wstring west = citeforge::StyleText(m_style.citation_format().west_font());
     const std::wstring chinese = citeforge::StyleText(m_style.citation_format().chinese_font());
-    if (!west.empty()) Put(font.object(), L"Name", TextVariant(west));
-    if (!chinese.empty()) Put(font.object(), L"NameFarEast", TextVariant(chinese));
+    // HRESULT dropped: a refused setting leaves the property as it was.
+    if (!west.empty()) (void)Put(font.object(), L"Name", TextVariant(west));
+    if (!chinese.empty()) (void)Put(font.object(), L"NameFarEast", TextVariant(chinese));
 }
 
 int CConnect::SetScreenUpdating(int mode) {
     if (mode == 0 || !m_application) return 0;
     Value on;
-    Get(m_application, L"ScreenUpdating", on);
+    // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+    (void)Get(m_application, L"ScreenUpdating", on);
     const bool was = on.number() != 0 || on.v.vt == VT_EMPTY;
-    Put(m_application, L"ScreenUpdating", Flag(mode > 0));
+    // HRESULT dropped: a refused setting leaves the property as it was.
+    (void)Put(m_application, L"ScreenUpdating", Flag(mode > 0));
     return was ? 1 : -1;
 }
 
@@ -320,7 +323,8 @@ bool CConnect::HasOpenDocument() { return m_application && DocumentCount() != 0;
 int CConnect::CountFieldsInRange(IDispatch* range) {
     Object fields = Member(range, L"Fields");
     Value count;
-    Get(fields.get(), L"Count", count);
+    // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+    (void)Get(fields.get(), L"Count", count);
     return static_cast<int>(count.number());
 }
 
@@ -392,7 +396,8 @@ IDispatch* CConnect::GetSelectedField(IDispatch* selection) {
     if (type.number() == 2 && CountFieldsInRange(range.get()) == 1) {
         Object fields = Member(range.get(), L"Fields");
         Value item;
-        Get(fields.get(), L"Item", item, {IntVariant(1)});
+        // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+        (void)Get(fields.get(), L"Item", item, {IntVariant(1)});
         return item.release();
     }
     Object dup = Member(range.get(), L"Duplicate");
@@ -419,7 +424,8 @@ IDispatch* CConnect::FindBookmark(const std::wstring& name) {
     Value exists, item, arg;
     arg.v = TextVariant(name);
     if (FAILED(Get(marks.get(), L"Exists", exists, {arg.v})) || exists.number() == 0) return nullptr;
-    Get(marks.get(), L"Item", item, {arg.v});
+    // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+    (void)Get(marks.get(), L"Item", item, {arg.v});
     return item.release();
 }
 

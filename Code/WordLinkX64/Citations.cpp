@@ -62,7 +62,8 @@ bool CConnect::GetInsertPosition(IDispatch** fieldOut, IDispatch** rangeOut) {
         return false;
     }
     Value type;
-    Get(selection.get(), L"Type", type);
+    // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+    (void)Get(selection.get(), L"Type", type);
     if (type.number() != 1 && type.number() != 2) {
         INSERT_LOG(L"GetInsertPosition", L"wdSelectionIP != nType && wdSelectionNormal !=nType");
         return false;
@@ -195,20 +196,25 @@ bool CConnect::WriteCitationField(IDispatch** field, const std::wstring& xmlIn, 
         Object doc(ActiveDocument());
         Object fields = Member(doc.get(), L"Fields");
         Value collapsed;
-        Get(range, L"Collapse", collapsed, {IntVariant(0)});
+        // HRESULT dropped: refused, the document stays as it was and the command goes on.
+        (void)Get(range, L"Collapse", collapsed, {IntVariant(0)});
         Value added;
         if (SUCCEEDED(Get(fields.get(), L"Add", added, {LentObjectVariant(range), IntVariant(93), Omitted(), Omitted()})))
             *field = added.release();
     }
     if (!*field) return false;
     Object code = Member(*field, L"Code");
-    Put(code.get(), L"Text", TextVariant(NewCitationFieldCode()));
+    // HRESULT dropped: a refused setting leaves the property as it was.
+    (void)Put(code.get(), L"Text", TextVariant(NewCitationFieldCode()));
     Value updated, type;
-    Get(*field, L"Update", updated);
-    Get(*field, L"Type", type);
+    // HRESULT dropped: refused, the document stays as it was and the command goes on.
+    (void)Get(*field, L"Update", updated);
+    // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+    (void)Get(*field, L"Type", type);
     if (type.number() != 81) {
         Value deleted;
-        Get(*field, L"Delete", deleted);
+        // HRESULT dropped: refused, the document stays as it was and the command goes on.
+        (void)Get(*field, L"Delete", deleted);
         (*field)->Release();
         *field = nullptr;
         return false;
@@ -228,16 +234,19 @@ bool CConnect::WriteCitationField(IDispatch** field, const std::wstring& xmlIn, 
         return false;
     }
     Object result = Member(*field, L"Result");
-    Put(result.get(), L"Text", TextVariant(L""));
+    // HRESULT dropped: a refused setting leaves the property as it was.
+    (void)Put(result.get(), L"Text", TextVariant(L""));
     ApplyMarkFonts(*field);
-    Put(*field, L"ShowCodes", Flag(false));
+    // HRESULT dropped: a refused setting leaves the property as it was.
+    (void)Put(*field, L"ShowCodes", Flag(false));
     return true;
 }
 
 void CConnect::InsertRef() {
     const std::wstring caption = LoadText(150);
     auto box = [&](const std::wstring& text, const wchar_t* title, UINT flags) {
-        if (m_application) Put(m_application, L"Visible", Flag(true));
+        // HRESULT dropped: a processor that refuses to show itself stays as it is; the message comes all the same.
+        if (m_application) (void)Put(m_application, L"Visible", Flag(true));
         MessageBoxW(nullptr, text.c_str(), title, flags);
     };
     auto say = [&](UINT id) { box(LoadText(id), caption.c_str(), MB_OK | MB_TOPMOST | MB_TASKMODAL); };
@@ -281,7 +290,8 @@ void CConnect::InsertRef() {
     // numbered before: the new field goes again and the user is told.
     if (!SummarizingAllCitationData(m_citationOrder, m_citationData, added, 0)) {
         Value deleted;
-        Get(field.get(), L"Delete", deleted);
+        // HRESULT dropped: refused, the document stays as it was and the command goes on.
+        (void)Get(field.get(), L"Delete", deleted);
         SetScreenUpdating(screen);
         m_citationOrder.clear();
         m_citationData.clear();

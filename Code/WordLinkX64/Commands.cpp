@@ -166,8 +166,9 @@ HRESULT CConnect::BuildCommandBar() {
             VariantClear(&bars);
             return hr;
         }
-        InvokeByName(bar.pdispVal, L"Enabled", DISPATCH_PROPERTYPUT, {Flag(true)}, nullptr);
-        InvokeByName(bar.pdispVal, L"Visible", DISPATCH_PROPERTYPUT, {Flag(true)}, nullptr);
+        // HRESULT dropped: a refused setting leaves the bar as it was.
+        (void)InvokeByName(bar.pdispVal, L"Enabled", DISPATCH_PROPERTYPUT, {Flag(true)}, nullptr);
+        (void)InvokeByName(bar.pdispVal, L"Visible", DISPATCH_PROPERTYPUT, {Flag(true)}, nullptr);
     }
     VariantClear(&bars);
     m_commandBar = bar.pdispVal;  // the variant's reference

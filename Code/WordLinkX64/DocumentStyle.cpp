@@ -129,12 +129,15 @@ int CConnect::SaveStyleToWord(const literalstyle::Style& style) {
             Value content, range;
             if (FAILED(Get(document, L"Content", content)) || FAILED(Get(content.object(), L"Duplicate", range))) break;
             if (attempt == 0) {
-                Put(range.object(), L"Start", IntVariant(0));
-                Put(range.object(), L"End", IntVariant(0));
+                // HRESULT dropped: a refused setting leaves the property as it was.
+                (void)Put(range.object(), L"Start", IntVariant(0));
+                (void)Put(range.object(), L"End", IntVariant(0));
             } else {
                 Value end;
-                Get(range.object(), L"End", end);
-                Put(range.object(), L"Start", IntVariant(end.number()));
+                // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+                (void)Get(range.object(), L"End", end);
+                // HRESULT dropped: a refused setting leaves the property as it was.
+                (void)Put(range.object(), L"Start", IntVariant(end.number()));
             }
             Value added;
             if (SUCCEEDED(Get(fields.object(), L"Add", added,
@@ -149,13 +152,19 @@ int CConnect::SaveStyleToWord(const literalstyle::Style& style) {
             return 0;
         }
         Value code, result;
-        Get(field, L"Code", code);
-        Put(code.object(), L"Text", TextVariant(citeforge::kStyleFieldCode));
-        Get(field, L"Result", result);
-        Put(result.object(), L"Text", TextVariant(L""));
+        // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+        (void)Get(field, L"Code", code);
+        // HRESULT dropped: a refused setting leaves the property as it was.
+        (void)Put(code.object(), L"Text", TextVariant(citeforge::kStyleFieldCode));
+        // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+        (void)Get(field, L"Result", result);
+        // HRESULT dropped: a refused setting leaves the property as it was.
+        (void)Put(result.object(), L"Text", TextVariant(L""));
         Value updated;
-        Get(field, L"Update", updated);
-        Put(field, L"ShowCodes", Flag(false));
+        // HRESULT dropped: refused, the document stays as it was and the command goes on.
+        (void)Get(field, L"Update", updated);
+        // HRESULT dropped: a refused setting leaves the property as it was.
+        (void)Put(field, L"ShowCodes", Flag(false));
     }
     document->Release();
 
@@ -165,10 +174,12 @@ int CConnect::SaveStyleToWord(const literalstyle::Style& style) {
         return 0;
     }
     Value type;
-    Get(field, L"Type", type);
+    // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+    (void)Get(field, L"Type", type);
     if (type.number() != 81) {
         Value deleted;
-        Get(field, L"Delete", deleted);
+        // HRESULT dropped: refused, the document stays as it was and the command goes on.
+        (void)Get(field, L"Delete", deleted);
         field->Release();
         return 0;
     }

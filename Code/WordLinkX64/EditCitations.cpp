@@ -46,7 +46,8 @@ bool StoreFieldData(IDispatch* field, const std::wstring& xml) {
 
 std::wstring FieldData(IDispatch* field) {
     Value data;
-    Get(field, L"Data", data);
+    // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+    (void)Get(field, L"Data", data);
     return data.text();
 }
 
@@ -105,7 +106,8 @@ void CConnect::RefreshCitations(bool library) {
             Object field(list);
             ClearListBookmarks();
             Value deleted;
-            Get(list, L"Delete", deleted);
+            // HRESULT dropped: refused, the document stays as it was and the command goes on.
+            (void)Get(list, L"Delete", deleted);
         }
         return;
     }
@@ -118,7 +120,8 @@ void CConnect::UpdateRef() {
     const int screen = SetScreenUpdating(-1);
     RefreshCitations(true);
     Value selected;
-    Get(saved.get(), L"Select", selected);
+    // HRESULT dropped: refused, the document stays as it was and the command goes on.
+    (void)Get(saved.get(), L"Select", selected);
     SetScreenUpdating(screen);
     ReportOperation(102);
 }
@@ -170,7 +173,8 @@ void CConnect::EditRef() {
         std::wstring editedData;
         if (entries.empty()) {
             Value gone;
-            Get(field.get(), L"Delete", gone);
+            // HRESULT dropped: refused, the document stays as it was and the command goes on.
+            (void)Get(field.get(), L"Delete", gone);
             deleted = true;
         } else {
             editedData = CreateXML(entries, keys);
@@ -192,7 +196,8 @@ void CConnect::EditRef() {
     }
     SetScreenUpdating(screen);
     Value selected;
-    Get(deleted ? saved.get() : field.get(), L"Select", selected);
+    // HRESULT dropped: refused, the document stays as it was and the command goes on.
+    (void)Get(deleted ? saved.get() : field.get(), L"Select", selected);
     ReportOperation(101);
 }
 
@@ -204,8 +209,10 @@ void CConnect::RefreshReferenceEntries(const std::wstring& key, const CitationEn
     if (!listPtr) return;
     Object list(listPtr);
     Value codes;
-    Get(list.get(), L"ShowCodes", codes);
-    if (codes.number() != 0) Put(list.get(), L"ShowCodes", Flag(false));
+    // HRESULT dropped: refused, the document stays as it was and the command goes on.
+    (void)Get(list.get(), L"ShowCodes", codes);
+    // HRESULT dropped: a refused setting leaves the property as it was.
+    if (codes.number() != 0) (void)Put(list.get(), L"ShowCodes", Flag(false));
     const auto name = m_literalBookmarks.find(key);
     if (name == m_literalBookmarks.end() || name->second.empty()) return;
     Object mark(FindBookmark(name->second));
@@ -227,11 +234,13 @@ void CConnect::RefreshReferenceEntries(const std::wstring& key, const CitationEn
     Object listFormat = Member(range.get(), L"ListFormat");
     if (listFormat) {
         Value removed;
-        Get(listFormat.get(), L"RemoveNumbers", removed, {IntVariant(1)});
+        // HRESULT dropped: refused, the document stays as it was and the command goes on.
+        (void)Get(listFormat.get(), L"RemoveNumbers", removed, {IntVariant(1)});
     }
     WriteReferenceEntry(number, range.get(), key, records);
     Value updated;
-    Get(list.get(), L"Update", updated);
+    // HRESULT dropped: refused, the document stays as it was and the command goes on.
+    (void)Get(list.get(), L"Update", updated);
 }
 
 void CConnect::WriteReferenceEntry(int number, IDispatch* range, const std::wstring& key, const CitationEntries& records) {
@@ -242,7 +251,8 @@ void CConnect::WriteReferenceEntry(int number, IDispatch* range, const std::wstr
     std::vector<EntryRun> runs;
     ComposeReferenceEntry(*it->second.record, number, text, runs);
     Value start;
-    Get(range, L"Start", start);
+    // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+    (void)Get(range, L"Start", start);
     if (FAILED(Put(range, L"Text", TextVariant(text)))) return;
     const long base = start.number();
     Object written = Member(doc.get(), L"Range", {IntVariant(base), IntVariant(base + static_cast<long>(text.size()))});
@@ -285,10 +295,12 @@ void CConnect::LocateRef() {
         if (!listPtr) return;
         Object list(listPtr);
         Value codes;
-        Get(list.get(), L"ShowCodes", codes);
+        // HRESULT dropped: refused, the document stays as it was and the command goes on.
+        (void)Get(list.get(), L"ShowCodes", codes);
         if (codes.number() != 0) {
             Value selected;
-            Get(list.get(), L"Select", selected);
+            // HRESULT dropped: refused, the document stays as it was and the command goes on.
+            (void)Get(list.get(), L"Select", selected);
         } else {
             CitationKeys keys;
             CitationEntries entries;
@@ -300,7 +312,8 @@ void CConnect::LocateRef() {
                 if (IDispatch* markPtr = FindBookmark(name->second)) {
                     Object mark(markPtr);
                     Value selected;
-                    Get(markPtr, L"Select", selected);
+                    // HRESULT dropped: refused, the document stays as it was and the command goes on.
+                    (void)Get(markPtr, L"Select", selected);
                 }
             }
         }
@@ -322,7 +335,8 @@ void CConnect::LocateRef() {
             if (IDispatch* citing = FindFirstFieldCitingLiteral(taken)) {
                 Object f(citing);
                 Value selected;
-                Get(citing, L"Select", selected);
+                // HRESULT dropped: refused, the document stays as it was and the command goes on.
+                (void)Get(citing, L"Select", selected);
             }
         }
     } else {
@@ -366,7 +380,8 @@ void CConnect::EditCommonFormat() {
         RefreshCitations(false);
         SetScreenUpdating(screen);
         Value selected;
-        Get(saved.get(), L"Select", selected);
+        // HRESULT dropped: refused, the document stays as it was and the command goes on.
+        (void)Get(saved.get(), L"Select", selected);
     }
     ReportOperation(107);
 }

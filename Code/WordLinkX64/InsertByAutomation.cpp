@@ -95,7 +95,8 @@ HRESULT CConnect::AutomationFailure(const std::wstring& description, VARIANT_BOO
 void CConnect::BringWordToFront() {
     if (Object doc{ActiveDocument()}) {
         Value activated;
-        Get(doc.get(), L"Activate", activated);
+        // HRESULT dropped: refused, the document stays as it was and the command goes on.
+        (void)Get(doc.get(), L"Activate", activated);
     }
     HWND main = FindWindowW(L"OpusApp", nullptr);
     if (!main) return;
@@ -182,7 +183,8 @@ HRESULT CConnect::InsertReferences(BSTR bsRefsXML, VARIANT_BOOL* pRet) {
         // Only a field made here goes again; one that held citations before keeps them.
         if (!existing) {
             Value deleted;
-            Get(field.get(), L"Delete", deleted);
+            // HRESULT dropped: refused, the document stays as it was and the command goes on.
+            (void)Get(field.get(), L"Delete", deleted);
         }
         SetScreenUpdating(screen);
         return AutomationFailure(L"更新文后参考文献题录失败", pRet);
@@ -192,11 +194,14 @@ HRESULT CConnect::InsertReferences(BSTR bsRefsXML, VARIANT_BOOL* pRet) {
 
     AUTOMATION_LOG(L"InsertReferences", L"before spOwner->Select()");
     Value selected, moved;
-    Get(field.get(), L"Select", selected);
+    // HRESULT dropped: refused, the document stays as it was and the command goes on.
+    (void)Get(field.get(), L"Select", selected);
     Object selection = Member(m_application, L"Selection");
-    Get(selection.get(), L"MoveRight", moved);
+    // HRESULT dropped: refused, the document stays as it was and the command goes on.
+    (void)Get(selection.get(), L"MoveRight", moved);
     if (cut) {
-        Put(m_application, L"Visible", Flag(true));
+        // HRESULT dropped: a refused setting leaves the property as it was.
+        (void)Put(m_application, L"Visible", Flag(true));
         wchar_t text[256];
         std::swprintf(text, 256, L"由于当前域要插入的引文信息过长，因此在该域只能插入%d条引文。", static_cast<int>(kept));
         MessageBoxW(nullptr, text, LoadText(150).c_str(), MB_TOPMOST | MB_TASKMODAL);

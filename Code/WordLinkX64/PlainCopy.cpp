@@ -86,7 +86,8 @@ void CConnect::RemoveFormat() {
             continue;
         }
         Value shown;
-        if (SUCCEEDED(Get(field.get(), L"ShowCodes", shown)) && shown.number() != 0) Put(field.get(), L"ShowCodes", Flag(false));
+        // HRESULT dropped: a refused setting leaves the property as it was.
+        if (SUCCEEDED(Get(field.get(), L"ShowCodes", shown)) && shown.number() != 0) (void)Put(field.get(), L"ShowCodes", Flag(false));
         Value unlinked;
         if (FAILED(Get(field.get(), L"Unlink", unlinked))) {
             ++i;
@@ -95,7 +96,8 @@ void CConnect::RemoveFormat() {
         i = 1;
     }
     Value activated;
-    Get(copy.get(), L"Activate", activated);
+    // HRESULT dropped: refused, the document stays as it was and the command goes on.
+    (void)Get(copy.get(), L"Activate", activated);
     ReportOperation(kRemoveFormatUsage);
 }
 

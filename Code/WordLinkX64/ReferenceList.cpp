@@ -41,8 +41,9 @@ bool IsListCode(const std::wstring& code) { return wcscasecmp(code.c_str(), kRef
 
 long CodeStart(IDispatch* field) {
     Value code, start;
-    Get(field, L"Code", code);
-    Get(code.object(), L"Start", start);
+    // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+    (void)Get(field, L"Code", code);
+    (void)Get(code.object(), L"Start", start);
     return start.number();
 }
 
@@ -103,10 +104,12 @@ IDispatch* CConnect::FindReferenceListField() {
     Object doc(ActiveDocument());
     Object fields = Member(doc.get(), L"Fields");
     Value count;
-    Get(fields.get(), L"Count", count);
+    // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+    (void)Get(fields.get(), L"Count", count);
     for (long i = count.number(); i >= 1; --i) {
         Value field;
-        Get(fields.get(), L"Item", field, {IntVariant(i)});
+        // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+        (void)Get(fields.get(), L"Item", field, {IntVariant(i)});
         if (field.object() && IsListCode(CodeText(field.object()))) return field.release();
     }
     return nullptr;
@@ -117,7 +120,8 @@ void CConnect::ClearListBookmarks() {
         Object field(list);
         Object result = Member(list, L"Result");
         Object marks = Member(result.get(), L"Bookmarks");
-        Put(marks.get(), L"ShowHidden", Flag(true));
+        // HRESULT dropped: a refused setting leaves the property as it was.
+        (void)Put(marks.get(), L"ShowHidden", Flag(true));
         for (int guard = 0; guard < 100000; ++guard) {
             Value count;
             if (FAILED(Get(marks.get(), L"Count", count)) || count.number() == 0) break;
@@ -141,13 +145,16 @@ bool CConnect::AddEntryBookmark(const std::wstring& name, IDispatch* range) {
     if (SUCCEEDED(Get(marks.get(), L"Exists", exists, {arg.v})) && exists.number() != 0) {
         Object old = Member(marks.get(), L"Item", {arg.v});
         Value deleted;
-        Get(old.get(), L"Delete", deleted);
+        // HRESULT dropped: refused, the document stays as it was and the command goes on.
+        (void)Get(old.get(), L"Delete", deleted);
     }
     Value added;
     if (FAILED(Get(marks.get(), L"Add", added, {arg.v, LentObjectVariant(range)}))) return false;
-    Put(marks.get(), L"DefaultSorting", IntVariant(0));
-    Put(marks.get(), L"ShowHidden", Flag(false));
-    Get(marks.get(), L"Exists", exists, {arg.v});
+    // HRESULT dropped: a refused setting leaves the property as it was.
+    (void)Put(marks.get(), L"DefaultSorting", IntVariant(0));
+    (void)Put(marks.get(), L"ShowHidden", Flag(false));
+    // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+    (void)Get(marks.get(), L"Exists", exists, {arg.v});
     return exists.number() != 0;
 }
 
@@ -195,9 +202,10 @@ HRESULT CConnect::ApplyEntryRuns(IDispatch* document, long base, const std::vect
         const HRESULT hr = ApplyFont(font.get(), run.font, run.farEast);
         if (FAILED(hr)) return hr;
         if (run.flags && run.flags != run.font) {
-            Put(font.get(), L"Bold", IntVariant(run.flags->bold() ? 1 : 0));
-            Put(font.get(), L"Italic", IntVariant(run.flags->italic() ? 1 : 0));
-            Put(font.get(), L"Underline", IntVariant(run.flags->underline() ? 6 : 0));
+            // HRESULT dropped: a refused setting leaves the property as it was.
+            (void)Put(font.get(), L"Bold", IntVariant(run.flags->bold() ? 1 : 0));
+            (void)Put(font.get(), L"Italic", IntVariant(run.flags->italic() ? 1 : 0));
+            (void)Put(font.get(), L"Underline", IntVariant(run.flags->underline() ? 6 : 0));
         }
     }
     return S_OK;
@@ -217,7 +225,8 @@ int CConnect::CreateReferenceList(CitationKeys& order, CitationEntries& data) {
 
     // The old lists, last first.
     Value count;
-    Get(fields.get(), L"Count", count);
+    // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+    (void)Get(fields.get(), L"Count", count);
     std::vector<long> oldStarts;
     long anchor = -1;
     for (long i = count.number(); i >= 1; --i) {
@@ -225,7 +234,8 @@ int CConnect::CreateReferenceList(CitationKeys& order, CitationEntries& data) {
         if (!field || !IsListCode(CodeText(field.get()))) continue;
         if (order.empty()) {
             Value deleted;
-            Get(field.get(), L"Delete", deleted);
+            // HRESULT dropped: refused, the document stays as it was and the command goes on.
+            (void)Get(field.get(), L"Delete", deleted);
             return 1;
         }
         anchor = CodeStart(field.get()) - 1;  // the old list's begin mark
@@ -259,7 +269,8 @@ int CConnect::CreateReferenceList(CitationKeys& order, CitationEntries& data) {
         if (FAILED(Get(paragraphs.get(), L"Add", added, {Omitted()}))) return 0;
         Object content = Member(doc.get(), L"Content");
         Value end;
-        Get(content.get(), L"End", end);
+        // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+        (void)Get(content.get(), L"End", end);
         anchor = std::max<long>(0, end.number() - 1);
     }
     Object at = Member(doc.get(), L"Range", {IntVariant(anchor), IntVariant(anchor)});
@@ -270,17 +281,20 @@ int CConnect::CreateReferenceList(CitationKeys& order, CitationEntries& data) {
     Object list(addedField.release());
     auto undo = [&] {
         Value deleted;
-        Get(list.get(), L"Delete", deleted);
+        // HRESULT dropped: refused, the document stays as it was and the command goes on.
+        (void)Get(list.get(), L"Delete", deleted);
         return 0;
     };
     Object code = Member(list.get(), L"Code");
     if (FAILED(Put(code.get(), L"Text", TextVariant(kReferenceListCodeMark)))) return undo();
     Value updated;
-    Get(list.get(), L"Update", updated);
+    // HRESULT dropped: refused, the document stays as it was and the command goes on.
+    (void)Get(list.get(), L"Update", updated);
     Object result = Member(list.get(), L"Result");
     if (!result || FAILED(Put(result.get(), L"Text", TextVariant(text)))) return undo();
     Value resultStart;
-    Get(result.get(), L"Start", resultStart);
+    // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+    (void)Get(result.get(), L"Start", resultStart);
     const long base = resultStart.number();
 
     // Fonts by runs, then the paragraph formats of the title and of the entries.
@@ -295,16 +309,19 @@ int CConnect::CreateReferenceList(CitationKeys& order, CitationEntries& data) {
         Object paragraphFormat = Member(range.get(), L"ParagraphFormat");
         if (!paragraphFormat || FAILED(ApplyParagraphFormat(paragraphFormat.get(), format))) return undo();
     }
-    Put(list.get(), L"ShowCodes", Flag(false));
+    // HRESULT dropped: a refused setting leaves the property as it was.
+    (void)Put(list.get(), L"ShowCodes", Flag(false));
 
     // The old lists go now that the new one stands (they all follow it).
     for (long i = count.number() + 1; i >= 1 && !oldStarts.empty(); --i) {
         Object field = Member(fields.get(), L"Item", {IntVariant(i)});
         if (!field || !IsListCode(CodeText(field.get())) || CodeStart(field.get()) == CodeStart(list.get())) continue;
         Value deleted;
-        Get(field.get(), L"Delete", deleted);
+        // HRESULT dropped: refused, the document stays as it was and the command goes on.
+        (void)Get(field.get(), L"Delete", deleted);
     }
-    Get(result.get(), L"Start", resultStart);
+    // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+    (void)Get(result.get(), L"Start", resultStart);
     const long entriesBase = resultStart.number();
     for (const Entry& entry : entries) {
         const std::wstring name = BookmarkNameOf(entry.key);

@@ -118,12 +118,15 @@ bool CConnect::ApplyStyleFile(const std::wstring& path, const wchar_t* function,
 void CConnect::RefreshAfterStyleChange(IDispatch* savedSelection) {
     Value screen;
     const bool screenWasOn = SUCCEEDED(Get(m_application, L"ScreenUpdating", screen)) && screen.number() != 0;
-    Put(m_application, L"ScreenUpdating", Flag(false));
+    // HRESULT dropped: a refused setting leaves the property as it was.
+    (void)Put(m_application, L"ScreenUpdating", Flag(false));
     RefreshCitations(false);
-    Put(m_application, L"ScreenUpdating", Flag(screenWasOn));
+    // HRESULT dropped: a refused setting leaves the property as it was.
+    (void)Put(m_application, L"ScreenUpdating", Flag(screenWasOn));
     if (savedSelection) {
         Value selected;
-        Get(savedSelection, L"Select", selected);
+        // HRESULT dropped: refused, the document stays as it was and the command goes on.
+        (void)Get(savedSelection, L"Select", selected);
     }
     PublishStyleName();
 }
@@ -141,7 +144,8 @@ void CConnect::ChangeStyle() {
 void CConnect::EditStyle() {
     const std::wstring caption = LoadText(kCaptionEditStyle);
     if (!ParseStyleFromField()) {
-        Put(m_application, L"Visible", Flag(true));
+        // HRESULT dropped: a refused setting leaves the property as it was.
+        (void)Put(m_application, L"Visible", Flag(true));
         MessageBoxW(nullptr, L"当前暂无使用样式，请先设置样式。", caption.c_str(), MB_TOPMOST | MB_TASKMODAL);
         return;
     }

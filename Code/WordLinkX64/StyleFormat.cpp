@@ -35,7 +35,8 @@ bool SetRestoring(IDispatch* object, const wchar_t* name, VARIANT value) {
     VARIANT back;
     VariantInit(&back);
     VariantCopy(&back, &old.v);
-    Put(object, name, back);
+    // HRESULT dropped: a refused setting leaves the property as it was.
+    (void)Put(object, name, back);
     return true;
 }
 
@@ -108,11 +109,13 @@ HRESULT CConnect::ApplyParagraphFormat(IDispatch* format, const literalstyle::Pa
     } else if (spacing.type() == literalstyle::LS_MULTIPLE) {
         Value points;
         VARIANT lines = Float(spacing.value());
-        Get(m_application, L"LinesToPoints", points, {lines});
+        // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+        (void)Get(m_application, L"LinesToPoints", points, {lines});
         VARIANT pts = Float(points.v.vt == VT_R4 ? points.v.fltVal : points.v.vt == VT_R8 ? float(points.v.dblVal) : 0);
         if (FAILED(Put(format, L"LineSpacing", pts))) {
             VARIANT three = Float(3);
-            Get(m_application, L"LinesToPoints", points, {three});
+            // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+            (void)Get(m_application, L"LinesToPoints", points, {three});
             hr = Put(format, L"LineSpacing",
                      Float(points.v.vt == VT_R4 ? points.v.fltVal : points.v.vt == VT_R8 ? float(points.v.dblVal) : 36));
         }

@@ -32,13 +32,13 @@ struct Value {
 };
 
 // A property or method; the arguments are the caller's (they are not cleared).
-inline HRESULT Get(IDispatch* object, const wchar_t* name, Value& out, const std::vector<VARIANT>& args = {}) {
+[[nodiscard]] inline HRESULT Get(IDispatch* object, const wchar_t* name, Value& out, const std::vector<VARIANT>& args = {}) {
     VariantClear(&out.v);
     return object ? vemo::platform::word::InvokeByName(object, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args, &out.v)
                   : E_POINTER;
 }
 
-inline HRESULT Put(IDispatch* object, const wchar_t* name, VARIANT value) {
+[[nodiscard]] inline HRESULT Put(IDispatch* object, const wchar_t* name, VARIANT value) {
     const HRESULT hr =
         object ? vemo::platform::word::InvokeByName(object, name, DISPATCH_PROPERTYPUT, {value}, nullptr) : E_POINTER;
     VariantClear(&value);
@@ -82,7 +82,8 @@ template <class Visit>
 void ForEachField(IDispatch* document, Visit visit) {
     Object fields = Member(document, L"Fields");
     Value count;
-    Get(fields.get(), L"Count", count);
+    // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
+    (void)Get(fields.get(), L"Count", count);
     for (long i = 1; i <= count.number(); ++i) {
         Object field = Member(fields.get(), L"Item", {vemo::platform::com::IntVariant(i)});
         if (field && visit(field, i)) return;

@@ -135,10 +135,12 @@ bool RoundTripFile(const std::wstring& in, const std::wstring& out, std::string*
 
 // Calls a member by name: args first to last; flags DISPATCH_METHOD, _PROPERTYGET or
 // _PROPERTYPUT (the value last in args). The description of a failure in *failure.
-HRESULT InvokeByName(IDispatch* object, const std::wstring& name, WORD flags, const std::vector<VARIANT>& args,
-                     VARIANT* result, std::wstring* failure = nullptr);
+[[nodiscard]] HRESULT InvokeByName(IDispatch* object, const std::wstring& name, WORD flags,
+                                   const std::vector<VARIANT>& args, VARIANT* result,
+                                   std::wstring* failure = nullptr);
 // Follows a property path from an object ("Documents.Count", "ActiveDocument.FullName").
-HRESULT GetPropertyPath(IDispatch* root, const std::wstring& path, VARIANT* result, std::wstring* failure = nullptr);
+[[nodiscard]] HRESULT GetPropertyPath(IDispatch* root, const std::wstring& path, VARIANT* result,
+                                      std::wstring* failure = nullptr);
 
 // Whether the office stand-ins can write a fixed-format (PDF) export: their layout engine is
 // installed. It takes the place of the print service the office applications export through.

@@ -25,7 +25,8 @@ using vemo::platform::word::InvokeByName;
 VARIANT Get(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args = {}) {
     VARIANT v;
     VariantInit(&v);
-    InvokeByName(object, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args, &v);
+    // HRESULT dropped: the benchmark measures the calls; an empty answer shows in its checks.
+    (void)InvokeByName(object, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args, &v);
     for (auto& a : args)
         if (a.vt == VT_BSTR) VariantClear(&a);  // lent objects stay the caller's
     return v;
@@ -80,7 +81,8 @@ Document& Doc() {
             VARIANT field = Get(d.fields, L"Add",
                                 {vemo::platform::com::LentObjectVariant(range.pdispVal), IntVariant(81),
                                  TextVariant(wordlink::NewCitationFieldCode().substr(6))});
-            InvokeByName(field.pdispVal, L"Data", DISPATCH_PROPERTYPUT, {TextVariant(xml)}, nullptr);
+            // HRESULT dropped: the benchmark measures the calls; an empty answer shows in its checks.
+            (void)InvokeByName(field.pdispVal, L"Data", DISPATCH_PROPERTYPUT, {TextVariant(xml)}, nullptr);
             VariantClear(&field);
             VariantClear(&range);
             VariantClear(&content);
@@ -117,7 +119,8 @@ void BM_NumberingPass300Fields(benchmark::State& state) {
             }
             mark.back() = L']';
             VARIANT result = Get(field.pdispVal, L"Result");
-            InvokeByName(result.pdispVal, L"Text", DISPATCH_PROPERTYPUT, {TextVariant(mark)}, nullptr);
+            // HRESULT dropped: the benchmark measures the calls; an empty answer shows in its checks.
+            (void)InvokeByName(result.pdispVal, L"Text", DISPATCH_PROPERTYPUT, {TextVariant(mark)}, nullptr);
             for (VARIANT* v : {&field, &code, &text, &blob, &result}) VariantClear(v);
         }
         benchmark::DoNotOptimize(order);

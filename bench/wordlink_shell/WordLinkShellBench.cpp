@@ -29,7 +29,8 @@ IRibbonExtensibility* g_ribbon = nullptr;
 VARIANT Get(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args = {}) {
     VARIANT v;
     VariantInit(&v);
-    InvokeByName(object, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args, &v);
+    // HRESULT dropped: the benchmark measures the calls; an empty answer shows in its checks.
+    (void)InvokeByName(object, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args, &v);
     return v;
 }
 
@@ -52,7 +53,8 @@ bool Prepare(const std::string& root) {
         VARIANT content = Get(doc.pdispVal, L"Content");
         VARIANT range = Get(content.pdispVal, L"Duplicate");
         VARIANT end = Get(range.pdispVal, L"End");
-        InvokeByName(range.pdispVal, L"Start", DISPATCH_PROPERTYPUT, {end}, nullptr);
+        // HRESULT dropped: the benchmark measures the calls; an empty answer shows in its checks.
+        (void)InvokeByName(range.pdispVal, L"Start", DISPATCH_PROPERTYPUT, {end}, nullptr);
         VARIANT field = Get(fields.pdispVal, L"Add",
                             {vemo::platform::com::LentObjectVariant(range.pdispVal), IntVariant(81),
                              TextVariant(L"VemoSM.Ref.{" + std::to_wstring(1000 + i) + L"}")});
@@ -84,7 +86,8 @@ void BM_ParseStyleFromField300Fields(benchmark::State& state) {
         none.vt = VT_DISPATCH;
         none.pdispVal = nullptr;
         VariantInit(&label);
-        InvokeByName(g_callback, L"OnGetLabel", DISPATCH_METHOD, {none}, &label);
+        // HRESULT dropped: the benchmark measures the calls; an empty answer shows in its checks.
+        (void)InvokeByName(g_callback, L"OnGetLabel", DISPATCH_METHOD, {none}, &label);
         VariantClear(&label);
     }
 }
@@ -105,7 +108,8 @@ void BM_OnGetImage(benchmark::State& state) {
     for (auto _ : state) {
         VARIANT name = TextVariant(L"CRYW"), picture;
         VariantInit(&picture);
-        InvokeByName(g_callback, L"OnGetImage", DISPATCH_METHOD, {name}, &picture);
+        // HRESULT dropped: the benchmark measures the calls; an empty answer shows in its checks.
+        (void)InvokeByName(g_callback, L"OnGetImage", DISPATCH_METHOD, {name}, &picture);
         VariantClear(&name);
         VariantClear(&picture);
     }

@@ -405,9 +405,10 @@ public:
         yes.vt = VT_BOOL;
         yes.boolVal = VARIANT_TRUE;
         VARIANT button = Call(controls.pdispVal, L"Add", DISPATCH_METHOD, {IntVariant(1), Omitted(), Omitted(), Omitted(), yes});
-        vemo::platform::word::InvokeByName(button.pdispVal, L"Caption", DISPATCH_PROPERTYPUT, {TextVariant(L"测试按钮")}, nullptr);
-        vemo::platform::word::InvokeByName(button.pdispVal, L"Tag", DISPATCH_PROPERTYPUT, {TextVariant(L"VemoTestButton")}, nullptr);
-        vemo::platform::word::InvokeByName(button.pdispVal, L"Style", DISPATCH_PROPERTYPUT, {IntVariant(3)}, nullptr);
+        // HRESULT dropped: a refused property shows in the tests that read the bar.
+        (void)vemo::platform::word::InvokeByName(button.pdispVal, L"Caption", DISPATCH_PROPERTYPUT, {TextVariant(L"测试按钮")}, nullptr);
+        (void)vemo::platform::word::InvokeByName(button.pdispVal, L"Tag", DISPATCH_PROPERTYPUT, {TextVariant(L"VemoTestButton")}, nullptr);
+        (void)vemo::platform::word::InvokeByName(button.pdispVal, L"Style", DISPATCH_PROPERTYPUT, {IntVariant(3)}, nullptr);
         if (button.vt == VT_DISPATCH && button.pdispVal) {
             m_button = button.pdispVal;
             m_button->AddRef();
@@ -419,8 +420,9 @@ public:
             no.vt = VT_BOOL;
             no.boolVal = VARIANT_FALSE;
             VARIANT keep = Call(controls.pdispVal, L"Add", DISPATCH_METHOD, {IntVariant(1), Omitted(), Omitted(), Omitted(), no});
-            vemo::platform::word::InvokeByName(keep.pdispVal, L"Caption", DISPATCH_PROPERTYPUT, {TextVariant(L"常驻")}, nullptr);
-            vemo::platform::word::InvokeByName(keep.pdispVal, L"Tag", DISPATCH_PROPERTYPUT, {TextVariant(L"VemoKeep")}, nullptr);
+            // HRESULT dropped: a refused property shows in the tests that read the bar.
+            (void)vemo::platform::word::InvokeByName(keep.pdispVal, L"Caption", DISPATCH_PROPERTYPUT, {TextVariant(L"常驻")}, nullptr);
+            (void)vemo::platform::word::InvokeByName(keep.pdispVal, L"Tag", DISPATCH_PROPERTYPUT, {TextVariant(L"VemoKeep")}, nullptr);
             VariantClear(&keep);
         }
         VariantClear(&button);

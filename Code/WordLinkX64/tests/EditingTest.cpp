@@ -469,10 +469,11 @@ TEST_F(Editing, InsertReferencesTakesBadInputSafely) {
         ASSERT_TRUE(SUCCEEDED(vemo::platform::com::GetRunningObject(L"Word.Application", &app)) && app);
         VARIANT addIns, addIn, object, result;
         for (VARIANT* v : {&addIns, &addIn, &object, &result}) VariantInit(v);
-        vemo::platform::word::InvokeByName(app, L"COMAddIns", DISPATCH_PROPERTYGET, {}, &addIns);
-        vemo::platform::word::InvokeByName(addIns.pdispVal, L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+        // HRESULT dropped: the assertion below checks what came back.
+        (void)vemo::platform::word::InvokeByName(app, L"COMAddIns", DISPATCH_PROPERTYGET, {}, &addIns);
+        (void)vemo::platform::word::InvokeByName(addIns.pdispVal, L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET,
                                            {vemo::platform::com::TextVariant(L"VemoReferenceAddinX64.Connect")}, &addIn);
-        vemo::platform::word::InvokeByName(addIn.pdispVal, L"Object", DISPATCH_PROPERTYGET, {}, &object);
+        (void)vemo::platform::word::InvokeByName(addIn.pdispVal, L"Object", DISPATCH_PROPERTYGET, {}, &object);
         ASSERT_EQ(object.vt, VT_DISPATCH);
         EXPECT_EQ(vemo::platform::word::InvokeByName(object.pdispVal, L"InsertReferences", DISPATCH_METHOD,
                                                      {vemo::platform::com::TextVariant(vemo::text::Utf8ToWide(huge))}, &result),

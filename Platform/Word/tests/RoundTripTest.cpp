@@ -158,7 +158,8 @@ TEST(RoundTrip, ANewLastParagraphFollowsTheBodysLastBlockAndEditsKeepThePrefix) 
                                {vemo::platform::com::TextVariant(std::wstring(out.begin(), out.end()))}, &none),
                   S_OK);
         VariantClear(&none);
-        InvokeByName(doc.pdispVal, L"Close", DISPATCH_METHOD, {}, &none);
+        // HRESULT dropped: closing the document is not what this test checks.
+        (void)InvokeByName(doc.pdispVal, L"Close", DISPATCH_METHOD, {}, &none);
         for (VARIANT* v : {&docs, &doc, &paragraphs, &added, &range, &none}) VariantClear(v);
 
         const std::string xml = Part(out);
