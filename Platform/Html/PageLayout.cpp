@@ -364,6 +364,7 @@ BoxStyle PageLayout::StyleOf(const PageNode& node, const BoxStyle& parent) {
 
 void PageLayout::Run(PageNode& body, const StyleSheet& sheet, int width) {
     m_tableColumns.clear();
+    m_inlineAbsolutes.clear();
     m_sheet = &sheet;
     m_items.clear();
     m_styles.clear();
@@ -445,6 +446,11 @@ void PageLayout::InlineNode(PageNode& k, const BoxStyle& style, PageNode* owner,
     const BoxStyle ks = StyleOf(k, style);
     k.box = {0, 0, 0, 0};
     if (ks.none) return;
+    if (ks.absolute) {
+        // Placed by the block holding this content, as that block's own absolute elements.
+        m_inlineAbsolutes.push_back(&k);
+        return;
+    }
     if (k.Tag() == L"br") {
         Atom a;
         a.lineBreak = true;
@@ -726,6 +732,7 @@ int PageLayout::Block(PageNode& node, const BoxStyle& style, int x, int y, int w
     int cy = top;
     std::vector<Atom> atoms;
     std::vector<PageNode*> absolutes;
+    const size_t inlineAbsolutesFrom = m_inlineAbsolutes.size();
     for (const auto& kid : node.Children()) {
         PageNode& k = *kid;
         if (!k.IsText()) {
@@ -755,6 +762,9 @@ int PageLayout::Block(PageNode& node, const BoxStyle& style, int x, int y, int w
         InlineNode(k, style, &node, atoms);
     }
     cy += Lines(atoms, left, cy, contentWidth, style.nowrap, inner, node);
+    absolutes.insert(absolutes.end(), m_inlineAbsolutes.begin() + static_cast<std::ptrdiff_t>(inlineAbsolutesFrom),
+                     m_inlineAbsolutes.end());
+    m_inlineAbsolutes.resize(inlineAbsolutesFrom);
     int height = cy - top;
     if (style.heightPx >= 0) height = style.heightPx;
     node.box = {left, top, left + contentWidth, top + height};

@@ -124,6 +124,7 @@ private:
     std::vector<PaintItem> m_items;
     std::map<std::wstring, HFONT> m_fonts;
     std::unordered_map<const PageNode*, int> m_tableColumns;  // of the current run
+    std::vector<PageNode*> m_inlineAbsolutes;  // absolute elements met in inline content, for their block
     HDC m_dc = nullptr;
     int m_height = 0;
     bool m_bodyScrolls = true;

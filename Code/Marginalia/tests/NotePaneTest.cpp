@@ -24,6 +24,7 @@
 #include "Common/Settings/SettingsStore.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/Marginalia/NoteMessages.h"
+#include "Header/Marginalia/NoteText.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Header/Switchboard/ZySysUser.h"
@@ -41,6 +42,7 @@
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/MessageBoxLog.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TextWidth.h"
 
 namespace rv = recordvault_test;
 namespace fs = std::filesystem;
@@ -147,13 +149,14 @@ protected:
     ISwitchboard& sb() { return vault.sb(); }
 
     // A note stored by this process, a second client of the data server.
-    std::shared_ptr<SNoteInfo> AddNote(const std::wstring& posId, const std::wstring& items, int page = 1) {
+    std::shared_ptr<SNoteInfo> AddNote(const std::wstring& posId, const std::wstring& items, int page = 1,
+                                       const std::wstring& title = L"", const std::wstring& content = L"<P>正文</P>") {
         auto n = std::make_shared<SNoteInfo>();
         n->sVunGuid = unit;
         n->sLiterGuid = literature;
         n->sUserId = kUser;
-        n->sTitle = L"标注" + posId;
-        n->sHtmlContent = L"<P>正文</P>";
+        n->sTitle = title.empty() ? L"标注" + posId : title;
+        n->sHtmlContent = content;
         n->sComments = Package(items);
         n->sPosID = posId;
         n->sLocation = std::to_wstring(page);
@@ -434,6 +437,55 @@ TEST_F(NotePane, ATitleTypedIntoANoteWindowIsStored) {
     // Only the title: the body stays as this client stored it.
     EXPECT_EQ(Read(L"{N1}")->sHtmlContent, L"<P>正文</P>");
     EXPECT_EQ(Read(L"{N2}")->sTitle, L"标注{N2}");
+}
+
+// A note's title and body as a user edits them in its note window beside the page: a click on
+// the title to edit it, one into the middle of a word, two Chinese characters committed by the
+// input method and two Latin ones typed there, a word replaced after a double click, another
+// cut and pasted at the end, both undone; then the same in the body. The pane stores each.
+TEST_F(NotePane, ATitleAndABodyEditedInANoteWindowAreStoredAsTyped) {
+    AddNote(L"{E1}", Highlight(L"{E1}", 1, 40, 100, 200, 112), 1, L"alpha beta gamma", L"<p>alpha beta gamma</p>");
+    const Dump d = Pane({});
+    const Item item = d.items.at("{E1}");
+    std::map<std::string, RECT> element;
+    for (const std::string& line : marginalia_test::Lines(d.text)) {
+        std::istringstream in(line);
+        std::string kind, pos, id, box;
+        in >> kind >> pos >> id >> box;
+        RECT r{};
+        if (kind == "element" && pos == "{E1}" && std::sscanf(box.c_str(), "%ld,%ld,%ld,%ld", &r.left, &r.top, &r.right, &r.bottom) == 4)
+            element[id] = r;
+    }
+    ASSERT_EQ(element.count("headem"), 1u) << d.text;
+    ASSERT_EQ(element.count("content"), 1u) << d.text;
+    const int left = kPaneLeft + item.rc.left, top = item.rc.top;
+    std::ostringstream script;
+    script << "wait 200\n";
+    auto session = [&](const RECT& box, bool bold) {
+        auto x = [&](const std::wstring& before) {
+            return std::to_string(left + box.left + vemo::test::TextWidth(before, L"宋体", 12, bold));
+        };
+        const std::string y = " " + std::to_string(top + box.top + 8);
+        script << "click " << x(L"alpha be") << y << "\ntype 中文\ntype xy\n"
+               << "click " << x(L"alpha be中文xyta gam") << y << " double\ntype omega\n"
+               << "click " << x(L"al") << y << " double\nkey ctrl+X\n"
+               << "click " << x(L"be中文xyta omega") << y << "\nkey ctrl+V\n"
+               << "key ctrl+Z\nkey ctrl+Z\n";
+    };
+    // The shown title is clicked to edit it; its editor stands where its text was.
+    const RECT headem = element.at("headem");
+    script << "click " << left + headem.left + 10 << " " << top + headem.top + 8 << "\n";
+    session(RECT{element.count("etitle") && element.at("etitle").right > 0 ? element.at("etitle").left : 16, headem.top,
+                 0, headem.bottom},
+            true);
+    session(element.at("content"), false);
+    script << "wait 100\n";
+    const Dump after = Pane({}, script.str());
+    SCOPED_TRACE(d.text + "\n----\n" + after.text + "\n----\n" + script.str());
+    const auto stored = Read(L"{E1}");
+    EXPECT_EQ(stored->sTitle, L"alpha be中文xyta omega");
+    EXPECT_EQ(stored->sHtmlContent, L"<p>alpha be中文xyta omega</p>");
+    EXPECT_EQ(stored->sTxtContent, NoteHtmlToText(stored->sHtmlContent));
 }
 
 TEST_F(NotePane, OnADisplayTheNotesStandBesideThePages) {

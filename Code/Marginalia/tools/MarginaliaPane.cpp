@@ -11,6 +11,9 @@
 // then replays (held until then), --wait-notices serves the data server's notices that long
 // (after a line "ready"). --dump writes, UTF-8:
 //   item POSID PAGE shown|hidden L,T,R,B clipped|full   each note window (in use, then spare)
+//   element POSID ID L,T,R,B                             after each shown one: the boxes of its
+//                                                        page's "headem", "etitle" and "content"
+//                                                        (coordinates of the note window)
 //   made N                                               note windows made
 //   band PAGE L,T,R,B                                    each page band (the shown part of a page)
 //   marked ID RRGGBB                                     each reader object whose colour the
@@ -257,6 +260,10 @@ void Dump(CNotePane& pane, const std::vector<std::string>& notices) {
         }
         Line("item " + WideToUtf8(item->note.sPosID) + " " + std::to_string(item->page) + " " +
              (w && IsWindowVisible(w) ? "shown" : "hidden") + " " + Box(r) + " " + (item->clipped ? "clipped" : "full"));
+        vemo::platform::html::PageView* view = w && IsWindowVisible(w) ? item->View() : nullptr;
+        for (const wchar_t* id : {L"headem", L"etitle", L"content"})
+            if (vemo::platform::html::PageNode* n = view ? view->ById(id) : nullptr)
+                Line("element " + WideToUtf8(item->note.sPosID) + " " + WideToUtf8(id) + " " + Box(view->BoxOf(n)));
     }
     Line("made " + std::to_string(pane.ItemsCreated()));
     for (const auto& [page, band] : pane.PageBands()) Line("band " + std::to_string(page) + " " + Box(band));
