@@ -14,6 +14,7 @@
 #include "Code/VemoLumio/tests/PrintedWindow.h"
 #include "Header/PaneWorks/UIFactory.h"
 #include "Platform/Controls/Reflection.h"
+#include "Platform/Window/InputInjection.h"
 #include "tests/support/TestSupport.h"
 
 using OwerDrawControl::CCtrlNaviTree;
@@ -293,6 +294,45 @@ TEST_F(NaviTreeControl, OnlyFoldersAndOpenUnitsAreRenamedInPlaceWithTrailingBlan
     std::wstring text;
     tree.GetItemText(folder, text);
     EXPECT_EQ(text, L"文献夹");
+}
+
+// A name typed into the in-place editor as a user types it: ASCII by keys, Chinese as the
+// input method's commits, mixed in one name, then Enter.
+TEST_F(NaviTreeControl, ANameTypedThroughTheInputMethodIsRenamedWhole) {
+    namespace vw = vemo::platform::window;
+    HTREEITEM root = tree.InsertItem(L"学习单元", TVI_ROOT, eItemVunRoot, L"", -1, L"", TVI_LAST);
+    HTREEITEM unit = tree.InsertItem(L"单元", root, eItemVunOpened, L"V", -1, L"V", TVI_LAST);
+    tree.Expand(root);
+    const auto pump = [] {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+    };
+    for (const std::wstring name : {L"我的单元 A", L"A 我的单元", L"单元𠀀二"}) {
+        events.renamed.clear();
+        HWND edit = reinterpret_cast<HWND>(SendMessageW(tree.GetHWND(), TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(unit)));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_EQ(GetFocus(), edit);
+        for (wchar_t c : name) {
+            UINT vk = 0;
+            bool shift = false;
+            if (c < 0x80 && vw::KeyOfChar(c, &vk, &shift)) {
+                if (shift) vw::InjectKey(VK_SHIFT, true);
+                vw::InjectKey(vk, true);
+                vw::InjectKey(vk, false);
+                if (shift) vw::InjectKey(VK_SHIFT, false);
+            } else {
+                vw::InjectImeChar(static_cast<uint32_t>(c));
+            }
+            pump();
+        }
+        vw::InjectKey(VK_RETURN, true);
+        vw::InjectKey(VK_RETURN, false);
+        pump();
+        EXPECT_EQ(events.renamed, name);
+    }
 }
 
 TEST_F(NaviTreeControl, LookupsWalkTheirLevelsAndDeletingDropsTheRecords) {

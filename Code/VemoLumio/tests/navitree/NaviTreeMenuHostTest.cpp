@@ -145,6 +145,31 @@ TEST_F(NaviTreeMenuHost, TheMenuShownOnADisplayIsTheOneDrawnHeadless) {
     EXPECT_EQ(differ, 0);
 }
 
+// 重命名 from a folder's menu, then a name typed as a user types it: Chinese through the input
+// method (the script's commits), the blank and the Latin letter as keys; headless, and on a
+// display through the display's input-method context and XTest keys.
+TEST_F(NaviTreeMenuHost, ANameTypedThroughTheInputMethodRenamesTheFolderWhole) {
+    const auto folderName = [&] {
+        RecordList<SLiteratureFolder> top;
+        EXPECT_EQ(vault.sb().GetLiteratureFolder(top, unit, kUser, unit, -1), 0);
+        return top.size() == 1 ? top[0]->sCategoryName : L"";
+    };
+    const std::string steps = "click 100 50 right\nkey Down\nkey Return\nwait 200\ntype 我的单元 A\nkey Return\nwait 300\nclose\n";
+    int status = -1;
+    Host({"--expand-all"}, &status, steps);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(folderName(), L"我的单元 A");
+
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    vemo::test::TempDir dir("navitree-ime-xvfb");
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::BinDir() / "vemolumio-navitree",
+                                                   {"--user", U(kUser), "--expand-all"},
+                                                   "click 100 50 right\nwait 300\nkey Down\nkey Return\nwait 300\ntype 单元二 B\n"
+                                                   "key Return\nwait 1000\nsnap done.png\nwait 600000\n"),
+              0);
+    EXPECT_EQ(folderName(), L"单元二 B") << vemo::test::ReadFile(dir.path() / "stderr");
+}
+
 TEST_F(NaviTreeMenuHost, DumpMenuAndCommandsRunOnTheSelectedNode) {
     int status = -1;
     std::vector<std::string> menu;
