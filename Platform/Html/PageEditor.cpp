@@ -8,6 +8,7 @@
 #include "Platform/Controls/Clipboard.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Gdi/TextStops.h"
+#include "Platform/Html/HtmlDocument.h"
 #include "Platform/Html/PageEditing.h"
 #include "Platform/Html/PageLayout.h"
 #include "Platform/Text/Unicode.h"
@@ -17,6 +18,9 @@ namespace vemo::platform::html::detail {
 namespace {
 
 constexpr size_t kMostSteps = 100;
+// The undo history of a region keeps at most this many characters of content (at least its
+// latest step), so that a long note's history stays small.
+constexpr size_t kMostHistory = 16u << 20;
 // How much text around a position the caret stops and words are found in.
 constexpr size_t kStopWindow = 64;
 constexpr size_t kWordWindow = 256;
@@ -86,7 +90,10 @@ std::wstring GetClipboard(HWND owner, std::wstring* html, bool* hasHtml) {
             if (const auto* p = static_cast<const char*>(GlobalLock(h))) {
                 const std::string clip(p, strnlen(p, GlobalSize(h)));
                 GlobalUnlock(h);
-                *hasHtml = ReadHtmlClip(clip, html);
+                // Markup from another program is taken only within the parser's bounds (its cost
+        // grows faster than the markup where elements are left open); beyond them, the text.
+        *hasHtml = ReadHtmlClip(clip, html) &&
+                   CHtmlDocument::WithinBounds(vemo::text::WideToUtf8(*html), CHtmlDocument::Bounds{});
             }
         }
     }
@@ -353,7 +360,12 @@ void PageEditor::Begin(Run run) {
     const bool goOn = run != kStep && run == h.run && m_caret == h.runEnd && !HasSelection();
     if (!goOn) {
         h.undo.push_back({now, m_anchor, m_caret});
-        if (h.undo.size() > kMostSteps) h.undo.erase(h.undo.begin());
+        size_t kept = 0;
+        for (const Snapshot& s : h.undo) kept += s.content.size();
+        while (h.undo.size() > 1 && (h.undo.size() > kMostSteps || kept > kMostHistory)) {
+            kept -= h.undo.front().content.size();
+            h.undo.erase(h.undo.begin());
+        }
     }
     h.redo.clear();
     h.run = run == kStep ? kNoRun : run;

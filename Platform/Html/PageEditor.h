@@ -9,7 +9,8 @@
 // moves by them, by words with Ctrl (a run of CJK characters is one word), by lines, and to
 // a line's or the region's ends. The selection runs from the anchor to the caret.
 //
-// Undo keeps the region's content before each step, at most 100 steps a region: typed
+// Undo keeps the region's content before each step, at most 100 steps a region (and 16 M
+// characters of content, the latest step kept whatever its size): typed
 // characters in a row are one step, as are deletions by Backspace or Delete in a row; a caret
 // moved by the keys or the pointer ends a run; a paste, a cut, Enter or typing over a
 // selection is a step of its own. A region changed by anything else (its page's code, its
@@ -17,8 +18,8 @@
 //
 // Clipboard: the selected text as CF_UNICODETEXT ("\r\n" line breaks), and from an editable
 // element also as "HTML Format" (the selected markup); a paste into an editable element takes
-// the clipboard's HTML when it holds some, else its text; a text input takes text without its
-// line breaks. A password input is never copied or cut out.
+// the clipboard's HTML when it holds some within the parser's bounds (CHtmlDocument::Bounds),
+// else its text; a text input takes text without its line breaks. A password input is never copied or cut out.
 
 #include <string>
 #include <unordered_map>

@@ -6,6 +6,8 @@
 // headless and under Xvfb: both store the same values and draw the same picture.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -299,8 +301,8 @@ TEST_F(PageEditing, UndoTakesBackTypingRunsAndSteps) {
 
 // The clipboard: text copied from an editable element goes with its HTML, and pasted into
 // another element keeps its formatting; into a text input only its text goes, without line
-// breaks; a middle click pastes where it points. A password's text is never copied or cut;
-// the events come first and cancel.
+// breaks; a middle click pastes where it points; markup nested past the parser's bounds goes
+// in as its text. A password's text is never copied or cut; the events come first and cancel.
 TEST_F(PageEditing, TheClipboardCarriesTextAndHtmlButNoPassword) {
     Open("<div id=\"a\" contenteditable=\"true\">x<b>bold</b> plain</div><br>"
          "<div id=\"b\" contenteditable=\"true\">[]</div><br>"
@@ -344,6 +346,29 @@ TEST_F(PageEditing, TheClipboardCarriesTextAndHtmlButNoPassword) {
     win::InjectMouseButton(start, win::MouseButton::Middle, false);
     Pump();
     EXPECT_EQ(Html(L"b"), L"ld plld pl[<b>ld</b> pl]");
+    // Markup from another program nested past the parser's bounds: its text goes in instead.
+    auto put = [&](UINT format, const void* bytes, size_t size) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+        std::memcpy(GlobalLock(block), bytes, size);
+        GlobalUnlock(block);
+        SetClipboardData(format, block);
+    };
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<b>";
+    deep += "deep";
+    char head[200];
+    const int headSize = std::snprintf(head, sizeof head, "Version:0.9\r\nStartFragment:%010d\r\nEndFragment:%010d\r\n", 0, 0);
+    std::snprintf(head, sizeof head, "Version:0.9\r\nStartFragment:%010d\r\nEndFragment:%010d\r\n", headSize,
+                  headSize + static_cast<int>(deep.size()));
+    const std::string clip = head + deep;
+    ASSERT_TRUE(OpenClipboard(window));
+    EmptyClipboard();
+    put(CF_UNICODETEXT, L"deep", sizeof L"deep");
+    put(RegisterClipboardFormatW(L"HTML Format"), clip.c_str(), clip.size() + 1);
+    CloseClipboard();
+    Key(VK_END, true);
+    Key('V', true);
+    EXPECT_EQ(Html(L"b"), L"ld plld pl[<b>ld</b> pl]deep");
     EXPECT_GE(host.Count("keyup"), 10);
 }
 
