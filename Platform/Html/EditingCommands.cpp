@@ -347,7 +347,8 @@ bool EditingCommands::Exec(const std::wstring& command, const std::wstring& valu
         e.Outdent();
     } else if (name == L"insertimage" || name == L"inserthorizontalrule" || name == L"inserthtml") {
         if (name == L"insertimage" && value.empty()) return false;
-        e.DeleteSelection();
+        // A rule's paragraph ends where the selection began: its spaces are seen to now.
+        e.DeleteSelection(name == L"inserthorizontalrule");
         if (name == L"inserthorizontalrule") {
             e.InsertRule();
         } else if (name == L"insertimage") {
@@ -395,7 +396,7 @@ bool EditingCommands::Exec(const std::wstring& command, const std::wstring& valu
     } else if (name == L"paste") {
         const std::wstring text = vemo::platform::controls::ClipboardText();
         if (text.empty()) return false;
-        e.DeleteSelection();
+        e.DeleteSelection(false);
         std::vector<std::unique_ptr<PageNode>> nodes;
         std::wstring line;
         for (size_t i = 0; i <= text.size(); ++i) {

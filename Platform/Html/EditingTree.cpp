@@ -362,7 +362,7 @@ void TreeEditor::RemoveStyle(const Style& st) {
 }
 
 // Deletes the selection; the caret where it was. False for a caret.
-bool TreeEditor::DeleteSelection() {
+bool TreeEditor::DeleteSelection(bool fixWhitespace) {
     if (m_sel->Collapsed()) return false;
     SplitEnds();
     const auto leaves = Selected();
@@ -397,7 +397,7 @@ bool TreeEditor::DeleteSelection() {
         }
     }
     PlaceCaretAt(mark);
-    FixWhitespaceAtCaret();
+    if (fixWhitespace) FixWhitespaceAtCaret();
     return true;
 }
 
@@ -459,8 +459,9 @@ PageNode* TreeEditor::CaretBlock() const {
 }
 
 // The caret as a place between two children (a text at the caret is split); the white
-// space on both sides made so that it stays.
-std::pair<PageNode*, size_t> TreeEditor::Spot() {
+// space on either side that will meet an element made so that it stays (text put in joins the
+// text beside it, whose spaces stay as they are).
+std::pair<PageNode*, size_t> TreeEditor::Spot(bool fixBefore, bool fixAfter) {
     EditPoint p = m_sel->start;
     if (p.node->IsText()) {
         const size_t len = p.node->TextValue().size();
@@ -473,15 +474,15 @@ std::pair<PageNode*, size_t> TreeEditor::Spot() {
     }
     m_sel->start = m_sel->end = p;
     auto [before, after] = TextsAround();
-    if (before) RebalanceTail(before, false);
-    if (after) RebalanceHead(after, false);
+    if (before && fixBefore) RebalanceTail(before, false);
+    if (after && fixAfter) RebalanceHead(after, false);
     return {p.node, p.offset};
 }
 
 // Puts the nodes in at the caret; the caret after them.
 void TreeEditor::InsertNodes(std::vector<std::unique_ptr<PageNode>> nodes) {
     if (nodes.empty()) return;
-    auto [parent, at] = Spot();
+    auto [parent, at] = Spot(!nodes.front()->IsText(), !nodes.back()->IsText());
     const PageNode* before = ChildAt(parent, at);
     PageNode* last = nullptr;
     for (auto& n : nodes) last = parent->InsertBefore(std::move(n), before);

@@ -118,7 +118,9 @@ public:
     void RemoveStyle(const Style& st);
 
     // Deletes the selection; the caret where it was. False for a caret.
-    bool DeleteSelection();
+    // (fixWhitespace: the spaces beside the caret made so that they stay; an insertion that
+    // follows sees to them itself.)
+    bool DeleteSelection(bool fixWhitespace = true);
 
     // The caret at the mark, the mark gone, empty inline elements around it with it.
     void PlaceCaretAt(PageNode* mark);
@@ -133,8 +135,8 @@ public:
     PageNode* CaretBlock() const;
 
     // The caret as a place between two children (a text at the caret is split); the white
-    // space on both sides made so that it stays.
-    std::pair<PageNode*, size_t> Spot();
+    // space on either side that will meet an element made so that it stays.
+    std::pair<PageNode*, size_t> Spot(bool fixBefore = true, bool fixAfter = true);
 
     // Puts the nodes in at the caret; the caret after them.
     void InsertNodes(std::vector<std::unique_ptr<PageNode>> nodes);

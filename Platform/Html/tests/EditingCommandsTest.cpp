@@ -218,6 +218,19 @@ TEST(EditingCommands, InsertionsKeepTheSpacesBesideThem) {
          {{L"after:a", L""}, {L"InsertHorizontalRule", L"<p>a</p><hr><p>b</p><p>cd</p>"}}},
         {"a rule before the first paragraph", L"<p>ab</p><p>cd</p>",
          {{L"before:a", L""}, {L"InsertHorizontalRule", L"<hr><p>ab</p><p>cd</p>"}}},
+        {"markup and text over words, then words deleted back and forth",
+         L"<p>hello world</p><p>第二段 second line</p>",
+         {{L"find:world", L""},
+          {L"InsertHTML=<a href=\"http://www.example.org\">站点</a>",
+           L"<p>hello&nbsp;<a href=\"http://www.example.org\">站点</a></p><p>第二段 second line</p>"},
+          {L"find:second", L""},
+          {L"InsertHTML=it's &lt;b&gt;[1]&lt;/b&gt; &amp; &quot;q&quot;",
+           L"<p>hello&nbsp;<a href=\"http://www.example.org\">站点</a></p><p>第二段 it's &lt;b&gt;[1]&lt;/b&gt; &amp; \"q\" line</p>"},
+          {L"find:hello", L""},
+          {L"Delete", L"<p>&nbsp;<a href=\"http://www.example.org\">站点</a></p><p>第二段 it's &lt;b&gt;[1]&lt;/b&gt; &amp; \"q\" line</p>"},
+          {L"find:line", L""},
+          {L"ForwardDelete",
+           L"<p>&nbsp;<a href=\"http://www.example.org\">站点</a></p><p>第二段 it's &lt;b&gt;[1]&lt;/b&gt; &amp; \"q\"&nbsp;</p>"}}},
         {"markup at the caret after the body, as the note's paste puts it", L"<p>原文</p>",
          {{L"InsertHTML=<b>粘贴</b>", L"<p>原文</p><b>粘贴</b>"},
           {L"InsertImage=./Note/x.jpg", L"<p>原文</p><b>粘贴</b><img src=\"./Note/x.jpg\">"},
@@ -262,7 +275,7 @@ TEST(EditingCommands, StatesValuesAndTheClipboard) {
     EXPECT_TRUE(editing.Enabled(L"Undo"));
     ASSERT_TRUE(editing.FindText(L"hello"));
     ASSERT_TRUE(editing.Exec(L"Paste", L""));
-    EXPECT_EQ(vemo::text::WideToUtf8(body->InnerHTML()), "<p>world&nbsp;<b><font face=\"Arial\" size=\"5\">big&nbsp;</font></b></p>");
+    EXPECT_EQ(vemo::text::WideToUtf8(body->InnerHTML()), "<p>world <b><font face=\"Arial\" size=\"5\">big&nbsp;</font></b></p>");
     ASSERT_TRUE(editing.Exec(L"Undo", L""));
     ASSERT_TRUE(editing.Exec(L"Undo", L""));
     EXPECT_EQ(vemo::text::WideToUtf8(body->InnerHTML()), "<p>hello <b><font face=\"Arial\" size=\"5\">big world</font></b></p>");

@@ -65,7 +65,7 @@ TEST_F(NoteEditVault, EveryCommandOfTheBarIsStoredAsTheWebViewWritesIt) {
         // The clipboard's commands: what is cut or copied comes back with the paste button, as
         // the clipboard's HTML body (its line breaks around the fragment kept).
         {"cut and paste", Sel("world", {"--exec", "9000052", "--caret-before", "second", "--exec", "9000054"}),
-         "<p>hello&nbsp;</p><p>第二段&nbsp;\nworld\nsecond line</p>"},
+         "<p>hello&nbsp;</p><p>第二段 \nworld\nsecond line</p>"},
         {"copy and paste", Sel("hello", {"--exec", "9000053", "--caret-after", "line", "--exec", "9000054"}),
          "<p>hello world</p><p>第二段 second line\nhello\n</p>"},
     };
@@ -114,6 +114,10 @@ TEST_F(NoteEditVault, OnADisplayTheWebViewStoresTheSameHtml) {
         {"--caret-after", "hel", "--exec", "InsertImage=./Note/a.png", "--select", "world", "--exec", "9000065", "--exec",
          "9000069", "--exec", "9000069", "--exec", "9000070", "--select", "second", "--exec", "9000071", "--select", "line",
          "--exec", "9000067", "--exec", "9000068", "--exec", "9000066"},
+        // Text and a link from the command bar's dialogs over selected words.
+        {"--select", "world", "--exec", "9000055", "--click", "100,60", "--type", "<b>[1]</b> & \"q\"", "--click",
+         "248,173", "--select", "second", "--exec", "9000072", "--click", "200,28", "--type", "www.example.org", "--click",
+         "200,62", "--type", "站点", "--click", "248,123"},
     };
     int n = 0;
     for (const auto& sequence : sequences) {
