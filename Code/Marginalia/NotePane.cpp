@@ -468,8 +468,10 @@ void CNotePane::OnItemSaved(const wchar_t* text, const wchar_t* posIdText, bool 
         note->sTxtContent = NoteHtmlToText(note->sHtmlContent);
         note->nMask = kContentBit | kTextBit | kModifyTimeBit;
     }
-    m_ownSaves.insert(posId);
-    if (sb.UpdateNote(note, m_unit, User(), 0) != 0) m_ownSaves.erase(posId);
+    // Each save's own notice is skipped: saves in quick succession (a key release each) would
+    // otherwise have the later notices show the page an older text than the user has typed.
+    ++m_ownSaves[posId];
+    if (sb.UpdateNote(note, m_unit, User(), 0) != 0 && --m_ownSaves[posId] <= 0) m_ownSaves.erase(posId);
 }
 
 void CNotePane::OnShowTitle(const std::wstring& title, const std::wstring& posId) {
@@ -533,7 +535,10 @@ void CNotePane::OnAddNoteNotice(std::shared_ptr<SNoteInfo> note, Texts, Text uni
 void CNotePane::OnUpdateNoteNotice(std::shared_ptr<SNoteInfo> note) {
     if (!note || note->sVunGuid != m_unit) return;
     ReplaceEntryTexts(note->sPosID, note->sTitle, note->sHtmlContent);
-    if (!m_ownSaves.erase(note->sPosID)) {
+    auto own = m_ownSaves.find(note->sPosID);
+    if (own != m_ownSaves.end()) {
+        if (--own->second <= 0) m_ownSaves.erase(own);
+    } else {
         OnShowContent(NormaliseParagraphs(note->sHtmlContent), note->sPosID);
         OnShowTitle(note->sTitle, note->sPosID);
     }

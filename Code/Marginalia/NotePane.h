@@ -198,7 +198,7 @@ private:
     int m_zoom = 100;
     int m_active = 0;
     int m_inLayout = 0, m_reloading = 0;
-    std::set<std::wstring> m_ownSaves;  // position ids whose update notice is our own save's
+    std::map<std::wstring, int> m_ownSaves;  // position id -> update notices of our own saves still to come
     int m_tempReading = 0;
     int m_pendingSelection = 0, m_storeContent = 1, m_storeText = 1;
     std::map<std::wstring, note_pane::PendingPiece> m_pieces;

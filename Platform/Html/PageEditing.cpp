@@ -451,15 +451,15 @@ std::wstring RegionText::Html(size_t from, size_t to) const {
     struct Open {
         const PageNode* node;
         size_t next;
-        size_t mark;  // where the element's start tag went in `out`
+        bool written;  // its tags are written
     };
-    std::vector<Open> stack{{m_root, 0, 0}};
+    std::vector<Open> stack{{m_root, 0, false}};
     while (!stack.empty()) {
         Open& top = stack.back();
         if (top.next == top.node->Children().size()) {
             const Open done = stack.back();
             stack.pop_back();
-            if (done.node != m_root) out += L"</" + done.node->Tag() + L">";
+            if (done.written) out += L"</" + done.node->Tag() + L">";
             continue;
         }
         const PageNode* k = top.node->Children()[top.next++].get();
@@ -476,11 +476,17 @@ std::wstring RegionText::Html(size_t from, size_t to) const {
             out += k->OuterHTML();
             continue;
         }
+        // A block the whole range lies in is left out (part of one paragraph pastes as text
+        // into another); the inline elements around it are kept, with their formatting.
+        if (IsBlock(k) && span->second.first <= from && span->second.second >= to) {
+            stack.push_back({k, 0, false});
+            continue;
+        }
         // The start tag as the element writes it, without its content.
         std::wstring tag = ShellOf(*k)->OuterHTML();
         tag.resize(tag.size() - k->Tag().size() - 3);
         out += tag;
-        stack.push_back({k, 0, out.size()});
+        stack.push_back({k, 0, true});
     }
     return out;
 }

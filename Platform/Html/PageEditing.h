@@ -54,7 +54,8 @@ public:
     // Splits the paragraph at the position (Enter; content that is no paragraph yet becomes
     // one first); the position at the start of the new paragraph.
     size_t SplitParagraph(size_t at);
-    // The markup of [from, to): the elements it lies in, cut to it.
+    // The markup of [from, to): the elements it lies in, cut to it (but not a block that holds
+    // all of it).
     std::wstring Html(size_t from, size_t to) const;
     // The text of [from, to), line breaks as "\r\n".
     std::wstring Plain(size_t from, size_t to) const;

@@ -86,6 +86,7 @@ TEST(RegionText, EditsKeepTheMarkupAUserExpects) {
     RegionText text(*root, false);
     EXPECT_EQ(text.Text(), L"abc\nd\ne");
     EXPECT_EQ(text.Html(2, 5), L"<p><b>c</b></p><p>d</p>");
+    EXPECT_EQ(text.Html(1, 3), L"<b>bc</b>");  // inside one paragraph: not the paragraph
     EXPECT_EQ(text.Plain(2, 7), L"c\r\nd\r\ne");
     EXPECT_EQ(text.UnitOf(root->FindById(L"none")), npos);
     // An input's text is its value, and takes no line breaks.
