@@ -368,6 +368,41 @@ size_t RegionText::InsertNodes(size_t at, std::vector<std::unique_ptr<PageNode>>
         return Replace(at, at, text);
     }
     const size_t before = Size();
+    // One paragraph goes in as its content; several split the paragraph at the point, the
+    // first joining the text before it and the last the text after it.
+    std::vector<PageNode*> blocks;
+    for (const auto& n : nodes)
+        if (IsBlock(n.get())) blocks.push_back(n.get());
+    size_t content = 0;
+    for (const auto& n : nodes) content += EmptyText(n.get()) || (n->IsText() && n->TextValue().find_first_not_of(L" \r\n\t") == npos) ? 0 : 1;
+    if (blocks.size() == 1 && content == 1) {
+        std::vector<std::unique_ptr<PageNode>> inner = TakeContent(blocks.front());
+        nodes = std::move(inner);
+        blocks.clear();
+    }
+    if (!blocks.empty()) {
+        PageNode* created = SplitBlock(at);
+        PageNode* parent = created->Parent();
+        const size_t i = IndexIn(parent, created);
+        PageNode* first = i > 0 ? parent->Children()[i - 1].get() : nullptr;
+        std::vector<PageNode*> put;
+        for (auto& n : nodes) put.push_back(parent->InsertBefore(std::move(n), created));
+        if (first && IsBlock(put.front())) {
+            PageNode* target = DeepestLastBlock(first);
+            for (auto& c : TakeContent(put.front())) target->AppendChild(std::move(c));
+            parent->RemoveChild(put.front());
+            put.erase(put.begin());
+        }
+        if (!put.empty() && IsBlock(put.back())) {
+            PageNode* last = put.back();
+            const PageNode* start = created->Children().empty() ? nullptr : created->Children().front().get();
+            for (auto& c : TakeContent(last)) created->InsertBefore(std::move(c), start);
+            parent->RemoveChild(last);
+        }
+        Normalize();
+        Build();
+        return at + (Size() - before);
+    }
     auto [node, offset] = InsertionPoint(at);
     const std::wstring right = node->TextValue().substr(offset);
     node->SetTextValue(node->TextValue().substr(0, offset));
@@ -381,6 +416,14 @@ size_t RegionText::InsertNodes(size_t at, std::vector<std::unique_ptr<PageNode>>
 
 size_t RegionText::SplitParagraph(size_t at) {
     if (m_input) return at;
+    PageNode* created = SplitBlock(at);
+    Normalize();
+    Build();
+    const size_t start = ContentStartOf(created);
+    return start == npos ? at + 1 : start;
+}
+
+PageNode* RegionText::SplitBlock(size_t at) {
     auto [node, offset] = InsertionPoint(at);
     PageNode* block = nullptr;
     for (PageNode* n = node->Parent(); n && n != m_root; n = n->Parent())
@@ -427,11 +470,7 @@ size_t RegionText::SplitParagraph(size_t at) {
     }
     auto fresh = ShellOf(*block);
     moveFrom(block, first, fresh.get());
-    PageNode* created = block->Parent()->InsertBefore(std::move(fresh), NextSibling(block));
-    Normalize();
-    Build();
-    const size_t start = ContentStartOf(created);
-    return start == npos ? at + 1 : start;
+    return block->Parent()->InsertBefore(std::move(fresh), NextSibling(block));
 }
 
 std::wstring RegionText::Html(size_t from, size_t to) const {

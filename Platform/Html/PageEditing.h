@@ -71,6 +71,9 @@ private:
     // The text node and the offset in it where text at the position goes (an empty text node
     // is made where the position has none).
     std::pair<PageNode*, size_t> InsertionPoint(size_t at);
+    // Splits the block at the position (content that is no paragraph yet becomes one first);
+    // the new block after it, the tree not yet tidied.
+    PageNode* SplitBlock(size_t at);
     void Normalize();
 
     PageNode* m_root;

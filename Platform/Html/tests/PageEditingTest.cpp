@@ -89,6 +89,26 @@ TEST(RegionText, EditsKeepTheMarkupAUserExpects) {
     EXPECT_EQ(text.Html(1, 3), L"<b>bc</b>");  // inside one paragraph: not the paragraph
     EXPECT_EQ(text.Plain(2, 7), L"c\r\nd\r\ne");
     EXPECT_EQ(text.UnitOf(root->FindById(L"none")), npos);
+    // Pasted paragraphs: several split the paragraph, the first and last joining its halves;
+    // one goes in as its content.
+    const struct {
+        const wchar_t* html;
+        size_t at;
+        const wchar_t* fragment;
+        const wchar_t* after;
+    } pastes[] = {
+        {L"<p>ab</p>", 1, L"<p>X</p><p>Y</p>", L"<p>aX</p><p>Yb</p>"},
+        {L"<p>ab</p>", 1, L"<p>X</p><p>M</p><p>Y</p>", L"<p>aX</p><p>M</p><p>Yb</p>"},
+        {L"<p>ab</p>", 1, L"<p><i>X</i></p>", L"<p>a<i>X</i>b</p>"},
+        {L"ab", 2, L"<p>X</p><p>Y</p>", L"<p>abX</p><p>Y</p>"},
+    };
+    for (const auto& c : pastes) {
+        auto region = PageNode::Element(L"div");
+        region->SetInnerHTML(c.html);
+        RegionText pasted(*region, false);
+        pasted.InsertNodes(c.at, ParseFragment(c.fragment));
+        EXPECT_EQ(region->InnerHTML(), c.after) << WideToUtf8(c.fragment);
+    }
     // An input's text is its value, and takes no line breaks.
     auto input = PageNode::Element(L"input");
     input->SetAttr(L"value", L"abc");
