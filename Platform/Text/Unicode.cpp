@@ -1,5 +1,7 @@
 #include "Platform/Text/Unicode.h"
 
+#include <cstring>
+
 #include "Platform/Text/Utf8.h"
 
 namespace vemo::text {
@@ -94,28 +96,39 @@ std::wstring Utf16ToWide(std::u16string_view s) {
 }
 
 bool AppendUtf8(std::wstring_view s, std::string& out, Utf8Surrogates surrogates) {
+    // The bytes first (a value above U+10FFFF becomes U+FFFD, three bytes like a surrogate in
+    // either form), then the characters written in place.
+    size_t bytes = 0;
+    for (wchar_t c : s) {
+        const uint32_t v = static_cast<uint32_t>(c);
+        bytes += v < 0x80 ? 1 : v < 0x800 ? 2 : (v < 0x10000 || v > 0x10FFFF) ? 3 : 4;
+    }
+    const size_t at = out.size();
+    out.resize(at + bytes);
+    char* d = out.data() + at;
     bool exact = true;
-    out.reserve(out.size() + s.size());
     for (wchar_t c : s) {
         uint32_t v = static_cast<uint32_t>(c);
+        if (v < 0x80) {
+            *d++ = static_cast<char>(v);
+            continue;
+        }
         if (v > 0x10FFFF || (surrogates == Utf8Surrogates::Replace && v >= 0xD800 && v < 0xE000)) {
             exact = false;
             v = 0xFFFD;
         }
-        if (v < 0x80) {
-            out.push_back(static_cast<char>(v));
-        } else if (v < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (v >> 6)));
-            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+        if (v < 0x800) {
+            *d++ = static_cast<char>(0xC0 | (v >> 6));
+            *d++ = static_cast<char>(0x80 | (v & 0x3F));
         } else if (v < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (v >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+            *d++ = static_cast<char>(0xE0 | (v >> 12));
+            *d++ = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+            *d++ = static_cast<char>(0x80 | (v & 0x3F));
         } else {
-            out.push_back(static_cast<char>(0xF0 | (v >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((v >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+            *d++ = static_cast<char>(0xF0 | (v >> 18));
+            *d++ = static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+            *d++ = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+            *d++ = static_cast<char>(0x80 | (v & 0x3F));
         }
     }
     return exact;
@@ -126,14 +139,32 @@ bool AppendWideFromUtf8(std::string_view s, std::wstring& out, Utf8Surrogates su
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     size_t n = s.size(), i = 0;
     // One character per byte that does not continue a sequence: reserving by bytes would hold
-    // up to four times the memory the text needs.
+    // up to four times the memory the text needs. (A stray continuation byte gives a character
+    // of its own: the room then grows.)
     size_t chars = 0;
     for (size_t k = 0; k < n; ++k) chars += (p[k] & 0xC0) != 0x80;
-    out.reserve(out.size() + chars);
+    const size_t at = out.size();
+    out.resize(at + chars);
+    size_t w = at;
+    auto put = [&](wchar_t c) {
+        if (w == out.size()) out.resize(out.size() + 1 + (n - i) / 2);
+        out[w++] = c;
+    };
     while (i < n) {
+        // Plain bytes eight at a time while there is room for them.
+        while (i + 8 <= n && w + 8 <= out.size()) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ULL) break;
+            wchar_t* d = out.data() + w;
+            for (int k = 0; k < 8; ++k) d[k] = p[i + k];
+            i += 8;
+            w += 8;
+        }
+        if (i >= n) break;
         unsigned char c = p[i];
         if (c < 0x80) {
-            out.push_back(c);
+            put(c);
             ++i;
             continue;
         }
@@ -157,13 +188,14 @@ bool AppendWideFromUtf8(std::string_view s, std::wstring& out, Utf8Surrogates su
         if (!ok) {
             // An invalid or cut sequence: one replacement character, then on after its first byte.
             exact = false;
-            out.push_back(0xFFFD);
+            put(0xFFFD);
             ++i;
             continue;
         }
-        out.push_back(static_cast<wchar_t>(v));
+        put(static_cast<wchar_t>(v));
         i += len;
     }
+    out.resize(w);
     return exact;
 }
 

@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "Platform/Text/Unicode.h"
@@ -58,10 +59,8 @@ void AppendJsonString(std::string& out, std::string_view s) {
     out += '"';
 }
 
-std::string RecordToJson(const SLiteratureInfo& rec) {
-    std::string out = "{";
-    // Each value's UTF-8 form, in one buffer kept for the thread.
-    thread_local std::string utf8;
+void AppendRecordJson(std::string& out, const SLiteratureInfo& rec) {
+    out += '{';
     bool first = true;
     for (const auto& m : kMembers) {
         const std::wstring& v = rec.*m.field;
@@ -70,11 +69,29 @@ std::string RecordToJson(const SLiteratureInfo& rec) {
         first = false;
         AppendJsonString(out, m.name);
         out += ": ";
-        utf8.clear();
-        vemo::text::AppendUtf8(v, utf8);
-        AppendJsonString(out, utf8);
+        // The value's UTF-8 form goes in as it is; only a value with a character to escape is
+        // written again, escaped.
+        const size_t at = out.size();
+        vemo::text::AppendUtf8(v, out);
+        const bool plain = std::all_of(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), [](char c) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            return u >= 0x20 && u != '"' && u != '\\';
+        });
+        if (plain) {
+            out.insert(at, 1, '"');
+            out += '"';
+        } else {
+            const std::string utf8 = out.substr(at);
+            out.resize(at);
+            AppendJsonString(out, utf8);
+        }
     }
     out += '}';
+}
+
+std::string RecordToJson(const SLiteratureInfo& rec) {
+    std::string out;
+    AppendRecordJson(out, rec);
     return out;
 }
 

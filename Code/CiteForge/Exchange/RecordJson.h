@@ -10,6 +10,8 @@
 
 // One JSON object (UTF-8, no line break).
 std::string RecordToJson(const SLiteratureInfo& rec);
+// The same, appended to `out`.
+void AppendRecordJson(std::string& out, const SLiteratureInfo& rec);
 
 // Fills rec from one JSON object; false (with *error) when the line is not a JSON object.
 // *isRecord is false for an object without any record member (such as the count line).

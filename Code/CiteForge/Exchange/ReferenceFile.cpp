@@ -253,14 +253,14 @@ int DetectReferenceFormat(const std::wstring& path) {
     return DetectTextFormat(LoadTextHead(path, codePage));
 }
 
-std::wstring LoadTextHead(const std::wstring& path, unsigned codePage) {
+std::wstring LoadTextHead(const std::wstring& path, unsigned codePage, size_t bytes) {
     CReadFile f(path);
     if (!f.IsOpen()) return std::wstring();
-    std::string head(kFormatHeadBytes, '\0');
+    std::string head(bytes, '\0');
     size_t got = 0;
     for (size_t n; got < head.size() && (n = f.Read(head.data() + got, head.size() - got)) > 0;) got += n;
     head.resize(got);
-    if (got == kFormatHeadBytes)
+    if (got == bytes)
         if (const size_t whole = ThroughLastLineFeed(head, codePage)) head.resize(whole);
     return DecodeBytes(head, codePage);
 }
