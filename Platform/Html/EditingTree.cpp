@@ -588,6 +588,7 @@ void TreeEditor::Justify(const std::wstring& align) {
 
 void TreeEditor::List(const std::wstring& kind) {
     auto leaves = Selected();
+    PageNode *lastList = nullptr, *lastBlock = nullptr;
     for (Paragraph& p : Paragraphs()) {
         if (p.block && p.block->Tag() == L"li" && IsList(p.block->Parent())) {
             PageNode* list = p.block->Parent();
@@ -601,9 +602,19 @@ void TreeEditor::List(const std::wstring& kind) {
         auto ol = PageNode::Element(kind);
         ol->AppendChild(PageNode::Element(L"li"));
         if (p.block) {
+            // The paragraph right after the one of the last list made joins that list.
+            if (lastList && lastBlock && lastBlock->Parent() == p.block->Parent() &&
+                ChildAt(p.block->Parent(), IndexOf(lastBlock) + 1) == p.block && p.block->Tag() != L"li") {
+                PageNode* li = lastList->AppendChild(PageNode::Element(L"li"));
+                while (!p.block->Children().empty()) MoveBefore(p.block->Children().front().get(), li, nullptr);
+                p.block->Parent()->RemoveChild(p.block);
+                continue;
+            }
             PageNode* made = p.block->InsertBefore(std::move(ol), ChildAt(p.block, 0));
             PageNode* li = made->Children().front().get();
             while (p.block->Children().size() > 1) MoveBefore(p.block->Children()[1].get(), li, nullptr);
+            lastList = made;
+            lastBlock = p.block;
             continue;
         }
         PageNode* li = WrapRun(p.run, PageNode::Element(L"li"));
@@ -650,6 +661,7 @@ void TreeEditor::LeaveList(PageNode* li) {
 
 void TreeEditor::Indent() {
     auto leaves = Selected();
+    PageNode* lastQuote = nullptr;
     for (Paragraph& p : Paragraphs()) {
         if (p.block && p.block->Tag() == L"li" && IsList(p.block->Parent())) {
             PageNode* list = p.block->Parent();
@@ -658,10 +670,15 @@ void TreeEditor::Indent() {
             else Wrap({p.block}, PageNode::Element(list->Tag()));
             continue;
         }
+        // A paragraph right after the one last indented goes into the same margin.
+        PageNode* before = p.block && IndexOf(p.block) > 0 ? ChildAt(p.block->Parent(), IndexOf(p.block) - 1) : nullptr;
+        if (before && before == lastQuote) {
+            MoveBefore(p.block, lastQuote, nullptr);
+            continue;
+        }
         auto quote = PageNode::Element(L"blockquote");
         quote->SetAttr(L"style", kIndentStyle);
-        if (p.block) Wrap({p.block}, std::move(quote));
-        else WrapRun(p.run, std::move(quote));
+        lastQuote = p.block ? Wrap({p.block}, std::move(quote)) : WrapRun(p.run, std::move(quote));
     }
     if (!leaves.empty()) SelectLeaves(leaves.front(), leaves.back());
 }

@@ -114,6 +114,9 @@ TEST_F(NoteEditVault, OnADisplayTheWebViewStoresTheSameHtml) {
         {"--caret-after", "hel", "--exec", "InsertImage=./Note/a.png", "--select", "world", "--exec", "9000065", "--exec",
          "9000069", "--exec", "9000069", "--exec", "9000070", "--select", "second", "--exec", "9000071", "--select", "line",
          "--exec", "9000067", "--exec", "9000068", "--exec", "9000066"},
+        // Across paragraphs: bold, an indent, a deletion that joins two of them.
+        {"--select", "world第二段", "--exec", "9000060", "--select", "lo world第二段 sec", "--exec", "9000069", "--select",
+         "ond line", "--exec", "9000052", "--select", "hello", "--exec", "9000066"},
         // Text and a link from the command bar's dialogs over selected words.
         {"--select", "world", "--exec", "9000055", "--click", "100,60", "--type", "<b>[1]</b> & \"q\"", "--click",
          "248,173", "--select", "second", "--exec", "9000072", "--click", "200,28", "--type", "www.example.org", "--click",
