@@ -191,7 +191,9 @@ std::string ProjectFontsFile() {
 Engine& E() {
     static Engine* e = [] {
         auto* en = new Engine;
-        en->config = FcInitLoadConfigAndFonts();
+        // The system's configuration and the project's file first, then the fonts once (building
+        // them before the file is read would scan the font folders twice).
+        en->config = FcInitLoadConfig();
         const std::string file = ProjectFontsFile();
         if (!std::filesystem::exists(file) ||
             !FcConfigParseAndLoad(en->config, reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue)) {

@@ -1,7 +1,7 @@
 // The remembered login's stored forms (targets: at most 50 µs each): the shift of a stored
 // name both ways, and the password sealed, stored, read and opened again through the
 // registry; and a local-use start of the program (remembered "locallumio", companions ready)
-// until its main window is shown (target: under 1.5 s). Runs under a fresh VEMO_ROOT of its
+// until its main window is shown (target: 200 ms). Runs under a fresh VEMO_ROOT of its
 // own.
 #include <benchmark/benchmark.h>
 
@@ -118,6 +118,7 @@ void BM_LocalUseStartToTheMainWindow(benchmark::State& state) {
     }
     unsetenv("VEMO_UI_TRACE");
     for (HANDLE h : held) CloseHandle(h);
+    state.counters["target_ms"] = 200;
 }
 BENCHMARK(BM_LocalUseStartToTheMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

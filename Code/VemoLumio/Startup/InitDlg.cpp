@@ -1,5 +1,7 @@
 #include "Code/VemoLumio/Startup/InitDlg.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,6 +28,7 @@ constexpr UINT kMsgBarReset = WM_APP + 2;    // range 0..100, position 0
 constexpr UINT kMsgStartTick = WM_APP + 3;
 constexpr UINT kMsgStopTick = WM_APP + 4;
 constexpr UINT kMsgServicesWait = WM_APP + 5;  // the services thread waits (clock, login check) or ended
+constexpr UINT kMsgPaced = WM_APP + 6;         // wParam: the mark of a pause between steps
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT_PTR kClockWatchTimer = 2;       // fake clock: fires at each advance of the clock
 constexpr DWORD kTickMs = 1000;
@@ -108,6 +111,7 @@ INT_PTR CALLBACK CInitDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         case kMsgServicesWait:
             if (!self->ServicesCanRun()) self->HoldScript(false);
             return TRUE;
+        case kMsgPaced: self->OnPaced(static_cast<unsigned long long>(w)); return TRUE;
         default: return FALSE;
     }
 }
@@ -247,9 +251,30 @@ bool CInitDlg::Pause(DWORD ms) {
     return m_running != 0;
 }
 
+// The 10 ms between steps are there for the dialog to show the step: with the real clock the
+// pause lasts until the dialog's thread has handled what was posted before it (at most 10 ms).
+void CInitDlg::StepPause() {
+    if (m_fake) {
+        Pause(10);
+        return;
+    }
+    std::unique_lock<std::mutex> g(m_paceLock);
+    const unsigned long long mark = ++m_pacePosted;
+    if (!PostMessageW(m_hWnd, kMsgPaced, static_cast<WPARAM>(mark), 0)) return;
+    m_paced.wait_for(g, std::chrono::milliseconds(10), [&] { return m_paceHandled >= mark || !m_running; });
+}
+
+void CInitDlg::OnPaced(unsigned long long mark) {
+    {
+        std::lock_guard<std::mutex> g(m_paceLock);
+        m_paceHandled = std::max(m_paceHandled, mark);
+    }
+    m_paced.notify_all();
+}
+
 bool CInitDlg::Test() {
     if (m_running) {
-        Pause(10);
+        StepPause();
         return true;
     }
     PostMessageW(m_hWnd, kMsgEnd, 0, 0);
@@ -290,7 +315,7 @@ bool CInitDlg::WaitForDataServer() {
             PostMessageW(m_hWnd, kMsgEnd, 0, 0);
             return false;
         }
-        Pause(10);
+        StepPause();
         if (!NamedMutexExists(kDataReady)) StartCompanionProcess(0, L"RecordVault.exe");
         bool ready = false;
         for (int poll = 0; poll < kDataServerPolls && !ready; ++poll) {
@@ -345,7 +370,7 @@ void CInitDlg::StartServices() {
         PostMessageW(m_hWnd, kMsgEnd, 0, 0);
         return;
     }
-    Pause(10);
+    StepPause();
     m_startTime = Now();
     SetText(kIdStart, ClockText(L"开始时间：%02d:%02d:%02d"));
     SetText(kIdNow, ClockText(L"当前时间：%02d:%02d:%02d，已耗时：0秒"));
@@ -358,14 +383,14 @@ void CInitDlg::StartServices() {
         PostMessageW(m_hWnd, kMsgEnd, 0, 0);
         return;
     }
-    Pause(10);
+    StepPause();
     if (!WaitForWebAccess()) return;
 
     if (!m_running) {
         PostMessageW(m_hWnd, kMsgEnd, 0, 0);
         return;
     }
-    Pause(10);
+    StepPause();
     m_target = 50;
     m_step = 50 - m_step;
     if (!WaitForDataServer()) return;

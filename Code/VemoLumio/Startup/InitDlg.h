@@ -24,6 +24,9 @@
 // - The tick is a 1000 ms window timer of the dialog's thread: no tick runs after the dialog
 //   has ended. The services thread changes the dialog only by posted messages, so ending the
 //   dialog never waits for it; the object's destructor waits for it (it ends at its next test).
+// - The 10 ms pauses between steps end early once the dialog's thread has handled the step's
+//   messages (a start whose companions are ready does not sleep through them); the polls of
+//   the readiness mutexes keep their 50 ms.
 // - Pauses follow the platform's tick count. With VEMO_FAKE_CLOCK=1 the services thread keeps
 //   its own time, the sum of its pauses, and a pause lasts until the tick count has reached it,
 //   so one "wait" of a UI script carries the sequence as far as that time without real time
@@ -32,6 +35,7 @@
 // - Each text line 1018 takes is traced to VEMO_UI_TRACE as "text<TAB>1018<TAB>TEXT".
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -75,8 +79,10 @@ private:
     void StartServices();
     void ServicesThread();
     ULONGLONG Now() const;    // the services thread's tick count
-    bool Test();              // running: pause 10 ms and true; else post the end (2) and false
+    bool Test();              // running: the pause between steps and true; else post the end (2) and false
     bool Pause(DWORD ms);     // false when the running flag was cleared meanwhile
+    void StepPause();         // the 10 ms between steps, shorter once the dialog has caught up
+    void OnPaced(unsigned long long mark);
     void SetText(int id, const std::wstring& text);
     void Report(const std::wstring& text);
     bool WaitForWebAccess();
@@ -106,4 +112,8 @@ private:
     // Texts the services thread hands to the dialog's thread, by control id.
     std::mutex m_textLock;
     std::wstring m_texts[3];
+    // The pauses between steps: marks posted by the services thread, handled by the dialog's.
+    std::mutex m_paceLock;
+    std::condition_variable m_paced;
+    unsigned long long m_pacePosted = 0, m_paceHandled = 0;
 };
