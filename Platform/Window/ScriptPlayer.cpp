@@ -327,6 +327,11 @@ void Run(const std::string& line) {
         D().Flush();
         if (!vemo::platform::gdi::SaveWindowSurfacePng(h, vemo::text::Utf8ToWide(w[1])))
             throw Failure{"cannot write " + w[1]};
+    } else if (cmd == "redraw") {
+        // The whole window painted afresh, every child with it, so that a snap after it shows
+        // the view as a first drawing would.
+        HWND h = NamedWindow(RestAfter(line, 1));
+        RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     } else if (cmd == "answer") {
         Arity(w, 2, 2);
         std::lock_guard<std::mutex> g(P().lock);

@@ -20,6 +20,7 @@
 //                                    Platform/System advance; else real time passes)
 //   snap FILE.png [TITLE|#HWND]     (the client surface of a window of this process; default
 //                                    the active top-level window)
+//   redraw [TITLE|#HWND]            (that window and all its children painted afresh)
 //   answer IDOK|IDCANCEL|...|PATH   (the next message box's answer, or a file dialog's path;
 //                                    several paths joined by "|" for a multi-selection)
 //   dump ID FILE                    (the text of control ID of the active top-level window,

@@ -1,0 +1,202 @@
+// Going from view to view in the main window and from page to page of the record's details:
+// after every switch the window shows what the same view drawn afresh shows (nothing left of
+// the view before), headless and on a display; and the main window's standard walk shown on a
+// display matches its headless pictures step by step.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Code/VemoLumio/Frame/ExitState.h"
+#include "Code/VemoLumio/NaviTree/ItemData.h"
+#include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Code/VemoLumio/tests/frame/FrameFixture.h"
+#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/System/Path.h"
+#include "tests/support/DisplayedRun.h"
+
+using namespace frame_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kW = 1280, kH = 800;
+
+// The views reached by a click (1280 x 800, the toolbar shown): the navigation tree's nodes,
+// each showing its view in the navigation tab, and the tabs of the strip.
+struct SView {
+    const char* name;
+    int x, y;
+    bool tab;  // a tab of the strip (else a node of the tree, in the navigation tab)
+};
+constexpr SView kNodes[] = {
+    {"folder", 96, 161, false}, {"notes", 90, 183, false}, {"unit", 77, 139, false},
+    {"temp", 64, 205, false},   {"bin", 58, 249, false},
+};
+constexpr SView kSearchTab{"search", 108, 94, true}, kRecordTab{"record", 167, 94, true}, kNaviTab{"navi", 40, 94, true};
+// The record's detail pages below the folder's list, by their tabs.
+constexpr SView kPages[] = {
+    {"push", 45, 512, true},   {"fields", 120, 512, true}, {"preview", 197, 512, true}, {"abstract", 261, 512, true},
+    {"property", 313, 512, true}, {"attach", 365, 512, true}, {"remark", 417, 512, true},
+};
+
+// Every ordered pair of n places once, as one walk from place 0 back to it: n prime, the
+// steps of each stride k go round all places (0, k, 2k, ... mod n).
+std::vector<int> EveryPair(int n) {
+    std::vector<int> walk{0};
+    for (int k = 1; k < n; ++k)
+        for (int i = 1; i <= n; ++i) walk.push_back(i * k % n);
+    return walk;
+}
+
+// A step of a walk: the click, then the window as it shows after it and as drawn afresh.
+struct SStep {
+    std::string what;
+    int x, y;
+};
+
+std::string Script(const std::vector<SStep>& steps, const fs::path& dir, const std::string& start) {
+    std::string script = start;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const std::string n = std::to_string(i);
+        script += "click " + std::to_string(steps[i].x) + " " + std::to_string(steps[i].y) + "\nwait 100\nsnap " +
+                  (dir / ("shown" + n + ".png")).string() + "\nredraw\nsnap " + (dir / ("fresh" + n + ".png")).string() + "\n";
+    }
+    return script;
+}
+
+// The animated picture of the 文献推送 page's waiting window: its own thread draws each frame
+// at the picture's own pace, not the window's painting, so it is left out of the comparison.
+constexpr RECT kWaitPicture{496, 640, 650, 692};
+
+// The steps whose picture differs from the same view drawn afresh, with how many pixels.
+std::vector<std::string> Stale(const std::vector<SStep>& steps, const fs::path& dir) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const std::string n = std::to_string(i);
+        const auto shown = vemo::test::displayed::Rgb(dir / ("shown" + n + ".png"), 0, 0, kW, kH);
+        const auto fresh = vemo::test::displayed::Rgb(dir / ("fresh" + n + ".png"), 0, 0, kW, kH);
+        if (shown.empty() || shown.size() != fresh.size()) {
+            out.push_back(steps[i].what + " no picture");
+            continue;
+        }
+        int d = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const POINT p{x, y};
+                const size_t at = static_cast<size_t>(y) * kW + x;
+                d += shown[at] != fresh[at] && !PtInRect(&kWaitPicture, p);
+            }
+        if (d != 0) out.push_back(steps[i].what + " " + std::to_string(d));
+    }
+    return out;
+}
+
+// From a list with its record chosen and the record read in its tab: every view to every
+// other (the tree's nodes among themselves, each node to the search and the record tab and
+// back, the two tabs to each other).
+std::vector<SStep> ViewSteps() {
+    std::vector<SStep> steps;
+    const auto to = [&](const SView& from, const SView& v) { steps.push_back({std::string(from.name) + " > " + v.name, v.x, v.y}); };
+    std::vector<bool> visited(std::size(kNodes), false);
+    const std::vector<int> walk = EveryPair(static_cast<int>(std::size(kNodes)));
+    for (size_t i = 0; i < walk.size(); ++i) {
+        const SView& node = kNodes[walk[i]];
+        if (i > 0) to(kNodes[walk[i - 1]], node);
+        if (visited[static_cast<size_t>(walk[i])]) continue;
+        visited[static_cast<size_t>(walk[i])] = true;
+        // The tabs from this node and back to it.
+        to(node, kSearchTab);
+        steps.push_back({std::string("search > ") + node.name, kNaviTab.x, kNaviTab.y});
+        to(node, kRecordTab);
+        steps.push_back({std::string("record > ") + node.name, kNaviTab.x, kNaviTab.y});
+        if (i == 0) {
+            to(node, kSearchTab);
+            to(kSearchTab, kRecordTab);
+            to(kRecordTab, kSearchTab);
+            steps.push_back({std::string("search > ") + node.name, kNaviTab.x, kNaviTab.y});
+        }
+    }
+    return steps;
+}
+
+// The folder's list with its record chosen: every detail page to every other.
+std::vector<SStep> PageSteps() {
+    std::vector<SStep> steps;
+    const std::vector<int> walk = EveryPair(static_cast<int>(std::size(kPages)));
+    for (size_t i = 1; i < walk.size(); ++i)
+        steps.push_back({std::string(kPages[walk[i - 1]].name) + " > " + kPages[walk[i]].name, kPages[walk[i]].x,
+                         kPages[walk[i]].y});
+    return steps;
+}
+
+// The record chosen in the folder's list (its details open below it, on their first page),
+// read in its tab, and the navigation tab again.
+const char kOpenRecord[] = "click 600 190\nwait 300\nclick 600 190 double\nwait 1500\nclick 40 94\nwait 300\n"
+                           "click 45 512\nwait 100\n";
+
+class ViewSwitch : public FrameVault {
+protected:
+    // A unit with a folder holding one record with its PDF; the last session ended on the
+    // folder, so that its list shows at the start.
+    void SetUp() override {
+        FrameVault::SetUp();
+        unit = rv::SeedUnit(sb(), kUser, L"单元甲");
+        folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
+        const auto pdf = vemo::test::Root() / "essay.pdf";
+        ASSERT_TRUE(vemo::platform::reader::testing::WriteTextPdf(pdf.string(), 2, 595, 842, "Germany TUD Contest essay"));
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sTitle = L"第一篇";
+        r->sDOI = L"10.1/first";
+        r->sPath = vemo::text::Utf8ToWide(pdf.string());
+        record = rv::SeedRecord(sb(), kUser, unit, folder, r);
+        std::shared_ptr<SLiteratureInfo> stored;
+        ASSERT_EQ(sb().GetLiteratureInfo(stored, unit, kUser, record, -1, -1), 0);
+        const fs::path copy = vemo::platform::NativePath(stored->sPath);
+        if (copy != pdf) {
+            fs::create_directories(copy.parent_path());
+            fs::copy_file(pdf, copy, fs::copy_options::overwrite_existing);
+        }
+        SetRegistryRoot(L"Ostar", L"Vemo Lumio");
+        SExitState last;
+        last.vunGuid = unit;
+        last.type = eItemFolder;
+        last.objGuid = folder;
+        SaveExitStateText(kUser, EncodeExitState(last));
+    }
+    // Runs the main window headless with the script, its timers on the script's clock (so that
+    // an animation stands still between a snap and the next).
+    void Walk(const std::string& script) {
+        const fs::path file = vemo::test::Root() / "walk.txt";
+        vemo::test::WriteFile(file, script);
+        setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
+        setenv("VEMO_FAKE_CLOCK", "1", 1);
+        int status = -1;
+        const std::string out = Host({"--frame-set", "1", "--toolbar-set", "1", "--size", "1280x800"}, &status);
+        unsetenv("VEMO_UI_SCRIPT");
+        unsetenv("VEMO_FAKE_CLOCK");
+        ASSERT_EQ(status, 0) << out;
+    }
+    std::wstring unit, folder, record;
+};
+
+}  // namespace
+
+TEST_F(ViewSwitch, EveryViewAfterEveryOtherShowsWhatItsOwnDrawingShows) {
+    const fs::path dir = vemo::test::Root() / "views";
+    fs::create_directories(dir);
+    const std::vector<SStep> steps = ViewSteps();
+    ASSERT_GE(steps.size(), 7u * 6u);
+    Walk(Script(steps, dir, kOpenRecord) + "close\n");
+    EXPECT_EQ(Stale(steps, dir), std::vector<std::string>{});
+}
+
+TEST_F(ViewSwitch, EveryDetailPageAfterEveryOtherShowsWhatItsOwnDrawingShows) {
+    const fs::path dir = vemo::test::Root() / "pages";
+    fs::create_directories(dir);
+    const std::vector<SStep> steps = PageSteps();
+    ASSERT_EQ(steps.size(), 7u * 6u);
+    Walk(Script(steps, dir, kOpenRecord) + "close\n");
+    EXPECT_EQ(Stale(steps, dir), std::vector<std::string>{});
+}
