@@ -27,6 +27,8 @@
 //   --paste-html FILE    FILE's bytes as the clipboard's "HTML Format", then Ctrl+V
 //   --insert-picture FILE  the picture file into the note (the file dialog's choice)
 //   --save               Ctrl+S in the editor (Save, also when nothing changed)
+//   --key KEY            a key pressed in the editor: ctrl+a, ctrl+c, ctrl+v, ctrl+x, ctrl+y,
+//                        ctrl+z or delete
 //   --labels             opens the label list under the more button (it stays open for
 //                        --delete-label TEXT and --snap; the next other action closes it)
 //   --add-labels "a,b"   opens the add-label window and confirms each text typed into its
@@ -55,6 +57,7 @@
 // read (the reason on standard error) or an action fails, 2 when the data server (started on
 // demand) cannot be reached.
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -96,7 +99,7 @@ const char kUsage[] =
     "usage: vemolumio-noteedit --user NAME --unit GUID (--note NOTEGUID | --new LITGUID [--prefilled] | --conflict NOTEGUID)\n"
     "                          [--width W] [--set-title TEXT] [--set-body HTML] [--set-public 0|1] [--exec NAME[=VALUE]]\n"
     "                          [--combo ID=INDEX] [--select TEXT] [--caret-before TEXT] [--caret-after TEXT]\n"
-    "                          [--paste-bitmap WxH] [--paste-html FILE] [--insert-picture FILE] [--save]\n"
+    "                          [--paste-bitmap WxH] [--paste-html FILE] [--insert-picture FILE] [--save] [--key KEY]\n"
     "                          [--labels [--delete-label TEXT]...] [--add-labels \"a,b\"] [--remove-label TEXT]\n"
     "                          [--wait-label +TEXT|-TEXT] [--wait-enabled ID] [--wait-count N]\n"
     "                          [--ready NAME] [--snap FILE.png] [--snap-shown FILE.png] [--close yes|no|cancel] [--answer yes|no|cancel]\n"
@@ -367,6 +370,16 @@ bool Step(const Action& a) {
         CtrlKey('V');
     } else if (a.kind == "insert-picture") {
         e.InsertPictureFile(W(a.arg));
+    } else if (a.kind == "key") {
+        if (a.arg == "delete") {
+            g_run.editor->Editor().FocusDocument();
+            vemo::platform::window::InjectKey(VK_DELETE, true);
+            vemo::platform::window::InjectKey(VK_DELETE, false);
+        } else if (a.arg.size() == 6 && a.arg.rfind("ctrl+", 0) == 0 && std::strchr("acvxyz", a.arg[5])) {
+            CtrlKey(static_cast<UINT>(std::toupper(static_cast<unsigned char>(a.arg[5]))));
+        } else {
+            return g_run.failed = true;
+        }
     } else if (a.kind == "save") {
         // Ctrl+S saves whether the Save button is enabled yet or not.
         CtrlKey('S');
@@ -520,7 +533,7 @@ int main(int argc, char** argv) {
         else if (a == "--answer" && more) g_run.answers.emplace_back(AnswerId(argv[++i]), false);
         else if ((a == "--save" || a == "--labels" || a == "--stay")) g_run.actions.push_back({a.substr(2), ""});
         else if ((a == "--width" || a == "--click" || a == "--type" || a == "--set-public" || a == "--set-title" || a == "--set-body" || a == "--exec" || a == "--select" || a == "--combo" ||
-                  a == "--caret-before" || a == "--caret-after" || a == "--paste-bitmap" ||
+                  a == "--caret-before" || a == "--caret-after" || a == "--key" || a == "--paste-bitmap" ||
                   a == "--paste-html" || a == "--insert-picture" || a == "--delete-label" || a == "--remove-label" || a == "--wait-enabled" || a == "--add-labels" ||
                   a == "--wait-label" || a == "--wait-count" || a == "--ready" || a == "--snap" || a == "--snap-shown" || a == "--close") &&
                  more)

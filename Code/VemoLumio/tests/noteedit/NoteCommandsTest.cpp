@@ -68,6 +68,13 @@ TEST_F(NoteEditVault, EveryCommandOfTheBarIsStoredAsTheWebViewWritesIt) {
          "<p>hello&nbsp;</p><p>第二段 \nworld\nsecond line</p>"},
         {"copy and paste", Sel("hello", {"--exec", "9000053", "--caret-after", "line", "--exec", "9000054"}),
          "<p>hello world</p><p>第二段 second line\nhello\n</p>"},
+        // The editor's shortcuts run the same commands.
+        {"ctrl+z", Sel("world", {"--exec", "9000060", "--key", "ctrl+z"}), U(kBefore)},
+        {"ctrl+y", Sel("world", {"--exec", "9000060", "--key", "ctrl+z", "--key", "ctrl+y"}), "<p>hello <b>world</b></p>" + kRest},
+        {"ctrl+x and ctrl+v", Sel("world", {"--key", "ctrl+x", "--caret-before", "second", "--key", "ctrl+v"}),
+         "<p>hello&nbsp;</p><p>第二段 \nworld\nsecond line</p>"},
+        {"delete key over a word", Sel("hello ", {"--key", "delete"}), "<p>world</p>" + kRest},
+        {"ctrl+a and delete", {"--key", "ctrl+a", "--key", "delete"}, ""},
     };
     for (const auto& c : cases) {
         const std::wstring note = SeedNote(L"命令", kBefore, L"hello world\r\n第二段 second line");
