@@ -280,8 +280,6 @@ int FirstRow(MYSQL* conn, const std::string& sql, const std::vector<std::wstring
              std::vector<std::wstring>& columns, bool* found = nullptr) {
     for (auto& c : columns) c.clear();
     if (found) *found = false;
-    MYSQL_STMT* st = ConnectionStatement(conn, sql, static_cast<unsigned>(params.size()));
-    if (!st) return DB_ERR_QUERY_FAILED;
     std::vector<std::string> texts(params.size());
     std::vector<unsigned long> lengths(params.size());
     std::vector<MYSQL_BIND> in(params.size());
@@ -293,10 +291,16 @@ int FirstRow(MYSQL* conn, const std::string& sql, const std::vector<std::wstring
         in[i].buffer_length = lengths[i];
         in[i].length = &lengths[i];
     }
-    if (mysql_stmt_bind_param(st, in.data()) != 0 || mysql_stmt_execute(st) != 0) {
+    // A statement the connection kept may be gone with a connection the driver made again: it
+    // is prepared once more before the lookup counts as failed.
+    MYSQL_STMT* st = nullptr;
+    for (int attempt = 0;; ++attempt) {
+        st = ConnectionStatement(conn, sql, static_cast<unsigned>(params.size()));
+        if (!st) return DB_ERR_QUERY_FAILED;
+        if (mysql_stmt_bind_param(st, in.data()) == 0 && mysql_stmt_execute(st) == 0) break;
         CXLOG_MSG(L"StorageBatch: a lookup failed, %hs\n", mysql_stmt_error(st));
         DropConnectionStatement(conn, sql);
-        return DB_ERR_QUERY_FAILED;
+        if (attempt == 1) return DB_ERR_QUERY_FAILED;
     }
     std::vector<MYSQL_BIND> out(columns.size());
     std::vector<unsigned long> outLengths(columns.size());
