@@ -4,6 +4,9 @@
 // display matches its headless pictures step by step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -199,4 +202,111 @@ TEST_F(ViewSwitch, EveryDetailPageAfterEveryOtherShowsWhatItsOwnDrawingShows) {
     ASSERT_EQ(steps.size(), 7u * 6u);
     Walk(Script(steps, dir, kOpenRecord) + "close\n");
     EXPECT_EQ(Stale(steps, dir), std::vector<std::string>{});
+}
+
+// The same on a display: each switch of view or of detail page shows what the view drawn
+// afresh shows.
+TEST_F(ViewSwitch, OnADisplayEveryViewAfterEveryOtherShowsWhatItsOwnDrawingShows) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const fs::path dir = vemo::test::Root() / "shown";
+    fs::create_directories(dir);
+    std::vector<SStep> steps = ViewSteps();
+    // Back at the folder, where the walk of views ends: the detail pages.
+    const std::vector<SStep> pages = PageSteps();
+    steps.insert(steps.end(), pages.begin(), pages.end());
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::BinDir() / "vemolumio-frame",
+                                                  {"--frame-set", "1", "--toolbar-set", "1", "--size", "1280x800"},
+                                                  Script(steps, dir, kOpenRecord) + "snap done.png\nwait 600000\n"),
+              0);
+    EXPECT_EQ(Stale(steps, dir), std::vector<std::string>{}) << vemo::test::ReadFile(dir / "stderr");
+}
+
+// The main window's walk as a user takes it: the folder's list, its record chosen, three of its
+// detail pages, the record's PDF read in its tab and a phrase highlighted in it, the unit's
+// notes, back to the folder. Shown on a display, each step's picture is the headless one pixel
+// for pixel (the same drawing code paints both), but for what runs on a clock of its own: the
+// waiting window's animated picture, drawn by its own thread at its own pace, and the note's
+// time of making; and the screen at the end shows the window's last picture.
+TEST_F(ViewSwitch, TheWalkShownOnADisplayMatchesItsHeadlessPictures) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const std::vector<SStep> steps = {
+        {"the record chosen", 600, 190}, {"引文预览", 197, 512}, {"附件", 365, 512}, {"题录信息", 120, 512},
+    };
+    const auto walk = [&](const fs::path& dir) {
+        auto snap = [&](const std::string& name) { return "snap " + (dir / name).string() + "\n"; };
+        std::string script = snap("list.png");
+        for (size_t i = 0; i < steps.size(); ++i)
+            script += "click " + std::to_string(steps[i].x) + " " + std::to_string(steps[i].y) + "\nwait 300\n" +
+                      snap("step" + std::to_string(i) + ".png");
+        // Read in its tab; the title line of page 1 selected by a drag and highlighted (高亮).
+        script += "click 600 190 double\nwait 2000\n" + snap("read.png") + "drag 150 442 580 442\nwait 300\n" +
+                  "click 398 55\nwait 800\n" + snap("highlight.png") + "click 40 94\nwait 300\nclick 90 183\nwait 800\n" +
+                  snap("notes.png") + "click 96 161\nwait 800\n" + snap("folder.png");
+        return script;
+    };
+    // Both runs start from the same data: the walk reads the record and makes a note, so the
+    // root's files (the data server's folder, the unit files, the registry, what the program
+    // made) are put back between them; the window layer's live state and the pictures stay.
+    const fs::path root = vemo::test::Root();
+    const std::vector<std::string> kept = {"mutex", "locks", "window", "head", "walk-shown"};
+    const auto ours = [&](const fs::path& p) {
+        return std::find(kept.begin(), kept.end(), p.filename().string()) == kept.end();
+    };
+    vemo::test::TempDir saved("walk-state");
+    vault.Stop();
+    for (const auto& e : fs::directory_iterator(root))
+        if (ours(e.path())) fs::copy(e.path(), saved.path() / e.path().filename(), fs::copy_options::recursive);
+    std::string why;
+    ASSERT_TRUE(vault.Start(root.string(), &why)) << why;
+    const fs::path head = root / "head";
+    fs::create_directories(head);
+    Walk(walk(head) + "close\n");
+    vault.Stop();
+    std::vector<fs::path> made;
+    for (const auto& e : fs::directory_iterator(root))
+        if (ours(e.path())) made.push_back(e.path());
+    // (A helper of the first run may still be leaving its temporary files as they go.)
+    for (const fs::path& p : made) {
+        std::error_code ec;
+        for (int i = 0; i < 50 && (fs::remove_all(p, ec), fs::exists(p)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (const auto& e : fs::directory_iterator(saved.path()))
+        fs::copy(e.path(), root / e.path().filename(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(vault.Start(root.string(), &why)) << why;
+    const fs::path shown = root / "walk-shown";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemolumio-frame",
+                                                  {"--frame-set", "1", "--toolbar-set", "1", "--size", "1280x800"},
+                                                  walk(shown) + "snap done.png\nwait 600000\n"),
+              0);
+    std::vector<std::string> pictures{"list.png"};
+    for (size_t i = 0; i < steps.size(); ++i) pictures.push_back("step" + std::to_string(i) + ".png");
+    for (const char* n : {"read.png", "highlight.png", "notes.png", "folder.png"}) pictures.push_back(n);
+    // Besides the waiting window's picture, the note list's one note shows when it was made,
+    // which each run stamps with its own clock: that text is left out of the notes' picture.
+    const RECT madeAt{990, 194, 1118, 216};
+    for (const std::string& name : pictures) {
+        const RECT skip = name == "notes.png" ? madeAt : RECT{0, 0, 0, 0};
+        const auto a = vemo::test::displayed::Rgb(head / name, 0, 0, kW, kH);
+        const auto b = vemo::test::displayed::Rgb(shown / name, 0, 0, kW, kH);
+        ASSERT_EQ(a.size(), size_t(kW) * kH) << name;
+        ASSERT_EQ(b.size(), a.size()) << name;
+        int differ = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                differ += a[size_t(y) * kW + x] != b[size_t(y) * kW + x] && !PtInRect(&kWaitPicture, POINT{x, y}) &&
+                          !PtInRect(&skip, POINT{x, y});
+        EXPECT_EQ(differ, 0) << name;
+    }
+    // The PDF's phrase is tinted after 高亮, not before.
+    const auto tinted = [&](const fs::path& f) {
+        int n = 0;
+        for (uint32_t p : vemo::test::displayed::Rgb(f, 150, 425, 430, 35))
+            n += std::max({GetRValue(p), GetGValue(p), GetBValue(p)}) - std::min({GetRValue(p), GetGValue(p), GetBValue(p)}) > 60;
+        return n;
+    };
+    EXPECT_GT(tinted(head / "highlight.png"), tinted(head / "read.png") + 1000);
+    EXPECT_NE(vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 60).first, -1)
+        << "the screen does not show the window's last picture";
 }
