@@ -114,12 +114,13 @@ class CSearchEdit : public CComObjectRootEx<CComSingleThreadModel>,
                     public IDataObjectImpl<CSearchEdit>,
                     public IProvideClassInfo2Impl<&CLSID_QueryField, &DIID__ISearchEditEvents, &LIBID_QueryFieldLib>,
                     public IConnectionPointContainer,
-                    public IPersistStreamInit {
+                    public IPersistStreamInit,
+                    public IPersistStorageImpl<CSearchEdit>,
+                    public ISpecifyPropertyPagesImpl<CSearchEdit> {
 public:
     CSearchEdit() : m_events(static_cast<IQueryField*>(this), this, DIID__ISearchEditEvents) {
         Gdiplus::GdiplusStartupInput input;
         Gdiplus::GdiplusStartup(&m_gdiplus, &input, nullptr);
-        m_sizeExtent = SIZEL{5080, 5080};
     }
     ~CSearchEdit() {
         m_strip.reset();
@@ -146,6 +147,8 @@ public:
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     COM_INTERFACE_ENTRY(IConnectionPointContainer)
     COM_INTERFACE_ENTRY(IPersistStreamInit)
+    COM_INTERFACE_ENTRY(IPersistStorage)
+    COM_INTERFACE_ENTRY(ISpecifyPropertyPages)
     COM_INTERFACE_ENTRY(IQuickActivate)
     COM_INTERFACE_ENTRY(IDataObject)
     COM_INTERFACE_ENTRY(IProvideClassInfo)
@@ -176,7 +179,7 @@ public:
         return S_OK;
     }
 
-    // --- persistence
+    // --- persistence (IPersistStorage keeps the stream's form in its "Contents")
     HRESULT GetClassID(CLSID* clsid) override {
         if (!clsid) return E_POINTER;
         *clsid = CLSID_QueryField;
@@ -392,6 +395,7 @@ public:
         m_bEnabled = enabled != VARIANT_FALSE;
         m_bDirty = true;
         Invalidate(nullptr);
+        SendOnDataChange();
         return S_OK;
     }
     HRESULT get_Enabled(VARIANT_BOOL* pbool) override {

@@ -42,7 +42,6 @@ class CZyNCtrl : public CComObjectRootEx<CComSingleThreadModel>,
                  public IObjectSafety,
                  public CComControl<CZyNCtrl> {
 public:
-    CZyNCtrl() { m_sizeExtent = SIZEL{5080, 5080}; }
 
     DECLARE_OLEMISC_STATUS(OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE | OLEMISC_INSIDEOUT |
                            OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST)

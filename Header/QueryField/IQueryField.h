@@ -6,7 +6,7 @@
 // clear button emptied it).
 
 #include "Platform/Com/Dispatch.h"
-#include "Platform/Com/Stream.h"
+#include "Platform/Com/Storage.h"
 
 // {4913C4AE-955C-4318-B1E6-C5571FC3C1ED}
 inline const GUID LIBID_QueryFieldLib = {0x4913C4AE, 0x955C, 0x4318, {0xB1, 0xE6, 0xC5, 0x57, 0x1F, 0xC3, 0xC1, 0xED}};
@@ -17,21 +17,11 @@ inline const IID IID_IQueryField = {0xB2121641, 0x5099, 0x48B3, {0xBA, 0xE6, 0xA
 // {1460D334-AE6C-4AA4-B6E6-3CFCC2DD2E3A}
 inline const IID DIID__ISearchEditEvents = {0x1460D334, 0xAE6C, 0x4AA4, {0xB6, 0xE6, 0x3C, 0xFC, 0xC2, 0xDD, 0x2E, 0x3A}};
 
-// {7FD52380-4E07-101B-AE2D-08002B2EC713}
-inline const IID IID_IPersistStreamInit = {0x7FD52380, 0x4E07, 0x101B, {0xAE, 0x2D, 0x08, 0x00, 0x2B, 0x2E, 0xC7, 0x13}};
-
-// Saving and loading a control's persistent properties in a stream. The box writes a version
-// word (0x0E00), then "_cx" and "_cy" (its extent in HIMETRIC, 4-byte unsigned), then "Enabled"
-// and "Prompt" as variants (a VARTYPE word, then VT_BOOL's 2 bytes, or VT_BSTR's byte count with
-// the terminating NUL, 0 for none, and the UTF-16 text with that NUL).
-struct IPersistStreamInit : IUnknown {
-    virtual HRESULT GetClassID(CLSID* pClassID) = 0;
-    virtual HRESULT IsDirty() = 0;
-    virtual HRESULT Load(IStream* pStm) = 0;
-    virtual HRESULT Save(IStream* pStm, BOOL fClearDirty) = 0;
-    virtual HRESULT GetSizeMax(ULARGE_INTEGER* pCbSize) = 0;
-    virtual HRESULT InitNew() = 0;
-};
+// Persistence (IPersistStreamInit, and IPersistStorage in a storage's stream "Contents"): the
+// box writes a version word (0x0E00), then "_cx" and "_cy" (its extent in HIMETRIC, 4-byte
+// unsigned, 5080 each at first), then "Enabled" and "Prompt" as variants (a VARTYPE word, then
+// VT_BOOL's 2 bytes, or VT_BSTR's byte count with the terminating NUL, 0 for none, and the
+// UTF-16 text with that NUL).
 
 inline constexpr DISPID DISPID_QUERYFIELD_ONENCHANGE = 1;
 inline constexpr DISPID DISPID_QUERYFIELD_ONCLEAR = 2;

@@ -9,14 +9,24 @@
 // DECLARE_OLEMISC_STATUS; DoVerb of an in-place verb makes the window in the given parent and
 // rectangle; Close destroys it), IOleInPlaceObjectWindowlessImpl (GetWindow, SetObjectRects
 // moves the window, InPlaceDeactivate destroys it), IOleInPlaceActiveObjectImpl,
-// IViewObjectExImpl (Draw calls OnDraw on the given DC and bounds), IQuickActivateImpl,
-// IDataObjectImpl (no formats) and IProvideClassInfo2Impl (the coclass's type information
-// from the registered library). Methods not named here answer E_NOTIMPL.
+// IViewObjectExImpl (Draw calls OnDraw on the given DC and bounds), IQuickActivateImpl
+// (QuickActivate sets the client site, advises the container's event sink on the default
+// source interface and its property-notify sink when the control has that point, and answers
+// the misc and view status), IDataObjectImpl (GetData asks T::IDataObject_GetData, which
+// offers no format by default; DAdvise, DUnadvise and EnumDAdvise keep data-advise sinks that
+// SendOnDataChange tells), IPersistStorageImpl (the control's IPersistStreamInit in a stream
+// "Contents" of the storage), ISpecifyPropertyPagesImpl (no pages) and IProvideClassInfo2Impl
+// (the coclass's type information from the registered library). The extent (m_sizeExtent,
+// HIMETRIC) is two inches square at first, as the class library makes it, and IOleObject,
+// IViewObject2 and IQuickActivate all answer it. Methods not named here answer E_NOTIMPL.
 //
 // For server libraries that link Platform::Controls (and so Window and Gdi).
 
+#include <vector>
+
 #include "Platform/Com/AtlCom.h"
 #include "Platform/Com/ClassInfo.h"
+#include "Platform/Com/Storage.h"
 #include "Platform/Controls/AxHost.h"
 #include "Platform/Controls/DragDrop.h"
 #include "Platform/Controls/Reflection.h"
@@ -67,6 +77,16 @@ extern const IID IID_IViewObject;
 extern const IID IID_IViewObject2;
 extern const IID IID_IViewObjectEx;
 extern const IID IID_IQuickActivate;
+extern const IID IID_ISpecifyPropertyPages;
+extern const IID IID_IAdviseSink;
+extern const IID IID_IEnumSTATDATA;
+extern const IID IID_IPropertyNotifySink;
+
+#define ADVF_NODATA 1
+#define ADVF_PRIMEFIRST 2
+#define ADVF_ONLYONCE 4
+#define DATA_E_FORMATETC DV_E_FORMATETC
+#define OLE_E_NOCONNECTION ((HRESULT)0x80040004L)
 
 struct IOleControl : IUnknown {
     virtual HRESULT GetControlInfo(void* pCI) = 0;
@@ -126,10 +146,71 @@ struct IViewObjectEx : IViewObject2 {
                                   DWORD* pHitResult) = 0;
 };
 
+// What a container hands a control in one call (the members this layer's controls read).
+typedef struct tagQACONTAINER {
+    ULONG cbSize;
+    IUnknown* pClientSite;
+    IUnknown* pAdviseSink;
+    IUnknown* pPropertyNotifySink;
+    IUnknown* pUnkEventSink;
+    DWORD dwAmbientFlags;
+    ULONG colorFore;
+    ULONG colorBack;
+    void* pFont;
+    void* pUndoMgr;
+    DWORD dwAppearance;
+    LONG lcid;
+    HPALETTE hpal;
+    void* pBindHost;
+    void* pOleControlSite;
+    void* pServiceProvider;
+} QACONTAINER;
+
+// What the control answers: its misc and view status and the cookies of the sinks advised.
+typedef struct tagQACONTROL {
+    ULONG cbSize;
+    DWORD dwMiscStatus;
+    DWORD dwViewStatus;
+    DWORD dwEventCookie;
+    DWORD dwPropNotifyCookie;
+    DWORD dwPointerActivationPolicy;
+} QACONTROL;
+
 struct IQuickActivate : IUnknown {
-    virtual HRESULT QuickActivate(void* pQaContainer, void* pQaControl) = 0;
+    virtual HRESULT QuickActivate(QACONTAINER* pQaContainer, QACONTROL* pQaControl) = 0;
     virtual HRESULT SetContentExtent(LPSIZEL pSizel) = 0;
     virtual HRESULT GetContentExtent(LPSIZEL pSizel) = 0;
+};
+
+typedef struct tagCAUUID {
+    ULONG cElems;
+    GUID* pElems;  // CoTaskMemAlloc'ed, the caller frees it
+} CAUUID;
+
+struct ISpecifyPropertyPages : IUnknown {
+    virtual HRESULT GetPages(CAUUID* pPages) = 0;
+};
+
+struct IAdviseSink : IUnknown {
+    virtual void OnDataChange(FORMATETC* pFormatetc, STGMEDIUM* pStgmed) = 0;
+    virtual void OnViewChange(DWORD dwAspect, LONG lindex) = 0;
+    virtual void OnRename(IUnknown* pmk) = 0;
+    virtual void OnSave() = 0;
+    virtual void OnClose() = 0;
+};
+
+typedef struct tagSTATDATA {
+    FORMATETC formatetc;
+    DWORD advf;
+    IAdviseSink* pAdvSink;
+    DWORD dwConnection;
+} STATDATA;
+
+struct IEnumSTATDATA : IUnknown {
+    virtual HRESULT Next(ULONG celt, STATDATA* rgelt, ULONG* pceltFetched) = 0;
+    virtual HRESULT Skip(ULONG celt) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT Clone(IEnumSTATDATA** ppenum) = 0;
 };
 
 
@@ -270,12 +351,14 @@ public:
         return S_OK;
     }
 
+    // The control's extent in HIMETRIC: two inches square until a container sets it.
+    SIZEL m_sizeExtent{5080, 5080};
+
 protected:
     ~IOleObjectImpl() {
         if (m_spClientSite) m_spClientSite->Release();
     }
     IUnknown* m_spClientSite = nullptr;
-    SIZEL m_sizeExtent{2540, 2540};
 };
 
 template <class T>
@@ -327,9 +410,10 @@ public:
         if (!hdcDraw || !bounds) return E_INVALIDARG;
         return static_cast<T*>(this)->DrawInto(hdcDraw, *bounds);
     }
-    HRESULT GetExtent(DWORD, LONG, void*, LPSIZEL size) override {
+    HRESULT GetExtent(DWORD aspect, LONG, void*, LPSIZEL size) override {
         if (!size) return E_POINTER;
-        *size = SIZEL{2540, 2540};
+        if (aspect != DVASPECT_CONTENT) return E_INVALIDARG;
+        *size = static_cast<T*>(this)->m_sizeExtent;
         return S_OK;
     }
     HRESULT GetViewStatus(DWORD* status) override {
@@ -347,27 +431,243 @@ public:
 template <class T>
 class IQuickActivateImpl : public IQuickActivate {
 public:
-    HRESULT QuickActivate(void*, void*) override { return E_NOTIMPL; }
-    HRESULT SetContentExtent(LPSIZEL) override { return S_OK; }
+    // The container's site, sinks and ambient facts in one call, as the class library does it:
+    // the site set, the event sink advised on the default source interface (from the
+    // control's IProvideClassInfo2) and the property-notify sink on its point when the control
+    // has one (a cookie 0 where a sink was not advised), the misc and view status answered.
+    HRESULT QuickActivate(QACONTAINER* container, QACONTROL* control) override {
+        if (!container || !control) return E_POINTER;
+        if (container->cbSize < sizeof(QACONTAINER) || control->cbSize < sizeof(QACONTROL)) return E_INVALIDARG;
+        T* self = static_cast<T*>(this);
+        const ULONG size = control->cbSize;
+        *control = QACONTROL{};
+        control->cbSize = size;
+        HRESULT hr = self->SetClientSite(container->pClientSite);
+        if (FAILED(hr)) return hr;
+        if (container->pUnkEventSink) {
+            IProvideClassInfo2* info = nullptr;
+            GUID source = GUID_NULL;
+            if (SUCCEEDED(self->QueryInterface(IID_IProvideClassInfo2, reinterpret_cast<void**>(&info))) && info) {
+                info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source);
+                info->Release();
+            }
+            if (!IsEqualGUID(source, GUID_NULL))
+                AtlAdvise(static_cast<IQuickActivate*>(this), container->pUnkEventSink, source, &control->dwEventCookie);
+        }
+        if (container->pPropertyNotifySink)
+            AtlAdvise(static_cast<IQuickActivate*>(this), container->pPropertyNotifySink, IID_IPropertyNotifySink,
+                      &control->dwPropNotifyCookie);
+        self->GetMiscStatus(DVASPECT_CONTENT, &control->dwMiscStatus);
+        self->GetViewStatus(&control->dwViewStatus);
+        return S_OK;
+    }
+    HRESULT SetContentExtent(LPSIZEL size) override {
+        if (!size) return E_POINTER;
+        static_cast<T*>(this)->m_sizeExtent = *size;
+        return S_OK;
+    }
     HRESULT GetContentExtent(LPSIZEL size) override {
         if (!size) return E_POINTER;
-        *size = SIZEL{2540, 2540};
+        *size = static_cast<T*>(this)->m_sizeExtent;
         return S_OK;
     }
 };
 
+// The data-advise sinks of a control. T may define
+//   HRESULT IDataObject_GetData(FORMATETC*, STGMEDIUM*)
+// to render a format (the default renders none: DATA_E_FORMATETC).
 template <class T>
 class IDataObjectImpl : public IDataObject {
 public:
-    HRESULT GetData(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override {
+        if (!format || !medium) return E_POINTER;
+        *medium = STGMEDIUM{};
+        return static_cast<T*>(this)->IDataObject_GetData(format, medium);
+    }
+    HRESULT IDataObject_GetData(FORMATETC*, STGMEDIUM*) { return DATA_E_FORMATETC; }
     HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
     HRESULT QueryGetData(FORMATETC*) override { return E_NOTIMPL; }
     HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
     HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
     HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-    HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT DUnadvise(DWORD) override { return E_NOTIMPL; }
-    HRESULT EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+    // ADVF_PRIMEFIRST tells the sink at once; ADVF_ONLYONCE lets it go after its first notice;
+    // ADVF_NODATA gives it an empty medium.
+    HRESULT DAdvise(FORMATETC* format, DWORD advf, IAdviseSink* sink, DWORD* connection) override {
+        if (!format || !sink || !connection) return E_POINTER;
+        *connection = 0;
+        sink->AddRef();
+        STATDATA entry{*format, advf, sink, ++m_nextConnection};
+        entry.formatetc.ptd = nullptr;
+        *connection = entry.dwConnection;
+        m_dataSinks.push_back(entry);
+        if (advf & ADVF_PRIMEFIRST) Tell(entry.dwConnection);
+        return S_OK;
+    }
+    HRESULT DUnadvise(DWORD connection) override {
+        for (auto it = m_dataSinks.begin(); it != m_dataSinks.end(); ++it)
+            if (it->dwConnection == connection) {
+                IAdviseSink* sink = it->pAdvSink;
+                m_dataSinks.erase(it);
+                sink->Release();
+                return S_OK;
+            }
+        return OLE_E_NOCONNECTION;
+    }
+    HRESULT EnumDAdvise(IEnumSTATDATA** out) override {
+        if (!out) return E_POINTER;
+        *out = new Enumerator(m_dataSinks, 0);
+        return S_OK;
+    }
+    // Tells every data-advise sink that the data changed.
+    HRESULT SendOnDataChange(DWORD = 0) {
+        std::vector<DWORD> connections;
+        for (const STATDATA& d : m_dataSinks) connections.push_back(d.dwConnection);
+        for (DWORD c : connections) Tell(c);
+        return S_OK;
+    }
+
+protected:
+    ~IDataObjectImpl() {
+        for (STATDATA& d : m_dataSinks) d.pAdvSink->Release();
+    }
+
+private:
+    void Tell(DWORD connection) {
+        auto it = m_dataSinks.begin();
+        while (it != m_dataSinks.end() && it->dwConnection != connection) ++it;
+        if (it == m_dataSinks.end()) return;
+        STATDATA entry = *it;
+        entry.pAdvSink->AddRef();
+        if (entry.advf & ADVF_ONLYONCE) {
+            m_dataSinks.erase(it);
+            entry.pAdvSink->Release();
+        }
+        STGMEDIUM medium{};
+        if (!(entry.advf & ADVF_NODATA) && FAILED(GetData(&entry.formatetc, &medium))) medium = STGMEDIUM{};
+        entry.pAdvSink->OnDataChange(&entry.formatetc, &medium);
+        if (medium.tymed != TYMED_NULL) ReleaseStgMedium(&medium);
+        entry.pAdvSink->Release();
+    }
+
+    // A copy of the list as it stood, each sink held while the enumerator lives.
+    class Enumerator final : public IEnumSTATDATA {
+    public:
+        Enumerator(const std::vector<STATDATA>& list, size_t at) : m_list(list), m_at(at) {
+            for (STATDATA& d : m_list) d.pAdvSink->AddRef();
+        }
+        HRESULT QueryInterface(REFIID riid, void** ppv) override {
+            if (!ppv) return E_POINTER;
+            *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumSTATDATA) ? this : nullptr;
+            if (!*ppv) return E_NOINTERFACE;
+            AddRef();
+            return S_OK;
+        }
+        ULONG AddRef() override { return ++m_refs; }
+        ULONG Release() override {
+            const ULONG n = --m_refs;
+            if (n == 0) delete this;
+            return n;
+        }
+        // Each STATDATA handed out holds a reference to its sink, which the caller releases.
+        HRESULT Next(ULONG count, STATDATA* out, ULONG* fetched) override {
+            if (!out || (count > 1 && !fetched)) return E_POINTER;
+            ULONG n = 0;
+            for (; n < count && m_at < m_list.size(); ++n, ++m_at) {
+                out[n] = m_list[m_at];
+                out[n].pAdvSink->AddRef();
+            }
+            if (fetched) *fetched = n;
+            return n == count ? S_OK : S_FALSE;
+        }
+        HRESULT Skip(ULONG count) override {
+            m_at = std::min(m_list.size(), m_at + count);
+            return m_at < m_list.size() || count == 0 ? S_OK : S_FALSE;
+        }
+        HRESULT Reset() override {
+            m_at = 0;
+            return S_OK;
+        }
+        HRESULT Clone(IEnumSTATDATA** out) override {
+            if (!out) return E_POINTER;
+            *out = new Enumerator(m_list, m_at);
+            return S_OK;
+        }
+
+    private:
+        ~Enumerator() {
+            for (STATDATA& d : m_list) d.pAdvSink->Release();
+        }
+        std::atomic<ULONG> m_refs{1};
+        std::vector<STATDATA> m_list;
+        size_t m_at;
+    };
+
+    std::vector<STATDATA> m_dataSinks;
+    DWORD m_nextConnection = 0;
+};
+
+// Persistence in a storage through the control's own IPersistStreamInit: the properties go
+// to and come from the storage's stream "Contents", in the stream's own form.
+template <class T>
+class IPersistStorageImpl : public IPersistStorage {
+public:
+    HRESULT GetClassID(CLSID* clsid) override {
+        if (!clsid) return E_POINTER;
+        *clsid = T::GetObjectCLSID();
+        return S_OK;
+    }
+    HRESULT IsDirty() override {
+        return WithStream([](IPersistStreamInit* s) { return s->IsDirty(); });
+    }
+    HRESULT InitNew(IStorage* storage) override {
+        if (!storage) return E_POINTER;
+        return WithStream([](IPersistStreamInit* s) { return s->InitNew(); });
+    }
+    HRESULT Load(IStorage* storage) override {
+        if (!storage) return E_POINTER;
+        IStream* contents = nullptr;
+        HRESULT hr = storage->OpenStream(L"Contents", nullptr, STGM_DIRECT | STGM_SHARE_EXCLUSIVE, 0, &contents);
+        if (FAILED(hr)) return hr;
+        hr = WithStream([contents](IPersistStreamInit* s) { return s->Load(contents); });
+        contents->Release();
+        return hr;
+    }
+    HRESULT Save(IStorage* storage, BOOL) override {
+        if (!storage) return E_POINTER;
+        IStream* contents = nullptr;
+        HRESULT hr = storage->CreateStream(L"Contents", STGM_DIRECT | STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_READWRITE,
+                                           0, 0, &contents);
+        if (FAILED(hr)) return hr;
+        hr = WithStream([contents](IPersistStreamInit* s) { return s->Save(contents, TRUE); });
+        contents->Release();
+        return hr;
+    }
+    HRESULT SaveCompleted(IStorage*) override { return S_OK; }
+    HRESULT HandsOffStorage() override { return S_OK; }
+
+private:
+    template <class F>
+    HRESULT WithStream(F f) {
+        IPersistStreamInit* stream = nullptr;
+        if (FAILED(static_cast<T*>(this)->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&stream))) ||
+            !stream)
+            return E_NOTIMPL;
+        const HRESULT hr = f(stream);
+        stream->Release();
+        return hr;
+    }
+};
+
+// No property pages.
+template <class T>
+class ISpecifyPropertyPagesImpl : public ISpecifyPropertyPages {
+public:
+    HRESULT GetPages(CAUUID* pages) override {
+        if (!pages) return E_POINTER;
+        pages->cElems = 0;
+        pages->pElems = nullptr;
+        return S_OK;
+    }
 };
 
 // The coclass's type information (pcoclsid in library plibid) and its default source

@@ -260,6 +260,199 @@ TEST(QueryField, PersistenceRoundTripsThePropertiesAndCallsBeforeActivationKeepT
 
 using queryfield_testing::FontSite;
 
+// An advise sink that counts the data changes it hears of.
+struct DataSink final : IAdviseSink {
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IAdviseSink) ? this : nullptr;
+        return *ppv ? S_OK : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    void OnDataChange(FORMATETC*, STGMEDIUM* medium) override {
+        ++changes;
+        emptyMedium = emptyMedium && medium && medium->tymed == TYMED_NULL;
+    }
+    void OnViewChange(DWORD, LONG) override {}
+    void OnRename(IUnknown*) override {}
+    void OnSave() override {}
+    void OnClose() override {}
+    ULONG refs = 1;
+    int changes = 0;
+    bool emptyMedium = true;
+};
+
+// An event sink that answers IDispatch and the box's event interface.
+struct EventSink final : IDispatch {
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, DIID__ISearchEditEvents)
+                   ? this
+                   : nullptr;
+        if (!*ppv) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT GetTypeInfoCount(UINT* n) override {
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return S_OK; }
+    ULONG refs = 1;
+};
+
+std::string Bytes(IStream* stream) {
+    HGLOBAL block = nullptr;
+    if (FAILED(GetHGlobalFromStream(stream, &block))) return {};
+    const size_t n = GlobalSize(block);
+    std::string bytes(static_cast<const char*>(GlobalLock(block)), n);
+    GlobalUnlock(block);
+    return bytes;
+}
+
+// The OLE control surface a container meets: the real extent (two inches square at first)
+// from every interface that tells it, no property pages, quick activation that sets the site
+// and advises the container's event sink, data-advise sinks told of a change of Enabled, and
+// persistence in a storage's "Contents" stream in the stream's own form, read back whole into
+// a new box; a storage without the stream loads nothing.
+TEST(QueryField, ItsComSurfaceActivatesQuicklyTellsDataChangesAndPersistsInAStorage) {
+    Register();
+    IUnknown* box = MakeBox();
+    ASSERT_NE(box, nullptr);
+    auto* quick = Face<IQuickActivate>(box, IID_IQuickActivate);
+    auto* object = Face<IOleObject>(box, IID_IOleObject);
+    auto* view = Face<IViewObject2>(box, IID_IViewObject2);
+    SIZEL extent{};
+    EXPECT_EQ(quick->GetContentExtent(&extent), S_OK);
+    EXPECT_EQ(extent.cx, 5080);
+    EXPECT_EQ(extent.cy, 5080);
+    EXPECT_EQ(view->GetExtent(DVASPECT_CONTENT, -1, nullptr, &extent), S_OK);
+    EXPECT_EQ(extent.cx, 5080);
+    SIZEL set{3000, 500};
+    EXPECT_EQ(quick->SetContentExtent(&set), S_OK);
+    EXPECT_EQ(object->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    EXPECT_EQ(extent.cx, 3000);
+    EXPECT_EQ(extent.cy, 500);
+
+    auto* pages = Face<ISpecifyPropertyPages>(box, IID_ISpecifyPropertyPages);
+    CAUUID uuids{7, reinterpret_cast<GUID*>(0x1)};
+    EXPECT_EQ(pages->GetPages(&uuids), S_OK);
+    EXPECT_EQ(uuids.cElems, 0u);
+    EXPECT_EQ(uuids.pElems, nullptr);
+
+    // Quick activation: the site set, the event sink advised on the events' point.
+    FontSite site;
+    EventSink events;
+    QACONTAINER container{};
+    container.cbSize = sizeof container;
+    container.pClientSite = &site;
+    container.pUnkEventSink = &events;
+    QACONTROL control{};
+    control.cbSize = sizeof control;
+    QACONTAINER small = container;
+    small.cbSize = 8;
+    EXPECT_EQ(quick->QuickActivate(&small, &control), E_INVALIDARG);
+    EXPECT_EQ(quick->QuickActivate(&container, nullptr), E_POINTER);
+    ASSERT_EQ(quick->QuickActivate(&container, &control), S_OK);
+    EXPECT_EQ(control.dwMiscStatus, 131473u);
+    EXPECT_NE(control.dwEventCookie, 0u);
+    EXPECT_EQ(control.dwPropNotifyCookie, 0u);
+    EXPECT_EQ(events.refs, 2u);  // held by the point
+    IUnknown* given = nullptr;
+    EXPECT_EQ(object->GetClientSite(&given), S_OK);
+    EXPECT_EQ(given, static_cast<IUnknown*>(&site));
+    EXPECT_EQ(AtlUnadvise(box, DIID__ISearchEditEvents, control.dwEventCookie), S_OK);
+    EXPECT_EQ(events.refs, 1u);
+
+    // Data advise: told of Enabled's change, with no data when asked for none; gone after
+    // DUnadvise; the box renders no format.
+    auto* data = Face<IDataObject>(box, IID_IDataObject);
+    auto* field = Face<IQueryField>(box, IID_IQueryField);
+    DataSink sink;
+    FORMATETC format{CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    DWORD connection = 0;
+    ASSERT_EQ(data->DAdvise(&format, ADVF_NODATA, &sink, &connection), S_OK);
+    EXPECT_NE(connection, 0u);
+    STGMEDIUM medium{};
+    EXPECT_EQ(data->GetData(&format, &medium), DATA_E_FORMATETC);
+    IEnumSTATDATA* listed = nullptr;
+    ASSERT_EQ(data->EnumDAdvise(&listed), S_OK);
+    STATDATA entry{};
+    ULONG fetched = 0;
+    EXPECT_EQ(listed->Next(1, &entry, &fetched), S_OK);
+    EXPECT_EQ(entry.dwConnection, connection);
+    EXPECT_EQ(entry.pAdvSink, &sink);
+    entry.pAdvSink->Release();
+    EXPECT_EQ(listed->Next(1, &entry, &fetched), S_FALSE);
+    listed->Release();
+    EXPECT_EQ(field->put_Enabled(VARIANT_FALSE), S_OK);
+    EXPECT_EQ(sink.changes, 1);
+    EXPECT_TRUE(sink.emptyMedium);
+    EXPECT_EQ(data->DUnadvise(connection), S_OK);
+    EXPECT_EQ(data->DUnadvise(connection), OLE_E_NOCONNECTION);
+    EXPECT_EQ(field->put_Enabled(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(sink.changes, 1);
+    EXPECT_EQ(sink.refs, 1u);
+
+    // Persistence in a storage: the stream "Contents" holds what IPersistStreamInit writes.
+    BSTR prompt = SysAllocString(L"按题名检索");
+    EXPECT_EQ(field->put_Prompt(prompt), S_OK);
+    EXPECT_EQ(field->put_Enabled(VARIANT_FALSE), S_OK);
+    auto* storagePersist = Face<IPersistStorage>(box, IID_IPersistStorage);
+    auto* streamPersist = Face<IPersistStreamInit>(box, IID_IPersistStreamInit);
+    CLSID clsid{};
+    EXPECT_EQ(storagePersist->GetClassID(&clsid), S_OK);
+    EXPECT_TRUE(IsEqualGUID(clsid, CLSID_QueryField));
+    EXPECT_EQ(storagePersist->IsDirty(), S_OK);
+    IStorage* storage = nullptr;
+    ASSERT_EQ(vemo::platform::com::CreateMemoryStorage(&storage), S_OK);
+    ASSERT_EQ(storagePersist->Save(storage, TRUE), S_OK);
+    EXPECT_EQ(storagePersist->IsDirty(), S_FALSE);
+    IStream* contents = nullptr;
+    ASSERT_EQ(storage->OpenStream(L"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &contents), S_OK);
+    IStream* plain = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &plain), S_OK);
+    ASSERT_EQ(streamPersist->Save(plain, FALSE), S_OK);
+    EXPECT_EQ(Bytes(contents), Bytes(plain));
+    EXPECT_EQ(Bytes(contents).size(), 4u + 8 + 4 + 2 + 4 + 2 * 6);
+    contents->Release();
+    plain->Release();
+
+    IUnknown* again = MakeBox();
+    ASSERT_NE(again, nullptr);
+    auto* againStorage = Face<IPersistStorage>(again, IID_IPersistStorage);
+    auto* againField = Face<IQueryField>(again, IID_IQueryField);
+    IStorage* empty = nullptr;
+    ASSERT_EQ(vemo::platform::com::CreateMemoryStorage(&empty), S_OK);
+    EXPECT_EQ(againStorage->Load(empty), STG_E_FILENOTFOUND);
+    EXPECT_EQ(againStorage->InitNew(empty), S_OK);
+    empty->Release();
+    ASSERT_EQ(againStorage->Load(storage), S_OK);
+    BSTR back = nullptr;
+    EXPECT_EQ(againField->get_Prompt(&back), S_OK);
+    EXPECT_EQ(std::wstring(back, SysStringLen(back)), L"按题名检索");
+    VARIANT_BOOL enabled = VARIANT_TRUE;
+    EXPECT_EQ(againField->get_Enabled(&enabled), S_OK);
+    EXPECT_EQ(enabled, VARIANT_FALSE);
+    auto* againQuick = Face<IQuickActivate>(again, IID_IQuickActivate);
+    EXPECT_EQ(againQuick->GetContentExtent(&extent), S_OK);
+    EXPECT_EQ(extent.cx, 3000);
+    EXPECT_EQ(extent.cy, 500);
+    SysFreeString(back);
+    SysFreeString(prompt);
+    storage->Release();
+    object->SetClientSite(nullptr);
+    for (IUnknown* u : {static_cast<IUnknown*>(quick), static_cast<IUnknown*>(object), static_cast<IUnknown*>(view),
+                        static_cast<IUnknown*>(pages), static_cast<IUnknown*>(data), static_cast<IUnknown*>(field),
+                        static_cast<IUnknown*>(storagePersist), static_cast<IUnknown*>(streamPersist), box,
+                        static_cast<IUnknown*>(againStorage), static_cast<IUnknown*>(againField),
+                        static_cast<IUnknown*>(againQuick), again})
+        u->Release();
+    if (given) given->Release();
+}
+
 // Before in-place activation (or with other verbs only) the box draws its design face: the
 // button-face ground, the frame and the default prompt; without an ambient font nothing at
 // all. Bad arguments to the activation are refused without a crash.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Platform/Com/Storage.h"
 #include "Platform/Com/Stream.h"
 #include "Platform/System/Error.h"
 
@@ -137,4 +138,48 @@ TEST(GlobalStreamTest, ReadSeekWriteAndOwnership) {
 
     EXPECT_EQ(CreateStreamOnHGlobal(reinterpret_cast<HGLOBAL>(0x1234), TRUE, &s), E_INVALIDARG);
     EXPECT_EQ(s, nullptr);
+}
+
+// The storage in memory: streams made, replaced only when asked, opened at their start with
+// what was written, renamed and destroyed; sub-storages beside them; bad names refused.
+TEST(MemoryStorageTest, StreamsAndStoragesByName) {
+    IStorage* storage = nullptr;
+    ASSERT_EQ(vemo::platform::com::CreateMemoryStorage(&storage), S_OK);
+    IStream* s = nullptr;
+    ASSERT_EQ(storage->CreateStream(L"Contents", STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &s), S_OK);
+    ULONG n = 0;
+    ASSERT_EQ(s->Write("abc", 3, &n), S_OK);
+    s->Release();
+    EXPECT_EQ(storage->CreateStream(L"Contents", STGM_READWRITE, 0, 0, &s), STG_E_FILEALREADYEXISTS);
+    EXPECT_EQ(s, nullptr);
+    ASSERT_EQ(storage->OpenStream(L"Contents", nullptr, STGM_READ, 0, &s), S_OK);
+    char buf[8] = {};
+    EXPECT_EQ(s->Read(buf, 8, &n), S_OK);
+    EXPECT_EQ(std::string(buf, n), "abc");
+    s->Release();
+    ASSERT_EQ(storage->CreateStream(L"Contents", STGM_CREATE | STGM_READWRITE, 0, 0, &s), S_OK);  // replaced, empty
+    EXPECT_EQ(s->Read(buf, 8, &n), S_OK);
+    EXPECT_EQ(n, 0u);
+    s->Release();
+
+    IStorage* inner = nullptr;
+    ASSERT_EQ(storage->CreateStorage(L"Inner", STGM_READWRITE, 0, 0, &inner), S_OK);
+    EXPECT_EQ(storage->CreateStream(L"Inner", STGM_CREATE, 0, 0, &s), STG_E_ACCESSDENIED);
+    inner->Release();
+    ASSERT_EQ(storage->OpenStorage(L"Inner", nullptr, STGM_READ, nullptr, 0, &inner), S_OK);
+    inner->Release();
+    EXPECT_EQ(storage->RenameElement(L"Inner", L"Contents"), STG_E_ACCESSDENIED);
+    EXPECT_EQ(storage->RenameElement(L"Inner", L"Other"), S_OK);
+    EXPECT_EQ(storage->OpenStorage(L"Inner", nullptr, STGM_READ, nullptr, 0, &inner), STG_E_FILENOTFOUND);
+    EXPECT_EQ(storage->DestroyElement(L"Other"), S_OK);
+    EXPECT_EQ(storage->DestroyElement(L"Other"), STG_E_FILENOTFOUND);
+    EXPECT_EQ(storage->OpenStream(L"Missing", nullptr, STGM_READ, 0, &s), STG_E_FILENOTFOUND);
+    for (const wchar_t* bad : {L"", L"a/b", L"a\\b", L"a:b", L"a!b", L"an element name of thirty-two ch"})
+        EXPECT_EQ(storage->CreateStream(bad, STGM_CREATE, 0, 0, &s), STG_E_INVALIDNAME) << bad;
+    EXPECT_EQ(storage->CreateStream(L"x", STGM_CREATE | STGM_TRANSACTED, 0, 0, &s), STG_E_INVALIDFLAG);
+    const CLSID some = {0x70883968, 0x8AF2, 0x4483, {0x9F, 0xDD, 0xFE, 0xF8, 0x20, 0x17, 0x97, 0x22}};
+    EXPECT_TRUE(IsEqualGUID(vemo::platform::com::StorageClass(storage), GUID_NULL));
+    EXPECT_EQ(storage->SetClass(some), S_OK);
+    EXPECT_TRUE(IsEqualGUID(vemo::platform::com::StorageClass(storage), some));
+    storage->Release();
 }
