@@ -88,8 +88,8 @@ void RegisterScheme(const std::string& scheme, SchemeProvider provide);
 
 // How a page asked for a new window.
 enum class Disposition {
-    NewForegroundTab = 4,  // Ctrl+click on a link
-    NewBackgroundTab = 5,  // middle click on a link
+    NewForegroundTab = 4,  // Ctrl+Shift+click or Shift+middle click on a link
+    NewBackgroundTab = 5,  // Ctrl+click or a middle click on a link
     NewPopup = 6,          // target=_blank, window.open
 };
 

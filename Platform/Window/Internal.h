@@ -419,8 +419,11 @@ bool RemoteSend(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, bool
 bool RemoteQuery(HWND h, DWORD* pid, DWORD* tid);
 // DescendantHasText for a window of another process (false when it cannot be asked).
 bool RemoteFindText(HWND h, const std::wstring& text);
-// The search of DescendantHasText among this process's windows.
+// DescendantEnabled for a window of another process (-1 when it cannot be asked).
+int RemoteDescendantState(HWND h, const std::wstring& text);
+// The searches of DescendantHasText and DescendantEnabled among this process's windows.
 bool LocalDescendantHasText(HWND h, const std::wstring& text);
+int LocalDescendantState(HWND h, const std::wstring& text);
 
 // The hidden "Shell_TrayWnd" window on the task-bar strip (made on first use).
 HWND TaskBarStandIn();

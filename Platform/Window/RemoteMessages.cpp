@@ -136,7 +136,7 @@ bool ReadRequest(int fd, Request* r) {
     r->dwData = Get<uint64_t>(p);
     r->hasData = Get<uint32_t>(p);
     r->cbData = Get<uint32_t>(p);
-    if (r->kind < kPost || r->kind > kWindowCall) return false;
+    if (r->kind < kPost || r->kind > kFindState) return false;
     if (!r->hasData) return true;
     if (r->cbData > kMaxPayload) return false;
     r->data.resize(r->cbData);
@@ -197,10 +197,10 @@ void HandleInline(int fd, const Request& rq) {
         r.ok = 1;
         r.pid = P().pid;
         r.tid = w->tid;
-    } else if (rq.kind == kFindText) {
+    } else if (rq.kind == kFindText || rq.kind == kFindState) {
         r.ok = 1;
-        const std::string utf8(rq.data.begin(), rq.data.end());
-        r.result = LocalDescendantHasText(h, vemo::text::Utf8ToWide(utf8)) ? 1 : 0;
+        const std::wstring text = vemo::text::Utf8ToWide(std::string(rq.data.begin(), rq.data.end()));
+        r.result = rq.kind == kFindText ? (LocalDescendantHasText(h, text) ? 1 : 0) : LocalDescendantState(h, text);
     } else if (!CrossesProcesses(rq.msg, false)) {
         r.error = ERROR_MESSAGE_SYNC_ONLY;
     } else if (PostMessageW(h, rq.msg, static_cast<WPARAM>(rq.wParam), static_cast<LPARAM>(rq.lParam))) {
@@ -289,7 +289,7 @@ void ServeLoop(int listenFd) {
             close(c);
             continue;
         }
-        if (rq->kind != kSend && rq->kind != kFindText && rq->kind != kWindowCall) {
+        if (rq->kind != kSend && rq->kind != kFindText && rq->kind != kFindState && rq->kind != kWindowCall) {
             HandleInline(c, *rq);
             close(c);
             continue;
@@ -298,7 +298,7 @@ void ServeLoop(int listenFd) {
         // the endpoint.
         try {
             std::thread([c, rq] {
-                if (rq->kind == kFindText) HandleInline(c, *rq);  // it asks the windows' threads
+                if (rq->kind == kFindText || rq->kind == kFindState) HandleInline(c, *rq);  // it asks the windows' threads
                 else if (rq->kind == kWindowCall) HandleWindowCall(c, *rq);
                 else HandleSend(c, *rq);
                 close(c);
@@ -455,18 +455,29 @@ bool RemoteQuery(HWND h, DWORD* pid, DWORD* tid) {
     return true;
 }
 
-bool RemoteFindText(HWND h, const std::wstring& text) {
+namespace {
+
+// A search among the descendants of a window of another process: its answer, or `none`.
+int64_t RemoteSearch(HWND h, Kind kind, const std::wstring& text, int64_t none) {
     DWORD owner;
-    if (!ForeignOwner(h, &owner)) return false;
+    if (!ForeignOwner(h, &owner)) return none;
     Request rq;
-    rq.kind = kFindText;
+    rq.kind = kind;
     rq.hwnd = static_cast<uint32_t>(Key(h));
     const std::string utf8 = vemo::text::WideToUtf8(text);
     rq.data.assign(utf8.begin(), utf8.end());
     rq.hasData = 1;
     rq.cbData = static_cast<uint32_t>(rq.data.size());
     Reply r;
-    return Exchange(owner, EncodeRequest(rq), &r, kIoTimeoutSec) && r.ok && r.result == 1;
+    return Exchange(owner, EncodeRequest(rq), &r, kIoTimeoutSec) && r.ok ? r.result : none;
+}
+
+}  // namespace
+
+bool RemoteFindText(HWND h, const std::wstring& text) { return RemoteSearch(h, kFindText, text, 0) == 1; }
+
+int RemoteDescendantState(HWND h, const std::wstring& text) {
+    return static_cast<int>(RemoteSearch(h, kFindState, text, -1));
 }
 
 bool RemoteWindowCall(HWND h, ForeignCall* call) {

@@ -176,25 +176,40 @@ UINT NamedKey(std::string name) {
     throw Failure{"unknown key: " + name};
 }
 
-void Key(const std::string& spec) {
+// The modifiers before the last "+" of a spec ("ctrl+shift+X"); *rest what follows them.
+std::vector<UINT> Modifiers(const std::string& spec, std::string* rest) {
     std::vector<UINT> mods;
-    std::string rest = spec;
+    *rest = spec;
     for (;;) {
-        const size_t plus = rest.find('+');
-        if (plus == std::string::npos || plus + 1 == rest.size()) break;
-        std::string m = rest.substr(0, plus);
+        const size_t plus = rest->find('+');
+        if (plus == std::string::npos || plus + 1 == rest->size()) break;
+        std::string m = rest->substr(0, plus);
         for (char& c : m) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
         if (m == "ctrl" || m == "control") mods.push_back(VK_CONTROL);
         else if (m == "shift") mods.push_back(VK_SHIFT);
         else if (m == "alt") mods.push_back(VK_MENU);
         else throw Failure{"unknown modifier: " + m};
-        rest = rest.substr(plus + 1);
+        *rest = rest->substr(plus + 1);
     }
-    const UINT vk = NamedKey(rest);
+    return mods;
+}
+
+// Input with the modifier keys held down around it.
+template <class Input>
+void WithModifiers(const std::vector<UINT>& mods, Input input) {
     for (UINT m : mods) D().PlayKey(m, true);
-    D().PlayKey(vk, true);
-    D().PlayKey(vk, false);
+    input();
     for (auto it = mods.rbegin(); it != mods.rend(); ++it) D().PlayKey(*it, false);
+}
+
+void Key(const std::string& spec) {
+    std::string rest;
+    const std::vector<UINT> mods = Modifiers(spec, &rest);
+    const UINT vk = NamedKey(rest);
+    WithModifiers(mods, [vk] {
+        D().PlayKey(vk, true);
+        D().PlayKey(vk, false);
+    });
 }
 
 void Type(const std::string& utf8) {
@@ -272,11 +287,14 @@ void Run(const std::string& line) {
     if (cmd == "click") {
         Arity(w, 3, 4);
         const POINT p = ScreenOf(Coordinate(w, 1), Coordinate(w, 2));
-        const std::string how = w.size() > 3 ? w[3] : "left";
-        if (how == "left") Click(p, MouseButton::Left, 1);
-        else if (how == "right") Click(p, MouseButton::Right, 1);
-        else if (how == "double") Click(p, MouseButton::Left, 2);
-        else throw Failure{"unknown click: " + how};
+        std::string how;
+        const std::vector<UINT> mods = Modifiers(w.size() > 3 ? w[3] : "left", &how);
+        if (how != "left" && how != "right" && how != "double") throw Failure{"unknown click: " + how};
+        WithModifiers(mods, [&] {
+            if (how == "left") Click(p, MouseButton::Left, 1);
+            else if (how == "right") Click(p, MouseButton::Right, 1);
+            else Click(p, MouseButton::Left, 2);
+        });
     } else if (cmd == "press" || cmd == "release") {
         // A button held down (or let go) on its own, so that a script can move or press keys
         // while it is held.
@@ -354,6 +372,14 @@ void Run(const std::string& line) {
         text.resize(static_cast<size_t>(GetWindowTextW(item, text.data(), n + 1)));
         std::ofstream out(w[2], std::ios::binary | std::ios::trunc);
         out << vemo::text::WideToUtf8(text);
+        if (!out) throw Failure{"cannot write " + w[2]};
+    } else if (cmd == "state") {
+        // Whether one control of the active top-level window takes input, as a word.
+        Arity(w, 3, 3);
+        HWND item = GetDlgItem(ActiveTop(), static_cast<int>(Number(w[1], -1, 65535, "the control id")));
+        if (!item) throw Failure{"no control " + w[1]};
+        std::ofstream out(w[2], std::ios::binary | std::ios::trunc);
+        out << (IsWindowEnabled(item) ? "enabled" : "disabled") << (IsWindowVisible(item) ? "" : " hidden") << "\n";
         if (!out) throw Failure{"cannot write " + w[2]};
     } else if (cmd == "close") {
         Arity(w, 1, 1);

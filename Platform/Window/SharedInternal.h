@@ -35,7 +35,7 @@ constexpr uint32_t kMagic = 0x314D5756;  // "VWM1"
 constexpr uint32_t kMaxPayload = 256u << 20;
 constexpr int kIoTimeoutSec = 10;
 
-enum Kind : uint32_t { kPost = 1, kSend = 2, kQuery = 3, kFindText = 4, kWindowCall = 5 };
+enum Kind : uint32_t { kPost = 1, kSend = 2, kQuery = 3, kFindText = 4, kWindowCall = 5, kFindState = 6 };
 
 // A placement function called on a window of another process (ForeignWindows.cpp): the caller
 // sends it to the window's process, which runs the function on the window's thread (as the

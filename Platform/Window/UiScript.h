@@ -8,7 +8,8 @@
 // there, each move and the release a step of its own). Blank lines and lines starting with
 // '#' are skipped. Commands (coordinates are client coordinates of the active top-level
 // window, within 16 bits):
-//   click X Y [left|right|double]   move X Y   drag X1 Y1 X2 Y2
+//   click X Y [[ctrl+][shift+][alt+]left|right|double]  (the modifier keys held around it)
+//   move X Y   drag X1 Y1 X2 Y2
 //   press X Y [left|right|middle]   release X Y [left|right|middle]  (one button held or let go)
 //   wheel X Y DELTA                 (DELTA a non-zero multiple of 120, one notch each 120)
 //   key [ctrl+][shift+][alt+]NAME|VK (Return, Escape, Tab, Back, Delete, Insert, Home, End,
@@ -25,6 +26,8 @@
 //                                    several paths joined by "|" for a multi-selection)
 //   dump ID FILE                    (the text of control ID of the active top-level window,
 //                                    UTF-8, into FILE)
+//   state ID FILE                   (whether that control takes input: one line "enabled" or
+//                                    "disabled", with " hidden" while it is not visible)
 //   close                           (WM_CLOSE to the active top-level window)
 // A line that cannot be read (or a command that fails) stops the replay with a message on
 // stderr naming the line; the program goes on. VEMO_UI_TRACE=<file> traces top-level
@@ -33,6 +36,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "Platform/Window/WindowTypes.h"
 
 namespace vemo::platform::window {
 
@@ -66,6 +71,11 @@ void QueueLeadingScriptAnswers();
 // True while a VEMO_UI_SCRIPT replay is under way (started and not ended), so that a dialog
 // may wait for an answer still to come.
 bool UiScriptRunning();
+
+// For a test watching a window of this or another process of the root: whether the first
+// descendant (depth first in child order) whose text contains `text` takes input: 1 enabled,
+// 0 disabled, -1 when there is none (or the window's process cannot be asked).
+int DescendantEnabled(HWND window, const std::wstring& text);
 
 // Appends one line of tab-separated fields to VEMO_UI_TRACE (nothing when it is not set),
 // each field escaped as the trace escapes them (\\, \t, \n, \r); for the layer's other

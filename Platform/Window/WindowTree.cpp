@@ -209,12 +209,12 @@ void ForgetThreadWindows(DWORD tid) {
 
 // The descendants are listed under the lock, then asked for their texts (WM_GETTEXT, which
 // their threads answer: controls keep their texts themselves).
-bool LocalDescendantHasText(HWND h, const std::wstring& text) {
+HWND LocalDescendantWithText(HWND h, const std::wstring& text) {
     std::vector<HWND> order;
     {
         std::shared_lock<std::shared_mutex> g(S().lock);
         auto w = FindLocked(h);
-        if (!w) return false;
+        if (!w) return nullptr;
         std::vector<HWND> stack(w->children.rbegin(), w->children.rend());
         while (!stack.empty()) {
             const HWND c = stack.back();
@@ -228,9 +228,16 @@ bool LocalDescendantHasText(HWND h, const std::wstring& text) {
     for (HWND c : order) {
         wchar_t buffer[1001] = {};
         GetWindowTextW(c, buffer, 1001);
-        if (std::wstring(buffer).find(text) != std::wstring::npos) return true;
+        if (std::wstring(buffer).find(text) != std::wstring::npos) return c;
     }
-    return false;
+    return nullptr;
+}
+
+bool LocalDescendantHasText(HWND h, const std::wstring& text) { return LocalDescendantWithText(h, text) != nullptr; }
+
+int LocalDescendantState(HWND h, const std::wstring& text) {
+    const HWND found = LocalDescendantWithText(h, text);
+    return found ? (IsWindowEnabled(found) ? 1 : 0) : -1;
 }
 
 }  // namespace vemo::platform::window::detail
@@ -242,6 +249,11 @@ namespace vemo::platform::window {
 bool DescendantHasText(HWND window, const std::wstring& text) {
     if (FindWindowObject(window)) return LocalDescendantHasText(window, text);
     return IsForeignHandle(window) && RemoteFindText(window, text);
+}
+
+int DescendantEnabled(HWND window, const std::wstring& text) {
+    if (FindWindowObject(window)) return LocalDescendantState(window, text);
+    return IsForeignHandle(window) ? RemoteDescendantState(window, text) : -1;
 }
 
 void SetWindowObject(HWND hWnd, void* object) {

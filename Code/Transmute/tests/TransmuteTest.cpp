@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Code/Transmute/TransmuteDlg.h"
+#include "Platform/Window/UiScript.h"
 #include "Platform/Window/Window.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
@@ -118,8 +119,10 @@ TEST_F(TransmuteDialog, ConvertsAndNamesEachNewTargetAfterTheLast) {
 }
 
 // While the conversion runs (a word processor the user runs holds it with a prompt that closes
-// by itself), the box says so; the success text follows.
-TEST_F(TransmuteDialog, TellsThatItConvertsWhileTheConversionRuns) {
+// by itself), the box says so and the three buttons are greyed, as this test reads them from
+// its own process; the success text follows with the buttons enabled again (read by the
+// script's "state" lines).
+TEST_F(TransmuteDialog, TellsThatItConvertsWhileTheConversionRunsWithItsButtonsGreyed) {
     const fs::path doc = Docx("slow.docx", "Slow");
     const fs::path out = Work("out");
     fs::create_directories(out);
@@ -134,15 +137,23 @@ TEST_F(TransmuteDialog, TellsThatItConvertsWhileTheConversionRuns) {
     };
     ASSERT_TRUE(until(std::chrono::seconds(30), [&] { return fs::exists(classObject); }));
     vemo::test::WriteFile(Work("script.txt"), "answer " + doc.string() + "\n" + kSelect + "answer " + out.string() + "\n" +
-                                                  kConvertTo + "dump 1001 " + Work("done.txt").string() + "\nclose\n");
+                                                  kConvertTo + "dump 1001 " + Work("done.txt").string() + "\n" +
+                                                  "state 1003 " + Work("select.txt").string() + "\nstate 1002 " +
+                                                  Work("convert.txt").string() + "\nstate 1004 " +
+                                                  Work("cancel.txt").string() + "\nclose\n");
     vemo::test::ChildProcess dialog(Program().string(), {},
                                     {{{"VEMO_HEADLESS", "1"}, {"VEMO_UI_SCRIPT", Work("script.txt").string()}}});
-    EXPECT_TRUE(until(std::chrono::seconds(30), [] {
-        HWND shown = FindWindowW(nullptr, L"格式转换");
+    HWND shown = nullptr;
+    EXPECT_TRUE(until(std::chrono::seconds(30), [&shown] {
+        shown = FindWindowW(nullptr, L"格式转换");
         return shown && vemo::platform::window::DescendantHasText(shown, L"文件转换中...");
     }));
+    for (const wchar_t* button : {L"选择文档", L"转换至...", L"取消"})
+        EXPECT_EQ(vemo::platform::window::DescendantEnabled(shown, button), 0) << "greyed while converting";
+    EXPECT_EQ(vemo::platform::window::DescendantEnabled(shown, L"没有这个按钮"), -1);
     EXPECT_EQ(dialog.Wait(), 0);
     EXPECT_EQ(Dumped("done.txt"), "文件转换成功,请选择下一个文件进行转换");
+    for (const char* state : {"select.txt", "convert.txt", "cancel.txt"}) EXPECT_EQ(Dumped(state), "enabled\n") << state;
     user.Kill();
 }
 

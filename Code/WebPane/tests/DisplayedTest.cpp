@@ -146,6 +146,39 @@ TEST_F(DisplayedBrowser, NoMenuNewTabsAndPopUpsAsRootWindowsAndTheSpaceKeyOnlyIn
     EXPECT_EQ(c, 1u);
 }
 
+// Ctrl+click on a link opens its page in a tab behind: a root window of its own that is not
+// activated, so that the keys typed next still reach the page clicked in.
+TEST_F(DisplayedBrowser, ACtrlClickOpensATabBehindAndTheKeysStayWithThePage) {
+    vemo::test::LoopbackHttpServer server;
+    HttpResponse tab = Html("<title>B</title>B");
+    tab.headers.push_back({"Set-Cookie", "behind=1; Path=/"});
+    server.Route("/b.html", tab);
+    server.Route("/p.html", Html(R"(<html><head><title>p</title><style>
+        body { margin: 0; height: 600px } a { position: absolute; font-size: 30px }</style></head><body>
+        <a href="/b.html" style="left:20px;top:20px">LINKLINK</a>
+        <script>
+        var typed = '';
+        document.addEventListener('keydown', function (e) { if (e.key.length == 1) typed += e.key; });
+        var done = setInterval(function () {
+          if (document.cookie.indexOf('behind=1') < 0 || typed.length < 3) return;
+          clearInterval(done);
+          document.title = 'done typed=' + typed + ' at=' + location.pathname;
+        }, 20);
+        </script></body></html>)"));
+    int status = -1;
+    const auto lines = Displayed({"--url", server.Url("/p.html"), "--size", "800x600", "--wait-title", "done",
+                                  "--timeout-ms", "60000", "--quit-after-load"},
+                                 "click 60 40 ctrl+left\ntype xyz\n", &status);
+    EXPECT_EQ(status, 0) << vemo::test::ReadFile(vemo::test::Root() / "stderr");
+    ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[2], "title done typed=xyz at=/p.html");
+    int roots = 0;
+    for (const std::string& l : Lines(vemo::test::ReadFile(vemo::test::Root() / "trace.txt")))
+        roots += l.rfind("shown\t", 0) == 0 && l.find("\tWebPaneRootWindow\t") != std::string::npos;
+    EXPECT_EQ(roots, 1);
+    EXPECT_TRUE(server.WaitForRequests(2, std::chrono::seconds(20)));
+}
+
 }  // namespace
 
 namespace {

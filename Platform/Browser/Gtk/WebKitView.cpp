@@ -376,9 +376,12 @@ private:
         const bool link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
         Handler* h = self->H();
         if ((link && (button == 2 || (mods & GDK_CONTROL_MASK))) || type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-            const Disposition d = button == 2              ? Disposition::NewBackgroundTab
-                                  : (mods & GDK_CONTROL_MASK) ? Disposition::NewForegroundTab
-                                                              : Disposition::NewPopup;
+            // As the engine's browsers have it: Ctrl+click and a middle click open a tab behind,
+            // with Shift one in front; anything else that asks for a window is a pop-up.
+            const bool tab = link && (button == 2 || (mods & GDK_CONTROL_MASK));
+            const Disposition d = !tab                      ? Disposition::NewPopup
+                                  : (mods & GDK_SHIFT_MASK) ? Disposition::NewForegroundTab
+                                                            : Disposition::NewBackgroundTab;
             webkit_policy_decision_ignore(decision);
             if (h) h->OnNewWindow(*self, url, d);
             return TRUE;
