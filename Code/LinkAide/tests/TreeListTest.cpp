@@ -290,6 +290,56 @@ TEST_F(TreeListTest, RowsArePaintedWithGlyphsGridAndTheTintedSortedColumn) {
     EXPECT_EQ(TreePixel(500, rr.top + 5), RGB(255, 240, 201));
 }
 
+// Dragging a header divider draws a 2-pixel inverted line down the tree under the pointer on
+// every move (the line of the move before put back), and the release takes it away with a
+// repaint; the column then has the width of the release.
+TEST_F(TreeListTest, ADividerDragDrawsTheTrackingLineUnderThePointer) {
+    Add(L"单元");
+    UpdateWindow(Tree().m_hWnd);
+    HWND header = m_view.Header();
+    const int row = Tree().RowHeight();
+    const int y = 3 * row + 5;
+    // The pixels of the tree as they stand (not repainted in between).
+    auto pixel = [&](int x) {
+        HDC dc = GetDC(Tree().m_hWnd);
+        const COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(Tree().m_hWnd, dc);
+        return c;
+    };
+    auto inverted = [](COLORREF c) { return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)); };
+    // Header points at the screen x of tree points, the cursor put there as the mouse would.
+    auto headerPoint = [&](int treeX) {
+        POINT p{treeX, 0};
+        ClientToScreen(Tree().m_hWnd, &p);
+        SetCursorPos(p.x, p.y);
+        ScreenToClient(header, &p);
+        return MAKELPARAM(p.x, 10);
+    };
+    std::vector<COLORREF> before;
+    for (int x = 260; x <= 310; ++x) before.push_back(pixel(x));
+    auto at = [&](int x) { return before[static_cast<size_t>(x - 260)]; };
+
+    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, headerPoint(240));
+    SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, headerPoint(270));
+    EXPECT_EQ(pixel(270), inverted(at(270)));
+    EXPECT_EQ(pixel(271), inverted(at(271)));
+    EXPECT_EQ(pixel(269), at(269));
+    EXPECT_EQ(pixel(272), at(272));
+    SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, headerPoint(300));
+    EXPECT_EQ(pixel(270), at(270)) << "the line of the move before is put back";
+    EXPECT_EQ(pixel(271), at(271));
+    EXPECT_EQ(pixel(300), inverted(at(300)));
+    EXPECT_EQ(pixel(301), inverted(at(301)));
+    SendMessageW(header, WM_LBUTTONUP, 0, headerPoint(300));
+    UpdateWindow(Tree().m_hWnd);
+    EXPECT_NE(pixel(300), inverted(at(300)));
+    EXPECT_NE(pixel(301), inverted(at(301)));
+    HDITEMW item{};
+    item.mask = HDI_WIDTH;
+    SendMessageW(header, HDM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(item.cxy, 300);
+}
+
 TEST_F(TreeListTest, TheWheelScrollsRowsThatDoNotFitElseColumnsThatDoNot) {
     // Few rows, columns wider than the view: the wheel moves the columns, the header with them.
     m_view.AddColumn(5, L"更多", 300);
