@@ -1,3 +1,4 @@
+#include "Common/Settings/CommonSettings.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Code/CloudGate/WebServiceProcess.h"
 
@@ -34,17 +35,12 @@ const wchar_t kDefaultScholarConfigUrl[] = L"http://www.vemolumio.example/Schola
 namespace {
 
 const wchar_t kProgramFile[] = L"CloudGate.exe";
-const wchar_t kProductFolder[] = L"Vemo Lumio";
 
-std::wstring CommonDocuments() {
-    wchar_t docs[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, docs);
-    return docs;
-}
-
-// <common documents>\Ostar\Vemo Lumio
+// <common documents>\Ostar\Vemo Lumio (the product folder without its closing separator)
 std::wstring ProductFolder() {
-    return vemo::text::FormatW(L"%s\\Ostar\\%s", CommonDocuments().c_str(), kProductFolder);
+    std::wstring folder = GetProductFolder();
+    folder.pop_back();  // without its closing separator
+    return folder;
 }
 
 // The data server, the main program and the other companions are reached through

@@ -4,6 +4,7 @@
 
 #include "Code/FetchHub/ServiceTrace.h"
 #include "Common/Log/CxLog.h"
+#include "Common/Settings/CommonSettings.h"
 #include "Common/Settings/SettingsStore.h"
 #include "Platform/System/CaughtException.h"
 #include "Platform/System/SysInfo.h"
@@ -14,9 +15,9 @@
 namespace fetchhub {
 
 std::wstring CommonProductFolder() {
-    wchar_t docs[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, docs);
-    return vemo::text::FormatW(L"%s\\Ostar\\%s", docs, L"Vemo Lumio");
+    std::wstring folder = GetProductFolder();
+    folder.pop_back();  // without its closing separator
+    return folder;
 }
 
 CGlobalRes& CGlobalRes::Instance() {

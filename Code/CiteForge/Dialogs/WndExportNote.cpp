@@ -12,6 +12,7 @@
 #include "Code/CiteForge/Dialogs/DialogModule.h"
 #include "Code/CiteForge/Dialogs/WndMessageBox.h"
 #include "Common/Log/CxLog.h"
+#include "Common/Settings/CommonSettings.h"
 #include "Common/Stream/Base64.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/DialogItems.h"
@@ -471,9 +472,7 @@ std::wstring CWndExportNote::CreateNoteHTML(int number, const SNoteInfo& note, u
 bool CWndExportNote::CreateHTML(const std::vector<std::shared_ptr<SNoteInfo>>& notes, std::wstring& html,
                                 unsigned fields, int grouping) {
     constexpr wchar_t kFunction[] = L"CWndExportNote::CreateHTML";
-    wchar_t common[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, 0, common);
-    const std::wstring folder = vemo::text::FormatW(L"%s\\Ostar\\%s\\", common, L"Vemo Lumio");
+    const std::wstring folder = GetProductFolder();
     SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     const std::wstring path = folder + L"exportnote.html";
     HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
