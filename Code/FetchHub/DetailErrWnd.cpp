@@ -40,57 +40,25 @@ CErrWebWnd::CErrWebWnd() { vemo::platform::html::RegisterWebBrowser(); }
 
 CErrWebWnd::~CErrWebWnd() {
     if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
-    DisconnectDocument();
-    if (m_spBrowser) m_spBrowser->Release();
-    m_spBrowser = nullptr;
 }
 
 LRESULT CErrWebWnd::OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL&) {
     // The host makes the control its window text names ("Shell.Explorer").
     DefWindowProc(uMsg, wParam, lParam);
-    IUnknown* unk = nullptr;
-    if (SUCCEEDED(AtlAxGetControl(m_hWnd, &unk)) && unk) {
-        unk->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&m_spBrowser));
-        unk->Release();
-    }
-    if (m_spBrowser) {
-        m_spBrowser->put_Silent(VARIANT_TRUE);
-        AtlAdvise(m_spBrowser, &m_browserSink, DIID_DWebBrowserEvents2, &m_browserCookie);
-    }
+    ConnectBrowser(m_hWnd);
+    if (m_spBrowser) m_spBrowser->put_Silent(VARIANT_TRUE);
     return 0;
 }
 
-void CErrWebWnd::DisconnectDocument() {
-    if (!m_spDoc) return;
-    AtlUnadvise(m_spDoc, DIID_HTMLDocumentEvents2, m_docCookie);
-    m_docCookie = 0;
-    m_spDoc->Release();
-    m_spDoc = nullptr;
-}
-
 LRESULT CErrWebWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
-    DisconnectDocument();
-    if (m_spBrowser) {
-        AtlUnadvise(m_spBrowser, DIID_DWebBrowserEvents2, m_browserCookie);
-        m_browserCookie = 0;
-        m_spBrowser->Release();
-        m_spBrowser = nullptr;
-    }
+    DisconnectBrowser();
     handled = FALSE;
     return 0;
 }
 
 void CErrWebWnd::OnDocumentComplete(IDispatch* frame) {
     if (!m_spBrowser || frame != static_cast<IDispatch*>(m_spBrowser)) return;
-    IDispatch* disp = nullptr;
-    if (FAILED(m_spBrowser->get_Document(&disp)) || !disp) return;
-    DisconnectDocument();
-    IHTMLDocument2* doc = nullptr;
-    disp->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&doc));
-    disp->Release();
-    if (!doc) return;
-    m_spDoc = doc;
-    AtlAdvise(m_spDoc, &m_docSink, DIID_HTMLDocumentEvents2, &m_docCookie);
+    ConnectTopDocument();
 }
 
 void CErrWebWnd::ShowNewUrl(const std::wstring& url) {

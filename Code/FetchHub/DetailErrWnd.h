@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "Platform/Controls/CommCtrl.h"
-#include "Platform/Html/BrowserHostSink.h"
+#include "Platform/Html/BrowserHostConnection.h"
 #include "Platform/Html/WebBrowser.h"
 #include "Platform/Window/WindowImpl.h"
 
@@ -33,7 +33,7 @@ struct SErrTreeItem {
     std::wstring sVunGuid;
 };
 
-class CErrWebWnd : public CWindowImpl<CErrWebWnd> {
+class CErrWebWnd : public CWindowImpl<CErrWebWnd>, public vemo::platform::html::BrowserHostConnection<CErrWebWnd> {
 public:
     DECLARE_WND_SUPERCLASS(L"CErrWebWnd", L"AtlAxWin140")
 
@@ -58,15 +58,7 @@ public:
     void OnDocumentComplete(IDispatch* frame);
 
 private:
-    using Sink = vemo::platform::html::BrowserHostSink<CErrWebWnd>;
-    void DisconnectDocument();
-
     std::wstring m_strUrl = L"about:blank";
-    IWebBrowser2* m_spBrowser = nullptr;
-    IHTMLDocument2* m_spDoc = nullptr;
-    Sink m_docSink{this, true};
-    Sink m_browserSink{this, false};
-    DWORD m_docCookie = 0, m_browserCookie = 0;
 };
 
 class CDetailErrWnd : public CWindowImpl<CDetailErrWnd> {

@@ -11,9 +11,6 @@ CWebWnd::CWebWnd() { vemo::platform::html::RegisterWebBrowser(); }
 
 CWebWnd::~CWebWnd() {
     if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
-    DisconnectDocument();
-    if (m_spBrowser) m_spBrowser->Release();
-    m_spBrowser = nullptr;
 }
 
 bool CWebWnd::CreateHidden() {
@@ -25,31 +22,12 @@ bool CWebWnd::CreateHidden() {
 LRESULT CWebWnd::OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL&) {
     // The host makes the control its window text names.
     DefWindowProc(uMsg, wParam, lParam);
-    IUnknown* unk = nullptr;
-    if (SUCCEEDED(AtlAxGetControl(m_hWnd, &unk)) && unk) {
-        unk->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&m_spBrowser));
-        unk->Release();
-    }
-    if (m_spBrowser) AtlAdvise(m_spBrowser, &m_browserSink, DIID_DWebBrowserEvents2, &m_browserCookie);
+    ConnectBrowser(m_hWnd);
     return 0;
 }
 
-void CWebWnd::DisconnectDocument() {
-    if (!m_spDoc) return;
-    AtlUnadvise(m_spDoc, DIID_HTMLDocumentEvents2, m_docCookie);
-    m_docCookie = 0;
-    m_spDoc->Release();
-    m_spDoc = nullptr;
-}
-
 LRESULT CWebWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled) {
-    DisconnectDocument();
-    if (m_spBrowser) {
-        AtlUnadvise(m_spBrowser, DIID_DWebBrowserEvents2, m_browserCookie);
-        m_browserCookie = 0;
-        m_spBrowser->Release();
-        m_spBrowser = nullptr;
-    }
+    DisconnectBrowser();
     bHandled = FALSE;
     return 0;
 }
@@ -94,15 +72,7 @@ void CWebWnd::OnDocumentComplete(IDispatch* frame) {
     // Only the top-level page counts; frames inside it complete on their own.
     if (!m_spBrowser || frame != static_cast<IDispatch*>(m_spBrowser)) return;
     if (m_navigating != m_asked.load()) return;
-    IDispatch* disp = nullptr;
-    if (FAILED(m_spBrowser->get_Document(&disp)) || !disp) return;
-    DisconnectDocument();
-    IHTMLDocument2* doc = nullptr;
-    disp->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&doc));
-    disp->Release();
-    if (!doc) return;
-    m_spDoc = doc;
-    AtlAdvise(m_spDoc, &m_docSink, DIID_HTMLDocumentEvents2, &m_docCookie);
+    if (!ConnectTopDocument()) return;
     std::wstring html;
     if (const CHtmlDocument* page = m_spDoc->Page()) {
         const CHtmlElement root = page->documentElement();

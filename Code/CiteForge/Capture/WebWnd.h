@@ -22,14 +22,14 @@
 #include <mutex>
 #include <string>
 
-#include "Platform/Html/BrowserHostSink.h"
+#include "Platform/Html/BrowserHostConnection.h"
 #include "Platform/Html/WebBrowser.h"
 #include "Platform/Window/WindowImpl.h"
 #include "Platform/Windows.h"
 
 namespace citeforge {
 
-class CWebWnd : public CWindowImpl<CWebWnd> {
+class CWebWnd : public CWindowImpl<CWebWnd>, public vemo::platform::html::BrowserHostConnection<CWebWnd> {
 public:
     DECLARE_WND_SUPERCLASS(L"CWebWnd", L"AtlAxWin140")
 
@@ -71,16 +71,9 @@ public:
     std::atomic<int> m_bComplete{0};
 
 private:
-    using Sink = vemo::platform::html::BrowserHostSink<CWebWnd>;
     void Navigate(const std::wstring& url, unsigned generation);
-    void DisconnectDocument();
 
     std::wstring m_strUrl = L"about:blank";
-    IWebBrowser2* m_spBrowser = nullptr;
-    IHTMLDocument2* m_spDoc = nullptr;
-    Sink m_docSink{this, true};
-    Sink m_browserSink{this, false};
-    DWORD m_docCookie = 0, m_browserCookie = 0;
     DWORD m_thread = 0;
 
     mutable std::mutex m_lock;

@@ -8,12 +8,12 @@
 
 #include <string>
 
-#include "Platform/Html/BrowserHostSink.h"
+#include "Platform/Html/BrowserHostConnection.h"
 #include "Platform/Html/WebBrowser.h"
 #include "Platform/Window/WindowImpl.h"
 #include "Platform/Windows.h"
 
-class CWebWnd : public CWindowImpl<CWebWnd> {
+class CWebWnd : public CWindowImpl<CWebWnd>, public vemo::platform::html::BrowserHostConnection<CWebWnd> {
 public:
     DECLARE_WND_SUPERCLASS(L"VemoWebWnd", L"AtlAxWin140")
 
@@ -39,19 +39,6 @@ public:
     VARIANT_BOOL OnContextMenu();
 
     std::wstring m_strUrl = L"about:blank";
-    IWebBrowser2* m_spBrowser = nullptr;
-    IHTMLDocument2* m_spDoc = nullptr;
     // Context menus refused so far (for the tests of the reading view).
     int m_nContextMenusRefused = 0;
-
-private:
-    // The two event sinks: 1 the document's HTMLDocumentEvents2, 2 the browser's
-    // DWebBrowserEvents2.
-    using Sink = vemo::platform::html::BrowserHostSink<CWebWnd>;
-    void DisconnectDocument();
-
-    Sink m_docSink{this, true};
-    Sink m_browserSink{this, false};
-    DWORD m_docCookie = 0;
-    DWORD m_browserCookie = 0;
 };
