@@ -246,7 +246,9 @@ void CMysqlLocalSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection) {
     int32_t clientKind = frame.ReadInt32();
     SetClientKind(connection, clientKind);
 
-    CDataSendHelper reply;
+    // A block the allocator keeps at hand for its size (most replies are a few words; a record
+    // list grows it).
+    CDataSendHelper reply(1024);
     reply.WriteInt32(0).WriteInt32(requestId).WriteInt32(0).WriteInt32(sequence);
     // Room for the length word only: the handler's BeginNotice makes room for what it announces.
     auto notice = std::make_shared<CDataSendHelper>(16);
