@@ -16,6 +16,7 @@
 #include "Platform/Html/EditingCommands.h"
 #include "Platform/Html/HtmlDocument.h"
 #include "Platform/Html/HtmlElements.h"
+#include "Platform/Html/TextBits.h"
 #include "Platform/Html/WebBrowser.h"
 #include "Platform/Html/WebPage.h"
 #include "Platform/Text/Unicode.h"
@@ -290,6 +291,14 @@ public:
         if (!m_web) {
             Editing* e = StandInEditing();
             if (!e || !e->Value(cmdID ? cmdID : L"", &value)) return E_FAIL;
+        } else if (Lower(cmdID ? cmdID : L"") == L"fontname") {
+            // The face the selection's start is written in: the view's own answer is its
+            // computed font, a generic family name ("-webkit-standard") for text written in none.
+            if (!Evaluate(L"(function () { var s = getSelection(); if (!s.rangeCount) return null;"
+                          L" var n = s.getRangeAt(0).startContainer, e = n.nodeType == 1 ? n : n.parentElement;"
+                          L" var f = e && e.closest('font[face]'); return f ? f.getAttribute('face') : null; })()",
+                          &value))
+                return E_FAIL;
         } else if (!Evaluate(L"String(document.queryCommandValue(" + Js(cmdID ? cmdID : L"") + L"))", &value)) {
             return E_FAIL;
         }

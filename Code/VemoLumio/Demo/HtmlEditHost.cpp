@@ -9,7 +9,8 @@
 // feed); --click-link HREF hands the link to the editor as a click in the document does and
 // prints "HREF<TAB>1" when it went to the shell (0 otherwise); --exec NAME[=VALUE] runs the
 // editing command (ExecCommandValue with the text value when one is given) and prints
-// "exec NAME<TAB>answer"; --query NAME prints "query NAME<TAB>state<TAB>enabled"; --insert HTML
+// "exec NAME<TAB>answer"; --query NAME prints "query NAME<TAB>state<TAB>enabled"; --value NAME
+// prints "value NAME<TAB>VALUE" (QueryCommandValue; "(none)" without one); --insert HTML
 // runs InsertHtml; --selected prints "selected=TEXT" and "href=" GetSelectedLinkHref. --state
 // prints engine= ("web view" or "stand-in"), ready=, design= (the document's mode), wrap= (the
 // body's word-wrap style), bold= (the
@@ -40,7 +41,7 @@ std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
     "usage: vemolumio-htmledit FILE.html [--design] [--print] [--out FILE] [--stay] [--body-html] [--text]\n"
-    "                          [--click-link HREF] [--exec NAME[=VALUE]] [--query NAME] [--insert HTML]\n"
+    "                          [--click-link HREF] [--exec NAME[=VALUE]] [--query NAME] [--value NAME] [--insert HTML]\n"
     "                          [--selected]... [--state] [--snap FILE.png]\n";
 
 int Usage() {
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
         else if (a == "--snap" && more) snap = argv[++i];
         else if (a == "--out" && more) outFile = argv[++i];
         else if (a == "--body-html" || a == "--text" || a == "--selected") actions.emplace_back(a, "");
-        else if ((a == "--click-link" || a == "--exec" || a == "--query" || a == "--insert") && more)
+        else if ((a == "--click-link" || a == "--exec" || a == "--query" || a == "--value" || a == "--insert") && more)
             actions.emplace_back(a, argv[++i]);
         else if (!a.empty() && a[0] != '-' && file.empty()) file = a;
         else return Usage();
@@ -131,6 +132,10 @@ int main(int argc, char** argv) {
                     VariantClear(&value);
                 }
                 std::fprintf(out, "exec %s\t%d\n", arg.substr(0, eq).c_str(), done ? 1 : 0);
+            } else if (action == "--value") {
+                std::wstring value;
+                const bool known = editor.QueryCommandValue(W(arg), value);
+                std::fprintf(out, "value %s\t%s\n", arg.c_str(), known ? demohost::OneLine(value).c_str() : "(none)");
             } else if (action == "--query") {
                 std::fprintf(out, "query %s\t%d\t%d\n", arg.c_str(), editor.QueryCommandState(W(arg)) ? 1 : 0,
                              editor.QueryCommandEnabled(W(arg)) ? 1 : 0);

@@ -167,11 +167,12 @@ TEST(HtmlEditWnd, OnADisplayTheWebViewEditsTheNote) {
                                        {file.string(), "--design", "--body-html", "--exec", "SelectAll", "--selected",
                                         "--exec", "Bold", "--query", "Bold", "--body-html", "--insert",
                                         "<img src=\"pic.png\">", "--body-html", "--exec", "SelectAll", "--insert",
-                                        "<i>新的</i>", "--body-html", "--text"},
+                                        "<i>新的</i>", "--body-html", "--text", "--value", "FontName",
+                                        "--exec", "SelectAll", "--exec", "FontName=Arial", "--value", "FontName"},
                                        "snap done.png\nwait 60000\n", drawn);
     if (!vemo::test::Needs(!lines.empty(), "the web view did not start: " + vemo::test::ReadFile(dir / "stderr")))
         GTEST_SKIP() << "the web view did not start: " << vemo::test::ReadFile(dir / "stderr");
-    ASSERT_GE(lines.size(), 12u);
+    ASSERT_GE(lines.size(), 19u);
     // The page's script never ran (its element is gone with it); the markup is the view's own.
     EXPECT_EQ(lines[0], "<a href=\"http://Example.org/Q\">链接</a>");
     EXPECT_EQ(lines[1], "exec SelectAll\t1");
@@ -187,8 +188,11 @@ TEST(HtmlEditWnd, OnADisplayTheWebViewEditsTheNote) {
     EXPECT_EQ(lines[8], "exec SelectAll\t1");
     EXPECT_EQ(lines[9], "<i>新的</i>");
     EXPECT_EQ(lines[10], "新的");
-    EXPECT_EQ(lines[11], "engine=web view");
-    EXPECT_EQ(lines[14], "wrap=break-word");
+    // The font name is the face the text is written in, none where it has none (as headless).
+    EXPECT_EQ(lines[11], "value FontName\t(none)");
+    EXPECT_EQ(lines[14], "value FontName\tArial");
+    EXPECT_EQ(lines[15], "engine=web view");
+    EXPECT_EQ(lines[18], "wrap=break-word");
     // The note is on the screen at the window's place.
     EXPECT_GT(InkIn(vemo::test::displayed::Rgb(dir / "root.png", 40, 40, 600, 100)), 20);
 }
