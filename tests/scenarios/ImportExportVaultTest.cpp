@@ -393,9 +393,10 @@ TEST_F(ImportExportVaultTest, FilesThatCannotBeImportedStoreNothing) {
     const std::wstring folder = AddFolder(vun, vun, L"F");
     const std::string one = "TY  - JOUR\nTI  - The only record\nAU  - Solo, Han\nER  - \n";
     // Exactly at the limit: read and imported; one byte more: refused before anything else.
-    const fs::path fits = tmp.path() / "fits.ris", over = tmp.path() / "over.ris";
+    const fs::path fits = tmp.path() / "fits.ris", over = tmp.path() / "over.bib";
     vemo::test::WriteFile(fits, one + std::string(10485760 - one.size(), '\n'));
-    vemo::test::WriteFile(over, one + std::string(10485761 - one.size(), '\n'));
+    const std::string bib = "@article{a, title = {Past the limit}}\n";
+    vemo::test::WriteFile(over, bib + std::string(10485761 - bib.size(), '\n'));
     SImported got = Import(fits, {"--folder", T(folder)}, vun);
     EXPECT_EQ(got.ok, 1);
     std::string out;
@@ -403,6 +404,18 @@ TEST_F(ImportExportVaultTest, FilesThatCannotBeImportedStoreNothing) {
     Import(over, {"--folder", T(folder)}, vun, &out, &status);
     EXPECT_EQ(status, 2);
     EXPECT_TRUE(out.empty()) << out;
+    // A RIS file past the limit is read and stored piece by piece: the preview counts the whole
+    // file, and the records on either side of the pieces' seams are all stored.
+    const fs::path large = tmp.path() / "large.ris";
+    vemo::test::WriteFile(large, RisRecords(1, 700) + std::string(10485760, '\n') + RisRecords(4, 701) +
+                                     "TY  - JOUR\nAU  - Nameless, N\nER  - \n");
+    got = Import(large, {"--folder", T(folder)}, vun, &out, &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.rfind("预览结果：成功5条，失败1条。（提示：若导入出现乱码，则尝试更改文件编码）\n", 0), 0u) << out;
+    EXPECT_NE(out.find("导入题录完成，成功5条，已存在0条，失败1条。\n"), std::string::npos) << out;
+    EXPECT_EQ(got.ok, 5);
+    EXPECT_EQ(got.bad, 1);
+    EXPECT_EQ(Folder(vun, folder).size(), 6u);
 
     const fs::path empty = tmp.path() / "empty.ris", binary = tmp.path() / "binary.ris",
                    none = tmp.path() / "none.txt";
@@ -434,7 +447,7 @@ TEST_F(ImportExportVaultTest, FilesThatCannotBeImportedStoreNothing) {
     EXPECT_EQ(out.rfind("预览结果：成功2条，失败1条。（提示：若导入出现乱码，则尝试更改文件编码）\n", 0), 0u) << out;
     EXPECT_EQ(got.ok, 2);
     EXPECT_EQ(got.bad, 1);
-    EXPECT_EQ(Folder(vun, folder).size(), 3u);
+    EXPECT_EQ(Folder(vun, folder).size(), 8u);
 
     // A folder that is not there (or went away) stores nothing and says so.
     const fs::path file = tmp.path() / "three.ris";
@@ -445,7 +458,7 @@ TEST_F(ImportExportVaultTest, FilesThatCannotBeImportedStoreNothing) {
     ASSERT_EQ(sb->DeleteCategory(doomed, vun, vun, kUser, 0), 0);
     Import(file, {"--folder", T(doomed)}, vun, &out, &status);
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(Folder(vun, folder).size(), 3u);
+    EXPECT_EQ(Folder(vun, folder).size(), 8u);
 
     // The worker itself, for a folder gone under it: every record fails, no download is
     // queued, and the window would end with 2 (nothing stored) without a box.

@@ -30,8 +30,10 @@
 // away during the search, are reported on standard error with exit status 2 after what was
 // found.
 //
-// `import` reads the file (refused above 10,485,760 bytes, when it cannot be opened or is
-// not text) and stores its records one by one into the folder of the running data server
+// `import` reads the file (refused when it cannot be opened or is not text, and above
+// 10,485,760 bytes unless it is RIS: such a file is read once for the preview's counts and
+// again piece by piece, each piece's records stored as they are read) and stores its records
+// one by one into the folder of the running data server
 // (a new unit or folder is made first when asked), pausing --pace-ms milliseconds (10) after
 // each; --download then hands the stored records to the download service. It prints the
 // preview line (records read, entries that could not be read), one "present <GUID> <title>"

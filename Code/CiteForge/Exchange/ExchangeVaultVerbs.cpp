@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -172,7 +173,15 @@ struct SImportRun {
     std::string problem;    // for standard error, exit status 2
 };
 
-SImportRun RunImport(const SArgs& a, const Records& records, int32_t unread) {
+// Gives the records to store: calls `store` with each part of the file's records (with the
+// entries of that part the reader could not take) until it answers false.
+using RecordFeed = std::function<void(const std::function<bool(const Records&, int32_t unread)>& store)>;
+
+// Makes the unit and folder asked for (or checks the given ones) and stores the records of
+// `feed` into the folder, each part as the import worker stores a file's records. `entries`:
+// every entry of the file, read or not; what an import that ended early did not reach counts
+// as failed.
+SImportRun RunImport(const SArgs& a, const RecordFeed& feed, int64_t entries) {
     const std::wstring user = Wide(*a.Option("user"));
     const std::string* unit = a.Option("unit");
     const std::string* newUnit = a.Option("new-unit");
@@ -209,31 +218,43 @@ SImportRun RunImport(const SArgs& a, const Records& records, int32_t unread) {
         }
     }
 
-    citeforge::CProgressTask task(sb, user);
     const int code = a.Option("download") ? citeforge::eProgressImportDownload : citeforge::eProgressImport;
-    task.SetTask(vunGuid, folderGuid, code, L"", L"", L"导入题录", records);
-    task.SetPace(std::chrono::milliseconds(IntOption(a, "pace-ms", 10, 0, 60000)));
-    task.SetUnreadRecords(unread);
-    CPostedResults posted;
-    std::thread worker([&] { task.WordProc(posted); });
-    const auto results = posted.WaitEnd();
-    worker.join();
-    for (const auto& [title, guid] : task.PresentRecords()) run.printed += "present " + Narrow(guid) + " " + Narrow(title) + "\n";
-    for (const auto& [c, v] : results) {
-        citeforge::SProgressOutcome outcome = task.OnProgressResult(c, v);
-        if (!outcome.text.empty()) run.printed += Narrow(outcome.text) + "\n";
-        if (outcome.endCode == 2) run.printed += Narrow(L"导入题录失败，是否重新选择？") + "\n";
-        if (outcome.endCode != 0) break;
+    const int pace = IntOption(a, "pace-ms", 10, 0, 60000);
+    int64_t added = 0, present = 0, failed = 0, reached = 0;
+    int lost = 0;
+    feed([&](const Records& records, int32_t unread) {
+        citeforge::CProgressTask task(sb, user);
+        task.SetTask(vunGuid, folderGuid, code, L"", L"", L"导入题录", records);
+        task.SetPace(std::chrono::milliseconds(pace));
+        task.SetUnreadRecords(unread);
+        CPostedResults posted;
+        std::thread worker([&] { task.WordProc(posted); });
+        posted.WaitEnd();
+        worker.join();
+        for (const auto& [title, guid] : task.PresentRecords())
+            run.printed += "present " + Narrow(guid) + " " + Narrow(title) + "\n";
+        for (const auto& [title, rc] : task.FailedRecords())
+            run.notStored += "not stored: " + Narrow(title) + ": " + session.ErrorText(rc) + "\n";
+        added += task.Added();
+        present += task.Present();
+        failed += task.Failed();
+        reached += static_cast<int64_t>(records.size()) + unread;
+        lost = task.LostCode();
+        return lost == 0;
+    });
+    // The entries an import that ended early never reached failed too.
+    failed += entries - reached;
+    // The worker's closing message, over all parts.
+    if (added + present == 0) {
+        run.printed += Narrow(L"导入题录失败，是否重新选择？") + "\n";
+    } else {
+        run.printed += Narrow(citeforge::ImportDoneText(code, static_cast<int32_t>(added), static_cast<int32_t>(present),
+                                                        static_cast<int32_t>(failed))) +
+                       "\n";
     }
-    run.printed += "added " + std::to_string(task.Added()) + " present " + std::to_string(task.Present()) +
-                   " failed " + std::to_string(task.Failed()) + " unit " + Narrow(vunGuid) + " folder " +
-                   Narrow(folderGuid) + "\n";
-    for (const auto& [title, code] : task.FailedRecords()) {
-        run.notStored += "not stored: " + Narrow(title) + ": " + session.ErrorText(code) + "\n";
-    }
-    if (task.LostCode()) {
-        run.problem = "the import ended early: " + session.ErrorText(task.LostCode());
-    }
+    run.printed += "added " + std::to_string(added) + " present " + std::to_string(present) + " failed " +
+                   std::to_string(failed) + " unit " + Narrow(vunGuid) + " folder " + Narrow(folderGuid) + "\n";
+    if (lost) run.problem = "the import ended early: " + session.ErrorText(lost);
     return run;
 }
 
@@ -257,27 +278,57 @@ int Import(const SArgs& a) {
         if (!why.empty()) Fail(Narrow(why));
     }
     const std::string& path = a.words[0];
-    switch (CheckReferenceFile(Wide(path))) {
+    const std::wstring wpath = Wide(path);
+    const int format = FormatOption(a, "format", false);
+    // A RIS file above the size limit is read twice, piece by piece: once for the preview's
+    // counts, once to store each piece's records as they are read.
+    unsigned codePage = CodePageOption(a);
+    bool inPieces = false;
+    switch (CheckReferenceFile(wpath)) {
     case EReferenceFileState::Readable:
         break;
     case EReferenceFileState::Missing:
         Fail(path + ": " + Narrow(L"您选择的文件不存在或无法共享读，请选择有效文件。"));
     case EReferenceFileState::TooLarge:
-        Fail(path + ": " + Narrow(L"请选择小于10M的文件。"));
+        if (codePage == 0) codePage = DetectFileCodePage(wpath);
+        inPieces = CanReadInPieces(format >= 0 ? format : DetectTextFormat(LoadTextHead(wpath, codePage)));
+        if (!inPieces) Fail(path + ": " + Narrow(L"请选择小于10M的文件。"));
+        if (LooksBinary(LoadTextHead(wpath, codePage, 32768))) Fail(path + ": not a text file");
     }
-    SReferenceReadResult read = ReadFileRecords(path, FormatOption(a, "format", false), CodePageOption(a));
-    if (read.vecLiterature.empty()) {
+    SReferenceReadResult read;
+    size_t accepted = 0;
+    if (inPieces) {
+        if (!ReadReferenceFileInPieces(wpath, codePage, eRefFormatRis, [&](SReferenceReadResult& piece) {
+                ReportRejected(path, piece);
+                accepted += piece.vecLiterature.size();
+                read.nFailed += piece.nFailed;
+                return true;
+            }))
+            Fail(path + ": " + Narrow(L"您选择的文件不存在或无法共享读，请选择有效文件。"));
+    } else {
+        read = ReadFileRecords(path, format, codePage);
+        accepted = read.vecLiterature.size();
+    }
+    if (accepted == 0) {
         // Nothing to store: no unit or folder is made either.
         std::fprintf(Out(), "%s\n", Narrow(L"没有找到匹配的记录，请确认您选择了正确的过滤器").c_str());
         std::fflush(Out());
         RequireRecords(path, read);
     }
     // What the preview shows: the records read and the entries that could not be read.
-    std::fprintf(Out(), "%s\n", Narrow(L"预览结果：成功" + std::to_wstring(read.vecLiterature.size()) + L"条，失败" +
+    std::fprintf(Out(), "%s\n", Narrow(L"预览结果：成功" + std::to_wstring(accepted) + L"条，失败" +
                                 std::to_wstring(read.nFailed) + L"条。（提示：若导入出现乱码，则尝试更改文件编码）")
                              .c_str());
     std::fflush(Out());
-    SImportRun run = RunImport(a, read.vecLiterature, read.nFailed);
+    RecordFeed feed = [&](const std::function<bool(const Records&, int32_t)>& store) {
+        if (!inPieces) {
+            store(read.vecLiterature, read.nFailed);
+            return;
+        }
+        ReadReferenceFileInPieces(wpath, codePage, eRefFormatRis,
+                                  [&](SReferenceReadResult& piece) { return store(piece.vecLiterature, piece.nFailed); });
+    };
+    SImportRun run = RunImport(a, feed, static_cast<int64_t>(accepted) + read.nFailed);
     std::fwrite(run.printed.data(), 1, run.printed.size(), Out());
     std::fflush(Out());
     for (size_t at = 0; at < run.notStored.size();) {

@@ -81,6 +81,15 @@ std::vector<std::vector<size_t>> ImportStreams(const CProgressTask::Records& rec
 
 }  // namespace
 
+std::wstring ImportDoneText(int task, int32_t added, int32_t present, int32_t failed) {
+    wchar_t text[200];
+    std::swprintf(text, 200,
+                  task == eProgressImport ? L"导入题录完成，成功%d条，已存在%d条，失败%d条。"
+                                          : L"导入题录完成，并添加到下载列表，成功%d条，已存在%d条，失败%d条。",
+                  added, present, failed);
+    return text;
+}
+
 std::wstring CleanWebPageName(const std::wstring& title) {
     std::wstring name = title;
     for (auto& c : name) {
@@ -294,12 +303,7 @@ SProgressOutcome CProgressTask::OnProgressResult(uintptr_t code, intptr_t value)
             out.endCode = 2;
             return out;
         }
-        wchar_t text[200];
-        std::swprintf(text, 200,
-                      code == 3 ? L"导入题录完成，成功%d条，已存在%d条，失败%d条。"
-                                : L"导入题录完成，并添加到下载列表，成功%d条，已存在%d条，失败%d条。",
-                      m_added, m_present, m_failed);
-        out.text = text;
+        out.text = ImportDoneText(static_cast<int>(code), m_added, m_present, m_failed);
         out.caption = kImportCaption;
         out.endCode = 1;
         return out;

@@ -81,6 +81,10 @@ struct SProgressOutcome {
     int endCode = 0;       // 0 the window stays, 1 or 2 the modal result
 };
 
+// The message of an import that stored something (task 3, or 4 with its downloads):
+// "导入题录完成，成功%d条，已存在%d条，失败%d条。" and its kin.
+std::wstring ImportDoneText(int task, int32_t added, int32_t present, int32_t failed);
+
 // The web-page file name of a title: \ / : * ? " < > | become "_".
 std::wstring CleanWebPageName(const std::wstring& title);
 
