@@ -103,6 +103,7 @@ void Story::Changed() { Invalidate(); }
 void Story::Invalidate() {
     m_startsValid = false;
     m_fieldsValid = false;
+    m_bookmarksValid = false;
 }
 
 void Story::Positions() const {
@@ -258,6 +259,7 @@ bool Story::FindField(std::uint64_t id, FieldSpan* out) const {
 
 std::vector<BookmarkSpan> Story::Bookmarks() const {
     Positions();
+    if (m_bookmarksValid) return m_bookmarks;
     std::map<std::uint64_t, std::size_t> startOf;
     std::vector<BookmarkSpan> out;
     std::vector<std::size_t> order;
@@ -272,6 +274,8 @@ std::vector<BookmarkSpan> Story::Bookmarks() const {
         }
     }
     out.erase(std::remove_if(out.begin(), out.end(), [](const BookmarkSpan& b) { return b.end < 0; }), out.end());
+    m_bookmarks = out;
+    m_bookmarksValid = true;
     return out;
 }
 
@@ -407,6 +411,7 @@ int Story::InsertAtoms(int pos, std::vector<Atom> atoms) {
             prev.text += atoms[0].text;
             for (std::size_t k = i; k < m_starts.size(); ++k) m_starts[k] += len;
             m_fieldsValid = false;
+            m_bookmarksValid = false;
             ShiftForInsert(pos, len);
             m_modified = true;
             return len;

@@ -211,9 +211,11 @@ private:
     std::vector<Atom> m_atoms;
     mutable std::vector<int> m_starts;  // start of each atom, and the length at the end
     mutable bool m_startsValid = false;
-    // Fields() as last worked out; every change of positions or atoms drops it.
+    // Fields() and Bookmarks() as last worked out; every change of positions or atoms drops them.
     mutable std::vector<FieldSpan> m_fields;
     mutable bool m_fieldsValid = false;
+    mutable std::vector<BookmarkSpan> m_bookmarks;
+    mutable bool m_bookmarksValid = false;
     std::set<LiveRange*> m_live;
     std::vector<std::pair<int, int>>* m_journal = nullptr;
     std::uint64_t m_lastId = 0;

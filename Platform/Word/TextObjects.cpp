@@ -621,20 +621,32 @@ public:
     BookmarksObj(DocumentObj* doc, bool whole, int a, int b) : LiveObject(doc, a, b), m_whole(whole) {}
 
 protected:
-    // In name order; names starting with "_" are hidden unless ShowHidden.
-    std::vector<BookmarkSpan> List(bool withHidden) const {
+    // The bookmarks of the collection in document order; names starting with "_" are hidden
+    // unless ShowHidden.
+    std::vector<BookmarkSpan> Members(bool withHidden) const {
         std::vector<BookmarkSpan> out;
         for (const BookmarkSpan& b : m_doc->story().Bookmarks()) {
             if (!withHidden && !m_doc->showHidden && !b.name.empty() && b.name[0] == u'_') continue;
             if (!m_whole && !(b.start >= m_range.start && b.end <= m_range.end)) continue;
             out.push_back(b);
         }
-        std::stable_sort(out.begin(), out.end(), [](const BookmarkSpan& x, const BookmarkSpan& y) {
-            std::u16string a = x.name, b = y.name;
-            for (auto& c : a) c = static_cast<char16_t>(std::towlower(c));
-            for (auto& c : b) c = static_cast<char16_t>(std::towlower(c));
-            return a < b;
-        });
+        return out;
+    }
+
+    // In name order (each name lowered once, not at every comparison).
+    std::vector<BookmarkSpan> List(bool withHidden) const {
+        std::vector<BookmarkSpan> members = Members(withHidden);
+        std::vector<std::pair<std::u16string, std::size_t>> keys;
+        keys.reserve(members.size());
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            std::u16string key = members[i].name;
+            for (auto& c : key) c = static_cast<char16_t>(std::towlower(c));
+            keys.emplace_back(std::move(key), i);
+        }
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::vector<BookmarkSpan> out;
+        out.reserve(members.size());
+        for (const auto& k : keys) out.push_back(std::move(members[k.second]));
         return out;
     }
 
@@ -648,12 +660,13 @@ protected:
     HRESULT Call(DISPID id, WORD, const Args& args, VARIANT* result) override {
         Story& story = m_doc->story();
         switch (id) {
-            case 2: SetInt(result, static_cast<long>(List(false).size())); return S_OK;
+            case 2: SetInt(result, static_cast<long>(Members(false).size())); return S_OK;
             case 0: {
                 std::u16string name;
                 long index;
                 if (args.Text(0, &name) && !args.Int(0, &index)) {
-                    for (const BookmarkSpan& b : List(true))
+                    // Names are unique without regard to case: looked up in document order.
+                    for (const BookmarkSpan& b : Members(true))
                         if (EqualNoCase(b.name, name)) {
                             TakeObject(result, NewBookmark(m_doc, b.id));
                             return S_OK;
@@ -671,7 +684,7 @@ protected:
                 std::u16string name;
                 if (!args.Text(0, &name)) return NeedArg();
                 bool found = false;
-                for (const BookmarkSpan& b : List(true))
+                for (const BookmarkSpan& b : Members(true))
                     if (EqualNoCase(b.name, name)) found = true;
                 SetBool(result, found);
                 return S_OK;

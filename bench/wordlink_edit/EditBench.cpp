@@ -2,8 +2,8 @@
 // a document of 300 citation fields citing 200 of them. Measured, each as a whole run of
 // wordhost (load, command, end) against a run that only loads and ends:
 //   UpdateRef (the library's 10,000 records fetched and matched, every field rewritten, the
-//   list rebuilt), with the data server's own share measured apart (LibraryRequests: the same
-//   requests from this process);
+//   list rebuilt: at most 500 ms beyond the loading run, printed beside it), with the data
+//   server's own share measured apart (LibraryRequests: the same requests from this process);
 //   EditRef in place (one record's title changed through the dialogs in a document the run has
 //   just numbered) against the numbering run alone;
 //   InsertReferences of 20 DOIs into the running word processor, called from this process
@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -119,7 +120,17 @@ void BM_OpenOnly(benchmark::State& state) {
 BENCHMARK(BM_OpenOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_UpdateRef(benchmark::State& state) {
-    for (auto _ : state) state.SetIterationTime(HostRun("--press UpdateRef"));
+    // The floor of the same run: the word processor loading the document and ending.
+    double open = 1e9, update = 1e9;
+    for (int i = 0; i < 2; ++i) open = std::min(open, HostRun(""));
+    for (auto _ : state) {
+        const double seconds = HostRun("--press UpdateRef");
+        update = std::min(update, seconds);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["open_only_ms"] = open * 1000;
+    state.counters["beyond_loading_ms"] = (update - open) * 1000;
+    state.counters["target_beyond_ms"] = 500;
 }
 BENCHMARK(BM_UpdateRef)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
