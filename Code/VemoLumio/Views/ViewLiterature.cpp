@@ -53,6 +53,10 @@ constexpr wchar_t kNoLocalText[] = L"本地不存在该文档，您可以直接�
 constexpr int kSaveW = 80, kSaveH = 40;
 constexpr int kSourceStrip = 50, kSourceLinkX = 80, kSourceLinkY = 10;
 constexpr RECT kSourceLabelRect{10, 10, 80, 50};
+// The skin's draw items of the view without a document: its ground, the state text (and the
+// address labels), the state icon, the address.
+constexpr wchar_t kSkinGround[] = L"@50037", kSkinStateText[] = L"@50038", kSkinStateIcon[] = L"@50039",
+                  kSkinAddress[] = L"@50086";
 // Skin windows and resources.
 constexpr int kNoteToggleWindow = 90027, kSearchBarWindow = 900147, kFloatBarWindow = 900146;
 constexpr int kNotesShownButton = 900080, kNotesHiddenButton = 900081;
@@ -91,8 +95,8 @@ RECT PaintGround(HWND h, HDC dc) {
     return rc;
 }
 
-// The loading animation's window: the view's ground with the animation's first frame (the
-// GifPlayer draws the frames over it); GWLP_USERDATA holds the Gdiplus image of that frame.
+// The loading animation's window: the ground of the view without its document with the
+// animation's first frame (the GifPlayer draws the frames over it); GWLP_USERDATA holds the Gdiplus image of that frame.
 LRESULT CALLBACK LoadingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_ERASEBKGND) return 1;
     if (msg == WM_NCDESTROY) {
@@ -102,7 +106,9 @@ LRESULT CALLBACK LoadingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg != WM_PAINT) return DefWindowProcW(h, msg, wp, lp);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
-    PaintGround(h, dc);
+    // The ground of the view without its document under it.
+    const RECT rc = PaintGround(h, dc);
+    if (auto factory = CGlobalRes::Instance().GetUIFactory()) factory->DrawSkinItem(kSkinGround, dc, rc, -1, nullptr, 0, 0);
     if (auto* image = reinterpret_cast<Gdiplus::Image*>(GetWindowLongPtrW(h, GWLP_USERDATA))) {
         Gdiplus::Graphics g(dc);
         g.DrawImage(image, 0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
@@ -1387,9 +1393,13 @@ RECT CViewLiterature::StateTextRect(HDC dc) const {
     GetClientRect(m_hWnd, &rc);
     const int boxH = m_nOpenState == 2 ? kStateBoxShortH : kStateBoxH;
     RECT measure{0, 0, kStateBoxW, boxH};
-    HGDIOBJ old = m_hFont ? SelectObject(dc, m_hFont) : nullptr;
-    DrawTextW(dc, m_strState.c_str(), -1, &measure, DT_CENTER | DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
-    if (old) SelectObject(dc, old);
+    if (auto factory = CGlobalRes::Instance().GetUIFactory()) {
+        factory->MeasureSkinItem(kSkinStateText, dc, &measure, -1, m_strState.c_str(), 0, 0);
+    } else {
+        HGDIOBJ old = m_hFont ? SelectObject(dc, m_hFont) : nullptr;
+        DrawTextW(dc, m_strState.c_str(), -1, &measure, DT_CENTER | DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+        if (old) SelectObject(dc, old);
+    }
     const int w = std::min<int>(kStateBoxW, std::max<int>(measure.right - measure.left, 1));
     const int h = std::min<int>(boxH, std::max<int>(measure.bottom - measure.top, 1));
     const int left = (rc.right - w) / 2, top = (rc.bottom - h) / 2;
@@ -1399,8 +1409,22 @@ RECT CViewLiterature::StateTextRect(HDC dc) const {
 void CViewLiterature::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(m_hWnd, &ps);
-    PaintGround(m_hWnd, dc);
-    if (!m_bOpened && SourceShown()) {
+    const RECT client = PaintGround(m_hWnd, dc);
+    auto factory = CGlobalRes::Instance().GetUIFactory();
+    if (!m_bOpened && factory && SourceShown()) {
+        // The skin's: the label, then the address in its place.
+        factory->DrawSkinItem(kSkinStateText, dc, kSourceLabelRect, -1, m_bWebPage ? L"来源网址：" : L"来源地址：", 0, 0);
+        factory->DrawSkinItem(kSkinAddress, dc, SourceLinkRect(dc), -1, SourceText().c_str(), 0, 0);
+    } else if (!m_bOpened && factory) {
+        // The skin's ground, the state text in its box and, but while a file is fetched, the
+        // state icon left of the box.
+        const RECT text = StateTextRect(dc);
+        factory->DrawSkinItem(kSkinGround, dc, client, -1, nullptr, 0, 0);
+        factory->DrawSkinItem(kSkinStateText, dc, text, -1, m_strState.c_str(), 0, 0);
+        if (m_nOpenState != 2)
+            factory->DrawSkinItem(kSkinStateIcon, dc, RECT{text.left - 34, text.top, text.left, text.top + 32}, -1, nullptr,
+                                  0, 0);
+    } else if (!m_bOpened && SourceShown()) {
         // Above a web page: its address; above a picture or a text: its file.
         SetBkMode(dc, TRANSPARENT);
         HGDIOBJ old = m_hFont ? SelectObject(dc, m_hFont) : nullptr;
@@ -1436,10 +1460,14 @@ std::wstring CViewLiterature::SourceText() const {
 // The address's place: its text's size, 80 pixels in and 10 down, within the view's width.
 RECT CViewLiterature::SourceLinkRect(HDC dc) const {
     RECT rc{0, 0, 10, 10};
-    HGDIOBJ old = m_hFont ? SelectObject(dc, m_hFont) : nullptr;
     const std::wstring text = SourceText();
-    if (!text.empty()) DrawTextW(dc, text.c_str(), -1, &rc, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-    if (old) SelectObject(dc, old);
+    if (auto factory = CGlobalRes::Instance().GetUIFactory()) {
+        if (!text.empty()) factory->MeasureSkinItem(kSkinAddress, dc, &rc, -1, text.c_str(), 0, 0);
+    } else {
+        HGDIOBJ old = m_hFont ? SelectObject(dc, m_hFont) : nullptr;
+        if (!text.empty()) DrawTextW(dc, text.c_str(), -1, &rc, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+        if (old) SelectObject(dc, old);
+    }
     OffsetRect(&rc, kSourceLinkX, kSourceLinkY);
     RECT client{};
     GetClientRect(m_hWnd, &client);

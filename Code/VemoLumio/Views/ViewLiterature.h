@@ -2,7 +2,10 @@
 // View::CViewLiterature: the reading view of one literature record of one unit. Its window
 // holds the document reader control (hosted by class id in an "AtlAxWin140" window), and,
 // when no document can be shown, the state text with the buttons "打开文献" (16), "下载全文"
-// (17) and "添加全文" (18). The page and zoom bar (CLiteratureToolBar) and the side-pane
+// (17) and "添加全文" (18), drawn with the skin's items: "@50037" the ground, "@50038" the
+// text (and the labels "来源网址：" / "来源地址：" above a web page, picture or text), "@50039"
+// the state icon left of the text (not while a file is fetched), "@50086" the address of the
+// web page or file. The page and zoom bar (CLiteratureToolBar) and the side-pane
 // container are made by the view under windows its owner, the split reading view, gives.
 //
 // ShowItem records the literature as last read, tells the notify bus which record is shown

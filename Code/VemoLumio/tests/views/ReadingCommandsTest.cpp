@@ -505,8 +505,9 @@ TEST(ReadingCommandsFiles, AWebPagesStoredPathStaysInTheSyncFolder) {
     }
 }
 
-// The empty view: the ground, the state text in its box centred in the view (a long title
-// wrapped every 50 characters) and the buttons under it; the same on a display.
+// The empty view, drawn with the skin's items: the ground ("@50037"), the state text
+// ("@50038") in its box centred in the view (a long title wrapped every 50 characters), the
+// state icon ("@50039") left of the box, and the buttons under it; the same on a display.
 TEST_F(ReadingCommands, TheEmptyViewIsDrawnWithItsStateTextAndButtons) {
     std::wstring title;
     for (int i = 0; i < 120; ++i) title += static_cast<wchar_t>(L'a' + i % 26);
@@ -519,19 +520,24 @@ TEST_F(ReadingCommands, TheEmptyViewIsDrawnWithItsStateTextAndButtons) {
     const auto px = vemo::test::displayed::Rgb(png, 0, 0, 900, 600);
     ASSERT_EQ(px.size(), 900u * 600u);
     auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * 900 + x]; };
-    EXPECT_EQ(at(5, 5), RGB(251, 251, 251));
-    EXPECT_EQ(at(890, 560), RGB(251, 251, 251));
-    // Ink only within the 330-pixel box around the middle (285 to 615) and on the buttons.
-    int inside = 0, outside = 0, lowest = 0;
+    const COLORREF ground = RGB(242, 245, 250), icon = RGB(0x3F, 0x96, 0xE6);
+    EXPECT_EQ(at(5, 5), ground);
+    EXPECT_EQ(at(890, 560), ground);
+    // Ink only within the 330-pixel box around the middle (285 to 615), the icon's 34 pixels
+    // left of it and on the buttons; the icon's blue only there.
+    int inside = 0, outside = 0, lowest = 0, blue = 0, blueOutside = 0;
     for (int y = 0; y < 570; ++y)
         for (int x = 0; x < 900; ++x) {
-            if (at(x, y) == RGB(251, 251, 251)) continue;
-            (x >= 285 && x < 615 ? inside : outside)++;
+            if (at(x, y) == ground) continue;
+            (x >= 285 - 34 && x < 615 ? inside : outside)++;
             lowest = std::max(lowest, y);
+            if (at(x, y) == icon) (x >= 251 && x < 285 ? blue : blueOutside)++;
         }
     EXPECT_GT(inside, 200);
     EXPECT_EQ(outside, 0);
     EXPECT_LT(lowest, 570);
+    EXPECT_GT(blue, 300) << "the state icon";
+    EXPECT_EQ(blueOutside, 0);
 
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const auto shownDir = vemo::test::Root() / "shown-empty";

@@ -264,7 +264,7 @@ TEST_F(ReadingView, AttachmentsShownOutsideTheReader) {
             EXPECT_EQ(at(450, 300), RGB(255, 255, 255));
         } else {
             EXPECT_NE(s["state_text"], "");
-            EXPECT_EQ(at(450, 500), RGB(0xFB, 0xFB, 0xFB));  // the view's ground, no blank window
+            EXPECT_EQ(at(450, 500), RGB(242, 245, 250));  // the skin's ground of the empty view, no blank window
         }
     }
 }
