@@ -163,6 +163,83 @@ TEST_F(StyleCommands, AStopAfterAMarkStaysBesideItThroughAChangeOfStyle) {
     EXPECT_EQ(d.paragraphs.size(), before.paragraphs.size());
 }
 
+// The body paragraph with every mark standing as "<mark>" and the fields' codes and marks
+// (dumped as "u0013", "u0014", "u0015") taken out: the text the user wrote around the marks.
+std::string TextAroundMarks(const Dump& d) {
+    std::string text = BodyText(d);
+    for (const auto& m : Marks(d)) {
+        const size_t at = text.find("u0014" + m + "u0015");
+        if (at == std::string::npos) return "mark " + m + " not in " + text;
+        text.replace(at + 5, m.size(), "<mark>");
+    }
+    for (size_t at; (at = text.find("u0013")) != std::string::npos;) {
+        const size_t separator = text.find("u0014", at);
+        if (separator == std::string::npos) return "a field without its code's end in " + text;
+        text.erase(at, separator + 5 - at);
+    }
+    for (size_t at; (at = text.find("u0015")) != std::string::npos;) text.erase(at, 5);
+    return text;
+}
+
+// Three citations with the user's words around them, changed from GB/T to APA and back: each
+// change prints the marks and the list as its style does, the second gives back exactly what
+// the document had, and the words around the marks stay where they were.
+TEST_F(StyleCommands, ChangeStyleToApaAndBackPrintsEachListAndKeepsTheTextAroundTheMarks) {
+    // Words after each mark (typed last mark first, so that the positions stay the file's).
+    const fs::path worded = vemo::test::Root() / "worded.docx";
+    HostRun typed = Host({numbered.string(), "--select", std::to_string(ends[2] + 1), "--type", "。后文", "--select",
+                          std::to_string(ends[1] + 1), "--type", "，又见", "--select", std::to_string(ends[0] + 1), "--type",
+                          "见", "--save", worded.string(), "--quit"});
+    ASSERT_EQ(typed.status, 0) << typed.err;
+    const Dump gbt = DumpOf(worded);
+    const std::string around = TextAroundMarks(gbt);
+    ASSERT_EQ(around, "正文 <mark>见 <mark>，又见 <mark>。后文 ") << BodyText(gbt);
+    const std::vector<std::string> gbtMarks{"[1-2]", "[3]", "[2,4]"};
+    ASSERT_EQ(Marks(gbt), gbtMarks);
+    const auto gbtEntries = ListEntries(gbt);
+    // Numbered in the order of first citation, family names in capitals, the type after the title.
+    ASSERT_EQ(gbtEntries, (std::vector<std::string>{"[1] SMITH J. Alpha study[J]. Journal A, 2001, 3(2): 10-20.",
+                                                     "[2] DOE J. Beta study[J]. Journal B, 2002, 3(2): 10-20.",
+                                                     "[3] ROE R. Gamma study[J]. Journal C, 2003, 3(2): 10-20.",
+                                                     "[4] POE E. Delta study[J]. Journal D, 2004, 3(2): 10-20.u0015"}))
+        << ListOf(gbt);
+
+    const std::string toApa = Click(layout.at(240)) + "key Down\nkey Down\nkey Return\n" + Click(layout.at(1));
+    const std::string toGbt = Click(layout.at(240)) + "key Up\nkey Up\nkey Return\n" + Click(layout.at(1));
+    const fs::path apaFile = vemo::test::Root() / "worded-apa.docx";
+    HostRun r = Host({worded.string(), "--press", "ChangeStyle", "--ribbon", "--save", apaFile.string(), "--quit"}, toApa);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+    const Dump apa = DumpOf(apaFile);
+    EXPECT_EQ(StyleNameOf(StyleData(apa)), "APA");
+    EXPECT_EQ(LabelOf(r.out), "APA");
+    EXPECT_EQ(Marks(apa), (std::vector<std::string>{"(Doe, 2002; Smith, 2001)", "(Roe, 2003)", "(Doe, 2002; Poe, 2004)"}));
+    EXPECT_EQ(TextAroundMarks(apa), around);
+    EXPECT_EQ(ListEntries(apa, "References"),
+              (std::vector<std::string>{"Doe, J. (2002). Beta study. Journal B, 3(2), 10–20. https://doi.org/10.1000/183",
+                                        "Poe, E. (2004). Delta study. Journal D, 3(2), 10–20. https://doi.org/10.1000/185",
+                                        "Roe, R. (2003). Gamma study. Journal C, 3(2), 10–20. https://doi.org/10.1000/184",
+                                        "Smith, J. (2001). Alpha study. Journal A, 3(2), 10–20. https://doi.org/10.1000/182u0015"}))
+        << ListOf(apa);
+    EXPECT_EQ(apa.paragraphs.size(), gbt.paragraphs.size());
+
+    const fs::path back = vemo::test::Root() / "worded-back.docx";
+    r = Host({apaFile.string(), "--press", "ChangeStyle", "--ribbon", "--save", back.string(), "--quit"}, toGbt);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+    const Dump d = DumpOf(back);
+    EXPECT_EQ(StyleNameOf(StyleData(d)), "国标7714-2005");
+    EXPECT_EQ(LabelOf(r.out), "国标7714-2005");
+    EXPECT_EQ(StyleData(d), StyleData(gbt));
+    EXPECT_EQ(Marks(d), gbtMarks);
+    EXPECT_EQ(TextAroundMarks(d), around);
+    EXPECT_EQ(ListEntries(d), gbtEntries) << ListOf(d);
+    EXPECT_EQ(ListEntries(d, "References"), std::vector<std::string>{}) << ListOf(d);
+    // Paragraph by paragraph the document is the one the user had before the two changes.
+    ASSERT_EQ(d.paragraphs.size(), gbt.paragraphs.size());
+    for (size_t i = 0; i < d.paragraphs.size(); ++i) EXPECT_EQ(Value(d.paragraphs[i], "text"), Value(gbt.paragraphs[i], "text")) << i;
+}
+
 // A style file that cannot be applied (mode 2): the box under "转换样式", the document's style
 // field and every citation unchanged, the use still reported.
 TEST_F(StyleCommands, ChangeStyleToABadStyleFileChangesNothing) {
