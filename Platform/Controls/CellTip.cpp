@@ -13,14 +13,7 @@ CellTip::~CellTip() {
 }
 
 void CellTip::Relay(HWND owner, UINT m, WPARAM w, LPARAM l) {
-    MSG msg{};
-    msg.hwnd = owner;
-    msg.message = m;
-    msg.wParam = w;
-    msg.lParam = l;
-    msg.time = static_cast<DWORD>(GetMessageTime());
-    const DWORD pos = GetMessagePos();
-    msg.pt = POINT{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
+    MSG msg = RelayedMessage(owner, m, w, l);
     SendMessageW(tip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
 }
 

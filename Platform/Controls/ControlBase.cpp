@@ -187,4 +187,16 @@ bool HasFocus(HWND h) {
     return f && (f == h || IsChild(h, f));
 }
 
+MSG RelayedMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
+    MSG msg{};
+    msg.hwnd = h;
+    msg.message = m;
+    msg.wParam = w;
+    msg.lParam = l;
+    msg.time = static_cast<DWORD>(GetMessageTime());
+    const DWORD pos = GetMessagePos();
+    msg.pt = POINT{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
+    return msg;
+}
+
 }  // namespace vemo::platform::controls::detail

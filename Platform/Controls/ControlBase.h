@@ -133,6 +133,8 @@ constexpr UINT kListMoveHot = WM_USER + 0x3F2;   // to the list: wParam the step
 constexpr UINT kComboListDone = WM_USER + 0x3F3;  // to the combo: wParam TRUE for a choice, lParam the item
 // To a tooltip from the windows it watches (TTF_SUBCLASS): wParam the window being destroyed.
 constexpr UINT kToolWindowGone = WM_USER + 0x3F4;
+// A message of a tool's window as TTM_RELAYEVENT takes it: with the message's time and place.
+MSG RelayedMessage(HWND h, UINT m, WPARAM w, LPARAM l);
 
 // The classes' registrations (each file of a control has its own).
 void RegisterButtonClass();

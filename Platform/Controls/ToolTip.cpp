@@ -102,14 +102,7 @@ LRESULT CALLBACK WatchProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 TrackMouseEvent(&leave);
             }
         }
-        MSG msg{};
-        msg.hwnd = h;
-        msg.message = m;
-        msg.wParam = w;
-        msg.lParam = l;
-        msg.time = static_cast<DWORD>(GetMessageTime());
-        const DWORD pos = GetMessagePos();
-        msg.pt = POINT{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
+        const MSG msg = RelayedMessage(h, m, w, l);
         for (HWND tip : tips)
             if (IsWindow(tip)) SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
     }

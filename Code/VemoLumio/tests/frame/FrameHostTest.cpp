@@ -12,8 +12,6 @@
 #include "Code/VemoLumio/Frame/FrameLayout.h"
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
 #include "Code/VemoLumio/tests/frame/FrameFixture.h"
-#include "Platform/Reader/Testing/TestPdf.h"
-#include "Platform/System/Path.h"
 #include "tests/support/DisplayedRun.h"
 
 using namespace frame_test;
@@ -179,57 +177,4 @@ TEST_F(FrameVault, TheFirstRecordChosenInTheListOpensTheDetailsBelowIt) {
     for (int y = kH - 306; y < kH - 300; ++y)
         for (int x = kW / 2 - 6; x < kW / 2 + 6; ++x) arrow += at(chosen, x, y) == RGB(63, 150, 230);
     EXPECT_GT(arrow, 8);
-}
-
-// Going from view to view as a user does: a folder's list with a record chosen, the record read
-// in its tab, back to the navigation tab, the unit's notes, back to the folder. The tree that
-// comes back shows what it showed before, nothing of the reading tab that covered it, and the
-// folder's list heads its rows again, nothing of the notes' view.
-TEST_F(FrameVault, ViewsThatComeBackShowNothingOfTheViewsBefore) {
-    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元甲");
-    const std::wstring folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
-    const auto pdf = vemo::test::Root() / "essay.pdf";
-    ASSERT_TRUE(vemo::platform::reader::testing::WriteTextPdf(pdf.string(), 2, 595, 842, "Germany TUD Contest essay"));
-    auto r = std::make_shared<SLiteratureInfo>();
-    r->sTitle = L"第一篇";
-    r->sDOI = L"10.1/first";
-    r->sPath = vemo::text::Utf8ToWide(pdf.string());
-    const std::wstring record = rv::SeedRecord(sb(), kUser, unit, folder, r);
-    std::shared_ptr<SLiteratureInfo> stored;
-    ASSERT_EQ(sb().GetLiteratureInfo(stored, unit, kUser, record, -1, -1), 0);
-    const std::filesystem::path copy = vemo::platform::NativePath(stored->sPath);
-    if (copy != pdf) {
-        std::filesystem::create_directories(copy.parent_path());
-        std::filesystem::copy_file(pdf, copy, std::filesystem::copy_options::overwrite_existing);
-    }
-    SetRegistryRoot(L"Ostar", L"Vemo Lumio");
-    SExitState last;
-    last.vunGuid = unit;
-    last.type = eItemFolder;
-    last.objGuid = folder;
-    SaveExitStateText(kUser, EncodeExitState(last));
-    const auto dir = vemo::test::Root();
-    auto snap = [&](const char* name) { return "snap " + (dir / name).string() + "\n"; };
-    // The list from x 202, y 107, its first row at y 190; the tab strip at y 82 to 107; the
-    // tree's rows from y 107: the units' root, the unit, its folder, its notes.
-    vemo::test::WriteFile(dir / "walk.txt", "click 600 190\nwait 300\n" + snap("chosen.png") +
-                                                "click 600 190 double\nwait 1500\n" + snap("read.png") +
-                                                "click 40 94\nwait 500\n" + snap("back.png") + "click 90 183\nwait 800\n" +
-                                                snap("notes.png") + "click 90 161\nwait 800\n" + snap("folder.png") +
-                                                "close\n");
-    setenv("VEMO_UI_SCRIPT", (dir / "walk.txt").c_str(), 1);
-    int status = -1;
-    const std::string out = Host({"--frame-set", "1", "--toolbar-set", "1", "--size", "1280x800"}, &status);
-    unsetenv("VEMO_UI_SCRIPT");
-    ASSERT_EQ(status, 0) << out;
-    auto part = [&](const char* name, int x, int y, int w, int h) { return vemo::test::displayed::Rgb(dir / name, x, y, w, h); };
-    const auto tree = part("chosen.png", 0, 107, 200, kH - 107);
-    ASSERT_FALSE(tree.empty());
-    // The reading tab covered the tree and the list.
-    EXPECT_NE(part("read.png", 0, 107, 200, kH - 107), tree) << "the record was not read in its tab";
-    EXPECT_EQ(part("back.png", 0, 107, 200, kH - 107), tree) << "the tree shows what the reading tab drew";
-    // The notes' view in the list's place; back at the folder, the list's head is the list's.
-    const auto head = part("chosen.png", 202, 107, kW - 202, 40);
-    EXPECT_NE(part("notes.png", 202, 107, kW - 202, 40), head) << "the notes were not shown";
-    EXPECT_EQ(part("folder.png", 202, 107, kW - 202, 40), head) << "the list's head shows the notes' view";
 }

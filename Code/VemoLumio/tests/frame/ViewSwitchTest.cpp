@@ -310,3 +310,27 @@ TEST_F(ViewSwitch, TheWalkShownOnADisplayMatchesItsHeadlessPictures) {
     EXPECT_NE(vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 60).first, -1)
         << "the screen does not show the window's last picture";
 }
+
+// Going from view to view as a user does: a folder's list with a record chosen, the record read
+// in its tab, back to the navigation tab, the unit's notes, back to the folder. The tree that
+// comes back shows what it showed before, nothing of the reading tab that covered it, and the
+// folder's list heads its rows again, nothing of the notes' view.
+TEST_F(ViewSwitch, ViewsThatComeBackShowNothingOfTheViewsBefore) {
+    const auto dir = vemo::test::Root();
+    auto snap = [&](const char* name) { return "snap " + (dir / name).string() + "\n"; };
+    // The list from x 202, y 107, its first row at y 190; the tab strip at y 82 to 107; the
+    // tree's rows from y 107: the units' root, the unit, its folder, its notes.
+    Walk("click 600 190\nwait 300\n" + snap("chosen.png") + "click 600 190 double\nwait 1500\n" + snap("read.png") +
+         "click 40 94\nwait 500\n" + snap("back.png") + "click 90 183\nwait 800\n" + snap("notes.png") +
+         "click 90 161\nwait 800\n" + snap("folder.png") + "close\n");
+    auto part = [&](const char* name, int x, int y, int w, int h) { return vemo::test::displayed::Rgb(dir / name, x, y, w, h); };
+    const auto tree = part("chosen.png", 0, 107, 200, kH - 107);
+    ASSERT_FALSE(tree.empty());
+    // The reading tab covered the tree and the list.
+    EXPECT_NE(part("read.png", 0, 107, 200, kH - 107), tree) << "the record was not read in its tab";
+    EXPECT_EQ(part("back.png", 0, 107, 200, kH - 107), tree) << "the tree shows what the reading tab drew";
+    // The notes' view in the list's place; back at the folder, the list's head is the list's.
+    const auto head = part("chosen.png", 202, 107, kW - 202, 40);
+    EXPECT_NE(part("notes.png", 202, 107, kW - 202, 40), head) << "the notes were not shown";
+    EXPECT_EQ(part("folder.png", 202, 107, kW - 202, 40), head) << "the list's head shows the notes' view";
+}
