@@ -33,17 +33,13 @@
 #include "Header/Marginalia/PaneReader.h"
 #include "Header/Records/SharedRecords.h"
 #include "Header/Switchboard/IZyDataNotice.h"
+#include "Platform/Text/NoCase.h"
 
 class CNoteItem;
 
 namespace note_pane {
 // Texts equal when letter case is ignored (ids of reader objects).
-inline bool SameNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return true;
-}
+inline bool SameNoCase(const std::wstring& a, const std::wstring& b) { return vemo::text::EqualsNoCaseInLocale(a, b); }
 
 // Every Item's Color of the reader's "00BBGGRR" form (exactly eight hexadecimal digits
 // beginning with "00") becomes "FF", red, green, blue; other values stay. The text becomes the

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Text/NoCase.h"
+
 namespace Oru {
 
 std::wstring TrimText(const std::wstring& s);
@@ -23,6 +25,7 @@ inline int ReadDecimal(const std::wstring& s) { return ReadDecimal(s.c_str()); }
 long long ReadHexValue(const wchar_t* s);
 double ReadReal(const wchar_t* s);
 
-bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
+// Equal but for the case of A-Z.
+inline bool EqualsNoCase(const std::wstring& a, const std::wstring& b) { return vemo::text::EqualsAsciiNoCase(a, b); }
 
 }  // namespace Oru

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/Text/NoCase.h"
+
 namespace citeforge::exchange {
 
 inline bool IsSpace(wchar_t c) {
@@ -25,13 +27,7 @@ inline std::wstring_view TrimView(std::wstring_view s) {
 
 inline std::wstring Trim(std::wstring_view s) { return std::wstring(TrimView(s)); }
 
-inline bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
-}
+inline bool EqualsNoCase(std::wstring_view a, std::wstring_view b) { return vemo::text::EqualsAsciiNoCase(a, b); }
 
 inline std::wstring LowerAscii(std::wstring_view s) {
     std::wstring out(s);

@@ -114,14 +114,6 @@ void KeyStream(std::string& bytes, uint32_t seed, bool encipher) {
 
 // ---- scrambled texts and the registry ----------------------------------------------------
 
-bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
-    }
-    return true;
-}
-
 // ---- CProxySet ---------------------------------------------------------------------------
 
 void CProxySet::GetProxyInfo(void** curl) {

@@ -9,6 +9,7 @@
 
 #include "Common/Settings/SettingsStore.h"
 #include "Common/Stream/Base64.h"
+#include "Platform/Text/NoCase.h"
 
 // The answer texts a service object gives its requests as write data.
 struct SAnswerBuffers {
@@ -47,8 +48,8 @@ public:
     std::wstring ProxyPassword;
 };
 
-// Wide texts equal without regard to letter case.
-bool EqualNoCase(const std::wstring& a, const std::wstring& b);
+// Wide texts equal without regard to letter case (the process locale's).
+inline bool EqualNoCase(const std::wstring& a, const std::wstring& b) { return vemo::text::EqualsNoCaseInLocale(a, b); }
 
 // The proxy settings of a user are the settings store's (Common/Settings/SettingsStore.h); the
 // names below are the ones CloudGate's code uses for them.
