@@ -240,7 +240,7 @@ TEST_F(ViewSwitch, TheWalkShownOnADisplayMatchesItsHeadlessPictures) {
                       snap("step" + std::to_string(i) + ".png");
         // Read in its tab; the title line of page 1 selected by a drag and highlighted (高亮).
         script += "click 600 190 double\nwait 2000\n" + snap("read.png") + "drag 150 442 580 442\nwait 300\n" +
-                  "click 398 55\nwait 800\n" + snap("highlight.png") + "click 40 94\nwait 300\nclick 90 183\nwait 800\n" +
+                  "click 398 55\nwait 2500\n" + snap("highlight.png") + "click 40 94\nwait 300\nclick 90 183\nwait 800\n" +
                   snap("notes.png") + "click 96 161\nwait 800\n" + snap("folder.png");
         return script;
     };
