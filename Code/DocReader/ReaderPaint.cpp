@@ -4,48 +4,143 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <tuple>
 
 #include "Code/DocReader/ReaderView.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/Leafscan/Pixmill.h"
+#include "Platform/Window/WindowFunctions.h"
 
 namespace docreader {
 
 void ReaderView::Redraw() {
-    for (auto& [page, bmp] : m_cache)
-        if (bmp) DeleteObject(bmp);
-    m_cache.clear();
+    DropCache();
     if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
 }
 
-HBITMAP ReaderView::PageBitmap(int page) {
+void ReaderView::DropCache() {
+    for (auto& [page, d] : m_cache)
+        if (d.bmp) DeleteObject(d.bmp);
+    m_cache.clear();
+    m_asked.clear();
+    RetainAsked();
+}
+
+bool ReaderView::Wanted(int page) const {
+    if (std::abs(page - m_current) <= 4) return true;
+    int first = 0, last = 0;
+    return ShownPages(&first, &last) && page >= first && page <= last;
+}
+
+void ReaderView::RetainAsked() {
+    if (m_drawer)
+        m_drawer->Retain([this](const PageDrawer::Request& r) {
+            auto it = m_asked.find(r.page);
+            return it != m_asked.end() && it->second == r;
+        });
+}
+
+void ReaderView::Ask(int page, double scale, bool shown) {
+    const PageDrawer::Request r{page, scale, m_cachePaper};
+    m_asked[page] = r;
+    // Each request is answered once; the answer, taken on this thread, ends the wait.
+    if (m_drawer->Ask(r) && shown) {
+        m_awaited.push_back(r);
+        vemo::platform::window::BeginPendingPaint();
+    }
+}
+
+HBITMAP ReaderView::PageBitmap(int page, bool* waiting) {
+    *waiting = false;
     const COLORREF paper = pixmill::Paper();
     if (paper != m_cachePaper) {
-        for (auto& [p, bmp] : m_cache)
-            if (bmp) DeleteObject(bmp);
-        m_cache.clear();
+        DropCache();
         m_cachePaper = paper;
     }
     auto it = m_cache.find(page);
-    if (it != m_cache.end()) return it->second;
-    // A page that cannot be drawn is kept as null too, so it is not asked for at every paint.
-    HBITMAP bmp = pixmill::DrawPage(*m_doc, page, m_zoom);
-    m_cache[page] = bmp;
-    return bmp;
+    if (it != m_cache.end()) return it->second.bmp;
+    *waiting = true;
+    auto asked = m_asked.find(page);
+    if (asked == m_asked.end()) {
+        if (m_drawer) Ask(page, m_zoom * 96.0 / 72.0, true);
+        else m_cache[page] = Drawn{};  // nothing can draw it
+    } else if (std::find(m_awaited.begin(), m_awaited.end(), asked->second) == m_awaited.end()) {
+        m_awaited.push_back(asked->second);  // drawn ahead, shown now
+        vemo::platform::window::BeginPendingPaint();
+    }
+    return nullptr;
+}
+
+void ReaderView::TakeDrawn() {
+    std::vector<PageDrawer::Result> mail;
+    {
+        std::lock_guard<std::mutex> g(m_mailLock);
+        mail.swap(m_mail);
+    }
+    for (PageDrawer::Result& r : mail) {
+        auto it = m_asked.find(r.request.page);
+        if (it != m_asked.end() && it->second == r.request && r.outcome != PageDrawer::Outcome::Cancelled) {
+            const int page = r.request.page;
+            m_asked.erase(it);
+            const double full = m_zoom * 96.0 / 72.0;
+            const bool failed = r.outcome == PageDrawer::Outcome::WorkerDied || r.outcome == PageDrawer::Outcome::Refused;
+            if (failed && r.request.scale / 2 >= full * kLowestScaleShare) {
+                Ask(page, r.request.scale / 2, true);  // a lower resolution may fit in the limits
+            } else {
+                Drawn d;
+                if (r.outcome == PageDrawer::Outcome::Drawn) {
+                    BITMAPINFO bi{};
+                    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+                    bi.bmiHeader.biWidth = r.width;
+                    bi.bmiHeader.biHeight = -r.height;
+                    bi.bmiHeader.biPlanes = 1;
+                    bi.bmiHeader.biBitCount = 32;
+                    bi.bmiHeader.biCompression = BI_RGB;
+                    void* bits = nullptr;
+                    d.bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+                    if (d.bmp && bits) {
+                        std::memcpy(bits, r.pixels.data(), r.pixels.size() * sizeof(uint32_t));
+                        d.scale = r.request.scale;
+                    } else if (d.bmp) {
+                        DeleteObject(d.bmp);
+                        d.bmp = nullptr;
+                    }
+                }
+                m_cache[page] = d;
+                RECT rc{};
+                if (m_hwnd && PageRect(page, &rc)) {
+                    InflateRect(&rc, 1, 1);
+                    InvalidateRect(m_hwnd, &rc, FALSE);
+                }
+            }
+        } else if (it != m_asked.end() && it->second == r.request) {
+            m_asked.erase(it);  // asked again when it is shown
+        }
+    }
+    // The pages are on the screen before the waits for them end.
+    if (m_hwnd) UpdateWindow(m_hwnd);
+    for (const PageDrawer::Result& r : mail) {
+        auto it = std::find(m_awaited.begin(), m_awaited.end(), r.request);
+        if (it == m_awaited.end()) continue;
+        m_awaited.erase(it);
+        vemo::platform::window::EndPendingPaint();
+    }
 }
 
 void ReaderView::TrimCache() {
-    // The pages near the current one stay drawn.
+    // The pages near the current one, and those shown, stay drawn.
     for (auto it = m_cache.begin(); it != m_cache.end();) {
-        if (std::abs(it->first - m_current) > 4) {
-            if (it->second) DeleteObject(it->second);
+        if (!Wanted(it->first)) {
+            if (it->second.bmp) DeleteObject(it->second.bmp);
             it = m_cache.erase(it);
         } else {
             ++it;
         }
     }
+    for (auto it = m_asked.begin(); it != m_asked.end();) it = Wanted(it->first) ? std::next(it) : m_asked.erase(it);
+    RetainAsked();
 }
 
 void ReaderView::Paint(HDC dc, const RECT& clip) {
@@ -64,13 +159,26 @@ void ReaderView::Paint(HDC dc, const RECT& clip) {
         RECT shown{};
         if (!IntersectRect(&shown, &r, &clip)) continue;
         Rectangle(dc, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
-        HBITMAP bmp = PageBitmap(p.page);
+        bool waiting = false;
+        HBITMAP bmp = PageBitmap(p.page, &waiting);
+        if (waiting) {
+            PaintWaiting(dc, r);
+            continue;
+        }
         if (!bmp) {
             PaintErrorPage(dc, r);
             continue;
         }
         HGDIOBJ old = SelectObject(mem, bmp);
-        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, SRCCOPY);
+        BITMAP bm{};
+        GetObjectW(bmp, sizeof bm, &bm);
+        if (bm.bmWidth == r.right - r.left && bm.bmHeight == r.bottom - r.top) {
+            BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, SRCCOPY);
+        } else {  // drawn at a lower resolution
+            const int mode = SetStretchBltMode(dc, HALFTONE);
+            StretchBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+            SetStretchBltMode(dc, mode);
+        }
         SelectObject(mem, old);
         PaintMarks(dc, p, shown);
     }
@@ -78,6 +186,24 @@ void ReaderView::Paint(HDC dc, const RECT& clip) {
     SelectObject(dc, oldPen);
     DeleteObject(frame);
     DeleteDC(mem);
+    // The shown pages drawn, the page after them is drawn ahead.
+    int first = 0, last = 0;
+    if (m_drawer && m_asked.empty() && ShownPages(&first, &last) && last < PageCount() && !m_cache.count(last + 1) &&
+        Wanted(last + 1))
+        Ask(last + 1, m_zoom * 96.0 / 72.0, false);
+}
+
+void ReaderView::PaintWaiting(HDC dc, const RECT& r) {
+    HBRUSH paper = CreateSolidBrush(m_cachePaper == 0xFFFFFFFF ? pixmill::Paper() : m_cachePaper);
+    FillRect(dc, &r, paper);
+    DeleteObject(paper);
+    HBRUSH dot = CreateSolidBrush(kWaitingMark);
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    for (int i = -1; i <= 1; ++i) {
+        const RECT d{cx + i * 12 - 3, cy - 3, cx + i * 12 + 3, cy + 3};
+        FillRect(dc, &d, dot);
+    }
+    DeleteObject(dot);
 }
 
 void ReaderView::PaintErrorPage(HDC dc, const RECT& r) {

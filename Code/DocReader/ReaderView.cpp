@@ -9,12 +9,23 @@
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/Leafscan/Pixmill.h"
 #include "Platform/System/OleDateTime.h"
+#include "Platform/Window/WindowFunctions.h"
 
 namespace docreader {
 
 namespace {
 
 const wchar_t kViewClass[] = L"VemoDocReaderView";
+
+std::mutex& DrawLimitsLock() {
+    static std::mutex m;
+    return m;
+}
+
+PageDrawer::Limits& DrawLimitsStore() {
+    static PageDrawer::Limits limits{ReaderView::kDrawSeconds, PageDrawer::Limits{}.addressSpace};
+    return limits;
+}
 
 LRESULT CALLBACK ViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
@@ -86,6 +97,16 @@ bool ReaderView::Open(const std::wstring& path) {
     }
     m_doc = std::move(doc);
     m_pointsX100 = std::move(sizes);
+    m_drawer = std::make_unique<PageDrawer>(
+        path,
+        [this](PageDrawer::Result&& r) {
+            {
+                std::lock_guard<std::mutex> g(m_mailLock);
+                m_mail.push_back(std::move(r));
+            }
+            if (m_hwnd) PostMessageW(m_hwnd, kMsgPageDrawn, 0, 0);
+        },
+        DrawLimits());
     m_current = 1;
     m_scrollX = m_scrollY = 0;
     Relayout();
@@ -95,9 +116,13 @@ bool ReaderView::Open(const std::wstring& path) {
 }
 
 void ReaderView::Close() {
-    for (auto& [page, bmp] : m_cache)
-        if (bmp) DeleteObject(bmp);
-    m_cache.clear();
+    // The worker ends with the document; what it still owed is answered in the mailbox.
+    m_drawer.reset();
+    m_asked.clear();
+    TakeDrawn();
+    for (size_t i = 0; i < m_awaited.size(); ++i) vemo::platform::window::EndPendingPaint();
+    m_awaited.clear();
+    DropCache();
     m_doc.reset();
     m_pointsX100.clear();
     m_placed.clear();
@@ -281,9 +306,7 @@ bool ReaderView::SetZoom(double zoom) {
     if (PageRect(m_current, &before) && before.bottom > before.top)
         within = static_cast<double>(-before.top) / (before.bottom - before.top);
     m_zoom = zoom;
-    for (auto& [page, bmp] : m_cache)
-        if (bmp) DeleteObject(bmp);
-    m_cache.clear();
+    DropCache();
     Relayout();
     // A view whose top is above the page keeps that distance in pixels (the gap stays a gap).
     for (const Placed& p : m_placed)
@@ -366,9 +389,21 @@ std::wstring ReaderView::CurrentPageText() const { return m_doc ? m_doc->PageTex
 std::vector<BYTE> ReaderView::SelectedPicture() {
     std::vector<BYTE> dib;
     const Placed* p = m_picturePage ? PlacedOf(m_picturePage) : nullptr;
-    HBITMAP page = p ? PageBitmap(m_picturePage) : nullptr;
-    if (!page) return dib;
+    if (!p || !m_doc) return dib;
     const double k = PixelsPerPoint(m_zoom);
+    // The page's picture at the zoom: the one shown, else (still drawn, or drawn at a lower
+    // resolution) drawn here for the copy.
+    HBITMAP page = nullptr, own = nullptr;
+    auto drawn = m_cache.find(m_picturePage);
+    if (drawn != m_cache.end() && drawn->second.bmp && drawn->second.scale == k) page = drawn->second.bmp;
+    else page = own = pixmill::DrawPage(*m_doc, m_picturePage, m_zoom);
+    if (!page) return dib;
+    struct Own {
+        HBITMAP bmp;
+        ~Own() {
+            if (bmp) DeleteObject(bmp);
+        }
+    } ownGuard{own};
     const int x = static_cast<int>(std::lround(m_picture.left * k)), y = static_cast<int>(std::lround(m_picture.top * k));
     const int cx = std::max(1, static_cast<int>(std::lround(m_picture.Width() * k)));
     const int cy = std::max(1, static_cast<int>(std::lround(m_picture.Height() * k)));
@@ -724,9 +759,31 @@ bool ReaderView::AddBookmark(int page, int* added) {
     return true;
 }
 
+void ReaderView::SetDrawLimitsForTests(double seconds, unsigned long long addressSpace) {
+    std::lock_guard<std::mutex> g(DrawLimitsLock());
+    DrawLimitsStore() = PageDrawer::Limits{seconds, addressSpace};
+}
+
+PageDrawer::Limits ReaderView::DrawLimits() {
+    std::lock_guard<std::mutex> g(DrawLimitsLock());
+    return DrawLimitsStore();
+}
+
+int ReaderView::DrawWorker() const { return m_drawer ? m_drawer->WorkerProcess() : 0; }
+
+int ReaderView::DrawWorkersStarted() const { return m_drawer ? m_drawer->WorkersStarted() : 0; }
+
+double ReaderView::DrawnScale(int page) const {
+    auto it = m_cache.find(page);
+    return it != m_cache.end() && it->second.bmp ? it->second.scale : 0;
+}
+
 LRESULT ReaderView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     const int x = static_cast<short>(LOWORD(lp)), y = static_cast<short>(HIWORD(lp));
     switch (msg) {
+        case kMsgPageDrawn:
+            TakeDrawn();
+            return 0;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(m_hwnd, &ps);

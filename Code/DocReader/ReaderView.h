@@ -7,7 +7,20 @@
 // spread), 3 continuous facing (spreads one below the other), 4 single (the current page).
 // Pages are kGap pixels apart and from the edges, centred across the window, drawn through
 // Pixmill on its paper colour over a grey ground; the drawn pages of one zoom are kept (the
-// current page and its neighbours) until the zoom, the paper or the document change. A page
+// current page and its neighbours, and the pages shown) until the zoom, the paper or the
+// document change.
+//
+// Pages are drawn in a worker process (PageDrawer), never on the window's thread: until its
+// picture comes a page shows its frame and a waiting state (the paper with kWaitingMark's
+// three dots in its middle), and the window answers meanwhile. The picture, when it comes, is
+// painted at once. A page no longer wanted (another zoom or paper, the document closed, a page
+// far from the current one and not shown) is dropped, its drawing stopped. A page the worker
+// cannot draw (it asked for more memory than a page may have, and the worker ended or refused
+// it; a picture past the bitmap limits) is drawn again at half the resolution, down to
+// kLowestScaleShare of it, and shown stretched to its size; a page that cannot be drawn
+// within kDrawSeconds, or at all, is an error page. A snapshot (WaitForPendingPaints) waits
+// for the pages shown. Once the shown pages are drawn, the page after them is drawn ahead, so
+// that turning to it shows it at once. A page
 // the document cannot give (a damaged page tree) takes the size of the readable page before
 // it (after it, for leading pages) and is drawn as an error page: white, kErrorPageMessage in
 // its middle; so is a page that cannot be drawn at the zoom.
@@ -37,10 +50,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Code/DocReader/Annotations.h"
+#include "Code/DocReader/PageDrawer.h"
 #include "Platform/Reader/Document.h"
 #include "Platform/Windows.h"
 
@@ -64,6 +79,9 @@ public:
     static constexpr COLORREF kErrorPageText = RGB(96, 96, 96);
     static constexpr COLORREF kHitTint = RGB(255, 170, 60);
     static constexpr const wchar_t* kErrorPageMessage = L"此页无法显示";
+    static constexpr COLORREF kWaitingMark = RGB(160, 160, 160);
+    static constexpr double kDrawSeconds = 30;
+    static constexpr double kLowestScaleShare = 1.0 / 8;
 
     ReaderView();
     ~ReaderView();
@@ -202,6 +220,16 @@ public:
     // The window procedure's work.
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
 
+    // The limits of the page worker of documents opened later (tests lower them).
+    static void SetDrawLimitsForTests(double seconds, unsigned long long addressSpace);
+    // Pages asked of the worker and not come yet; the worker's process (0 while none runs)
+    // and how many were started for this document.
+    int PagesWaiting() const { return static_cast<int>(m_asked.size()); }
+    int DrawWorker() const;
+    int DrawWorkersStarted() const;
+    // The scale (pixels per point) the page's picture was drawn at; 0 when it is not drawn.
+    double DrawnScale(int page) const;
+
 private:
     struct Placed {
         int page;
@@ -209,8 +237,22 @@ private:
     };
     void Relayout();
     void Paint(HDC dc, const RECT& clip);
-    HBITMAP PageBitmap(int page);
+    // The page's picture at the zoom (null: an error page); *waiting when it is still drawn.
+    HBITMAP PageBitmap(int page, bool* waiting);
     void TrimCache();
+    void DropCache();
+    // True for the pages kept drawn: near the current page, or shown.
+    bool Wanted(int page) const;
+    // The worker stops what is no longer asked.
+    void RetainAsked();
+    // `shown`: a page on the window, which a snapshot waits for (else one drawn ahead).
+    void Ask(int page, double scale, bool shown);
+    // The pictures the worker sent, on the window's thread.
+    void TakeDrawn();
+    void PaintWaiting(HDC dc, const RECT& r);
+    static PageDrawer::Limits DrawLimits();
+    // Posted by the drawer's thread: pictures are in the mailbox.
+    static constexpr UINT kMsgPageDrawn = WM_APP + 0x156;
     void ClampScroll();
     void UpdateCurrentFromScroll();
     void SetCurrent(int page);
@@ -244,8 +286,19 @@ private:
     int m_scrollX = 0, m_scrollY = 0;
     std::vector<Placed> m_placed;
     SIZE m_extent{0, 0};
-    std::map<int, HBITMAP> m_cache;
+    struct Drawn {
+        HBITMAP bmp = nullptr;  // null: an error page
+        double scale = 0;
+    };
+    std::map<int, Drawn> m_cache;
     COLORREF m_cachePaper = 0xFFFFFFFF;
+    // The pages asked of the worker and the request of each; what it answered, until the
+    // window's thread takes it. The drawer goes before the mailbox.
+    std::map<int, PageDrawer::Request> m_asked;
+    std::vector<PageDrawer::Request> m_awaited;  // those of them shown (WaitForPendingPaints)
+    std::mutex m_mailLock;
+    std::vector<PageDrawer::Result> m_mail;
+    std::unique_ptr<PageDrawer> m_drawer;
     std::map<std::wstring, int> m_options;
     std::vector<SelectionPart> m_selParts;
     bool m_pen = false;

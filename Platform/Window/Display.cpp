@@ -1,11 +1,14 @@
 // The headless display: top-level windows exist only as backing stores; nothing is shown.
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
 #include "Platform/Window/Display.h"
 #include "Platform/Window/DisplayServices.h"
+#include "Platform/Window/UiScript.h"
 
 namespace vemo::platform::window::detail {
 
@@ -102,6 +105,37 @@ void detail::DisplayWindowMade(HWND top, void* widget) {
 }
 
 void FlushDisplay() { vemo::platform::window::detail::TheDisplay().Flush(); }
+
+namespace {
+std::atomic<int> g_pendingPaints{0};
+}
+
+void BeginPendingPaint() {
+    ++g_pendingPaints;
+    HoldUiScript();
+}
+
+void EndPendingPaint() {
+    --g_pendingPaints;
+    ReleaseUiScript();
+}
+
+bool WaitForPendingPaints(DWORD timeoutMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (g_pendingPaints.load() > 0) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (g_pendingPaints.load() <= 0) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        // The work's end is a message posted to one of the thread's windows.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<long long>(left.count(), 50)), QS_ALLINPUT);
+    }
+    return true;
+}
 
 void PlayMouseMove(POINT screen) { vemo::platform::window::detail::TheDisplay().PlayMouseMove(screen); }
 

@@ -295,6 +295,14 @@ const char* DisplayBackend();
 // Returns once what was presented (EndPaint, ReleaseDC) has been drawn on the screen and the
 // display server has it (at most 5 s); at once headless. For snapshots and measurements.
 void FlushDisplay();
+// Work under way on another thread or in another process that will change what a window
+// shows (a page being drawn): BeginPendingPaint and EndPendingPaint pair up, on the UI thread,
+// and hold a UI script's replay meanwhile (HoldUiScript). Snapshots wait for it:
+// WaitForPendingPaints serves the calling thread's messages until no such work is under way
+// (true, at once when none is) or `timeoutMs` passed first (false).
+void BeginPendingPaint();
+void EndPendingPaint();
+bool WaitForPendingPaints(DWORD timeoutMs);
 
 // Answers MessageBoxW. The default appends one line to VEMO_ROOT/messagebox.log (UTF-8, tab
 // separated: local time, process id, caption, text, type in hex, answer; tabs, line breaks

@@ -8,7 +8,9 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,7 +29,7 @@
 namespace {
 
 std::string g_dir;
-std::wstring g_book, g_big;
+std::wstring g_book, g_big, g_paper;
 HWND g_frame = nullptr;
 
 std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
@@ -47,6 +49,8 @@ void Paint(HWND h) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // The pages drawn in the reader's worker are on the window.
+    vemo::platform::window::WaitForPendingPaints(60000);
 }
 
 // A PDF of one page and a 50 MB stream nothing refers to, with a correct cross-reference table.
@@ -56,6 +60,29 @@ void WriteBigPdf(const std::string& path) {
         path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
                "<< /Length " + std::to_string(payload.size()) + " >>\nstream\n" + payload + "\nendstream"});
+}
+
+// A paper of 12 Letter pages: a title across the page, then two columns of 52 lines each.
+void WritePaper(const std::string& path) {
+    namespace pdf = vemo::platform::reader::testing;
+    std::vector<pdf::TextRun> runs{{150, 80, "Attention over Columns: A Study of Reading Order in Scholarly Papers"},
+                                   {220, 100, "A. Author, B. Author and C. Author"}};
+    const char* words[] = {"the", "model", "reads", "each", "column", "of", "text", "in", "order", "and",
+                           "results", "show", "that", "layout", "matters", "for", "citation"};
+    for (int col = 0; col < 2; ++col)
+        for (int line = 0; line < 52; ++line) {
+            std::string text;
+            for (int w = 0; w < 7; ++w) text += std::string(words[(line * 7 + w + col * 3) % 17]) + " ";
+            runs.push_back({54.0 + col * 258, 130.0 + line * 12.5, text});
+        }
+    // One page written, the same page twelve times in the file.
+    const std::string one = path + ".one";
+    pdf::WriteTextRunsPdf(one, pdf::kLetterWidth, pdf::kLetterHeight, runs);
+    std::string command = "pdfunite";
+    for (int i = 0; i < 12; ++i) command += " '" + one + "'";
+    command += " '" + path + "'";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "pdfunite did not write the paper\n");
+    std::remove(one.c_str());
 }
 
 struct Reader {
@@ -82,10 +109,12 @@ struct Reader {
         Call(d, kReaderOpen, {p}, &r);
         return r.vt == VT_BOOL && r.boolVal == VARIANT_TRUE;
     }
-    void FitWidth() {
+    float FitWidth() {
         LONG w = 0, h = 0;
         Call(d, kReaderPageSize, {Int(1), vemo::platform::com::OutIntVariant(&w), vemo::platform::com::OutIntVariant(&h)});
-        Call(d, kReaderSetZoom, {Int(0), vemo::platform::com::FloatVariant(static_cast<float>((900 - 20) / (w / 7200.0 * 96)))});
+        const float zoom = static_cast<float>((900 - 20) / (w / 7200.0 * 96));
+        Call(d, kReaderSetZoom, {Int(0), vemo::platform::com::FloatVariant(zoom)});
+        return zoom;
     }
 };
 
@@ -118,6 +147,62 @@ void BM_NextPage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NextPage)->Unit(benchmark::kMillisecond);
+
+// The first page of a two-column paper at fit width, from opening to the page on the window
+// (the page worker's start included), against pdftoppm drawing the same page at the same
+// resolution in its own process, in the same run (target: at most 1.5 times pdftoppm's).
+void BM_PaperFirstPageAgainstPdftoppm(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    double reader = 0, poppler = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        Reader r;
+        if (!r.d || !r.Open(g_paper)) {
+            state.SkipWithError("the reader did not open the paper");
+            return;
+        }
+        const float zoom = r.FitWidth();
+        Paint(r.host);
+        const auto t1 = Clock::now();
+        char dpi[32];
+        std::snprintf(dpi, sizeof dpi, "%.4f", zoom * 96.0);
+        const std::string command = "pdftoppm -r " + std::string(dpi) + " -f 1 -l 1 -singlefile '" + g_dir +
+                                    "/paper.pdf' '" + g_dir + "/paper-pdftoppm'";
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("pdftoppm did not draw the paper (is poppler-utils installed?)");
+            return;
+        }
+        const auto t2 = Clock::now();
+        const double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(a);
+        reader += a;
+        poppler += b;
+        ++runs;
+    }
+    state.counters["reader_ms"] = reader * 1000 / runs;
+    state.counters["pdftoppm_ms"] = poppler * 1000 / runs;
+    state.counters["ratio"] = reader / poppler;
+}
+BENCHMARK(BM_PaperFirstPageAgainstPdftoppm)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Turning the paper's page at fit width: the next page on the window.
+void BM_PaperPageTurn(benchmark::State& state) {
+    Reader r;
+    if (!r.d || !r.Open(g_paper)) {
+        state.SkipWithError("the reader did not open the paper");
+        return;
+    }
+    r.FitWidth();
+    Paint(r.host);
+    int page = 1;
+    for (auto _ : state) {
+        page = page % 12 + 1;
+        Call(r.d, kReaderGoToPage, {Int(page), Int(0)});
+        Paint(r.host);
+    }
+}
+BENCHMARK(BM_PaperPageTurn)->Unit(benchmark::kMillisecond);
 
 void BM_CheckDocumentTypeOf50MB(benchmark::State& state) {
     for (auto _ : state) {
@@ -226,6 +311,8 @@ int main(int argc, char** argv) {
             vemo::platform::reader::testing::WriteTextPdf(book, 300, vemo::platform::reader::testing::kA4Width,
                                                           vemo::platform::reader::testing::kA4Height, body);
             WriteBigPdf(big);
+            WritePaper(g_dir + "/paper.pdf");
+            g_paper = W(g_dir + "/paper.pdf");
             g_book = W(book);
             g_big = W(big);
             WNDCLASSEXW wc{};

@@ -191,6 +191,7 @@ protected:
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
         RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        EXPECT_TRUE(vemo::platform::window::WaitForPendingPaints(60000));  // the pages come from the worker
         HDC dc = GetDC(host);
         look(dc);
         ReleaseDC(host, dc);
@@ -407,6 +408,7 @@ TEST_F(ReaderControlTest, DrawsThePagesOnAGreyGround) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_TRUE(vemo::platform::window::WaitForPendingPaints(60000));
     HDC dc = GetDC(host);
     const RECT p = PageRect(1);
     EXPECT_EQ(GetPixel(dc, 2, 2), RGB(128, 128, 128));

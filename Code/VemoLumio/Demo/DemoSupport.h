@@ -44,6 +44,8 @@ inline void PumpAndPaint(HWND top) {
         DispatchMessageW(&msg);
     }
     RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // What the windows still draw elsewhere (a reader's pages in its worker) comes in first.
+    vemo::platform::window::WaitForPendingPaints(60000);
     vemo::platform::window::FlushDisplay();
 }
 

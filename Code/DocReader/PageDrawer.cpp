@@ -1,0 +1,263 @@
+#include "Code/DocReader/PageDrawer.h"
+
+#include <dlfcn.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+
+#include "Code/DocReader/Worker/PageWire.h"
+#include "Platform/System/Path.h"
+
+extern char** environ;
+
+namespace docreader {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kWorkerName = "docreader-pages";
+
+}  // namespace
+
+std::string PageDrawer::WorkerProgram() {
+    std::vector<fs::path> dirs;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) dirs.push_back(self.parent_path());
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&PageDrawer::WorkerProgram), &info) && info.dli_fname)
+        dirs.push_back(fs::absolute(info.dli_fname, ec).parent_path());
+    for (const fs::path& d : dirs) {
+        const fs::path p = d / kWorkerName;
+        if (access(p.c_str(), X_OK) == 0) return p.string();
+    }
+    return {};
+}
+
+PageDrawer::PageDrawer(std::wstring path, std::function<void(Result&&)> done, Limits limits)
+    : m_native(vemo::platform::NativePath(path)), m_done(std::move(done)), m_limits(limits) {
+    m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_thread = std::thread([this] { Run(); });
+}
+
+PageDrawer::~PageDrawer() {
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_stop = true;
+        m_cancelCurrent = true;
+    }
+    m_wake.notify_all();
+    const uint64_t one = 1;
+    if (m_wakeFd >= 0) (void)!write(m_wakeFd, &one, sizeof one);
+    if (m_thread.joinable()) m_thread.join();
+    if (m_wakeFd >= 0) close(m_wakeFd);
+}
+
+bool PageDrawer::Ask(const Request& r) {
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (m_busy && m_current == r && !m_cancelCurrent) return false;
+        for (const Request& q : m_queue)
+            if (q == r) return false;
+        m_queue.push_back(r);
+    }
+    m_wake.notify_all();
+    return true;
+}
+
+void PageDrawer::Retain(const std::function<bool(const Request&)>& keep) {
+    std::deque<Request> dropped;
+    bool cancel = false;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        std::deque<Request> kept;
+        for (const Request& q : m_queue) (keep(q) ? kept : dropped).push_back(q);
+        m_queue.swap(kept);
+        if (m_busy && !m_cancelCurrent && !keep(m_current)) cancel = m_cancelCurrent = true;
+        // The dropped ones end on the drawer's thread, as every request does.
+        for (const Request& q : dropped) m_queue.push_front(Request{-q.page, q.scale, q.paper});
+    }
+    if (cancel) {
+        const uint64_t one = 1;
+        (void)!write(m_wakeFd, &one, sizeof one);
+    }
+    m_wake.notify_all();
+}
+
+int PageDrawer::WorkerProcess() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_pid;
+}
+
+int PageDrawer::WorkersStarted() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_started;
+}
+
+void PageDrawer::Run() {
+    for (;;) {
+        Request r;
+        {
+            std::unique_lock<std::mutex> g(m_lock);
+            m_wake.wait(g, [&] { return m_stop || !m_queue.empty(); });
+            if (m_queue.empty()) break;
+            r = m_queue.front();
+            m_queue.pop_front();
+            if (r.page < 0 || m_stop) {
+                g.unlock();
+                m_done(Result{Request{r.page < 0 ? -r.page : r.page, r.scale, r.paper}, Outcome::Cancelled});
+                continue;
+            }
+            m_busy = true;
+            m_current = r;
+            m_cancelCurrent = false;
+        }
+        Result result = Draw(r);
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_busy = false;
+        }
+        m_done(std::move(result));
+    }
+    EndWorker();
+}
+
+bool PageDrawer::StartWorker() {
+    if (m_pid > 0) return true;
+    const std::string program = WorkerProgram();
+    if (program.empty()) return false;
+    int requests[2], answers[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, requests) != 0) return false;
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, answers) != 0) {
+        close(requests[0]);
+        close(requests[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, requests[0], wire::kRequestFd);
+    posix_spawn_file_actions_adddup2(&actions, answers[1], wire::kAnswerFd);
+    // The worker holds nothing else of this process (its files, its connections).
+    posix_spawn_file_actions_addclosefrom_np(&actions, wire::kAnswerFd + 1);
+    const std::string limit = std::to_string(m_limits.addressSpace);
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(m_native.c_str()),
+                            const_cast<char*>(limit.c_str()), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(requests[0]);
+    close(answers[1]);
+    if (rc != 0) {
+        close(requests[1]);
+        close(answers[0]);
+        return false;
+    }
+    std::lock_guard<std::mutex> g(m_lock);
+    m_pid = pid;
+    m_toWorker = requests[1];
+    m_fromWorker = answers[0];
+    ++m_started;
+    return true;
+}
+
+void PageDrawer::EndWorker() {
+    int pid;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        pid = m_pid;
+        m_pid = 0;
+    }
+    if (m_toWorker >= 0) close(m_toWorker);
+    if (m_fromWorker >= 0) close(m_fromWorker);
+    m_toWorker = m_fromWorker = -1;
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    }
+}
+
+PageDrawer::Result PageDrawer::Draw(const Request& r) {
+    Result result{r, Outcome::Refused};
+    // A worker that ended between requests (it is killed when a page is cancelled) is
+    // started again; one that dies on its very first page is not retried for this page.
+    if (!StartWorker()) return result;
+    wire::Ask ask{r.page, static_cast<uint32_t>(r.paper), r.scale};
+    if (!wire::WriteAll(m_toWorker, &ask, sizeof ask)) {
+        EndWorker();
+        result.outcome = Outcome::WorkerDied;
+        return result;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(m_limits.seconds);
+    wire::Answer answer{};
+    size_t got = 0;
+    size_t want = sizeof answer;
+    char* into = reinterpret_cast<char*>(&answer);
+    bool header = true;
+    while (got < want) {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            if (m_cancelCurrent) {
+                result.outcome = Outcome::Cancelled;
+                break;
+            }
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.outcome = Outcome::TimedOut;
+            break;
+        }
+        pollfd fds[2] = {{m_fromWorker, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        const int n = poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+        if (n < 0 && errno == EINTR) continue;
+        if (fds[1].revents & POLLIN) {
+            uint64_t v;
+            (void)!read(m_wakeFd, &v, sizeof v);
+        }
+        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        const ssize_t k = read(m_fromWorker, into + got, want - got);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            result.outcome = Outcome::WorkerDied;
+            break;
+        }
+        got += static_cast<size_t>(k);
+        if (header && got == want) {
+            header = false;
+            if (!answer.drawn) {
+                result.outcome = Outcome::Refused;
+                return result;  // the worker lives on
+            }
+            if (answer.width <= 0 || answer.height <= 0 || static_cast<long long>(answer.width) * answer.height > (1LL << 28)) {
+                result.outcome = Outcome::WorkerDied;
+                break;
+            }
+            result.width = answer.width;
+            result.height = answer.height;
+            result.pixels.resize(static_cast<size_t>(answer.width) * static_cast<size_t>(answer.height));
+            into = reinterpret_cast<char*>(result.pixels.data());
+            got = 0;
+            want = result.pixels.size() * sizeof(uint32_t);
+            result.outcome = Outcome::Drawn;
+        }
+    }
+    if (got < want || header) {
+        EndWorker();
+        if (result.outcome == Outcome::Drawn) result.outcome = Outcome::WorkerDied;
+        result.pixels.clear();
+        result.width = result.height = 0;
+    }
+    return result;
+}
+
+}  // namespace docreader

@@ -1,0 +1,99 @@
+#pragma once
+// Pages of one PDF document drawn away from the window's thread, in a worker process
+// ("docreader-pages", beside the program or beside this library), so that a page that takes
+// long, or asks for more memory than it may have, costs neither the window's answers nor the
+// program.
+//
+// Contract:
+//   - Ask(page, scale, paper) queues a drawing (RenderPage's arguments); a request equal
+//     to one queued or under way is not queued again. Requests are drawn in the order asked.
+//   - Every request ends exactly once through `done`, called on the drawer's own thread
+//     (never inside Ask or Retain), with one of the outcomes below. The pixels are the
+//     rows RenderPage makes (32-bit, top-down, opaque), unchanged.
+//   - Retain(keep) drops every queued request that `keep` refuses (outcome Cancelled) and,
+//     when the one under way is refused, ends the worker at once: the library cannot be
+//     stopped inside a page, so the process is, and a new one starts for the next request.
+//   - A page that draws for longer than the time limit ends the worker too (TimedOut). The
+//     worker runs under an address-space limit: a page that asks for more dies in the worker
+//     (WorkerDied) or is refused there (Refused); either way the next request gets a new
+//     worker. A worker that cannot be started answers every request Refused.
+//   - The destructor ends the worker and waits for the drawer's thread; requests still
+//     queued end Cancelled before it returns.
+
+#include <cstdint>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/Base/WinTypes.h"
+
+namespace docreader {
+
+class PageDrawer {
+public:
+    struct Limits {
+        double seconds = 30;                            // one page's drawing time
+        unsigned long long addressSpace = 3ULL << 30;   // the worker's address space, bytes
+    };
+    struct Request {
+        int page = 0;
+        double scale = 0;  // pixels per point
+        DWORD paper = 0;   // COLORREF
+        bool operator==(const Request&) const = default;
+    };
+    enum class Outcome { Drawn, Refused, TimedOut, WorkerDied, Cancelled };
+    struct Result {
+        Request request;
+        Outcome outcome = Outcome::Refused;
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;  // width × height when Drawn
+    };
+
+    PageDrawer(std::wstring path, std::function<void(Result&&)> done, Limits limits);
+    PageDrawer(std::wstring path, std::function<void(Result&&)> done) : PageDrawer(std::move(path), std::move(done), Limits{}) {}
+    ~PageDrawer();
+    PageDrawer(const PageDrawer&) = delete;
+    PageDrawer& operator=(const PageDrawer&) = delete;
+
+    // False when the same request is queued or under way already (its one answer stands).
+    bool Ask(const Request& r);
+    void Retain(const std::function<bool(const Request&)>& keep);
+
+    // The worker's process id now (0 while none runs), and how many workers were started.
+    int WorkerProcess() const;
+    int WorkersStarted() const;
+
+    // The worker program's path (empty when it is nowhere to be found).
+    static std::string WorkerProgram();
+
+private:
+    void Run();
+    bool StartWorker();
+    void EndWorker();
+    // Draws one request in the worker; Cancelled when it stopped being wanted meanwhile.
+    Result Draw(const Request& r);
+
+    const std::string m_native;
+    const std::function<void(Result&&)> m_done;
+    const Limits m_limits;
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<Request> m_queue;
+    bool m_busy = false;
+    Request m_current;
+    bool m_cancelCurrent = false;
+    bool m_stop = false;
+    int m_wakeFd = -1;  // an eventfd: the drawer's thread polls it beside the worker's answers
+
+    int m_pid = 0;
+    int m_toWorker = -1, m_fromWorker = -1;
+    int m_started = 0;
+    std::thread m_thread;
+};
+
+}  // namespace docreader

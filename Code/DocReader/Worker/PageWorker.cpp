@@ -1,0 +1,54 @@
+// docreader-pages DOCUMENT ADDRESS-SPACE: the reader's page worker (Code/DocReader/PageDrawer.h).
+// It limits its own address space, opens the document, and draws the pages asked on its
+// request socket, one at a time, until the socket closes. A page the library cannot draw within
+// the limit is answered as not drawn, or ends this process; the reader starts another.
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+
+#include "Code/DocReader/Worker/PageWire.h"
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Reader/Document.h"
+#include "Platform/Text/Unicode.h"
+
+int main(int argc, char** argv) {
+    using docreader::wire::Answer;
+    using docreader::wire::Ask;
+    using docreader::wire::ReadAll;
+    using docreader::wire::WriteAll;
+    if (argc != 3) {
+        std::fputs("usage: docreader-pages DOCUMENT ADDRESS-SPACE-BYTES\n", stderr);
+        return 2;
+    }
+    char* end = nullptr;
+    const unsigned long long limit = std::strtoull(argv[2], &end, 10);
+    if (!end || *end || limit == 0) {
+        std::fputs("docreader-pages: the address-space limit is not a number of bytes\n", stderr);
+        return 2;
+    }
+    rlimit rl{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    if (setrlimit(RLIMIT_AS, &rl) != 0) {
+        std::perror("docreader-pages: setrlimit");
+        return 2;
+    }
+    const auto doc = vemo::platform::reader::PdfDocument::Open(vemo::text::Utf8ToWide(argv[1]));
+    Ask ask{};
+    while (ReadAll(docreader::wire::kRequestFd, &ask, sizeof ask)) {
+        HBITMAP bmp = doc ? doc->RenderPage(ask.page, ask.scale, ask.paper) : nullptr;
+        DIBSECTION dib{};
+        const bool drawn = bmp && GetObjectW(bmp, sizeof dib, &dib) == sizeof dib && dib.dsBm.bmBits &&
+                           dib.dsBm.bmBitsPixel == 32 && dib.dsBm.bmWidthBytes == dib.dsBm.bmWidth * 4;
+        const Answer answer{drawn ? 1 : 0, drawn ? dib.dsBm.bmWidth : 0, drawn ? dib.dsBm.bmHeight : 0};
+        bool ok = WriteAll(docreader::wire::kAnswerFd, &answer, sizeof answer);
+        if (ok && drawn)
+            ok = WriteAll(docreader::wire::kAnswerFd, dib.dsBm.bmBits,
+                          static_cast<size_t>(dib.dsBm.bmWidthBytes) * static_cast<size_t>(dib.dsBm.bmHeight));
+        if (bmp) DeleteObject(bmp);
+        if (!ok) return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,215 @@
+// The reader view's pages drawn in its worker process, on PDF files written here: the window
+// answers while a slow page draws, moving on (another page far away, another zoom, the
+// document closed) ends that page's drawing, a page past the time bound is an error page, a
+// page past the worker's memory is drawn at a lower resolution, and this process lives on.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Code/DocReader/ReaderView.h"
+#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Windows.h"
+#include "tests/support/TestSupport.h"
+
+namespace pdf = vemo::platform::reader::testing;
+using docreader::ReaderView;
+
+namespace {
+
+// `pages` pages of 600 × 800 points, each a blue square 200 points wide with its lower left
+// corner at 100, 100, but for the first when `side` is not 0: a grey image declared `side` ×
+// `side` pixels over most of the page, its data cut short (the library draws every pixel of
+// it all the same, which takes seconds: 60000 × 60000 about ten).
+bool WritePagesPdf(const std::string& path, int pages, int side) {
+    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    for (int i = 1; i <= pages; ++i) {
+        const int page = static_cast<int>(objects.size()) + 1;
+        kids += std::to_string(page) + " 0 R ";
+        std::string content = "0 0 1 rg 100 100 200 200 re f";
+        std::string resources;
+        if (i == 1 && side > 0) {
+            content = "q 500 0 0 700 50 50 cm /Im1 Do Q";
+            resources = " /Resources << /XObject << /Im1 " + std::to_string(page + 2) + " 0 R >> >>";
+        }
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800]" + resources + " /Contents " +
+                          std::to_string(page + 1) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+        if (i == 1 && side > 0)
+            objects.push_back("<< /Type /XObject /Subtype /Image /Width " + std::to_string(side) + " /Height " +
+                              std::to_string(side) + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length 0 >>\nstream\n\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    return pdf::WritePdfObjects(path, objects);
+}
+
+bool Alive(int pid) { return pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH); }
+
+class ReaderDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = L"ReaderDrawingTestFrame";
+        RegisterClassExW(&wc);
+        frame = CreateWindowExW(0, wc.lpszClassName, L"t", WS_POPUP | WS_VISIBLE, 0, 0, 900, 1200, nullptr, nullptr,
+                                nullptr, nullptr);
+        ASSERT_TRUE(view.Create(frame, RECT{0, 0, 900, 1200}));
+    }
+    void TearDown() override {
+        view.Close();
+        view.Destroy();
+        DestroyWindow(frame);
+        ReaderView::SetDrawLimitsForTests(ReaderView::kDrawSeconds, docreader::PageDrawer::Limits{}.addressSpace);
+    }
+    std::string File(const char* name) const { return (dir.path() / name).string(); }
+    bool Open(const std::string& path) { return view.Open(vemo::text::Utf8ToWide(path)); }
+    // Serves the thread's messages until `done` holds, at most `ms` milliseconds.
+    static bool PumpUntil(const std::function<bool()>& done, int ms = 30000) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            if (done()) break;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
+        return true;
+    }
+    void Paint() { RedrawWindow(view.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
+    RECT PageRect(int page) {
+        RECT r{};
+        EXPECT_TRUE(view.PageRect(page, &r)) << page;
+        return r;
+    }
+    template <typename F>
+    void Look(F look) {
+        HDC dc = GetDC(view.Window());
+        look(dc);
+        ReleaseDC(view.Window(), dc);
+    }
+    // The blue square of a page drawn at zoom 1 (4/3 pixels a point), and the paper beside it.
+    void ExpectSquare(int page) {
+        const RECT p = PageRect(page);
+        Look([&](HDC dc) {
+            EXPECT_EQ(GetPixel(dc, p.left + 200 * 4 / 3, p.top + 600 * 4 / 3), RGB(0, 0, 255)) << page;
+            EXPECT_EQ(GetPixel(dc, p.left + 450 * 4 / 3, p.top + 600 * 4 / 3), RGB(255, 255, 255)) << page;
+        });
+    }
+
+    vemo::test::TempDir dir{"reader-drawing"};
+    HWND frame = nullptr;
+    ReaderView view;
+};
+
+TEST_F(ReaderDrawingTest, TheWindowAnswersWhileASlowPageDrawsAndMovingOnEndsItsDrawing) {
+    ASSERT_TRUE(WritePagesPdf(File("slow.pdf"), 7, 60000));
+    view.SetLayout(4);  // one page at a time
+    ASSERT_TRUE(Open(File("slow.pdf")));
+    Paint();
+    ASSERT_TRUE(PumpUntil([&] { return view.DrawWorker() != 0; }));
+    const int first = view.DrawWorker();
+
+    // The page's frame and its waiting state are painted, and the window's messages are
+    // answered at once while the worker draws.
+    const auto before = std::chrono::steady_clock::now();
+    SendMessageW(view.Window(), WM_MOUSEMOVE, 0, MAKELPARAM(300, 300));
+    Paint();
+    const auto answered = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(answered).count(), 100);
+    EXPECT_EQ(view.PagesWaiting(), 1);
+    const RECT p = PageRect(1);
+    Look([&](HDC dc) {
+        EXPECT_EQ(GetPixel(dc, p.left - 1, p.top + 50), RGB(64, 64, 64));  // the frame
+        EXPECT_EQ(GetPixel(dc, (p.left + p.right) / 2, (p.top + p.bottom) / 2), ReaderView::kWaitingMark);
+        EXPECT_EQ(GetPixel(dc, p.left + 5, p.top + 5), RGB(255, 255, 255));
+    });
+
+    // A page far away: the slow one is no longer wanted, its worker ends, the page turned to
+    // comes from a new worker without waiting for the slow one.
+    ASSERT_TRUE(view.GoToPage(7));
+    Paint();
+    ASSERT_TRUE(PumpUntil([&] { return view.DrawnScale(7) > 0; }));
+    EXPECT_FALSE(Alive(first));
+    EXPECT_EQ(view.DrawWorkersStarted(), 2);
+    EXPECT_EQ(view.PagesWaiting(), 0);
+    ExpectSquare(7);
+
+    // Another zoom: the slow page asked at the old zoom is dropped, its worker ended.
+    ASSERT_TRUE(view.GoToPage(1));
+    Paint();
+    ASSERT_TRUE(PumpUntil([&] { return view.PagesWaiting() == 1 && view.DrawWorker() != 0; }));
+    const int second = view.DrawWorker();
+    ASSERT_TRUE(view.SetZoom(1.5));
+    Paint();
+    ASSERT_TRUE(PumpUntil([&] { return !Alive(second); }));
+    EXPECT_EQ(view.PagesWaiting(), 1);  // asked again at the new zoom
+
+    // The document closed: its worker ends with it.
+    ASSERT_TRUE(PumpUntil([&] { return view.DrawWorker() != 0; }));
+    const int third = view.DrawWorker();
+    view.Close();
+    EXPECT_FALSE(Alive(third));
+    EXPECT_EQ(view.DrawWorker(), 0);
+    EXPECT_EQ(view.PagesWaiting(), 0);
+    EXPECT_TRUE(vemo::platform::window::WaitForPendingPaints(0));  // nothing left owed
+}
+
+TEST_F(ReaderDrawingTest, APagePastTheTimeBoundIsAnErrorPageAndTheOthersStillDraw) {
+    ReaderView::SetDrawLimitsForTests(0.3, docreader::PageDrawer::Limits{}.addressSpace);
+    ASSERT_TRUE(WritePagesPdf(File("slow.pdf"), 2, 60000));
+    view.SetLayout(4);
+    ASSERT_TRUE(Open(File("slow.pdf")));
+    Paint();
+    ASSERT_TRUE(vemo::platform::window::WaitForPendingPaints(30000));
+    EXPECT_EQ(view.DrawnScale(1), 0);
+    const RECT p = PageRect(1);
+    Look([&](HDC dc) {
+        EXPECT_EQ(GetPixel(dc, p.left + 5, p.top + 5), RGB(255, 255, 255));
+        int message = 0;
+        const int midY = (p.top + p.bottom) / 2;
+        for (int y = midY - 12; y < midY + 12; ++y)
+            for (int x = p.left; x < p.right; ++x) message += GetRValue(GetPixel(dc, x, y)) < 200;
+        EXPECT_GT(message, 20);  // the error page's message
+    });
+    ASSERT_TRUE(view.GoToPage(2));
+    Paint();
+    ASSERT_TRUE(vemo::platform::window::WaitForPendingPaints(30000));
+    EXPECT_GT(view.DrawnScale(2), 0);
+    ExpectSquare(2);
+}
+
+TEST_F(ReaderDrawingTest, APagePastTheWorkersMemoryIsDrawnAtALowerResolution) {
+    // At zoom 8 a page's picture takes 220 MB, twice over while it is made and sent (the
+    // worker itself takes 100 MB of address space); at half of it a quarter of that.
+    ReaderView::SetDrawLimitsForTests(ReaderView::kDrawSeconds, 300ULL << 20);
+    ASSERT_TRUE(WritePagesPdf(File("plain.pdf"), 1, 0));
+    ASSERT_TRUE(Open(File("plain.pdf")));
+    ASSERT_TRUE(view.SetZoom(8));
+    Paint();
+    ASSERT_TRUE(vemo::platform::window::WaitForPendingPaints(60000));
+    const double full = 8 * 96.0 / 72.0;
+    EXPECT_GT(view.DrawnScale(1), 0);
+    EXPECT_LT(view.DrawnScale(1), full);
+    // Stretched to the page's size: the square's top edge stands where it stands at zoom 8.
+    ASSERT_TRUE(view.ScrollTo(true, 480 * 8 * 4 / 3));
+    ASSERT_TRUE(view.ScrollTo(false, 1000));
+    Paint();
+    ASSERT_TRUE(vemo::platform::window::WaitForPendingPaints(60000));
+    const RECT q = PageRect(1);
+    Look([&](HDC dc) {
+        EXPECT_EQ(GetPixel(dc, q.left + 150 * 8 * 4 / 3, q.top + 560 * 8 * 4 / 3), RGB(0, 0, 255));
+        EXPECT_EQ(GetPixel(dc, q.left + 150 * 8 * 4 / 3, q.top + 490 * 8 * 4 / 3), RGB(255, 255, 255));
+    });
+}
+
+}  // namespace
