@@ -133,13 +133,13 @@ void CConnect::ApplyMarkFonts(IDispatch* field) {
 }
 
 int CConnect::SetScreenUpdating(int mode) {
-    if (mode == 0 || !m_application) return 0;
+    if (mode == 0 || !m_spApplication) return 0;
     Value on;
     // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
-    (void)Get(m_application, L"ScreenUpdating", on);
+    (void)Get(m_spApplication, L"ScreenUpdating", on);
     const bool was = on.number() != 0 || on.v.vt == VT_EMPTY;
     // HRESULT dropped: a refused setting leaves the property as it was.
-    (void)Put(m_application, L"ScreenUpdating", Flag(mode > 0));
+    (void)Put(m_spApplication, L"ScreenUpdating", Flag(mode > 0));
     return was ? 1 : -1;
 }
 
@@ -318,7 +318,7 @@ int CConnect::SummarizingAllCitationData(CitationKeys& order, CitationEntries& d
 
 // ---- Look-ups ------------------------------------------------------------------------------
 
-bool CConnect::HasOpenDocument() { return m_application && DocumentCount() != 0; }
+bool CConnect::HasOpenDocument() { return m_spApplication && DocumentCount() != 0; }
 
 int CConnect::CountFieldsInRange(IDispatch* range) {
     Object fields = Member(range, L"Fields");

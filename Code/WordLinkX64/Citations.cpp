@@ -56,7 +56,7 @@ std::wstring CConnect::MakeChooserAnswerPath() {
 bool CConnect::GetInsertPosition(IDispatch** fieldOut, IDispatch** rangeOut) {
     *fieldOut = nullptr;
     *rangeOut = nullptr;
-    Object selection = Member(m_application, L"Selection");
+    Object selection = Member(m_spApplication, L"Selection");
     if (!selection) {
         INSERT_LOG(L"GetInsertPosition", L"no select");
         return false;
@@ -246,7 +246,7 @@ void CConnect::InsertRef() {
     const std::wstring caption = LoadText(150);
     auto box = [&](const std::wstring& text, const wchar_t* title, UINT flags) {
         // HRESULT dropped: a processor that refuses to show itself stays as it is; the message comes all the same.
-        if (m_application) (void)Put(m_application, L"Visible", Flag(true));
+        if (m_spApplication) (void)Put(m_spApplication, L"Visible", Flag(true));
         MessageBoxW(nullptr, text.c_str(), title, flags);
     };
     auto say = [&](UINT id) { box(LoadText(id), caption.c_str(), MB_OK | MB_TOPMOST | MB_TASKMODAL); };
@@ -306,7 +306,7 @@ void CConnect::InsertRef() {
     Value selected;
     HRESULT hr = Get(field.get(), L"Select", selected);
     if (SUCCEEDED(hr)) {
-        Object selection = Member(m_application, L"Selection");
+        Object selection = Member(m_spApplication, L"Selection");
         Value moved;
         hr = Get(selection.get(), L"MoveRight", moved);
     }

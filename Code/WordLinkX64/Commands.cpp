@@ -125,13 +125,9 @@ VARIANT BitmapPicture(WORD id) {
 // The click sink of one command-bar button: runs the command of the button's position.
 class CBtnEvent : public IDispEventSimpleImpl<1, CBtnEvent, &vemo::platform::word::DIID_CommandBarButtonEvents> {
 public:
-    CBtnEvent(CConnect* owner, IDispatch* button) : m_owner(owner), m_button(button) {
-        m_button->AddRef();
-        DispEventAdvise(m_button);
-    }
+    CBtnEvent(CConnect* owner, IDispatch* button) : m_owner(owner), m_spButton(button) { DispEventAdvise(m_spButton); }
     ~CBtnEvent() {
-        if (m_dwEventCookie != kNotAdvised) DispEventUnadvise(m_button);
-        m_button->Release();
+        if (m_dwEventCookie != kNotAdvised) DispEventUnadvise(m_spButton);
     }
 
     BEGIN_SINK_MAP(CBtnEvent)
@@ -150,12 +146,12 @@ public:
 private:
     static inline _ATL_FUNC_INFO kClickInfo = {CC_STDCALL, VT_EMPTY, 2, {VT_DISPATCH, VT_BYREF | VT_BOOL}};
     CConnect* m_owner;    // not counted: the owner keeps the sinks
-    IDispatch* m_button;  // counted
+    CComPtr<IDispatch> m_spButton;
 };
 
 HRESULT CConnect::BuildCommandBar() {
     HRESULT hr = S_OK;
-    VARIANT bars = Call(m_application, L"CommandBars", DISPATCH_PROPERTYGET, {}, &hr);
+    VARIANT bars = Call(m_spApplication, L"CommandBars", DISPATCH_PROPERTYGET, {}, &hr);
     if (FAILED(hr)) return hr;
     VARIANT bar = Call(bars.pdispVal, L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET, {TextVariant(L"Vemo Lumio")}, &hr);
     if (FAILED(hr) || bar.vt != VT_DISPATCH || !bar.pdispVal) {
@@ -171,15 +167,15 @@ HRESULT CConnect::BuildCommandBar() {
         (void)InvokeByName(bar.pdispVal, L"Visible", DISPATCH_PROPERTYPUT, {Flag(true)}, nullptr);
     }
     VariantClear(&bars);
-    m_commandBar = bar.pdispVal;  // the variant's reference
+    m_spCommandBar.Attach(bar.pdispVal);  // the variant's reference
     for (const CommandRow& row : kCommands) {
         Trace(std::wstring(L"开始添加按钮[") + row.caption + L"]。\r\n");
         VARIANT button =
-            Call(m_commandBar, L"FindControl", DISPATCH_METHOD, {IntVariant(1), Omitted(), TextVariant(row.id)}, &hr);
+            Call(m_spCommandBar, L"FindControl", DISPATCH_METHOD, {IntVariant(1), Omitted(), TextVariant(row.id)}, &hr);
         if (FAILED(hr) || button.vt != VT_DISPATCH || !button.pdispVal) {
             VariantClear(&button);
             Trace(std::wstring(L"新添加按钮[") + row.caption + L"]。\r\n");
-            VARIANT controls = Call(m_commandBar, L"Controls", DISPATCH_PROPERTYGET, {}, &hr);
+            VARIANT controls = Call(m_spCommandBar, L"Controls", DISPATCH_PROPERTYGET, {}, &hr);
             if (FAILED(hr)) return hr;
             button = Call(controls.pdispVal, L"Add", DISPATCH_METHOD,
                           {IntVariant(1), Omitted(), Omitted(), Omitted(), Flag(true)}, &hr);
@@ -208,7 +204,7 @@ HRESULT CConnect::BuildCommandBar() {
         Trace(std::wstring(L"添加按钮[") + row.caption + L"]结束。\r\n");
     }
     // A group starts before RemoveFormat, the bar's seventh control.
-    VARIANT controls = Call(m_commandBar, L"Controls", DISPATCH_PROPERTYGET, {}, &hr);
+    VARIANT controls = Call(m_spCommandBar, L"Controls", DISPATCH_PROPERTYGET, {}, &hr);
     if (FAILED(hr)) return hr;
     VARIANT seventh = Call(controls.pdispVal, L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET, {IntVariant(7)}, &hr);
     VariantClear(&controls);

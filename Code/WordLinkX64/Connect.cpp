@@ -53,9 +53,7 @@ CConnect::CConnect() {
     m_chooseLibraryRecord = [](const std::vector<LibraryCandidate>& candidates) { return ChooseLibraryCandidate(candidates); };
 }
 
-CConnect::~CConnect() {
-    if (m_ribbonXml) SysFreeString(m_ribbonXml);
-}
+CConnect::~CConnect() = default;
 
 // The add-in's log files are named after it (WordLinkX64_<period>.log) and lie where log.cfg
 // says, with the other programs' in the user's log folder: the add-in's own folder is the
@@ -119,10 +117,7 @@ void CConnect::FinalRelease() {
     }
     CloseAllSubmitWindows();
     EndCompanionsBySetting();
-    if (m_ctpFactory) {
-        m_ctpFactory->Release();
-        m_ctpFactory = nullptr;
-    }
+    m_spCtpFactory.Release();
 }
 
 void CConnect::CloseAllSubmitWindows() { StartHandIn(L"closeAll|111"); }
@@ -185,56 +180,47 @@ HRESULT CConnect::OnConnection(IDispatch* application, int connectMode, IDispatc
         return S_FALSE;
     }
     if (!application) return E_POINTER;
-    m_application = application;
-    m_application->AddRef();
+    m_spApplication = application;
 
     // This add-in's entry in the host's COMAddIns: its Object is this object's ICallbackInterface
     // face, which other programs call by name.
-    VARIANT addIns, entry;
-    VariantInit(&addIns);
-    VariantInit(&entry);
-    HRESULT hr = InvokeByName(m_application, L"COMAddIns", DISPATCH_PROPERTYGET, {}, &addIns);
+    CComVariant addIns, entry;
+    HRESULT hr = InvokeByName(m_spApplication, L"COMAddIns", DISPATCH_PROPERTYGET, {}, &addIns);
     if (FAILED(hr)) return hr;
-    VARIANT key = vemo::platform::com::TextVariant(kProgId);
-    hr = InvokeByName(addIns.pdispVal, L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET, {key}, &entry);
-    VariantClear(&key);
-    VariantClear(&addIns);
-    if (SUCCEEDED(hr) && entry.vt == VT_DISPATCH && entry.pdispVal) {
-        m_addInInstance = entry.pdispVal;
-        m_addInInstance->AddRef();
-        VARIANT self = vemo::platform::com::LentObjectVariant(static_cast<ICallbackInterface*>(this));
-        hr = InvokeByName(m_addInInstance, L"Object", DISPATCH_PROPERTYPUT, {self}, nullptr);
-        if (FAILED(hr)) {
-            VariantClear(&entry);
-            return hr;
-        }
+    {
+        const CComVariant key(kProgId);
+        hr = InvokeByName(addIns.pdispVal, L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET, {key}, &entry);
     }
-    VariantClear(&entry);
+    addIns.Clear();
+    if (SUCCEEDED(hr) && entry.vt == VT_DISPATCH && entry.pdispVal) {
+        m_spAddInInstance = entry.pdispVal;
+        VARIANT self = vemo::platform::com::LentObjectVariant(static_cast<ICallbackInterface*>(this));
+        hr = InvokeByName(m_spAddInInstance, L"Object", DISPATCH_PROPERTYPUT, {self}, nullptr);
+        if (FAILED(hr)) return hr;
+    }
+    entry.Clear();
 
     for (const LiteratureType& t : kLiteratureTypes) m_literatureTypes[t.key] = LoadText(t.stringId);
 
-    VARIANT version;
-    VariantInit(&version);
-    hr = InvokeByName(m_application, L"Version", DISPATCH_PROPERTYGET, {}, &version);
+    CComVariant version;
+    hr = InvokeByName(m_spApplication, L"Version", DISPATCH_PROPERTYGET, {}, &version);
     if (FAILED(hr)) return hr;
     const std::wstring versionText = version.vt == VT_BSTR && version.bstrVal ? version.bstrVal : L"";
-    VariantClear(&version);
+    version.Clear();
     Trace(L"加载版本" + versionText + L"。\r\n");
     if (wcscasecmp(versionText.c_str(), L"12.0") < 0) {
-        VARIANT bars;
-        VariantInit(&bars);
-        if (FAILED(InvokeByName(m_application, L"CommandBars", DISPATCH_PROPERTYGET, {}, &bars)) ||
+        CComVariant bars;
+        if (FAILED(InvokeByName(m_spApplication, L"CommandBars", DISPATCH_PROPERTYGET, {}, &bars)) ||
             bars.vt != VT_DISPATCH || !bars.pdispVal) {
-            VariantClear(&bars);
             Trace(L"获取所有工具条不正确退出。\r\n");
             return S_FALSE;
         }
-        VariantClear(&bars);
+        bars.Clear();
         hr = BuildCommandBar();
         if (FAILED(hr)) return hr;
     }
 
-    hr = DispEventAdvise(m_application);
+    hr = DispEventAdvise(m_spApplication);
     if (FAILED(hr)) return hr;
     Trace(L"加载完毕。\r\n");
     return S_OK;
@@ -242,27 +228,12 @@ HRESULT CConnect::OnConnection(IDispatch* application, int connectMode, IDispatc
 
 HRESULT CConnect::OnDisconnection(int, tagSAFEARRAY**) {
     TearDownCommandBar();
-    if (m_application && m_dwEventCookie != EventSink::kNotAdvised) DispEventUnadvise(m_application);
-    if (m_commandBar) {
-        m_commandBar->Release();
-        m_commandBar = nullptr;
-    }
-    if (m_addInInstance) {
-        m_addInInstance->Release();
-        m_addInInstance = nullptr;
-    }
-    if (m_application) {
-        m_application->Release();
-        m_application = nullptr;
-    }
-    if (m_ribbonUI) {
-        m_ribbonUI->Release();
-        m_ribbonUI = nullptr;
-    }
-    if (m_labelControl) {
-        m_labelControl->Release();
-        m_labelControl = nullptr;
-    }
+    if (m_spApplication && m_dwEventCookie != EventSink::kNotAdvised) DispEventUnadvise(m_spApplication);
+    m_spCommandBar.Release();
+    m_spAddInInstance.Release();
+    m_spApplication.Release();
+    m_spRibbonUI.Release();
+    m_spLabelControl.Release();
     return S_OK;
 }
 
@@ -273,10 +244,8 @@ HRESULT CConnect::OnBeginShutdown(tagSAFEARRAY**) { return S_OK; }
 HRESULT CConnect::CTPFactoryAvailable(ICTPFactory* factory) {
     // One reference per factory kept: the same factory again changes nothing (letting it go
     // first could end it), another one replaces it.
-    if (factory == m_ctpFactory) return S_OK;
-    if (factory) factory->AddRef();
-    if (m_ctpFactory) m_ctpFactory->Release();
-    m_ctpFactory = factory;
+    if (factory == m_spCtpFactory) return S_OK;
+    m_spCtpFactory = factory;
     return S_OK;
 }
 
@@ -291,46 +260,40 @@ void CConnect::OnDocumentOpenRef(IDispatch*) {
 
 void CConnect::OnDocumentBeforeClose(IDispatch* document, VARIANT_BOOL*) {
     if (!document) return;
-    IUnknown* identity = nullptr;
+    CComPtr<IUnknown> identity;
     if (FAILED(document->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)))) return;
     auto it = m_taskPanes.find(identity);
     if (it != m_taskPanes.end()) {
         it->second->put_Visible(VARIANT_FALSE);
         it->second->Delete();
-        it->second->Release();
         m_taskPanes.erase(it);
     }
-    identity->Release();
 }
 
 void CConnect::OnWindowActivate(IDispatch*, IDispatch*) {
-    if (m_style.IsInitialized() && m_ribbonUI) {
-        BSTR id = SysAllocString(kStyleLabelId);
-        m_ribbonUI->InvalidateControl(id);
-        SysFreeString(id);
+    if (m_style.IsInitialized() && m_spRibbonUI) {
+        const CComBSTR id(kStyleLabelId);
+        m_spRibbonUI->InvalidateControl(id);
     }
 }
 
 int CConnect::DocumentCount() {
-    if (!m_application) return 0;
-    VARIANT count;
-    VariantInit(&count);
-    if (FAILED(vemo::platform::word::GetPropertyPath(m_application, L"Documents.Count", &count))) return 0;
-    const int n = count.vt == VT_I4 ? count.lVal : count.vt == VT_I2 ? count.iVal : 0;
-    VariantClear(&count);
-    return n;
+    if (!m_spApplication) return 0;
+    CComVariant count;
+    if (FAILED(vemo::platform::word::GetPropertyPath(m_spApplication, L"Documents.Count", &count))) return 0;
+    return count.vt == VT_I4 ? count.lVal : count.vt == VT_I2 ? count.iVal : 0;
 }
 
 IDispatch* CConnect::ActiveDocument() {
     if (DocumentCount() <= 0) return nullptr;
-    VARIANT document;
-    VariantInit(&document);
-    if (FAILED(InvokeByName(m_application, L"ActiveDocument", DISPATCH_PROPERTYGET, {}, &document)) ||
-        document.vt != VT_DISPATCH) {
-        VariantClear(&document);
+    CComVariant document;
+    if (FAILED(InvokeByName(m_spApplication, L"ActiveDocument", DISPATCH_PROPERTYGET, {}, &document)) ||
+        document.vt != VT_DISPATCH)
         return nullptr;
-    }
-    return document.pdispVal;  // the variant's reference goes to the caller
+    // The variant's reference goes to the caller.
+    CComPtr<IDispatch> active = document.pdispVal;
+    document.Clear();
+    return active.Detach();
 }
 
 }  // namespace wordlink

@@ -35,6 +35,7 @@
 #include "Code/WordLinkX64/WordLinkX64Lib.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Platform/Com/AtlCom.h"
+#include "Platform/Com/ComPtr.h"
 #include "Platform/Com/DispEvent.h"
 #include "Platform/Word/Word.h"
 
@@ -298,13 +299,13 @@ public:
     int DocumentCount();
 
     // Members (see the data model of the connection object).
-    IDispatch* m_application = nullptr;
-    IRibbonUI* m_ribbonUI = nullptr;
-    IDispatch* m_addInInstance = nullptr;
-    IRibbonControl* m_labelControl = nullptr;
-    IDispatch* m_commandBar = nullptr;
+    CComPtr<IDispatch> m_spApplication;
+    CComPtr<IRibbonUI> m_spRibbonUI;
+    CComPtr<IDispatch> m_spAddInInstance;
+    CComPtr<IRibbonControl> m_spLabelControl;
+    CComPtr<IDispatch> m_spCommandBar;
     std::vector<std::shared_ptr<class CBtnEvent>> m_buttonEvents;
-    BSTR m_ribbonXml = nullptr;
+    CComBSTR m_ribbonXml;
     std::wstring m_styleName = kDefaultStyleName;
     std::wstring m_labelControlId;
     literalstyle::Style m_style;
@@ -322,8 +323,9 @@ public:
     void IndexLibrary(const std::vector<std::shared_ptr<SLiteratureInfo>>& library);
     std::map<std::wstring, std::wstring> m_literalBookmarks;
     int m_bLiteralBookmarksKnown = 0;
-    ICTPFactory* m_ctpFactory = nullptr;
-    std::map<IUnknown*, _CustomTaskPane*> m_taskPanes;
+    CComPtr<ICTPFactory> m_spCtpFactory;
+    // A document's identity (not counted) to its task pane.
+    std::map<IUnknown*, CComPtr<_CustomTaskPane>> m_taskPanes;
     // The connect mode given at OnConnection (tests of the host's modes read nothing else).
     int m_connectMode = -1;
 

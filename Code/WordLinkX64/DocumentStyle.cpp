@@ -58,25 +58,26 @@ static IDispatch* FindStyleField(IDispatch* document) {
         if (FAILED(Get(field.object(), L"Code", code)) || FAILED(Get(code.object(), L"Text", text))) continue;
         const std::wstring codeText = text.text();
         if (codeText.empty() || !IsStyleFieldCode(codeText)) continue;
-        IDispatch* found = field.object();
-        found->AddRef();
-        return found;
+        return field.release();
     }
     return nullptr;
 }
 
 int CConnect::ParseStyleFromField() {
-    IDispatch* document = ActiveDocument();
-    if (!document) return 0;
-    IDispatch* field = FindStyleField(document);
-    document->Release();
+    CComPtr<IDispatch> field;
+    {
+        CComPtr<IDispatch> document;
+        document.Attach(ActiveDocument());
+        if (!document) return 0;
+        field.Attach(FindStyleField(document));
+    }
     if (!field) {
         STYLE_LOG(L"ParseStyleFromField", L"can't find spFieldStyle");
         return 0;
     }
     Value data;
     const HRESULT hr = Get(field, L"Data", data);
-    field->Release();
+    field.Release();
     if (FAILED(hr)) {
         STYLE_LOG(L"ParseStyleFromField", L"spFieldStyle 解析失败");
         return 0;
@@ -115,16 +116,15 @@ int CConnect::SaveStyleToWord(const literalstyle::Style& style) {
         STYLE_LOG(L"SaveStyleToWord", L"style Initialized false");
         return 0;
     }
-    IDispatch* document = ActiveDocument();
+    CComPtr<IDispatch> document;
+    document.Attach(ActiveDocument());
     if (!document) return 0;
-    IDispatch* field = FindStyleField(document);
+    CComPtr<IDispatch> field;
+    field.Attach(FindStyleField(document));
     if (!field) {
         // A new field at the very start of the main text, else at its end.
         Value fields;
-        if (FAILED(Get(document, L"Fields", fields))) {
-            document->Release();
-            return 0;
-        }
+        if (FAILED(Get(document, L"Fields", fields))) return 0;
         for (int attempt = 0; attempt < 2 && !field; ++attempt) {
             Value content, range;
             if (FAILED(Get(document, L"Content", content)) || FAILED(Get(content.object(), L"Duplicate", range))) break;
@@ -142,15 +142,10 @@ int CConnect::SaveStyleToWord(const literalstyle::Style& style) {
             Value added;
             if (SUCCEEDED(Get(fields.object(), L"Add", added,
                               {vemo::platform::com::LentObjectVariant(range.object()), IntVariant(93), Omitted(), Omitted()})) &&
-                added.object()) {
+                added.object())
                 field = added.object();
-                field->AddRef();
-            }
         }
-        if (!field) {
-            document->Release();
-            return 0;
-        }
+        if (!field) return 0;
         Value code, result;
         // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
         (void)Get(field, L"Code", code);
@@ -166,13 +161,10 @@ int CConnect::SaveStyleToWord(const literalstyle::Style& style) {
         // HRESULT dropped: a refused setting leaves the property as it was.
         (void)Put(field, L"ShowCodes", Flag(false));
     }
-    document->Release();
+    document.Release();
 
     std::string encoded;
-    if (!citeforge::EncodeStyleForDocument(style, encoded)) {
-        field->Release();
-        return 0;
-    }
+    if (!citeforge::EncodeStyleForDocument(style, encoded)) return 0;
     Value type;
     // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
     (void)Get(field, L"Type", type);
@@ -180,22 +172,18 @@ int CConnect::SaveStyleToWord(const literalstyle::Style& style) {
         Value deleted;
         // HRESULT dropped: refused, the document stays as it was and the command goes on.
         (void)Get(field, L"Delete", deleted);
-        field->Release();
         return 0;
     }
     std::wstring lastError;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const HRESULT hr = Put(field, L"Data", TextVariant(std::wstring(encoded.begin(), encoded.end())));
-        if (SUCCEEDED(hr)) {
-            field->Release();
-            return 1;
-        }
+        if (SUCCEEDED(hr)) return 1;
         wchar_t message[1024] = {};
         FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(hr), 0,
                        message, 1024, nullptr);
         lastError = message;
     }
-    field->Release();
+    field.Release();
     wchar_t text[2048];
     std::swprintf(text, 2048, L"参考样式编辑失败。\r\n%ls\r\n请确保Word是否激活或安装了其他插件引起兼容性问题。", lastError.c_str());
     MessageBoxW(nullptr, text, L"CConnect::SaveStyleToWord", MB_OK | MB_TASKMODAL);
@@ -232,10 +220,9 @@ int CConnect::LoadDefaultStyle(const std::wstring&) {
         stored = SaveStyleToWord(style) != 0;
         if (stored && ParseStyleFromField()) {
             m_styleName = StyleName(m_style);
-            if (m_ribbonUI) {
-                BSTR id = SysAllocString(kStyleLabelId);
-                m_ribbonUI->InvalidateControl(id);
-                SysFreeString(id);
+            if (m_spRibbonUI) {
+                const CComBSTR id(kStyleLabelId);
+                m_spRibbonUI->InvalidateControl(id);
             }
             return 1;
         }
@@ -248,10 +235,9 @@ int CConnect::LoadDefaultStyle(const std::wstring&) {
 void CConnect::PublishStyleName() {
     m_styleName = StyleName(m_style);
     if (m_labelControlId.empty()) m_labelControlId = kStyleLabelId;
-    if (m_ribbonUI) {
-        BSTR id = SysAllocStringLen(m_labelControlId.data(), static_cast<UINT>(m_labelControlId.size()));
-        m_ribbonUI->InvalidateControl(id);
-        SysFreeString(id);
+    if (m_spRibbonUI) {
+        const CComBSTR id(static_cast<int>(m_labelControlId.size()), m_labelControlId.data());
+        m_spRibbonUI->InvalidateControl(id);
     }
 }
 

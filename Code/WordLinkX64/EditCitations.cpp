@@ -116,7 +116,7 @@ void CConnect::RefreshCitations(bool library) {
 
 void CConnect::UpdateRef() {
     if (!HasOpenDocument()) return;
-    Object saved = SelectionRangeCopy(m_application);
+    Object saved = SelectionRangeCopy(m_spApplication);
     const int screen = SetScreenUpdating(-1);
     RefreshCitations(true);
     Value selected;
@@ -133,10 +133,10 @@ void CConnect::EditRef() {
         ScanLiteralBookmarks();
     }
     if (!EnsureDocumentStyle(LoadText(117))) return Say(152, 117);
-    Object selection = Member(m_application, L"Selection");
+    Object selection = Member(m_spApplication, L"Selection");
     Object field(GetSelectedField(selection.get()));
     if (!field) return Say(176, 117);
-    Object saved = SelectionRangeCopy(m_application);
+    Object saved = SelectionRangeCopy(m_spApplication);
     if (!IsDefinedField(field.get(), kCitationCodeMark)) return Say(176, 117);
     CitationKeys keys;
     CitationEntries entries;
@@ -287,7 +287,7 @@ void CConnect::LocateRef() {
         m_bLiteralBookmarksKnown = 1;
         ScanLiteralBookmarks();
     }
-    Object selection = Member(m_application, L"Selection");
+    Object selection = Member(m_spApplication, L"Selection");
     Object field(GetSelectedField(selection.get()));
     if (!field) return Say(177, 178);
     if (IsDefinedField(field.get(), kCitationCodeMark)) {
@@ -374,7 +374,7 @@ void CConnect::EditCommonFormat() {
         MessageBoxW(nullptr, error.c_str(), caption.c_str(), MB_TASKMODAL);
         return;
     }
-    Object saved = SelectionRangeCopy(m_application);
+    Object saved = SelectionRangeCopy(m_spApplication);
     if (dialog.DoModal(::GetActiveWindow()) == IDOK && SaveStyleToWord(dialog.m_workStyle) && ParseStyleFromField()) {
         const int screen = SetScreenUpdating(-1);
         RefreshCitations(false);

@@ -136,7 +136,7 @@ HRESULT CConnect::InsertReferences(BSTR bsRefsXML, VARIANT_BOOL* pRet) {
     AUTOMATION_LOG(L"InsertReferences", L"CConnect::InsertReferences");
     if (!pRet) return E_POINTER;
     *pRet = VARIANT_FALSE;
-    if (!m_application || DocumentCount() == 0) return AutomationFailure(L"文档不存在", pRet);
+    if (!m_spApplication || DocumentCount() == 0) return AutomationFailure(L"文档不存在", pRet);
     if (!ParseStyleFromField()) {
         const std::wstring path = citeforge::DefaultStylePath(L"国标7714-2005.els");
         if (path.empty()) return AutomationFailure(L"文档中样式文件不存在。", pRet);
@@ -196,12 +196,12 @@ HRESULT CConnect::InsertReferences(BSTR bsRefsXML, VARIANT_BOOL* pRet) {
     Value selected, moved;
     // HRESULT dropped: refused, the document stays as it was and the command goes on.
     (void)Get(field.get(), L"Select", selected);
-    Object selection = Member(m_application, L"Selection");
+    Object selection = Member(m_spApplication, L"Selection");
     // HRESULT dropped: refused, the document stays as it was and the command goes on.
     (void)Get(selection.get(), L"MoveRight", moved);
     if (cut) {
         // HRESULT dropped: a refused setting leaves the property as it was.
-        (void)Put(m_application, L"Visible", Flag(true));
+        (void)Put(m_spApplication, L"Visible", Flag(true));
         wchar_t text[256];
         std::swprintf(text, 256, L"由于当前域要插入的引文信息过长，因此在该域只能插入%d条引文。", static_cast<int>(kept));
         MessageBoxW(nullptr, text, LoadText(150).c_str(), MB_TOPMOST | MB_TASKMODAL);

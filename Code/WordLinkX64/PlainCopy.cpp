@@ -64,7 +64,7 @@ void CConnect::RemoveFormat() {
         if (file.empty()) return;
     }
 
-    Object documents = Member(m_application, L"Documents");
+    Object documents = Member(m_spApplication, L"Documents");
     Value added;
     if (FAILED(Get(documents.get(), L"Add", added, {TextVariant(file), Omitted(), IntVariant(0)})) || !added.object()) return;
     Object copy(added.release());

@@ -131,37 +131,30 @@ std::wstring RibbonXml() {
 HRESULT CConnect::GetCustomUI(BSTR, BSTR* ribbonXml) {
     if (!ribbonXml) return E_POINTER;
     const std::wstring xml = RibbonXml();
-    if (m_ribbonXml) SysFreeString(m_ribbonXml);
-    m_ribbonXml = SysAllocStringLen(xml.data(), static_cast<UINT>(xml.size()));
+    m_ribbonXml.Attach(SysAllocStringLen(xml.data(), static_cast<UINT>(xml.size())));
     *ribbonXml = SysAllocStringLen(xml.data(), static_cast<UINT>(xml.size()));
     return S_OK;
 }
 
 HRESULT CConnect::RibbonLoaded(IDispatch* pRibbonControl) {
-    if (m_ribbonUI) {
-        m_ribbonUI->Release();
-        m_ribbonUI = nullptr;
-    }
+    m_spRibbonUI.Release();
     if (!pRibbonControl) return S_OK;
-    const HRESULT hr = pRibbonControl->QueryInterface(IID_IRibbonUI, reinterpret_cast<void**>(&m_ribbonUI));
-    if (FAILED(hr)) m_ribbonUI = nullptr;
+    const HRESULT hr = pRibbonControl->QueryInterface(IID_IRibbonUI, reinterpret_cast<void**>(&m_spRibbonUI));
+    if (FAILED(hr)) m_spRibbonUI.Detach();  // a refusal may leave anything there
     return hr == E_NOINTERFACE ? S_OK : hr;
 }
 
 HRESULT CConnect::OnGetLabel(IDispatch* pRibbonControl, BSTR* pbsLabel) {
     if (!pbsLabel) return E_POINTER;
-    if (m_labelControl) {
-        m_labelControl->Release();
-        m_labelControl = nullptr;
-    }
+    m_spLabelControl.Release();
     if (pRibbonControl &&
-        FAILED(pRibbonControl->QueryInterface(IID_IRibbonControl, reinterpret_cast<void**>(&m_labelControl))))
-        m_labelControl = nullptr;
+        FAILED(pRibbonControl->QueryInterface(IID_IRibbonControl, reinterpret_cast<void**>(&m_spLabelControl))))
+        m_spLabelControl.Detach();  // a refusal may leave anything there
     ParseStyleFromField();
     *pbsLabel = SysAllocStringLen(m_styleName.data(), static_cast<UINT>(m_styleName.size()));
-    if (!m_labelControl) return E_POINTER;
+    if (!m_spLabelControl) return E_POINTER;
     HRESULT hr = S_OK;
-    m_labelControlId = ControlId(m_labelControl, &hr);
+    m_labelControlId = ControlId(m_spLabelControl, &hr);
     return hr;
 }
 
@@ -191,7 +184,7 @@ HRESULT CConnect::OnButtonClicked(IDispatch* pRibbonControl) {
 }
 
 bool CConnect::CommandGuard() {
-    if (m_application && DocumentCount() > 0) return true;
+    if (m_spApplication && DocumentCount() > 0) return true;
     const std::wstring text = LoadText(148), caption = LoadText(149);
     MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_TASKMODAL);
     return false;

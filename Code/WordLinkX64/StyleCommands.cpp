@@ -117,12 +117,12 @@ bool CConnect::ApplyStyleFile(const std::wstring& path, const wchar_t* function,
 
 void CConnect::RefreshAfterStyleChange(IDispatch* savedSelection) {
     Value screen;
-    const bool screenWasOn = SUCCEEDED(Get(m_application, L"ScreenUpdating", screen)) && screen.number() != 0;
+    const bool screenWasOn = SUCCEEDED(Get(m_spApplication, L"ScreenUpdating", screen)) && screen.number() != 0;
     // HRESULT dropped: a refused setting leaves the property as it was.
-    (void)Put(m_application, L"ScreenUpdating", Flag(false));
+    (void)Put(m_spApplication, L"ScreenUpdating", Flag(false));
     RefreshCitations(false);
     // HRESULT dropped: a refused setting leaves the property as it was.
-    (void)Put(m_application, L"ScreenUpdating", Flag(screenWasOn));
+    (void)Put(m_spApplication, L"ScreenUpdating", Flag(screenWasOn));
     if (savedSelection) {
         Value selected;
         // HRESULT dropped: refused, the document stays as it was and the command goes on.
@@ -132,7 +132,7 @@ void CConnect::RefreshAfterStyleChange(IDispatch* savedSelection) {
 }
 
 void CConnect::ChangeStyle() {
-    Object saved = SelectionRangeCopy(m_application);
+    Object saved = SelectionRangeCopy(m_spApplication);
     CChangeStyleDlg dialog;
     dialog.m_strCurrentStyle = m_styleName;
     if (dialog.DoModal(::GetActiveWindow()) != IDOK) return;
@@ -145,11 +145,11 @@ void CConnect::EditStyle() {
     const std::wstring caption = LoadText(kCaptionEditStyle);
     if (!ParseStyleFromField()) {
         // HRESULT dropped: a refused setting leaves the property as it was.
-        (void)Put(m_application, L"Visible", Flag(true));
+        (void)Put(m_spApplication, L"Visible", Flag(true));
         MessageBoxW(nullptr, L"当前暂无使用样式，请先设置样式。", caption.c_str(), MB_TOPMOST | MB_TASKMODAL);
         return;
     }
-    Object saved = SelectionRangeCopy(m_application);
+    Object saved = SelectionRangeCopy(m_spApplication);
     const std::wstring name = TemporaryStyleName();
     if (name.empty()) return;
     const std::wstring folder = ProductDataFolder();

@@ -110,12 +110,12 @@ HRESULT CConnect::ApplyParagraphFormat(IDispatch* format, const literalstyle::Pa
         Value points;
         VARIANT lines = Float(spacing.value());
         // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
-        (void)Get(m_application, L"LinesToPoints", points, {lines});
+        (void)Get(m_spApplication, L"LinesToPoints", points, {lines});
         VARIANT pts = Float(points.v.vt == VT_R4 ? points.v.fltVal : points.v.vt == VT_R8 ? float(points.v.dblVal) : 0);
         if (FAILED(Put(format, L"LineSpacing", pts))) {
             VARIANT three = Float(3);
             // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
-            (void)Get(m_application, L"LinesToPoints", points, {three});
+            (void)Get(m_spApplication, L"LinesToPoints", points, {three});
             hr = Put(format, L"LineSpacing",
                      Float(points.v.vt == VT_R4 ? points.v.fltVal : points.v.vt == VT_R8 ? float(points.v.dblVal) : 36));
         }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Com/ComPtr.h"
 #include "Platform/Com/Dispatch.h"
 #include "Platform/System/Error.h"
 #include "Platform/Word/Word.h"
@@ -13,9 +14,8 @@
 namespace wordlink {
 
 struct Value {
-    VARIANT v;
-    Value() { VariantInit(&v); }
-    ~Value() { VariantClear(&v); }
+    CComVariant v;
+    Value() = default;
     Value(const Value&) = delete;
     IDispatch* object() const { return v.vt == VT_DISPATCH ? v.pdispVal : nullptr; }
     std::wstring text() const { return v.vt == VT_BSTR && v.bstrVal ? std::wstring(v.bstrVal, SysStringLen(v.bstrVal)) : L""; }
@@ -24,16 +24,15 @@ struct Value {
     }
     // Takes the object out (the caller owns the reference).
     IDispatch* release() {
-        IDispatch* d = object();
-        if (d) d->AddRef();
-        VariantClear(&v);
-        return d;
+        CComPtr<IDispatch> d = object();
+        v.Clear();
+        return d.Detach();
     }
 };
 
 // A property or method; the arguments are the caller's (they are not cleared).
 [[nodiscard]] inline HRESULT Get(IDispatch* object, const wchar_t* name, Value& out, const std::vector<VARIANT>& args = {}) {
-    VariantClear(&out.v);
+    out.v.Clear();
     return object ? vemo::platform::word::InvokeByName(object, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args, &out.v)
                   : E_POINTER;
 }
@@ -47,19 +46,12 @@ struct Value {
 
 // Holds one object reference.
 struct Object {
-    IDispatch* p = nullptr;
+    CComPtr<IDispatch> m_sp;
     Object() = default;
-    explicit Object(IDispatch* owned) : p(owned) {}
-    Object(const Object& o) : p(o.p) { if (p) p->AddRef(); }
-    Object& operator=(const Object& o) {
-        if (o.p) o.p->AddRef();
-        if (p) p->Release();
-        p = o.p;
-        return *this;
-    }
-    ~Object() { if (p) p->Release(); }
-    explicit operator bool() const { return p != nullptr; }
-    IDispatch* get() const { return p; }
+    // Takes over the reference it is given.
+    explicit Object(IDispatch* owned) { m_sp.Attach(owned); }
+    explicit operator bool() const { return m_sp.p != nullptr; }
+    IDispatch* get() const { return m_sp; }
 };
 
 inline Object Member(IDispatch* object, const wchar_t* name, const std::vector<VARIANT>& args = {}) {
