@@ -93,6 +93,15 @@ function(vemo_common_library name)
   add_library(Common::${name} ALIAS Common${name})
 endfunction()
 
+# vemo_test_under_own_root(<target>): ctest runs the test program through vemo-test-root
+# (tests/support/TestRootLauncher.cpp), which makes the test's fresh root and starts the program
+# under it; started otherwise, the program makes its root and starts itself again (loading its
+# libraries twice).
+function(vemo_test_under_own_root name)
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR $<TARGET_FILE:vemo-test-root>)
+  add_dependencies(${name} vemo-test-root)
+endfunction()
+
 # vemo_test(<name> [SERIAL] SOURCES ... [LIBS ...]): one GoogleTest binary registered with
 # ctest. SERIAL: its tests run with no other test beside them (for tests that look at every
 # process of the account).
@@ -103,6 +112,7 @@ function(vemo_test name)
   cmake_parse_arguments(F "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_LIBS} VemoTestSupport GTest::gtest GTest::gmock Threads::Threads)
+  vemo_test_under_own_root(${name})
   set(serial)
   if(F_SERIAL)
     set(serial RUN_SERIAL TRUE)

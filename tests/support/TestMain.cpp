@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/OwnRoot.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -133,8 +134,9 @@ static void RemoveOwnRoot() { vemo::test::RemoveTree(g_ownRoot); }
 int main(int argc, char** argv) {
     // Libraries may use the root while they load, before main runs (a skin engine registering
     // its window messages fixes the window layer's root), so the process runs with its root in
-    // its environment from the start: the first start makes the root and starts the program
-    // again with it, and that second run removes it at the end.
+    // its environment from the start (tests/support/OwnRoot.h): ctest's launcher made it, or
+    // else a first start makes it and starts the program again under it; the run under the
+    // root removes it at the end.
     std::atexit(RemoveOwnRoot);
     if (!std::getenv("VEMO_TEST_KEEP_ROOT")) {
         const char* own = std::getenv("VEMO_TEST_OWN_ROOT");
@@ -145,21 +147,7 @@ int main(int argc, char** argv) {
             EndRootProcessesOnSignals(g_ownRoot);
             WatchRootProcessesAfterTheTest();
         } else {
-            std::string templ = (std::filesystem::temp_directory_path() / "vemo-root-XXXXXX").string();
-            std::vector<char> buf(templ.begin(), templ.end());
-            buf.push_back('\0');
-            if (!mkdtemp(buf.data())) {
-                std::perror("mkdtemp");
-                return 1;
-            }
-            setenv("VEMO_ROOT", buf.data(), 1);
-            setenv("VEMO_TEST_OWN_ROOT", buf.data(), 1);
-            // The desktop's data folder is the root too: what a test moves to the trash lands
-            // in the root's Trash, never in the trash of the account running the tests.
-            setenv("XDG_DATA_HOME", buf.data(), 1);
-            execv("/proc/self/exe", argv);
-            std::perror("execv");
-            std::filesystem::remove_all(buf.data());
+            vemo::test::ExecUnderOwnRoot("/proc/self/exe", argv);
             return 1;
         }
     }
