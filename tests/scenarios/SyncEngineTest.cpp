@@ -1031,6 +1031,7 @@ protected:
 };
 
 TEST_F(SyncDownload, ASeededStoreComesDownWholeAndASecondPassOnlyWhatChanged) {
+    WakeUpOnEachTask();
     UseDoubleHere();
     api->Seed(Utf8(kUser), 900);
     ASSERT_NO_FATAL_FAILURE(StartWithObserver());
