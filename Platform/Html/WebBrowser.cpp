@@ -413,10 +413,4 @@ bool RegisterWebBrowser() { return g_registered; }
 
 bool ShowsWebView(IWebBrowser2* browser) { return browser && static_cast<Browser*>(browser)->ShowsWebView(); }
 
-#ifndef VEMO_WITH_WEBKIT
-namespace detail {
-std::unique_ptr<WebPage> MakeWebPage(HWND, WebPage::Listener*) { return nullptr; }
-}  // namespace detail
-#endif
-
 }  // namespace vemo::platform::html

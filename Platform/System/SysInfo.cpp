@@ -133,6 +133,18 @@ std::wstring UserName() {
 
 std::wstring ModuleOfAddress(const void* address) { return Utf8ToWide(ModulePathUtf8(address)); }
 
+void* EntryOfLibraryBeside(const void* address, const char* file, const char* symbol, std::string* error) {
+    const std::string path = (std::filesystem::path(ModulePathUtf8(address)).parent_path() / file).string();
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE);
+    if (!library) {
+        if (error) *error = dlerror();
+        return nullptr;
+    }
+    void* entry = dlsym(library, symbol);
+    if (!entry && error) *error = path + " has no entry " + symbol;
+    return entry;
+}
+
 HMODULE ModuleHandleOfAddress(const void* address) {
     Dl_info info{};
     if (!address || !dladdr(address, &info)) return nullptr;

@@ -139,6 +139,10 @@ namespace vemo::platform {
 
 // Path of the program or shared library containing `address` (empty when none).
 std::wstring ModuleOfAddress(const void* address);
+// The entry `symbol` of the shared library `file` in the folder of the library containing
+// `address`, loaded (once, never unloaded) at the first call; null, with the loader's reason in
+// `*error`, when it cannot be loaded or has no such entry.
+void* EntryOfLibraryBeside(const void* address, const char* file, const char* symbol, std::string* error);
 HMODULE ModuleHandleOfAddress(const void* address);
 // Path of the running program and its folder (no trailing separator).
 std::wstring ExecutablePath();

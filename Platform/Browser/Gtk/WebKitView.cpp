@@ -1,5 +1,7 @@
 // The web view back end on the GTK display: one WebKitWebView per view, embedded at the
-// view's child window; one WebKitWebContext per request context.
+// view's child window; one WebKitWebContext per request context. Built as a library of its own
+// (libPlatformBrowserWebKit.so), which the facility loads when it first makes a view on the
+// display, so that programs that make none never load WebKitGTK.
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -736,18 +738,21 @@ WebKitWebContext* ContextFor(ContextImpl& c) {
 
 }  // namespace
 
-bool WebKitAvailable() { return std::strcmp(vemo::platform::window::DisplayBackend(), "gtk") == 0; }
+}  // namespace vemo::platform::browser::detail
 
-std::shared_ptr<ViewBase> MakeWebKitView(const ViewOptions& options, std::shared_ptr<RequestContext> context) {
-    if (!WebKitAvailable()) return nullptr;
+// The entry the browser facility looks up when it loads this library (WebKitLoad.cpp): the
+// view made and started in *made, or null.
+extern "C" void vemo_browser_make_webkit_view(const vemo::platform::browser::ViewOptions& options,
+                                              std::shared_ptr<vemo::platform::browser::RequestContext> context,
+                                              std::shared_ptr<vemo::platform::browser::detail::ViewBase>* made) {
+    using vemo::platform::browser::detail::WebKitView;
+    made->reset();
     auto view = std::make_shared<WebKitView>(options, std::move(context));
-    if (!view->MakeWindow()) return nullptr;
+    if (!view->MakeWindow()) return;
     if (!view->Start()) {
         view->SetHandler(nullptr);
         view->Close(true);
-        return nullptr;
+        return;
     }
-    return view;
+    *made = std::move(view);
 }
-
-}  // namespace vemo::platform::browser::detail

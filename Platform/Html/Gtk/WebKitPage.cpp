@@ -1,4 +1,6 @@
-// The WebBrowser control's page on the displayed screen: a WebKitGTK web view.
+// The WebBrowser control's page on the displayed screen: a WebKitGTK web view. Built as a
+// library of its own (libPlatformHtmlWebKit.so), which the facility loads when it first shows a
+// page on the display, so that programs that show none never load WebKitGTK.
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -249,9 +251,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WebPage> MakeWebPage(HWND view, WebPage::Listener* listener) {
-    if (std::strcmp(vemo::platform::window::DisplayBackend(), "gtk") != 0) return nullptr;
-    return std::make_unique<WebKitPage>(view, listener);
-}
-
 }  // namespace vemo::platform::html::detail
+
+// The entry the HTML facility looks up when it loads this library (MakeWebPage, WebBrowser.cpp).
+extern "C" vemo::platform::html::detail::WebPage* vemo_html_make_web_page(
+    HWND view, vemo::platform::html::detail::WebPage::Listener* listener) {
+    return new vemo::platform::html::detail::WebKitPage(view, listener);
+}
