@@ -6,9 +6,9 @@
 // is started with the hand-over.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,11 +109,21 @@ fs::path ModuleWithJotPad(const std::string& module = "libWebClipX64.so") {
     return dir;
 }
 
-std::vector<std::string> JotPadStarts() {
-    std::vector<std::string> out;
-    std::istringstream in(vemo::test::ReadFile(vemo::test::Root() / "jotpad-double.txt"));
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
+// The JotPad double's starts, a line each. The double runs on after the host that started it
+// has ended: with `count` given, its lines once that many whole ones are there (or what is
+// there after 20 s).
+std::vector<std::string> JotPadStarts(size_t count = 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        std::vector<std::string> out;
+        const std::string text = vemo::test::ReadFile(vemo::test::Root() / "jotpad-double.txt");
+        size_t at = 0;
+        for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            out.push_back(text.substr(at, end - at));
+        if (count == 0 && at < text.size()) out.push_back(text.substr(at));
+        if (out.size() >= count || std::chrono::steady_clock::now() >= deadline) return out;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::string ClipperLog() {
@@ -286,7 +296,7 @@ TEST(WebClip, WithoutAMainWindowJotPadGetsTheParamAsItsRawCommandLine) {
     web.Route("/p.html", vemo::test::HttpResponse::Answer(200, Page(titleMarkup, "<div id=\"x\">sel</div>"), "text/html"));
     RunHost(web.Url("/p.html"), {"--menu", kPage});
     RunHost(web.Url("/p.html"), {"--select-id", "x", "--menu", kNote});
-    const auto starts = JotPadStarts();
+    const auto starts = JotPadStarts(2);
     ASSERT_EQ(starts.size(), 2u);
     const std::string program = vemo::text::WideToUtf8(vemo::platform::QuoteArgument((dir / "JotPad").wstring())) + " ";
     auto escaped = [](const std::wstring& w) {
@@ -323,7 +333,7 @@ TEST(WebClip, TheOtherBrowsersBuildHandsOverTheSame) {
         EXPECT_EQ(Compact(texts[0]), "<Param><Title>t&amp;</Title><Type>0</Type><Url/></Param>");
     }
     RunHost(web.Url("/p.html"), {"--menu", kPage});
-    const auto starts = JotPadStarts();
+    const auto starts = JotPadStarts(1);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_NE(starts[0].find((dir / "JotPad").string()), std::string::npos) << starts[0];
     EXPECT_NE(starts[0].find("<Type>1</Type>"), std::string::npos) << starts[0];
@@ -387,7 +397,7 @@ TEST(WebClip, AHugeTitleGoesWholeToThePortAndCutToJotPad) {
         EXPECT_NE(texts[0].find("<Title>" + std::string(1 << 20, 'T') + "</Title>"), std::string::npos);
     }
     RunHost(web.Url("/p.html"), {"--menu", kPage});
-    const auto starts = JotPadStarts();
+    const auto starts = JotPadStarts(1);
     ASSERT_EQ(starts.size(), 1u);
     const std::string program = vemo::text::WideToUtf8(vemo::platform::QuoteArgument((dir / "JotPad").wstring())) + " ";
     const size_t at = starts[0].find(program);
