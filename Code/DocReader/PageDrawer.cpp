@@ -99,6 +99,11 @@ int PageDrawer::WorkerProcess() const {
     return m_pid;
 }
 
+int PageDrawer::PageUnderWay() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_busy && !m_cancelCurrent ? m_current.page : 0;
+}
+
 int PageDrawer::WorkersStarted() const {
     std::lock_guard<std::mutex> g(m_lock);
     return m_started;
@@ -132,9 +137,28 @@ void PageDrawer::Run() {
     EndWorker();
 }
 
-bool PageDrawer::StartWorker() {
-    if (m_pid > 0) return true;
-    const std::string program = WorkerProgram();
+namespace {
+
+// A worker process started and not yet given a document.
+struct Worker {
+    int pid = 0;
+    int to = -1, from = -1;
+    unsigned long long addressSpace = 0;
+};
+
+void EndProcess(Worker& w) {
+    if (w.to >= 0) close(w.to);
+    if (w.from >= 0) close(w.from);
+    if (w.pid > 0) {
+        kill(w.pid, SIGKILL);
+        int status = 0;
+        while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {}
+    }
+    w = Worker{};
+}
+
+bool Spawn(unsigned long long addressSpace, Worker* out) {
+    const std::string program = PageDrawer::WorkerProgram();
     if (program.empty()) return false;
     int requests[2], answers[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, requests) != 0) return false;
@@ -149,9 +173,8 @@ bool PageDrawer::StartWorker() {
     posix_spawn_file_actions_adddup2(&actions, answers[1], wire::kAnswerFd);
     // The worker holds nothing else of this process (its files, its connections).
     posix_spawn_file_actions_addclosefrom_np(&actions, wire::kAnswerFd + 1);
-    const std::string limit = std::to_string(m_limits.addressSpace);
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(m_native.c_str()),
-                            const_cast<char*>(limit.c_str()), nullptr};
+    const std::string limit = std::to_string(addressSpace);
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(limit.c_str()), nullptr};
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -162,29 +185,56 @@ bool PageDrawer::StartWorker() {
         close(answers[0]);
         return false;
     }
+    *out = Worker{pid, requests[1], answers[0], addressSpace};
+    return true;
+}
+
+// The spare: a worker that loads its libraries while nobody waits for it, so that a document
+// opened later has its first page without that start. One for the process; it ends with the
+// process (its request socket closes).
+std::mutex g_spareLock;
+Worker g_spare;
+
+}  // namespace
+
+void PageDrawer::StartSpare(unsigned long long addressSpace) {
+    std::lock_guard<std::mutex> g(g_spareLock);
+    if (g_spare.pid > 0 && g_spare.addressSpace == addressSpace) return;
+    if (g_spare.pid > 0) EndProcess(g_spare);
+    Spawn(addressSpace, &g_spare);
+}
+
+bool PageDrawer::StartWorker() {
+    if (m_pid > 0) return true;
+    Worker w;
+    {
+        std::lock_guard<std::mutex> g(g_spareLock);
+        if (g_spare.pid > 0 && g_spare.addressSpace == m_limits.addressSpace) std::swap(w, g_spare);
+    }
+    if (w.pid == 0 && !Spawn(m_limits.addressSpace, &w)) return false;
+    StartSpare(m_limits.addressSpace);  // for the next worker wanted
+    const uint32_t length = static_cast<uint32_t>(m_native.size());
+    if (!wire::WriteAll(w.to, &length, sizeof length) || !wire::WriteAll(w.to, m_native.data(), m_native.size())) {
+        EndProcess(w);
+        return false;
+    }
     std::lock_guard<std::mutex> g(m_lock);
-    m_pid = pid;
-    m_toWorker = requests[1];
-    m_fromWorker = answers[0];
+    m_pid = w.pid;
+    m_toWorker = w.to;
+    m_fromWorker = w.from;
     ++m_started;
     return true;
 }
 
 void PageDrawer::EndWorker() {
-    int pid;
+    Worker w;
     {
         std::lock_guard<std::mutex> g(m_lock);
-        pid = m_pid;
+        w = Worker{m_pid, m_toWorker, m_fromWorker, m_limits.addressSpace};
         m_pid = 0;
     }
-    if (m_toWorker >= 0) close(m_toWorker);
-    if (m_fromWorker >= 0) close(m_fromWorker);
     m_toWorker = m_fromWorker = -1;
-    if (pid > 0) {
-        kill(pid, SIGKILL);
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    }
+    EndProcess(w);
 }
 
 PageDrawer::Result PageDrawer::Draw(const Request& r) {

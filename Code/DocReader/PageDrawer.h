@@ -65,10 +65,16 @@ public:
 
     // The worker's process id now (0 while none runs), and how many workers were started.
     int WorkerProcess() const;
+    // The page the worker draws now (0 when none).
+    int PageUnderWay() const;
     int WorkersStarted() const;
 
     // The worker program's path (empty when it is nowhere to be found).
     static std::string WorkerProgram();
+    // Starts a worker that waits for the next document (one for the process; one of another
+    // limit is ended): the first page of a document opened later does not wait for the
+    // worker's start. The worker that takes a document starts the next.
+    static void StartSpare(unsigned long long addressSpace);
 
 private:
     void Run();

@@ -64,6 +64,8 @@ ReaderView::~ReaderView() {
 
 HWND ReaderView::Create(HWND parent, const RECT& rc) {
     RegisterViewClass();
+    // The first document's pages need not wait for the worker's start.
+    PageDrawer::StartSpare(DrawLimits().addressSpace);
     m_hwnd = CreateWindowExW(0, kViewClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rc.left, rc.top,
                              rc.right - rc.left, rc.bottom - rc.top, parent, nullptr, nullptr, this);
     return m_hwnd;

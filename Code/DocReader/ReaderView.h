@@ -10,7 +10,8 @@
 // current page and its neighbours, and the pages shown) until the zoom, the paper or the
 // document change.
 //
-// Pages are drawn in a worker process (PageDrawer), never on the window's thread: until its
+// Pages are drawn in a worker process (PageDrawer; a spare one is started with the window, so
+// that the first document does not wait for its start), never on the window's thread: until its
 // picture comes a page shows its frame and a waiting state (the paper with kWaitingMark's
 // three dots in its middle), and the window answers meanwhile. The picture, when it comes, is
 // painted at once. A page no longer wanted (another zoom or paper, the document closed, a page
@@ -222,10 +223,11 @@ public:
 
     // The limits of the page worker of documents opened later (tests lower them).
     static void SetDrawLimitsForTests(double seconds, unsigned long long addressSpace);
-    // Pages asked of the worker and not come yet; the worker's process (0 while none runs)
-    // and how many were started for this document.
+    // Pages asked of the worker and not come yet; the worker's process (0 while none runs),
+    // the page it draws now (0: none) and how many workers this document has had.
     int PagesWaiting() const { return static_cast<int>(m_asked.size()); }
     int DrawWorker() const;
+    int PageUnderWay() const { return m_drawer ? m_drawer->PageUnderWay() : 0; }
     int DrawWorkersStarted() const;
     // The scale (pixels per point) the page's picture was drawn at; 0 when it is not drawn.
     double DrawnScale(int page) const;

@@ -1,5 +1,7 @@
 // The document reader as a reader meets it (targets): opening a 300-page PDF and drawing
-// page 1 at fit width (≤ 300 ms), turning to the next page (≤ 50 ms), the full-text type check
+// page 1 at fit width (≤ 300 ms), turning to the next page (≤ 50 ms), the first page of a
+// two-column paper at fit width against pdftoppm drawing it in the same run (≤ 1.5 times
+// pdftoppm's; printed as reader_ms, pdftoppm_ms and ratio) and turning its pages (≤ 50 ms), the full-text type check
 // of a 50 MB PDF (≤ 50 ms), the reading toolbar's layout and paint (≤ 2 ms), and loading a note
 // package of 10,000 marks (< 1 s; it grows linearly: 8,000 take four fifths of it), and painting
 // a page of 100,000 highlights (their boxes merged per line and colour). Runs headless

@@ -1,9 +1,10 @@
 #pragma once
 // What the reader and its page worker ("docreader-pages") say to each other over two stream
-// sockets (a side gone is an error of the call, never a signal):
+// sockets (a side gone is an error of the call, never a signal). The worker is started with
+// its address-space limit in bytes; the reader's first words name the document (a 32-bit
+// length and the path's bytes), then
 // the reader writes an Ask on the worker's kRequestFd, the worker answers on kAnswerFd with an
-// Answer and, when the page was drawn, its width × height 32-bit rows, top-down. The worker is
-// started with the document's path and its address-space limit in bytes.
+// Answer and, when the page was drawn, its width × height 32-bit rows, top-down.
 
 #include <sys/socket.h>
 #include <unistd.h>

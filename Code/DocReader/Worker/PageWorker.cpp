@@ -1,6 +1,6 @@
-// docreader-pages DOCUMENT ADDRESS-SPACE: the reader's page worker (Code/DocReader/PageDrawer.h).
-// It limits its own address space, opens the document, and draws the pages asked on its
-// request socket, one at a time, until the socket closes. A page the library cannot draw within
+// docreader-pages ADDRESS-SPACE: the reader's page worker (Code/DocReader/PageDrawer.h). It
+// limits its own address space, waits for the document's path on its request socket, opens
+// it, and draws the pages asked there, one at a time, until the socket closes. A page the library cannot draw within
 // the limit is answered as not drawn, or ends this process; the reader starts another.
 
 #include <sys/resource.h>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Code/DocReader/Worker/PageWire.h"
 #include "Platform/Gdi/Gdi.h"
@@ -20,12 +21,12 @@ int main(int argc, char** argv) {
     using docreader::wire::Ask;
     using docreader::wire::ReadAll;
     using docreader::wire::WriteAll;
-    if (argc != 3) {
-        std::fputs("usage: docreader-pages DOCUMENT ADDRESS-SPACE-BYTES\n", stderr);
+    if (argc != 2) {
+        std::fputs("usage: docreader-pages ADDRESS-SPACE-BYTES (the document's path and the pages come on fd 3)\n", stderr);
         return 2;
     }
     char* end = nullptr;
-    const unsigned long long limit = std::strtoull(argv[2], &end, 10);
+    const unsigned long long limit = std::strtoull(argv[1], &end, 10);
     if (!end || *end || limit == 0) {
         std::fputs("docreader-pages: the address-space limit is not a number of bytes\n", stderr);
         return 2;
@@ -35,7 +36,11 @@ int main(int argc, char** argv) {
         std::perror("docreader-pages: setrlimit");
         return 2;
     }
-    const auto doc = vemo::platform::reader::PdfDocument::Open(vemo::text::Utf8ToWide(argv[1]));
+    uint32_t length = 0;
+    if (!ReadAll(docreader::wire::kRequestFd, &length, sizeof length) || length == 0 || length > 65536) return 1;
+    std::string path(length, '\0');
+    if (!ReadAll(docreader::wire::kRequestFd, path.data(), length)) return 1;
+    const auto doc = vemo::platform::reader::PdfDocument::Open(vemo::text::Utf8ToWide(path));
     Ask ask{};
     while (ReadAll(docreader::wire::kRequestFd, &ask, sizeof ask)) {
         HBITMAP bmp = doc ? doc->RenderPage(ask.page, ask.scale, ask.paper) : nullptr;

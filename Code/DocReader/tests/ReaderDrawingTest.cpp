@@ -116,7 +116,7 @@ TEST_F(ReaderDrawingTest, TheWindowAnswersWhileASlowPageDrawsAndMovingOnEndsItsD
     view.SetLayout(4);  // one page at a time
     ASSERT_TRUE(Open(File("slow.pdf")));
     Paint();
-    ASSERT_TRUE(PumpUntil([&] { return view.DrawWorker() != 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return view.PageUnderWay() == 1; }));
     const int first = view.DrawWorker();
 
     // The page's frame and its waiting state are painted, and the window's messages are
@@ -147,7 +147,7 @@ TEST_F(ReaderDrawingTest, TheWindowAnswersWhileASlowPageDrawsAndMovingOnEndsItsD
     // Another zoom: the slow page asked at the old zoom is dropped, its worker ended.
     ASSERT_TRUE(view.GoToPage(1));
     Paint();
-    ASSERT_TRUE(PumpUntil([&] { return view.PagesWaiting() == 1 && view.DrawWorker() != 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return view.PageUnderWay() == 1; }));
     const int second = view.DrawWorker();
     ASSERT_TRUE(view.SetZoom(1.5));
     Paint();
@@ -155,7 +155,7 @@ TEST_F(ReaderDrawingTest, TheWindowAnswersWhileASlowPageDrawsAndMovingOnEndsItsD
     EXPECT_EQ(view.PagesWaiting(), 1);  // asked again at the new zoom
 
     // The document closed: its worker ends with it.
-    ASSERT_TRUE(PumpUntil([&] { return view.DrawWorker() != 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return view.PageUnderWay() == 1; }));
     const int third = view.DrawWorker();
     view.Close();
     EXPECT_FALSE(Alive(third));
