@@ -43,11 +43,11 @@ int ShowNoteObjects(PaneReader& reader, const std::vector<std::shared_ptr<SNoteI
         IXMLDOMDocumentPtr doc = CreateDOMDocument();
         if (!note || note->sComments.empty() || doc->loadXML(note->sComments) != VARIANT_TRUE) continue;
         IXMLDOMNodeListPtr items = doc->getElementsByTagName(L"Item");
-        for (long i = 0; items && i < items->length(); ++i)
-            if (IDispatch* object = reader.ObjectFromXml(items->item(i)->xml())) {
-                object->Release();
-                ++made;
-            }
+        for (long i = 0; items && i < items->length(); ++i) {
+            CComPtr<IDispatch> object;
+            object.Attach(reader.ObjectFromXml(items->item(i)->xml()));
+            if (object) ++made;
+        }
     }
     return made;
 }
@@ -62,10 +62,9 @@ CNotePane::CNotePane() { ISwitchboard::Instance().AttachDataNotice(this); }
 CNotePane::~CNotePane() {
     if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
     ISwitchboard::Instance().DetachDataNotice(this);
-    for (auto& [id, object] : m_objects) object->Release();
     m_objects.clear();
-    if (m_marked) m_marked->Release();
-    if (m_last) m_last->Release();
+    m_spMarked.Release();
+    m_spLast.Release();
 }
 
 std::wstring CNotePane::User() const { return ZySysUser::Instance().GetUser(); }
@@ -213,7 +212,6 @@ void CNotePane::OnDestroy() {
         if (item->Window()) DestroyWindow(item->Window());
     m_selected = nullptr;
     m_selectedPos.clear();
-    for (auto& [id, object] : m_objects) object->Release();
     m_objects.clear();
     m_entries.deleted.clear();
 }
@@ -274,7 +272,9 @@ void CNotePane::SelectReaderObject(IDispatch* object) { OnReaderObjectSelected(o
 
 void CNotePane::DeleteNote(const std::wstring& posId, int erase, int deleteStored) {
     std::wstring id = posId;
-    if (IDispatch* last = m_last ? PaneReader::AsObject(m_last) : nullptr) {
+    CComPtr<IDispatch> last;
+    if (m_spLast) last.Attach(PaneReader::AsObject(m_spLast));
+    if (last) {
         std::wstring objectId;
         if (IsNoteObject(last) && m_reader.ObjectId(last, &objectId)) {
             const bool other = !id.empty() && !note_pane::SameNoCase(id, objectId);
@@ -290,7 +290,7 @@ void CNotePane::DeleteNote(const std::wstring& posId, int erase, int deleteStore
                         }
             }
         }
-        last->Release();
+        last.Release();
     }
     RemoveNote(id, erase, deleteStored);
 }
@@ -321,10 +321,13 @@ void CNotePane::SetZoom(int percent) {
 
 void CNotePane::GetSelectedObject(IDispatch** out) {
     if (!out) return;
-    if (*out == m_last) return;
-    if (*out) (*out)->Release();
-    *out = m_last;
-    if (m_last) m_last->AddRef();
+    if (*out == m_spLast) return;
+    // The caller's reference in *out is let go for one to the last object.
+    CComPtr<IDispatch> given;
+    given.Attach(*out);
+    *out = nullptr;
+    given.Release();
+    m_spLast.CopyTo(out);
 }
 
 int CNotePane::RestoreNote(const std::wstring& posId) { return RestoreNoteEntry(posId); }
@@ -336,33 +339,33 @@ int CNotePane::SetActive(int active) {
 
 void CNotePane::ReloadSettings() { m_highlight = GetHighlightNoteSet(m_highlight); }
 
-void CNotePane::SetLastObject(IDispatch* object) {
-    if (object) object->AddRef();
-    if (m_last) m_last->Release();
-    m_last = object;
-}
+void CNotePane::SetLastObject(IDispatch* object) { m_spLast = object; }
 
 IDispatch* CNotePane::FindReaderObject(const std::wstring& posId) {
     if (auto it = m_objects.find(posId); it != m_objects.end()) return it->second;
     if (!m_reader) return nullptr;
-    IDispatch* list = m_reader.Objects();
+    CComPtr<IDispatch> list;
+    list.Attach(m_reader.Objects());
     if (!list) return nullptr;
     int count = 0;
-    IDispatch* found = nullptr;
+    CComPtr<IDispatch> found;
     if (m_reader.Count(list, &count))
         for (int i = 0; i < count && !found; ++i) {
-            IDispatch* item = m_reader.Item(list, i);
-            IDispatch* object = item ? PaneReader::AsObject(item) : nullptr;
-            if (item) item->Release();
+            CComPtr<IDispatch> object;
+            {
+                CComPtr<IDispatch> item;
+                item.Attach(m_reader.Item(list, i));
+                if (item) object.Attach(PaneReader::AsObject(item));
+            }
             if (!object) continue;
             std::wstring id;
-            if (m_reader.ObjectId(object, &id) && note_pane::SameNoCase(id, posId)) found = object;
-            else object->Release();
+            if (m_reader.ObjectId(object, &id) && note_pane::SameNoCase(id, posId)) found.Attach(object.Detach());
         }
-    list->Release();
+    list.Release();
     if (!found) return nullptr;
-    m_objects[posId] = found;  // the cache keeps the reference
-    return found;
+    CComPtr<IDispatch>& cached = m_objects[posId];  // the cache keeps the reference
+    cached.Attach(found.Detach());
+    return cached;
 }
 
 void CNotePane::GetNoteRootPath(std::wstring& out) {

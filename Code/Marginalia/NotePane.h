@@ -184,7 +184,7 @@ private:
     std::wstring m_unit;
     std::shared_ptr<SLiteratureInfo> m_literature;
     NoteEntries m_entries;  // page entry sets, linked objects, deleted notes
-    std::map<std::wstring, IDispatch*> m_objects;  // position id -> reader object (a reference each)
+    std::map<std::wstring, CComPtr<IDispatch>> m_objects;  // position id -> reader object
     std::vector<CNoteItem*> m_inUse, m_spare, m_pending;
     std::map<std::wstring, CNoteItem*> m_byId;
     CNoteItem* m_selected = nullptr;
@@ -200,10 +200,10 @@ private:
     std::map<std::wstring, note_pane::PendingPiece> m_pieces;
     std::map<std::wstring, std::wstring> m_pieceTexts, m_pieceItems;
     int m_highlight = 1;
-    IDispatch* m_marked = nullptr;
+    CComPtr<IDispatch> m_spMarked;
     unsigned m_savedColour = 0;
     std::map<std::wstring, unsigned> m_linkedColours;  // the marked note's further objects: their own colours
-    IDispatch* m_last = nullptr;
+    CComPtr<IDispatch> m_spLast;
     NoteNotifyCallback m_notify;
     int m_created = 0;
     std::map<std::wstring, unsigned> m_coloursSet;

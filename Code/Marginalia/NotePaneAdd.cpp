@@ -147,20 +147,20 @@ int CNotePane::AddEditedNote(std::shared_ptr<SNoteInfo> note, IDispatch* object,
 
 int CNotePane::AddNoteSteps(IDispatch* given, const std::wstring& kind, const SNoteInfo* prepared, std::wstring* posOut) {
     std::wstring lastId, markedId;
-    if (m_last && m_reader) m_reader.ObjectId(m_last, &lastId);
-    if (m_marked && m_reader) m_reader.ObjectId(m_marked, &markedId);
+    if (m_spLast && m_reader) m_reader.ObjectId(m_spLast, &lastId);
+    if (m_spMarked && m_reader) m_reader.ObjectId(m_spMarked, &markedId);
     const int pending = m_pendingSelection;
     m_pendingSelection = 0;
-    IDispatch* anchor = nullptr;  // a reference of ours until the object cache takes it
+    CComPtr<IDispatch> anchor;  // ours until the object cache takes it
     const auto fail = [&](const wchar_t* why) {
-        if (anchor) anchor->Release();
+        anchor.Release();
         DiscardPending(lastId, markedId);
         if (why) Log(L"CNotePane::AddNoteSteps", why);
         return 0;
     };
 
     if (!given || !m_reader) return fail(nullptr);
-    anchor = PaneReader::AsObject(given);
+    anchor.Attach(PaneReader::AsObject(given));
     if (!anchor) return fail(L"the selection is no reader object");
     std::wstring posId;
     if (!m_reader.ObjectId(anchor, &posId) || posId.empty()) return fail(L"the selection has no id");
@@ -174,8 +174,6 @@ int CNotePane::AddNoteSteps(IDispatch* given, const std::wstring& kind, const SN
         if (best->id != posId) {
             IDispatch* found = FindReaderObject(best->id);
             if (!found) return fail(L"the anchor object is not in the reader");
-            found->AddRef();
-            anchor->Release();
             anchor = found;
             posId = best->id;
         }
@@ -323,11 +321,7 @@ int CNotePane::AddNoteSteps(IDispatch* given, const std::wstring& kind, const SN
             stored.sTitle = title;
             stored.sContent = content;
         }
-    if (auto cached = m_objects.find(posId); cached != m_objects.end()) {
-        if (cached->second != anchor) cached->second->Release();
-        else anchor->Release();
-    }
-    m_objects[posId] = anchor;
+    m_objects[posId] = anchor;  // the cache holds it too
     // The pieces are the note's objects now: a later add that fails must not remove them.
     m_pieces.clear();
     m_pieceTexts.clear();
@@ -391,16 +385,13 @@ long CNotePane::OnReaderObjectChanged(short action, IDispatch* given) {
         if (action != 1) ShowNotice(kNotInUnit);
         return 2;
     }
-    IDispatch* object = PaneReader::AsObject(given);
+    CComPtr<IDispatch> object;
+    object.Attach(PaneReader::AsObject(given));
     if (!object || !m_reader) {
-        if (object) object->Release();
+        object.Release();
         Log(L"CNotePane::OnReaderObjectChanged", L"the report names no reader object");
         return 0;
     }
-    struct Hold {
-        IDispatch* o;
-        ~Hold() { o->Release(); }
-    } hold{object};
     ISwitchboard& sb = ISwitchboard::Instance();
 
     int kind = 0;

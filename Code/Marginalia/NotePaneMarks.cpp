@@ -113,8 +113,9 @@ void CNotePane::SetObjColor(IDispatch* object) {
 }
 
 void CNotePane::ResetObjColor() {
-    if (!m_marked) return;
-    IDispatch* marked = PaneReader::AsObject(m_marked);
+    if (!m_spMarked) return;
+    CComPtr<IDispatch> marked;
+    marked.Attach(PaneReader::AsObject(m_spMarked));
     if (!marked) return;
     if (IsNoteObject(marked)) {
         std::wstring posId;
@@ -130,14 +131,11 @@ void CNotePane::ResetObjColor() {
             SetColour(marked, m_savedColour, posId);
         }
     }
-    marked->Release();
 }
 
 void CNotePane::MarkObject(IDispatch* object) {
     ResetObjColor();
-    object->AddRef();
-    if (m_marked) m_marked->Release();
-    m_marked = object;
+    m_spMarked = object;
     unsigned colour = 0;
     m_reader.ObjectColor(object, &colour);
     m_savedColour = colour == kMarkColour ? kMarkedAgainColour : colour;
@@ -146,7 +144,8 @@ void CNotePane::MarkObject(IDispatch* object) {
 
 void CNotePane::OnReaderObjectSelected(IDispatch* picked) {
     SetLastObject(picked);
-    IDispatch* object = PaneReader::AsObject(picked);
+    CComPtr<IDispatch> object;
+    object.Attach(PaneReader::AsObject(picked));
     if (!object) return;
     std::wstring id;
     m_reader.ObjectId(object, &id);
@@ -160,29 +159,18 @@ void CNotePane::OnReaderObjectSelected(IDispatch* picked) {
     } else {
         if (m_notify) m_notify(id, eNoteNotifySelected, 0, 0);
         ResetObjColor();
-        if (m_marked) m_marked->Release();
-        m_marked = nullptr;
+        m_spMarked.Release();
         m_reader.Redraw();
         m_selected = nullptr;
         m_selectedPos.clear();
         if (m_hWnd) InvalidateRect(m_hWnd, nullptr, TRUE);
     }
-    object->Release();
 }
 
 void CNotePane::ReleaseIf(const std::wstring& id, const std::wstring& lastId, const std::wstring& markedId) {
-    if (id == lastId && m_last) {
-        m_last->Release();
-        m_last = nullptr;
-    }
-    if (id == markedId && m_marked) {
-        m_marked->Release();
-        m_marked = nullptr;
-    }
-    if (auto it = m_objects.find(id); it != m_objects.end()) {
-        it->second->Release();
-        m_objects.erase(it);
-    }
+    if (id == lastId) m_spLast.Release();
+    if (id == markedId) m_spMarked.Release();
+    if (auto it = m_objects.find(id); it != m_objects.end()) m_objects.erase(it);
 }
 
 int CNotePane::RemoveNote(const std::wstring& posIdGiven, int erase, int deleteStored) {
@@ -202,8 +190,8 @@ int CNotePane::RemoveNote(const std::wstring& posIdGiven, int erase, int deleteS
         page = it->second;
     }
     std::wstring lastId, markedId;
-    if (m_last) m_reader.ObjectId(m_last, &lastId);
-    if (m_marked) m_reader.ObjectId(m_marked, &markedId);
+    if (m_spLast) m_reader.ObjectId(m_spLast, &lastId);
+    if (m_spMarked) m_reader.ObjectId(m_spMarked, &markedId);
     if (!isNote) {
         m_reader.Remove(posId, page);
         ReleaseIf(posId, lastId, markedId);
@@ -256,8 +244,10 @@ int CNotePane::RestoreNoteEntry(const std::wstring& posId) {
     if (note->sComments.empty() || doc->loadXML(note->sComments) != VARIANT_TRUE) return 0;
     for (const std::wstring& id : linked)
         if (IXMLDOMNodePtr item = ItemOf(doc, id)) {
-            if (IDispatch* made = m_reader.ObjectFromXml(item->xml())) {
-                made->Release();
+            CComPtr<IDispatch> made;
+            made.Attach(m_reader.ObjectFromXml(item->xml()));
+            if (made) {
+                made.Release();
                 bool known = false;
                 for (const LinkedNoteObject& r : m_entries.linked) known = known || r.id == id;
                 if (!known) {
@@ -270,7 +260,8 @@ int CNotePane::RestoreNoteEntry(const std::wstring& posId) {
         }
     IXMLDOMNodePtr own = ItemOf(doc, posId);
     if (!own) return 0;
-    IDispatch* object = m_reader.ObjectFromXml(own->xml());
+    CComPtr<IDispatch> object;
+    object.Attach(m_reader.ObjectFromXml(own->xml()));
     if (!object) return 0;
     m_reader.Redraw();
     int page = fresh.nPage;
@@ -291,12 +282,8 @@ int CNotePane::RestoreNoteEntry(const std::wstring& posId) {
             fresh = kept;
             break;
         }
-    if (!InsertNoteEntry(m_entries.pages, fresh)) {
-        object->Release();
-        return 0;
-    }
-    if (auto it = m_objects.find(posId); it != m_objects.end()) it->second->Release();
-    m_objects[posId] = object;
+    if (!InsertNoteEntry(m_entries.pages, fresh)) return 0;
+    m_objects[posId].Attach(object.Detach());
     m_entries.deleted.erase(posId);
     if (page >= m_firstPage && page <= m_lastPage) LayoutNotes();
     return 1;

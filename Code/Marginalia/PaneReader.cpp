@@ -42,17 +42,13 @@ IDispatch* TakeObject(VARIANT& v) {
 
 PaneReader::~PaneReader() { Reset(); }
 
-void PaneReader::Reset() {
-    if (m_reader) m_reader->Release();
-    m_reader = nullptr;
-}
+void PaneReader::Reset() { m_spReader.Release(); }
 
 bool PaneReader::Attach(IDispatch* object) {
-    IDispatch* reader = nullptr;
+    CComPtr<IDispatch> reader;
     if (object) object->QueryInterface(kReaderIid, reinterpret_cast<void**>(&reader));
-    Reset();
-    m_reader = reader;
-    return reader != nullptr;
+    m_spReader.Attach(reader.Detach());
+    return m_spReader.p != nullptr;
 }
 
 bool PaneReader::Call(IDispatch* target, DISPID id, WORD flags, std::initializer_list<VARIANT> args, VARIANT* result,
@@ -67,10 +63,9 @@ bool PaneReader::Call(IDispatch* target, DISPID id, WORD flags, std::initializer
         params.rgdispidNamedArgs = &put;
         params.cNamedArgs = 1;
     }
-    VARIANT ignored;
-    VariantInit(&ignored);
+    CComVariant ignored;
     const HRESULT hr = target->Invoke(id, IID_NULL, 0, flags, &params, result ? result : &ignored, nullptr, nullptr);
-    VariantClear(&ignored);
+    ignored.Clear();
     for (VARIANT& v : reversed)
         if (v.vt == VT_BSTR) VariantClear(&v);
     if (SUCCEEDED(hr)) return true;
@@ -85,21 +80,20 @@ bool PaneReader::Call(IDispatch* target, DISPID id, WORD flags, std::initializer
 
 bool PaneReader::CallReader(DISPID id, WORD flags, std::initializer_list<VARIANT> args, VARIANT* result) {
     const std::string name = "host call " + std::to_string(id);
-    return Call(m_reader, id, flags, args, result, name.c_str());
+    return Call(m_spReader, id, flags, args, result, name.c_str());
 }
 
 bool PaneReader::CurrentPage(int* page) {
-    VARIANT r;
+    CComVariant r;
     LONG v = 0;
-    const bool ok = Call(m_reader, kCurrentPage, DISPATCH_METHOD, {}, &r, "current page") && ArgInt(r, &v);
-    VariantClear(&r);
+    const bool ok = Call(m_spReader, kCurrentPage, DISPATCH_METHOD, {}, &r, "current page") && ArgInt(r, &v);
     if (ok) *page = static_cast<int>(v);
     return ok;
 }
 
 bool PaneReader::ShownPages(int* first, int* last) {
     LONG a = 0, b = 0;
-    if (!Call(m_reader, kShownPages, DISPATCH_METHOD, {OutIntVariant(&a), OutIntVariant(&b)}, nullptr, "shown pages"))
+    if (!Call(m_spReader, kShownPages, DISPATCH_METHOD, {OutIntVariant(&a), OutIntVariant(&b)}, nullptr, "shown pages"))
         return false;
     *first = static_cast<int>(a);
     *last = static_cast<int>(b);
@@ -107,19 +101,18 @@ bool PaneReader::ShownPages(int* first, int* last) {
 }
 
 bool PaneReader::ScrollPos(int* y) {
-    VARIANT r;
+    CComVariant r;
     LONG v = 0;
-    const bool ok = Call(m_reader, kScrollPos, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {IntVariant(1)}, &r,
+    const bool ok = Call(m_spReader, kScrollPos, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {IntVariant(1)}, &r,
                          "vertical scroll position") &&
                     ArgInt(r, &v);
-    VariantClear(&r);
     if (ok) *y = static_cast<int>(v);
     return ok;
 }
 
 bool PaneReader::PageRect(int page, RECT* rc) {
     LONG l = 0, r = 0, t = 0, b = 0;
-    if (!Call(m_reader, kPageRect, DISPATCH_METHOD,
+    if (!Call(m_spReader, kPageRect, DISPATCH_METHOD,
               {IntVariant(page), OutIntVariant(&l), OutIntVariant(&r), OutIntVariant(&t), OutIntVariant(&b)}, nullptr,
               "page rectangle"))
         return false;
@@ -128,80 +121,75 @@ bool PaneReader::PageRect(int page, RECT* rc) {
 }
 
 IDispatch* PaneReader::Objects() {
-    VARIANT r;
-    if (!Call(m_reader, kObjects, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, &r, "object collection")) return nullptr;
-    IDispatch* d = TakeObject(r);
+    CComVariant r;
+    if (!Call(m_spReader, kObjects, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, &r, "object collection")) return nullptr;
+    CComPtr<IDispatch> d;
+    d.Attach(TakeObject(r));
     if (!d) return nullptr;
     IDispatch* list = nullptr;
     d->QueryInterface(kCollectionIid, reinterpret_cast<void**>(&list));
-    d->Release();
     return list;
 }
 
 bool PaneReader::ScrollTo(IDispatch* object) {
-    return Call(m_reader, kScrollToObject, DISPATCH_METHOD, {LentObjectVariant(object)}, nullptr, "scroll to object");
+    return Call(m_spReader, kScrollToObject, DISPATCH_METHOD, {LentObjectVariant(object)}, nullptr, "scroll to object");
 }
 
-void PaneReader::Redraw() { Call(m_reader, kRedraw, DISPATCH_METHOD, {}, nullptr, "redraw"); }
+void PaneReader::Redraw() { Call(m_spReader, kRedraw, DISPATCH_METHOD, {}, nullptr, "redraw"); }
 
 bool PaneReader::PackageTemplate(std::wstring* xml) {
-    VARIANT r;
-    const bool ok = Call(m_reader, kPackageTemplate, DISPATCH_METHOD,
+    CComVariant r;
+    const bool ok = Call(m_spReader, kPackageTemplate, DISPATCH_METHOD,
                          {NullObject(), TextVariant(L"0"), TextVariant(L""), IntVariant(kNoteObjectKind)}, &r,
                          "package template") &&
                     ArgText(r, xml);
-    VariantClear(&r);
     return ok;
 }
 
 bool PaneReader::ItemXml(IDispatch* object, std::wstring* xml) {
-    VARIANT r;
+    CComVariant r;
     const bool ok =
-        Call(m_reader, kItemXml, DISPATCH_METHOD, {LentObjectVariant(object)}, &r, "item XML") && ArgText(r, xml);
-    VariantClear(&r);
+        Call(m_spReader, kItemXml, DISPATCH_METHOD, {LentObjectVariant(object)}, &r, "item XML") && ArgText(r, xml);
     return ok;
 }
 
 bool PaneReader::Remove(const std::wstring& id, int page) {
-    return Call(m_reader, kRemoveObject, DISPATCH_METHOD, {TextVariant(id), IntVariant(page)}, nullptr,
+    return Call(m_spReader, kRemoveObject, DISPATCH_METHOD, {TextVariant(id), IntVariant(page)}, nullptr,
                 "remove object");
 }
 
 int PaneReader::PageMode() {
-    VARIANT r;
+    CComVariant r;
     LONG v = 0;
-    if (!Call(m_reader, kPageMode, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, &r, "page mode") || !ArgInt(r, &v)) v = 0;
-    VariantClear(&r);
+    if (!Call(m_spReader, kPageMode, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, &r, "page mode") || !ArgInt(r, &v)) v = 0;
     return static_cast<int>(v);
 }
 
 bool PaneReader::Select(IDispatch* object) {
-    return Call(m_reader, kSelectObject, DISPATCH_METHOD, {LentObjectVariant(object), BoolVariant(true), BoolVariant(false)},
+    return Call(m_spReader, kSelectObject, DISPATCH_METHOD, {LentObjectVariant(object), BoolVariant(true), BoolVariant(false)},
                 nullptr, "select object");
 }
 
 IDispatch* PaneReader::ObjectFromXml(const std::wstring& xml) {
-    VARIANT r;
-    if (!Call(m_reader, kObjectFromXml, DISPATCH_METHOD, {TextVariant(xml)}, &r, "object from item XML")) return nullptr;
-    IDispatch* d = TakeObject(r);
+    CComVariant r;
+    if (!Call(m_spReader, kObjectFromXml, DISPATCH_METHOD, {TextVariant(xml)}, &r, "object from item XML")) return nullptr;
+    CComPtr<IDispatch> d;
+    d.Attach(TakeObject(r));
     if (!d) return nullptr;
-    IDispatch* object = AsObject(d);
-    d->Release();
-    return object;
+    return AsObject(d);
 }
 
 bool PaneReader::Count(IDispatch* collection, int* count) {
-    VARIANT r;
+    CComVariant r;
     LONG v = 0;
     const bool ok = Call(collection, kCollectionCount, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, &r, "object count") &&
                     ArgInt(r, &v);
-    VariantClear(&r);
     if (ok) *count = static_cast<int>(v);
     return ok;
 }
 
 IDispatch* PaneReader::Item(IDispatch* collection, int index) {
-    VARIANT r;
+    CComVariant r;
     if (!Call(collection, kCollectionItem, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {IntVariant(index)}, &r, "object item"))
         return nullptr;
     return TakeObject(r);
@@ -214,36 +202,32 @@ IDispatch* PaneReader::AsObject(IDispatch* object) {
 }
 
 bool PaneReader::ObjectPage(IDispatch* object, int* page) {
-    VARIANT r;
+    CComVariant r;
     LONG v = 0;
     const bool ok =
         Call(object, kObjectPage, DISPATCH_PROPERTYGET, {}, &r, "object page") && ArgInt(r, &v);
-    VariantClear(&r);
     if (ok) *page = static_cast<int>(v);
     return ok;
 }
 
 bool PaneReader::ObjectKind(IDispatch* object, int* kind) {
-    VARIANT r;
+    CComVariant r;
     LONG v = 0;
     const bool ok = Call(object, kObjectKind, DISPATCH_PROPERTYGET, {}, &r, "object kind") && ArgInt(r, &v);
-    VariantClear(&r);
     if (ok) *kind = static_cast<int>(v);
     return ok;
 }
 
 bool PaneReader::ObjectId(IDispatch* object, std::wstring* id) {
-    VARIANT r;
+    CComVariant r;
     const bool ok = Call(object, kObjectId, DISPATCH_PROPERTYGET, {}, &r, "object id") && ArgText(r, id);
-    VariantClear(&r);
     return ok;
 }
 
 bool PaneReader::ObjectColor(IDispatch* object, unsigned* color) {
-    VARIANT r;
+    CComVariant r;
     LONG v = 0;
     const bool ok = Call(object, kObjectColor, DISPATCH_PROPERTYGET, {}, &r, "object colour") && ArgInt(r, &v);
-    VariantClear(&r);
     if (ok) *color = static_cast<unsigned>(v) & 0xFFFFFF;
     return ok;
 }
@@ -254,28 +238,25 @@ bool PaneReader::SetObjectColor(IDispatch* object, unsigned color) {
 }
 
 bool PaneReader::ObjectText(IDispatch* object, std::wstring* text) {
-    VARIANT r;
+    CComVariant r;
     const bool ok = Call(object, kObjectText, DISPATCH_PROPERTYGET, {}, &r, "object text") && ArgText(r, text);
-    VariantClear(&r);
     return ok;
 }
 
 bool PaneReader::IsArea(IDispatch* object) {
-    IDispatch* shape = nullptr;
-    if (!object || FAILED(object->QueryInterface(kShapeIids[1], reinterpret_cast<void**>(&shape))) || !shape) return false;
-    shape->Release();
-    return true;
+    CComPtr<IDispatch> shape;
+    return object && SUCCEEDED(object->QueryInterface(kShapeIids[1], reinterpret_cast<void**>(&shape))) && shape;
 }
 
 bool PaneReader::ScreenBounds(IDispatch* object, RECT* rc) {
     for (const IID& iid : kShapeIids) {
-        IDispatch* shape = nullptr;
+        CComPtr<IDispatch> shape;
         if (!object || FAILED(object->QueryInterface(iid, reinterpret_cast<void**>(&shape))) || !shape) continue;
         LONG l = 0, r = 0, t = 0, b = 0;
         const bool ok = Call(shape, kShapeBounds, DISPATCH_METHOD,
                              {OutIntVariant(&l), OutIntVariant(&r), OutIntVariant(&t), OutIntVariant(&b)}, nullptr,
                              "object bounds");
-        shape->Release();
+        shape.Release();
         if (!ok) return false;
         *rc = RECT{l, t, r, b};
         return true;

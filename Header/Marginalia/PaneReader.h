@@ -21,6 +21,7 @@
 
 #include "Header/Marginalia/MarginaliaExport.h"
 #include "Platform/Base/Geometry.h"
+#include "Platform/Com/ComPtr.h"
 #include "Platform/Com/Dispatch.h"
 
 namespace pane_reader {
@@ -88,8 +89,8 @@ public:
     // Takes the object's reader interface; false (no reader kept) when it offers none.
     bool Attach(IDispatch* object);
     void Reset();
-    explicit operator bool() const { return m_reader != nullptr; }
-    IDispatch* Get() const { return m_reader; }
+    explicit operator bool() const { return m_spReader.p != nullptr; }
+    IDispatch* Get() const { return m_spReader; }
 
     bool CurrentPage(int* page);
     bool ShownPages(int* first, int* last);
@@ -131,6 +132,6 @@ public:
 private:
     bool Call(IDispatch* target, DISPID id, WORD flags, std::initializer_list<VARIANT> args, VARIANT* result,
               const char* name);
-    IDispatch* m_reader = nullptr;
+    CComPtr<IDispatch> m_spReader;
     std::set<std::string> m_refused;
 };
