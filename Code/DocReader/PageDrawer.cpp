@@ -16,6 +16,7 @@
 
 #include "Code/DocReader/Worker/PageWire.h"
 #include "Platform/System/Path.h"
+#include "Platform/System/SysInfo.h"
 
 extern char** environ;
 
@@ -159,7 +160,10 @@ void EndProcess(Worker& w) {
 
 bool Spawn(unsigned long long addressSpace, Worker* out) {
     const std::string program = PageDrawer::WorkerProgram();
-    if (program.empty()) return false;
+    if (program.empty()) {
+        OutputDebugStringA("the page worker docreader-pages is not beside the program nor beside the reader: no page is drawn\n");
+        return false;
+    }
     int requests[2], answers[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, requests) != 0) return false;
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, answers) != 0) {

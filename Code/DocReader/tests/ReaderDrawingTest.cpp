@@ -1,7 +1,8 @@
 // The reader view's pages drawn in its worker process, on PDF files written here: the window
 // answers while a slow page draws, moving on (another page far away, another zoom, the
-// document closed) ends that page's drawing, a page past the time bound is an error page, a
-// page past the worker's memory is drawn at a lower resolution, and this process lives on.
+// document closed) ends that page's drawing, a worker ended from outside is replaced, a page
+// past the time bound is an error page, a page past the worker's memory is drawn at a lower
+// resolution, and this process lives on.
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ TEST_F(ReaderDrawingTest, TheWindowAnswersWhileASlowPageDrawsAndMovingOnEndsItsD
     view.SetLayout(4);  // one page at a time
     ASSERT_TRUE(Open(File("slow.pdf")));
     Paint();
-    ASSERT_TRUE(PumpUntil([&] { return view.PageUnderWay() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return view.PageUnderWay() == 1 && view.DrawWorker() != 0; }));
     const int first = view.DrawWorker();
 
     // The page's frame and its waiting state are painted, and the window's messages are
@@ -147,7 +148,7 @@ TEST_F(ReaderDrawingTest, TheWindowAnswersWhileASlowPageDrawsAndMovingOnEndsItsD
     // Another zoom: the slow page asked at the old zoom is dropped, its worker ended.
     ASSERT_TRUE(view.GoToPage(1));
     Paint();
-    ASSERT_TRUE(PumpUntil([&] { return view.PageUnderWay() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return view.PageUnderWay() == 1 && view.DrawWorker() != 0; }));
     const int second = view.DrawWorker();
     ASSERT_TRUE(view.SetZoom(1.5));
     Paint();
@@ -155,13 +156,36 @@ TEST_F(ReaderDrawingTest, TheWindowAnswersWhileASlowPageDrawsAndMovingOnEndsItsD
     EXPECT_EQ(view.PagesWaiting(), 1);  // asked again at the new zoom
 
     // The document closed: its worker ends with it.
-    ASSERT_TRUE(PumpUntil([&] { return view.PageUnderWay() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return view.PageUnderWay() == 1 && view.DrawWorker() != 0; }));
     const int third = view.DrawWorker();
     view.Close();
     EXPECT_FALSE(Alive(third));
     EXPECT_EQ(view.DrawWorker(), 0);
     EXPECT_EQ(view.PagesWaiting(), 0);
     EXPECT_TRUE(vemo::platform::window::WaitForPendingPaints(0));  // nothing left owed
+}
+
+TEST_F(ReaderDrawingTest, AWorkerEndedFromOutsideIsReplacedAndThePageAskedAgain) {
+    ASSERT_TRUE(WritePagesPdf(File("slow.pdf"), 7, 60000));
+    view.SetLayout(4);
+    ASSERT_TRUE(Open(File("slow.pdf")));
+    Paint();
+    ASSERT_TRUE(PumpUntil([&] { return view.PageUnderWay() == 1 && view.DrawWorker() != 0; }));
+    const int first = view.DrawWorker();
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    // The page is asked again (at a lower resolution: the worker may have ended for want of
+    // memory) of a new worker; a page far from it draws as before.
+    ASSERT_TRUE(PumpUntil([&] {
+        const int now = view.DrawWorker();
+        return view.PageUnderWay() == 1 && now != 0 && now != first;
+    }));
+    EXPECT_EQ(view.DrawWorkersStarted(), 2);
+    EXPECT_EQ(view.PagesWaiting(), 1);
+    ASSERT_TRUE(view.GoToPage(7));
+    Paint();
+    ASSERT_TRUE(PumpUntil([&] { return view.DrawnScale(7) > 0; }));
+    ExpectSquare(7);
 }
 
 TEST_F(ReaderDrawingTest, APagePastTheTimeBoundIsAnErrorPageAndTheOthersStillDraw) {
