@@ -186,8 +186,10 @@ void BM_LoopbackEcho(benchmark::State& state) {
 }
 BENCHMARK(BM_LoopbackEcho)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// An object of this process: as a sink it keeps the time from each event's firing (its second
-// argument, the steady clock in µs) to its call; as an argument it answers at once.
+// An object of this process: as a sink it keeps, for each event in turn, the time from its
+// firing (its second argument, the steady clock in µs) to its call, and signals `arrived` (one
+// wait of this thread may serve several events: the signal says only that some came); as an
+// argument it answers at once.
 class Sink final : public IDispatch {
 public:
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
@@ -208,14 +210,14 @@ public:
         if (id == 2 && params && params->cArgs == 2 && params->rgvarg[0].vt == VT_R8) {
             const double now =
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
-            latency = (now - params->rgvarg[0].dblVal) / 1e6;
+            latencies.push_back((now - params->rgvarg[0].dblVal) / 1e6);
             SetEvent(arrived);
         } else if (result) {
             *result = vemo::platform::com::IntVariant(1);
         }
         return S_OK;
     }
-    double latency = 0;
+    std::vector<double> latencies;  // called on this thread only, while it waits
     HANDLE arrived = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 
 private:
@@ -240,13 +242,17 @@ void BM_EventToSink(benchmark::State& state) {
     if (FAILED(d->Invoke(13, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr))) {
         state.SkipWithError("Ticks failed");
     } else {
+        std::size_t next = 0;
         for (auto _ : state) {
             DWORD index = 0;
-            if (CoWaitForMultipleHandles(0, 5000, 1, &sink.arrived, &index) != S_OK) {
+            bool came = true;
+            while (came && sink.latencies.size() <= next)
+                came = CoWaitForMultipleHandles(0, 5000, 1, &sink.arrived, &index) == S_OK;
+            if (!came) {
                 state.SkipWithError("no event came");
                 break;
             }
-            state.SetIterationTime(sink.latency);
+            state.SetIterationTime(sink.latencies[next++]);
         }
     }
     AtlUnadvise(d, kDemoEvents, cookie);

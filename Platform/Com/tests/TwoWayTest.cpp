@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -36,7 +37,9 @@ const char* kDemoId = "{5E0C7A91-3B2D-4C8E-9F14-6A7B8C9D0E21}";
 // {0F3E2D1C-8B7A-4695-A4B3-C2D1E0F9A8B7}
 const IID kEvents = {0x0F3E2D1C, 0x8B7A, 0x4695, {0xA4, 0xB3, 0xC2, 0xD1, 0xE0, 0xF9, 0xA8, 0xB7}};
 const char* kEventsId = "{0F3E2D1C-8B7A-4695-A4B3-C2D1E0F9A8B7}";
-enum : DISPID { kEcho = 1, kPid = 5, kShowBox = 6, kPublish = 7, kFire = 9, kCallBack = 10, kKeep = 11, kCallKept = 12 };
+enum : DISPID {
+    kEcho = 1, kPid = 5, kShowBox = 6, kPublish = 7, kFire = 9, kCallBack = 10, kKeep = 11, kCallKept = 12, kTicks = 13
+};
 
 IDispatch* MakeDemo() {
     IDispatch* d = nullptr;
@@ -188,6 +191,102 @@ TEST_F(TwoWay, EventsReachTheSinksOfTwoClients) {
     EXPECT_TRUE(BackToOne(sink));  // the server let the sink go
     ASSERT_EQ(CallText(demo, kFire, L"unheard"), S_OK);
     EXPECT_EQ(sink.texts.size(), 3u);
+    point->Release();
+    demo->Release();
+    EndServer(server);
+}
+
+// A sink of this process that keeps the number of each Tick event (event 2) and the thread it
+// came on; `arrived` says some came (one wait may serve several).
+class Ticker final : public IDispatch {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, kEvents)
+                   ? static_cast<IDispatch*>(this)
+                   : nullptr;
+        if (!*ppv) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT GetTypeInfoCount(UINT* n) override {
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+        LONG index = 0;
+        if (id == 2 && params && params->cArgs == 2 && vemo::platform::com::ArgInt(params->rgvarg[1], &index)) {
+            ticks.push_back(index);
+            threads.push_back(GetCurrentThreadId());
+        }
+        SetEvent(arrived);
+        return S_OK;
+    }
+
+    std::atomic<ULONG> refs{1};
+    std::vector<LONG> ticks;
+    std::vector<DWORD> threads;
+    HANDLE arrived = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+};
+
+// Events fired back to back, each as soon as the sinks answered the one before, while this
+// thread waits for them, calls the server between its waits, or is in such a call, and while
+// vemo-comcall holds its sink in a wait of its own: every event reaches both sinks once, in
+// order, this process's on this thread.
+TEST_F(TwoWay, EventsFiredBackToBackAllArriveOnceInOrder) {
+    IDispatch* demo = MakeDemo();
+    ASSERT_NE(demo, nullptr);
+    const DWORD server = vemo::platform::com::RemoteProcessId(demo);
+    ASSERT_EQ(Call(demo, kPublish), S_OK);
+    HRESULT hr = S_OK;
+    IConnectionPoint* point = PointOf(demo, kEvents, &hr);
+    ASSERT_EQ(hr, S_OK);
+    Ticker sink;
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+
+    constexpr LONG kCount = 3000;
+    ChildProcess other("vemo-comcall", {"--active", "--events", kEventsId, "--until-events", std::to_string(kCount),
+                                        "--hold-ms", "60000", kDemoId});
+    EXPECT_EQ(Line(other), "advised hr=0x00000000");
+    // Its lines are read as they come (a full pipe would stop its sink, and with it the ticks).
+    std::vector<LONG> otherTicks;
+    std::thread reader([&other, &otherTicks] {
+        std::string line;
+        while (static_cast<LONG>(otherTicks.size()) < kCount && other.ReadLine(&line)) {
+            if (line.rfind("event 2 ", 0) == 0) otherTicks.push_back(std::strtol(line.c_str() + 8, nullptr, 10));
+        }
+    });
+
+    ASSERT_EQ(Call(demo, kTicks, {vemo::platform::com::IntVariant(kCount), vemo::platform::com::IntVariant(0)}), S_OK);
+    bool stalled = false;
+    for (int round = 0; static_cast<LONG>(sink.ticks.size()) < kCount && !stalled; ++round) {
+        if (round % 8 == 7) {
+            // A call of this thread while the ticks go on: the ones that come meanwhile are
+            // served in its wait.
+            std::wstring answer;
+            EXPECT_EQ(CallText(demo, kEcho, L"between", &answer), S_OK);
+            EXPECT_EQ(answer, L"between");
+            continue;
+        }
+        DWORD index = 0;
+        stalled = CoWaitForMultipleHandles(0, 10000, 1, &sink.arrived, &index) != S_OK;
+    }
+    EXPECT_FALSE(stalled) << "no event came for 10 s after " << sink.ticks.size() << " of " << kCount;
+    if (stalled) other.Kill();
+    reader.join();
+    std::vector<LONG> all(kCount);
+    for (LONG i = 0; i < kCount; ++i) all[i] = i + 1;
+    EXPECT_EQ(sink.ticks, all);
+    EXPECT_EQ(sink.threads, std::vector<DWORD>(sink.ticks.size(), GetCurrentThreadId()));
+    EXPECT_EQ(otherTicks, all);
+    EXPECT_EQ(other.Wait(), 0);
+
+    ASSERT_EQ(point->Unadvise(cookie), S_OK);
     point->Release();
     demo->Release();
     EndServer(server);
