@@ -157,6 +157,7 @@ public:
                 BlockKeep(c, chain);
             } else if (Is(c, "w:p")) {
                 Paragraph(c, chain);
+                RemoveTree(c);  // read: the parsed part need not hold it beside the model
             } else if (chain->size() >= kMaxNesting && (Is(c, "w:tbl") || Is(c, "w:sdt") || Is(c, "w:customXml"))) {
                 BlockKeep(c, chain);  // nested too deep to take apart: kept whole
             } else if (Is(c, "w:tbl")) {
@@ -299,6 +300,7 @@ private:
                 Kept(c, nullptr, chain);  // nested too deep to take apart: kept whole
             } else if (Is(c, "w:r")) {
                 Run(c, chain);
+                RemoveTree(c);
             } else if (Is(c, "w:sdt")) {
                 if (c.child("w:sdtContent")) {
                     ChainRef content;
@@ -393,19 +395,31 @@ private:
                 }
             } else if (c.type() == pugi::node_element && IsObjectName(c.name())) {
                 a.kind = AtomKind::Object;
-                a.xml = CopyPiece(c);
+                a.xml = ObjectPiece(c);
             } else {
                 a.kind = AtomKind::Kept;  // w:delText, w:delInstrText, w:lastRenderedPageBreak ...
                 a.xml = CopyPiece(c);
             }
             m_atoms.push_back(std::move(a));
+            RemoveTree(c);
         });
         if (m_atoms.size() == before) Kept(pugi::xml_node(), run, chain);  // an empty run
+    }
+
+    // The element of an object. Objects' elements are only read and written out again, so
+    // those of one name without attributes or content (a plain tab or break) share one: a
+    // line of tabs costs the atoms only.
+    Piece ObjectPiece(pugi::xml_node c) {
+        if (c.first_attribute() || c.first_child()) return CopyPiece(c);
+        Piece& plain = m_plainObjects[c.name()];
+        if (!plain) plain = CopyPiece(c);
+        return plain;
     }
 
     Story& m_story;
     std::vector<Atom>& m_atoms;
     std::map<std::string, std::uint64_t> m_openBookmarks;
+    std::map<std::string, Piece> m_plainObjects;
 };
 
 // Writes the atoms back as body content, grouping them by their wrappers.
@@ -742,13 +756,15 @@ void DocxFile::New() {
 bool DocxFile::Parse(const std::string& xml, std::string* error) {
     // The model takes some hundred bytes an element: a part of more elements than a document
     // holds is refused before it is parsed.
-    std::size_t tags = 0;
+    std::size_t tags = 0, opening = 0;
     for (const char* at = xml.data(); (at = static_cast<const char*>(std::memchr(at, '<', xml.data() + xml.size() - at)));
-         ++at)
+         ++at) {
+        if (at + 1 < xml.data() + xml.size() && at[1] != '/') ++opening;
         if (++tags > kMaxElements) {
             if (error) *error = "word/document.xml holds more than " + std::to_string(kMaxElements) + " elements";
             return false;
         }
+    }
     pugi::xml_document doc;
     pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size(), kParseFlags, pugi::encoding_utf8);
     if (!r) {
@@ -773,7 +789,12 @@ bool DocxFile::Parse(const std::string& xml, std::string* error) {
         if (error) *error = "word/document.xml holds no w:document with a w:body";
         return false;
     }
+    // Room for the atoms at once, as many as half the elements (a run of text is two, a tab
+    // one): a vector grown by doubling from nothing would hold up to three times them while
+    // it moves them. What a part of many properties leaves over is address space only.
     m_story.atoms().clear();
+    m_story.atoms().shrink_to_fit();
+    m_story.atoms().reserve(opening / 2 + 1);
     Reader reader(m_story);
     reader.Block(body, {}, std::make_shared<Chain>());
     RemoveChildren(body);

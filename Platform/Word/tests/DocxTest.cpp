@@ -487,3 +487,52 @@ TEST(Docx, UnmatchedBookmarkMarksStayUnmatched) {
 }
 
 }  // namespace
+
+namespace {
+
+// Documents of the smallest atoms the model has, a long line of tabs in one run and of runs of
+// one character, load and save in address space in proportion to the atoms (the tabs share
+// their element, the parsed part gives back what the model has read, the atoms are not moved
+// by doubling), and come back as they were. Before, the same runs needed about a third more.
+TEST(Docx, LinesOfTinyAtomsLoadAndSaveUnderAMemoryLimit) {
+    vemo::test::TempDir dir;
+    auto repeat = [](const std::string& s, int times) {
+        std::string out;
+        out.reserve(s.size() * static_cast<std::size_t>(times));
+        for (int i = 0; i < times; ++i) out += s;
+        return out;
+    };
+    const std::string tabs = "<w:p><w:r>" + repeat("<w:tab/>", 1300000) + "</w:r></w:p>";
+    const std::string runs = "<w:p>" + repeat("<w:r><w:t>a</w:t></w:r>", 650000) + "</w:p>";
+    const std::string ctl = (vemo::test::BinDir() / "wordctl").string();
+    const std::string host = (vemo::test::BinDir() / "wordhost").string();
+    const struct {
+        const char* what;
+        const std::string& body;
+        int limitMb;  // address space (measured before: 1,257, 1,394 and 1,059 MB)
+        std::string command;  // IN and OUT replaced
+    } cases[] = {
+        {"tabs, wordctl roundtrip", tabs, 1075, ctl + " roundtrip IN OUT"},
+        {"tabs, wordhost saving", tabs, 1220, host + " IN --no-addins --save OUT --quit"},
+        {"runs, wordctl dump", runs, 940, ctl + " dump IN --text > /dev/null"},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string in = MakeDocx(dir.path() / ("tiny" + std::to_string(i) + ".docx"), c.body);
+        const std::string out = (dir.path() / ("tiny-out" + std::to_string(i++) + ".docx")).string();
+        std::string command = c.command;
+        command.replace(command.find("IN"), 2, in);
+        if (command.find("OUT") != std::string::npos) command.replace(command.find("OUT"), 3, out);
+        const std::string run = "ulimit -v " + std::to_string(c.limitMb * 1024) + "; " + command;
+        ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", run}), 0);
+        if (!fs::exists(out)) continue;
+        Package a, b;
+        std::string error;
+        ASSERT_TRUE(ReadPackage(in, &a, &error)) << error;
+        ASSERT_TRUE(ReadPackage(out, &b, &error)) << error;
+        EXPECT_TRUE(a.Find("word/document.xml")->bytes == b.Find("word/document.xml")->bytes);
+    }
+}
+
+}  // namespace
