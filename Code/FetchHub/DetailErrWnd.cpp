@@ -6,6 +6,7 @@
 #include "Code/FetchHub/SimpleFrame.h"
 #include "Common/Log/CxLog.h"
 #include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Com/ComPtr.h"
 #include "Platform/Controls/AxHost.h"
 #include "Platform/System/Files.h"
 
@@ -64,26 +65,19 @@ void CErrWebWnd::OnDocumentComplete(IDispatch* frame) {
 void CErrWebWnd::ShowNewUrl(const std::wstring& url) {
     if (!m_spBrowser) return;
     m_strUrl = url.empty() ? L"about:blank" : url;
-    VARIANT address;
-    VariantInit(&address);
-    address.vt = VT_BSTR;
-    address.bstrVal = SysAllocString(m_strUrl.c_str());
+    CComVariant address(m_strUrl.c_str());
     m_spBrowser->Navigate2(&address, nullptr, nullptr, nullptr, nullptr);
-    VariantClear(&address);
 }
 
 std::wstring CErrWebWnd::PageText() {
     if (!m_spDoc) return L"";
     std::wstring text;
-    BSTR title = nullptr;
+    CComBSTR title;
     if (SUCCEEDED(m_spDoc->get_title(&title)) && title) text = title;
-    SysFreeString(title);
-    IHTMLElement* body = nullptr;
+    CComPtr<IHTMLElement> body;
     if (SUCCEEDED(m_spDoc->get_body(&body)) && body) {
-        BSTR inner = nullptr;
+        CComBSTR inner;
         if (SUCCEEDED(body->get_innerText(&inner)) && inner) text += (text.empty() ? L"" : L"\n") + std::wstring(inner);
-        SysFreeString(inner);
-        body->Release();
     }
     return text;
 }
