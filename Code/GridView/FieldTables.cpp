@@ -237,7 +237,7 @@ std::wstring NormalizeRecordType(std::wstring& typeField) {
 
 int GetRecordTypeCode(const std::wstring& name) {
     for (const auto& [code, typeName] : GetRecordTypeTable())
-        if (SameKey(typeName, name)) return code;
+        if (SameTextNoCase(typeName, name)) return code;
     return 0;
 }
 

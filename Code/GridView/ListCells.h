@@ -97,7 +97,8 @@ inline bool ContainsLowered(const std::wstring& text, const std::wstring& needle
     return false;
 }
 
-inline bool SameKey(const std::wstring& a, const std::wstring& b) {
+// Whether two texts (row keys, type names) are one without regard to case.
+inline bool SameTextNoCase(const std::wstring& a, const std::wstring& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (LowerChar(a[i]) != LowerChar(b[i])) return false;

@@ -480,7 +480,7 @@ std::shared_ptr<SLiteratureListInfo> CSortListCtrl::RecordOf(const std::wstring&
     const int row = const_cast<CSortListCtrl*>(this)->FindRowByKey(key, L"", FALSE);
     if (row >= 0 && m_rows[row].record) return m_rows[row].record;
     for (const auto& r : m_records)
-        if (r && SameKey(r->sLiterGuid, key)) return r;
+        if (r && SameTextNoCase(r->sLiterGuid, key)) return r;
     return nullptr;
 }
 

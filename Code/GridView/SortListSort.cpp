@@ -222,7 +222,7 @@ void CSortListCtrl::ClickColumn(int p) {
     SortByColumn(p, ascending);
     Notify(L"", eListNotifySorted, static_cast<unsigned>(m_shownColumnIds[p]), ascending ? 1 : 0);
     if (m_nFocusRow >= 0 && m_nFocusRow < static_cast<int>(m_rows.size()) &&
-        !SameKey(m_rows[m_nFocusRow].key, m_strFocusKey)) {
+        !SameTextNoCase(m_rows[m_nFocusRow].key, m_strFocusKey)) {
         m_strFocusKey = m_rows[m_nFocusRow].key;
         m_strCurrentKey = m_strFocusKey;
         Notify(m_strFocusKey, eListNotifyFocus);

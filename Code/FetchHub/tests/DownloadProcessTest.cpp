@@ -16,12 +16,6 @@
 
 namespace fetchhub_test {
 
-namespace {
-
-std::string U8(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
-
-}  // namespace
-
 class DownloadProcess : public PublisherTest {};
 
 TEST_F(DownloadProcess, TheServiceDownloadsWhatItIsSentAndStoresEachOutcome) {

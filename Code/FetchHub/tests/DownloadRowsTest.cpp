@@ -18,7 +18,6 @@ namespace {
 using fetchhub::DownloadWnd;
 using vemo::test::displayed::Rgb;
 
-std::string U8(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 }  // namespace
 

@@ -20,7 +20,6 @@ namespace {
 
 using vemo::test::displayed::Rgb;
 
-std::string U8(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 // A row as the trace shows it: sequence, state, the shown controls with their rectangles, the
 // status text.

@@ -19,7 +19,6 @@ namespace {
 
 using vemo::test::displayed::Rgb;
 
-std::string U8(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 }  // namespace
 

@@ -23,7 +23,6 @@ using fetchhub::kStopped;
 using fetchhub::kSucceeded;
 using fetchhub::kWaiting;
 
-std::string U8(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 int CountNot(const std::vector<uint32_t>& pixels, uint32_t colour) {
     int n = 0;

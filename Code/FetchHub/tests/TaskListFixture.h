@@ -21,6 +21,9 @@
 
 namespace fetchhub_test {
 
+// A wide text in UTF-8 (for messages, file names and comparisons with UTF-8 literals).
+inline std::string U8(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+
 class TaskListTest : public ServiceTest {
 protected:
     static constexpr const wchar_t* kUser = L"reader";

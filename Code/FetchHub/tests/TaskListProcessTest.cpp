@@ -48,7 +48,6 @@ std::map<std::string, Entry> ProbeEntries() {
     return out;
 }
 
-std::string U8(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 std::string TaskText(const std::wstring& unit, const std::wstring& user, const std::set<std::wstring>& guids) {
     return U8(DownloadLiterature::ConstructCmdTxt(unit, user, guids));
