@@ -263,15 +263,9 @@ FontData& DataOf(Engine& e, Font& font) {
     return *f;
 }
 
-// A cached layout of the text (engine lock held); the cache owns it.
-PangoLayout* LayoutOf(Engine& e, const Font& font, FontData& f, const std::string& text, int width, int flags,
-                      int underlineAt, int tabWidth) {
-    LayoutKey key{f.id, text, width, flags | (tabWidth << 8), underlineAt};
-    auto it = e.layouts.find(key);
-    if (it != e.layouts.end()) {
-        e.order.splice(e.order.begin(), e.order, it->second);
-        return it->second->second;
-    }
+// A new layout of the text (engine lock held); the caller owns it.
+PangoLayout* NewLayout(Engine& e, const Font& font, FontData& f, const std::string& text, int width, int flags,
+                       int underlineAt, int tabWidth) {
     PangoLayout* layout = pango_layout_new(e.context);
     pango_layout_set_font_description(layout, f.desc);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
@@ -301,6 +295,19 @@ PangoLayout* LayoutOf(Engine& e, const Font& font, FontData& f, const std::strin
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    return layout;
+}
+
+// A cached layout of the text (engine lock held); the cache owns it.
+PangoLayout* LayoutOf(Engine& e, const Font& font, FontData& f, const std::string& text, int width, int flags,
+                      int underlineAt, int tabWidth) {
+    LayoutKey key{f.id, text, width, flags | (tabWidth << 8), underlineAt};
+    auto it = e.layouts.find(key);
+    if (it != e.layouts.end()) {
+        e.order.splice(e.order.begin(), e.order, it->second);
+        return it->second->second;
+    }
+    PangoLayout* layout = NewLayout(e, font, f, text, width, flags, underlineAt, tabWidth);
     e.order.emplace_front(std::move(key), layout);
     e.layouts[e.order.front().first] = e.order.begin();
     if (e.order.size() > kCacheSize) {
@@ -394,6 +401,84 @@ std::wstring Ellipsize(Engine& e, const Font& font, FontData& f, const std::wstr
     return text.substr(0, lo) + L"..." + tail;
 }
 
+// Pango shapes the rest of a run again for every line it breaks off it, so one layout of a long
+// paragraph costs the square of its length. A long paragraph is laid out in windows instead, each
+// starting where the previous one's last trusted line ended: Pango breaks a line by what fits from
+// its start, so the lines well before a window's end are the lines of the whole paragraph.
+constexpr size_t kWindowedParagraph = 8192;  // bytes; shorter paragraphs are laid out whole
+constexpr size_t kFirstWindow = 4096;
+
+// Characters of right-to-left scripts: a paragraph with any is laid out whole.
+bool RightToLeft(uint32_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+           (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF) || (c >= 0x200E && c <= 0x200F) ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// A window may start at a character of a script of its own: its run is then the one the whole
+// paragraph has there (a common character, such as a digit or a mark, takes its run from the
+// text around it).
+bool OwnScriptAt(const std::string& u, size_t at) {
+    if (at >= u.size()) return false;
+    const GUnicodeScript script = g_unichar_get_script(g_utf8_get_char(u.data() + at));
+    return script != G_UNICODE_SCRIPT_COMMON && script != G_UNICODE_SCRIPT_INHERITED && script != G_UNICODE_SCRIPT_UNKNOWN;
+}
+
+// Where Pango breaks the paragraph at the width: each line's byte offset and length.
+std::vector<std::pair<int, int>> WrapPoints(Engine& e, const Font& font, FontData& f, const std::string& u, int width,
+                                            int tabFlags, int tabWidth) {
+    std::vector<std::pair<int, int>> out;
+    auto linesOf = [&](PangoLayout* layout, size_t offset, std::vector<std::pair<int, int>>* lines) {
+        for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+            auto* pl = static_cast<PangoLayoutLine*>(l->data);
+            lines->emplace_back(static_cast<int>(offset) + pl->start_index, pl->length);
+        }
+    };
+    bool whole = u.size() <= kWindowedParagraph || (tabFlags && u.find('\t') != std::string::npos);
+    for (size_t i = 0; !whole && i < u.size();) {
+        whole = RightToLeft(g_utf8_get_char(u.data() + i));
+        i = static_cast<size_t>(g_utf8_next_char(u.data() + i) - u.data());
+    }
+    if (whole) {
+        linesOf(LayoutOf(e, font, f, u, width, kWrap | tabFlags, -1, tabWidth), 0, &out);
+        return out;
+    }
+    size_t start = 0, window = kFirstWindow;
+    std::vector<std::pair<int, int>> lines;
+    while (start < u.size()) {
+        size_t end = start + window;
+        const bool last = end >= u.size();
+        if (last) end = u.size();
+        while (end > start && (static_cast<unsigned char>(u[end]) & 0xC0) == 0x80) --end;
+        PangoLayout* layout = NewLayout(e, font, f, u.substr(start, end - start), width, kWrap | tabFlags, -1, tabWidth);
+        lines.clear();
+        linesOf(layout, start, &lines);
+        g_object_unref(layout);
+        size_t take = lines.size();
+        int longest = 0;
+        for (const auto& [s, n] : lines) longest = std::max(longest, n);
+        if (!last) {
+            // Lines near the window's end may be cut or shaped otherwise than in the paragraph:
+            // the last two, and any ending within twice the longest line of the end, are left.
+            const size_t guard = std::max<size_t>(512, 2 * static_cast<size_t>(longest));
+            take = 0;
+            while (take + 2 < lines.size() &&
+                   static_cast<size_t>(lines[take].first + lines[take].second) + guard <= end)
+                ++take;
+            while (take > 0 && !OwnScriptAt(u, static_cast<size_t>(lines[take].first))) --take;
+            if (take == 0 || static_cast<size_t>(lines[take].first) <= start) {
+                window *= 2;
+                continue;
+            }
+        }
+        out.insert(out.end(), lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(take));
+        if (last) break;
+        start = static_cast<size_t>(lines[take].first);
+        window = std::max(kFirstWindow, 16 * static_cast<size_t>(longest) + 1024);
+    }
+    return out;
+}
+
 TextBlock BreakText(Engine& e, const Font& font, FontData& f, std::wstring source, UINT format, int width, int tabFlags,
                     int tabWidth) {
     TextBlock out;
@@ -463,12 +548,9 @@ TextBlock BreakText(Engine& e, const Font& font, FontData& f, std::wstring sourc
             continue;
         }
         // Broken where Pango breaks lines: between words, and between Han characters.
-        PangoLayout* layout = LayoutOf(e, font, f, u, width, kWrap | tabFlags, -1, tabWidth);
-        for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
-            auto* pl = static_cast<PangoLayoutLine*>(l->data);
-            std::string part = u.substr(static_cast<size_t>(pl->start_index), static_cast<size_t>(pl->length));
+        for (const auto& [start, length] : WrapPoints(e, font, f, u, width, tabFlags, tabWidth)) {
+            std::string part = u.substr(static_cast<size_t>(start), static_cast<size_t>(length));
             while (!part.empty() && part.back() == ' ') part.pop_back();
-            const int start = pl->start_index;
             const int partUnderline =
                 underline >= start && underline < start + static_cast<int>(part.size()) ? underline - start : -1;
             out.lines.push_back(Line{part, partUnderline, MeasureLine(e, font, f, part, tabFlags, tabWidth)});

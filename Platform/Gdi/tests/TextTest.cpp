@@ -236,6 +236,39 @@ TEST(GdiText, DrawTextMeasuresAndBreaksLines) {
     EXPECT_LE(ink.bottom, h);
 }
 
+// A long paragraph breaks as a short one does, all along: one word a line where two do not fit,
+// and as many Chinese characters a line as fit.
+TEST(GdiText, LongParagraphsBreakAsShortOnes) {
+    TextCanvas latin(200, 100, L"Tahoma");
+    const int lline = latin.Height();
+    ASSERT_GT(latin.Width(L"management literature"), 100);
+    std::wstring words;
+    for (int i = 0; i < 2000; ++i) words += L"literature management ";
+    RECT r{0, 0, 100, 0};
+    EXPECT_EQ(DrawTextW(latin.dc(), words.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK), 4000 * lline);
+
+    // How many characters of the unit the first line of 100 px holds.
+    auto perLine = [](TextCanvas& c, const std::wstring& unit) {
+        const int h = c.Height();
+        std::wstring head;
+        for (size_t n = 1;; ++n) {
+            while (head.size() < n + 1) head += unit;
+            const std::wstring start = head.substr(0, n + 1);
+            RECT box{0, 0, 100, 0};
+            if (DrawTextW(c.dc(), start.c_str(), -1, &box, DT_CALCRECT | DT_WORDBREAK) > h) return n;
+        }
+    };
+    TextCanvas t(200, 100);
+    const int line = t.Height();
+    const std::wstring han = L"文献管理软件帮助研究人员整理引用";
+    const size_t hanPerLine = perLine(t, han);
+    std::wstring chinese;
+    while (chinese.size() < 20000) chinese += han;
+    r = RECT{0, 0, 100, 0};
+    EXPECT_EQ(DrawTextW(t.dc(), chinese.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK),
+              static_cast<int>((chinese.size() + hanPerLine - 1) / hanPerLine) * line);
+}
+
 TEST(GdiText, EllipsesCutAndSay) {
     TextCanvas t(200, 30);
     const std::wstring title = L"A long title of a scholarly article about literature";
