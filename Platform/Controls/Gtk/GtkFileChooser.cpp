@@ -86,9 +86,23 @@ public:
         std::vector<std::string> wanted;
         bool answered = false;
         int waits = 0;
+        // A scripted answer holds the replay until the dialog has taken it and closed: the
+        // chooser picks while it reads the folder, and the script's next command is for what
+        // the answer leads to, not for the chooser still up.
+        struct ReplayHeld {
+            bool held = false;
+            void Hold() {
+                held = true;
+                vemo::platform::window::HoldUiScript();
+            }
+            ~ReplayHeld() {
+                if (held) vemo::platform::window::ReleaseUiScript();
+            }
+        } replay;
         while (!response) {
             if (!answered && scripted) {
                 answered = true;
+                replay.Hold();
                 if (*scripted == L"IDCANCEL") {
                     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
                     continue;
