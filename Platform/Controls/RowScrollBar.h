@@ -1,10 +1,10 @@
 #pragma once
 // Inside the controls library: the scroll bars of a control that scrolls by whole rows (the list
 // view's report rows, the tree view's visible items) and, across, by pixels (the list view's
-// columns). The bars themselves, their geometry, drawing and presses, are the window layer's
-// standard bars (Window/ScrollBars.h); this is the control's side of them.
+// columns, the tree view's labels). The bars themselves, their geometry, drawing and presses,
+// are the window layer's standard bars (Window/ScrollBars.h); this is the control's side of them.
 //
-// A bar's range is the rows (0 to count - 1) or the pixels of the columns, its page the rows
+// A bar's range is the rows (0 to count - 1) or the pixels across, its page the rows
 // wholly visible or the client width, its position the top row or the left edge shown; it
 // shows while more than a page is there and hides again when all fit, the client area
 // narrowing and widening with it. A control made with the no-scroll style (LVS_NOSCROLL,

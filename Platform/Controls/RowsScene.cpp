@@ -7,7 +7,7 @@
 namespace vemo::platform::controls {
 namespace {
 
-constexpr int kList = 21, kTree = 22, kRows = 100;
+constexpr int kList = 21, kTree = 22, kWideTree = 23, kRows = 100;
 
 HWND Make(HWND parent, LPCWSTR cls, DWORD style, const RECT& r, int id) {
     HWND h = CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | style, r.left, r.top, r.right - r.left,
@@ -72,6 +72,42 @@ bool CreateRowsScene(HWND parent) {
         SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
     }
     return true;
+}
+
+static HTREEITEM AddItem(HWND tree, HTREEITEM under, const std::wstring& text) {
+    TVINSERTSTRUCTW ins{};
+    ins.hParent = under;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT;
+    ins.item.pszText = const_cast<LPWSTR>(text.c_str());
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+}
+
+bool CreateWideTreeScene(HWND parent) {
+    RegisterStandardControls();
+    HWND tree = Make(parent, WC_TREEVIEWW, TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS, kWideTreeScene, kWideTree);
+    if (!tree) return false;
+    AddItem(tree, TVI_ROOT, L"Reading list");
+    HTREEITEM papers = AddItem(tree, TVI_ROOT, L"Papers");
+    AddItem(tree, papers, L"On the electrodynamics of moving bodies, with a note on the measurement of time by clocks at rest");
+    AddItem(tree, papers, L"A short note");
+    AddItem(tree, TVI_ROOT, L"Notes");
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(papers));
+    return true;
+}
+
+std::string WideTreeSceneDump(HWND parent) {
+    HWND tree = GetDlgItem(parent, kWideTree);
+    const auto papers = reinterpret_cast<HTREEITEM>(
+        SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
+    RECT label{};
+    *reinterpret_cast<HTREEITEM*>(&label) =
+        reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(papers)));
+    SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(tree, SB_HORZ, &si);
+    return std::to_string(kWideTree) + "\t" + std::to_string(label.left) + "\t" + std::to_string(si.nPos) + "\t" +
+           std::to_string(si.nPage) + "\t" + std::to_string(si.nMax) + "\n";
 }
 
 std::string RowsSceneDump(HWND parent) {

@@ -23,17 +23,22 @@ LRESULT TreeView::Proc(UINT m, WPARAM w, LPARAM l) {
     }
     // Items inserted since the last paint reach the bar before the rows are drawn, so that
     // the rows are laid out beside it.
-    if (m == WM_PAINT) SetTop(top_);
+    if (m == WM_PAINT) {
+        SetLeft(left_);
+        SetTop(top_);
+    }
     if (LRESULT painted = 0; PaintMessage(h_, m, &painted, [this](HDC dc) { Paint(dc); })) return painted;
     switch (m) {
         case WM_SETFONT:
             font_ = reinterpret_cast<HFONT>(w);
             if (!customHeight_) itemHeight_ = 0;
+            widest_ = -1;
             if (LOWORD(l)) InvalidateRect(h_, nullptr, FALSE);
             return 0;
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(font_);
         case WM_SIZE:
+            SetLeft(left_);
             SetTop(top_);
             return 0;
         case WM_GETDLGCODE:
@@ -82,6 +87,9 @@ LRESULT TreeView::Proc(UINT m, WPARAM w, LPARAM l) {
             if (edit_) EndEdit(true);
             SetTop(ScrollTarget(h_, SB_VERT, w, top_, PerPage(), static_cast<int>(Rows().size())));
             return 0;
+        case WM_HSCROLL:
+            SetLeft(ScrollTarget(h_, SB_HORZ, w, left_, ClientWidth(), Widest(), 8));
+            return 0;
         case WM_KEYDOWN:
             Key(static_cast<UINT>(w));
             return 0;
@@ -120,12 +128,14 @@ LRESULT TreeView::Proc(UINT m, WPARAM w, LPARAM l) {
             return indent_;
         case TVM_SETINDENT:
             indent_ = std::max(static_cast<int>(w), 4);
+            widest_ = -1;
             InvalidateRect(h_, nullptr, FALSE);
             return 0;
         case TVM_SETIMAGELIST: {
             const int which = w == TVSIL_STATE ? 1 : 0;
             HIMAGELIST old = images_[which];
             images_[which] = reinterpret_cast<HIMAGELIST>(l);
+            widest_ = -1;
             if (!customHeight_) itemHeight_ = 0;
             InvalidateRect(h_, nullptr, FALSE);
             return reinterpret_cast<LRESULT>(old);

@@ -35,6 +35,57 @@ void TreeView::SetTop(int top) {
     ShowScrollRange(h_, SB_VERT, (Style() & TVS_NOSCROLL) != 0, count, PerPage(), top_);
 }
 
+void TreeView::SetLeft(int left) {
+    const int width = ClientWidth();
+    left = std::clamp(left, 0, std::max(0, Widest() - width));
+    if (left != left_) {
+        // The label being edited moves with its item.
+        if (edit_) {
+            RECT e{};
+            GetWindowRect(edit_, &e);
+            POINT at{e.left, e.top};
+            ScreenToClient(h_, &at);
+            SetWindowPos(edit_, nullptr, at.x + left_ - left, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        left_ = left;
+        InvalidateRect(h_, nullptr, FALSE);
+    }
+    // The bar is set only when what the labels ask of it changed: an owner that scrolls across
+    // by itself (a tree list's columns) keeps the bar it set meanwhile.
+    const BarAsked asked{(Style() & (TVS_NOSCROLL | TVS_NOHSCROLL)) != 0, Widest(), width, left_};
+    if (asked == acrossAsked_) return;
+    acrossAsked_ = asked;
+    ShowScrollRange(h_, SB_HORZ, asked.off, asked.count, asked.page, asked.pos);
+}
+
+int TreeView::Widest() {
+    // The rows first: laid out again, they are measured again.
+    const std::vector<TreeItem*>& shown = Rows();
+    if (widest_ >= 0) return widest_;
+    // A copy: a parent asked for a text may insert items meanwhile.
+    const std::vector<TreeItem*> rows = shown;
+    HDC dc = GetDC(h_);
+    HGDIOBJ old = SelectObject(dc, Font());
+    int widest = 0;
+    for (TreeItem* i : rows) {
+        if (!Valid(i)) continue;
+        const std::wstring t = TextOf(i);
+        SIZE s{};
+        GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &s);
+        widest = std::max<int>(widest, IndentOf(i) + left_ + StateWidth() + ImageWidth() + s.cx + 4);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(h_, dc);
+    widest_ = widest;
+    return widest_;
+}
+
+int TreeView::ClientWidth() {
+    RECT c;
+    GetClientRect(h_, &c);
+    return c.right;
+}
+
 RECT TreeView::RowRect(int row) {
     RECT c;
     GetClientRect(h_, &c);
@@ -44,7 +95,7 @@ RECT TreeView::RowRect(int row) {
 
 int TreeView::IndentOf(const TreeItem* i) const {
     const bool atRoot = (Style() & TVS_LINESATROOT) != 0;
-    return (Level(i) + (atRoot ? 1 : 0)) * indent_ + 2;
+    return (Level(i) + (atRoot ? 1 : 0)) * indent_ + 2 - left_;
 }
 
 int TreeView::ImageWidth() const {

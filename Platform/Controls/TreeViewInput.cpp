@@ -158,7 +158,10 @@ bool TreeView::EndEdit(bool keep) {
     di.item.cchTextMax = keep ? static_cast<int>(text.size()) + 1 : 0;
     const bool focused = GetFocus() == edit;
     const LRESULT take = Valid(item) ? NotifyParent(h_, &di.hdr, TVN_ENDLABELEDITW) : 0;
-    if (keep && take && Valid(item) && !item->textCallback) item->text = text;
+    if (keep && take && Valid(item) && !item->textCallback) {
+        item->text = text;
+        widest_ = -1;
+    }
     edit_ = nullptr;
     editing_ = nullptr;
     DestroyWindow(edit);

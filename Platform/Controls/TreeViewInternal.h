@@ -7,8 +7,10 @@
 // The "SysTreeView32" class: items in levels under the root, expanded and collapsed through
 // TVN_ITEMEXPANDINGW (a non-zero answer refuses) and TVN_ITEMEXPANDEDW, one selected item
 // through TVN_SELCHANGINGW (a non-zero answer refuses) and TVN_SELCHANGEDW, label editing in
-// an "Edit" child, custom draw, drag starts, the keys, the wheel and the vertical scroll bar (an
-// item a step, RowScrollBar.h; a press on the bar ends a label edit, keeping its text).
+// an "Edit" child, custom draw, drag starts, the keys, the wheel and the scroll bars (RowScrollBar.h):
+// down an item a step (a press on the bar ends a label edit, keeping its text), across 8 pixels a
+// step while the widest shown item's label reaches past the client area (the label being edited
+// moves with the items; TVS_NOHSCROLL keeps this bar away).
 //
 // TVS_CHECKBOXES: every item shows a check box (its state image, TVIS_STATEIMAGEMASK: 1
 // unchecked, 2 checked; new items start at 1) in a 16-pixel column between the indent and the
@@ -96,6 +98,12 @@ private:
     // The bar follows every move of the top row here; items inserted meanwhile reach it at the
     // next paint or move.
     void SetTop(int top);
+    // The left edge scrolled to (clamped to the widest label); the bar across follows at once.
+    void SetLeft(int left);
+    // The right edge of the widest shown item's label as it is with nothing scrolled across,
+    // measured again after the rows, a text, the font, the indent or the images changed.
+    int Widest();
+    int ClientWidth();
     RECT RowRect(int row);
     int IndentOf(const TreeItem* i) const;
     int ImageWidth() const;
@@ -134,6 +142,15 @@ private:
     TreeItem* rightTarget_ = nullptr;
     HIMAGELIST images_[2] = {nullptr, nullptr};
     int indent_ = 19, itemHeight_ = 0, top_ = 0;
+    int left_ = 0;      // pixels scrolled across
+    int widest_ = -1;   // Widest(), below 0 while it is to be measured
+    // What SetLeft last asked of the bar across.
+    struct BarAsked {
+        bool off = false;
+        int count = -1, page = -1, pos = -1;
+        bool operator==(const BarAsked&) const = default;
+    };
+    BarAsked acrossAsked_;
     bool customHeight_ = false;
     COLORREF back_ = CLR_DEFAULT, text_ = CLR_DEFAULT, line_ = CLR_DEFAULT;
     DWORD exStyle_ = 0;

@@ -152,6 +152,7 @@ const std::vector<TreeItem*>& TreeView::Rows() {
             for (TreeItem* c = i->last; c; c = c->prev) stack.push_back(c);
     }
     rowsDirty_ = false;
+    widest_ = -1;
     return rows_;
 }
 
@@ -243,7 +244,10 @@ bool TreeView::GetItem(TVITEMW* item) {
 bool TreeView::SetItem(const TVITEMW* item) {
     if (!item || !Valid(item->hItem)) return false;
     TreeItem* i = item->hItem;
-    if (item->mask & TVIF_TEXT) SetText(i, item->pszText);
+    if (item->mask & TVIF_TEXT) {
+        SetText(i, item->pszText);
+        widest_ = -1;
+    }
     if (item->mask & TVIF_IMAGE) i->image = item->iImage;
     if (item->mask & TVIF_SELECTEDIMAGE) i->selectedImage = item->iSelectedImage;
     if (item->mask & TVIF_PARAM) i->lParam = item->lParam;
@@ -336,6 +340,11 @@ void TreeView::EnsureVisible(TreeItem* i) {
     if (row < 0) return;
     if (row < top_) SetTop(row);
     else if (row >= top_ + PerPage()) SetTop(row - PerPage() + 1);
+    // Across, the label's left edge comes into view, and its whole label when it fits.
+    const RECT label = LabelRect(i, row);
+    const int width = ClientWidth();
+    if (label.left < 0) SetLeft(left_ + label.left);
+    else if (label.right > width) SetLeft(left_ + std::min<int>(label.left, label.right - width));
 }
 
 void TreeView::Sort(TreeItem* parent, PFNTVCOMPARE compare, LPARAM data, bool recurse) {

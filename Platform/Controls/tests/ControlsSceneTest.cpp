@@ -441,3 +441,77 @@ TEST(RowsScene, DisplayedAndHeadlessRunsAgree) {
     EXPECT_EQ(vemo::test::displayed::Rgb(shown / "snap.png", 0, 0, 640, 480), drawn);
     EXPECT_EQ(vemo::test::displayed::Rgb(shown / "root.png", 100, 100, 640, 480), drawn);
 }
+
+// The wide tree scene: its tree (20,20..320,220 with a border) shows its horizontal bar below
+// its 298 pixels of client width, the arrows 17 pixels wide, the track the 264 between them. A
+// drag of the thumb by 100 pixels scrolls the labels across by the bar's share of the width:
+// the client area after it is the one before it moved left by that many pixels, the thumb
+// drawn at its new place; on an X display the same script gives the same pictures, on the
+// screen too.
+constexpr int kWideClient = 298, kWideTrack = kWideClient - 2 * kBar, kWideBarY = 20 + 1 + 198 - kBar / 2 - 1;
+const char kWideTreeScript[] = "drag 45 210 145 210\n";
+
+struct WideBar {
+    int labelLeft = -1, pos = -1, page = -1, max = -1;
+};
+WideBar WideBarOf(const std::string& dump) {
+    WideBar b;
+    int id = 0;
+    std::sscanf(dump.c_str(), "%d\t%d\t%d\t%d\t%d", &id, &b.labelLeft, &b.pos, &b.page, &b.max);
+    return b;
+}
+
+void ExpectLabelsScrolled(const std::string& dump, const fs::path& before, const fs::path& after) {
+    const WideBar bar = WideBarOf(dump);
+    ASSERT_EQ(bar.page, kWideClient) << dump;
+    const int width = bar.max + 1, span = width - kWideClient;
+    ASSERT_GT(span, 100) << dump;
+    const int length = std::max(8, kWideTrack * kWideClient / width), room = kWideTrack - length;
+    EXPECT_EQ(bar.pos, std::min(span, 100 * span / room));
+    EXPECT_EQ(bar.labelLeft, 2 * 19 + 2 - bar.pos) << "the child's label, two indents in, scrolled";
+    // The client area above the bar, moved left by the position.
+    const int x = 21, y = 21, height = 198 - kBar, shown = kWideClient - bar.pos;
+    EXPECT_EQ(vemo::test::displayed::Rgb(after, x, y, shown, height), vemo::test::displayed::Rgb(before, x + bar.pos, y, shown, height));
+    EXPECT_NE(vemo::test::displayed::Rgb(after, x, y, shown, height), vemo::test::displayed::Rgb(before, x, y, shown, height));
+    const int thumb = 21 + kBar + room * bar.pos / span;
+    EXPECT_EQ(vemo::test::displayed::Rgb(after, thumb - 1, kWideBarY, 1, 1), std::vector<uint32_t>{RGB(240, 240, 240)});
+    EXPECT_EQ(vemo::test::displayed::Rgb(after, thumb, kWideBarY, 1, 1), std::vector<uint32_t>{RGB(192, 192, 192)});
+    EXPECT_EQ(vemo::test::displayed::Rgb(after, thumb + length - 1, kWideBarY, 1, 1), std::vector<uint32_t>{RGB(192, 192, 192)});
+}
+
+TEST(WideTreeScene, ADragOfTheThumbScrollsTheLabels) {
+    const fs::path dir = vemo::test::Root() / "widetree";
+    ASSERT_EQ(RunScene(dir,
+                       "snap " + (dir / "before.png").string() + "\n" + kWideTreeScript + "snap " + (dir / "after.png").string() +
+                           "\nclose\n",
+                       "widetree"),
+              0)
+        << ReadFile(dir / "trace.txt");
+    ExpectLabelsScrolled(ReadFile(dir / "dump.txt"), dir / "before.png", dir / "after.png");
+}
+
+TEST(WideTreeScene, DisplayedAndHeadlessRunsAgree) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const fs::path dir = vemo::test::Root() / "widetree-displayed";
+    const fs::path shown = dir / "shown", headless = dir / "headless";
+    fs::create_directories(shown);
+    ASSERT_EQ(RunScene(headless,
+                       "snap " + (headless / "before.png").string() + "\n" + kWideTreeScript + "snap " +
+                           (headless / "after.png").string() + "\nclose\n",
+                       "widetree"),
+              0);
+    ExpectLabelsScrolled(ReadFile(headless / "dump.txt"), headless / "before.png", headless / "after.png");
+    // The wait lets the display deliver the drag's repaint before the snap.
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemo-uiprobe",
+                                                  {"--scene", "widetree"},
+                                                  "snap before.png\n" + std::string(kWideTreeScript) +
+                                                      "wait 300\nsnap after.png\nsnap done.png\nwait 600000\n"),
+              0);
+    ASSERT_NE(ReadFile(shown / "stderr").find("display gtk"), std::string::npos) << ReadFile(shown / "stderr");
+    const auto drawn = vemo::test::displayed::Rgb(headless / "after.png", 0, 0, 640, 480);
+    ASSERT_EQ(drawn.size(), 640u * 480u);
+    EXPECT_EQ(vemo::test::displayed::Rgb(shown / "after.png", 0, 0, 640, 480), drawn);
+    EXPECT_EQ(vemo::test::displayed::Rgb(shown / "before.png", 0, 0, 640, 480),
+              vemo::test::displayed::Rgb(headless / "before.png", 0, 0, 640, 480));
+    EXPECT_EQ(vemo::test::displayed::Rgb(shown / "root.png", 100, 100, 640, 480), drawn);
+}

@@ -1,5 +1,5 @@
 // The tree view: structure and navigation, expansion and selection through the parent (with
-// refusals), deletes, label editing, custom draw, deep and large trees and the scroll bar.
+// refusals), deletes, label editing, custom draw, deep and large trees and the scroll bars.
 
 #include <gtest/gtest.h>
 
@@ -341,4 +341,141 @@ TEST_F(TreeView, TheScrollBarShowsAndMovesTheItems) {
     RECT client{};
     GetClientRect(tree, &client);
     EXPECT_EQ(client.right, 300);
+}
+
+// A label wider than the tree: the horizontal bar spans the widest shown item's right edge (a
+// collapsed child does not count until its parent opens), its page the client width; the
+// arrows (8 pixels), the track (a page), a thumb drag, WM_HSCROLL and TVM_ENSUREVISIBLE move
+// the labels, their hit tests and the thumb across together.
+TEST_F(TreeView, TheHorizontalBarScrollsTheLabelsAcross) {
+    std::wstring wide;
+    for (int k = 0; k < 4; ++k) wide += L"a title far wider than the tree itself; ";
+    HTREEITEM shortItem = Add(TVI_ROOT, L"short");
+    HTREEITEM longItem = Add(TVI_ROOT, wide.c_str());
+    HTREEITEM hidden = Add(shortItem, (wide + wide).c_str());
+    Add(TVI_ROOT, L"third");
+    rowbar::Pump();
+    const RECT longLabel = ItemRect(longItem, TRUE), shortLabel = ItemRect(shortItem, TRUE);
+    const int widest = longLabel.right, span = widest - 300;
+    ASSERT_GT(span, 320) << "the label must overhang the tree by more than a page";
+    ASSERT_TRUE(GetWindowLongW(tree, GWL_STYLE) & WS_HSCROLL);
+    EXPECT_FALSE(GetWindowLongW(tree, GWL_STYLE) & WS_VSCROLL);
+    SCROLLINFO si{sizeof si, SIF_ALL, -1, -1, 0, -1, 0};
+    ASSERT_TRUE(GetScrollInfo(tree, SB_HORZ, &si));
+    EXPECT_EQ(si.nMin, 0);
+    EXPECT_EQ(si.nMax, widest - 1);
+    EXPECT_EQ(si.nPage, 300u);
+    EXPECT_EQ(si.nPos, 0);
+    RECT client{};
+    GetClientRect(tree, &client);
+    EXPECT_EQ(client.bottom, 300 - GetSystemMetrics(SM_CYHSCROLL));
+
+    // The bar below the client area: arrows of 17, the thumb the page's share of the track.
+    const int size = GetSystemMetrics(SM_CYHSCROLL), y = 300 - size / 2;
+    const int track = 300 - 2 * size, length = std::max(8, track * 300 / widest), room = track - length;
+    auto thumbAt = [&](int left) { return size + room * left / span; };
+    auto drag = [&](int from, int to) {
+        namespace in = vemo::platform::window;
+        const RECT r = rowbar::WindowRect(tree);
+        in::InjectMouseMove(POINT{r.left + from, r.top + y});
+        in::InjectMouseButton(POINT{r.left + from, r.top + y}, in::MouseButton::Left, true);
+        in::InjectMouseMove(POINT{r.left + to, r.top + y});
+        in::InjectMouseButton(POINT{r.left + to, r.top + y}, in::MouseButton::Left, false);
+        rowbar::Pump();
+    };
+    const int dragged = 60 * span / room;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int left;
+    } cases[] = {
+        {"the right arrow", [&] { rowbar::Press(tree, 300 - 5, y); }, 8},
+        {"the left arrow", [&] { rowbar::Press(tree, 5, y); }, 0},
+        {"the track right of the thumb", [&] { rowbar::Press(tree, thumbAt(0) + length + 10, y); }, 300},
+        {"the track left of the thumb", [&] { rowbar::Press(tree, size + 2, y); }, 0},
+        {"the thumb dragged 60 pixels right", [&] { drag(thumbAt(0) + 5, thumbAt(0) + 65); }, dragged},
+        {"SB_LINERIGHT", [&] { SendMessageW(tree, WM_HSCROLL, SB_LINERIGHT, 0); }, dragged + 8},
+        {"SB_PAGELEFT", [&] { SendMessageW(tree, WM_HSCROLL, SB_PAGELEFT, 0); }, std::max(0, dragged + 8 - 300)},
+        {"SB_RIGHT", [&] { SendMessageW(tree, WM_HSCROLL, SB_RIGHT, 0); }, span},
+        {"SB_LINELEFT", [&] { SendMessageW(tree, WM_HSCROLL, SB_LINELEFT, 0); }, span - 8},
+        {"TVM_ENSUREVISIBLE of the short item", [&] { SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(shortItem)); },
+         static_cast<int>(shortLabel.left)},
+        {"the thumb dragged back to the left end", [&] { drag(thumbAt(shortLabel.left) + 3, 1); }, 0},
+        {"TVM_ENSUREVISIBLE of the wide item", [&] { SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(longItem)); },
+         static_cast<int>(longLabel.left)},
+        {"SB_LEFT", [&] { SendMessageW(tree, WM_HSCROLL, SB_LEFT, 0); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        parent.paintRed = longItem;
+        c.act();
+        EXPECT_EQ(GetScrollPos(tree, SB_HORZ), c.left);
+        const RECT label = ItemRect(longItem, TRUE);
+        EXPECT_EQ(label.left, longLabel.left - c.left);
+        EXPECT_EQ(label.right, longLabel.right - c.left);
+        // A point 30 pixels in on the short item's row hits what lies there with the scroll.
+        TVHITTESTINFO hit{POINT{30, (shortLabel.top + shortLabel.bottom) / 2}, 0, nullptr};
+        EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))), shortItem);
+        EXPECT_EQ(hit.flags, 30 + c.left < shortLabel.right ? static_cast<UINT>(TVHT_ONITEMLABEL) : static_cast<UINT>(TVHT_ONITEMRIGHT));
+        // The wide label's background is drawn where it now starts (its top row, above the text).
+        InvalidateRect(tree, nullptr, FALSE);
+        const int above = label.top;
+        EXPECT_EQ(Pixel(std::max<int>(0, label.left) + 1, above), RGB(255, 0, 0));
+        if (label.left > 0) {
+            EXPECT_NE(Pixel(label.left - 1, above), RGB(255, 0, 0));
+        }
+        rowbar::Pump();
+        HDC dc = GetWindowDC(tree);
+        const int x = thumbAt(c.left);
+        EXPECT_EQ(GetPixel(dc, x, y), rowbar::kThumb) << "the thumb from " << x;
+        EXPECT_EQ(GetPixel(dc, x + length - 1, y), rowbar::kThumb);
+        EXPECT_NE(GetPixel(dc, x + length, y), rowbar::kThumb);
+        if (c.left > 0) {
+            EXPECT_EQ(GetPixel(dc, x - 1, y), rowbar::kTrack);
+        }
+        EXPECT_EQ(GetPixel(dc, 2, y), rowbar::kButton) << "the left arrow";
+        EXPECT_EQ(GetPixel(dc, 300 - 3, y), rowbar::kButton) << "the right arrow";
+        ReleaseDC(tree, dc);
+    }
+
+    // The label editor moves with the labels and keeps editing.
+    HWND edit = reinterpret_cast<HWND>(SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(shortItem)));
+    ASSERT_NE(edit, nullptr);
+    auto editLeft = [&] {
+        RECT e{}, t{};
+        GetWindowRect(edit, &e);
+        GetWindowRect(tree, &t);
+        return static_cast<int>(e.left - t.left);
+    };
+    const int before = editLeft();
+    SendMessageW(tree, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(GetScrollPos(tree, SB_HORZ), 8);
+    EXPECT_TRUE(IsWindow(edit));
+    EXPECT_EQ(editLeft(), before - 8);
+    SendMessageW(tree, WM_HSCROLL, SB_LINELEFT, 0);
+    EXPECT_EQ(editLeft(), before);
+    SetWindowTextW(edit, L"renamed");
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(parent.edited, L"renamed");
+
+    // The wider hidden child counts once its parent opens.
+    Expand(shortItem);
+    rowbar::Pump();
+    ASSERT_TRUE(GetScrollInfo(tree, SB_HORZ, &si));
+    EXPECT_EQ(si.nMax, ItemRect(hidden, TRUE).right + GetScrollPos(tree, SB_HORZ) - 1);
+    EXPECT_GT(si.nMax, widest);
+
+    // Labels that fit take the bar away and give the height back; TVS_NOHSCROLL keeps it away.
+    SendMessageW(tree, WM_HSCROLL, SB_RIGHT, 0);
+    SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(longItem));
+    SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(hidden));
+    rowbar::Pump();
+    EXPECT_FALSE(GetWindowLongW(tree, GWL_STYLE) & WS_HSCROLL);
+    GetClientRect(tree, &client);
+    EXPECT_EQ(client.bottom, 300);
+    EXPECT_EQ(ItemRect(shortItem, TRUE).left, shortLabel.left) << "the labels back at the left edge";
+    SetWindowLongW(tree, GWL_STYLE, GetWindowLongW(tree, GWL_STYLE) | TVS_NOHSCROLL);
+    Add(TVI_ROOT, wide.c_str());
+    rowbar::Pump();
+    EXPECT_FALSE(GetWindowLongW(tree, GWL_STYLE) & WS_HSCROLL);
 }

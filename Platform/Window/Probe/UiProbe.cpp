@@ -19,7 +19,9 @@
 // controls of Controls/ControlsScene.h; --events then adds their WM_COMMAND, WM_NOTIFY and
 // WM_HSCROLL lines and --dump writes their states when the window closes. --scene rows
 // (640x480 unless --size) shows the long list and tree of Controls/RowsScene.h with their
-// scroll bars; --dump writes their top rows and bars when the window closes. --scene mfc
+// scroll bars; --dump writes their top rows and bars when the window closes. --scene widetree
+// (640x480 unless --size) shows the tree of RowsScene.h whose labels are wider than it, with its
+// horizontal bar; --dump writes its left edge and bar when the window closes. --scene mfc
 // (720x480 unless --size) shows the MFC dialog of Controls/MfcScene.h; --events then gets its
 // notice lines and --dump its controls (class, rectangle, state) when the window closes.
 // --fonts prints one line per face and character set EnumFontFamiliesExW reports on the
@@ -116,6 +118,7 @@ const Scene kScenes[] = {{"basic", DrawBasic},
                           {"caption", DrawBasic},
                           {"controls", vemo::platform::controls::DrawControlsSceneGround},
                           {"rows", vemo::platform::controls::DrawControlsSceneGround},
+                          {"widetree", vemo::platform::controls::DrawControlsSceneGround},
                           {"mfc", vemo::platform::controls::DrawMfcSceneGround}};
 
 // ---- Events -----------------------------------------------------------------------------
@@ -210,6 +213,7 @@ void WriteDump(HWND h) {
     FILE* f = std::fopen(g_dump.c_str(), "wb");
     const std::string dump = IsScene("controls") ? vemo::platform::controls::ControlsSceneDump(h)
                              : IsScene("rows")   ? vemo::platform::controls::RowsSceneDump(h)
+                             : IsScene("widetree") ? vemo::platform::controls::WideTreeSceneDump(h)
                              : IsScene("mfc")    ? vemo::platform::controls::MfcSceneDump(h)
                                                  : vemo::platform::controls::EditSceneDump(h);
     if (!f || std::fwrite(dump.data(), 1, dump.size(), f) != dump.size()) {
@@ -274,7 +278,7 @@ LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemo-uiprobe [--scene basic|shapes|text|images|layered|edit|caption|controls|rows|mfc] [--size WxH] [--title TEXT]\n"
+    "usage: vemo-uiprobe [--scene basic|shapes|text|images|layered|edit|caption|controls|rows|widetree|mfc] [--size WxH] [--title TEXT]\n"
     "                    [--events FILE] [--png FILE] [--rtf FILE] [--dump FILE]\n"
     "       vemo-uiprobe --fonts [zh|en|all]\n"
     "       vemo-uiprobe --locales\n";
@@ -366,7 +370,7 @@ int main(int argc, char** argv) {
             return Usage(("unknown option " + a).c_str());
         }
     }
-    if ((IsScene("controls") || IsScene("rows")) && !sized) {
+    if ((IsScene("controls") || IsScene("rows") || IsScene("widetree")) && !sized) {
         width = 640;
         height = 480;
     }
@@ -409,6 +413,10 @@ int main(int argc, char** argv) {
     }
     if (IsScene("rows") && !vemo::platform::controls::CreateRowsScene(window)) {
         std::fprintf(stderr, "vemo-uiprobe: the rows scene cannot be made\n");
+        return 1;
+    }
+    if (IsScene("widetree") && !vemo::platform::controls::CreateWideTreeScene(window)) {
+        std::fprintf(stderr, "vemo-uiprobe: the wide tree scene cannot be made\n");
         return 1;
     }
     if (IsScene("mfc")) {
