@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "Code/WordLinkX64/tests/CitationFixture.h"
@@ -17,6 +19,20 @@
 namespace {
 
 using namespace wordlink_test;
+
+// The tool double's log once it holds `count` reports containing `what`, or as it is after 10 s:
+// the reports are sent without waiting, so their tools may still be starting when the host
+// that sent them has ended.
+std::string ToolLogWith(const std::string& what, size_t count = 1) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        const std::string log = ReadFile(vemo::test::Root() / "tooldouble.log");
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+        if (n >= count || std::chrono::steady_clock::now() >= deadline) return log;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 // A list row's point in the dialog: the row's rectangle is the list's client area.
 std::string ClickRow(const Rects& l, int list, int row, const char* how = "") {
@@ -185,7 +201,7 @@ TEST_F(Editing, UpdateRefRefreshesUnlockedRecordsAndKeepsTheRestWithoutTheServer
     EXPECT_NE(ListOf(d).find("Alpha study revised"), std::string::npos) << ListOf(d);
     EXPECT_NE(ListOf(d).find("用户的标题"), std::string::npos) << ListOf(d);
     EXPECT_EQ(d.bookmarks.size(), 3u);
-    EXPECT_NE(ReadFile(vemo::test::Root() / "tooldouble.log").find("SubmitOperation@"), std::string::npos);
+    EXPECT_NE(ToolLogWith("SubmitOperation@").find("SubmitOperation@"), std::string::npos);
 
     // The data server gone (its readiness mark held, so none is started on demand): the stored
     // data stays, the list is rebuilt.
@@ -242,7 +258,7 @@ TEST_F(Editing, EditRefRemovingRecordsRenumbersMarksAndList) {
     EXPECT_EQ(list.find("[4] "), std::string::npos) << list;
     EXPECT_EQ(list.find("Gamma study"), std::string::npos) << list;
     EXPECT_EQ(d.bookmarks.size(), 3u);
-    EXPECT_NE(ReadFile(vemo::test::Root() / "tooldouble.log").find("WordAddin|101"), std::string::npos);
+    EXPECT_NE(ToolLogWith("WordAddin|101").find("WordAddin|101"), std::string::npos);
 }
 
 // LocateRef from a one-record citation selects its entry; from the entry, the first citation
@@ -366,7 +382,7 @@ TEST_F(Editing, EditCommonFormatStoresTheStyleOrNothing) {
     r = Host({out.string(), "--press", "EditCommonFormat", "--save", kept.string(), "--quit"}, Click(page.at(2)));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(DumpOf(kept).fields, is.fields);
-    const std::string tools = ReadFile(vemo::test::Root() / "tooldouble.log");
+    const std::string tools = ToolLogWith("WordAddin|107", 2);
     size_t reports = 0;
     for (size_t at = tools.find("WordAddin|107"); at != std::string::npos; at = tools.find("WordAddin|107", at + 1)) ++reports;
     EXPECT_EQ(reports, 2u) << tools;
