@@ -190,6 +190,14 @@ struct Host {
         if (window && IsWindow(window)) PostMessageW(window, WM_CLOSE, 0, 0);
     }
 
+    // The title and the whole window marked for painting: drawn when the queue is next idle.
+    void Invalidate() {
+        if (!window) return;
+        DocumentObj* doc = app->active();
+        SetWindowTextW(window, doc ? (ToWide(DocumentTitle(doc)) + L" - wordhost").c_str() : L"wordhost");
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    }
+
     void Repaint() {
         if (!window) return;
         DocumentObj* doc = app->active();
@@ -795,10 +803,14 @@ int main(int argc, char** argv) {
                     classCookie = cookie = 0;
                     host.CloseByProgram();
                 }
-                host.Repaint();
+                host.Invalidate();
             }
             MSG msg;
+            // While calls wait, the window's painting waits for them (and the timers, which come
+            // after it): it is drawn once, when they are served.
+            auto callsWaiting = [&] { return MsgWaitForMultipleObjects(1, &calls, FALSE, 0, 0) == WAIT_OBJECT_0; };
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_PAINT && callsWaiting()) break;
                 if (msg.message == WM_QUIT) {
                     running = false;
                     break;
