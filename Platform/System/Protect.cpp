@@ -1,6 +1,7 @@
 #include "Platform/System/Protect.h"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sys/file.h>
@@ -23,6 +24,12 @@ constexpr size_t kTagBytes = 16;
 constexpr unsigned char kMagic[4] = {'V', 'P', 'D', '1'};
 
 std::mutex g_keyLock;
+
+// OpenSSL stays set up until the process is gone. By default it frees its tables and their locks
+// in an exit handler, and a thread still in it as the program ends (a page fetched on a thread of
+// its own, its transfer starting curl and OpenSSL) then took a lock that was gone. The first
+// initialisation decides, so it is made as this library loads, before any program uses OpenSSL.
+[[maybe_unused]] const bool g_openSslKeptToTheEnd = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
 
 // The user's key, made (under an exclusive lock of the file) when the file is missing or short.
 bool UserKey(unsigned char key[kKeyBytes]) {
