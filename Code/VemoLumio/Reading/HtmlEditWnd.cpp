@@ -18,8 +18,7 @@ CHtmlEditWnd::CHtmlEditWnd() { vemo::platform::html::RegisterWebBrowser(); }
 CHtmlEditWnd::~CHtmlEditWnd() {
     if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
     DisconnectDocument();
-    if (m_spBrowser) m_spBrowser->Release();
-    m_spBrowser = nullptr;
+    m_spBrowser.Release();
 }
 
 HWND CHtmlEditWnd::CreateIn(HWND parent, const RECT& rect) {
@@ -32,10 +31,10 @@ LRESULT CHtmlEditWnd::OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL&) {
     m_strTextCache.clear();
     m_destroyed = false;
     DefWindowProc(uMsg, wParam, lParam);  // the host makes the control its text names
-    IUnknown* unk = nullptr;
-    if (SUCCEEDED(AtlAxGetControl(m_hWnd, &unk)) && unk) {
-        unk->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&m_spBrowser));
-        unk->Release();
+    {
+        CComPtr<IUnknown> unk;
+        if (SUCCEEDED(AtlAxGetControl(m_hWnd, &unk)) && unk)
+            unk->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&m_spBrowser));
     }
     if (m_spBrowser) {
         m_spBrowser->put_Silent(VARIANT_TRUE);
@@ -56,8 +55,7 @@ LRESULT CHtmlEditWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     if (m_spBrowser) {
         AtlUnadvise(m_spBrowser, DIID_DWebBrowserEvents2, m_browserCookie);
         m_browserCookie = 0;
-        m_spBrowser->Release();
-        m_spBrowser = nullptr;
+        m_spBrowser.Release();
     }
     handled = FALSE;
     return 0;
@@ -65,64 +63,57 @@ LRESULT CHtmlEditWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
 
 IHTMLDocument2* CHtmlEditWnd::GetDocument() {
     if (!m_spBrowser) return nullptr;
-    IDispatch* disp = nullptr;
+    CComPtr<IDispatch> disp;
     if (FAILED(m_spBrowser->get_Document(&disp)) || !disp) return nullptr;
     IHTMLDocument2* doc = nullptr;
     disp->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&doc));
-    disp->Release();
     return doc;
 }
 
 bool CHtmlEditWnd::SetEditMode(bool on) {
     m_bEditMode = on ? 1 : 0;
-    IHTMLDocument2* doc = GetDocument();
+    CComPtr<IHTMLDocument2> doc;
+    doc.Attach(GetDocument());
     if (!doc) return false;
-    BSTR mode = SysAllocString(on ? L"On" : L"Off");
-    const bool ok = SUCCEEDED(doc->put_designMode(mode));
-    SysFreeString(mode);
-    doc->Release();
-    return ok;
+    const CComBSTR mode(on ? L"On" : L"Off");
+    return SUCCEEDED(doc->put_designMode(mode));
 }
 
 bool CHtmlEditWnd::Navigate(const std::wstring& url, bool printWhenLoaded) {
     m_bPrintOnLoad = printWhenLoaded ? 1 : 0;
     m_bDocReady = 0;  // until this document completes
     if (!m_spBrowser) return true;
-    VARIANT address = vemo::platform::com::TextVariant(url);
+    CComVariant address(url.c_str());
     m_spBrowser->Navigate2(&address, nullptr, nullptr, nullptr, nullptr);
-    VariantClear(&address);
     return true;
 }
 
 void CHtmlEditWnd::DisconnectDocument() {
-    if (!m_connectedDoc) return;
-    AtlUnadvise(m_connectedDoc, DIID_HTMLDocumentEvents2, m_docCookie);
-    m_connectedDoc->Release();
-    m_connectedDoc = nullptr;
+    if (!m_spConnectedDoc) return;
+    AtlUnadvise(m_spConnectedDoc, DIID_HTMLDocumentEvents2, m_docCookie);
+    m_spConnectedDoc.Release();
     m_docCookie = 0;
 }
 
 void CHtmlEditWnd::OnDocumentComplete() {
     if (!m_spBrowser) return;
     // Each document is connected and wraps long words: later notes keep their link handling.
-    if (IHTMLDocument2* doc = GetDocument()) {
-        if (doc != m_connectedDoc) {
+    {
+        CComPtr<IHTMLDocument2> doc;
+        doc.Attach(GetDocument());
+        if (doc && doc.p != m_spConnectedDoc.p) {
             DisconnectDocument();
-            IHTMLElement* body = nullptr;
-            IHTMLStyle* style = nullptr;
-            if (SUCCEEDED(doc->get_body(&body)) && body && SUCCEEDED(body->get_style(&style)) && style) {
-                BSTR wrap = SysAllocString(L"break-word");
-                style->put_wordWrap(wrap);
-                SysFreeString(wrap);
-                style->Release();
+            {
+                CComPtr<IHTMLElement> body;
+                CComPtr<IHTMLStyle> style;
+                if (SUCCEEDED(doc->get_body(&body)) && body && SUCCEEDED(body->get_style(&style)) && style) {
+                    const CComBSTR wrap(L"break-word");
+                    style->put_wordWrap(wrap);
+                }
             }
-            if (body) body->Release();
-            if (SUCCEEDED(AtlAdvise(doc, &m_docSink, DIID_HTMLDocumentEvents2, &m_docCookie))) {
-                m_connectedDoc = doc;
-                doc = nullptr;
-            }
+            if (SUCCEEDED(AtlAdvise(doc, &m_docSink, DIID_HTMLDocumentEvents2, &m_docCookie)))
+                m_spConnectedDoc.Attach(doc.Detach());
         }
-        if (doc) doc->Release();
     }
     m_spBrowser->put_Silent(VARIANT_TRUE);
     READYSTATE state = READYSTATE_UNINITIALIZED;
@@ -146,21 +137,25 @@ void CHtmlEditWnd::OnDocClick(const std::wstring& href) {
 }
 
 bool CHtmlEditWnd::ReadBody(std::wstring* html, std::wstring* text) {
-    IHTMLDocument2* doc = GetDocument();
-    if (!doc) return false;
-    IHTMLElement* body = nullptr;
-    const bool ok = SUCCEEDED(doc->get_body(&body));
-    doc->Release();
+    CComPtr<IHTMLElement> body;
+    bool ok = false;
+    {
+        CComPtr<IHTMLDocument2> doc;
+        doc.Attach(GetDocument());
+        if (!doc) return false;
+        ok = SUCCEEDED(doc->get_body(&body));
+    }
     if (html) html->clear();
     if (text) text->clear();
     if (!body) return ok;
-    BSTR b = nullptr;
-    if (html && SUCCEEDED(body->get_innerHTML(&b)) && b) *html = b;
-    SysFreeString(b);
-    b = nullptr;
-    if (text && SUCCEEDED(body->get_innerText(&b)) && b) *text = b;
-    SysFreeString(b);
-    body->Release();
+    {
+        CComBSTR b;
+        if (html && SUCCEEDED(body->get_innerHTML(&b)) && b) *html = b;
+    }
+    {
+        CComBSTR b;
+        if (text && SUCCEEDED(body->get_innerText(&b)) && b) *text = b;
+    }
     return ok;
 }
 
@@ -193,9 +188,10 @@ enum { kExec, kState, kEnabled };
 
 // True only when the document ran the call and answered VARIANT_TRUE.
 bool CHtmlEditWnd::CommandAnswer(const std::wstring& command, int kind, bool showUI, const VARIANT* value) {
-    IHTMLDocument2* doc = GetDocument();
+    CComPtr<IHTMLDocument2> doc;
+    doc.Attach(GetDocument());
     if (!doc) return false;
-    BSTR name = SysAllocString(command.c_str());
+    const CComBSTR name(command.c_str());
     VARIANT_BOOL answer = VARIANT_FALSE;
     HRESULT hr = E_FAIL;
     if (kind == kExec) {
@@ -207,8 +203,6 @@ bool CHtmlEditWnd::CommandAnswer(const std::wstring& command, int kind, bool sho
     } else {
         hr = doc->queryCommandEnabled(name, &answer);
     }
-    SysFreeString(name);
-    doc->Release();
     return SUCCEEDED(hr) && answer == VARIANT_TRUE;
 }
 
@@ -230,54 +224,48 @@ bool CHtmlEditWnd::QueryCommandEnabled(const std::wstring& command) {
 }
 
 bool CHtmlEditWnd::QueryCommandValue(const std::wstring& command, std::wstring& value) {
-    IHTMLDocument2* doc = GetDocument();
+    CComPtr<IHTMLDocument2> doc;
+    doc.Attach(GetDocument());
     if (!doc) return false;
-    BSTR name = SysAllocString(command.c_str());
-    VARIANT v;
-    VariantInit(&v);
-    const bool ok = SUCCEEDED(doc->queryCommandValue(name, &v)) && vemo::platform::com::ArgText(v, &value);
-    VariantClear(&v);
-    SysFreeString(name);
-    doc->Release();
-    return ok;
+    const CComBSTR name(command.c_str());
+    CComVariant v;
+    return SUCCEEDED(doc->queryCommandValue(name, &v)) && vemo::platform::com::ArgText(v, &value);
 }
 
 IHTMLTxtRange* CHtmlEditWnd::SelectionRange() {
-    IHTMLDocument2* doc = GetDocument();
+    CComPtr<IHTMLDocument2> doc;
+    doc.Attach(GetDocument());
     if (!doc) return nullptr;
-    IHTMLSelectionObject* selection = nullptr;
-    IDispatch* disp = nullptr;
     IHTMLTxtRange* range = nullptr;
+    CComPtr<IHTMLSelectionObject> selection;
     if (SUCCEEDED(doc->get_selection(&selection)) && selection) {
-        if (SUCCEEDED(selection->createRange(&disp)) && disp) {
+        CComPtr<IDispatch> disp;
+        if (SUCCEEDED(selection->createRange(&disp)) && disp)
             disp->QueryInterface(IID_IHTMLTxtRange, reinterpret_cast<void**>(&range));
-            disp->Release();
-        }
-        selection->Release();
     }
-    doc->Release();
     return range;
 }
 
 // The browser has no control ranges: a selected picture is part of the text range, and the
 // paste replaces it.
 bool CHtmlEditWnd::InsertHtml(const std::wstring& html) {
-    if (IHTMLTxtRange* range = SelectionRange()) {
-        BSTR fragment = SysAllocString(html.c_str());
+    CComPtr<IHTMLTxtRange> range;
+    range.Attach(SelectionRange());
+    if (range) {
+        const CComBSTR fragment(html.c_str());
         range->pasteHTML(fragment);
-        SysFreeString(fragment);
-        range->Release();
     }
     return true;
 }
 
-static std::wstring RangeText(IHTMLTxtRange* range, bool html) {
+// Takes over the reference to the range.
+static std::wstring RangeText(IHTMLTxtRange* given, bool html) {
+    CComPtr<IHTMLTxtRange> range;
+    range.Attach(given);
     if (!range) return L"";
-    BSTR b = nullptr;
+    CComBSTR b;
     std::wstring out;
     if (SUCCEEDED(html ? range->get_htmlText(&b) : range->get_text(&b)) && b) out = b;
-    SysFreeString(b);
-    range->Release();
     return out;
 }
 
@@ -288,10 +276,9 @@ std::wstring CHtmlEditWnd::GetSelectedLinkHref() {
 
 HWND CHtmlEditWnd::FocusDocument() {
     HWND previous = m_hWnd ? ::SetFocus(m_hWnd) : nullptr;
-    if (IHTMLDocument2* doc = GetDocument()) {
-        doc->focus();
-        doc->Release();
-    }
+    CComPtr<IHTMLDocument2> doc;
+    doc.Attach(GetDocument());
+    if (doc) doc->focus();
     return previous;
 }
 

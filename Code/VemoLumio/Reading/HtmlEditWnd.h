@@ -22,6 +22,7 @@
 
 #include <string>
 
+#include "Platform/Com/ComPtr.h"
 #include "Platform/Html/WebBrowser.h"
 #include "Platform/Window/WindowImpl.h"
 #include "Platform/Windows.h"
@@ -95,11 +96,11 @@ private:
     bool CommandAnswer(const std::wstring& command, int kind, bool showUI, const VARIANT* value);
     void DisconnectDocument();
 
-    IWebBrowser2* m_spBrowser = nullptr;
+    CComPtr<IWebBrowser2> m_spBrowser;
     Sink m_browserSink{this, DIID_DWebBrowserEvents2, 2};
     DWORD m_browserCookie = 0;
     Sink m_docSink{this, DIID_HTMLDocumentEvents2, 1};
-    IHTMLDocument2* m_connectedDoc = nullptr;
+    CComPtr<IHTMLDocument2> m_spConnectedDoc;
     DWORD m_docCookie = 0;
     bool m_destroyed = false;
 };
