@@ -12,23 +12,13 @@
 #include "Platform/Controls/AxHost.h"
 
 namespace paperkit {
-namespace {
-
-std::wstring TakeText(BSTR b) {
-    std::wstring s = b ? b : L"";
-    SysFreeString(b);
-    return s;
-}
-
-}  // namespace
 
 CAssemblyWebWnd::CAssemblyWebWnd() { AtlAxWinInit(); }
 
 CAssemblyWebWnd::~CAssemblyWebWnd() {
     if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
     DropDocument();
-    if (m_browser) m_browser->Release();
-    m_browser = nullptr;
+    m_spBrowser.Release();
 }
 
 HWND CAssemblyWebWnd::Create(HWND parent) {
@@ -52,36 +42,34 @@ HWND CAssemblyWebWnd::Create(HWND parent) {
 LRESULT CAssemblyWebWnd::OnCreate(UINT msg, WPARAM wp, LPARAM lp, BOOL&) {
     // The host makes the control its window text names.
     DefWindowProc(msg, wp, lp);
-    IUnknown* unk = nullptr;
-    if (SUCCEEDED(AtlAxGetControl(m_hWnd, &unk)) && unk) {
-        unk->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&m_browser));
-        unk->Release();
+    {
+        CComPtr<IUnknown> unk;
+        if (SUCCEEDED(AtlAxGetControl(m_hWnd, &unk)) && unk)
+            unk->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&m_spBrowser));
     }
-    if (m_browser) {
-        m_browser->put_Silent(VARIANT_TRUE);
-        AtlAdvise(m_browser, &m_browserSink, DIID_DWebBrowserEvents2, &m_browserCookie);
+    if (m_spBrowser) {
+        m_spBrowser->put_Silent(VARIANT_TRUE);
+        AtlAdvise(m_spBrowser, &m_browserSink, DIID_DWebBrowserEvents2, &m_browserCookie);
     }
     return 0;
 }
 
 LRESULT CAssemblyWebWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     DropDocument();
-    if (m_browser) {
-        AtlUnadvise(m_browser, DIID_DWebBrowserEvents2, m_browserCookie);
+    if (m_spBrowser) {
+        AtlUnadvise(m_spBrowser, DIID_DWebBrowserEvents2, m_browserCookie);
         m_browserCookie = 0;
-        m_browser->Release();
-        m_browser = nullptr;
+        m_spBrowser.Release();
     }
     handled = FALSE;
     return 0;
 }
 
 void CAssemblyWebWnd::DropDocument() {
-    if (!m_document) return;
-    AtlUnadvise(m_document, DIID_HTMLDocumentEvents2, m_documentCookie);
+    if (!m_spDocument) return;
+    AtlUnadvise(m_spDocument, DIID_HTMLDocumentEvents2, m_documentCookie);
     m_documentCookie = 0;
-    m_document->Release();
-    m_document = nullptr;
+    m_spDocument.Release();
 }
 
 void CAssemblyWebWnd::SetLiterature(const std::wstring& vunGuid, const std::wstring& literGuid) {
@@ -107,31 +95,27 @@ void CAssemblyWebWnd::SetLiterature(const std::wstring& vunGuid, const std::wstr
 }
 
 void CAssemblyWebWnd::Navigate(const std::wstring& address) {
-    if (!m_browser) return;
+    if (!m_spBrowser) return;
     m_navigated = address.empty() ? L"about:blank" : address;
-    VARIANT url;
-    VariantInit(&url);
-    url.vt = VT_BSTR;
-    url.bstrVal = SysAllocString(m_navigated.c_str());
-    m_browser->Navigate2(&url, nullptr, nullptr, nullptr, nullptr);
-    VariantClear(&url);
+    CComVariant url(m_navigated.c_str());
+    m_spBrowser->Navigate2(&url, nullptr, nullptr, nullptr, nullptr);
 }
 
 void CAssemblyWebWnd::OnDocumentComplete(IDispatch* frame) {
-    if (!m_browser || frame != static_cast<IDispatch*>(m_browser)) return;
-    IDispatch* disp = nullptr;
-    if (FAILED(m_browser->get_Document(&disp)) || !disp) return;
-    DropDocument();
-    IHTMLDocument2* document = nullptr;
-    disp->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&document));
-    disp->Release();
+    if (!m_spBrowser || frame != static_cast<IDispatch*>(m_spBrowser)) return;
+    CComPtr<IHTMLDocument2> document;
+    {
+        CComPtr<IDispatch> disp;
+        if (FAILED(m_spBrowser->get_Document(&disp)) || !disp) return;
+        DropDocument();
+        disp->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&document));
+    }
     if (!document) return;
-    m_document = document;
-    AtlAdvise(m_document, &m_documentSink, DIID_HTMLDocumentEvents2, &m_documentCookie);
+    m_spDocument.Attach(document.Detach());
+    AtlAdvise(m_spDocument, &m_documentSink, DIID_HTMLDocumentEvents2, &m_documentCookie);
     if (m_assembly && !m_assembly->sKATitle.empty()) {
-        BSTR title = SysAllocString(m_assembly->sKATitle.c_str());
-        m_document->put_title(title);
-        SysFreeString(title);
+        const CComBSTR title(m_assembly->sKATitle.c_str());
+        m_spDocument->put_title(title);
     }
     HideElements();
     ++m_completed;
@@ -139,66 +123,62 @@ void CAssemblyWebWnd::OnDocumentComplete(IDispatch* frame) {
 
 void CAssemblyWebWnd::HideElements() {
     m_hidden.clear();
-    IHTMLDocument3* page = nullptr;
-    m_document->QueryInterface(IID_IHTMLDocument3, reinterpret_cast<void**>(&page));
+    CComPtr<IHTMLDocument3> page;
+    m_spDocument->QueryInterface(IID_IHTMLDocument3, reinterpret_cast<void**>(&page));
     if (!page) return;
     const SAssemblyConfig config = CUIFactoryHolder::Instance().AssemblyConfig();
     auto hide = [](IHTMLElement* element) {
-        IHTMLStyle* style = nullptr;
+        CComPtr<IHTMLStyle> style;
         if (FAILED(element->get_style(&style)) || !style) return false;
-        BSTR none = SysAllocString(L"none");
+        const CComBSTR none(L"none");
         style->put_display(none);
-        SysFreeString(none);
-        style->Release();
         return true;
     };
     for (const std::wstring& id : config.hideIds) {
-        IHTMLElement* element = nullptr;
-        BSTR name = SysAllocString(id.c_str());
-        page->getElementById(name, &element);
-        SysFreeString(name);
+        CComPtr<IHTMLElement> element;
+        {
+            const CComBSTR name(id.c_str());
+            page->getElementById(name, &element);
+        }
         if (!element) continue;
         if (hide(element)) m_hidden.push_back(L"id " + id);
-        element->Release();
     }
-    IHTMLElementCollection* divs = nullptr;
-    BSTR tag = SysAllocString(L"div");
-    page->getElementsByTagName(tag, &divs);
-    SysFreeString(tag);
+    CComPtr<IHTMLElementCollection> divs;
+    {
+        const CComBSTR tag(L"div");
+        page->getElementsByTagName(tag, &divs);
+    }
     LONG count = 0;
     if (divs) divs->get_length(&count);
     for (LONG i = 0; i < count; ++i) {
-        VARIANT at, unused;
-        VariantInit(&at);
-        VariantInit(&unused);
+        CComVariant at;
+        const CComVariant unused;
         at.vt = VT_I4;
         at.lVal = i;
-        IDispatch* item = nullptr;
-        divs->item(at, unused, &item);
-        IHTMLElement* element = nullptr;
-        if (item) item->QueryInterface(IID_IHTMLElement, reinterpret_cast<void**>(&element));
-        if (item) item->Release();
+        CComPtr<IHTMLElement> element;
+        {
+            CComPtr<IDispatch> item;
+            divs->item(at, unused, &item);
+            if (item) item->QueryInterface(IID_IHTMLElement, reinterpret_cast<void**>(&element));
+        }
         if (!element) continue;
-        VARIANT value;
-        VariantInit(&value);
-        BSTR name = SysAllocString(L"class");
-        element->getAttribute(name, 0, &value);
-        SysFreeString(name);
+        CComVariant value;
+        {
+            const CComBSTR name(L"class");
+            element->getAttribute(name, 0, &value);
+        }
         // A div without a class attribute has an empty one, as the browser reads it.
         const std::wstring cls = value.vt == VT_BSTR && value.bstrVal ? value.bstrVal : L"";
-        VariantClear(&value);
+        value.Clear();
         if (config.hideClasses.count(cls) && hide(element)) m_hidden.push_back(L"class " + cls);
-        element->Release();
     }
-    if (divs) divs->Release();
-    page->Release();
 }
 
 std::wstring CAssemblyWebWnd::PageTitle() const {
-    if (!m_document) return L"";
-    BSTR title = nullptr;
-    m_document->get_title(&title);
-    return TakeText(title);
+    if (!m_spDocument) return L"";
+    CComBSTR title;
+    m_spDocument->get_title(&title);
+    return title ? std::wstring(title) : std::wstring();
 }
 
 int CAssemblyWebWnd::Move(const RECT* rect) {
@@ -220,14 +200,12 @@ BOOL CAssemblyWebWnd::Show(BOOL show) {
 int CAssemblyWebWnd::OnStripEvent() {
     // The browser clipper saves the page: it hands it to the main program, or to JotPad when
     // none runs. Without the clipper, or when its call fails, the event is consumed all the same.
-    if (!m_document) return 1;
-    IGatherNoteX64* clipper = nullptr;
+    if (!m_spDocument) return 1;
+    CComPtr<IGatherNoteX64> clipper;
     if (SUCCEEDED(CoCreateInstance(CLSID_GatherNoteX64, nullptr, CLSCTX_ALL, IID_IGatherNoteX64,
                                    reinterpret_cast<void**>(&clipper))) &&
-        clipper) {
-        clipper->SaveWebPageFromIE(m_document);
-        clipper->Release();
-    }
+        clipper)
+        clipper->SaveWebPageFromIE(m_spDocument);
     return 1;
 }
 

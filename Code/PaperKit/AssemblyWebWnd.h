@@ -28,6 +28,7 @@
 #include "Header/PaneWorks/UIFactory.h"
 #include "Header/PaperKit/PaperKit.h"
 #include "Header/Records/SharedRecords.h"
+#include "Platform/Com/ComPtr.h"
 #include "Platform/Html/HtmlElements.h"
 #include "Platform/Html/BrowserHostSink.h"
 #include "Platform/Html/WebBrowser.h"
@@ -68,7 +69,7 @@ public:
     const std::vector<std::wstring>& Hidden() const { return m_hidden; }
     const std::shared_ptr<Oru::IUIWindow>& Strip() const { return m_strip; }
     HWND StripWindow() const { return m_hStrip; }
-    IWebBrowser2* Browser() const { return m_browser; }
+    IWebBrowser2* Browser() const { return m_spBrowser; }
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
@@ -80,8 +81,8 @@ private:
 
     using Sink = vemo::platform::html::BrowserHostSink<CAssemblyWebWnd>;
 
-    IWebBrowser2* m_browser = nullptr;
-    IHTMLDocument2* m_document = nullptr;
+    CComPtr<IWebBrowser2> m_spBrowser;
+    CComPtr<IHTMLDocument2> m_spDocument;
     Sink m_browserSink{this, false};
     Sink m_documentSink{this, true};
     DWORD m_browserCookie = 0;
