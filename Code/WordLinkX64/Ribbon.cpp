@@ -38,11 +38,9 @@ const wchar_t* const kClickOrder[] = {L"InsertRef",   L"EditRef",        L"Updat
                                       L"ContributionPlatform",           L"EditStyle"};
 
 std::wstring ControlId(IRibbonControl* control, HRESULT* hr) {
-    BSTR id = nullptr;
+    CComBSTR id;
     *hr = control->get_Id(&id);
-    std::wstring text = id ? std::wstring(id, SysStringLen(id)) : std::wstring();
-    SysFreeString(id);
-    return text;
+    return id.m_str ? std::wstring(id.m_str, id.Length()) : std::wstring();
 }
 
 // GDI+ started once for the process's pictures.
@@ -71,7 +69,7 @@ IDispatch* PictureOfPng(WORD id) {
     const void* bytes = data ? LockResource(data) : nullptr;
     const DWORD size = res ? SizeofResource(module, res) : 0;
     if (!bytes || size == 0) return nullptr;
-    IStream* stream = nullptr;
+    CComPtr<IStream> stream;
     if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return nullptr;
     ULONG written = 0;
     stream->Write(bytes, size, &written);
@@ -79,7 +77,7 @@ IDispatch* PictureOfPng(WORD id) {
     stream->Seek(zero, STREAM_SEEK_SET, nullptr);
     StartImaging();
     Gdiplus::Bitmap* bitmap = Gdiplus::Bitmap::FromStream(stream);
-    stream->Release();
+    stream.Release();
     if (!bitmap) return nullptr;
     HBITMAP handle = nullptr;
     // A transparent background keeps the image's alpha in the 32-bit bitmap.
@@ -169,11 +167,11 @@ HRESULT CConnect::OnButtonClicked(IDispatch* pRibbonControl) {
     LoadText(149);
     if (!CommandGuard()) return S_OK;
     if (!pRibbonControl) return E_POINTER;
-    IRibbonControl* control = nullptr;
+    CComPtr<IRibbonControl> control;
     HRESULT hr = pRibbonControl->QueryInterface(IID_IRibbonControl, reinterpret_cast<void**>(&control));
     if (FAILED(hr)) return hr;
     const std::wstring id = ControlId(control, &hr);
-    control->Release();
+    control.Release();
     if (FAILED(hr)) return hr;
     for (const wchar_t* known : kClickOrder) {
         if (wcscasecmp(known, id.c_str()) != 0) continue;
