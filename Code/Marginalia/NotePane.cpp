@@ -17,6 +17,7 @@
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/System/Thread.h"
+#include "Platform/Window/UiScript.h"
 #include "Platform/Window/Window.h"
 
 namespace {
@@ -62,6 +63,8 @@ CNotePane::CNotePane() { ISwitchboard::Instance().AttachDataNotice(this); }
 CNotePane::~CNotePane() {
     if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
     ISwitchboard::Instance().DetachDataNotice(this);
+    for (size_t i = 0; i < m_awaitedAdds.size(); ++i) vemo::platform::window::ReleaseUiScript();
+    m_awaitedAdds.clear();
     m_objects.clear();
     m_spMarked.Release();
     m_spLast.Release();
@@ -513,6 +516,13 @@ void CNotePane::ReplaceEntryTexts(const std::wstring& posId, const std::wstring&
 // ---- Data notices -----------------------------------------------------------------------------
 
 void CNotePane::OnAddNoteNotice(std::shared_ptr<SNoteInfo> note, Texts, Text unitKey, Text) {
+    // A note of ours: the replay held for it goes on once the note is shown and chosen.
+    struct Release {
+        bool held;
+        ~Release() {
+            if (held) vemo::platform::window::ReleaseUiScript();
+        }
+    } release{note && m_awaitedAdds.erase(note->sPosID) > 0};
     if (!note || unitKey != m_unit || !m_literature || note->sLiterGuid != m_literature->sLiterGuid) return;
     if (note->nTypeId == 2 || note->nTypeId == kNoteTypeCommentRecord) return;
     // The note's entry, placed by its own item.

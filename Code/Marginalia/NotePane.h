@@ -195,6 +195,9 @@ private:
     int m_active = 0;
     int m_inLayout = 0, m_reloading = 0;
     std::map<std::wstring, int> m_ownSaves;  // position id -> update notices of our own saves still to come
+    // Position ids of notes this pane added whose add notice is still to come; each holds a UI
+    // script's replay (HoldUiScript) until it comes, for the note is chosen only then.
+    std::set<std::wstring> m_awaitedAdds;
     int m_tempReading = 0;
     int m_pendingSelection = 0, m_storeContent = 1, m_storeText = 1;
     std::map<std::wstring, note_pane::PendingPiece> m_pieces;

@@ -21,6 +21,7 @@
 #include "Header/Marginalia/PageSnapshot.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Shell.h"
+#include "Platform/Window/UiScript.h"
 #include "Platform/Window/Window.h"
 
 namespace {
@@ -311,8 +312,13 @@ int CNotePane::AddNoteSteps(IDispatch* given, const std::wstring& kind, const SN
             if (IXMLDOMNodePtr root = itemDoc->documentElement(); root && root->nodeName() == L"Item")
                 wrapper->appendChild(root->cloneNode(true));
     *posOut = posId;
-    // Only a note the data server stored is shown.
-    if (!SaveNoteXml(wrapper->xml())) return undo(L"the data server did not store the note");
+    // Only a note the data server stored is shown, once its add notice comes (it may come while
+    // the server is still being asked): a replay waits for it.
+    if (m_awaitedAdds.insert(posId).second) vemo::platform::window::HoldUiScript();
+    if (!SaveNoteXml(wrapper->xml())) {
+        if (m_awaitedAdds.erase(posId)) vemo::platform::window::ReleaseUiScript();
+        return undo(L"the data server did not store the note");
+    }
 
     for (const NoteStruct& e : m_entries.pages[page])
         if (e.sPosID == posId) {

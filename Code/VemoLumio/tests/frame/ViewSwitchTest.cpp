@@ -238,9 +238,10 @@ TEST_F(ViewSwitch, TheWalkShownOnADisplayMatchesItsHeadlessPictures) {
         for (size_t i = 0; i < steps.size(); ++i)
             script += "click " + std::to_string(steps[i].x) + " " + std::to_string(steps[i].y) + "\nwait 300\n" +
                       snap("step" + std::to_string(i) + ".png");
-        // Read in its tab; the title line of page 1 selected by a drag and highlighted (高亮).
+        // Read in its tab; the title line of page 1 selected by a drag and highlighted (高亮); the
+        // replay goes on once the note the highlight made is shown and chosen.
         script += "click 600 190 double\nwait 2000\n" + snap("read.png") + "drag 150 442 580 442\nwait 300\n" +
-                  "click 398 55\nwait 2500\n" + snap("highlight.png") + "click 40 94\nwait 300\nclick 90 183\nwait 800\n" +
+                  "click 398 55\nwait 300\n" + snap("highlight.png") + "click 40 94\nwait 300\nclick 90 183\nwait 800\n" +
                   snap("notes.png") + "click 96 161\nwait 800\n" + snap("folder.png");
         return script;
     };
@@ -297,7 +298,17 @@ TEST_F(ViewSwitch, TheWalkShownOnADisplayMatchesItsHeadlessPictures) {
             for (int x = 0; x < kW; ++x)
                 differ += a[size_t(y) * kW + x] != b[size_t(y) * kW + x] && !PtInRect(&kWaitPicture, POINT{x, y}) &&
                           !PtInRect(&skip, POINT{x, y});
-        EXPECT_EQ(differ, 0) << name;
+        std::string kept;
+        if (differ != 0) {
+            // Both pictures are kept beside the test's build, for a look at what differs.
+            const fs::path dir = vemo::test::BinDir().parent_path() / "Testing" / "walk-pictures";
+            std::error_code ec;
+            fs::create_directories(dir, ec);
+            fs::copy_file(head / name, dir / ("headless-" + name), fs::copy_options::overwrite_existing, ec);
+            fs::copy_file(shown / name, dir / ("shown-" + name), fs::copy_options::overwrite_existing, ec);
+            kept = " (headless- and shown-" + name + " in " + dir.string() + ")";
+        }
+        EXPECT_EQ(differ, 0) << name << kept;
     }
     // The PDF's phrase is tinted after 高亮, not before.
     const auto tinted = [&](const fs::path& f) {
