@@ -81,8 +81,10 @@ void PageDrawer::Retain(const std::function<bool(const Request&)>& keep) {
     bool cancel = false;
     {
         std::lock_guard<std::mutex> g(m_lock);
+        // Those dropped before (a negative page, their answer still to come) stay dropped: asked
+        // again whether they are kept, they came back as requests nobody wanted any more.
         std::deque<Request> kept;
-        for (const Request& q : m_queue) (keep(q) ? kept : dropped).push_back(q);
+        for (const Request& q : m_queue) (q.page < 0 || keep(q) ? kept : dropped).push_back(q);
         m_queue.swap(kept);
         if (m_busy && !m_cancelCurrent && !keep(m_current)) cancel = m_cancelCurrent = true;
         // The dropped ones end on the drawer's thread, as every request does.
