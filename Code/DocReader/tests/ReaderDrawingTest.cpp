@@ -8,8 +8,11 @@
 
 #include <signal.h>
 
-#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,7 +55,29 @@ bool WritePagesPdf(const std::string& path, int pages, int side) {
     return pdf::WritePdfObjects(path, objects);
 }
 
-bool Alive(int pid) { return pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH); }
+// A process as it was when taken: its id and its start time (clock ticks after boot), so that
+// an id the system has since given to another process is not taken for the worker.
+struct Proc {
+    int pid = 0;
+    unsigned long long start = 0;
+};
+
+unsigned long long StartTime(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');  // after the program's name, which may hold spaces
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i)
+        if (i == 22) return std::strtoull(field.c_str(), nullptr, 10);
+    return 0;
+}
+
+Proc Take(int pid) { return Proc{pid, pid > 0 ? StartTime(pid) : 0}; }
+
+// Still there, a zombie not yet waited for included.
+bool Alive(const Proc& p) { return p.pid > 0 && p.start != 0 && StartTime(p.pid) == p.start; }
 
 class ReaderDrawingTest : public ::testing::Test {
 protected:
@@ -118,7 +143,7 @@ TEST_F(ReaderDrawingTest, TheWindowAnswersWhileASlowPageDrawsAndMovingOnEndsItsD
     ASSERT_TRUE(Open(File("slow.pdf")));
     Paint();
     ASSERT_TRUE(PumpUntil([&] { return view.PageUnderWay() == 1 && view.DrawWorker() != 0; }));
-    const int first = view.DrawWorker();
+    const Proc first = Take(view.DrawWorker());
 
     // The page's frame and its waiting state are painted, and the window's messages are
     // answered at once while the worker draws.
@@ -149,7 +174,7 @@ TEST_F(ReaderDrawingTest, TheWindowAnswersWhileASlowPageDrawsAndMovingOnEndsItsD
     ASSERT_TRUE(view.GoToPage(1));
     Paint();
     ASSERT_TRUE(PumpUntil([&] { return view.PageUnderWay() == 1 && view.DrawWorker() != 0; }));
-    const int second = view.DrawWorker();
+    const Proc second = Take(view.DrawWorker());
     ASSERT_TRUE(view.SetZoom(1.5));
     Paint();
     ASSERT_TRUE(PumpUntil([&] { return !Alive(second); }));
@@ -157,7 +182,7 @@ TEST_F(ReaderDrawingTest, TheWindowAnswersWhileASlowPageDrawsAndMovingOnEndsItsD
 
     // The document closed: its worker ends with it.
     ASSERT_TRUE(PumpUntil([&] { return view.PageUnderWay() == 1 && view.DrawWorker() != 0; }));
-    const int third = view.DrawWorker();
+    const Proc third = Take(view.DrawWorker());
     view.Close();
     EXPECT_FALSE(Alive(third));
     EXPECT_EQ(view.DrawWorker(), 0);
