@@ -266,14 +266,22 @@ TEST_F(ViewSwitch, TheWalkShownOnADisplayMatchesItsHeadlessPictures) {
     std::vector<fs::path> made;
     for (const auto& e : fs::directory_iterator(root))
         if (ours(e.path())) made.push_back(e.path());
-    // (A helper of the first run may still be leaving its temporary files as they go.)
-    for (const fs::path& p : made) {
+    // (A helper of the first run may still be removing its temporary files as they go, also
+    // from folders the copy has just made again: the data are put back until a pass finds all
+    // of them in place.)
+    bool restored = false;
+    for (int pass = 0; pass < 50 && !restored; ++pass) {
+        if (pass > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::error_code ec;
-        for (int i = 0; i < 50 && (fs::remove_all(p, ec), fs::exists(p)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (const fs::path& p : made) fs::remove_all(p, ec);
+        restored = true;
+        for (const auto& e : fs::directory_iterator(saved.path())) {
+            fs::copy(e.path(), root / e.path().filename(),
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+            restored = restored && !ec;
+        }
     }
-    for (const auto& e : fs::directory_iterator(saved.path()))
-        fs::copy(e.path(), root / e.path().filename(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(restored) << "the first run's files could not be put back";
     ASSERT_TRUE(vault.Start(root.string(), &why)) << why;
     const fs::path shown = root / "walk-shown";
     fs::create_directories(shown);
