@@ -1,5 +1,5 @@
-// Folder picker of the settings pages: a browse-for-folder dialog that opens on the folder a
-// page already shows.
+// Lets an options page ask the user for a directory, starting from the one the page has in
+// its edit box.
 #include "Header/Inspector/ChooseFolder.h"
 
 #include "Platform/Controls/FileDialog.h"

@@ -1,5 +1,5 @@
-// Which knowledge columns the user shows: the choice kept as XML in the settings, and the
-// column titles taken from the skin's strings.
+// Reads and writes the user's knowledge-column selection (an XML value in the settings store)
+// and looks up each column's display name in the skin.
 #include "Header/Inspector/KnowledgeList.h"
 
 #include "Code/Inspector/UIFactoryHolder.h"

@@ -55,7 +55,7 @@ void CAccountSetDlg::LoadUsage() {
     if (timeRc != 0) return Log(L"ISwitchboard::Instance().GetUserLoginTime()\r\n");
     if (sizeRc != 0) return Log(L"ISwitchboard::Instance().GetAdjunctFileSize()\r\n");
 
-    // Without an answer the total stays 0; the page is told either way.
+    // If the web service gives no total we report 0, and the size notice is sent regardless.
     int32_t total = 0;
     INetCourier::ResultPtr result = std::make_shared<SWebApiResult>();
     INetCourier::Initialize();
