@@ -54,8 +54,7 @@ std::u16string BaseName(const std::string& path) {
 
 class WindowObj : public DispatchObject {
 public:
-    explicit WindowObj(DocumentObj* doc) : m_doc(doc) { m_doc->AddRef(); }
-    ~WindowObj() override { m_doc->Release(); }
+    explicit WindowObj(DocumentObj* doc) : m_spDoc(doc) {}
 
 protected:
     const std::vector<MemberName>& Names() const override {
@@ -63,19 +62,18 @@ protected:
         return n;
     }
     HRESULT Call(DISPID id, WORD, const Args&, VARIANT* result) override {
-        if (id == kCaption) SetText(result, m_doc->fullName + u" - wordhost");
-        else SetObject(result, m_doc);
+        if (id == kCaption) SetText(result, m_spDoc->fullName + u" - wordhost");
+        else SetObject(result, m_spDoc);
         return S_OK;
     }
 
 private:
-    DocumentObj* m_doc;
+    CComPtr<DocumentObj> m_spDoc;
 };
 
 class DocumentsObj : public DispatchObject {
 public:
-    explicit DocumentsObj(ApplicationObj* app) : m_app(app) { m_app->AddRef(); }
-    ~DocumentsObj() override { m_app->Release(); }
+    explicit DocumentsObj(ApplicationObj* app) : m_spApp(app) {}
 
 protected:
     const std::vector<MemberName>& Names() const override {
@@ -83,7 +81,7 @@ protected:
         return n;
     }
     HRESULT Call(DISPID id, WORD, const Args& args, VARIANT* result) override {
-        auto& docs = m_app->documents();
+        auto& docs = m_spApp->documents();
         switch (id) {
             case 2: SetInt(result, static_cast<long>(docs.size())); return S_OK;
             case 0: {
@@ -106,7 +104,7 @@ protected:
             case 14: {
                 std::u16string templ;
                 args.Text(0, &templ);
-                DocumentObj* d = m_app->AddDocument(Narrow(templ));
+                DocumentObj* d = m_spApp->AddDocument(Narrow(templ));
                 if (!d) return E_FAIL;
                 SetObject(result, d);
                 return S_OK;
@@ -115,10 +113,10 @@ protected:
             case 19: {
                 std::u16string file;
                 if (!args.Text(0, &file)) return Fail(DISP_E_PARAMNOTFOUND, "A file name is required.");
-                if (m_app->beforeOpen) m_app->beforeOpen(Narrow(file));
+                if (m_spApp->beforeOpen) m_spApp->beforeOpen(Narrow(file));
                 long format = 0;
                 args.Int(9, &format);  // wdOpenFormatWebPages: the page imported as a document
-                DocumentObj* d = format == 7 ? m_app->ImportHtml(Narrow(file)) : m_app->OpenDocument(Narrow(file));
+                DocumentObj* d = format == 7 ? m_spApp->ImportHtml(Narrow(file)) : m_spApp->OpenDocument(Narrow(file));
                 if (!d) return E_FAIL;
                 SetObject(result, d);
                 return S_OK;
@@ -128,13 +126,12 @@ protected:
     }
 
 private:
-    ApplicationObj* m_app;
+    CComPtr<ApplicationObj> m_spApp;
 };
 
 class AddInObj : public DispatchObject {
 public:
-    AddInObj(ApplicationObj* app, std::size_t index) : m_app(app), m_index(index) { m_app->AddRef(); }
-    ~AddInObj() override { m_app->Release(); }
+    AddInObj(ApplicationObj* app, std::size_t index) : m_spApp(app), m_index(index) {}
 
 protected:
     const std::vector<MemberName>& Names() const override {
@@ -142,36 +139,32 @@ protected:
         return n;
     }
     HRESULT Call(DISPID id, WORD, const Args& args, VARIANT* result) override {
-        if (m_index >= m_app->addIns().size()) return Fail(kObjectDeleted, "The add-in is gone.");
-        AddInEntry& e = m_app->addIns()[m_index];
+        if (m_index >= m_spApp->addIns().size()) return Fail(kObjectDeleted, "The add-in is gone.");
+        AddInEntry& e = m_spApp->addIns()[m_index];
         switch (id) {
             case 7: {
                 if (!args.IsPut()) {
-                    SetObject(result, e.object);
+                    SetObject(result, e.spObject);
                     return S_OK;
                 }
-                IDispatch* obj = com::ArgObject(*args.Put());
-                if (obj) obj->AddRef();
-                if (e.object) e.object->Release();
-                e.object = obj;
+                e.spObject = com::ArgObject(*args.Put());
                 return S_OK;
             }
             case 0: SetText(result, e.description); return S_OK;
             case kProgId: SetText(result, e.progId); return S_OK;
-            case kConnect: SetBool(result, e.object != nullptr); return S_OK;
+            case kConnect: SetBool(result, e.spObject.p != nullptr); return S_OK;
             default: return DISP_E_MEMBERNOTFOUND;
         }
     }
 
 private:
-    ApplicationObj* m_app;
+    CComPtr<ApplicationObj> m_spApp;
     std::size_t m_index;
 };
 
 class AddInsObj : public DispatchObject {
 public:
-    explicit AddInsObj(ApplicationObj* app) : m_app(app) { m_app->AddRef(); }
-    ~AddInsObj() override { m_app->Release(); }
+    explicit AddInsObj(ApplicationObj* app) : m_spApp(app) {}
 
 protected:
     const std::vector<MemberName>& Names() const override {
@@ -179,7 +172,7 @@ protected:
         return n;
     }
     HRESULT Call(DISPID id, WORD, const Args& args, VARIANT* result) override {
-        auto& list = m_app->addIns();
+        auto& list = m_spApp->addIns();
         if (id == kCount) {
             SetInt(result, static_cast<long>(list.size()));
             return S_OK;
@@ -192,7 +185,7 @@ protected:
                 for (auto& c : a) c = static_cast<char16_t>(std::towlower(c));
                 for (auto& c : b) c = static_cast<char16_t>(std::towlower(c));
                 if (a == b) {
-                    TakeObject(result, new AddInObj(m_app, i));
+                    TakeObject(result, new AddInObj(m_spApp, i));
                     return S_OK;
                 }
             }
@@ -201,12 +194,12 @@ protected:
         if (!args.Int(0, &index)) return Fail(DISP_E_PARAMNOTFOUND, "A required argument is missing.");
         if (index < 1 || index > static_cast<long>(list.size()))
             return Fail(kBadValue, "The requested member of the collection does not exist.");
-        TakeObject(result, new AddInObj(m_app, index - 1));
+        TakeObject(result, new AddInObj(m_spApp, index - 1));
         return S_OK;
     }
 
 private:
-    ApplicationObj* m_app;
+    CComPtr<ApplicationObj> m_spApp;
 };
 
 }  // namespace
@@ -359,15 +352,14 @@ ApplicationObj::ApplicationObj(const ApplicationSettings& settings)
 
 ApplicationObj::~ApplicationObj() {
     m_events.DropAll();
-    if (m_bars) {
-        m_bars->Drop();
-        m_bars->Release();
+    if (m_spBars) {
+        m_spBars->Drop();
+        m_spBars.Release();
     }
-    for (AddInEntry& e : m_addIns)
-        if (e.object) e.object->Release();
-    for (DocumentObj* d : m_documents) {
+    for (AddInEntry& e : m_addIns) e.spObject.Release();
+    for (CComPtr<DocumentObj>& d : m_documents) {
         d->Detach();
-        d->Release();
+        d.Release();
     }
 }
 
@@ -397,24 +389,23 @@ void ApplicationObj::Activate(DocumentObj* doc) {
     if (doc == m_active) return;
     m_active = doc;
     if (!doc) return;
-    auto* window = new WindowObj(doc);
+    const CComPtr<WindowObj> window = Adopt(new WindowObj(doc));
     Fire(10, {com::LentObjectVariant(doc), com::LentObjectVariant(window)});
-    window->Release();
 }
 
 DocumentObj* ApplicationObj::AddDocument(const std::string& templatePath) {
-    auto* doc = new DocumentObj(this);
+    CComPtr<DocumentObj> held = Adopt(new DocumentObj(this));
+    DocumentObj* doc = held;
     if (!templatePath.empty()) {
         // A platform path ("\" separators, drive letters) as the file system knows it.
         std::string error;
         if (!doc->file().Load(NativePath(vemo::text::Utf8ToWide(templatePath)), &error)) {
-            doc->Release();
             Fail(E_FAIL, ToU16(error));
             return nullptr;
         }
     }
     doc->fullName = u"Document" + ToU16(std::to_string(++m_newCount));
-    m_documents.push_back(doc);
+    m_documents.push_back(std::move(held));
     doc->story().SetJournal(&doc->openingEdits);
     Activate(doc);
     doc->story().SetJournal(nullptr);
@@ -427,20 +418,20 @@ DocumentObj* ApplicationObj::OpenDocument(const std::string& path) {
             Activate(d);
             return d;
         }
-    auto* doc = new DocumentObj(this);
+    CComPtr<DocumentObj> held = Adopt(new DocumentObj(this));
+    DocumentObj* doc = held;
     std::string error;
     std::error_code ec;
     const std::string native = NativePath(vemo::text::Utf8ToWide(path));
     if (std::filesystem::is_regular_file(native, ec) && IsForeignFormat(native)) {
         doc->foreign = true;  // read by the layout engine when exported
     } else if (!doc->file().Load(native, &error)) {
-        doc->Release();
         Fail(E_FAIL, ToU16(error));
         return nullptr;
     }
     doc->path = path;
     doc->fullName = ToU16(path);
-    m_documents.push_back(doc);
+    m_documents.push_back(std::move(held));
     // While DocumentOpen runs the opened document is already the active one (handlers work
     // on ActiveDocument); its window's activation follows the event.
     DocumentObj* previous = m_active;
@@ -465,6 +456,7 @@ bool ApplicationObj::CloseDocument(DocumentObj* doc) {
     if (cancel) return false;  // a sink keeps the document open
     it = std::find(m_documents.begin(), m_documents.end(), doc);
     if (it == m_documents.end()) return false;
+    CComPtr<DocumentObj> closing = std::move(*it);
     m_documents.erase(it);
     doc->closed = true;
     if (m_active == doc) {
@@ -472,7 +464,7 @@ bool ApplicationObj::CloseDocument(DocumentObj* doc) {
         if (!m_documents.empty()) Activate(m_documents.back());
     }
     doc->Detach();
-    doc->Release();
+    closing.Release();
     return true;
 }
 
@@ -518,16 +510,13 @@ HRESULT ApplicationObj::Call(DISPID id, WORD, const Args& args, VARIANT* result)
         case 111: TakeObject(result, new AddInsObj(this)); return S_OK;
         case kCommandBars:
             if (!commandBars()) return Fail(kNotAvailable, "Command bars are offered to versions before 12.0 only.");
-            SetObject(result, m_bars);
+            SetObject(result, m_spBars);
             return S_OK;
         case 1105:
             quitRequested = true;
             while (!m_documents.empty()) {
-                DocumentObj* d = m_documents.back();
-                d->AddRef();
-                bool closed = CloseDocument(d);
-                d->Release();
-                if (!closed) break;
+                const CComPtr<DocumentObj> d = m_documents.back();
+                if (!CloseDocument(d)) break;
             }
             return S_OK;
         default: return DISP_E_MEMBERNOTFOUND;
@@ -539,8 +528,8 @@ CommandBarSet* ApplicationObj::commandBars() {
     std::u16string v = version;
     for (auto& c : v) c = static_cast<char16_t>(std::towlower(c));
     if (!(v < std::u16string(u"12.0"))) return nullptr;
-    if (!m_bars) m_bars = new CommandBarSet(true);
-    return m_bars;
+    if (!m_spBars) m_spBars.Attach(new CommandBarSet(true));
+    return m_spBars;
 }
 
 IDispatch* CreateApplication(const ApplicationSettings& settings) { return new ApplicationObj(settings); }
@@ -566,10 +555,8 @@ HRESULT InvokeByName(IDispatch* object, const std::wstring& name, WORD flags, co
         params.cNamedArgs = 1;
     }
     EXCEPINFO excep{};
-    VARIANT local;
-    VariantInit(&local);
+    CComVariant local;
     hr = object->Invoke(id, IID_IUnknown, 0, flags, &params, result ? result : &local, &excep, nullptr);
-    VariantClear(&local);
     if (hr == DISP_E_EXCEPTION) {
         if (failure && excep.bstrDescription) *failure = std::wstring(excep.bstrDescription, SysStringLen(excep.bstrDescription));
         hr = excep.scode ? excep.scode : hr;
@@ -582,23 +569,17 @@ HRESULT InvokeByName(IDispatch* object, const std::wstring& name, WORD flags, co
 
 HRESULT GetPropertyPath(IDispatch* root, const std::wstring& path, VARIANT* result, std::wstring* failure) {
     VariantInit(result);
-    IDispatch* current = root;
-    current->AddRef();
+    CComPtr<IDispatch> current(root);
     std::size_t start = 0;
     while (true) {
         std::size_t dot = path.find(L'.', start);
         std::wstring part = path.substr(start, dot == std::wstring::npos ? std::wstring::npos : dot - start);
-        VARIANT v;
-        VariantInit(&v);
+        CComVariant v;
         HRESULT hr = InvokeByName(current, part, DISPATCH_PROPERTYGET | DISPATCH_METHOD, {}, &v, failure);
-        current->Release();
+        current.Release();
         if (FAILED(hr)) return hr;
-        if (dot == std::wstring::npos) {
-            *result = v;
-            return S_OK;
-        }
+        if (dot == std::wstring::npos) return v.Detach(result);
         if (v.vt != VT_DISPATCH || !v.pdispVal) {
-            VariantClear(&v);
             if (failure) *failure = part + L" is not an object";
             return DISP_E_TYPEMISMATCH;
         }

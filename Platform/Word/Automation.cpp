@@ -191,14 +191,15 @@ HRESULT DispatchObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* 
     for (const MemberName& m : Names())
         if (m.id == id) known = true;
     if (!known) return DISP_E_MEMBERNOTFOUND;
-    VARIANT local;
-    VariantInit(&local);
+    CComVariant local;
     if (result) VariantInit(result);
     t_failure.clear();
-    AddRef();  // the object lives through its own call (a Close may drop the last outside reference)
-    HRESULT hr = Call(id, flags, Args(params, flags), result ? result : &local);
-    Release();
-    VariantClear(&local);
+    HRESULT hr;
+    {
+        // The object lives through its own call (a Close may drop the last outside reference).
+        const CComPtr<DispatchObject> alive(this);
+        hr = Call(id, flags, Args(params, flags), result ? result : &local);
+    }
     if (FAILED(hr)) {
         if (result) VariantClear(result);
         if (t_failure.empty()) t_failure = u"The call failed.";
@@ -254,18 +255,15 @@ void SetObject(VARIANT* v, IDispatch* object) {
     if (!v) return;
     VariantClear(v);
     v->vt = VT_DISPATCH;
-    v->pdispVal = object;
-    if (object) object->AddRef();
+    v->pdispVal = CComPtr<IDispatch>(object).Detach();
 }
 
 void TakeObject(VARIANT* v, DispatchObject* object) {
-    if (!v) {
-        object->Release();
-        return;
-    }
+    CComPtr<DispatchObject> taken = Adopt(object);
+    if (!v) return;
     VariantClear(v);
     v->vt = VT_DISPATCH;
-    v->pdispVal = object;
+    v->pdispVal = taken.Detach();
 }
 
 BSTR MakeBstr(const std::u16string& text) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Com/ComPtr.h"
 #include "Platform/Com/Dispatch.h"
 
 namespace vemo::platform::word {
@@ -82,6 +83,13 @@ void SetText(VARIANT* v, const std::u16string& text);
 void SetObject(VARIANT* v, IDispatch* object);
 // Takes a new object's only reference into the result.
 void TakeObject(VARIANT* v, DispatchObject* object);
+// Holds a new object's only reference (the objects are made with one).
+template <class T>
+CComPtr<T> Adopt(T* fresh) {
+    CComPtr<T> held;
+    held.Attach(fresh);
+    return held;
+}
 
 BSTR MakeBstr(const std::u16string& text);
 std::u16string FromBstr(BSTR b);

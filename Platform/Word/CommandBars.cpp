@@ -64,13 +64,8 @@ bool LoadFlag(HKEY key, const wchar_t* name, bool otherwise) {
 class ButtonObj : public DispatchObject, public IConnectionPointContainer {
 public:
     ButtonObj(CommandBarSet* set, std::shared_ptr<ButtonState> state)
-        : m_set(set), m_state(std::move(state)), m_events(static_cast<IDispatch*>(this), this, DIID_CommandBarButtonEvents) {
-        m_set->AddRef();
-    }
-    ~ButtonObj() override {
-        m_events.DropAll();
-        m_set->Release();
-    }
+        : m_spSet(set), m_state(std::move(state)), m_events(static_cast<IDispatch*>(this), this, DIID_CommandBarButtonEvents) {}
+    ~ButtonObj() override { m_events.DropAll(); }
     HRESULT QueryInterface(REFIID riid, void** ppv) override { return DispatchObject::QueryInterface(riid, ppv); }
     ULONG AddRef() override { return DispatchObject::AddRef(); }
     ULONG Release() override { return DispatchObject::Release(); }
@@ -115,7 +110,7 @@ protected:
         auto text = [&](std::u16string& field) {
             if (!args.IsPut()) SetText(result, field);
             else if (!args.PutText(&field)) return Fail(DISP_E_TYPEMISMATCH, "A text is expected.");
-            m_set->Save();
+            m_spSet->Save();
             return S_OK;
         };
         auto flag = [&](bool& field) {
@@ -139,27 +134,24 @@ protected:
             case kBeginGroup: return flag(b.beginGroup);
             case kPicture:
             case kMask: {
-                IDispatch*& slot = id == kPicture ? b.picture : b.mask;
+                CComPtr<IDispatch>& slot = id == kPicture ? b.spPicture : b.spMask;
                 if (!args.IsPut()) {
                     SetObject(result, slot);
                     return S_OK;
                 }
-                IDispatch* p = com::ArgObject(*args.Put());
-                if (p) p->AddRef();
-                if (slot) slot->Release();
-                slot = p;
+                slot = com::ArgObject(*args.Put());
                 return S_OK;
             }
-            case kIndex: SetInt(result, m_set->IndexOf(m_state)); return S_OK;
+            case kIndex: SetInt(result, m_spSet->IndexOf(m_state)); return S_OK;
             case kId: SetInt(result, 1); return S_OK;
             case kExecute: Click(); return S_OK;
-            case kDelete: m_set->Remove(m_state); return S_OK;
+            case kDelete: m_spSet->Remove(m_state); return S_OK;
             default: return DISP_E_MEMBERNOTFOUND;
         }
     }
 
 private:
-    CommandBarSet* m_set;
+    CComPtr<CommandBarSet> m_spSet;
     std::shared_ptr<ButtonState> m_state;
     com::ConnectionPoint m_events;
 };
@@ -173,8 +165,8 @@ CommandBarSet::CommandBarSet(bool load) {
 CommandBarSet::~CommandBarSet() {
     for (auto& bar : bars)
         for (auto& b : bar->buttons) {
-            if (b->picture) b->picture->Release();
-            if (b->mask) b->mask->Release();
+            b->spPicture.Release();
+            b->spMask.Release();
         }
 }
 
@@ -251,8 +243,8 @@ void CommandBarSet::Remove(const std::shared_ptr<ButtonState>& button) {
 }
 
 IDispatch* CommandBarSet::ButtonObject(const std::shared_ptr<ButtonState>& state) {
-    if (!state->object) state->object = new ButtonObj(this, state);  // the set keeps this reference
-    return state->object;
+    if (!state->spObject) state->spObject.Attach(new ButtonObj(this, state));  // the set keeps this reference
+    return state->spObject;
 }
 
 bool CommandBarSet::Click(const std::u16string& tagOrCaption) {
@@ -272,19 +264,14 @@ void CommandBarSet::Click(const std::shared_ptr<ButtonState>& button) {
 void CommandBarSet::Drop() {
     for (auto& bar : bars)
         for (auto& b : bar->buttons)
-            if (b->object) {
-                IDispatch* o = b->object;
-                b->object = nullptr;
-                o->Release();
-            }
+            b->spObject.Release();
 }
 
 namespace {
 
 class ControlsObj : public DispatchObject {
 public:
-    ControlsObj(CommandBarSet* set, std::shared_ptr<BarState> bar) : m_set(set), m_bar(std::move(bar)) { m_set->AddRef(); }
-    ~ControlsObj() override { m_set->Release(); }
+    ControlsObj(CommandBarSet* set, std::shared_ptr<BarState> bar) : m_spSet(set), m_bar(std::move(bar)) {}
 
 protected:
     const std::vector<MemberName>& Names() const override {
@@ -301,7 +288,7 @@ protected:
             long i = 0;
             if (!args.Int(0, &i) || i < 1 || i > static_cast<long>(list.size()))
                 return Fail(kBadValue, "The requested member of the collection does not exist.");
-            SetObject(result, m_set->ButtonObject(list[i - 1]));
+            SetObject(result, m_spSet->ButtonObject(list[i - 1]));
             return S_OK;
         }
         // Add(Type, Id, Parameter, Before, Temporary)
@@ -314,20 +301,19 @@ protected:
             list.insert(list.begin() + (before - 1), b);
         else
             list.push_back(b);
-        m_set->Save();
-        SetObject(result, m_set->ButtonObject(b));
+        m_spSet->Save();
+        SetObject(result, m_spSet->ButtonObject(b));
         return S_OK;
     }
 
 private:
-    CommandBarSet* m_set;
+    CComPtr<CommandBarSet> m_spSet;
     std::shared_ptr<BarState> m_bar;
 };
 
 class BarObj : public DispatchObject {
 public:
-    BarObj(CommandBarSet* set, std::shared_ptr<BarState> bar) : m_set(set), m_bar(std::move(bar)) { m_set->AddRef(); }
-    ~BarObj() override { m_set->Release(); }
+    BarObj(CommandBarSet* set, std::shared_ptr<BarState> bar) : m_spSet(set), m_bar(std::move(bar)) {}
 
 protected:
     const std::vector<MemberName>& Names() const override {
@@ -347,7 +333,7 @@ protected:
                     SetBool(result, f);
                 } else if (args.PutInt(&v)) {
                     f = v != 0;
-                    m_set->Save();
+                    m_spSet->Save();
                 }
                 return S_OK;
             }
@@ -357,23 +343,23 @@ protected:
                 args.Text(2, &tag);
                 for (auto& b : m_bar->buttons)
                     if (!tag.empty() && b->tag == tag) {
-                        SetObject(result, m_set->ButtonObject(b));
+                        SetObject(result, m_spSet->ButtonObject(b));
                         return S_OK;
                     }
                 SetObject(result, nullptr);
                 return S_OK;
             }
-            case kControls: TakeObject(result, new ControlsObj(m_set, m_bar)); return S_OK;
+            case kControls: TakeObject(result, new ControlsObj(m_spSet, m_bar)); return S_OK;
             case kDelete:
-                m_set->bars.erase(std::remove(m_set->bars.begin(), m_set->bars.end(), m_bar), m_set->bars.end());
-                m_set->Save();
+                m_spSet->bars.erase(std::remove(m_spSet->bars.begin(), m_spSet->bars.end(), m_bar), m_spSet->bars.end());
+                m_spSet->Save();
                 return S_OK;
             default: return DISP_E_MEMBERNOTFOUND;
         }
     }
 
 private:
-    CommandBarSet* m_set;
+    CComPtr<CommandBarSet> m_spSet;
     std::shared_ptr<BarState> m_bar;
 };
 

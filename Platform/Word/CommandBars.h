@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Com/ComPtr.h"
 #include "Platform/Word/Automation.h"
 #include "Platform/Word/Story.h"
 #include "Platform/Word/Word.h"
@@ -18,9 +19,9 @@ struct ButtonState {
     std::u16string caption, tag, tooltip;
     long style = 0;
     bool enabled = true, visible = true, beginGroup = false, temporary = false;
-    IDispatch* picture = nullptr;
-    IDispatch* mask = nullptr;
-    IDispatch* object = nullptr;  // the button's one object (so its sinks stay)
+    CComPtr<IDispatch> spPicture;
+    CComPtr<IDispatch> spMask;
+    CComPtr<IDispatch> spObject;  // the button's one object (so its sinks stay)
 };
 
 struct BarState {

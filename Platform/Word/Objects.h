@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Com/ComPtr.h"
 #include "Platform/Word/Automation.h"
 #include "Platform/Word/CommandBars.h"
 #include "Platform/Word/Docx.h"
@@ -59,7 +60,7 @@ private:
 struct AddInEntry {
     std::u16string progId;
     std::u16string description;
-    IDispatch* object = nullptr;  // while loaded (a reference of its own)
+    CComPtr<IDispatch> spObject;  // while loaded
 };
 
 class ApplicationObj : public DispatchObject, public IConnectionPointContainer {
@@ -73,7 +74,7 @@ public:
     ULONG Release() override { return DispatchObject::Release(); }
     HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override;
 
-    std::vector<DocumentObj*>& documents() { return m_documents; }
+    std::vector<CComPtr<DocumentObj>>& documents() { return m_documents; }
     DocumentObj* active() const { return m_active; }
     // Makes a document active, raising WindowActivate when the active one changes.
     void Activate(DocumentObj* doc);
@@ -102,11 +103,11 @@ protected:
     HRESULT QueryMore(REFIID riid, void** ppv) override;
 
 private:
-    std::vector<DocumentObj*> m_documents;  // one reference each
+    std::vector<CComPtr<DocumentObj>> m_documents;
     DocumentObj* m_active = nullptr;
     int m_newCount = 0;
     std::vector<AddInEntry> m_addIns;
-    CommandBarSet* m_bars = nullptr;
+    CComPtr<CommandBarSet> m_spBars;
     com::ConnectionPoint m_events;
 };
 

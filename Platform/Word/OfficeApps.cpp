@@ -38,7 +38,7 @@ protected:
     HRESULT Call(DISPID id, WORD flags, const Args& args, VARIANT* result) override;
 
 private:
-    OfficeApp* m_app;
+    CComPtr<OfficeApp> m_spApp;
 };
 
 class OfficeFiles : public DispatchObject {
@@ -51,27 +51,25 @@ protected:
     HRESULT Call(DISPID id, WORD flags, const Args& args, VARIANT* result) override;
 
 private:
-    OfficeApp* m_app;
+    CComPtr<OfficeApp> m_spApp;
 };
 
 class OfficeApp : public DispatchObject {
 public:
     explicit OfficeApp(OfficeKind kind) : kind(kind), ids(kind == OfficeKind::Spreadsheet ? kSheet : kShow) {}
-    ~OfficeApp() override {
-        for (OfficeFile* f : files) f->Release();
-    }
     OfficeKind kind;
     Ids ids;
     bool visible = false;
     bool quitRequested = false;
-    std::vector<OfficeFile*> files;  // one reference each
+    std::vector<CComPtr<OfficeFile>> files;
 
     void Close(OfficeFile* f) {
         auto it = std::find(files.begin(), files.end(), f);
         if (it == files.end()) return;
+        CComPtr<OfficeFile> closing = std::move(*it);
         files.erase(it);
         f->closed = true;
-        f->Release();
+        closing.Release();
     }
 
 protected:
@@ -110,24 +108,24 @@ protected:
     }
 };
 
-OfficeFile::OfficeFile(OfficeApp* app, std::string p) : path(std::move(p)), m_app(app) { m_app->AddRef(); }
-OfficeFile::~OfficeFile() { m_app->Release(); }
+OfficeFile::OfficeFile(OfficeApp* app, std::string p) : path(std::move(p)), m_spApp(app) {}
+OfficeFile::~OfficeFile() = default;
 
 const std::vector<MemberName>& OfficeFile::Names() const {
     static const std::vector<MemberName> sheet = {
         {"ExportAsFixedFormat", kSheet.exportPdf}, {"Close", kSheet.close}, {"FullName", kSheet.fullName}};
     static const std::vector<MemberName> show = {
         {"SaveAs", kShow.exportPdf}, {"Close", kShow.close}, {"FullName", kShow.fullName}};
-    return m_app->kind == OfficeKind::Spreadsheet ? sheet : show;
+    return m_spApp->kind == OfficeKind::Spreadsheet ? sheet : show;
 }
 
 HRESULT OfficeFile::Call(DISPID id, WORD, const Args& args, VARIANT* result) {
     if (closed) return Fail(kObjectDeleted, "The object has been closed.");
-    const Ids& ids = m_app->ids;
+    const Ids& ids = m_spApp->ids;
     if (id == ids.exportPdf) {
         // Spreadsheet: ExportAsFixedFormat(Type, Filename, ...); presentation: SaveAs(FileName,
         // FileFormat, ...).
-        const bool sheet = m_app->kind == OfficeKind::Spreadsheet;
+        const bool sheet = m_spApp->kind == OfficeKind::Spreadsheet;
         long format = -1;
         std::u16string file;
         if (!args.Int(sheet ? 0 : 1, &format) || !args.Text(sheet ? 1 : 0, &file))
@@ -139,7 +137,7 @@ HRESULT OfficeFile::Call(DISPID id, WORD, const Args& args, VARIANT* result) {
         return S_OK;
     }
     if (id == ids.close) {
-        m_app->Close(this);
+        m_spApp->Close(this);
         return S_OK;
     }
     if (id == ids.fullName) {
@@ -149,19 +147,19 @@ HRESULT OfficeFile::Call(DISPID id, WORD, const Args& args, VARIANT* result) {
     return DISP_E_MEMBERNOTFOUND;
 }
 
-OfficeFiles::OfficeFiles(OfficeApp* app) : m_app(app) { m_app->AddRef(); }
-OfficeFiles::~OfficeFiles() { m_app->Release(); }
+OfficeFiles::OfficeFiles(OfficeApp* app) : m_spApp(app) {}
+OfficeFiles::~OfficeFiles() = default;
 
 const std::vector<MemberName>& OfficeFiles::Names() const {
     static const std::vector<MemberName> sheet = {{"Count", kSheet.count}, {"Open", kSheet.open}};
     static const std::vector<MemberName> show = {{"Count", kShow.count}, {"Open", kShow.open}};
-    return m_app->kind == OfficeKind::Spreadsheet ? sheet : show;
+    return m_spApp->kind == OfficeKind::Spreadsheet ? sheet : show;
 }
 
 HRESULT OfficeFiles::Call(DISPID id, WORD, const Args& args, VARIANT* result) {
-    const Ids& ids = m_app->ids;
+    const Ids& ids = m_spApp->ids;
     if (id == ids.count) {
-        SetInt(result, static_cast<long>(m_app->files.size()));
+        SetInt(result, static_cast<long>(m_spApp->files.size()));
         return S_OK;
     }
     if (id == ids.open || id == ids.openOld) {
@@ -170,9 +168,8 @@ HRESULT OfficeFiles::Call(DISPID id, WORD, const Args& args, VARIANT* result) {
         const std::string p = ToUtf8(file);
         std::error_code ec;
         if (!std::filesystem::is_regular_file(NativePath(vemo::text::Utf8ToWide(p)), ec)) return Fail(kFileNotFound, ToU16("The file cannot be found: " + p));
-        auto* f = new OfficeFile(m_app, p);
-        m_app->files.push_back(f);
-        SetObject(result, f);
+        m_spApp->files.push_back(Adopt(new OfficeFile(m_spApp, p)));
+        SetObject(result, m_spApp->files.back());
         return S_OK;
     }
     return DISP_E_MEMBERNOTFOUND;

@@ -86,20 +86,18 @@ HRESULT NeedArg() { return Fail(DISP_E_PARAMNOTFOUND, "A required argument is mi
 // Holds a document and one live range in its story.
 class LiveObject : public DispatchObject {
 public:
-    LiveObject(DocumentObj* doc, int a, int b) : m_doc(doc) {
-        m_doc->AddRef();
+    LiveObject(DocumentObj* doc, int a, int b) : m_spDoc(doc) {
         int len = doc->story().Length();
         m_range.start = std::clamp(a, 0, len);
         m_range.end = std::clamp(b, m_range.start, len);
-        m_doc->story().Register(&m_range);
+        m_spDoc->story().Register(&m_range);
     }
     ~LiveObject() override {
-        m_doc->story().Unregister(&m_range);
-        m_doc->Release();
+        m_spDoc->story().Unregister(&m_range);
     }
 
 protected:
-    DocumentObj* m_doc;
+    CComPtr<DocumentObj> m_spDoc;
     LiveRange m_range;
 };
 
@@ -108,15 +106,13 @@ protected:
 class FormatObj : public DispatchObject {
 public:
     FormatObj(DocumentObj* doc, bool paragraph, bool selection, int a, int b)
-        : m_doc(doc), m_paragraph(paragraph), m_selection(selection) {
-        m_doc->AddRef();
+        : m_spDoc(doc), m_paragraph(paragraph), m_selection(selection) {
         m_range.start = a;
         m_range.end = b;
-        if (!selection) m_doc->story().Register(&m_range);
+        if (!selection) m_spDoc->story().Register(&m_range);
     }
     ~FormatObj() override {
-        if (!m_selection) m_doc->story().Unregister(&m_range);
-        m_doc->Release();
+        if (!m_selection) m_spDoc->story().Unregister(&m_range);
     }
 
 protected:
@@ -138,13 +134,13 @@ protected:
 
     HRESULT Call(DISPID id, WORD flags, const Args& args, VARIANT* result) override {
         std::string name = m_paragraph ? kParagraphNames[id - kFormatBase - 100] : kFontNames[id - kFormatBase];
-        LiveRange r = m_selection ? m_doc->selection : m_range;
-        Story& story = m_doc->story();
+        LiveRange r = m_selection ? m_spDoc->selection : m_range;
+        Story& story = m_spDoc->story();
         bool text = name == "Name" || name == "NameFarEast";
         if (!args.IsPut()) {
             FormatValue v;
             if (m_paragraph) v = ReadParagraph(story, r.start, r.end, name);
-            else if (m_selection && r.start == r.end && m_doc->pending) v = GetFontProperty(m_doc->pending->node(), name);
+            else if (m_selection && r.start == r.end && m_spDoc->pending) v = GetFontProperty(m_spDoc->pending->node(), name);
             else v = ReadFont(story, r.start, r.end, name);
             if (text) SetText(result, v.number == kUndefined ? u"" : v.text);
             else if (name == "Alignment" || name == "LineSpacingRule" || (!m_paragraph && name != "Size"))
@@ -163,12 +159,12 @@ protected:
         } else if (r.start < r.end) {
             ApplyFont(story, r.start, r.end, name, v);
         } else if (m_selection) {
-            if (!m_doc->pending) {
+            if (!m_spDoc->pending) {
                 pugi::xml_node now = story.RunFormatAt(r.start);
-                m_doc->pending = now ? CopyPiece(now) : NewPiece("w:rPr");
-                m_doc->pending->node().set_name("w:rPr");
+                m_spDoc->pending = now ? CopyPiece(now) : NewPiece("w:rPr");
+                m_spDoc->pending->node().set_name("w:rPr");
             }
-            SetFontProperty(m_doc->pending->node(), name, v);
+            SetFontProperty(m_spDoc->pending->node(), name, v);
             // The empty paragraph's mark takes the format as well.
             Atom& mark = story.atoms()[story.ParaMarkIndexAt(r.start)];
             if (mark.para) {
@@ -183,7 +179,7 @@ protected:
     }
 
 private:
-    DocumentObj* m_doc;
+    CComPtr<DocumentObj> m_spDoc;
     bool m_paragraph;
     bool m_selection;
     LiveRange m_range;
@@ -199,7 +195,7 @@ protected:
         return n;
     }
     HRESULT Call(DISPID, WORD, const Args&, VARIANT*) override {
-        RemoveNumbers(m_doc->story(), m_range.start, m_range.end);
+        RemoveNumbers(m_spDoc->story(), m_range.start, m_range.end);
         return S_OK;
     }
 };
@@ -368,7 +364,7 @@ const IID kRangeIdentity = {0x6b1f1c52, 0x3e0a, 0x4d7e, {0x9a, 0x43, 0x51, 0x2c,
 class RangeObj : public LiveObject {
 public:
     using LiveObject::LiveObject;
-    DocumentObj* doc() const { return m_doc; }
+    DocumentObj* doc() const { return m_spDoc; }
     const LiveRange& range() const { return m_range; }
 
 protected:
@@ -381,14 +377,13 @@ protected:
 
     const std::vector<MemberName>& Names() const override { return SpanNames(); }
     HRESULT Call(DISPID id, WORD, const Args& args, VARIANT* result) override {
-        return SpanCall(m_doc, m_range, id, args, result, false);
+        return SpanCall(m_spDoc, m_range, id, args, result, false);
     }
 };
 
 class SelectionObj : public DispatchObject {
 public:
-    explicit SelectionObj(DocumentObj* doc) : m_doc(doc) { m_doc->AddRef(); }
-    ~SelectionObj() override { m_doc->Release(); }
+    explicit SelectionObj(DocumentObj* doc) : m_spDoc(doc) {}
 
 protected:
     const std::vector<MemberName>& Names() const override {
@@ -406,8 +401,8 @@ protected:
     }
 
     HRESULT Call(DISPID id, WORD, const Args& args, VARIANT* result) override {
-        LiveRange& r = m_doc->selection;
-        Story& story = m_doc->story();
+        LiveRange& r = m_spDoc->selection;
+        Story& story = m_spDoc->story();
         switch (id) {
             case kType: SetInt(result, SelectionType(story, r)); return S_OK;
             case 507:
@@ -415,9 +410,9 @@ protected:
                 std::u16string t = u"\r";
                 if (id == 507 && !args.Text(0, &t)) return NeedArg();
                 int a = r.start;
-                int n = PutText(story, r.start, r.end, t, m_doc->pending ? m_doc->pending->node() : pugi::xml_node());
+                int n = PutText(story, r.start, r.end, t, m_spDoc->pending ? m_spDoc->pending->node() : pugi::xml_node());
                 r.start = r.end = a + n;
-                m_doc->pending.reset();
+                m_spDoc->pending.reset();
                 return S_OK;
             }
             case kMoveRight:
@@ -432,22 +427,21 @@ protected:
                 int len = story.Length();
                 int pos = std::clamp<int>(r.start + (id == kMoveRight ? count : -count), 0, len);
                 r.start = r.end = pos;
-                m_doc->pending.reset();
+                m_spDoc->pending.reset();
                 SetInt(result, count);
                 return S_OK;
             }
-            default: return SpanCall(m_doc, r, id, args, result, true);
+            default: return SpanCall(m_spDoc, r, id, args, result, true);
         }
     }
 
 private:
-    DocumentObj* m_doc;
+    CComPtr<DocumentObj> m_spDoc;
 };
 
 class FieldObj : public DispatchObject {
 public:
-    FieldObj(DocumentObj* doc, std::uint64_t id) : m_doc(doc), m_id(id) { m_doc->AddRef(); }
-    ~FieldObj() override { m_doc->Release(); }
+    FieldObj(DocumentObj* doc, std::uint64_t id) : m_spDoc(doc), m_id(id) {}
 
 protected:
     const std::vector<MemberName>& Names() const override {
@@ -458,16 +452,16 @@ protected:
     }
 
     HRESULT Call(DISPID id, WORD, const Args& args, VARIANT* result) override {
-        Story& story = m_doc->story();
+        Story& story = m_spDoc->story();
         FieldSpan f;
         if (!story.FindField(m_id, &f)) return Fail(kObjectDeleted, "The object has been deleted.");
         Atom* begin = FieldBeginAtom(story, m_id);
         long type = FieldTypeOfCode(FieldCode(story, f));
         switch (id) {
             case kType: SetInt(result, type); return S_OK;
-            case kCode: TakeObject(result, NewRange(m_doc, f.begin + 1, f.sep >= 0 ? f.sep : f.end)); return S_OK;
+            case kCode: TakeObject(result, NewRange(m_spDoc, f.begin + 1, f.sep >= 0 ? f.sep : f.end)); return S_OK;
             case kResult:
-                TakeObject(result, NewRange(m_doc, f.sep >= 0 ? f.sep + 1 : f.end, f.end));
+                TakeObject(result, NewRange(m_spDoc, f.sep >= 0 ? f.sep + 1 : f.end, f.end));
                 return S_OK;
             case kData: {
                 // Only ADDIN fields carry data.
@@ -497,9 +491,9 @@ protected:
             case kDelete: DeleteField(story, m_id); return S_OK;
             case kUnlink: UnlinkField(story, m_id); return S_OK;
             case kSelect:
-                m_doc->selection.start = f.begin;
-                m_doc->selection.end = f.end + 1;
-                m_doc->pending.reset();
+                m_spDoc->selection.start = f.begin;
+                m_spDoc->selection.end = f.end + 1;
+                m_spDoc->pending.reset();
                 return S_OK;
             case kIndex: {
                 auto all = story.Fields();
@@ -512,7 +506,7 @@ protected:
     }
 
 private:
-    DocumentObj* m_doc;
+    CComPtr<DocumentObj> m_spDoc;
     std::uint64_t m_id;
 };
 
@@ -523,7 +517,7 @@ public:
 protected:
     std::vector<FieldSpan> List() const {
         std::vector<FieldSpan> out;
-        for (const FieldSpan& f : m_doc->story().Fields()) {
+        for (const FieldSpan& f : m_spDoc->story().Fields()) {
             if (!m_whole) {
                 int a = m_range.start, b = m_range.end;
                 // A field meets a range when its span [begin, end] does; a collapsed range
@@ -549,13 +543,13 @@ protected:
                 if (!args.Int(0, &i)) return NeedArg();
                 auto list = List();
                 if (i < 1 || i > static_cast<long>(list.size())) return Fail(kBadValue, "The requested member of the collection does not exist.");
-                TakeObject(result, NewField(m_doc, list[i - 1].id));
+                TakeObject(result, NewField(m_spDoc, list[i - 1].id));
                 return S_OK;
             }
             case kAdd: {
                 DocumentObj* doc = nullptr;
                 int a = 0, b = 0;
-                if (!RangeOf(args.Object(0), &doc, &a, &b) || doc != m_doc) return Fail(DISP_E_TYPEMISMATCH, "A range of this document is expected.");
+                if (!RangeOf(args.Object(0), &doc, &a, &b) || doc != m_spDoc) return Fail(DISP_E_TYPEMISMATCH, "A range of this document is expected.");
                 long type = -1;
                 args.Int(1, &type);
                 std::u16string text;
@@ -570,8 +564,8 @@ protected:
                 }
                 std::uint64_t fid = 0;
                 std::string why;
-                if (!AddField(m_doc->story(), a, b, code, &fid, &why)) return Fail(kNotAvailable, ToU16(why));
-                TakeObject(result, NewField(m_doc, fid));
+                if (!AddField(m_spDoc->story(), a, b, code, &fid, &why)) return Fail(kNotAvailable, ToU16(why));
+                TakeObject(result, NewField(m_spDoc, fid));
                 return S_OK;
             }
             default: return DISP_E_MEMBERNOTFOUND;
@@ -584,8 +578,7 @@ private:
 
 class BookmarkObj : public DispatchObject {
 public:
-    BookmarkObj(DocumentObj* doc, std::uint64_t id) : m_doc(doc), m_id(id) { m_doc->AddRef(); }
-    ~BookmarkObj() override { m_doc->Release(); }
+    BookmarkObj(DocumentObj* doc, std::uint64_t id) : m_spDoc(doc), m_id(id) {}
 
 protected:
     const std::vector<MemberName>& Names() const override {
@@ -595,24 +588,24 @@ protected:
     }
     HRESULT Call(DISPID id, WORD, const Args&, VARIANT* result) override {
         BookmarkSpan b;
-        if (!m_doc->story().FindBookmark(m_id, &b)) return Fail(kObjectDeleted, "The object has been deleted.");
+        if (!m_spDoc->story().FindBookmark(m_id, &b)) return Fail(kObjectDeleted, "The object has been deleted.");
         switch (id) {
             case 0: SetText(result, b.name); return S_OK;
-            case kRange: TakeObject(result, NewRange(m_doc, b.start, b.end)); return S_OK;
+            case kRange: TakeObject(result, NewRange(m_spDoc, b.start, b.end)); return S_OK;
             case kStart: SetInt(result, b.start); return S_OK;
             case kEnd: SetInt(result, b.end); return S_OK;
             case 65535:
-                m_doc->selection.start = b.start;
-                m_doc->selection.end = b.end;
-                m_doc->pending.reset();
+                m_spDoc->selection.start = b.start;
+                m_spDoc->selection.end = b.end;
+                m_spDoc->pending.reset();
                 return S_OK;
-            case kDelete: DeleteBookmark(m_doc->story(), m_id); return S_OK;
+            case kDelete: DeleteBookmark(m_spDoc->story(), m_id); return S_OK;
             default: return DISP_E_MEMBERNOTFOUND;
         }
     }
 
 private:
-    DocumentObj* m_doc;
+    CComPtr<DocumentObj> m_spDoc;
     std::uint64_t m_id;
 };
 
@@ -625,8 +618,8 @@ protected:
     // unless ShowHidden.
     std::vector<BookmarkSpan> Members(bool withHidden) const {
         std::vector<BookmarkSpan> out;
-        for (const BookmarkSpan& b : m_doc->story().Bookmarks()) {
-            if (!withHidden && !m_doc->showHidden && !b.name.empty() && b.name[0] == u'_') continue;
+        for (const BookmarkSpan& b : m_spDoc->story().Bookmarks()) {
+            if (!withHidden && !m_spDoc->showHidden && !b.name.empty() && b.name[0] == u'_') continue;
             if (!m_whole && !(b.start >= m_range.start && b.end <= m_range.end)) continue;
             out.push_back(b);
         }
@@ -658,7 +651,7 @@ protected:
     }
 
     HRESULT Call(DISPID id, WORD, const Args& args, VARIANT* result) override {
-        Story& story = m_doc->story();
+        Story& story = m_spDoc->story();
         switch (id) {
             case 2: SetInt(result, static_cast<long>(Members(false).size())); return S_OK;
             case 0: {
@@ -668,7 +661,7 @@ protected:
                     // Names are unique without regard to case: looked up in document order.
                     for (const BookmarkSpan& b : Members(true))
                         if (EqualNoCase(b.name, name)) {
-                            TakeObject(result, NewBookmark(m_doc, b.id));
+                            TakeObject(result, NewBookmark(m_spDoc, b.id));
                             return S_OK;
                         }
                     return Fail(kBadValue, "The requested member of the collection does not exist.");
@@ -677,7 +670,7 @@ protected:
                 auto list = List(false);
                 if (index < 1 || index > static_cast<long>(list.size()))
                     return Fail(kBadValue, "The requested member of the collection does not exist.");
-                TakeObject(result, NewBookmark(m_doc, list[index - 1].id));
+                TakeObject(result, NewBookmark(m_spDoc, list[index - 1].id));
                 return S_OK;
             }
             case kExists: {
@@ -693,25 +686,25 @@ protected:
                 std::u16string name;
                 if (!args.Text(0, &name)) return NeedArg();
                 if (!ValidBookmarkName(name)) return Fail(kBadValue, "The bookmark name is not valid.");
-                int a = m_doc->selection.start, b = m_doc->selection.end;
+                int a = m_spDoc->selection.start, b = m_spDoc->selection.end;
                 if (!args.Missing(1)) {
                     DocumentObj* doc = nullptr;
-                    if (!RangeOf(args.Object(1), &doc, &a, &b) || doc != m_doc)
+                    if (!RangeOf(args.Object(1), &doc, &a, &b) || doc != m_spDoc)
                         return Fail(DISP_E_TYPEMISMATCH, "A range of this document is expected.");
                 }
                 for (const BookmarkSpan& old : story.Bookmarks())
                     if (EqualNoCase(old.name, name)) DeleteBookmark(story, old.id);
-                TakeObject(result, NewBookmark(m_doc, AddBookmark(story, name, a, b)));
+                TakeObject(result, NewBookmark(m_spDoc, AddBookmark(story, name, a, b)));
                 return S_OK;
             }
             case kShowHidden: {
                 if (!args.IsPut()) {
-                    SetBool(result, m_doc->showHidden);
+                    SetBool(result, m_spDoc->showHidden);
                     return S_OK;
                 }
                 long v = 0;
                 args.PutInt(&v);
-                m_doc->showHidden = v != 0;
+                m_spDoc->showHidden = v != 0;
                 return S_OK;
             }
             case kDefaultSorting: {
@@ -730,8 +723,7 @@ private:
 
 class ParagraphsObj : public DispatchObject {
 public:
-    explicit ParagraphsObj(DocumentObj* doc) : m_doc(doc) { m_doc->AddRef(); }
-    ~ParagraphsObj() override { m_doc->Release(); }
+    explicit ParagraphsObj(DocumentObj* doc) : m_spDoc(doc) {}
 
 protected:
     const std::vector<MemberName>& Names() const override {
@@ -739,7 +731,7 @@ protected:
         return n;
     }
     HRESULT Call(DISPID id, WORD, const Args&, VARIANT* result) override {
-        Story& story = m_doc->story();
+        Story& story = m_spDoc->story();
         if (id == kCount) {
             long n = 0;
             for (const Atom& a : story.atoms())
@@ -778,12 +770,12 @@ protected:
                 story.Changed();
             }
         }
-        TakeObject(result, NewRange(m_doc, len - 1, len));
+        TakeObject(result, NewRange(m_spDoc, len - 1, len));
         return S_OK;
     }
 
 private:
-    DocumentObj* m_doc;
+    CComPtr<DocumentObj> m_spDoc;
 };
 
 }  // namespace
@@ -810,11 +802,10 @@ bool RangeOf(IDispatch* object, DocumentObj** doc, int* a, int* b) {
     if (!object) return false;
     void* p = nullptr;
     if (FAILED(object->QueryInterface(kRangeIdentity, &p)) || !p) return false;
-    auto* r = static_cast<RangeObj*>(p);
+    const CComPtr<RangeObj> r = Adopt(static_cast<RangeObj*>(p));
     *doc = r->doc();
     *a = r->range().start;
     *b = r->range().end;
-    r->Release();
     return true;
 }
 

@@ -123,10 +123,8 @@ public:
         if (id == 2 && params && params->cArgs == 1) {
             std::wstring t;
             if (!com::ArgText(params->rgvarg[0], &t)) return DISP_E_TYPEMISMATCH;
-            BSTR b = SysAllocString(t.c_str());
-            HRESULT hr = InvalidateControl(b);
-            SysFreeString(b);
-            return hr;
+            const CComBSTR b(t.c_str());
+            return InvalidateControl(b);
         }
         return DISP_E_MEMBERNOTFOUND;
     }
@@ -156,14 +154,12 @@ public:
         std::wstring ax, title;
         com::ArgText(params->rgvarg[params->cArgs - 1], &ax);
         com::ArgText(params->rgvarg[params->cArgs - 2], &title);
-        IDispatch* pane = nullptr;
+        CComPtr<IDispatch> pane;
         HRESULT hr = m_host ? m_host->CreatePane(ToU16(ax), ToU16(title), &pane) : E_FAIL;
         if (result) {
             VariantInit(result);
             result->vt = VT_DISPATCH;
-            result->pdispVal = pane;
-        } else if (pane) {
-            pane->Release();
+            result->pdispVal = pane.Detach();
         }
         return hr;
     }
@@ -187,38 +183,35 @@ AddInHost::~AddInHost() { UnloadAll(); }
 
 HRESULT AddInHost::CreatePane(const std::u16string& progId, const std::u16string& title, IDispatch** out) {
     *out = nullptr;
-    auto* pane = new TaskPane(this, progId, title);
+    const CComPtr<TaskPane> pane = Adopt(new TaskPane(this, progId, title));
     if (window) {
         AtlAxWinInit();
         RECT c;
         GetClientRect(window, &c);
         pane->window = CreateWindowExW(0, L"AtlAxWin140", ToWide(progId).c_str(), WS_CHILD | WS_CLIPSIBLINGS,
                                        c.right - pane->width, 0, pane->width, c.bottom, window, nullptr, nullptr, nullptr);
-        IUnknown* control = nullptr;
+        CComPtr<IUnknown> control;
         if (!pane->window || FAILED(AtlAxGetControl(pane->window, &control)) || !control) {
             if (pane->window) DestroyWindow(pane->window);
             pane->window = nullptr;
             pane->m_host = nullptr;
-            pane->Release();
             Log("the task pane control " + Narrow(progId) + " cannot be made");
             return E_FAIL;
         }
-        control->Release();
     }
-    m_panes.push_back(pane);  // the host's reference
-    pane->AddRef();
-    *out = static_cast<_CustomTaskPane*>(pane);
+    m_panes.push_back(pane);
+    *out = static_cast<_CustomTaskPane*>(CComPtr<TaskPane>(pane).Detach());
     if (changed) changed();
     return S_OK;
 }
 
 HRESULT AddInHost::Callback(int addIn, const std::string& name, std::vector<VARIANT> args, VARIANT* result) {
-    if (addIn < 0 || addIn >= static_cast<int>(m_addIns.size()) || !m_addIns[addIn].dispatch || name.empty())
+    if (addIn < 0 || addIn >= static_cast<int>(m_addIns.size()) || !m_addIns[addIn].spDispatch || name.empty())
         return E_FAIL;
     std::wstring n(name.begin(), name.end());
     LPOLESTR names[1] = {n.data()};
     DISPID id = DISPID_UNKNOWN;
-    IDispatch* d = m_addIns[addIn].dispatch;
+    IDispatch* d = m_addIns[addIn].spDispatch;
     HRESULT hr = d->GetIDsOfNames(IID_IUnknown, names, 1, 0, &id);
     if (FAILED(hr)) {
         Log("the add-in " + Narrow(m_addIns[addIn].progId) + " has no callback " + name);
@@ -226,11 +219,9 @@ HRESULT AddInHost::Callback(int addIn, const std::string& name, std::vector<VARI
     }
     std::reverse(args.begin(), args.end());
     DISPPARAMS params{args.empty() ? nullptr : args.data(), nullptr, static_cast<UINT>(args.size()), 0};
-    VARIANT local;
-    VariantInit(&local);
+    CComVariant local;
     EXCEPINFO excep{};
     hr = d->Invoke(id, IID_IUnknown, 0, DISPATCH_METHOD, &params, result ? result : &local, &excep, nullptr);
-    VariantClear(&local);
     SysFreeString(excep.bstrSource);
     SysFreeString(excep.bstrDescription);
     SysFreeString(excep.bstrHelpFile);
@@ -243,9 +234,7 @@ void AddInHost::SetPicture(RibbonItem& item, VARIANT& picture) {
     UINT type = 0;
     void* handle = com::PictureHandle(picture.punkVal, &type);
     if (!handle || type != PICTYPE_BITMAP) return;
-    if (item.picture) item.picture->Release();
-    item.picture = picture.punkVal;
-    item.picture->AddRef();
+    item.spPicture = picture.punkVal;
     item.bitmap = static_cast<HBITMAP>(handle);
     BITMAP bm{};
     if (GetObjectW(item.bitmap, sizeof bm, &bm)) {
@@ -302,19 +291,17 @@ void AddInHost::BuildRibbon(int addIn, const std::string& xml) {
     // onLoad with the ribbon, loadImage per image, getLabel/getImage per control.
     if (!onLoad.empty()) {
         auto* ui = new RibbonUi(this);
-        m_addIns[addIn].ribbonUi = ui;
+        m_addIns[addIn].spRibbonUi.Attach(ui);
         Callback(addIn, onLoad, {com::LentObjectVariant(ui)}, nullptr);
     }
     std::map<std::string, std::size_t> loaded;
     for (std::size_t i = first; i < m_ribbon->items.size(); ++i) {
         RibbonItem& item = m_ribbon->items[i];
         if (item.image.empty() || loadImage.empty()) continue;
-        VARIANT v;
-        VariantInit(&v);
+        CComVariant v;
         VARIANT name = com::TextVariant(ToWide(ToU16(item.image)));
         if (SUCCEEDED(Callback(addIn, loadImage, {name}, &v))) SetPicture(item, v);
         VariantClear(&name);
-        VariantClear(&v);
     }
     for (std::size_t i = first; i < m_ribbon->items.size(); ++i) Refresh(m_ribbon->items[i].id);
 }
@@ -322,23 +309,18 @@ void AddInHost::BuildRibbon(int addIn, const std::string& xml) {
 void AddInHost::Refresh(const std::u16string& id) {
     for (RibbonItem& item : m_ribbon->items) {
         if (item.addIn < 0 || (!id.empty() && item.id != id)) continue;
-        auto* control = new RibbonControl(item.id);
+        const CComPtr<RibbonControl> control = Adopt(new RibbonControl(item.id));
         if (!item.getLabel.empty()) {
-            VARIANT v;
-            VariantInit(&v);
+            CComVariant v;
             if (SUCCEEDED(Callback(item.addIn, item.getLabel, {com::LentObjectVariant(control)}, &v))) {
                 std::wstring t;
                 if (com::ArgText(v, &t)) item.label = ToU16(t);
             }
-            VariantClear(&v);
         }
         if (!item.getImage.empty()) {
-            VARIANT v;
-            VariantInit(&v);
+            CComVariant v;
             if (SUCCEEDED(Callback(item.addIn, item.getImage, {com::LentObjectVariant(control)}, &v))) SetPicture(item, v);
-            VariantClear(&v);
         }
-        control->Release();
     }
     if (changed) changed();
 }
@@ -350,9 +332,7 @@ bool AddInHost::Press(const std::u16string& id, std::string* why) {
             *why = "host";
             return true;
         }
-        auto* control = new RibbonControl(item.id);
-        HRESULT hr = Callback(item.addIn, item.onAction, {com::LentObjectVariant(control)}, nullptr);
-        control->Release();
+        HRESULT hr = Callback(item.addIn, item.onAction, {com::LentObjectVariant(Adopt(new RibbonControl(item.id)))}, nullptr);
         if (FAILED(hr)) {
             char buf[64];
             std::snprintf(buf, sizeof buf, "onAction of %s failed (0x%08X)", Narrow(id).c_str(), static_cast<unsigned>(hr));
@@ -395,25 +375,27 @@ bool AddInHost::Load(const std::u16string& progId, const HostOptions& options, s
         return false;
     }
     auto getClass = reinterpret_cast<GetClassObjectFn>(GetProcAddress(a.module, "DllGetClassObject"));
-    ClassFactory* factory = nullptr;
+    CComPtr<ClassFactory> factory;
     HRESULT hr = getClass ? getClass(clsid, kIID_IClassFactory, reinterpret_cast<void**>(&factory)) : E_FAIL;
     if (FAILED(hr) || !factory) {
+        factory.Release();
         FreeLibrary(a.module);
         *why = "DllGetClassObject gives no class factory";
         return false;
     }
-    hr = factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&a.object));
-    factory->Release();
-    if (FAILED(hr) || !a.object) {
+    hr = factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&a.spObject));
+    factory.Release();
+    if (FAILED(hr) || !a.spObject) {
+        a.spObject.Release();
         FreeLibrary(a.module);
         *why = "its class factory makes no object";
         return false;
     }
-    a.object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&a.dispatch));
-    a.object->QueryInterface(IID__IDTExtensibility2, reinterpret_cast<void**>(&a.extensibility));
-    if (!a.extensibility) {
-        if (a.dispatch) a.dispatch->Release();
-        a.object->Release();
+    a.spObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&a.spDispatch));
+    a.spObject->QueryInterface(IID__IDTExtensibility2, reinterpret_cast<void**>(&a.spExtensibility));
+    if (!a.spExtensibility) {
+        a.spDispatch.Release();
+        a.spObject.Release();
         FreeLibrary(a.module);
         *why = "the object is no add-in (_IDTExtensibility2)";
         return false;
@@ -421,30 +403,25 @@ bool AddInHost::Load(const std::u16string& progId, const HostOptions& options, s
     std::size_t entry = 0;
     for (std::size_t i = 0; i < m_app->addIns().size(); ++i)
         if (m_app->addIns()[i].progId == progId) entry = i;
-    m_addIns.push_back(a);
+    m_addIns.push_back(std::move(a));
     int index = static_cast<int>(m_addIns.size() - 1);
     AddIn& added = m_addIns.back();
-    DispatchObject* comAddIn = NewAddInObject(m_app, entry);
-    hr = added.extensibility->OnConnection(static_cast<IDispatch*>(m_app), options.connectMode, comAddIn, nullptr);
-    comAddIn->Release();
+    hr = added.spExtensibility->OnConnection(static_cast<IDispatch*>(m_app), options.connectMode,
+                                             Adopt(NewAddInObject(m_app, entry)), nullptr);
     added.connected = SUCCEEDED(hr);
     if (!added.connected) Log("OnConnection of " + Narrow(progId) + " failed");
-    IRibbonExtensibility* ribbon = nullptr;
-    if (SUCCEEDED(added.object->QueryInterface(IID_IRibbonExtensibility, reinterpret_cast<void**>(&ribbon))) && ribbon) {
-        BSTR id = SysAllocString(L"Microsoft.Word.Document");
-        BSTR xml = nullptr;
-        if (SUCCEEDED(ribbon->GetCustomUI(id, &xml)) && xml) BuildRibbon(index, Narrow(std::wstring(xml, SysStringLen(xml))));
-        SysFreeString(id);
-        SysFreeString(xml);
-        ribbon->Release();
+    if (CComPtr<IRibbonExtensibility> ribbon;
+        SUCCEEDED(added.spObject->QueryInterface(IID_IRibbonExtensibility, reinterpret_cast<void**>(&ribbon))) && ribbon) {
+        const CComBSTR id(L"Microsoft.Word.Document");
+        CComBSTR xml;
+        if (SUCCEEDED(ribbon->GetCustomUI(id, &xml)) && xml) BuildRibbon(index, Narrow(std::wstring(xml, xml.Length())));
     }
-    ICustomTaskPaneConsumer* consumer = nullptr;
-    if (SUCCEEDED(added.object->QueryInterface(IID_ICustomTaskPaneConsumer, reinterpret_cast<void**>(&consumer))) && consumer) {
-        if (!m_factory) m_factory = new CtpFactory(this);
-        consumer->CTPFactoryAvailable(static_cast<ICTPFactory*>(m_factory));
-        consumer->Release();
+    if (CComPtr<ICustomTaskPaneConsumer> consumer;
+        SUCCEEDED(added.spObject->QueryInterface(IID_ICustomTaskPaneConsumer, reinterpret_cast<void**>(&consumer))) && consumer) {
+        if (!m_spFactory) m_spFactory.Attach(new CtpFactory(this));
+        consumer->CTPFactoryAvailable(static_cast<ICTPFactory*>(m_spFactory.p));
     }
-    m_addIns[index].extensibility->OnStartupComplete(nullptr);
+    m_addIns[index].spExtensibility->OnStartupComplete(nullptr);
     return true;
 }
 
@@ -493,42 +470,32 @@ void AddInHost::LoadAll(const HostOptions& options) {
 
 void AddInHost::UnloadAll() {
     for (AddIn& a : m_addIns)
-        if (a.extensibility) a.extensibility->OnBeginShutdown(nullptr);
+        if (a.spExtensibility) a.spExtensibility->OnBeginShutdown(nullptr);
     for (AddIn& a : m_addIns) {
-        if (a.extensibility) {
-            a.extensibility->OnDisconnection(0, nullptr);
-            a.extensibility->Release();
-            a.extensibility = nullptr;
+        if (a.spExtensibility) {
+            a.spExtensibility->OnDisconnection(0, nullptr);
+            a.spExtensibility.Release();
         }
-        if (a.ribbonUi) {
-            static_cast<RibbonUi*>(a.ribbonUi)->Drop();
-            a.ribbonUi->Release();
-            a.ribbonUi = nullptr;
+        if (a.spRibbonUi) {
+            static_cast<RibbonUi*>(a.spRibbonUi.p)->Drop();
+            a.spRibbonUi.Release();
         }
     }
     // Panes the add-ins left are the host's to close.
-    for (TaskPane* p : std::vector<TaskPane*>(m_panes)) p->Delete();
+    for (TaskPane* p : std::vector<TaskPane*>(m_panes.begin(), m_panes.end())) p->Delete();
     for (RibbonItem& item : m_ribbon->items)
-        if (item.picture) {
-            item.picture->Release();
-            item.picture = nullptr;
+        if (item.spPicture) {
+            item.spPicture.Release();
             item.bitmap = nullptr;
         }
-    for (AddInEntry& e : m_app->addIns())
-        if (e.object) {
-            e.object->Release();
-            e.object = nullptr;
-        }
-    if (m_factory) {
-        static_cast<CtpFactory*>(m_factory)->Drop();
-        m_factory->Release();
-        m_factory = nullptr;
+    for (AddInEntry& e : m_app->addIns()) e.spObject.Release();
+    if (m_spFactory) {
+        static_cast<CtpFactory*>(m_spFactory.p)->Drop();
+        m_spFactory.Release();
     }
     for (AddIn& a : m_addIns) {
-        if (a.dispatch) a.dispatch->Release();
-        if (a.object) a.object->Release();
-        a.dispatch = nullptr;
-        a.object = nullptr;
+        a.spDispatch.Release();
+        a.spObject.Release();
         if (a.module) {
             auto canUnload = reinterpret_cast<CanUnloadNowFn>(GetProcAddress(a.module, "DllCanUnloadNow"));
             if (!canUnload || canUnload() == S_OK) FreeLibrary(a.module);

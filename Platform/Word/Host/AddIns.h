@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Com/ComPtr.h"
 #include "Platform/Com/Picture.h"
 #include "Platform/Controls/AxHost.h"
 #include "Platform/Word/Host/HostObject.h"
@@ -30,7 +31,7 @@ struct RibbonItem {
     std::u16string tab, group, id, kind, size, label;
     std::string getLabel, onAction, getImage, image;
     int addIn = -1;  // -1: the host's own
-    IUnknown* picture = nullptr;
+    CComPtr<IUnknown> spPicture;
     HBITMAP bitmap = nullptr;
     int imageWidth = 0, imageHeight = 0;
     RECT rect{};
@@ -58,10 +59,10 @@ struct AddIn {
     std::u16string progId;
     std::wstring path;
     HMODULE module = nullptr;
-    IUnknown* object = nullptr;
-    IDispatch* dispatch = nullptr;
-    _IDTExtensibility2* extensibility = nullptr;
-    IDispatch* ribbonUi = nullptr;
+    CComPtr<IUnknown> spObject;
+    CComPtr<IDispatch> spDispatch;
+    CComPtr<_IDTExtensibility2> spExtensibility;
+    CComPtr<IDispatch> spRibbonUi;
     bool connected = false;
 };
 
@@ -87,7 +88,7 @@ public:
     void Refresh(const std::u16string& id);
     // A task pane hosting the control of that ProgID.
     HRESULT CreatePane(const std::u16string& progId, const std::u16string& title, IDispatch** pane);
-    std::vector<TaskPane*>& panes() { return m_panes; }
+    std::vector<CComPtr<TaskPane>>& panes() { return m_panes; }
     HWND window = nullptr;                 // the host's top-level window
     std::function<void()> changed;         // the ribbon or the panes changed
 
@@ -99,8 +100,8 @@ private:
     ApplicationObj* m_app;
     Ribbon* m_ribbon;
     std::vector<AddIn> m_addIns;
-    std::vector<TaskPane*> m_panes;
-    IDispatch* m_factory = nullptr;
+    std::vector<CComPtr<TaskPane>> m_panes;  // the host's references
+    CComPtr<IDispatch> m_spFactory;
 };
 
 // A task pane: an "AtlAxWin140" child of the host window on its right side, hosting the
@@ -161,11 +162,9 @@ struct TaskPane : HostObject<_CustomTaskPane> {
     HRESULT get_ContentControl(IDispatch** c) override {
         *c = nullptr;
         if (!window) return E_FAIL;
-        IUnknown* control = nullptr;
+        CComPtr<IUnknown> control;
         if (FAILED(AtlAxGetControl(window, &control)) || !control) return E_FAIL;
-        HRESULT hr = control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(c));
-        control->Release();
-        return hr;
+        return control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(c));
     }
     HRESULT get_Height(int* h) override {
         *h = height;
@@ -199,11 +198,15 @@ struct TaskPane : HostObject<_CustomTaskPane> {
         window = nullptr;
         deleted = true;
         if (m_host) {
+            CComPtr<TaskPane> hostsReference;  // let go once the host is told
             auto& list = m_host->panes();
-            list.erase(std::remove(list.begin(), list.end(), this), list.end());
+            auto it = std::find(list.begin(), list.end(), this);
+            if (it != list.end()) {
+                hostsReference = std::move(*it);
+                list.erase(it);
+            }
             if (m_host->changed) m_host->changed();
             m_host = nullptr;
-            Release();  // the host's own reference
         }
         return S_OK;
     }

@@ -66,7 +66,7 @@ bool SaveFromWindow(HWND owner, ApplicationObj* app, bool ask) {
 
 bool AskToSaveChanges(HWND owner, ApplicationObj* app) {
     if (!app) return true;
-    const std::vector<DocumentObj*> documents = app->documents();
+    const std::vector<CComPtr<DocumentObj>> documents = app->documents();
     for (DocumentObj* doc : documents) {
         if (doc->closed || !doc->story().modified()) continue;
         app->Activate(doc);

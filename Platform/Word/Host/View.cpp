@@ -171,8 +171,8 @@ void View::PaintBars(HDC dc, const RECT& client) {
         const std::wstring caption = ToWide(b.caption);
         const SIZE s = Extent(dc, caption);
         const COLORREF color = b.enabled ? kText : RGB(150, 150, 150);
-        HBITMAP picture = ShowsIcon(b.style) ? PictureBitmapOf(b.picture) : nullptr;
-        HBITMAP mask = PictureBitmapOf(b.mask);
+        HBITMAP picture = ShowsIcon(b.style) ? PictureBitmapOf(b.spPicture) : nullptr;
+        HBITMAP mask = PictureBitmapOf(b.spMask);
         if (b.style == kButtonIconAndCaptionBelow) {
             DrawMasked(dc, picture, mask, r.left + (r.right - r.left - 16) / 2, r.top + 3);
             Text(dc, r.left + (r.right - r.left - s.cx) / 2, r.top + 21, caption, color);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Com/ComPtr.h"
 #include "Platform/Com/Remoting.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Word/Word.h"
@@ -97,27 +98,25 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (verb == "get" && argc == 3) {
-        IDispatch* app = Running();
+        CComPtr<IDispatch> app;
+        app.Attach(Running());
         if (!app) return 1;
-        VARIANT v;
+        CComVariant v;
         std::wstring why;
         HRESULT hr = GetPropertyPath(app, Wide(argv[2]), &v, &why);
-        app->Release();
+        app.Release();
         if (FAILED(hr)) {
             std::fprintf(stderr, "wordctl: %s: 0x%08X %s\n", argv[2], static_cast<unsigned>(hr), Utf8(why).c_str());
             return 1;
         }
         std::printf("%s\n", ValueText(v).c_str());
-        VariantClear(&v);
         return 0;
     }
     if (verb == "call" && (argc == 4 || argc == 5)) {
-        IDispatch* app = Running();
+        CComPtr<IDispatch> app;
+        app.Attach(Running());
         if (!app) return 1;
-        VARIANT addIns, addIn, object;
-        VariantInit(&addIns);
-        VariantInit(&addIn);
-        VariantInit(&object);
+        CComVariant addIns, addIn, object;
         std::wstring why;
         VARIANT progId = vemo::platform::com::TextVariant(Wide(argv[2]));
         HRESULT hr = InvokeByName(app, L"COMAddIns", DISPATCH_PROPERTYGET, {}, &addIns, &why);
@@ -128,8 +127,7 @@ int main(int argc, char** argv) {
             why = L"the add-in is not loaded";
         }
         VariantClear(&progId);
-        VARIANT result;
-        VariantInit(&result);
+        CComVariant result;
         if (SUCCEEDED(hr)) {
             std::vector<VARIANT> args;
             if (argc == 5) args.push_back(vemo::platform::com::TextVariant(Wide(argv[4])));
@@ -139,11 +137,6 @@ int main(int argc, char** argv) {
         std::printf("call %s 0x%08X %s\n", argv[3], static_cast<unsigned>(hr), ValueText(result).c_str());
         std::fflush(stdout);
         if (FAILED(hr)) std::fprintf(stderr, "wordctl: %s: %s\n", argv[3], Utf8(why).c_str());
-        VariantClear(&result);
-        VariantClear(&object);
-        VariantClear(&addIn);
-        VariantClear(&addIns);
-        app->Release();
         return FAILED(hr) ? 1 : 0;
     }
     return Usage();

@@ -175,7 +175,7 @@ bool ParseSpan(const std::string& s, long* a, long* b) {
 
 struct Host {
     Options options;
-    ApplicationObj* app = nullptr;
+    CComPtr<ApplicationObj> spApp;
     Ribbon ribbon;
     std::unique_ptr<AddInHost> addIns;
     std::unique_ptr<View> view;
@@ -193,14 +193,14 @@ struct Host {
     // The title and the whole window marked for painting: drawn when the queue is next idle.
     void Invalidate() {
         if (!window) return;
-        DocumentObj* doc = app->active();
+        DocumentObj* doc = spApp->active();
         SetWindowTextW(window, doc ? (ToWide(DocumentTitle(doc)) + L" - wordhost").c_str() : L"wordhost");
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     }
 
     void Repaint() {
         if (!window) return;
-        DocumentObj* doc = app->active();
+        DocumentObj* doc = spApp->active();
         SetWindowTextW(window, doc ? (ToWide(DocumentTitle(doc)) + L" - wordhost").c_str() : L"wordhost");
         // The task panes' controls are children: they paint now as well.
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -214,7 +214,7 @@ struct Host {
 
     // One batch command: 0 done, 3 failed, 2 bad arguments.
     int Run(const Command& c) {
-        DocumentObj* doc = app->active();
+        DocumentObj* doc = spApp->active();
         auto fail = [&](const std::string& why, int code = 3) {
             std::fprintf(stderr, "wordhost: --%s: %s\n", c.name.c_str(), why.c_str());
             return code;
@@ -225,7 +225,7 @@ struct Host {
             return fail("no document is open");
         if (c.name == "open") {
             // Another document opened (or the open one activated), as the user would.
-            if (!app->OpenDocument(c.args[0])) return fail(Narrow(LastFailureText()));
+            if (!spApp->OpenDocument(c.args[0])) return fail(Narrow(LastFailureText()));
         }
         if (c.name == "select") {
             long a, b;
@@ -281,12 +281,12 @@ struct Host {
             std::string why;
             // Without such a ribbon button, a command bar button of that tag or caption.
             if (!addIns->Press(ToU16(c.args[0]), &why)) {
-                if (!app->commandBars() || !app->commandBars()->Click(ToU16(c.args[0]))) return fail(why);
+                if (!spApp->commandBars() || !spApp->commandBars()->Click(ToU16(c.args[0]))) return fail(why);
                 why.clear();
             }
             if (why == "host") {
                 if (!doc) return fail("no document is open");
-                if (c.args[0] == "FileSave" || c.args[0] == "FileSaveAs") SaveFromWindow(window, app, c.args[0] == "FileSaveAs");
+                if (c.args[0] == "FileSave" || c.args[0] == "FileSaveAs") SaveFromWindow(window, spApp, c.args[0] == "FileSaveAs");
                 else if (c.args[0] == "Cut") CutToClipboard(doc->story(), doc->selection.start, doc->selection.end);
                 else if (c.args[0] == "Paste") PasteAtoms(doc->story(), doc->selection.start, doc->selection.end, WordClipboard());
             }
@@ -296,8 +296,7 @@ struct Host {
             std::string target = c.args.empty() ? doc->path : c.args[0];
             HRESULT hr;
             if (target.empty()) {
-                VARIANT v;
-                VariantInit(&v);
+                CComVariant v;
                 std::wstring why;
                 hr = InvokeByName(doc, L"Save", DISPATCH_METHOD, {}, &v, &why);
                 if (FAILED(hr)) return fail(Narrow(ToU16(why)));
@@ -327,9 +326,9 @@ struct Host {
                             Narrow(item.size).c_str(), Narrow(item.label).c_str(), image.c_str(), place.c_str());
             }
         } else if (c.name == "close") {
-            app->CloseDocument(doc);
+            spApp->CloseDocument(doc);
         } else if (c.name == "quit") {
-            app->quitRequested = true;
+            spApp->quitRequested = true;
         }
         std::fflush(Out());
         Repaint();
@@ -338,16 +337,15 @@ struct Host {
 
     int Call(const Command& c) {
         IDispatch* object = nullptr;
-        for (const AddInEntry& e : app->addIns())
-            if (e.object && !object) object = e.object;
+        for (const AddInEntry& e : spApp->addIns())
+            if (e.spObject && !object) object = e.spObject;
         if (!object) {
             std::fprintf(stderr, "wordhost: --call: no loaded add-in has an object\n");
             return 3;
         }
         std::vector<VARIANT> args;
         if (c.args.size() > 1) args.push_back(vemo::platform::com::TextVariant(Wide(c.args[1])));
-        VARIANT result;
-        VariantInit(&result);
+        CComVariant result;
         std::wstring why;
         HRESULT hr = InvokeByName(object, Wide(c.args[0]), DISPATCH_METHOD, args, &result, &why);
         for (VARIANT& a : args) VariantClear(&a);
@@ -355,7 +353,6 @@ struct Host {
         if (result.vt == VT_I4) text = std::to_wstring(result.lVal);
         else if (result.vt == VT_BOOL) text = result.boolVal ? L"true" : L"false";
         else vemo::platform::com::ArgText(result, &text);
-        VariantClear(&result);
         std::fprintf(Out(), "call %s 0x%08X %s\n", c.args[0].c_str(), static_cast<unsigned>(hr), Narrow(ToU16(text)).c_str());
         std::fflush(Out());
         if (FAILED(hr)) {
@@ -399,14 +396,14 @@ LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
             ViewHit hit = host->view->HitTest(p);
             if (hit.barButton) {
-                if (CommandBarSet* bars = host->app->commandBars()) bars->Click(hit.barButton);
+                if (CommandBarSet* bars = host->spApp->commandBars()) bars->Click(hit.barButton);
             } else if (hit.tab >= 0) {
                 host->ribbon.activeTab = static_cast<std::size_t>(hit.tab);
             } else if (hit.item >= 0) {
                 const RibbonItem& item = host->ribbon.items[hit.item];
                 if (item.kind == u"button") host->Run(Command{"press", {Narrow(item.id)}});
-            } else if (hit.position >= 0 && host->app->active()) {
-                DocumentObj* doc = host->app->active();
+            } else if (hit.position >= 0 && host->spApp->active()) {
+                DocumentObj* doc = host->spApp->active();
                 doc->selection.start = doc->selection.end = hit.position;
                 doc->pending.reset();
             }
@@ -414,8 +411,8 @@ LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             return 0;
         }
         case WM_CHAR: {
-            if (!host || !host->app->active()) return 0;
-            DocumentObj* doc = host->app->active();
+            if (!host || !host->spApp->active()) return 0;
+            DocumentObj* doc = host->spApp->active();
             wchar_t c = static_cast<wchar_t>(w);
             if (c == 8) {
                 if (doc->selection.start == doc->selection.end && doc->selection.start > 0)
@@ -436,15 +433,15 @@ LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         case WM_KEYDOWN: {
             if (!host) return 0;
             const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-            if (ctrl && (w == 'S' || w == 's') && GetKeyState(VK_SHIFT) >= 0) SaveFromWindow(h, host->app, false);
-            else if (w == VK_F12 && !ctrl) SaveFromWindow(h, host->app, true);
+            if (ctrl && (w == 'S' || w == 's') && GetKeyState(VK_SHIFT) >= 0) SaveFromWindow(h, host->spApp, false);
+            else if (w == VK_F12 && !ctrl) SaveFromWindow(h, host->spApp, true);
             else return DefWindowProcW(h, m, w, l);
             host->Repaint();
             return 0;
         }
         case WM_CLOSE:
             // Closed by its user, the window first asks about unsaved changes.
-            if (host && !host->programClose && !AskToSaveChanges(h, host->app)) {
+            if (host && !host->programClose && !AskToSaveChanges(h, host->spApp)) {
                 host->Repaint();
                 return 0;
             }
@@ -618,18 +615,17 @@ void ShowPrompt(const std::wstring& text) {
 // Quit (no window: nothing is shown).
 int ServeOffice(const Options& o) {
     const AppClass& c = ClassOf(o.app);
-    IDispatch* app = CreateOfficeApplication(o.app == "excel" ? OfficeKind::Spreadsheet : OfficeKind::Presentation);
+    const CComPtr<IDispatch> app = Adopt(CreateOfficeApplication(o.app == "excel" ? OfficeKind::Spreadsheet : OfficeKind::Presentation));
     RegisterApplicationClass(c);
     DWORD cookie = 0;
     if (FAILED(vemo::platform::com::PublishRunningObject({c.progId, c.clsid}, app, &cookie)))
         std::fprintf(stderr, "wordhost: the application cannot be published for other programs\n");
-    auto* factory = new ApplicationFactory(app);
     CLSID clsid{};
     CLSIDFromString(c.clsid, &clsid);
     DWORD classCookie = 0;
-    if (FAILED(CoRegisterClassObject(clsid, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &classCookie)))
+    if (FAILED(CoRegisterClassObject(clsid, Adopt(new ApplicationFactory(app)), CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
+                                     &classCookie)))
         classCookie = 0;
-    factory->Release();
     HANDLE calls = vemo::platform::com::RemoteCallEvent();
     while (!OfficeQuitRequested(app)) {
         DWORD woke = MsgWaitForMultipleObjects(1, &calls, FALSE, INFINITE, QS_ALLINPUT);
@@ -645,7 +641,6 @@ int ServeOffice(const Options& o) {
     }
     if (classCookie) CoRevokeClassObject(classCookie);
     if (cookie) vemo::platform::com::RevokeRunningObject(cookie);
-    app->Release();
     return 0;
 }
 
@@ -671,10 +666,10 @@ int main(int argc, char** argv) {
     for (const std::string& r : host.options.refuse) RefuseProperty(Wide(r));
     ApplicationSettings settings;
     settings.version = Wide(host.options.version);
-    host.app = static_cast<ApplicationObj*>(static_cast<DispatchObject*>(CreateApplication(settings)));
+    host.spApp.Attach(static_cast<ApplicationObj*>(static_cast<DispatchObject*>(CreateApplication(settings))));
     if (const char* prompt = std::getenv("VEMO_WORD_PROMPT"); prompt && *prompt) {
         const std::wstring text = Wide(prompt);
-        host.app->beforeOpen = [text](const std::string&) { ShowPrompt(text); };
+        host.spApp->beforeOpen = [text](const std::string&) { ShowPrompt(text); };
     }
     g_host = &host;
     if (!host.options.file.empty()) {
@@ -683,7 +678,7 @@ int main(int argc, char** argv) {
         std::string error;
         if (!probe.Load(host.options.file, &error)) {
             std::fprintf(stderr, "wordhost: %s\n", error.c_str());
-            host.app->Release();
+            host.spApp.Release();
             return 2;
         }
     }
@@ -691,8 +686,8 @@ int main(int argc, char** argv) {
     // Without an add-in's tab, the host's 开始 is the one shown.
     for (std::size_t i = 0; i < host.ribbon.tabs.size(); ++i)
         if (host.ribbon.tabs[i].id == u"TabHome") host.ribbon.activeTab = i;
-    host.addIns = std::make_unique<AddInHost>(host.app, &host.ribbon);
-    host.view = std::make_unique<View>(host.app, &host.ribbon, host.addIns.get());
+    host.addIns = std::make_unique<AddInHost>(host.spApp, &host.ribbon);
+    host.view = std::make_unique<View>(host.spApp, &host.ribbon, host.addIns.get());
 
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -725,12 +720,12 @@ int main(int argc, char** argv) {
     // its client adds or opens the documents it needs.
     const bool noDocument = host.options.embedded && host.options.file.empty();
     DocumentObj* doc = nullptr;
-    if (!host.options.file.empty()) doc = host.app->OpenDocument(host.options.file);
-    else if (!noDocument) doc = host.app->AddDocument("");
+    if (!host.options.file.empty()) doc = host.spApp->OpenDocument(host.options.file);
+    else if (!noDocument) doc = host.spApp->AddDocument("");
     if (!doc && !noDocument) {
         std::fprintf(stderr, "wordhost: %s\n", Narrow(LastFailureText()).c_str());
         host.addIns->UnloadAll();
-        host.app->Release();
+        host.spApp.Release();
         return 2;
     }
     // The first add-in tab is the one shown.
@@ -740,11 +735,9 @@ int main(int argc, char** argv) {
             break;
         }
     if (!host.options.paneProgId.empty()) {
-        IDispatch* pane = nullptr;
-        if (SUCCEEDED(host.addIns->CreatePane(host.options.paneProgId, host.options.paneTitle, &pane)) && pane) {
-            static_cast<_CustomTaskPane*>(pane)->put_Visible(VARIANT_TRUE);
-            pane->Release();
-        }
+        CComPtr<IDispatch> pane;
+        if (SUCCEEDED(host.addIns->CreatePane(host.options.paneProgId, host.options.paneTitle, &pane)) && pane)
+            static_cast<_CustomTaskPane*>(pane.p)->put_Visible(VARIANT_TRUE);
     }
     ShowWindow(host.window, SW_SHOW);
     host.Repaint();
@@ -755,7 +748,7 @@ int main(int argc, char** argv) {
     int code = 0;
     for (const Command& c : host.options.commands) {
         code = host.Run(c);
-        if (code != 0 || host.app->quitRequested) break;
+        if (code != 0 || host.spApp->quitRequested) break;
     }
     // Other programs reach the running application as "Word.Application"; their calls run in
     // this loop, one at a time (not inside a modal loop, where they wait).
@@ -763,27 +756,27 @@ int main(int argc, char** argv) {
     DWORD cookie = 0;
     if (serving) RegisterApplicationClass(kClasses[0]);
     if (serving && FAILED(vemo::platform::com::PublishRunningObject(
-                       {L"Word.Application", L"{000209FF-0000-0000-C000-000000000046}"}, host.app, &cookie)))
+                       {L"Word.Application", L"{000209FF-0000-0000-C000-000000000046}"}, host.spApp, &cookie)))
         std::fprintf(stderr, "wordhost: the application cannot be published for other programs\n");
     DWORD classCookie = 0;
     if (serving) {
-        auto* factory = new ApplicationFactory(host.app);
         CLSID clsid{};
         CLSIDFromString(L"{000209FF-0000-0000-C000-000000000046}", &clsid);
-        if (FAILED(CoRegisterClassObject(clsid, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &classCookie)))
+        if (FAILED(CoRegisterClassObject(clsid, Adopt(new ApplicationFactory(host.spApp)), CLSCTX_LOCAL_SERVER,
+                                         REGCLS_MULTIPLEUSE, &classCookie)))
             classCookie = 0;  // another host of this root serves the class
-        factory->Release();
     }
     // The references the host holds itself; a host started by activation ends once every
     // client that reached it has let its objects go (a client that ended included), unless a
-    // client made it visible.
+    // client made it visible (the count is read from the answers of the object's own AddRef and
+    // Release).
     auto references = [&host] {
-        host.app->AddRef();
-        return host.app->Release();
+        host.spApp->AddRef();
+        return host.spApp->Release();
     };
     const ULONG own = references();
     bool reached = false;
-    if (serving && !host.app->quitRequested) {
+    if (serving && !host.spApp->quitRequested) {
         HANDLE calls = vemo::platform::com::RemoteCallEvent();
         bool running = true;
         while (running) {
@@ -794,9 +787,9 @@ int main(int argc, char** argv) {
                     const ULONG now = references();
                     if (now > own) reached = true;
                     // Made visible, it is the user's: it stays, as the word processor does.
-                    else if (reached && !host.app->visible) host.app->quitRequested = true;
+                    else if (reached && !host.spApp->visible) host.spApp->quitRequested = true;
                 }
-                if (host.app->quitRequested) {
+                if (host.spApp->quitRequested) {
                     // Quitting: new clients start another host rather than reach this one.
                     if (classCookie) CoRevokeClassObject(classCookie);
                     if (cookie) vemo::platform::com::RevokeRunningObject(cookie);
@@ -826,7 +819,7 @@ int main(int argc, char** argv) {
     host.addIns->UnloadAll();
     host.view.reset();
     host.addIns.reset();
-    host.app->Release();
+    host.spApp.Release();
     g_host = nullptr;
     return code != 0 ? code : host.exitCode;
 }
