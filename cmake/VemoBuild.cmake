@@ -61,6 +61,8 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 set(CMAKE_BUILD_RPATH "$ORIGIN")
 set(CMAKE_INSTALL_RPATH "$ORIGIN")
+# The test hosts (vemo_test_host) land in a folder of their own beside it.
+set(VEMO_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/test-bin)
 
 # Each module keeps its own copy of code compiled in from Common (one logger per module):
 # only what a deliverable exports is visible.
@@ -139,6 +141,29 @@ function(vemo_facility_tests name)
     get_filename_component(n ${h} NAME_WE)
     add_executable(vemo_helper_${n} ${h})
     target_link_libraries(vemo_helper_${n} PRIVATE Platform::${name} ${F_LIBS})
+  endforeach()
+endfunction()
+
+# vemo_test_host(<target>): the program <target> is a test host, a probe, demo or helper program
+# that only tests, benchmarks and developers run (its sources in a tests/hosts/ folder). It lands
+# in build/test-bin, apart from the programs a user or an installer runs, and loads the
+# libraries of build/bin. The tests find it by name (ProgramPath, tests/support/TestSupport.h).
+function(vemo_test_host name)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VEMO_TEST_BIN_DIR}
+                        BUILD_RPATH "$ORIGIN/../bin")
+endfunction()
+
+# The files of build/bin that programs read beside themselves (skins, descriptions, settings,
+# page archives): build/test-bin links each, so that a test host finds them as a program of
+# build/bin does. A data file a program looks for in its own folder takes its place here.
+set(VEMO_PROGRAM_DATA AppVersionInfo.ini DownloadUIDes.xml ListColumn.xml QRVUIDes.xml
+    ZyClient.ini log.cfg lumio_html.zip download frame panes reading)
+function(vemo_test_bin_links)
+  file(MAKE_DIRECTORY ${VEMO_TEST_BIN_DIR})
+  foreach(entry ${VEMO_PROGRAM_DATA})
+    if(NOT IS_SYMLINK ${VEMO_TEST_BIN_DIR}/${entry})
+      file(CREATE_LINK ../bin/${entry} ${VEMO_TEST_BIN_DIR}/${entry} SYMBOLIC)
+    endif()
   endforeach()
 endfunction()
 
@@ -347,9 +372,10 @@ endfunction()
 # vemo_build_profiles(): how each target is compiled, once every target is known. Called last.
 #
 # The programs and libraries keep the build type's flags (RelWithDebInfo: -O2 -g). Test code
-# (a target whose sources lie in a "tests" folder: the test programs, their helpers, support
-# libraries, sleepers and doubles) is compiled at -Og with line tables only (-g1): it is built
-# far more often than it is debugged, and a failure still gives a backtrace with lines.
+# (a target whose sources lie in a "tests" folder: the test programs, their support libraries,
+# sleepers and doubles) is compiled at -Og with line tables only (-g1): it is built far more
+# often than it is debugged, and a failure still gives a backtrace with lines. The test hosts
+# (tests/hosts/ folders) are compiled as the programs, since tests and benchmarks time them.
 # Benchmarks stay optimised, as they measure what the templates they instantiate cost, with
 # line tables only. tools/build-cost tells the three kinds apart by the same rule.
 #
@@ -373,6 +399,9 @@ function(vemo_source_kind path out)
     set(${out} generated PARENT_SCOPE)
   elseif(rel MATCHES "^bench/")
     set(${out} bench PARENT_SCOPE)
+  elseif(rel MATCHES "(^|/)tests/hosts/")
+    # A test host is compiled as the programs are: the tests and benchmarks time it as one.
+    set(${out} product PARENT_SCOPE)
   elseif(rel MATCHES "(^|/)tests/")
     set(${out} test PARENT_SCOPE)
   else()

@@ -31,9 +31,9 @@ class ChildProcess {
 public:
     using Options = ChildOptions;
 
-    // program: a name in build/bin or an absolute path.
+    // program: a built program's name (ProgramPath: a test host or a program of build/bin) or a path.
     ChildProcess(const std::string& program, const std::vector<std::string>& args, const Options& options = {}) {
-        std::string path = program.find('/') == std::string::npos ? (BinDir() / program).string() : program;
+        std::string path = program.find('/') == std::string::npos ? ProgramPath(program).string() : program;
         int out[2], err[2];
         if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
         std::vector<std::string> envText;

@@ -54,6 +54,15 @@ std::filesystem::path BinDir() {
     return std::filesystem::path(buf).parent_path();
 }
 
+std::filesystem::path TestBinDir() { return BinDir().parent_path() / "test-bin"; }
+
+std::filesystem::path ProgramPath(const std::string& name) {
+    const std::filesystem::path host = TestBinDir() / name;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(host, ec)) return host;
+    return BinDir() / name;
+}
+
 std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     std::ostringstream ss;
@@ -71,7 +80,7 @@ namespace {
 
 // Starts the program with its standard output on `outFd` (or unchanged when negative).
 pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, int outFd, int closeFd) {
-    std::string path = program.find('/') == std::string::npos ? (BinDir() / program).string() : program;
+    std::string path = program.find('/') == std::string::npos ? ProgramPath(program).string() : program;
     pid_t pid = fork();
     if (pid != 0) return pid;
     if (outFd >= 0) {

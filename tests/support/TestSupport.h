@@ -30,8 +30,17 @@ private:
 // The root of this test process (VEMO_ROOT).
 std::filesystem::path Root();
 
-// Folder of the built programs and libraries (build/bin).
+// Folder of the built programs and libraries (build/bin): the programs a user or an installer
+// runs, the servers and workers, and every library.
 std::filesystem::path BinDir();
+
+// Folder of the test hosts (build/test-bin): the probes, demos and helper programs only tests,
+// benchmarks and developers run. They load the libraries of build/bin.
+std::filesystem::path TestBinDir();
+
+// A built program by name: the test host of that name in build/test-bin, else the program of
+// build/bin (the path there even when it is missing, so that starting it fails plainly).
+std::filesystem::path ProgramPath(const std::string& name);
 
 // Lays into this root what tools/run lays into a fresh one (tools/install-root: the product
 // files, the suite's in-process and local servers and the word processor stand-in registered);
@@ -42,7 +51,7 @@ bool InstallRoot(std::string* output = nullptr);
 std::string ReadFile(const std::filesystem::path& p);
 void WriteFile(const std::filesystem::path& p, const std::string& bytes);
 
-// Runs a program of build/bin (or an absolute path) with arguments and waits; returns
+// Runs a built program by name (ProgramPath) or one at a path with arguments and waits; returns
 // its exit status (or -1). Output goes to the test's own output.
 int RunProgram(const std::string& program, const std::vector<std::string>& args);
 // The same, returning what the program wrote to standard output (standard error stays the
