@@ -4,6 +4,7 @@
 
 #include "Common/Log/CxLog.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/ReplaceFile.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Windows.h"
 #include "Platform/Xml/XmlDom.h"
@@ -175,9 +176,8 @@ int WriteListColumns(const std::wstring& path, const std::wstring& target, const
     // The new file beside the old one, then renamed over it.
     const size_t cut = target.find_last_of(L"\\/");
     if (cut != std::wstring::npos) SHCreateDirectoryExW(nullptr, target.substr(0, cut).c_str(), nullptr);
-    const std::wstring temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-    if (FAILED(doc->save(temp.c_str())) || !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(temp.c_str());
+    if (vemo::platform::ReplaceFileAtomicallyWith(
+            target, [&](const std::wstring& temp) { return SUCCEEDED(doc->save(temp.c_str())); })) {
         LogError(L"CSortListCtrl::WriteListConfig", __LINE__, L"column file " + target + L" could not be saved");
         return 0;
     }

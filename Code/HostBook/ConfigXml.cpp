@@ -1,8 +1,7 @@
 #include "Code/HostBook/ConfigDocument.h"
 
-#include <random>
-
 #include "Platform/System/Files.h"
+#include "Platform/System/ReplaceFile.h"
 #include "Platform/Xml/XmlDom.h"
 
 namespace vemo::hostbook {
@@ -41,18 +40,10 @@ bool CConfigXml::LoadFile(const std::wstring& path) {
 
 bool CConfigXml::SaveFile(const std::wstring& path) const {
     if (!m_impl->doc) return false;
-    // A name of its own: other processes may be saving their download at the same time.
-    static thread_local std::mt19937_64 rng(std::random_device{}());
-    const std::wstring temp = path + L".~" + std::to_wstring(rng() & 0xFFFFFFFFFFull);
-    if (FAILED(m_impl->doc->save(temp))) {
-        DeleteFileW(temp.c_str());
-        return false;
-    }
-    if (!MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(temp.c_str());
-        return false;
-    }
-    return true;
+    // Other processes may be saving their download at the same time: each save has a temporary
+    // file of its own.
+    return !vemo::platform::ReplaceFileAtomicallyWith(
+        path, [&](const std::wstring& temp) { return SUCCEEDED(m_impl->doc->save(temp)); });
 }
 
 std::wstring CConfigXml::Xml() const {

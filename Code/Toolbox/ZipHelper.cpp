@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "Code/Toolbox/ZipPath.h"
+#include "Platform/System/ReplaceFile.h"
 #include "Platform/Text/Unicode.h"
 
 namespace fs = std::filesystem;
@@ -275,24 +276,18 @@ void CZipHelper::AddFolder(std::string folderPath) {
 bool CZipHelper::ZipFile() {
     const std::string target = FsPath(m_strZipPath);
     if (target.empty()) return false;
-    const std::string temp = target + UniqueSuffix();
-    zipFile zf = zipOpen64(temp.c_str(), APPEND_STATUS_CREATE);
-    if (!zf) return false;
-    std::vector<char> buf(kChunk);
+    // A file that cannot be added leaves it out of the archive, which is still written.
     bool all = true;
-    for (const auto& path : m_vecFiles) {
-        if (!AddOne(zf, path, ArchiveName(path, m_strBaseDir), buf)) all = false;
-    }
-    std::error_code ec;
-    if (zipClose(zf, nullptr) != ZIP_OK) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
+    const auto zip = [&](const std::string& temp) {
+        zipFile zf = zipOpen64(temp.c_str(), APPEND_STATUS_CREATE);
+        if (!zf) return false;
+        std::vector<char> buf(kChunk);
+        for (const auto& path : m_vecFiles) {
+            if (!AddOne(zf, path, ArchiveName(path, m_strBaseDir), buf)) all = false;
+        }
+        return zipClose(zf, nullptr) == ZIP_OK;
+    };
+    if (vemo::platform::ReplaceFileAtomicallyWith(target, zip)) return false;
     return all;
 }
 

@@ -7,6 +7,7 @@
 
 #include "Platform/Gdi/GdiPlus.h"
 #include "Platform/System/Path.h"
+#include "Platform/System/ReplaceFile.h"
 
 namespace Gdiplus {
 
@@ -136,17 +137,8 @@ Status Image::Save(const WCHAR* path, const CLSID* encoder, const EncoderParamet
         file.insert(file.end(), stride - static_cast<unsigned long>(w) * 3, 0);
     }
     self->UnlockBits(&data);
-    const std::string target = vemo::platform::NativePath(path);
-    const std::string part = target + ".part";
-    FILE* f = std::fopen(part.c_str(), "wb");
-    if (!f) return Win32Error;
-    const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(part.c_str(), target.c_str()) != 0) {
-        std::remove(part.c_str());
-        return Win32Error;
-    }
-    return Ok;
+    const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
+    return vemo::platform::ReplaceFileAtomically(vemo::platform::NativePath(path), bytes) ? Win32Error : Ok;
 }
 
 }  // namespace Gdiplus

@@ -1,11 +1,10 @@
 #include "Platform/Http/UrlMon.h"
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "Platform/Http/Transfer.h"
 #include "Platform/System/Path.h"
+#include "Platform/System/ReplaceFile.h"
 #include "Platform/Text/Unicode.h"
 
 HRESULT URLDownloadToFileW(LPUNKNOWN, LPCWSTR szURL, LPCWSTR szFileName, DWORD, LPBINDSTATUSCALLBACK) {
@@ -17,21 +16,5 @@ HRESULT URLDownloadToFileW(LPUNKNOWN, LPCWSTR szURL, LPCWSTR szFileName, DWORD, 
     if (FAILED(hr)) return hr;
     if (resp.status < 200 || resp.status >= 300) return INET_E_DOWNLOAD_FAILURE;
 
-    std::string path = vemo::platform::NativePath(szFileName);
-    std::string part = path + ".part";
-    {
-        std::ofstream f(part, std::ios::binary | std::ios::trunc);
-        if (!f) return E_FAIL;
-        f.write(resp.body.data(), static_cast<std::streamsize>(resp.body.size()));
-        f.close();
-        if (f.fail()) {
-            std::remove(part.c_str());
-            return E_FAIL;
-        }
-    }
-    if (std::rename(part.c_str(), path.c_str()) != 0) {
-        std::remove(part.c_str());
-        return E_FAIL;
-    }
-    return S_OK;
+    return vemo::platform::ReplaceFileAtomically(vemo::platform::NativePath(szFileName), resp.body) ? E_FAIL : S_OK;
 }

@@ -23,6 +23,7 @@
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Reader/ReaderInternal.h"
 #include "Platform/System/Path.h"
+#include "Platform/System/ReplaceFile.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"
 
@@ -401,40 +402,39 @@ std::vector<PageBox> PdfDocument::Find(int page, const std::wstring& text, bool 
 
 bool PdfDocument::PrintToPdf(const std::wstring& path) const {
     constexpr double kPrintScale = 150.0 / 72;
-    const std::string native = vemo::platform::NativePath(path);
-    const std::string temp = native + ".printing";
-    cairo_surface_t* surface = cairo_pdf_surface_create(temp.c_str(), 1, 1);
-    bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    for (int page = 1; ok && page <= PageCount(); ++page) {
-        double w = 0, h = 0;
-        HBITMAP bmp = PageSize(page, &w, &h) ? RenderPage(page, kPrintScale, RGB(255, 255, 255)) : nullptr;
-        DIBSECTION dib{};
-        if (!bmp || GetObjectW(bmp, sizeof dib, &dib) != sizeof dib || !dib.dsBm.bmBits) {
-            if (bmp) DeleteObject(bmp);
-            ok = false;
-            break;
+    const auto print = [&](const std::string& temp) {
+        cairo_surface_t* surface = cairo_pdf_surface_create(temp.c_str(), 1, 1);
+        bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+        for (int page = 1; ok && page <= PageCount(); ++page) {
+            double w = 0, h = 0;
+            HBITMAP bmp = PageSize(page, &w, &h) ? RenderPage(page, kPrintScale, RGB(255, 255, 255)) : nullptr;
+            DIBSECTION dib{};
+            if (!bmp || GetObjectW(bmp, sizeof dib, &dib) != sizeof dib || !dib.dsBm.bmBits) {
+                if (bmp) DeleteObject(bmp);
+                ok = false;
+                break;
+            }
+            cairo_pdf_surface_set_size(surface, w, h);
+            // The rows of the DIB section are top-down 32-bit pixels, opaque: Cairo's RGB24.
+            cairo_surface_t* image = cairo_image_surface_create_for_data(
+                static_cast<unsigned char*>(dib.dsBm.bmBits), CAIRO_FORMAT_RGB24, dib.dsBm.bmWidth, dib.dsBm.bmHeight,
+                dib.dsBm.bmWidthBytes);
+            cairo_t* cr = cairo_create(surface);
+            cairo_scale(cr, w / dib.dsBm.bmWidth, h / dib.dsBm.bmHeight);
+            cairo_set_source_surface(cr, image, 0, 0);
+            cairo_paint(cr);
+            cairo_show_page(cr);
+            ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+            cairo_destroy(cr);
+            cairo_surface_destroy(image);
+            DeleteObject(bmp);
         }
-        cairo_pdf_surface_set_size(surface, w, h);
-        // The rows of the DIB section are top-down 32-bit pixels, opaque: Cairo's RGB24.
-        cairo_surface_t* image = cairo_image_surface_create_for_data(
-            static_cast<unsigned char*>(dib.dsBm.bmBits), CAIRO_FORMAT_RGB24, dib.dsBm.bmWidth, dib.dsBm.bmHeight,
-            dib.dsBm.bmWidthBytes);
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, w / dib.dsBm.bmWidth, h / dib.dsBm.bmHeight);
-        cairo_set_source_surface(cr, image, 0, 0);
-        cairo_paint(cr);
-        cairo_show_page(cr);
-        ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-        cairo_destroy(cr);
-        cairo_surface_destroy(image);
-        DeleteObject(bmp);
-    }
-    cairo_surface_finish(surface);
-    ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    if (ok) ok = std::rename(temp.c_str(), native.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+        cairo_surface_finish(surface);
+        ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(surface);
+        return ok;
+    };
+    return !vemo::platform::ReplaceFileAtomicallyWith(vemo::platform::NativePath(path), print);
 }
 
 }  // namespace vemo::platform::reader

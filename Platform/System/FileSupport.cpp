@@ -97,7 +97,6 @@ int ReadWholeFile(const std::string& native, std::string& out) {
     return 0;
 }
 
-namespace {
 std::string RandomSuffix() {
     static std::atomic<uint64_t> counter{0};
     thread_local std::mt19937_64 rng(static_cast<uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull ^
@@ -123,37 +122,6 @@ bool WriteAll(int fd, const char* p, size_t n) {
         n -= static_cast<size_t>(w);
     }
     return true;
-}
-}  // namespace
-
-int ReplaceFileAtomically(const std::string& native, const std::string& bytes) {
-    std::string target = native;
-    char resolved[PATH_MAX];
-    struct stat st;
-    bool existed = false;
-    if (lstat(native.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode) && realpath(native.c_str(), resolved)) target = resolved;
-        existed = stat(target.c_str(), &st) == 0;
-        if (existed && S_ISDIR(st.st_mode)) return EISDIR;
-    }
-    size_t slash = target.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : target.substr(0, slash));
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir + "/." + base + "." + RandomSuffix() + ".tmp";
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return errno;
-    }
-    if (fd < 0) return EEXIST;
-    int err = 0;
-    if (!WriteAll(fd, bytes.data(), bytes.size())) err = errno;
-    if (!err && existed) fchmod(fd, st.st_mode & 07777);
-    if (close(fd) != 0 && !err) err = errno;
-    if (!err && rename(temp.c_str(), target.c_str()) != 0) err = errno;
-    if (err) unlink(temp.c_str());
-    return err;
 }
 
 ExclusiveFileLock::ExclusiveFileLock(const std::string& lockPath) {

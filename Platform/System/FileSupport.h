@@ -27,10 +27,11 @@ std::string WideToAnsi(std::wstring_view s);
 // Reads a whole file; returns 0 or the errno value.
 int ReadWholeFile(const std::string& native, std::string& out);
 
-// Replaces the file (following a symbolic link) at once: the bytes go to a new file in the
-// same folder, which is renamed over it; the old file's permissions are kept. Returns 0 or
-// the errno value.
-int ReplaceFileAtomically(const std::string& native, const std::string& bytes);
+// Ten random letters and digits, for names of temporary files (each call a new one).
+std::string RandomSuffix();
+
+// Writes all of p (retrying short writes and EINTR); false with errno set on failure.
+bool WriteAll(int fd, const char* p, size_t n);
 
 // An exclusive lock held on a lock file (made when missing) for the life of the object,
 // across threads and processes.

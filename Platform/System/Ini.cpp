@@ -15,6 +15,7 @@
 #include "Platform/System/FileSupport.h"
 #include "Platform/System/Handle.h"
 #include "Platform/System/Path.h"
+#include "Platform/System/ReplaceFile.h"
 #include "Platform/Text/Unicode.h"
 
 using namespace vemo::platform;
@@ -268,9 +269,8 @@ BOOL Update(LPCWSTR fileName, F change) {
     for (size_t i = 0; i + 1 < doc.lines.size(); ++i) {  // only the last line may lack a break
         if (doc.lines[i].eol.empty()) doc.lines[i].eol = doc.eol;
     }
-    int e = fs::ReplaceFileAtomically(native, Serialise(doc));
-    if (e) {
-        SetLastErrorValue(fs::ErrorFromErrnoValue(e));
+    if (const std::error_code e = vemo::platform::ReplaceFileAtomically(native, Serialise(doc))) {
+        SetLastErrorValue(fs::ErrorFromErrnoValue(e.value()));
         return FALSE;
     }
     SetLastErrorValue(ERROR_SUCCESS);

@@ -20,6 +20,7 @@
 #include "Platform/Controls/FileDialog.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Path.h"
+#include "Platform/System/ReplaceFile.h"
 #include "Platform/System/Shell.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/System/Time.h"
@@ -595,12 +596,10 @@ bool CWndExportNote::SaveNotesToFile(const std::vector<std::shared_ptr<SNoteInfo
         m_images.clear();
     }
     // Written beside the target and moved onto it whole.
-    const std::wstring part = m_exportPath + L".part";
-    if (!WriteBytes(part, bytes.data(), bytes.size())) return fail(L"CreateTempHtmlFile False");
-    if (!MoveFileExW(part.c_str(), m_exportPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(part.c_str());
-        return fail(L"MoveFile False");
-    }
+    bool written = false;
+    const std::error_code replaced = vemo::platform::ReplaceFileAtomicallyWith(
+        m_exportPath, [&](const std::wstring& part) { return written = WriteBytes(part, bytes.data(), bytes.size()); });
+    if (replaced) return fail(written ? L"MoveFile False" : L"CreateTempHtmlFile False");
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "Platform/System/Files.h"
 #include "Platform/System/Path.h"
+#include "Platform/System/ReplaceFile.h"
 #include "Platform/System/Shell.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Format.h"
@@ -62,42 +63,36 @@ bool IsPlainUserName(const std::wstring& userName) {
 bool DownloadImageFile(const std::wstring& url, const std::wstring& path, long timeoutSeconds,
                        long long maxBytes) {
     if (!IsWebAddress(url)) return false;
-    const std::wstring partial = path + L".part";
-    SDownload d;
-    d.maxBytes = maxBytes;
-    d.file = _wfopen(partial.c_str(), L"wb");
-    if (!d.file) return false;
-    CURL* curl = curl_easy_init();
-    CURLcode rc = CURLE_FAILED_INIT;
-    long status = 0;
-    if (curl) {
-        const std::string address = vemo::text::WideToUtf8(url);
-        curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteImage);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &d);
-        rc = curl_easy_perform(curl);
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_cleanup(curl);
-    }
-    const bool closed = std::fclose(d.file) == 0;
-    const bool ok = closed && rc == CURLE_OK && status >= 200 && status < 300 && !d.tooLarge;
-    if (!ok) {
-        DeleteFileW(partial.c_str());
-        return false;
-    }
-    if (!MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(partial.c_str());
-        return false;
-    }
-    return true;
+    // The image comes whole or not at all: a refused or broken answer leaves the file as it was.
+    const auto download = [&](const std::wstring& partial) {
+        SDownload d;
+        d.maxBytes = maxBytes;
+        d.file = _wfopen(partial.c_str(), L"wb");
+        if (!d.file) return false;
+        CURL* curl = curl_easy_init();
+        CURLcode rc = CURLE_FAILED_INIT;
+        long status = 0;
+        if (curl) {
+            const std::string address = vemo::text::WideToUtf8(url);
+            curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+            curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+            curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds);
+            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+            curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteImage);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &d);
+            rc = curl_easy_perform(curl);
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            curl_easy_cleanup(curl);
+        }
+        const bool closed = std::fclose(d.file) == 0;
+        return closed && rc == CURLE_OK && status >= 200 && status < 300 && !d.tooLarge;
+    };
+    return !vemo::platform::ReplaceFileAtomicallyWith(path, download);
 }
 
 int FillHeadImageCache(const std::wstring& userName, SHeadImages& images) {

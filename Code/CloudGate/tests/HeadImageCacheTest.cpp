@@ -38,7 +38,8 @@ TEST(HeadImageCacheTest, DownloadsAreWholeWebFilesWithinTheCap) {
     EXPECT_FALSE(DownloadImageFile(vemo::text::Utf8ToWide(server.Url("/big.jpg")), W(file), 10, 4096));
     EXPECT_FALSE(DownloadImageFile(vemo::text::Utf8ToWide(server.Url("/missing.jpg")), W(file), 10, 4096));
     EXPECT_EQ(Bytes(file), std::string(1000, 'x'));
-    EXPECT_FALSE(fs::exists(folder / "a.jpg.part"));
+    for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_EQ(e.path().filename(), "a.jpg") << "a partial file left behind";
 
     // Other schemes are not fetched.
     const fs::path secret = folder / "secret.txt";

@@ -17,6 +17,7 @@
 #include "Platform/Http/WinInet.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Path.h"
+#include "Platform/System/ReplaceFile.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
@@ -149,39 +150,41 @@ int CCopyFileTask::DoCopyFile() {
     if (!CreatePathFolders(m_target))
         TASK_LOG(function, CXLOG_LEVEL_ERROR, L"文件夹创建失败,错误码0x%08x", static_cast<unsigned>(GetLastError()));
     const std::string from = NativeOf(m_source), to = NativeOf(m_target);
-    const std::string temp = TempBeside(to, this);
-    bool ok = false;
     int error = 0;
-    FILE* in = std::fopen(from.c_str(), "rbe");
-    if (!in) error = errno;
-    FILE* out = in ? std::fopen(temp.c_str(), "wbe") : nullptr;
-    if (in && !out) error = errno;
-    if (in && out) {
-        std::vector<char> buf(kCopyChunkBytes);
-        ok = true;
-        while (!StopRequested()) {
-            const size_t n = std::fread(buf.data(), 1, buf.size(), in);
-            if (n == 0) break;
-            if (std::fwrite(buf.data(), 1, n, out) != n) {
-                error = errno;
-                ok = false;
-                break;
+    bool tried = false, copied = false;
+    const auto copy = [&](const std::string& temp) {
+        tried = true;
+        bool ok = false;
+        FILE* in = std::fopen(from.c_str(), "rbe");
+        if (!in) error = errno;
+        FILE* out = in ? std::fopen(temp.c_str(), "wbe") : nullptr;
+        if (in && !out) error = errno;
+        if (in && out) {
+            std::vector<char> buf(kCopyChunkBytes);
+            ok = true;
+            while (!StopRequested()) {
+                const size_t n = std::fread(buf.data(), 1, buf.size(), in);
+                if (n == 0) break;
+                if (std::fwrite(buf.data(), 1, n, out) != n) {
+                    error = errno;
+                    ok = false;
+                    break;
+                }
             }
+            if (std::ferror(in) || StopRequested()) ok = false;
         }
-        if (std::ferror(in) || StopRequested()) ok = false;
-    }
-    if (out && std::fclose(out) != 0) {
-        error = errno;
-        ok = false;
-    }
-    if (in) std::fclose(in);
-    std::error_code ec;
-    if (ok) {
-        fs::rename(temp, to, ec);
-        ok = !ec;
-        if (ec) error = ec.value();
-    }
-    if (!ok) fs::remove(temp, ec);
+        if (out && std::fclose(out) != 0) {
+            error = errno;
+            ok = false;
+        }
+        if (in) std::fclose(in);
+        copied = ok;
+        return ok;
+    };
+    const std::error_code replaced = vemo::platform::ReplaceFileAtomicallyWith(to, copy);
+    const bool ok = !replaced;
+    // The copy's own error, else the replacement's (no temporary file, or the rename).
+    if (replaced && (!tried || copied)) error = replaced.value();
     if (ok) {
         TASK_LOG(function, CXLOG_LEVEL_MESSAGE, L"复制文件成功 id=%s| %s -> %s", W(m_key).c_str(), W(m_source).c_str(),
             W(m_target).c_str());

@@ -1,8 +1,6 @@
 // The reading view's text attachments: a plain-text full text read whole into the text box,
 // and the box's text saved back (FF FE and UTF-16LE) with the upload of the changed file.
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 
@@ -13,6 +11,7 @@
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Controls/RichEdit.h"
 #include "Platform/System/Path.h"
+#include "Platform/System/ReplaceFile.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
 
@@ -94,8 +93,6 @@ bool ReadTextAttachment(const std::wstring& path, STextAttachment* out) {
 }
 
 bool WriteTextAttachment(const std::wstring& path, const std::wstring& text) {
-    const std::string native = vemo::platform::NativePath(path);
-    const std::string temp = native + ".saving" + std::to_string(getpid());
     std::string bytes("\xFF\xFE");
     const std::u16string units = vemo::text::WideToUtf16(text);
     bytes.reserve(2 + units.size() * 2);
@@ -103,22 +100,7 @@ bool WriteTextAttachment(const std::wstring& path, const std::wstring& text) {
         bytes.push_back(static_cast<char>(u & 0xFF));
         bytes.push_back(static_cast<char>(u >> 8));
     }
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), native.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return !vemo::platform::ReplaceFileAtomically(path, bytes);
 }
 
 void CViewLiterature::LoadTextFile(std::wstring path) {

@@ -12,6 +12,7 @@
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Controls/FileDialog.h"
 #include "Platform/System/Path.h"
+#include "Platform/System/ReplaceFile.h"
 #include "Platform/System/Shell.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Text/Format.h"
@@ -124,24 +125,8 @@ bool WriteFileBytes(const std::wstring& path, const BYTE* data, size_t size) {
     if (!folder.empty() && !PathFileExistsW(folder.c_str()) &&
         SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr) != ERROR_SUCCESS && !PathFileExistsW(folder.c_str()))
         return false;
-    // A new file beside the list, renamed over it: a failed write leaves the old list whole.
-    const std::wstring temp = path + L".new";
-    {
-        std::ofstream out(vemo::platform::NativePath(temp), std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        out.flush();
-        if (!out) {
-            out.close();
-            DeleteFileW(temp.c_str());
-            return false;
-        }
-    }
-    if (!MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(temp.c_str());
-        return false;
-    }
-    return true;
+    // A failed write leaves the old list whole.
+    return !vemo::platform::ReplaceFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 bool Load(SReportList& list, const std::wstring& key) {

@@ -16,6 +16,7 @@
 
 #include "Code/WebPane/PageArchive.h"
 #include "Common/Console/ResultOutput.h"
+#include "Platform/System/ReplaceFile.h"
 
 namespace {
 
@@ -55,49 +56,46 @@ int Pack(const std::string& dir, const std::string& out) {
         return 1;
     }
     std::sort(files.begin(), files.end());
-    const std::string temp = out + ".part";
-    zipFile zf = zipOpen64(temp.c_str(), APPEND_STATUS_CREATE);
-    if (!zf) {
-        std::fprintf(stderr, "webpane-archive: cannot write %s\n", out.c_str());
-        return 1;
-    }
-    const std::string password = webpane::ArchivePassword();
-    srandom(std::random_device{}());
-    bool ok = true;
-    for (const fs::path& f : files) {
-        std::ifstream in(f, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        const std::string data = bytes.str();
-        const std::string name = std::string(webpane::kArchiveFolder) + "/" + fs::relative(f, dir).generic_string();
-        std::string body;
-        const uint32_t crc = Deflate(data, body);
-        if (crc == 0 && !data.empty() && body.empty()) {
-            ok = false;
-            break;
+    const auto pack = [&](const std::string& temp) {
+        zipFile zf = zipOpen64(temp.c_str(), APPEND_STATUS_CREATE);
+        if (!zf) return false;
+        const std::string password = webpane::ArchivePassword();
+        srandom(std::random_device{}());
+        bool ok = true;
+        for (const fs::path& f : files) {
+            std::ifstream in(f, std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            const std::string data = bytes.str();
+            const std::string name = std::string(webpane::kArchiveFolder) + "/" + fs::relative(f, dir).generic_string();
+            std::string body;
+            const uint32_t crc = Deflate(data, body);
+            if (crc == 0 && !data.empty() && body.empty()) {
+                ok = false;
+                break;
+            }
+            // The traditional encryption header: ten random bytes and the CRC's two high bytes,
+            // then the deflated data, all under one running cipher.
+            std::string member(12, '\0');
+            for (int i = 0; i < 10; ++i) member[i] = static_cast<char>(random() & 0xFF);
+            member[10] = static_cast<char>((crc >> 16) & 0xFF);
+            member[11] = static_cast<char>(crc >> 24);
+            member += body;
+            webpane::PkCipher cipher(password);
+            cipher.Encrypt(reinterpret_cast<unsigned char*>(member.data()), member.size());
+            zip_fileinfo zi{};
+            if (zipOpenNewFileInZip4_64(zf, name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_BEST_COMPRESSION, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                        0, 1, 0) != ZIP_OK ||
+                zipWriteInFileInZip(zf, member.data(), static_cast<unsigned>(member.size())) != ZIP_OK ||
+                zipCloseFileInZipRaw64(zf, data.size(), crc) != ZIP_OK) {
+                ok = false;
+                break;
+            }
         }
-        // The traditional encryption header: ten random bytes and the CRC's two high bytes,
-        // then the deflated data, all under one running cipher.
-        std::string member(12, '\0');
-        for (int i = 0; i < 10; ++i) member[i] = static_cast<char>(random() & 0xFF);
-        member[10] = static_cast<char>((crc >> 16) & 0xFF);
-        member[11] = static_cast<char>(crc >> 24);
-        member += body;
-        webpane::PkCipher cipher(password);
-        cipher.Encrypt(reinterpret_cast<unsigned char*>(member.data()), member.size());
-        zip_fileinfo zi{};
-        if (zipOpenNewFileInZip4_64(zf, name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                    Z_BEST_COMPRESSION, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                    0, 1, 0) != ZIP_OK ||
-            zipWriteInFileInZip(zf, member.data(), static_cast<unsigned>(member.size())) != ZIP_OK ||
-            zipCloseFileInZipRaw64(zf, data.size(), crc) != ZIP_OK) {
-            ok = false;
-            break;
-        }
-    }
-    if (zipClose(zf, nullptr) != ZIP_OK) ok = false;
-    if (!ok || std::rename(temp.c_str(), out.c_str()) != 0) {
-        std::remove(temp.c_str());
+        return zipClose(zf, nullptr) == ZIP_OK && ok;
+    };
+    if (vemo::platform::ReplaceFileAtomicallyWith(out, pack)) {
         std::fprintf(stderr, "webpane-archive: cannot write %s\n", out.c_str());
         return 1;
     }

@@ -203,7 +203,12 @@ TEST_F(RecordCommands, PrintWritesEveryPageIntoAPdfFile) {
     ASSERT_TRUE(doc->PageSize(1, &w, &h));
     EXPECT_NEAR(w, pdf::kA4Width, 0.5);
     EXPECT_NEAR(h, pdf::kA4Height, 0.5);
-    EXPECT_FALSE(fs::exists(printed.string() + ".printing"));
+    for (const auto& e : fs::directory_iterator(printed.parent_path())) {
+        const std::string name = e.path().filename().string();
+        const bool temporary =
+            name != "printed.pdf" && (name.rfind("printed.pdf", 0) == 0 || name.rfind(".printed.pdf", 0) == 0);
+        EXPECT_FALSE(temporary) << "a temporary left behind: " << name;
+    }
     // Without a document nothing is printed.
     auto r = std::make_shared<SLiteratureInfo>();
     r->sTitle = L"无全文";
