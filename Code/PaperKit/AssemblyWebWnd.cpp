@@ -17,8 +17,6 @@ CAssemblyWebWnd::CAssemblyWebWnd() { AtlAxWinInit(); }
 
 CAssemblyWebWnd::~CAssemblyWebWnd() {
     if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
-    DropDocument();
-    m_spBrowser.Release();
 }
 
 HWND CAssemblyWebWnd::Create(HWND parent) {
@@ -42,34 +40,15 @@ HWND CAssemblyWebWnd::Create(HWND parent) {
 LRESULT CAssemblyWebWnd::OnCreate(UINT msg, WPARAM wp, LPARAM lp, BOOL&) {
     // The host makes the control its window text names.
     DefWindowProc(msg, wp, lp);
-    {
-        CComPtr<IUnknown> unk;
-        if (SUCCEEDED(AtlAxGetControl(m_hWnd, &unk)) && unk)
-            unk->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&m_spBrowser));
-    }
-    if (m_spBrowser) {
-        m_spBrowser->put_Silent(VARIANT_TRUE);
-        AtlAdvise(m_spBrowser, &m_browserSink, DIID_DWebBrowserEvents2, &m_browserCookie);
-    }
+    ConnectBrowser(m_hWnd);
+    if (m_spBrowser) m_spBrowser->put_Silent(VARIANT_TRUE);
     return 0;
 }
 
 LRESULT CAssemblyWebWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
-    DropDocument();
-    if (m_spBrowser) {
-        AtlUnadvise(m_spBrowser, DIID_DWebBrowserEvents2, m_browserCookie);
-        m_browserCookie = 0;
-        m_spBrowser.Release();
-    }
+    DisconnectBrowser();
     handled = FALSE;
     return 0;
-}
-
-void CAssemblyWebWnd::DropDocument() {
-    if (!m_spDocument) return;
-    AtlUnadvise(m_spDocument, DIID_HTMLDocumentEvents2, m_documentCookie);
-    m_documentCookie = 0;
-    m_spDocument.Release();
 }
 
 void CAssemblyWebWnd::SetLiterature(const std::wstring& vunGuid, const std::wstring& literGuid) {
@@ -103,19 +82,10 @@ void CAssemblyWebWnd::Navigate(const std::wstring& address) {
 
 void CAssemblyWebWnd::OnDocumentComplete(IDispatch* frame) {
     if (!m_spBrowser || frame != static_cast<IDispatch*>(m_spBrowser)) return;
-    CComPtr<IHTMLDocument2> document;
-    {
-        CComPtr<IDispatch> disp;
-        if (FAILED(m_spBrowser->get_Document(&disp)) || !disp) return;
-        DropDocument();
-        disp->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&document));
-    }
-    if (!document) return;
-    m_spDocument.Attach(document.Detach());
-    AtlAdvise(m_spDocument, &m_documentSink, DIID_HTMLDocumentEvents2, &m_documentCookie);
+    if (!ConnectTopDocument()) return;
     if (m_assembly && !m_assembly->sKATitle.empty()) {
         const CComBSTR title(m_assembly->sKATitle.c_str());
-        m_spDocument->put_title(title);
+        m_spDoc->put_title(title);
     }
     HideElements();
     ++m_completed;
@@ -124,7 +94,7 @@ void CAssemblyWebWnd::OnDocumentComplete(IDispatch* frame) {
 void CAssemblyWebWnd::HideElements() {
     m_hidden.clear();
     CComPtr<IHTMLDocument3> page;
-    m_spDocument->QueryInterface(IID_IHTMLDocument3, reinterpret_cast<void**>(&page));
+    m_spDoc->QueryInterface(IID_IHTMLDocument3, reinterpret_cast<void**>(&page));
     if (!page) return;
     const SAssemblyConfig config = CUIFactoryHolder::Instance().AssemblyConfig();
     auto hide = [](IHTMLElement* element) {
@@ -175,9 +145,9 @@ void CAssemblyWebWnd::HideElements() {
 }
 
 std::wstring CAssemblyWebWnd::PageTitle() const {
-    if (!m_spDocument) return L"";
+    if (!m_spDoc) return L"";
     CComBSTR title;
-    m_spDocument->get_title(&title);
+    m_spDoc->get_title(&title);
     return title ? std::wstring(title) : std::wstring();
 }
 
@@ -200,12 +170,12 @@ BOOL CAssemblyWebWnd::Show(BOOL show) {
 int CAssemblyWebWnd::OnStripEvent() {
     // The browser clipper saves the page: it hands it to the main program, or to JotPad when
     // none runs. Without the clipper, or when its call fails, the event is consumed all the same.
-    if (!m_spDocument) return 1;
+    if (!m_spDoc) return 1;
     CComPtr<IGatherNoteX64> clipper;
     if (SUCCEEDED(CoCreateInstance(CLSID_GatherNoteX64, nullptr, CLSCTX_ALL, IID_IGatherNoteX64,
                                    reinterpret_cast<void**>(&clipper))) &&
         clipper)
-        clipper->SaveWebPageFromIE(m_spDocument);
+        clipper->SaveWebPageFromIE(m_spDoc);
     return 1;
 }
 

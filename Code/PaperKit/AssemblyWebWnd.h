@@ -30,13 +30,15 @@
 #include "Header/Records/SharedRecords.h"
 #include "Platform/Com/ComPtr.h"
 #include "Platform/Html/HtmlElements.h"
-#include "Platform/Html/BrowserHostSink.h"
+#include "Platform/Html/BrowserHostConnection.h"
 #include "Platform/Html/WebBrowser.h"
 #include "Platform/Window/WindowImpl.h"
 
 namespace paperkit {
 
-class CAssemblyWebWnd : public IAssemblyWnd, public CWindowImpl<CAssemblyWebWnd> {
+class CAssemblyWebWnd : public IAssemblyWnd,
+                        public CWindowImpl<CAssemblyWebWnd>,
+                        public vemo::platform::html::BrowserHostConnection<CAssemblyWebWnd> {
 public:
     DECLARE_WND_SUPERCLASS(L"CAssemblyWebWnd", L"AtlAxWin140")
 
@@ -76,17 +78,8 @@ private:
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnRButtonUp(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     void Navigate(const std::wstring& address);
-    void DropDocument();
     void HideElements();
 
-    using Sink = vemo::platform::html::BrowserHostSink<CAssemblyWebWnd>;
-
-    CComPtr<IWebBrowser2> m_spBrowser;
-    CComPtr<IHTMLDocument2> m_spDocument;
-    Sink m_browserSink{this, false};
-    Sink m_documentSink{this, true};
-    DWORD m_browserCookie = 0;
-    DWORD m_documentCookie = 0;
     std::shared_ptr<Oru::IUIWindow> m_strip;
     HWND m_hStrip = nullptr;
     std::wstring m_vunGuid, m_literGuid;

@@ -3,8 +3,8 @@
 // "AtlAxWin140" created with the text "Shell.Explorer") keeps of it: the control's browser
 // (m_spBrowser) with the owner's browser-event sink advised, and the top document (m_spDoc)
 // with the owner's document-event sink advised (BrowserHostSink.h: DocumentComplete reaches
-// Owner::OnDocumentComplete, the context menu Owner::OnContextMenu). The owner derives from it
-// beside its window class and calls:
+// Owner::OnDocumentComplete, the context menu Owner::OnContextMenu, a link clicked in the
+// document Owner::OnDocClick). The owner derives from it beside its window class and calls:
 // - ConnectBrowser(host) in WM_CREATE, once the host made its control: takes the control's
 //   IWebBrowser2 and advises the browser sink; nothing is held when the host has no browser.
 // - ConnectTopDocument() when the top-level frame completed: false, keeping what was
@@ -12,9 +12,12 @@
 //   is disconnected, and the new one (when it is an HTML document; false when not) is held
 //   with the document sink advised.
 // - DisconnectDocument() and DisconnectBrowser() (the document first) in WM_DESTROY.
-// The destructor disconnects the document and releases the browser it still holds. Used on
-// the window's thread only; the references are counted by hand, as the owners' members were.
+// The destructor disconnects the document and releases the browser it still holds (while the
+// sinks the browser may still know are there). Used on the window's thread only.
 
+#include <utility>
+
+#include "Platform/Com/ComPtr.h"
 #include "Platform/Controls/AxHost.h"
 #include "Platform/Html/BrowserHostSink.h"
 #include "Platform/Html/HtmlDocument.h"
@@ -28,35 +31,35 @@ public:
     BrowserHostConnection(const BrowserHostConnection&) = delete;
     BrowserHostConnection& operator=(const BrowserHostConnection&) = delete;
 
-    IWebBrowser2* m_spBrowser = nullptr;
-    IHTMLDocument2* m_spDoc = nullptr;
+    CComPtr<IWebBrowser2> m_spBrowser;
+    CComPtr<IHTMLDocument2> m_spDoc;
 
 protected:
     BrowserHostConnection() = default;
     ~BrowserHostConnection() {
         DisconnectDocument();
-        if (m_spBrowser) m_spBrowser->Release();
-        m_spBrowser = nullptr;
+        m_spBrowser.Release();
     }
 
     void ConnectBrowser(HWND host) {
-        IUnknown* unk = nullptr;
-        if (SUCCEEDED(AtlAxGetControl(host, &unk)) && unk) {
-            unk->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&m_spBrowser));
-            unk->Release();
+        {
+            CComPtr<IUnknown> unk;
+            if (SUCCEEDED(AtlAxGetControl(host, &unk)) && unk)
+                unk->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&m_spBrowser));
         }
         if (m_spBrowser) AtlAdvise(m_spBrowser, &m_browserSink, DIID_DWebBrowserEvents2, &m_browserCookie);
     }
 
     bool ConnectTopDocument() {
-        IDispatch* disp = nullptr;
-        if (!m_spBrowser || FAILED(m_spBrowser->get_Document(&disp)) || !disp) return false;
-        DisconnectDocument();
-        IHTMLDocument2* doc = nullptr;
-        disp->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&doc));
-        disp->Release();
+        CComPtr<IHTMLDocument2> doc;
+        {
+            CComPtr<IDispatch> disp;
+            if (!m_spBrowser || FAILED(m_spBrowser->get_Document(&disp)) || !disp) return false;
+            DisconnectDocument();
+            disp->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&doc));
+        }
         if (!doc) return false;
-        m_spDoc = doc;
+        m_spDoc = std::move(doc);
         AtlAdvise(m_spDoc, &m_docSink, DIID_HTMLDocumentEvents2, &m_docCookie);
         return true;
     }
@@ -65,8 +68,7 @@ protected:
         if (!m_spDoc) return;
         AtlUnadvise(m_spDoc, DIID_HTMLDocumentEvents2, m_docCookie);
         m_docCookie = 0;
-        m_spDoc->Release();
-        m_spDoc = nullptr;
+        m_spDoc.Release();
     }
 
     void DisconnectBrowser() {
@@ -74,8 +76,7 @@ protected:
         if (!m_spBrowser) return;
         AtlUnadvise(m_spBrowser, DIID_DWebBrowserEvents2, m_browserCookie);
         m_browserCookie = 0;
-        m_spBrowser->Release();
-        m_spBrowser = nullptr;
+        m_spBrowser.Release();
     }
 
 private:

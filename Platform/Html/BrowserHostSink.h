@@ -2,11 +2,12 @@
 // The two event sinks a window hosting the browser control connects: one to the control's
 // browser events, whose DocumentComplete hands the owner the frame that completed (and its
 // URL, when the owner takes one), and one to the top document's events, whose context-menu
-// event answers what the owner's OnContextMenu says (an owner without one shows no menu).
+// event answers what the owner's OnContextMenu says (an owner without one shows no menu) and
+// whose click on a link hands the owner the link's address.
 //
 // Owner: OnDocumentComplete(IDispatch* frame) or OnDocumentComplete(IDispatch* frame, const
-// std::wstring& url); optionally VARIANT_BOOL OnContextMenu(). The sink counts no references
-// and lives as long as its owner.
+// std::wstring& url); optionally VARIANT_BOOL OnContextMenu() and OnDocClick(const
+// std::wstring& href). The sink counts no references and lives as long as its owner.
 
 #include <string>
 
@@ -32,6 +33,13 @@ protected:
                 else result->boolVal = VARIANT_FALSE;
             }
             return S_OK;
+        }
+        if constexpr (requires(Owner* o, const std::wstring& href) { o->OnDocClick(href); }) {
+            // The clicked link's address is the first argument (the last in the array).
+            std::wstring href;
+            if (m_document && id == DISPID_HTMLDOCUMENTEVENTS2_ONCLICK && p && p->cArgs &&
+                vemo::platform::com::ArgText(p->rgvarg[p->cArgs - 1], &href))
+                m_owner->OnDocClick(href);
         }
         if (!m_document && id == DISPID_DOCUMENTCOMPLETE && p && p->cArgs == 2) {
             // Arguments last first: the URL, then the frame.

@@ -4,21 +4,10 @@
 #include "Platform/Controls/AxHost.h"
 #include "Platform/System/Shell.h"
 
-HRESULT CHtmlEditWnd::Sink::OnEvent(DISPID id, DISPPARAMS* p, VARIANT*) {
-    if (m_id == 2 && id == DISPID_DOCUMENTCOMPLETE) m_owner->OnDocumentComplete();
-    std::wstring href;
-    if (m_id == 1 && id == DISPID_HTMLDOCUMENTEVENTS2_ONCLICK && p && p->cArgs &&
-        vemo::platform::com::ArgText(p->rgvarg[p->cArgs - 1], &href))
-        m_owner->OnDocClick(href);
-    return S_OK;
-}
-
 CHtmlEditWnd::CHtmlEditWnd() { vemo::platform::html::RegisterWebBrowser(); }
 
 CHtmlEditWnd::~CHtmlEditWnd() {
     if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
-    DisconnectDocument();
-    m_spBrowser.Release();
 }
 
 HWND CHtmlEditWnd::CreateIn(HWND parent, const RECT& rect) {
@@ -31,15 +20,8 @@ LRESULT CHtmlEditWnd::OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL&) {
     m_strTextCache.clear();
     m_destroyed = false;
     DefWindowProc(uMsg, wParam, lParam);  // the host makes the control its text names
-    {
-        CComPtr<IUnknown> unk;
-        if (SUCCEEDED(AtlAxGetControl(m_hWnd, &unk)) && unk)
-            unk->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&m_spBrowser));
-    }
-    if (m_spBrowser) {
-        m_spBrowser->put_Silent(VARIANT_TRUE);
-        AtlAdvise(m_spBrowser, &m_browserSink, DIID_DWebBrowserEvents2, &m_browserCookie);
-    }
+    ConnectBrowser(m_hWnd);
+    if (m_spBrowser) m_spBrowser->put_Silent(VARIANT_TRUE);
     return 0;
 }
 
@@ -51,12 +33,7 @@ LRESULT CHtmlEditWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
         m_strTextCache = text;
     }
     m_destroyed = true;
-    DisconnectDocument();
-    if (m_spBrowser) {
-        AtlUnadvise(m_spBrowser, DIID_DWebBrowserEvents2, m_browserCookie);
-        m_browserCookie = 0;
-        m_spBrowser.Release();
-    }
+    DisconnectBrowser();
     handled = FALSE;
     return 0;
 }
@@ -88,31 +65,20 @@ bool CHtmlEditWnd::Navigate(const std::wstring& url, bool printWhenLoaded) {
     return true;
 }
 
-void CHtmlEditWnd::DisconnectDocument() {
-    if (!m_spConnectedDoc) return;
-    AtlUnadvise(m_spConnectedDoc, DIID_HTMLDocumentEvents2, m_docCookie);
-    m_spConnectedDoc.Release();
-    m_docCookie = 0;
-}
-
-void CHtmlEditWnd::OnDocumentComplete() {
+void CHtmlEditWnd::OnDocumentComplete(IDispatch*) {
     if (!m_spBrowser) return;
-    // Each document is connected and wraps long words: later notes keep their link handling.
+    // Each new document is connected and wraps long words: later notes keep their link handling.
     {
         CComPtr<IHTMLDocument2> doc;
         doc.Attach(GetDocument());
-        if (doc && doc.p != m_spConnectedDoc.p) {
-            DisconnectDocument();
-            {
-                CComPtr<IHTMLElement> body;
-                CComPtr<IHTMLStyle> style;
-                if (SUCCEEDED(doc->get_body(&body)) && body && SUCCEEDED(body->get_style(&style)) && style) {
-                    const CComBSTR wrap(L"break-word");
-                    style->put_wordWrap(wrap);
-                }
+        if (doc && doc.p != m_spDoc.p) {
+            CComPtr<IHTMLElement> body;
+            CComPtr<IHTMLStyle> style;
+            if (SUCCEEDED(doc->get_body(&body)) && body && SUCCEEDED(body->get_style(&style)) && style) {
+                const CComBSTR wrap(L"break-word");
+                style->put_wordWrap(wrap);
             }
-            if (SUCCEEDED(AtlAdvise(doc, &m_docSink, DIID_HTMLDocumentEvents2, &m_docCookie)))
-                m_spConnectedDoc.Attach(doc.Detach());
+            ConnectTopDocument();
         }
     }
     m_spBrowser->put_Silent(VARIANT_TRUE);

@@ -23,11 +23,12 @@
 #include <string>
 
 #include "Platform/Com/ComPtr.h"
+#include "Platform/Html/BrowserHostConnection.h"
 #include "Platform/Html/WebBrowser.h"
 #include "Platform/Window/WindowImpl.h"
 #include "Platform/Windows.h"
 
-class CHtmlEditWnd : public CWindowImpl<CHtmlEditWnd> {
+class CHtmlEditWnd : public CWindowImpl<CHtmlEditWnd>, public vemo::platform::html::BrowserHostConnection<CHtmlEditWnd> {
 public:
     DECLARE_WND_SUPERCLASS(L"VemoHtmlEditWnd", L"AtlAxWin140")
 
@@ -74,33 +75,15 @@ public:
 
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
-    void OnDocumentComplete();
+    // Browser event DocumentComplete (of any frame: the document is connected when it is new).
+    void OnDocumentComplete(IDispatch* frame);
     // A click in the document on a link to `href`.
     void OnDocClick(const std::wstring& href);
 
 private:
-    // Sink 2 hears the browser, sink 1 the current document.
-    class Sink : public vemo::platform::com::EventSink {
-    public:
-        Sink(CHtmlEditWnd* owner, const IID& events, int id) : EventSink(events), m_owner(owner), m_id(id) {}
-
-    protected:
-        HRESULT OnEvent(DISPID id, DISPPARAMS* p, VARIANT* result) override;
-
-    private:
-        CHtmlEditWnd* m_owner;
-        int m_id;
-    };
     // The body's markup and text from the live document; false without one.
     bool ReadBody(std::wstring* html, std::wstring* text);
     bool CommandAnswer(const std::wstring& command, int kind, bool showUI, const VARIANT* value);
-    void DisconnectDocument();
 
-    CComPtr<IWebBrowser2> m_spBrowser;
-    Sink m_browserSink{this, DIID_DWebBrowserEvents2, 2};
-    DWORD m_browserCookie = 0;
-    Sink m_docSink{this, DIID_HTMLDocumentEvents2, 1};
-    CComPtr<IHTMLDocument2> m_spConnectedDoc;
-    DWORD m_docCookie = 0;
     bool m_destroyed = false;
 };
