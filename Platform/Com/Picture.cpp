@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "Platform/Com/DispatchWithoutTypeInfo.h"
+
 const IID IID_IPicture = {0x7BF80980, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};
 const IID IID_IPictureDisp = {0x7BF80981, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};
 
@@ -13,7 +15,7 @@ std::atomic<vemo::platform::com::PictureRenderer> g_renderer{nullptr};
 
 LONG Himetric(LONG pixels) { return static_cast<LONG>((static_cast<long long>(pixels) * 2540 + 48) / 96); }
 
-class Picture : public IPicture, public IPictureDisp {
+class Picture : public IPicture, public vemo::platform::com::DispatchWithoutTypeInfo<IPictureDisp> {
 public:
     Picture(UINT type, void* handle, bool own) : m_type(type), m_handle(handle), m_own(own) {
         LONG w = 0, h = 0;
@@ -94,12 +96,6 @@ public:
     }
 
     // IPictureDisp
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        if (!n) return E_POINTER;
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         static const struct {
             const wchar_t* name;

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "Platform/Com/DispatchWithoutTypeInfo.h"
 #include "Platform/Com/ErrorInfo.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Handle.h"
@@ -554,7 +555,7 @@ HRESULT Ask(Channel& channel, std::uint8_t type, const Out& body, std::string* r
     return in.ok ? hr : RPC_E_DISCONNECTED;
 }
 
-class Proxy : public IDispatch, public ISupportErrorInfo, public IConnectionPointContainer {
+class Proxy : public DispatchWithoutTypeInfo<>, public ISupportErrorInfo, public IConnectionPointContainer {
 public:
     Proxy(std::shared_ptr<Channel> channel, std::uint32_t id, std::uint8_t offers, const IID* also)
         : m_channel(std::move(channel)), m_id(id), m_offers(offers), m_hasAlso(also != nullptr) {
@@ -610,12 +611,6 @@ public:
         *ppv = face;  // the maker's reference
         return S_OK;
     }
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        if (!n) return E_POINTER;
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         if (!names || !ids) return E_POINTER;
         HRESULT hr = S_OK;

@@ -151,40 +151,6 @@ ULONG DispatchObject::Release() {
     return n;
 }
 
-HRESULT DispatchObject::GetTypeInfoCount(UINT* pctinfo) {
-    if (!pctinfo) return E_POINTER;
-    *pctinfo = 0;
-    return S_OK;
-}
-
-HRESULT DispatchObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
-    if (!names || !ids) return E_POINTER;
-    HRESULT hr = S_OK;
-    for (UINT k = 0; k < count; ++k) {
-        ids[k] = DISPID_UNKNOWN;
-        if (k > 0) {
-            hr = DISP_E_UNKNOWNNAME;  // named arguments are not offered
-            continue;
-        }
-        std::wstring want = names[k] ? names[k] : L"";
-        bool found = false;
-        for (const MemberName& m : Names()) {
-            std::string n = m.name;
-            if (n.size() != want.size()) continue;
-            bool same = true;
-            for (std::size_t c = 0; c < n.size() && same; ++c)
-                same = std::towlower(static_cast<wint_t>(n[c])) == std::towlower(static_cast<wint_t>(want[c]));
-            if (same) {
-                ids[k] = m.id;
-                found = true;
-                break;
-            }
-        }
-        if (!found) hr = DISP_E_UNKNOWNNAME;
-    }
-    return hr;
-}
-
 HRESULT DispatchObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                EXCEPINFO* excep, UINT*) {
     bool known = false;

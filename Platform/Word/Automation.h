@@ -10,6 +10,7 @@
 
 #include "Platform/Com/ComPtr.h"
 #include "Platform/Com/Dispatch.h"
+#include "Platform/Com/DispatchWithoutTypeInfo.h"
 
 namespace vemo::platform::word {
 
@@ -44,7 +45,7 @@ struct MemberName {
     DISPID id;
 };
 
-class DispatchObject : public IDispatch {
+class DispatchObject : public com::DispatchWithoutTypeInfo<> {
 public:
     DispatchObject() = default;
     DispatchObject(const DispatchObject&) = delete;
@@ -53,9 +54,9 @@ public:
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
     ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override;
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        return com::IdsOfNamesIgnoringCase(Names(), names, count, ids);
+    }
     HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* excep, UINT* argErr) override;
 

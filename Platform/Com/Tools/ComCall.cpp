@@ -32,6 +32,7 @@
 
 #include "Platform/Com/ClassTable.h"
 #include "Platform/Com/Dispatch.h"
+#include "Platform/Com/DispatchWithoutTypeInfo.h"
 #include "Platform/Com/Remoting.h"
 #include "Platform/System/Sync.h"
 #include "Platform/System/SysInfo.h"
@@ -186,7 +187,7 @@ std::string Values(const DISPPARAMS* params) {
 }
 
 // This program's object: the sink of --events and the object obj: passes.
-class Answerer final : public IDispatch {
+class Answerer final : public vemo::platform::com::DispatchWithoutTypeInfo<> {
 public:
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
@@ -199,12 +200,6 @@ public:
     }
     ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override { return --m_refs; }  // lives as long as the program
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        if (!n) return E_POINTER;
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
     explicit Answerer(bool sink) : m_sink(sink) {}
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*) override {

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "Platform/Com/Dispatch.h"
+#include "Platform/Com/DispatchWithoutTypeInfo.h"
 
 namespace vemo::platform::word::host {
 
 template <class Interface>
-class HostObject : public Interface {
+class HostObject : public com::DispatchWithoutTypeInfo<Interface> {
 public:
     HostObject(const IID& iid, std::vector<std::pair<const wchar_t*, DISPID>> names)
         : m_iid(iid), m_names(std::move(names)) {}
@@ -36,12 +37,6 @@ public:
         if (!n) delete this;
         return n;
     }
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        if (!n) return E_POINTER;
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         if (!names || !ids) return E_POINTER;
         HRESULT hr = S_OK;

@@ -28,6 +28,7 @@
 #include "Platform/Base/Root.h"
 #include "Platform/Window/AtlExeModule.h"
 #include "Platform/Com/Dispatch.h"
+#include "Platform/Com/DispatchWithoutTypeInfo.h"
 #include "Platform/Com/ErrorInfo.h"
 #include "Platform/System/Process.h"
 #include "Platform/Window/WindowFunctions.h"
@@ -105,7 +106,7 @@ int BoxResponder(HWND, const std::wstring&, const std::wstring&, UINT type) {
 
 class CComDemo : public CComObjectRootEx<CComSingleThreadModel>,
                    public CComCoClass<CComDemo, &CLSID_ComDemo>,
-                   public IDispatch,
+                   public vemo::platform::com::DispatchWithoutTypeInfo<>,
                    public ISupportErrorInfo,
                    public IConnectionPointContainer {
 public:
@@ -147,22 +148,8 @@ public:
         m_events.Fire(2, {vemo::platform::com::IntVariant(index), stamp});
     }
 
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        if (!n) return E_POINTER;
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        if (!names || !ids) return E_POINTER;
-        HRESULT hr = S_OK;
-        for (UINT k = 0; k < count; ++k) {
-            ids[k] = DISPID_UNKNOWN;
-            for (const Member& m : kMembers)
-                if (k == 0 && names[k] && !wcscasecmp(names[k], m.name)) ids[k] = m.id;
-            if (ids[k] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
-        }
-        return hr;
+        return vemo::platform::com::IdsOfNamesIgnoringCase(kMembers, names, count, ids);
     }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
                    UINT*) override {
