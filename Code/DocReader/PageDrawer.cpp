@@ -17,6 +17,7 @@
 #include "Code/DocReader/Worker/PageWire.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/SysInfo.h"
+#include "Platform/Text/Unicode.h"
 
 extern char** environ;
 
@@ -88,7 +89,10 @@ void PageDrawer::Retain(const std::function<bool(const Request&)>& keep) {
         m_queue.swap(kept);
         if (m_busy && !m_cancelCurrent && !keep(m_current)) cancel = m_cancelCurrent = true;
         // The dropped ones end on the drawer's thread, as every request does.
-        for (const Request& q : dropped) m_queue.push_front(Request{-q.page, q.scale, q.paper});
+        for (Request q : dropped) {
+            q.page = -q.page;
+            m_queue.push_front(q);
+        }
     }
     if (cancel) {
         const uint64_t one = 1;
@@ -123,7 +127,9 @@ void PageDrawer::Run() {
             m_queue.pop_front();
             if (r.page < 0 || m_stop) {
                 g.unlock();
-                m_done(Result{Request{r.page < 0 ? -r.page : r.page, r.scale, r.paper}, Outcome::Cancelled});
+                Request asked = r;
+                asked.page = r.page < 0 ? -r.page : r.page;
+                m_done(Result{asked, Outcome::Cancelled});
                 continue;
             }
             m_busy = true;
@@ -248,71 +254,85 @@ PageDrawer::Result PageDrawer::Draw(const Request& r) {
     // A worker that ended between requests (it is killed when a page is cancelled) is
     // started again; one that dies on its very first page is not retried for this page.
     if (!StartWorker()) return result;
-    wire::Ask ask{r.page, static_cast<uint32_t>(r.paper), r.scale};
+    const wire::Ask ask{r.page,  static_cast<uint32_t>(r.paper),
+                        r.scale, r.kind == Kind::Recognize ? wire::kRecognize : wire::kDraw,
+                        0,       r.left,
+                        r.top,   r.right,
+                        r.bottom};
     if (!wire::WriteAll(m_toWorker, &ask, sizeof ask)) {
         EndWorker();
         result.outcome = Outcome::WorkerDied;
         return result;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(m_limits.seconds);
-    wire::Answer answer{};
-    size_t got = 0;
-    size_t want = sizeof answer;
-    char* into = reinterpret_cast<char*>(&answer);
-    bool header = true;
-    while (got < want) {
-        {
-            std::lock_guard<std::mutex> g(m_lock);
-            if (m_cancelCurrent) {
-                result.outcome = Outcome::Cancelled;
-                break;
+    // Reads `want` bytes of the answer before the deadline; false with the outcome when the
+    // request was dropped meanwhile, the time ran out or the worker ended.
+    auto take = [&](void* to, size_t want) {
+        char* into = static_cast<char*>(to);
+        size_t got = 0;
+        while (got < want) {
+            {
+                std::lock_guard<std::mutex> g(m_lock);
+                if (m_cancelCurrent) {
+                    result.outcome = Outcome::Cancelled;
+                    return false;
+                }
             }
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            result.outcome = Outcome::TimedOut;
-            break;
-        }
-        pollfd fds[2] = {{m_fromWorker, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        const int n = poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
-        if (n < 0 && errno == EINTR) continue;
-        if (fds[1].revents & POLLIN) {
-            uint64_t v;
-            (void)!read(m_wakeFd, &v, sizeof v);
-        }
-        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        const ssize_t k = read(m_fromWorker, into + got, want - got);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) {
-            result.outcome = Outcome::WorkerDied;
-            break;
-        }
-        got += static_cast<size_t>(k);
-        if (header && got == want) {
-            header = false;
-            if (!answer.drawn) {
-                result.outcome = Outcome::Refused;
-                return result;  // the worker lives on
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                result.outcome = Outcome::TimedOut;
+                return false;
             }
-            if (answer.width <= 0 || answer.height <= 0 || static_cast<long long>(answer.width) * answer.height > (1LL << 28)) {
+            pollfd fds[2] = {{m_fromWorker, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+            const int n = poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+            if (n < 0 && errno == EINTR) continue;
+            if (fds[1].revents & POLLIN) {
+                uint64_t v;
+                (void)!::read(m_wakeFd, &v, sizeof v);
+            }
+            if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const ssize_t k = ::read(m_fromWorker, into + got, want - got);
+            if (k < 0 && errno == EINTR) continue;
+            if (k <= 0) {
                 result.outcome = Outcome::WorkerDied;
-                break;
+                return false;
             }
-            result.width = answer.width;
-            result.height = answer.height;
-            result.pixels.resize(static_cast<size_t>(answer.width) * static_cast<size_t>(answer.height));
-            into = reinterpret_cast<char*>(result.pixels.data());
-            got = 0;
-            want = result.pixels.size() * sizeof(uint32_t);
-            result.outcome = Outcome::Drawn;
+            got += static_cast<size_t>(k);
         }
-    }
-    if (got < want || header) {
+        return true;
+    };
+    auto fail = [&] {
         EndWorker();
-        if (result.outcome == Outcome::Drawn) result.outcome = Outcome::WorkerDied;
         result.pixels.clear();
+        result.text.clear();
         result.width = result.height = 0;
+        return result;
+    };
+    wire::Answer answer{};
+    if (!take(&answer, sizeof answer)) return fail();
+    if (!answer.drawn) return result;  // Refused; the worker lives on
+    if (r.kind == Kind::Recognize) {
+        // A page's text is some kilobytes; more is no answer of the worker's.
+        if (answer.width != 0 || answer.height != 0 || answer.textBytes > (64u << 20)) {
+            result.outcome = Outcome::WorkerDied;
+            return fail();
+        }
+        std::string utf8(answer.textBytes, '\0');
+        if (!take(utf8.data(), utf8.size())) return fail();
+        result.text = vemo::text::Utf8ToWide(utf8);
+        result.outcome = Outcome::Drawn;
+        return result;
     }
+    if (answer.width <= 0 || answer.height <= 0 || static_cast<long long>(answer.width) * answer.height > (1LL << 28) ||
+        answer.textBytes != 0) {
+        result.outcome = Outcome::WorkerDied;
+        return fail();
+    }
+    result.width = answer.width;
+    result.height = answer.height;
+    result.pixels.resize(static_cast<size_t>(answer.width) * static_cast<size_t>(answer.height));
+    if (!take(result.pixels.data(), result.pixels.size() * sizeof(uint32_t))) return fail();
+    result.outcome = Outcome::Drawn;
     return result;
 }
 

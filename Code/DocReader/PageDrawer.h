@@ -5,7 +5,8 @@
 // program.
 //
 // Contract:
-//   - Ask(page, scale, paper) queues a drawing (RenderPage's arguments); a request equal
+//   - Ask(page, scale, paper) queues a drawing (RenderPage's arguments, a part of the page
+//     among them), or a recognition of the page's text (RecognizeText's); a request equal
 //     to one queued or under way is not queued again. Requests are drawn in the order asked.
 //   - Every request ends exactly once through `done`, called on the drawer's own thread
 //     (never inside Ask or Retain), with one of the outcomes below. The pixels are the
@@ -39,10 +40,14 @@ public:
         double seconds = 30;                            // one page's drawing time
         unsigned long long addressSpace = 3ULL << 30;   // the worker's address space, bytes
     };
+    enum class Kind { Draw, Recognize };
     struct Request {
         int page = 0;
         double scale = 0;  // pixels per point
         DWORD paper = 0;   // COLORREF
+        Kind kind = Kind::Draw;
+        // The part of the page in points (RenderPage's, RecognizeText's box); all 0: the whole page.
+        double left = 0, top = 0, right = 0, bottom = 0;
         bool operator==(const Request&) const = default;
     };
     enum class Outcome { Drawn, Refused, TimedOut, WorkerDied, Cancelled };
@@ -51,6 +56,7 @@ public:
         Outcome outcome = Outcome::Refused;
         int width = 0, height = 0;
         std::vector<uint32_t> pixels;  // width × height when Drawn
+        std::wstring text;             // a recognition's, when Drawn
     };
 
     PageDrawer(std::wstring path, std::function<void(Result&&)> done, Limits limits);

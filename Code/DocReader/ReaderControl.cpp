@@ -210,15 +210,23 @@ std::wstring IdOf(const VARIANT& v) {
 }
 
 // The outline as the catalogue tree reads it: a list of entries (level, title and the page the
-// entry leads to, 0 for one that leads to no page of the document), a snapshot of the
-// document's outline.
+// entry leads to, 0 for one that leads to no page of the document, and where on that page in
+// 1/7200 inch), a snapshot of the document's outline.
 template <class I>
 using OutlineObject = vemo::platform::com::DispatchObject<I>;
 
-class OutlineEntry final : public OutlineObject<ICatalogEntry> {
+class OutlineEntry final : public OutlineObject<ICatalogEntryPlace> {
 public:
     explicit OutlineEntry(vemo::platform::reader::OutlineItem item)
         : DispatchObject(IID_ICatalogEntry), m_item(std::move(item)) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (ppv && IsEqualIID(riid, IID_ICatalogEntryPlace)) {
+            *ppv = static_cast<ICatalogEntryPlace*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return DispatchObject::QueryInterface(riid, ppv);
+    }
     HRESULT get_Page(LONG* page) override { return page ? (*page = m_item.page, S_OK) : E_POINTER; }
     HRESULT get_Level(LONG* level) override { return level ? (*level = m_item.level, S_OK) : E_POINTER; }
     HRESULT get_Title(BSTR* title) override {
@@ -226,8 +234,12 @@ public:
         *title = SysAllocStringLen(m_item.title.data(), static_cast<UINT>(m_item.title.size()));
         return S_OK;
     }
+    HRESULT get_Left(LONG* left) override { return left ? (*left = Hundredths(m_item.left), S_OK) : E_POINTER; }
+    HRESULT get_Top(LONG* top) override { return top ? (*top = Hundredths(m_item.top), S_OK) : E_POINTER; }
 
 private:
+    // Points in 1/7200 inch, -1 kept.
+    static LONG Hundredths(double points) { return points < 0 ? -1 : static_cast<LONG>(std::lround(points * 100)); }
     vemo::platform::reader::OutlineItem m_item;
 };
 
@@ -451,6 +463,13 @@ public:
                 if (!need(1) || !ArgInt(arg(0), &a)) return DISP_E_TYPEMISMATCH;
                 setBool(m_view.GoToPage(a));
                 return S_OK;
+            case kReaderGoToPlace: {
+                LONG left = -1, top = -1;
+                if (!need(3) || !ArgInt(arg(0), &a) || !ArgInt(arg(1), &left) || !ArgInt(arg(2), &top))
+                    return DISP_E_TYPEMISMATCH;
+                setBool(m_view.GoToPlace(a, left < 0 ? -1 : left / 100.0, top < 0 ? -1 : top / 100.0));
+                return S_OK;
+            }
             case kReaderSetZoom:
                 if (!need(2) || !ArgDouble(arg(1), &f)) return DISP_E_TYPEMISMATCH;
                 // Mode 2 fits the widest page into the window; any other mode takes the factor.

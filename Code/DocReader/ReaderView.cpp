@@ -98,6 +98,7 @@ bool ReaderView::Open(const std::wstring& path) {
         else s = lend;
     }
     m_doc = std::move(doc);
+    m_path = path;
     m_pointsX100 = std::move(sizes);
     m_drawer = std::make_unique<PageDrawer>(
         path,
@@ -126,6 +127,7 @@ void ReaderView::Close() {
     m_awaited.clear();
     DropCache();
     m_doc.reset();
+    m_path.clear();
     m_pointsX100.clear();
     m_placed.clear();
     m_extent = {0, 0};
@@ -299,6 +301,20 @@ bool ReaderView::GoToPage(int page) {
     return true;
 }
 
+bool ReaderView::GoToPlace(int page, double left, double top) {
+    if (!GoToPage(page)) return false;
+    const Placed* p = PlacedOf(page);
+    if (!p || !(left >= 0 || top >= 0)) return true;
+    const double k = PixelsPerPoint(m_zoom);
+    if (top >= 0) m_scrollY = p->rc.top + static_cast<int>(std::lround(top * k));
+    if (left >= 0) m_scrollX = p->rc.left + static_cast<int>(std::lround(left * k));
+    // The page stays the current one though its point may stand high in the window, as after
+    // GoToPage.
+    ClampScroll();
+    Changed();
+    return true;
+}
+
 bool ReaderView::SetZoom(double zoom) {
     if (!(zoom > 0) || !std::isfinite(zoom)) return false;
     zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
@@ -393,12 +409,26 @@ std::vector<BYTE> ReaderView::SelectedPicture() {
     const Placed* p = m_picturePage ? PlacedOf(m_picturePage) : nullptr;
     if (!p || !m_doc) return dib;
     const double k = PixelsPerPoint(m_zoom);
+    int x = static_cast<int>(std::lround(m_picture.left * k)), y = static_cast<int>(std::lround(m_picture.top * k));
+    const int cx = std::max(1, static_cast<int>(std::lround(m_picture.Width() * k)));
+    const int cy = std::max(1, static_cast<int>(std::lround(m_picture.Height() * k)));
     // The page's picture at the zoom: the one shown, else (still drawn, or drawn at a lower
-    // resolution) drawn here for the copy.
+    // resolution) the part drawn for the copy by a worker of its own, within the view's limits
+    // (at a lower resolution too when it needs more memory, then stretched to its size).
     HBITMAP page = nullptr, own = nullptr;
+    int sx = cx, sy = cy;  // the source's part
     auto drawn = m_cache.find(m_picturePage);
-    if (drawn != m_cache.end() && drawn->second.bmp && drawn->second.scale == k) page = drawn->second.bmp;
-    else page = own = pixmill::DrawPage(*m_doc, m_picturePage, m_zoom);
+    if (drawn != m_cache.end() && drawn->second.bmp && drawn->second.scale == k) {
+        page = drawn->second.bmp;
+    } else {
+        PageJob job(m_path, DrawLimits());
+        PageDrawer::Request r{m_picturePage, k, pixmill::Paper(), PageDrawer::Kind::Draw,
+                              m_picture.left, m_picture.top, m_picture.right, m_picture.bottom};
+        page = own = job.Draw(r, kLowestScaleShare);
+        BITMAP bm{};
+        if (page && GetObjectW(page, sizeof bm, &bm)) sx = bm.bmWidth, sy = bm.bmHeight;
+        x = y = 0;
+    }
     if (!page) return dib;
     struct Own {
         HBITMAP bmp;
@@ -406,9 +436,6 @@ std::vector<BYTE> ReaderView::SelectedPicture() {
             if (bmp) DeleteObject(bmp);
         }
     } ownGuard{own};
-    const int x = static_cast<int>(std::lround(m_picture.left * k)), y = static_cast<int>(std::lround(m_picture.top * k));
-    const int cx = std::max(1, static_cast<int>(std::lround(m_picture.Width() * k)));
-    const int cy = std::max(1, static_cast<int>(std::lround(m_picture.Height() * k)));
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bi.bmiHeader.biWidth = cx;
@@ -421,7 +448,8 @@ std::vector<BYTE> ReaderView::SelectedPicture() {
     if (!part) return dib;
     HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
     HGDIOBJ oldFrom = SelectObject(from, page), oldTo = SelectObject(to, part);
-    BitBlt(to, 0, 0, cx, cy, from, x, y, SRCCOPY);
+    if (sx == cx && sy == cy) BitBlt(to, 0, 0, cx, cy, from, x, y, SRCCOPY);
+    else StretchBlt(to, 0, 0, cx, cy, from, x, y, sx, sy, SRCCOPY);
     SelectObject(from, oldFrom);
     SelectObject(to, oldTo);
     dib.resize(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(cx) * cy * 4);
@@ -436,8 +464,14 @@ std::vector<BYTE> ReaderView::SelectedPicture() {
 
 std::wstring ReaderView::RecognizeText() const {
     if (!m_doc) return L"";
-    if (m_picturePage) return m_doc->RecognizeText(m_picturePage, m_picture);
-    return m_doc->RecognizeText(m_current, PageBox{});
+    PageDrawer::Limits limits = DrawLimits();
+    limits.seconds *= kRecognizeShare;
+    PageJob job(m_path, limits);
+    PageDrawer::Request r{m_picturePage ? m_picturePage : m_current, 0, 0, PageDrawer::Kind::Recognize};
+    // A picture selection is never empty; no selection reads the whole page.
+    if (m_picturePage) r.left = m_picture.left, r.top = m_picture.top, r.right = m_picture.right, r.bottom = m_picture.bottom;
+    PageDrawer::Result got = job.Run(r);
+    return got.outcome == PageDrawer::Outcome::Drawn ? got.text : L"";
 }
 
 std::wstring ReaderView::FirstLine(int page) const {
@@ -662,7 +696,13 @@ bool ReaderView::SelectWords(int firstPage, const std::wstring& firstWord, int l
     return true;
 }
 
-bool ReaderView::PrintTo(const std::wstring& path) const { return m_doc && !path.empty() && m_doc->PrintToPdf(path); }
+bool ReaderView::PrintTo(const std::wstring& path) const {
+    if (!m_doc || path.empty()) return false;
+    PageJob job(m_path, DrawLimits());
+    return m_doc->PrintToPdf(path, [&](int page, double scale, DWORD paper) {
+        return job.Draw(PageDrawer::Request{page, scale, paper}, kLowestScaleShare);
+    });
+}
 
 bool ReaderView::LoadNotes(const std::wstring& path) {
     if (!m_doc || !m_notes.LoadPackage(path, PageCount())) return false;

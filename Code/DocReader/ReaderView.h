@@ -57,6 +57,7 @@
 
 #include "Code/DocReader/Annotations.h"
 #include "Code/DocReader/PageDrawer.h"
+#include "Code/DocReader/PageJob.h"
 #include "Platform/Reader/Document.h"
 #include "Platform/Windows.h"
 
@@ -82,6 +83,8 @@ public:
     static constexpr const wchar_t* kErrorPageMessage = L"此页无法显示";
     static constexpr COLORREF kWaitingMark = RGB(160, 160, 160);
     static constexpr double kDrawSeconds = 30;
+    // A page's text is recognised within this many times a page's drawing time.
+    static constexpr double kRecognizeShare = 4;
     static constexpr double kLowestScaleShare = 1.0 / 8;
 
     ReaderView();
@@ -100,6 +103,10 @@ public:
     // In 1/7200 inch (points × 100, rounded).
     bool PageSize(int page, int* width, int* height) const;
     bool GoToPage(int page);
+    // Turns to the page and scrolls so that its point (page points; a negative coordinate leaves
+    // that direction as GoToPage puts it) stands at the window's top-left corner, as far as the
+    // scroll range allows; the page becomes the current one. False for a page outside.
+    bool GoToPlace(int page, double left, double top);
     // Turns to the page and marks a search hit there: its boxes (page points) tinted kHitTint
     // and scrolled into the window. A later hit, or another document, takes the mark away;
     // false for a page outside the document.
@@ -132,7 +139,9 @@ public:
     // after the start) would, raising onSelection and, when the last page is laid out,
     // onMouse's button release at the end; false (nothing selected) when a word is not there.
     bool SelectWords(int firstPage, const std::wstring& firstWord, int lastPage, const std::wstring& lastWord);
-    // Prints every page into a PDF file (see PdfDocument::PrintToPdf); false without a document.
+    // Prints every page into a PDF file (see PdfDocument::PrintToPdf), the pages drawn by a
+    // worker within the view's limits (a page past its memory at a lower resolution, down to
+    // kLowestScaleShare); false without a document or when a page cannot be drawn.
     bool PrintTo(const std::wstring& path) const;
     // The selection's parts: one for each page with selected text, in page order.
     struct SelectionPart {
@@ -143,10 +152,12 @@ public:
     const std::vector<SelectionPart>& SelectionParts() const { return m_selParts; }
     void SetPen(bool on) { m_pen = on; }
     // The selected part of a page's picture as a packed DIB (CF_DIB: a BITMAPINFOHEADER and
-    // 32-bit rows, bottom-up) at the zoom; empty without a picture selection.
+    // 32-bit rows, bottom-up) at the zoom: from the page's shown picture, else drawn by a worker
+    // within the view's limits; empty without a picture selection or when it cannot be drawn.
     std::vector<BYTE> SelectedPicture();
-    // The text recognised in the selected picture, else in the current page ("" without a
-    // document).
+    // The text recognised in the selected picture, else in the current page, by a worker within
+    // kRecognizeShare times the view's drawing time and its memory ("" without a document, or
+    // when the worker cannot read it).
     std::wstring RecognizeText() const;
     std::wstring CurrentPageText() const;
     // The page's first line of text (trimmed, at most 100 characters).
@@ -280,6 +291,7 @@ private:
 
     HWND m_hwnd = nullptr;
     std::unique_ptr<vemo::platform::reader::PdfDocument> m_doc;
+    std::wstring m_path;  // the document's, for the workers
     std::vector<SIZE> m_pointsX100;  // page sizes in 1/7200 inch
     double m_zoom = 1.0;
     int m_layout = 1;

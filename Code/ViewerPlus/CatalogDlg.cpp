@@ -1,6 +1,6 @@
 // The catalogue tree dialog: a child dialog (template 105) filled by a tree control that maps
-// each item to its entry's page and level, and a set of the entries' pages for finding the
-// entry nearest to a page.
+// each item to its entry's page, level and place on the page, and a set of the entries' pages
+// for finding the entry nearest to a page.
 
 #include <map>
 #include <set>
@@ -22,6 +22,7 @@ constexpr wchar_t kEmptyCatalog[] = L"空目录";
 struct Entry {
     int page = 0;
     int level = 0;
+    int left = -1, top = -1;  // where on the page, when the catalogue says (ICatalogEntryPlace)
 };
 
 // A failing call on the catalogue: its code (with the thread's error object) as _com_error.
@@ -124,6 +125,12 @@ public:
             std::wstring text(title ? title : L"", std::min<size_t>(SysStringLen(title), kTitleLimit));
             SysFreeString(title);
             Check(entry->get_Page(&page), entry, IID_ICatalogEntry);
+            LONG left = -1, top = -1;
+            if (ICatalogEntryPlace* place = Query<ICatalogEntryPlace>(entryUnknown, IID_ICatalogEntryPlace)) {
+                Holder holdPlace{place};
+                Check(place->get_Left(&left), place, IID_ICatalogEntryPlace);
+                Check(place->get_Top(&top), place, IID_ICatalogEntryPlace);
+            }
 
             HTREEITEM item = nullptr;
             if (!reference) {
@@ -138,7 +145,7 @@ public:
                 else item = Insert(text, at, TVI_LAST);
             }
             if (!item) _com_issue_error(E_OUTOFMEMORY);
-            m_items[item] = Entry{page, level};
+            m_items[item] = Entry{page, level, left < 0 ? -1 : static_cast<int>(left), top < 0 ? -1 : static_cast<int>(top)};
             m_pages.insert(page);
             if (!reference || level < 3) shown.push_back(item);
             reference = item;
@@ -146,6 +153,12 @@ public:
     }
 
     LRESULT Select(int page) {
+        // The selection made here follows the page read: its entry's place is not gone to.
+        m_following = true;
+        struct Following {
+            bool& flag;
+            ~Following() { flag = false; }
+        } following{m_following};
         int target = page;
         if (!m_pages.empty() && !m_pages.count(page)) {
             auto upper = m_pages.upper_bound(page);
@@ -165,6 +178,7 @@ public:
 
     ECatalogTreeCtrlNotify Reason() const { return eCatalogTreeSelectPage; }
     IViewerPlus::PageCallback m_callback;
+    IViewerPlus::PlaceCallback m_placeCallback;
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -176,6 +190,8 @@ protected:
         const auto it = m_items.find(tv->itemNew.hItem);
         const Entry entry = it == m_items.end() ? Entry{} : it->second;
         if (m_callback) m_callback(static_cast<unsigned int>(entry.page), eCatalogTreeSelectPage);
+        if (m_placeCallback && !m_following && entry.page > 0 && (entry.left >= 0 || entry.top >= 0))
+            m_placeCallback(static_cast<unsigned int>(entry.page), entry.left, entry.top);
     }
 
 private:
@@ -202,6 +218,7 @@ private:
     std::map<HTREEITEM, Entry> m_items;
     IDispatch* m_catalog = nullptr;
     std::set<int> m_pages;
+    bool m_following = false;  // inside Select
 };
 
 BEGIN_MESSAGE_MAP(CTreeCtrlEx, CTreeCtrl)
@@ -233,6 +250,7 @@ public:
     void SetPageCallback(PageCallback callback) override { m_tree.m_callback = std::move(callback); }
     LRESULT SelectPage(int page) override { return m_tree.Select(page); }
     void Clear() override { m_tree.Reset(); }
+    void SetPlaceCallback(PlaceCallback callback) override { m_tree.m_placeCallback = std::move(callback); }
 
 protected:
     DECLARE_MESSAGE_MAP()

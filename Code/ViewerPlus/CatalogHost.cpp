@@ -1,12 +1,15 @@
-// viewerplus-catalogue --entries FILE [--lie N] [--refill] [--select-page N] [--dump]: a window
-// "目录" (300 x 400 client area at 100,100) holding the catalogue tree of ViewerPlus, filled
-// from a catalogue object whose entries are FILE's lines "LEVEL<TAB>PAGE<TAB>TITLE" (UTF-8);
+// viewerplus-catalogue --entries FILE [--lie N] [--refill] [--select-page N] [--click N] [--dump]:
+// a window "目录" (300 x 400 client area at 100,100) holding the catalogue tree of ViewerPlus,
+// filled from a catalogue object whose entries are FILE's lines "LEVEL<TAB>PAGE<TAB>TITLE"
+// (UTF-8; a PAGE of "P@LEFT,TOP" gives the entry that place on its page);
 // with --lie the entry list claims N entries more than it has (asking for those fails);
 // with --refill the tree is cleared (Clear) and filled again before anything else.
 // Runs until WM_CLOSE or the end of its UI script. Prints on standard output:
 //   "error 0xHRESULT" when SetCatalog threw (the tree keeps what it holds);
-//   "page PAGE" for each call of the page callback, as it comes (after the dump's walk: none);
-//   with --select-page, SelectPage(N) once the tree is filled;
+//   "page PAGE" for each call of the page callback, as it comes, and "place PAGE LEFT TOP" for
+//   each call of the place callback (after the dump's walk: none);
+//   with --select-page, SelectPage(N) once the tree is filled; with --click, a click of the
+//   mouse on the middle of the Nth item in tree order (from 0) after that;
 //   with --dump, before the window shows, one line per tree item in tree order,
 //   "DEPTH<TAB>PAGE<TAB>TITLE" (DEPTH from 0; PAGE the one the callback reports when the item
 //   is selected, 0 for "空目录"), then "selected PAGE<TAB>TITLE" or "selected none".
@@ -43,7 +46,14 @@ std::vector<Line> ReadEntries(const char* path) {
         if (b == std::string::npos) continue;
         Line l;
         l.level = std::atol(text.substr(0, a).c_str());
-        l.page = std::atol(text.substr(a + 1, b - a - 1).c_str());
+        const std::string page = text.substr(a + 1, b - a - 1);
+        l.page = std::atol(page.c_str());
+        if (const size_t at = page.find('@'); at != std::string::npos) {
+            l.placed = true;
+            l.left = std::atol(page.c_str() + at + 1);
+            const size_t comma = page.find(',', at);
+            if (comma != std::string::npos) l.top = std::atol(page.c_str() + comma + 1);
+        }
         l.title = vemo::text::Utf8ToWide(text.substr(b + 1));
         lines.push_back(std::move(l));
     }
@@ -64,6 +74,22 @@ std::string Text(HWND tree, HTREEITEM item) {
     return vemo::text::WideToUtf8(buf.data());
 }
 
+// Every item, depth first, each before its children, with its depth from 0.
+std::vector<std::pair<HTREEITEM, int>> TreeOrder(HWND tree) {
+    std::vector<std::pair<HTREEITEM, int>> roots, order;
+    for (HTREEITEM r = Next(tree, TVGN_ROOT, nullptr); r; r = Next(tree, TVGN_NEXT, r)) roots.emplace_back(r, 0);
+    std::vector<std::pair<HTREEITEM, int>> pending(roots.rbegin(), roots.rend());
+    while (!pending.empty()) {
+        auto [item, depth] = pending.back();
+        pending.pop_back();
+        order.emplace_back(item, depth);
+        std::vector<HTREEITEM> children;
+        for (HTREEITEM c = Next(tree, TVGN_CHILD, item); c; c = Next(tree, TVGN_NEXT, c)) children.push_back(c);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.emplace_back(*it, depth + 1);
+    }
+    return order;
+}
+
 LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_SIZE) {
         if (HWND dialog = GetWindow(h, GW_CHILD)) MoveWindow(dialog, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
@@ -79,19 +105,21 @@ int main(int argc, char** argv) {
     const char* entries = nullptr;
     LONG lie = 0;
     bool dump = false, select = false, refill = false;
-    int selectPage = 0;
+    int selectPage = 0, click = -1;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--entries") && i + 1 < argc) entries = argv[++i];
         else if (!std::strcmp(argv[i], "--lie") && i + 1 < argc) lie = std::atol(argv[++i]);
         else if (!std::strcmp(argv[i], "--select-page") && i + 1 < argc) {
             select = true;
             selectPage = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--click") && i + 1 < argc) {
+            click = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--dump")) dump = true;
         else if (!std::strcmp(argv[i], "--refill")) refill = true;
         else entries = nullptr, i = argc;
     }
     if (!entries) {
-        std::fprintf(stderr, "usage: viewerplus-catalogue --entries FILE [--lie N] [--refill] [--select-page N] [--dump]\n");
+        std::fprintf(stderr, "usage: viewerplus-catalogue --entries FILE [--lie N] [--refill] [--select-page N] [--click N] [--dump]\n");
         return 2;
     }
     const std::vector<Line> lines = ReadEntries(entries);
@@ -118,6 +146,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         return 0;
     });
+    viewer->SetPlaceCallback([&](unsigned int page, int left, int top) {
+        if (!quiet) std::printf("place %u %d %d\n", page, left, top);
+        std::fflush(stdout);
+        return 0;
+    });
     auto* catalog = new CatalogObject(&lines, lie);
     for (int round = refill ? 2 : 1; round > 0; --round) {
         if (round == 1 && refill) viewer->Clear();
@@ -129,6 +162,17 @@ int main(int argc, char** argv) {
     }
     catalog->Release();
     if (select) viewer->SelectPage(selectPage);
+    if (click >= 0) {
+        const auto order = TreeOrder(tree);
+        if (static_cast<size_t>(click) < order.size()) {
+            RECT r{};
+            *reinterpret_cast<HTREEITEM*>(&r) = order[static_cast<size_t>(click)].first;
+            SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+            const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            SendMessageW(tree, WM_LBUTTONUP, 0, at);
+        }
+    }
     if (dump) {
         quiet = true;
         const HTREEITEM selected = Next(tree, TVGN_CARET, nullptr);
@@ -139,20 +183,7 @@ int main(int argc, char** argv) {
             SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(selected));
             selectedLine = "selected " + std::to_string(lastPage) + "\t" + Text(tree, selected);
         }
-        // Tree order: depth first, each item before its children.
-        std::vector<std::pair<HTREEITEM, int>> stack;
-        for (HTREEITEM r = Next(tree, TVGN_ROOT, nullptr); r; r = Next(tree, TVGN_NEXT, r)) stack.emplace_back(r, 0);
-        std::vector<std::pair<HTREEITEM, int>> order;
-        // (collect roots in order, then walk each)
-        std::vector<std::pair<HTREEITEM, int>> pending(stack.rbegin(), stack.rend());
-        while (!pending.empty()) {
-            auto [item, depth] = pending.back();
-            pending.pop_back();
-            order.emplace_back(item, depth);
-            std::vector<HTREEITEM> children;
-            for (HTREEITEM c = Next(tree, TVGN_CHILD, item); c; c = Next(tree, TVGN_NEXT, c)) children.push_back(c);
-            for (auto it = children.rbegin(); it != children.rend(); ++it) pending.emplace_back(*it, depth + 1);
-        }
+        const auto order = TreeOrder(tree);
         for (const auto& [item, depth] : order) {
             SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, 0);
             lastPage = 0;

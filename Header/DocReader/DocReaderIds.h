@@ -98,6 +98,9 @@ enum EDocReaderDispId : DISPID {
                                 //    the text tool from the first word's start to the last word's end would (the
                                 //    first place of each word on its page), raising the selection event and,
                                 //    when the last page is laid out, the button release at the word's end
+    kReaderGoToPlace = 248,     // page, left, top (1/7200 inch from the page's top-left corner; -1 leaves that
+                                //    direction as kReaderGoToPage has it) -> bool: turns to the page with the point
+                                //    at the window's top-left, as far as the scroll range allows
 };
 
 // The marks of kReaderMarkSelection made for notes.

@@ -39,6 +39,14 @@ struct ICatalogEntry : IDispatch {
     virtual HRESULT get_Level(LONG* level) = 0;
     virtual HRESULT get_Title(BSTR* title) = 0;
 };
+// {6F3B8E2A-94C1-4D57-A0E3-51B7C2D9F846}: an entry that also says where on its page it leads
+// (an entry may lack it: it leads to the page alone). Left and top in 1/7200 inch from the
+// page's top-left corner as shown, -1 for one the entry does not give.
+inline constexpr IID IID_ICatalogEntryPlace = {0x6F3B8E2A, 0x94C1, 0x4D57, {0xA0, 0xE3, 0x51, 0xB7, 0xC2, 0xD9, 0xF8, 0x46}};
+struct ICatalogEntryPlace : ICatalogEntry {
+    virtual HRESULT get_Left(LONG* left) = 0;
+    virtual HRESULT get_Top(LONG* top) = 0;
+};
 
 // Why the tree calls the page callback: an entry was chosen in the catalogue tree.
 enum ECatalogTreeCtrlNotify { eCatalogTreeSelectPage = 1 };
@@ -46,6 +54,9 @@ enum ECatalogTreeCtrlNotify { eCatalogTreeSelectPage = 1 };
 class VIEWERPLUS_API IViewerPlus {
 public:
     using PageCallback = std::function<int(unsigned int page, ECatalogTreeCtrlNotify reason)>;
+    // The page and the place on it (ICatalogEntryPlace's units, -1 for none given) of an entry
+    // the user chose.
+    using PlaceCallback = std::function<int(unsigned int page, int left, int top)>;
 
     // A new catalogue dialog, not yet made (no parent).
     static std::shared_ptr<IViewerPlus> NewObj();
@@ -64,6 +75,9 @@ public:
     // Selects and shows the entry for the page (the nearest entry's, the lower one of two
     // equally near; nothing for a page before every entry): the last tree message's result.
     virtual LRESULT SelectPage(int page) = 0;
-    // Empties the tree and lets the catalogue go; the callback stays.
+    // Empties the tree and lets the catalogue go; the callbacks stay.
     virtual void Clear() = 0;
+    // Called after the page callback when the user chose an entry that says where on its page
+    // it leads (not for a selection SelectPage makes: the page read stays where it is).
+    virtual void SetPlaceCallback(PlaceCallback callback) = 0;
 };

@@ -93,6 +93,37 @@ bool Quarter(poppler::page* p) {
     return o == poppler::page::landscape || o == poppler::page::seascape;
 }
 
+// A destination's point on the page as the page is shown: its crop box's top-left corner the
+// origin, y downward, the page's /Rotate applied (a quarter turn makes the destination's
+// top a distance across), kept inside the page; -1 for a coordinate it does not give.
+void ShownPoint(poppler::page* p, const detail::DestPoint& at, OutlineItem* item) {
+    const poppler::rectf crop = p->page_rect(poppler::crop_box);
+    const double w = std::fabs(crop.width()), h = std::fabs(crop.height());
+    // Across and down the unturned page.
+    const bool hasX = std::isfinite(at.x), hasY = std::isfinite(at.y);
+    const double ux = at.x, uy = h - at.y;
+    double sx = -1, sy = -1;
+    bool shownX = false, shownY = false;
+    switch (p->orientation()) {
+        case poppler::page::landscape:  // turned 90 degrees clockwise
+            shownX = hasY, sx = h - uy, shownY = hasX, sy = ux;
+            break;
+        case poppler::page::upside_down:
+            shownX = hasX, sx = w - ux, shownY = hasY, sy = h - uy;
+            break;
+        case poppler::page::seascape:  // 270
+            shownX = hasY, sx = uy, shownY = hasX, sy = w - ux;
+            break;
+        default:
+            shownX = hasX, sx = ux, shownY = hasY, sy = uy;
+            break;
+    }
+    const bool quarter = Quarter(p);
+    const double across = quarter ? h : w, down = quarter ? w : h;
+    item->left = shownX && std::isfinite(sx) ? std::clamp(sx, 0.0, across) : -1;
+    item->top = shownY && std::isfinite(sy) ? std::clamp(sy, 0.0, down) : -1;
+}
+
 }  // namespace
 
 struct PdfDocument::Impl {
@@ -182,7 +213,12 @@ std::vector<OutlineItem> PdfDocument::Outline() const {
     std::lock_guard<std::mutex> lock(detail::ReaderLock());
     if (!m_impl->outline) {
         try {
-            m_impl->outline = detail::ReadOutline(m_impl->native);
+            std::vector<detail::DestPoint> points;
+            std::vector<OutlineItem> items = detail::ReadOutline(m_impl->native, &points);
+            for (size_t i = 0; i < items.size() && i < points.size(); ++i)
+                if (poppler::page* p = items[i].page > 0 ? m_impl->Page(items[i].page) : nullptr)
+                    ShownPoint(p, points[i], &items[i]);
+            m_impl->outline = std::move(items);
         } catch (const std::exception& e) {
             LibraryFailed("Outline", 0, e);
             return {};
@@ -204,12 +240,20 @@ bool PdfDocument::PageSize(int page, double* width, double* height) const {
     return true;
 }
 
-HBITMAP PdfDocument::RenderPage(int page, double scale, DWORD paper) const {
+HBITMAP PdfDocument::RenderPage(int page, double scale, DWORD paper, const PageBox* part) const {
     if (!(scale > 0) || !std::isfinite(scale)) return nullptr;
     double w = 0, h = 0;
     if (!PageSize(page, &w, &h)) return nullptr;
-    const double pw = std::round(w * scale), ph = std::round(h * scale);
-    if (pw < 1 || ph < 1 || pw > kMaxRenderSide || ph > kMaxRenderSide || pw * ph > static_cast<double>(kMaxRenderPixels))
+    double px = 0, py = 0, pw = std::round(w * scale), ph = std::round(h * scale);
+    if (part) {
+        if (!std::isfinite(part->left) || !std::isfinite(part->top) || !std::isfinite(part->right) ||
+            !std::isfinite(part->bottom) || std::fabs(part->left) > 1e6 || std::fabs(part->top) > 1e6)
+            return nullptr;
+        px = std::round(part->left * scale), py = std::round(part->top * scale);
+        pw = std::max(1.0, std::round(part->Width() * scale)), ph = std::max(1.0, std::round(part->Height() * scale));
+    }
+    if (pw < 1 || ph < 1 || pw > kMaxRenderSide || ph > kMaxRenderSide || pw * ph > static_cast<double>(kMaxRenderPixels) ||
+        std::fabs(px) > kMaxRenderSide * 8.0 || std::fabs(py) > kMaxRenderSide * 8.0)
         return nullptr;
     const int cx = static_cast<int>(pw), cy = static_cast<int>(ph);
 
@@ -225,7 +269,7 @@ HBITMAP PdfDocument::RenderPage(int page, double scale, DWORD paper) const {
         const poppler::argb ground = 0xFF000000u | ((paper & 0xFF) << 16) | (paper & 0xFF00) | ((paper >> 16) & 0xFF);
         renderer.set_paper_color(ground);
         try {
-            img = renderer.render_page(p, scale * 72.0, scale * 72.0, 0, 0, cx, cy);
+            img = renderer.render_page(p, scale * 72.0, scale * 72.0, static_cast<int>(px), static_cast<int>(py), cx, cy);
         } catch (const std::exception& e) {
             LibraryFailed("RenderPage", page, e);
             return nullptr;
@@ -250,14 +294,25 @@ HBITMAP PdfDocument::RenderPage(int page, double scale, DWORD paper) const {
     auto* out = static_cast<uint32_t*>(bits);
     const uint32_t ground = 0xFF000000u | ((paper & 0xFF) << 16) | (paper & 0xFF00) | ((paper >> 16) & 0xFF);
     const int rows = std::min(cy, img.height()), cols = std::min(cx, img.width());
+    uint32_t drawn = 0;  // every pixel the renderer gave, or-ed
     for (int y = 0; y < cy; ++y) {
         uint32_t* row = out + static_cast<size_t>(y) * static_cast<size_t>(cx);
         int x = 0;
         if (y < rows) {
             const auto* src = reinterpret_cast<const uint32_t*>(img.const_data() + static_cast<size_t>(y) * static_cast<size_t>(img.bytes_per_row()));
-            for (; x < cols; ++x) row[x] = src[x] | 0xFF000000u;
+            for (; x < cols; ++x) {
+                drawn |= src[x];
+                row[x] = src[x] | 0xFF000000u;
+            }
         }
         for (; x < cx; ++x) row[x] = ground;
+    }
+    // A renderer that could not have the memory for its picture answers one of zeros, not even
+    // its paper (which is opaque) drawn: no page.
+    if (rows > 0 && cols > 0 && drawn == 0) {
+        OutputDebugStringA(("the PDF library drew nothing of page " + std::to_string(page) + ": out of memory\n").c_str());
+        DeleteObject(bmp);
+        return nullptr;
     }
     return bmp;
 }
@@ -400,16 +455,18 @@ std::vector<PageBox> PdfDocument::Find(int page, const std::wstring& text, bool 
     return found;
 }
 
-bool PdfDocument::PrintToPdf(const std::wstring& path) const {
-    constexpr double kPrintScale = 150.0 / 72;
+bool PdfDocument::PrintToPdf(const std::wstring& path, const PagePicture& draw) const {
     const auto print = [&](const std::string& temp) {
         cairo_surface_t* surface = cairo_pdf_surface_create(temp.c_str(), 1, 1);
         bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
         for (int page = 1; ok && page <= PageCount(); ++page) {
             double w = 0, h = 0;
-            HBITMAP bmp = PageSize(page, &w, &h) ? RenderPage(page, kPrintScale, RGB(255, 255, 255)) : nullptr;
+            HBITMAP bmp = !PageSize(page, &w, &h) ? nullptr
+                          : draw                  ? draw(page, kPrintScale, RGB(255, 255, 255))
+                                                  : RenderPage(page, kPrintScale, RGB(255, 255, 255));
             DIBSECTION dib{};
-            if (!bmp || GetObjectW(bmp, sizeof dib, &dib) != sizeof dib || !dib.dsBm.bmBits) {
+            if (!bmp || GetObjectW(bmp, sizeof dib, &dib) != sizeof dib || !dib.dsBm.bmBits ||
+                dib.dsBm.bmBitsPixel != 32 || dib.dsBm.bmWidth < 1 || dib.dsBm.bmHeight < 1) {
                 if (bmp) DeleteObject(bmp);
                 ok = false;
                 break;

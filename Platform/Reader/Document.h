@@ -12,6 +12,7 @@
 // corner as the page is shown (its /Rotate applied). One call runs at a time in the process
 // (Poppler keeps shared state); a document may be used from any thread.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,11 +37,15 @@ struct PageBox {
 // An entry of the document's outline (its table of contents), in the outline's order: its
 // depth (1 the top level), its title and the page it leads to (its explicit or named
 // destination, directly or through a go-to action), 0 when it leads to no page of the
-// document (an address, another file, a name the document does not define).
+// document (an address, another file, a name the document does not define). Where on that page
+// it leads: the destination's left edge and top in points from the page's top-left corner as
+// shown (inside the page), -1 for one the destination does not give (a whole-page fit, a null
+// coordinate, no page).
 struct OutlineItem {
     int level = 1;
     std::wstring title;
     int page = 0;
+    double left = -1, top = -1;
 };
 
 // The largest bitmap RenderPage makes, a side and in all.
@@ -63,8 +68,11 @@ public:
     // The page drawn at `scale` pixels per point (96.0 / 72 is 100 % on the screen) on a
     // ground of `paper` (COLORREF 0x00BBGGRR): a new 32-bit top-down DIB section, opaque, of
     // round(width * scale) × round(height * scale) pixels, or null for a page outside the
-    // document, a scale that is not positive, or a size beyond the limits above.
-    HBITMAP__* RenderPage(int page, double scale, DWORD paper) const;
+    // document, a scale that is not positive, or a size beyond the limits above. With a part
+    // (points of the page), only that part: round(left * scale), round(top * scale) its first
+    // pixel, max(1, round(its width * scale)) × max(1, round(its height * scale)) pixels
+    // (what lies off the page is paper).
+    HBITMAP__* RenderPage(int page, double scale, DWORD paper, const PageBox* part = nullptr) const;
     // The page's text in reading order, lines ending in "\n"; empty for a page outside.
     std::wstring PageText(int page) const;
     // The words whose boxes meet the rectangle, in reading order (a line of right-to-left
@@ -82,10 +90,16 @@ public:
     // lines end in "\n". Empty for a page outside the document, a box off the page, or when
     // no recognition data is installed.
     std::wstring RecognizeText(int page, const PageBox& box) const;
+    // A page's picture for printing: a 32-bit top-down DIB section of the page at about the
+    // scale asked (pixels per point) on the paper, the caller's to delete; null when the page
+    // cannot be drawn.
+    using PagePicture = std::function<HBITMAP__*(int page, double scale, DWORD paper)>;
+    static constexpr double kPrintScale = 150.0 / 72;
     // Prints the document into a PDF file at the path, as a printer writing a PDF would: one
-    // page of each page's shown size, drawn at 150 dpi on white; the file is written beside
-    // and renamed into place. False when a page cannot be drawn or the file not written.
-    bool PrintToPdf(const std::wstring& path) const;
+    // page of each page's shown size, its picture at kPrintScale on white (from `draw`, else
+    // RenderPage here) fitted to it; the file is written beside and renamed into place. False
+    // when a page cannot be drawn or the file not written.
+    bool PrintToPdf(const std::wstring& path, const PagePicture& draw = {}) const;
 
 private:
     struct Impl;

@@ -4,7 +4,8 @@
 // its address-space limit in bytes; the reader's first words name the document (a 32-bit
 // length and the path's bytes), then
 // the reader writes an Ask on the worker's kRequestFd, the worker answers on kAnswerFd with an
-// Answer and, when the page was drawn, its width × height 32-bit rows, top-down.
+// Answer and, when the page was drawn, its width × height 32-bit rows, top-down; for a
+// recognition, the text's UTF-8 bytes.
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,15 +19,25 @@ namespace docreader::wire {
 constexpr int kRequestFd = 3;
 constexpr int kAnswerFd = 4;
 
+enum AskKind : int32_t {
+    kDraw = 0,       // the page (or the part) drawn
+    kRecognize = 1,  // the text recognised in the page's picture (or the part's)
+};
+
 struct Ask {
     int32_t page;
     uint32_t paper;  // COLORREF
     double scale;    // pixels per point
+    int32_t kind;    // AskKind
+    int32_t reserved;
+    // The part of the page in points from its top-left corner; all 0: the whole page.
+    double left, top, right, bottom;
 };
 
 struct Answer {
-    int32_t drawn;  // 0: the page cannot be drawn at that scale
+    int32_t drawn;  // 0: the page cannot be drawn at that scale (or read)
     int32_t width, height;
+    uint32_t textBytes;  // a recognition's text
 };
 
 inline bool WriteAll(int fd, const void* data, size_t size) {

@@ -1,7 +1,8 @@
 // docreader-pages ADDRESS-SPACE: the reader's page worker (Code/DocReader/PageDrawer.h). It
 // limits its own address space, waits for the document's path on its request socket, opens
-// it, and draws the pages asked there, one at a time, until the socket closes. A page the library cannot draw within
-// the limit is answered as not drawn, or ends this process; the reader starts another.
+// it, and draws the pages (or parts of them) asked there, or recognises their text, one at a
+// time, until the socket closes. A page the library cannot draw within the limit is answered
+// as not drawn, or ends this process; the reader starts another.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -43,11 +44,23 @@ int main(int argc, char** argv) {
     const auto doc = vemo::platform::reader::PdfDocument::Open(vemo::text::Utf8ToWide(path));
     Ask ask{};
     while (ReadAll(docreader::wire::kRequestFd, &ask, sizeof ask)) {
-        HBITMAP bmp = doc ? doc->RenderPage(ask.page, ask.scale, ask.paper) : nullptr;
+        const vemo::platform::reader::PageBox part{ask.left, ask.top, ask.right, ask.bottom};
+        const bool whole = part.left == 0 && part.top == 0 && part.right == 0 && part.bottom == 0;
+        if (ask.kind == docreader::wire::kRecognize) {
+            const std::string text =
+                doc ? vemo::text::WideToUtf8(doc->RecognizeText(ask.page, whole ? vemo::platform::reader::PageBox{} : part))
+                    : std::string();
+            const Answer answer{doc ? 1 : 0, 0, 0, static_cast<uint32_t>(text.size())};
+            if (!WriteAll(docreader::wire::kAnswerFd, &answer, sizeof answer) ||
+                !WriteAll(docreader::wire::kAnswerFd, text.data(), text.size()))
+                return 1;
+            continue;
+        }
+        HBITMAP bmp = doc ? doc->RenderPage(ask.page, ask.scale, ask.paper, whole ? nullptr : &part) : nullptr;
         DIBSECTION dib{};
         const bool drawn = bmp && GetObjectW(bmp, sizeof dib, &dib) == sizeof dib && dib.dsBm.bmBits &&
                            dib.dsBm.bmBitsPixel == 32 && dib.dsBm.bmWidthBytes == dib.dsBm.bmWidth * 4;
-        const Answer answer{drawn ? 1 : 0, drawn ? dib.dsBm.bmWidth : 0, drawn ? dib.dsBm.bmHeight : 0};
+        const Answer answer{drawn ? 1 : 0, drawn ? dib.dsBm.bmWidth : 0, drawn ? dib.dsBm.bmHeight : 0, 0};
         bool ok = WriteAll(docreader::wire::kAnswerFd, &answer, sizeof answer);
         if (ok && drawn)
             ok = WriteAll(docreader::wire::kAnswerFd, dib.dsBm.bmBits,

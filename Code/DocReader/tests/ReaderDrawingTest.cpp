@@ -2,7 +2,8 @@
 // answers while a slow page draws, moving on (another page far away, another zoom, the
 // document closed) ends that page's drawing, a worker ended from outside is replaced, a page
 // past the time bound is an error page, a page past the worker's memory is drawn at a lower
-// resolution, and this process lives on.
+// resolution, and this process lives on; copying a picture, recognising a page's text and
+// printing keep the same bounds.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -259,6 +261,89 @@ TEST_F(ReaderDrawingTest, APagePastTheWorkersMemoryIsDrawnAtALowerResolution) {
         EXPECT_EQ(GetPixel(dc, q.left + 150 * 8 * 4 / 3, q.top + 560 * 8 * 4 / 3), RGB(0, 0, 255));
         EXPECT_EQ(GetPixel(dc, q.left + 150 * 8 * 4 / 3, q.top + 490 * 8 * 4 / 3), RGB(255, 255, 255));
     });
+}
+
+// Copying a picture, recognising a page's text and printing are drawn by a worker of their own
+// within the view's bounds: a page past the time bound gives no picture, no text and no print
+// (and leaves no file behind) instead of holding this thread while the library draws it, and
+// the other pages still copy and print.
+TEST_F(ReaderDrawingTest, CopyRecognitionAndPrintKeepTheTimeBound) {
+    ReaderView::SetDrawLimitsForTests(0.3, docreader::PageDrawer::Limits{}.addressSpace);
+    ASSERT_TRUE(WritePagesPdf(File("slow.pdf"), 2, 60000));
+    view.SetLayout(4);
+    ASSERT_TRUE(Open(File("slow.pdf")));
+    Paint();
+    ASSERT_TRUE(vemo::platform::window::WaitForPendingPaints(30000));
+    ASSERT_EQ(view.DrawnScale(1), 0);  // an error page: the picture was never drawn
+    view.SetTool(ReaderView::kToolImage);
+    auto select = [&](int page, int x0, int y0, int x1, int y1) {  // page points at zoom 1
+        const RECT p = PageRect(page);
+        SendMessageW(view.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.left + x0 * 4 / 3, p.top + y0 * 4 / 3));
+        SendMessageW(view.Window(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.left + x1 * 4 / 3, p.top + y1 * 4 / 3));
+        SendMessageW(view.Window(), WM_LBUTTONUP, 0, MAKELPARAM(p.left + x1 * 4 / 3, p.top + y1 * 4 / 3));
+        ASSERT_EQ(view.SelectionKind(), 2);
+    };
+    select(1, 60, 60, 300, 300);
+    EXPECT_TRUE(view.SelectedPicture().empty());
+    EXPECT_EQ(view.RecognizeText(), L"");
+    const std::string printed = File("printed.pdf");
+    EXPECT_FALSE(view.PrintTo(vemo::text::Utf8ToWide(printed)));
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))  // nor a temporary
+        EXPECT_EQ(e.path().filename(), "slow.pdf");
+
+    // Page 2 within the bounds: its square copied.
+    ASSERT_TRUE(view.GoToPage(2));
+    Paint();
+    ASSERT_TRUE(vemo::platform::window::WaitForPendingPaints(30000));
+    select(2, 150, 450, 250, 650);
+    const std::vector<BYTE> dib = view.SelectedPicture();
+    ASSERT_GT(dib.size(), sizeof(BITMAPINFOHEADER));
+    const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
+    const int w = h->biWidth, rows = h->biHeight;
+    ASSERT_NEAR(w, 133, 1);
+    ASSERT_NEAR(rows, 267, 1);
+    const auto* px = reinterpret_cast<const uint32_t*>(h + 1);
+    // Bottom-up rows: the paper above the square (page y 450..500), the square below it.
+    EXPECT_EQ(px[static_cast<size_t>(rows - 1) * w + 60] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(px[static_cast<size_t>(10) * w + 60] & 0xFFFFFF, 0x0000FFu);  // blue, as DIB bytes read
+
+    // A document whose pages draw in time prints, each page drawn by the worker.
+    ASSERT_TRUE(WritePagesPdf(File("plain.pdf"), 2, 0));
+    ASSERT_TRUE(Open(File("plain.pdf")));
+    ASSERT_TRUE(view.PrintTo(vemo::text::Utf8ToWide(printed)));
+    auto back = vemo::platform::reader::PdfDocument::Open(vemo::text::Utf8ToWide(printed));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->PageCount(), 2);
+}
+
+// A part of a page past the worker's memory is copied at a lower resolution, stretched to the
+// size of the part at the zoom; this process never draws it.
+TEST_F(ReaderDrawingTest, APictureCopyPastTheWorkersMemoryComesAtALowerResolution) {
+    ReaderView::SetDrawLimitsForTests(ReaderView::kDrawSeconds, 300ULL << 20);
+    ASSERT_TRUE(WritePagesPdf(File("plain.pdf"), 1, 0));
+    ASSERT_TRUE(Open(File("plain.pdf")));
+    ASSERT_TRUE(view.SetZoom(8));
+    Paint();
+    ASSERT_TRUE(vemo::platform::window::WaitForPendingPaints(60000));
+    ASSERT_LT(view.DrawnScale(1), 8 * 96.0 / 72.0);  // the view's own picture is a smaller one
+    view.SetTool(ReaderView::kToolImage);
+    // From the page's top-left corner 600 points across and down (6400 pixels each way: 160 MB
+    // at the zoom, more than the worker may have twice over).
+    const RECT p = PageRect(1);
+    SendMessageW(view.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.left, p.top));
+    SendMessageW(view.Window(), WM_LBUTTONUP, 0, MAKELPARAM(p.left + 6400, p.top + 6400));
+    ASSERT_EQ(view.SelectionKind(), 2);
+    const std::vector<BYTE> dib = view.SelectedPicture();
+    ASSERT_GT(dib.size(), sizeof(BITMAPINFOHEADER));
+    const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
+    ASSERT_EQ(h->biWidth, 6400);
+    ASSERT_EQ(h->biHeight, 6400);
+    const auto* px = reinterpret_cast<const uint32_t*>(h + 1);
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(6399 - y) * 6400 + static_cast<size_t>(x)] & 0xFFFFFF; };
+    // The square (page points 100..300 across, 500..700 down) where it stands at zoom 8.
+    EXPECT_EQ(at(200 * 32 / 3, 560 * 32 / 3), 0x0000FFu);  // blue, as DIB bytes read
+    EXPECT_EQ(at(200 * 32 / 3, 480 * 32 / 3), 0xFFFFFFu);
+    EXPECT_EQ(at(450 * 32 / 3, 560 * 32 / 3), 0xFFFFFFu);
 }
 
 }  // namespace

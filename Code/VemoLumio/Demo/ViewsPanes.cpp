@@ -77,6 +77,29 @@ void DumpPanes(View::CViewSplitLiterature& split, std::FILE* out, int picked) {
                      static_cast<long>(close.left), static_cast<long>(close.top), static_cast<long>(close.right),
                      static_cast<long>(close.bottom));
     }
+    // The catalogue's items shown, in tree order, where they are in the top window's client area.
+    if (auto* catalog = panes->PaneAs<CViewLiteratureCatalog>(1)) {
+        HWND tree = catalog->TreeWindow() ? GetDlgItem(catalog->TreeWindow(), 1) : nullptr;
+        auto next = [&](UINT how, HTREEITEM item) {
+            return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+        };
+        int index = 0;
+        for (HTREEITEM item = tree ? next(TVGN_ROOT, nullptr) : nullptr; item; item = next(TVGN_NEXTVISIBLE, item)) {
+            RECT r{};
+            *reinterpret_cast<HTREEITEM*>(&r) = item;
+            if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) continue;
+            MapWindowPoints(tree, top, reinterpret_cast<POINT*>(&r), 2);
+            wchar_t text[256] = {};
+            TVITEMW tv{};
+            tv.mask = TVIF_TEXT;
+            tv.hItem = item;
+            tv.pszText = text;
+            tv.cchTextMax = 255;
+            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+            std::fprintf(out, "catalog_item\t%d\t%ld\t%ld\t%ld\t%ld\t%s\n", index++, static_cast<long>(r.left),
+                         static_cast<long>(r.top), static_cast<long>(r.right), static_cast<long>(r.bottom), U(text).c_str());
+        }
+    }
     for (int kind = 1; kind <= 4; ++kind) {
         View::IPaneCommon* pane = panes->Pane(kind);
         const bool shown = pane && pane->GetHwnd() && IsWindowVisible(pane->GetHwnd());

@@ -17,6 +17,9 @@ LRESULT CViewLiteratureCatalog::OnPaneMessage(UINT msg, WPARAM wParam, LPARAM lP
     if (!m_spViewer) return -1;
     m_spViewer->SetPageCallback(
         [this](unsigned int page, ECatalogTreeCtrlNotify code) { return OnCatalogNotify(page, code); });
+    m_spViewer->SetPlaceCallback([this](unsigned int page, int left, int top) {
+        return m_fnPlace ? m_fnPlace(static_cast<int>(page), left, top) : 1;
+    });
     m_hTree = reinterpret_cast<HWND>(m_spViewer->Create(m_hWnd));
     return m_hTree ? 0 : -1;
 }

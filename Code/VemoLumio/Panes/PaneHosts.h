@@ -5,7 +5,9 @@
 // CViewLiteratureCatalog (kind 1, "目录"): the catalogue tree of IViewerPlus. Its window is
 // refused when IViewerPlus gives no object or no tree window; SetCatalog then answers 0 and
 // Clear does nothing. A tree entry chosen (code 1) reaches the owner as (page, 2); other codes
-// and a pane without owner callback do nothing. Every tree report answers 1.
+// and a pane without owner callback do nothing. Every tree report answers 1. An entry the user
+// chose that says where on its page it leads then reaches the place callback as (page, left,
+// top) in 1/7200 inch (-1 for one not given).
 //
 // CViewLiteratureNote (kind 2, "文献笔记"): the literature-note window of ILiteratureNote.
 // The pane window exists also when the library gives no object (then it has no note window,
@@ -29,6 +31,7 @@ public:
     // a tree.
     virtual int SetCatalog(IUnknown* catalog);
     virtual void SetNotifyCallback(std::function<int(int page, int code)> callback) { m_fnNotify = std::move(callback); }
+    void SetPlaceCallback(std::function<int(int page, int left, int top)> callback) { m_fnPlace = std::move(callback); }
     int OnCatalogNotify(unsigned page, ECatalogTreeCtrlNotify code);
     HWND TreeWindow() const { return m_hTree; }
 
@@ -40,6 +43,7 @@ private:
     std::shared_ptr<IViewerPlus> m_spViewer;
     HWND m_hTree = nullptr;
     std::function<int(int, int)> m_fnNotify;
+    std::function<int(int, int, int)> m_fnPlace;
 };
 
 class CViewLiteratureNote : public View::CPaneWindow {

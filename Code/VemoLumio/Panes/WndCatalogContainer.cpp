@@ -6,6 +6,7 @@ constexpr wchar_t kClassName[] = L"CWndCatalogContainer";
 
 CWndCatalogContainer::~CWndCatalogContainer() {
     m_fnCatalog = nullptr;
+    m_fnCatalogPlace = nullptr;
     m_fnNote = nullptr;
     m_fnSearch = nullptr;
     m_fnNoteSets = nullptr;
@@ -226,6 +227,11 @@ void CWndCatalogContainer::SetSearchCallback(std::function<int(int, int)> callba
 void CWndCatalogContainer::SetCatalogCallback(std::function<int(int, int)> callback) {
     m_fnCatalog = std::move(callback);
     if (auto* pane = PaneAs<CViewLiteratureCatalog>(1)) pane->SetNotifyCallback(m_fnCatalog);
+}
+
+void CWndCatalogContainer::SetCatalogPlaceCallback(std::function<int(int, int, int)> callback) {
+    m_fnCatalogPlace = std::move(callback);
+    if (auto* pane = PaneAs<CViewLiteratureCatalog>(1)) pane->SetPlaceCallback(m_fnCatalogPlace);
 }
 
 void CWndCatalogContainer::SetNoteCallback(std::function<int()> callback) {

@@ -51,6 +51,9 @@ public:
     virtual void HidePane(int kind);
     virtual void SetSearchCallback(std::function<int(int event, int value)> callback);
     virtual void SetCatalogCallback(std::function<int(int value, int event)> callback);
+    // Where on its page a catalogue entry the user chose leads (page, left, top in 1/7200 inch,
+    // -1 for one not given), after the catalogue callback's (page, 2).
+    void SetCatalogPlaceCallback(std::function<int(int page, int left, int top)> callback);
     virtual void SetNoteCallback(std::function<int()> callback);
     virtual void SetNoteSetsCallback(std::function<int(const std::wstring& id, int comment, int event)> callback);
     virtual void LoadNoteSets(IDispatch* reader);
@@ -93,6 +96,7 @@ private:
     std::shared_ptr<View::IPaneCommon> m_spCurrent;
     int m_nTabHeight = OwerDrawControl::CCtrlPaneTab::kCreatedHeight;
     std::function<int(int, int)> m_fnCatalog;
+    std::function<int(int, int, int)> m_fnCatalogPlace;
     std::function<int()> m_fnNote;
     std::function<int(int, int)> m_fnSearch;
     std::function<int(const std::wstring&, int, int)> m_fnNoteSets;

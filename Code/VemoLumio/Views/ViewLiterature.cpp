@@ -467,6 +467,7 @@ HWND CViewLiterature::AttachCatalogContainer(HWND parent) {
     HWND hwnd = m_spSidePanes->Create(parent);
     m_spSidePanes->SetSearchCallback([this](int event, int value) { return OnSearchResultNotify(event, value); });
     m_spSidePanes->SetCatalogCallback([this](int value, int kind) { return OnCatalogNotify(value, kind); });
+    m_spSidePanes->SetCatalogPlaceCallback([this](int page, int left, int top) { return OnCatalogPlace(page, left, top); });
     m_spSidePanes->SetNoteCallback([this] {
         OnSidePaneClosed(2);
         return 1;
@@ -506,6 +507,14 @@ int CViewLiterature::OnCatalogNotify(int value, int kind) {
         OnPageChanged(std::max(1, IntCall(kReaderCurrentPage)));
         SyncScrollPos();
     }
+    return 1;
+}
+
+int CViewLiterature::OnCatalogPlace(int page, int left, int top) {
+    if (!m_spSidePanes || !m_spSidePanes->GetHwnd() || !m_bOpened) return 1;
+    Call(kReaderGoToPlace, {com::IntVariant(page), com::IntVariant(left), com::IntVariant(top)});
+    OnPageChanged(std::max(1, IntCall(kReaderCurrentPage)));
+    SyncScrollPos();
     return 1;
 }
 

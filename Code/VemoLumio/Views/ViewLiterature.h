@@ -195,6 +195,9 @@ public:
     void ShowSidePane(UINT command, bool show);
     // The catalogue pane's reports (see CWndCatalogContainer::NotifyCatalog); 1.
     int OnCatalogNotify(int value, int kind);
+    // A catalogue entry the user chose leads to that place of its page (1/7200 inch from its
+    // top-left corner, -1 for a direction not given): the reader scrolls it to its top-left. 1.
+    int OnCatalogPlace(int page, int left, int top);
     CWndCatalogContainer* SidePanes() const { return m_spSidePanes.get(); }
     // The reader control's dispatch interface (null before the window).
     IDispatch* Reader() const { return m_spReader; }

@@ -1,8 +1,8 @@
 #pragma once
 // Catalogue objects for the test host and the benchmark: a catalogue, its entry list and its
 // entries over a vector of lines (level, page, title), answering the three interfaces the
-// catalogue tree reads. The list may claim more entries than it has (asking for those fails
-// with E_INVALIDARG).
+// catalogue tree reads, and a line with a place also ICatalogEntryPlace. The list may claim
+// more entries than it has (asking for those fails with E_INVALIDARG).
 
 #include <string>
 #include <vector>
@@ -15,15 +15,27 @@ namespace viewerplus_testing {
 struct Line {
     LONG level = 0, page = 0;
     std::wstring title;
+    bool placed = false;  // the entry answers ICatalogEntryPlace with these
+    LONG left = -1, top = -1;
 };
 
 // A dispatch object answering one interface besides IUnknown and IDispatch.
 template <class I>
 using Object = vemo::platform::com::DispatchObject<I>;
 
-class EntryObject final : public Object<ICatalogEntry> {
+class EntryObject final : public Object<ICatalogEntryPlace> {
 public:
     explicit EntryObject(Line line) : DispatchObject(IID_ICatalogEntry), m_line(std::move(line)) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (ppv && m_line.placed && IsEqualIID(riid, IID_ICatalogEntryPlace)) {
+            *ppv = static_cast<ICatalogEntryPlace*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return DispatchObject::QueryInterface(riid, ppv);
+    }
+    HRESULT get_Left(LONG* left) override { return *left = m_line.left, S_OK; }
+    HRESULT get_Top(LONG* top) override { return *top = m_line.top, S_OK; }
     HRESULT get_Page(LONG* page) override { return *page = m_line.page, S_OK; }
     HRESULT get_Level(LONG* level) override { return *level = m_line.level, S_OK; }
     HRESULT get_Title(BSTR* title) override {

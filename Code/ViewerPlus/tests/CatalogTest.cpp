@@ -95,6 +95,42 @@ TEST(Catalogue, SelectPageChoosesTheNearestEntryAndCallsBack) {
     }
 }
 
+// An entry that says where on its page it leads reports that place after its page when the user
+// clicks it; SelectPage, following the page read, reports the page alone, and so does an entry
+// without a place.
+TEST(Catalogue, AClickedEntryReportsItsPlaceAfterItsPage) {
+    // (a page of "P@LEFT,TOP" gives the entry a place)
+    const std::string entries = "1\t2@0,70000\tlow\n2\t3\tplain\n1\t5@-1,120\tonly-top\n1\t6@7200,-1\tonly-left\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"--click", "0"}, "page 2 1\nplace 2 0 70000\n"},
+        {{"--click", "1"}, "page 3 1\n"},
+        {{"--click", "2"}, "page 5 1\nplace 5 -1 120\n"},
+        {{"--click", "3"}, "page 6 1\nplace 6 7200 -1\n"},
+        {{"--select-page", "2"}, "page 2 1\n"},
+        {{"--select-page", "5", "--click", "0"}, "page 5 1\npage 2 1\nplace 2 0 70000\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path dir = vemo::test::Root() / ("place" + std::to_string(n++));
+        fs::create_directories(dir);
+        vemo::test::WriteFile(dir / "entries.txt", entries);
+        vemo::test::WriteFile(dir / "script.txt", "close\n");
+        setenv("VEMO_UI_SCRIPT", (dir / "script.txt").c_str(), 1);
+        setenv("VEMO_HEADLESS", "1", 1);
+        std::vector<std::string> args{"--entries", (dir / "entries.txt").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        int status = -1;
+        const std::string out = vemo::test::ProgramOutput("viewerplus-catalogue", args, &status);
+        unsetenv("VEMO_UI_SCRIPT");
+        unsetenv("VEMO_HEADLESS");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(out, c.out) << c.args.front() << " " << c.args[1];
+    }
+}
+
 // Clear and a second filling keep the page callback.
 TEST(Catalogue, ClearKeepsTheCallback) {
     EXPECT_EQ(RunHost(vemo::test::Root() / "refill", kBook, {"--refill", "--select-page", "5", "--dump"}),

@@ -124,6 +124,38 @@ bool WriteBookPdf(const std::string& path, const std::vector<std::pair<double, d
     return Finish(surface, cr);
 }
 
+bool WritePlacedOutlinePdf(const std::string& path, int pages, double width, double height,
+                           const std::vector<PlacedEntry>& outline) {
+    cairo_surface_t* surface = NewSurface(path, width, height);
+    if (!surface) return false;
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    std::vector<int> parents{CAIRO_PDF_OUTLINE_ROOT};
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const PlacedEntry& e = outline[i];
+        const size_t level = static_cast<size_t>(std::max(1, e.level));
+        parents.resize(std::min(parents.size(), level));
+        while (parents.size() < level) parents.push_back(parents.back());
+        const std::string link = "dest='d" + std::to_string(i + 1) + "'";
+        parents.push_back(cairo_pdf_surface_add_outline(surface, parents[level - 1], e.title.c_str(), link.c_str(),
+                                                        CAIRO_PDF_OUTLINE_FLAG_OPEN));
+    }
+    for (int p = 1; p <= pages; ++p) {
+        for (size_t i = 0; i < outline.size(); ++i) {
+            if (outline[i].page != p) continue;
+            const double top = outline[i].top;
+            const std::string dest = "name='d" + std::to_string(i + 1) + "' x=0 y=" + std::to_string(top);
+            cairo_tag_begin(cr, CAIRO_TAG_DEST, dest.c_str());
+            cairo_tag_end(cr, CAIRO_TAG_DEST);
+            cairo_set_source_rgb(cr, 1, 0, 0);
+            cairo_rectangle(cr, 0, top, width, 24);
+            cairo_fill(cr);
+        }
+        DrawTextPage(cr, p, "");
+    }
+    return Finish(surface, cr);
+}
+
 bool WritePdfObjects(const std::string& path, const std::vector<std::string>& objects, const std::string& trailer) {
     std::string pdf = "%PDF-1.4\n";
     std::vector<size_t> offsets;

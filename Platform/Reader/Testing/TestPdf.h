@@ -45,6 +45,22 @@ struct OutlineEntry {
 bool WriteBookPdf(const std::string& path, const std::vector<std::pair<double, double>>& sizes,
                   const std::vector<OutlineEntry>& outline);
 
+// An outline entry that leads to a point of its page: the named destination "dN" (N its place
+// among the entries, from 1) that Cairo writes at the page's left edge, `top` points below the
+// page's top.
+struct PlacedEntry {
+    int level = 1;
+    int page = 1;
+    double top = 0;
+    std::string title;
+};
+
+// `pages` text pages of the size as WriteTextPdf draws them, each entry's page with a red band
+// (RGB 255, 0, 0) across it from the entry's point 24 points down, and the outline of the
+// entries, each leading to its named destination.
+bool WritePlacedOutlinePdf(const std::string& path, int pages, double width, double height,
+                           const std::vector<PlacedEntry>& outline);
+
 // Four empty Letter pages whose outline reaches its pages in each way a PDF writer may give
 // one: named destinations (in the name tree, or with `oldDests` in the catalogue's
 // destinations dictionary of PDF 1.1), an explicit destination, go-to actions with an

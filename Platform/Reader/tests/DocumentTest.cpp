@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -106,6 +107,37 @@ TEST_F(DocumentTest, RenderedPageHasInkWhereTheTextIsAndPaperElsewhere) {
     EXPECT_EQ(doc->RenderPage(1, 0, 0xFFFFFF), nullptr);
     EXPECT_EQ(doc->RenderPage(1, -1, 0xFFFFFF), nullptr);
     EXPECT_EQ(doc->RenderPage(1, 1000, 0xFFFFFF), nullptr);  // beyond the bitmap limits
+
+    // A part: the heading's corner at 96 dpi, its pixels those of the whole page there; past
+    // the page's edge paper; a large part at a large scale.
+    const PageBox heading{60, 70, 260, 110};
+    bmp = doc->RenderPage(1, 96.0 / 72, RGB(255, 255, 255), &heading);
+    ASSERT_TRUE(bmp);
+    p = Read(bmp);
+    DeleteObject(bmp);
+    EXPECT_EQ(p.width, 267);
+    EXPECT_EQ(p.height, 53);
+    EXPECT_GT(p.Ink(96 - 80, 100 - 93, 260 - 80, 135 - 93), 200);
+    HBITMAP whole = doc->RenderPage(1, 96.0 / 72, RGB(255, 255, 255));
+    const Pixels all = Read(whole);
+    DeleteObject(whole);
+    int same = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) same += p.At(x, y) == all.At(x + 80, y + 93);
+    EXPECT_EQ(same, p.width * p.height);
+    const PageBox edge{500, 800, 700, 900};
+    bmp = doc->RenderPage(1, 1.0, RGB(0x20, 0x40, 0x60), &edge);
+    ASSERT_TRUE(bmp);
+    p = Read(bmp);
+    DeleteObject(bmp);
+    EXPECT_EQ(p.At(150, 80), 0x204060u);
+    const PageBox corner{0, 0, 600, 600};
+    bmp = doc->RenderPage(1, 32.0 / 3, RGB(255, 255, 255), &corner);
+    ASSERT_TRUE(bmp);
+    p = Read(bmp);
+    DeleteObject(bmp);
+    EXPECT_EQ(p.width, 6400);
+    EXPECT_EQ(p.At(5999, 5999), 0xFFFFFFu);
 }
 
 TEST_F(DocumentTest, TextOfAPageAndOfARectangleAndSearch) {
@@ -244,6 +276,73 @@ TEST_F(DocumentTest, TheOutlineLeadsToItsPages) {
     EXPECT_EQ(lines(*book), (std::vector<std::string>{"1 1 第一章", "2 2 1.1", "3 4 1.1.1", "1 3 Chapter 2"}));
     ASSERT_TRUE(pdf::WriteTextPdf(Path("plain.pdf"), 2, pdf::kA4Width, pdf::kA4Height));
     EXPECT_TRUE(PdfDocument::Open(W(Path("plain.pdf")))->Outline().empty());
+}
+
+// Each entry also carries the point of its page that its destination names, as the page is
+// shown: each kind of destination, a null coordinate, a point above the page, a turned page, a
+// page whose crop box is not at the origin; and the named destinations Cairo writes.
+TEST_F(DocumentTest, TheOutlineCarriesEachDestinationsPoint) {
+    struct Case {
+        const char* dest;  // after the page
+        int page;          // 3 turned a quarter, 4 cropped
+        const char* expected;  // "page left top"
+    } cases[] = {
+        {"/XYZ 72 700 0", 3, "3 700 72"},   // turned clockwise: the unturned top is the right side
+        {"/XYZ 72 700 0", 1, "1 72 100"},   {"/XYZ null 500 null", 1, "1 -1 300"},
+        {"/FitH 250", 1, "1 -1 550"},       {"/FitBH 790", 2, "2 -1 10"},
+        {"/Fit", 1, "1 -1 -1"},             {"/FitR 100 200 300 600", 1, "1 100 200"},
+        {"/FitV 150", 2, "2 150 -1"},       {"/XYZ 0 900 0", 1, "1 0 0"},
+        {"/XYZ 700 -40 0", 2, "2 600 800"}, {"/XYZ 100 700 0", 4, "4 50 100"},
+        {"/FitH null", 1, "1 -1 -1"},
+    };
+    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R /Outlines 3 0 R /Names << /Dests 4 0 R >> >>",
+                                     "<< /Type /Pages /Kids [5 0 R 6 0 R 7 0 R 8 0 R] /Count 4 >>", "", "",
+                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] >>",
+                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] >>",
+                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Rotate 90 >>",
+                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /CropBox [50 100 550 800] >>"};
+    const int first = static_cast<int>(objects.size()) + 1, count = static_cast<int>(std::size(cases)) + 1;
+    std::string names;
+    for (int i = 0; i < count; ++i) {
+        const int self = first + i;
+        std::string link = i + 1 < count ? " /Next " + std::to_string(self + 1) + " 0 R" : "";
+        if (i > 0) link += " /Prev " + std::to_string(self - 1) + " 0 R";
+        if (i < count - 1) {
+            objects.push_back("<< /Title (e" + std::to_string(i) + ") /Parent 3 0 R" + link + " /Dest [" +
+                              std::to_string(4 + cases[i].page) + " 0 R " + cases[i].dest + "] >>");
+        } else {  // the last through the name tree
+            objects.push_back("<< /Title (named) /Parent 3 0 R" + link + " /Dest (low) >>");
+            names = "(low) [6 0 R /XYZ 0 120 0]";
+        }
+    }
+    objects[2] = "<< /Type /Outlines /First " + std::to_string(first) + " 0 R /Last " + std::to_string(first + count - 1) +
+                 " 0 R /Count " + std::to_string(count) + " >>";
+    objects[3] = "<< /Names [" + names + "] >>";
+    ASSERT_TRUE(pdf::WritePdfObjects(Path("points.pdf"), objects));
+    auto doc = PdfDocument::Open(W(Path("points.pdf")));
+    ASSERT_TRUE(doc);
+    const auto outline = doc->Outline();
+    ASSERT_EQ(outline.size(), static_cast<size_t>(count));
+    auto line = [](const vemo::platform::reader::OutlineItem& e) {
+        return std::to_string(e.page) + " " + std::to_string(static_cast<int>(std::lround(e.left))) + " " +
+               std::to_string(static_cast<int>(std::lround(e.top)));
+    };
+    for (int i = 0; i + 1 < count; ++i) EXPECT_EQ(line(outline[static_cast<size_t>(i)]), cases[i].expected) << cases[i].dest;
+    EXPECT_EQ(line(outline.back()), "2 0 680");
+
+    // Cairo's named destinations: the point it was given, from the page's top.
+    ASSERT_TRUE(pdf::WritePlacedOutlinePdf(Path("placed.pdf"), 3, pdf::kA4Width, pdf::kA4Height,
+                                           {{1, 2, 700, "low on two"}, {2, 3, 50.5, "high on three"}}));
+    auto placed = PdfDocument::Open(W(Path("placed.pdf")));
+    ASSERT_TRUE(placed);
+    const auto entries = placed->Outline();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].page, 2);
+    EXPECT_NEAR(entries[0].top, 700, 0.01);
+    EXPECT_NEAR(entries[0].left, 0, 0.01);
+    EXPECT_EQ(entries[1].page, 3);
+    EXPECT_NEAR(entries[1].top, 50.5, 0.01);
+    EXPECT_EQ(entries[1].level, 2);
 }
 
 TEST_F(DocumentTest, BadFilesAreRefusedWithTheirReason) {

@@ -7,12 +7,15 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 
 #include "Code/VemoLumio/Views/ViewLiterature.h"
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
+#include "Platform/Gdi/Gdi.h"
 #include "Platform/Reader/Document.h"
 #include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Window/WindowFunctions.h"
 #include "tests/support/DisplayedRun.h"
 
 using namespace views_test;
@@ -27,6 +30,26 @@ bool WriteBook(const std::string& path) {
     std::vector<std::pair<double, double>> sizes;
     for (int p = 1; p <= 12; ++p) sizes.emplace_back(p % 2 ? pdf::kA4Width : 700.0, pdf::kA4Height);
     return pdf::WriteBookPdf(path, sizes, {{1, 1, "第一章"}, {2, 3, "1.1"}, {1, 7, "第二章"}});
+}
+
+// Four A4 pages whose outline leads to two places: 150 points down page 2 and 700 points down
+// page 3, each drawn as a red band from there 24 points down.
+bool WritePlacedBook(const std::string& path) {
+    return pdf::WritePlacedOutlinePdf(path, 4, pdf::kA4Width, pdf::kA4Height,
+                                      {{1, 2, 150, "第二页中"}, {1, 3, 700, "第三页底部"}});
+}
+
+// How many of the rows from `top` down (at most `rows`) are red at the columns given (all of
+// them), in the pixels of a 900-pixel wide picture.
+int RedRows(const std::vector<uint32_t>& px, int top, int rows, std::initializer_list<int> columns) {
+    int n = 0;
+    for (int y = top; y < top + rows; ++y) {
+        bool red = true;
+        for (int x : columns) red = red && px[static_cast<size_t>(y) * 900 + static_cast<size_t>(x)] == RGB(255, 0, 0);
+        if (!red) break;
+        ++n;
+    }
+    return n;
 }
 
 class ReadingCommands : public ViewsVault {
@@ -293,6 +316,114 @@ TEST_F(ReadingCommands, AClickOnACatalogueEntryShowsItsPage) {
     EXPECT_EQ(v.CurrentPage(), 3);
     click(first);
     EXPECT_EQ(v.CurrentPage(), 1);
+}
+
+// A click on an entry whose destination stands low on its page shows that page scrolled so that
+// the destination is at the reader's top: the red band drawn there fills the reader's first
+// rows, and the page chosen is the current one.
+TEST_F(ReadingCommands, AClickOnACatalogueEntryShowsItsDestinationAtTheTop) {
+    const auto g = Record(L"目的地", WritePlacedBook);
+    InProcess p;
+    ShowWindow(p.top, SW_SHOWNA);
+    CWndContainer host;
+    auto* split = p.Show(host, p.Item(eItemLiterature, unit, g));
+    ASSERT_NE(split, nullptr);
+    View::CViewLiterature& v = split->Reading();
+    ASSERT_TRUE(v.IsOpened());
+    ASSERT_TRUE(v.SidePanes()->IsPaneShown(1));
+    HWND tree = nullptr;
+    EnumChildWindows(
+        v.SidePanes()->GetHwnd(),
+        [](HWND w, LPARAM out) {
+            wchar_t name[64] = {};
+            GetClassNameW(w, name, 64);
+            if (std::wstring(name) != WC_TREEVIEWW) return TRUE;
+            *reinterpret_cast<HWND*>(out) = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&tree));
+    ASSERT_NE(tree, nullptr);
+    auto click = [&](HTREEITEM item) {
+        RECT r{};
+        *reinterpret_cast<HTREEITEM*>(&r) = item;
+        ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(tree, WM_LBUTTONUP, 0, at);
+    };
+    // The reader's pixels, drawn, from its top-left corner (900 a row).
+    int snaps = 0;
+    auto reader = [&] {
+        HWND r = v.ReaderHost();
+        RedrawWindow(r, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        EXPECT_TRUE(vemo::platform::window::WaitForPendingPaints(30000));
+        RedrawWindow(r, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RECT rc{};
+        GetClientRect(r, &rc);
+        const auto png = vemo::test::Root() / ("reader" + std::to_string(++snaps) + ".png");
+        EXPECT_TRUE(vemo::platform::gdi::SaveWindowSurfacePng(r, png.wstring()));
+        std::vector<uint32_t> px(900u * 600u, 0);
+        const auto rows = vemo::test::displayed::Rgb(png, 0, 0, rc.right, rc.bottom);
+        for (size_t i = 0; i < rows.size(); ++i) px[i / rc.right * 900 + i % rc.right] = rows[i];
+        return std::make_pair(rc, px);
+    };
+    const HTREEITEM middle = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    ASSERT_NE(middle, nullptr);
+    const HTREEITEM low = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(middle)));
+    ASSERT_NE(low, nullptr);
+    // Across the middle of the page: well inside the band, whatever the side pane's width.
+    auto [before, first] = reader();
+    const int mid = (before.left + before.right) / 2;
+    EXPECT_EQ(RedRows(first, before.top, 30, {mid - 100, mid, mid + 100}), 0) << "page 1 holds no band";
+    // The band is 24 points at fit width beside the pane (83 %): 26 or 27 pixels.
+    for (const auto& [item, page] : {std::pair{low, 3}, std::pair{middle, 2}}) {
+        click(item);
+        EXPECT_EQ(v.CurrentPage(), page);
+        auto [rc, px] = reader();
+        const int red = RedRows(px, rc.top, 60, {mid - 100, mid, mid + 100});
+        EXPECT_GE(red, 25) << page;
+        EXPECT_LE(red, 28) << page;
+    }
+}
+
+// The same through the views host: its catalogue entry clicked with the mouse of the UI script
+// shows the destination at the reader's top, headless and on a display alike.
+TEST_F(ReadingCommands, TheCataloguesDestinationIsShownOnADisplayAsHeadless) {
+    const auto g = Record(L"目的地", WritePlacedBook);
+    int status = -1;
+    std::string at;
+    for (const std::string& l : Lines(Host({"--open", U(g), "--dump-panes"}, &status))) {
+        const auto f = Fields(l);
+        if (f.size() == 7 && f[0] == "catalog_item" && f[6] == "第三页底部")
+            at = std::to_string((std::atoi(f[2].c_str()) + std::atoi(f[4].c_str())) / 2) + " " +
+                 std::to_string((std::atoi(f[3].c_str()) + std::atoi(f[5].c_str())) / 2);
+    }
+    ASSERT_EQ(status, 0);
+    ASSERT_FALSE(at.empty()) << "the entry is in the tree";
+    const auto headless = vemo::test::Root() / "place-headless.png";
+    const auto script = vemo::test::Root() / "place.txt";
+    vemo::test::WriteFile(script, "wait 300\nclick " + at + "\nwait 1000\nsnap " + headless.string() + "\nclose\n");
+    setenv("VEMO_UI_SCRIPT", script.c_str(), 1);
+    const std::string out = Host({"--open", U(g), "--state"}, &status);
+    unsetenv("VEMO_UI_SCRIPT");
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("page=3\n"), std::string::npos) << out;
+    // The reader stands right of the side pane from the window's top: the band fills its first
+    // rows across the page's middle.
+    const auto px = vemo::test::displayed::Rgb(headless, 0, 0, 900, 600);
+    ASSERT_EQ(px.size(), 900u * 600u);
+    const int red = RedRows(px, 0, 60, {450, 550, 650});
+    EXPECT_GE(red, 25);
+    EXPECT_LE(red, 28);
+
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const auto shown = vemo::test::Root() / "place-shown";
+    std::filesystem::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemolumio-views",
+                                                  {"--user", U(kUser), "--unit", U(unit), "--open", U(g)},
+                                                  "wait 300\nclick " + at + "\nwait 1000\nsnap done.png\nwait 600000\n"),
+              0);
+    EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "done.png", 900, 600), 0);
 }
 
 // The zoom box and the reader's zoom events (7 with the reader's zoom, 15 with a percent),

@@ -1,0 +1,73 @@
+#include "Code/DocReader/PageJob.h"
+
+#include <cstring>
+
+namespace docreader {
+
+PageJob::PageJob(const std::wstring& path, PageDrawer::Limits limits) {
+    m_drawer = std::make_unique<PageDrawer>(
+        path,
+        [this](PageDrawer::Result&& r) {
+            {
+                std::lock_guard<std::mutex> g(m_lock);
+                m_answer = std::move(r);
+            }
+            m_answered.notify_all();
+        },
+        limits);
+}
+
+PageJob::~PageJob() { m_drawer.reset(); }
+
+PageDrawer::Result PageJob::Run(const PageDrawer::Request& r) {
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_answer.reset();
+    }
+    if (!m_drawer->Ask(r)) return PageDrawer::Result{r, PageDrawer::Outcome::Refused};
+    // Every request is answered once, within the worker's time bound.
+    std::unique_lock<std::mutex> g(m_lock);
+    m_answered.wait(g, [&] { return m_answer.has_value(); });
+    PageDrawer::Result out = std::move(*m_answer);
+    m_answer.reset();
+    return out;
+}
+
+HBITMAP PageJob::Draw(PageDrawer::Request r, double lowest, double* scale) {
+    const double asked = r.scale;
+    for (;;) {
+        PageDrawer::Result got = Run(r);
+        if (got.outcome == PageDrawer::Outcome::Drawn) {
+            if (scale) *scale = r.scale;
+            return BitmapOfRows(got.width, got.height, got.pixels);
+        }
+        // Less memory at a lower resolution; a page past its time bound would only take it
+        // again.
+        if (got.outcome == PageDrawer::Outcome::TimedOut || got.outcome == PageDrawer::Outcome::Cancelled ||
+            r.scale / 2 < asked * lowest * 0.999)
+            return nullptr;
+        r.scale /= 2;
+    }
+}
+
+HBITMAP BitmapOfRows(int width, int height, const std::vector<uint32_t>& pixels) {
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        return nullptr;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bmp || !bits) {
+        if (bmp) DeleteObject(bmp);
+        return nullptr;
+    }
+    std::memcpy(bits, pixels.data(), pixels.size() * sizeof(uint32_t));
+    return bmp;
+}
+
+}  // namespace docreader
