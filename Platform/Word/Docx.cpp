@@ -417,7 +417,7 @@ private:
     }
 
     Story& m_story;
-    std::vector<Atom>& m_atoms;
+    AtomList& m_atoms;
     std::map<std::string, std::uint64_t> m_openBookmarks;
     std::map<std::string, Piece> m_plainObjects;
 };
@@ -651,7 +651,7 @@ private:
         }
     }
 
-    const std::vector<Atom>& m_atoms;
+    const AtomList& m_atoms;
     pugi::xml_node m_body;
     std::vector<std::size_t> m_nextPara;
     Open m_block;
@@ -756,10 +756,9 @@ void DocxFile::New() {
 bool DocxFile::Parse(const std::string& xml, std::string* error) {
     // The model takes some hundred bytes an element: a part of more elements than a document
     // holds is refused before it is parsed.
-    std::size_t tags = 0, opening = 0;
+    std::size_t tags = 0;
     for (const char* at = xml.data(); (at = static_cast<const char*>(std::memchr(at, '<', xml.data() + xml.size() - at)));
          ++at) {
-        if (at + 1 < xml.data() + xml.size() && at[1] != '/') ++opening;
         if (++tags > kMaxElements) {
             if (error) *error = "word/document.xml holds more than " + std::to_string(kMaxElements) + " elements";
             return false;
@@ -789,12 +788,9 @@ bool DocxFile::Parse(const std::string& xml, std::string* error) {
         if (error) *error = "word/document.xml holds no w:document with a w:body";
         return false;
     }
-    // Room for the atoms at once, as many as half the elements (a run of text is two, a tab
-    // one): a vector grown by doubling from nothing would hold up to three times them while
-    // it moves them. What a part of many properties leaves over is address space only.
+    // The atoms fill chunks of their own size one after the other (none is moved while the
+    // story grows).
     m_story.atoms().clear();
-    m_story.atoms().shrink_to_fit();
-    m_story.atoms().reserve(opening / 2 + 1);
     Reader reader(m_story);
     reader.Block(body, {}, std::make_shared<Chain>());
     RemoveChildren(body);
@@ -826,7 +822,7 @@ bool DocxFile::Parse(const std::string& xml, std::string* error) {
         while (at > 0 && atoms[at - 1].kind == AtomKind::BlockKept &&
                (std::strcmp(atoms[at - 1].xml->node().name(), "w:sectPr") == 0 || IsBlankText(atoms[at - 1].xml->node())))
             --at;
-        atoms.insert(atoms.begin() + at, std::move(mark));
+        atoms.insert(at, std::move(mark));
     }
     m_story.BalanceFields();
     m_story.Changed();

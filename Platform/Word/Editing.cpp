@@ -87,9 +87,9 @@ Atom Mark(AtomKind kind, const char* type, pugi::xml_node rPr, const std::shared
 }  // namespace
 
 Atom* FieldBeginAtom(Story& story, std::uint64_t id) {
-    for (Atom& a : story.atoms())
-        if (a.kind == AtomKind::FieldBegin && a.id == id) return &a;
-    return nullptr;
+    FieldSpan f;
+    if (!story.FindField(id, &f)) return nullptr;
+    return &story.atoms()[static_cast<std::size_t>(f.beginIndex)];
 }
 
 std::u16string FieldCode(const Story& story, const FieldSpan& f) {
@@ -341,8 +341,10 @@ bool ValidBookmarkName(const std::u16string& name) {
 }
 
 std::uint64_t AddBookmark(Story& story, const std::u16string& name, int a, int b) {
-    for (const BookmarkSpan& bm : story.Bookmarks())
-        if (bm.name == name) DeleteBookmark(story, bm.id);
+    std::vector<std::uint64_t> same;
+    for (const BookmarkSpan& bm : story.BookmarkList())
+        if (bm.name == name) same.push_back(bm.id);
+    for (std::uint64_t old : same) DeleteBookmark(story, old);
     // Marks of a start without end keep their name out of the way too.
     std::uint64_t id = story.NewId();
     Atom start;
@@ -369,14 +371,12 @@ std::uint64_t AddBookmark(Story& story, const std::u16string& name, int a, int b
 }
 
 void DeleteBookmark(Story& story, std::uint64_t id) {
-    auto& atoms = story.atoms();
-    atoms.erase(std::remove_if(atoms.begin(), atoms.end(),
-                               [id](const Atom& a) {
-                                   return (a.kind == AtomKind::BookmarkStart || a.kind == AtomKind::BookmarkEnd) &&
-                                          a.id == id;
-                               }),
-                atoms.end());
-    story.Changed();
+    // Every mark of the bookmark (of no length: no position moves).
+    std::vector<std::size_t> marks;
+    story.atoms().ForEachMark([&](std::size_t i, int, const Atom& a) {
+        if ((a.kind == AtomKind::BookmarkStart || a.kind == AtomKind::BookmarkEnd) && a.id == id) marks.push_back(i);
+    });
+    story.RemoveAtoms(marks);
     story.SetModified(true);
 }
 

@@ -98,43 +98,26 @@ int Atom::Length() const {
 Story::Story() = default;
 Story::~Story() = default;
 
-void Story::Changed() { Invalidate(); }
+void Story::Changed() {
+    m_atoms.Changed();
+    Invalidate();
+}
 
 void Story::Invalidate() {
-    m_startsValid = false;
     m_fieldsValid = false;
     m_bookmarksValid = false;
 }
 
-void Story::Positions() const {
-    if (m_startsValid) return;
-    m_starts.resize(m_atoms.size() + 1);
-    int p = 0;
-    for (std::size_t i = 0; i < m_atoms.size(); ++i) {
-        m_starts[i] = p;
-        p += m_atoms[i].Length();
-    }
-    m_starts[m_atoms.size()] = p;
-    m_startsValid = true;
-}
+int Story::Length() const { return m_atoms.Length(); }
 
-int Story::Length() const {
-    Positions();
-    return m_starts.back();
-}
-
-int Story::StartOf(std::size_t index) const {
-    Positions();
-    return m_starts[std::min(index, m_atoms.size())];
-}
+int Story::StartOf(std::size_t index) const { return m_atoms.StartOf(index); }
 
 std::size_t Story::InsertionIndex(int pos) const {
-    Positions();
-    std::size_t i = std::lower_bound(m_starts.begin(), m_starts.end() - 1, pos) - m_starts.begin();
+    std::size_t i = m_atoms.LowerBound(pos);
     // Past what closes before pos and what lies between paragraphs there (kept blocks, the
     // blank text of a pretty-printed part, bookmark marks between paragraphs): text typed at
     // the start of a paragraph goes into it.
-    while (i < m_atoms.size() && m_starts[i] == pos &&
+    while (i < m_atoms.size() && m_atoms.StartOf(i) == pos &&
            (m_atoms[i].kind == AtomKind::BookmarkEnd || m_atoms[i].kind == AtomKind::BlockKept ||
             ((m_atoms[i].kind == AtomKind::BookmarkStart) && m_atoms[i].blockLevel)))
         ++i;
@@ -142,32 +125,30 @@ std::size_t Story::InsertionIndex(int pos) const {
 }
 
 std::size_t Story::SplitAt(int pos) {
-    Positions();
-    std::size_t i = std::upper_bound(m_starts.begin(), m_starts.end() - 1, pos) - m_starts.begin();
+    std::size_t i = m_atoms.UpperBound(pos);
     if (i > 0) {
         Atom& a = m_atoms[i - 1];
-        int s = m_starts[i - 1];
+        int s = m_atoms.StartOf(i - 1);
         if ((a.kind == AtomKind::Text || a.kind == AtomKind::Instr) && s < pos && pos < s + a.Length()) {
             Atom tail = a;
             tail.text = a.text.substr(pos - s);
             a.text.resize(pos - s);
-            m_atoms.insert(m_atoms.begin() + i, std::move(tail));
+            m_atoms.Touch(i - 1);
+            m_atoms.insert(i, std::move(tail));
             Invalidate();
-            Positions();
         }
     }
-    return std::lower_bound(m_starts.begin(), m_starts.end() - 1, pos) - m_starts.begin();
+    return m_atoms.LowerBound(pos);
 }
 
 std::u16string Story::Text(int a, int b) const {
-    Positions();
     std::u16string out;
     if (a >= b) return out;
-    std::size_t i = std::upper_bound(m_starts.begin(), m_starts.end() - 1, a) - m_starts.begin();
+    std::size_t i = m_atoms.UpperBound(a);
     if (i > 0) --i;
-    for (; i < m_atoms.size() && m_starts[i] < b; ++i) {
+    for (; i < m_atoms.size() && m_atoms.StartOf(i) < b; ++i) {
         const Atom& at = m_atoms[i];
-        int s = m_starts[i], len = at.Length();
+        int s = m_atoms.StartOf(i), len = at.Length();
         if (len == 0 || s + len <= a) continue;
         switch (at.kind) {
             case AtomKind::Text:
@@ -216,40 +197,39 @@ void Story::ShiftForDelete(int a, int b) {
     }
 }
 
-std::vector<FieldSpan> Story::Fields() const {
-    Positions();
+std::vector<FieldSpan> Story::Fields() const { return FieldList(); }
+
+const std::vector<FieldSpan>& Story::FieldList() const {
     if (m_fieldsValid) return m_fields;
     std::vector<FieldSpan> done;
     std::vector<FieldSpan> open;
-    for (std::size_t i = 0; i < m_atoms.size(); ++i) {
-        const Atom& a = m_atoms[i];
+    m_atoms.ForEachMark([&](std::size_t i, int start, const Atom& a) {
         if (a.kind == AtomKind::FieldBegin) {
             FieldSpan f;
             f.id = a.id;
-            f.begin = m_starts[i];
+            f.begin = start;
             f.beginIndex = static_cast<int>(i);
             f.depth = static_cast<int>(open.size());
             open.push_back(f);
         } else if (a.kind == AtomKind::FieldSep && !open.empty() && open.back().sep < 0) {
-            open.back().sep = m_starts[i];
+            open.back().sep = start;
             open.back().sepIndex = static_cast<int>(i);
         } else if (a.kind == AtomKind::FieldEnd && !open.empty()) {
             FieldSpan f = open.back();
             open.pop_back();
-            f.end = m_starts[i];
+            f.end = start;
             f.endIndex = static_cast<int>(i);
             done.push_back(f);
         }
-    }
+    });
     std::sort(done.begin(), done.end(), [](const FieldSpan& x, const FieldSpan& y) { return x.beginIndex < y.beginIndex; });
-    m_fields = done;
+    m_fields = std::move(done);
     m_fieldsValid = true;
-    return done;
+    return m_fields;
 }
 
 bool Story::FindField(std::uint64_t id, FieldSpan* out) const {
-    Fields();
-    for (const FieldSpan& f : m_fields)
+    for (const FieldSpan& f : FieldList())
         if (f.id == id) {
             *out = f;
             return true;
@@ -257,30 +237,32 @@ bool Story::FindField(std::uint64_t id, FieldSpan* out) const {
     return false;
 }
 
-std::vector<BookmarkSpan> Story::Bookmarks() const {
-    Positions();
+std::vector<BookmarkSpan> Story::Bookmarks() const { return BookmarkList(); }
+
+const std::vector<BookmarkSpan>& Story::BookmarkList() const {
     if (m_bookmarksValid) return m_bookmarks;
     std::map<std::uint64_t, std::size_t> startOf;
     std::vector<BookmarkSpan> out;
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < m_atoms.size(); ++i) {
-        const Atom& a = m_atoms[i];
+    m_atoms.ForEachMark([&](std::size_t i, int start, const Atom& a) {
         if (a.kind == AtomKind::BookmarkStart) {
             startOf[a.id] = out.size();
-            out.push_back(BookmarkSpan{a.id, a.name, m_starts[i], -1});
+            out.push_back(BookmarkSpan{a.id, a.name, start, -1, i, 0});
         } else if (a.kind == AtomKind::BookmarkEnd) {
             auto it = startOf.find(a.id);
-            if (it != startOf.end() && out[it->second].end < 0) out[it->second].end = m_starts[i];
+            if (it != startOf.end() && out[it->second].end < 0) {
+                out[it->second].end = start;
+                out[it->second].endIndex = i;
+            }
         }
-    }
+    });
     out.erase(std::remove_if(out.begin(), out.end(), [](const BookmarkSpan& b) { return b.end < 0; }), out.end());
-    m_bookmarks = out;
+    m_bookmarks = std::move(out);
     m_bookmarksValid = true;
-    return out;
+    return m_bookmarks;
 }
 
 bool Story::FindBookmark(std::uint64_t id, BookmarkSpan* out) const {
-    for (const BookmarkSpan& b : Bookmarks())
+    for (const BookmarkSpan& b : BookmarkList())
         if (b.id == id) {
             *out = b;
             return true;
@@ -289,9 +271,8 @@ bool Story::FindBookmark(std::uint64_t id, BookmarkSpan* out) const {
 }
 
 std::size_t Story::ParaMarkIndexAt(int pos) const {
-    Positions();
-    std::size_t i = std::lower_bound(m_starts.begin(), m_starts.end() - 1, pos) - m_starts.begin();
-    if (i > 0 && m_starts[i] > pos) --i;  // inside a text atom
+    std::size_t i = m_atoms.LowerBound(pos);
+    if (i > 0 && m_atoms.StartOf(i) > pos) --i;  // inside a text atom
     while (i < m_atoms.size() && m_atoms[i].kind != AtomKind::ParaMark) ++i;
     if (i == m_atoms.size()) {
         while (i > 0 && m_atoms[i - 1].kind != AtomKind::ParaMark) --i;
@@ -301,8 +282,7 @@ std::size_t Story::ParaMarkIndexAt(int pos) const {
 }
 
 pugi::xml_node Story::RunFormatAt(int pos) const {
-    Positions();
-    std::size_t i = std::lower_bound(m_starts.begin(), m_starts.end() - 1, pos) - m_starts.begin();
+    std::size_t i = m_atoms.LowerBound(pos);
     for (std::size_t k = i; k > 0; --k) {
         const Atom& a = m_atoms[k - 1];
         if (a.kind == AtomKind::ParaMark || a.kind == AtomKind::RowEnd) break;
@@ -323,20 +303,20 @@ void Story::Delete(int a, int b) {
     if (a >= b) return;
     SplitAt(b);
     SplitAt(a);
-    Positions();
-    std::size_t i = std::lower_bound(m_starts.begin(), m_starts.end() - 1, a) - m_starts.begin();
-    std::size_t j = std::lower_bound(m_starts.begin(), m_starts.end() - 1, b) - m_starts.begin();
-    std::vector<char> remove(m_atoms.size(), 0);
+    std::size_t i = m_atoms.LowerBound(a);
+    std::size_t j = m_atoms.LowerBound(b);
+    std::vector<std::size_t> remove;
     // A field goes only as a whole.
-    for (const FieldSpan& f : Fields())
+    for (const FieldSpan& f : FieldList())
         if (f.beginIndex >= static_cast<int>(i) && f.endIndex < static_cast<int>(j)) {
-            remove[f.beginIndex] = remove[f.endIndex] = 1;
-            if (f.sepIndex >= 0) remove[f.sepIndex] = 1;
+            remove.push_back(static_cast<std::size_t>(f.beginIndex));
+            remove.push_back(static_cast<std::size_t>(f.endIndex));
+            if (f.sepIndex >= 0) remove.push_back(static_cast<std::size_t>(f.sepIndex));
         }
     // Replacing or deleting the whole text of a bookmark deletes the bookmark (the word
     // processor's rule as the add-in relies on it); marks of other bookmarks stay, at a.
     std::set<std::uint64_t> goneBookmarks;
-    for (const BookmarkSpan& bm : Bookmarks())
+    for (const BookmarkSpan& bm : BookmarkList())
         if (a <= bm.start && bm.end <= b && bm.start < bm.end) goneBookmarks.insert(bm.id);
     std::size_t lastPara = m_atoms.size();
     for (std::size_t k = m_atoms.size(); k > 0; --k)
@@ -349,7 +329,7 @@ void Story::Delete(int a, int b) {
         switch (at.kind) {
             case AtomKind::Text:
             case AtomKind::Instr:
-            case AtomKind::Object: remove[k] = 1; break;
+            case AtomKind::Object: remove.push_back(k); break;
             case AtomKind::ParaMark: {
                 if (k == lastPara) break;
                 std::size_t next = k + 1;
@@ -358,39 +338,46 @@ void Story::Delete(int a, int b) {
                 bool rowEndBetween = false;
                 for (std::size_t q = k + 1; q < next; ++q)
                     if (m_atoms[q].kind == AtomKind::RowEnd) rowEndBetween = true;
-                if (sameBlock && !rowEndBetween) remove[k] = 1;
+                if (sameBlock && !rowEndBetween) remove.push_back(k);
                 break;
             }
             default: break;
         }
     }
-    for (std::size_t k = 0; k < m_atoms.size(); ++k)
-        if ((m_atoms[k].kind == AtomKind::BookmarkStart || m_atoms[k].kind == AtomKind::BookmarkEnd) &&
-            goneBookmarks.count(m_atoms[k].id))
-            remove[k] = 1;
-    RemoveMarked(remove);
+    if (!goneBookmarks.empty())
+        m_atoms.ForEachMark([&](std::size_t k, int, const Atom& at) {
+            if ((at.kind == AtomKind::BookmarkStart || at.kind == AtomKind::BookmarkEnd) && goneBookmarks.count(at.id))
+                remove.push_back(k);
+        });
+    std::sort(remove.begin(), remove.end());
+    remove.erase(std::unique(remove.begin(), remove.end()), remove.end());
+    RemoveAtoms(remove);
 }
 
 void Story::RemoveMarked(const std::vector<char>& remove) {
-    Positions();
-    // Positions leave right to left, one stretch of removed atoms at a time.
-    std::size_t k = m_atoms.size();
-    while (k > 0) {
-        --k;
-        if (!remove[k] || m_atoms[k].Length() == 0) continue;
-        int segEnd = m_starts[k] + m_atoms[k].Length();
-        int segStart = m_starts[k];
-        while (k > 0 && (remove[k - 1] || m_atoms[k - 1].Length() == 0)) {
+    std::vector<std::size_t> indices;
+    for (std::size_t k = 0; k < remove.size() && k < m_atoms.size(); ++k)
+        if (remove[k]) indices.push_back(k);
+    RemoveAtoms(indices);
+}
+
+void Story::RemoveAtoms(const std::vector<std::size_t>& indices) {
+    // Positions leave right to left, one stretch of removed atoms at a time (atoms of no
+    // length between removed ones belong to the stretch).
+    for (std::size_t r = indices.size(); r > 0;) {
+        std::size_t k = indices[--r];
+        const int len = m_atoms[k].Length();
+        if (len == 0) continue;
+        int segStart = m_atoms.StartOf(k);
+        const int segEnd = segStart + len;
+        while (k > 0 && ((r > 0 && indices[r - 1] == k - 1) || m_atoms[k - 1].Length() == 0)) {
+            if (r > 0 && indices[r - 1] == k - 1) --r;
             --k;
-            segStart = m_starts[k];
+            segStart = m_atoms.StartOf(k);
         }
         ShiftForDelete(segStart, segEnd);
     }
-    std::vector<Atom> kept;
-    kept.reserve(m_atoms.size());
-    for (std::size_t q = 0; q < m_atoms.size(); ++q)
-        if (!remove[q]) kept.push_back(std::move(m_atoms[q]));
-    m_atoms = std::move(kept);
+    m_atoms.EraseAt(indices);
     Invalidate();
     m_modified = true;
 }
@@ -407,17 +394,16 @@ int Story::InsertAtoms(int pos, std::vector<Atom> atoms) {
     if (atoms.size() == 1 && i > 0 && atoms[0].kind == AtomKind::Text && m_atoms[i - 1].kind == AtomKind::Text) {
         Atom& prev = m_atoms[i - 1];
         if (prev.run == atoms[0].run && prev.xml == atoms[0].xml && prev.chain == atoms[0].chain &&
-            prev.fromSimple == atoms[0].fromSimple && m_starts[i - 1] + prev.Length() == pos) {
+            prev.fromSimple == atoms[0].fromSimple && m_atoms.StartOf(i - 1) + prev.Length() == pos) {
             prev.text += atoms[0].text;
-            for (std::size_t k = i; k < m_starts.size(); ++k) m_starts[k] += len;
-            m_fieldsValid = false;
-            m_bookmarksValid = false;
+            m_atoms.Touch(i - 1);
+            Invalidate();
             ShiftForInsert(pos, len);
             m_modified = true;
             return len;
         }
     }
-    m_atoms.insert(m_atoms.begin() + i, std::make_move_iterator(atoms.begin()), std::make_move_iterator(atoms.end()));
+    m_atoms.insert(i, std::move(atoms));
     Invalidate();
     ShiftForInsert(pos, len);
     m_modified = true;
@@ -542,16 +528,15 @@ struct Cloner {
 }  // namespace
 
 std::vector<Atom> Story::Copy(int a, int b) const {
-    Positions();
     std::vector<Atom> out;
     if (a >= b) return out;
     Cloner cl;
-    std::size_t i = std::upper_bound(m_starts.begin(), m_starts.end() - 1, a) - m_starts.begin();
+    std::size_t i = m_atoms.UpperBound(a);
     if (i > 0) --i;
-    while (i > 0 && m_starts[i - 1] == a) --i;
-    for (; i < m_atoms.size() && m_starts[i] <= b; ++i) {
+    while (i > 0 && m_atoms.StartOf(i - 1) == a) --i;
+    for (; i < m_atoms.size() && m_atoms.StartOf(i) <= b; ++i) {
         const Atom& at = m_atoms[i];
-        int s = m_starts[i], len = at.Length();
+        int s = m_atoms.StartOf(i), len = at.Length();
         if (len == 0) {
             if (s < a || s > b) continue;
             if (s == b && at.kind != AtomKind::BookmarkEnd) continue;
@@ -587,7 +572,7 @@ std::vector<Atom> Story::Adopt(const std::vector<Atom>& atoms, int pos) {
     Cloner cl;
     std::map<std::uint64_t, std::uint64_t> ids;
     std::set<std::u16string> names;
-    for (const BookmarkSpan& b : Bookmarks()) names.insert(b.name);
+    for (const BookmarkSpan& b : BookmarkList()) names.insert(b.name);
     std::set<std::uint64_t> dropped;
     std::size_t paraIndex = ParaMarkIndexAt(pos);
     std::shared_ptr<const Chain> block =
@@ -618,7 +603,7 @@ std::vector<Atom> Story::Adopt(const std::vector<Atom>& atoms, int pos) {
 }
 
 void Story::BalanceFields() {
-    Invalidate();
+    Changed();
     std::vector<char> inField(m_atoms.size(), 0);
     std::vector<std::pair<std::size_t, bool>> open;  // begin index, separator seen
     std::vector<std::size_t> stray;
@@ -662,13 +647,13 @@ void Story::BalanceFields() {
     }
     // An Instr inside a matched field whose begin was unmatched cannot happen; a separator
     // of a begin without end was matched above and falls back here.
-    Invalidate();
+    Changed();
     std::vector<char> separator(m_atoms.size(), 0);
     for (const FieldSpan& f : Fields())
         if (f.sepIndex >= 0) separator[static_cast<std::size_t>(f.sepIndex)] = 1;
     for (std::size_t i = 0; i < m_atoms.size(); ++i)
         if (m_atoms[i].kind == AtomKind::FieldSep && !separator[i]) m_atoms[i].kind = AtomKind::Kept;
-    Invalidate();
+    Changed();
 }
 
 // UTF-8 and UTF-32 texts through the text layer's conversions (invalid input becomes U+FFFD).

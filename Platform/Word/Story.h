@@ -13,6 +13,9 @@
 //
 // Live ranges register with the story and follow every edit: an insertion before them shifts
 // them, a deletion over them collapses them at the deletion point.
+//
+// The atoms are held in chunks (AtomList.h): an edit costs what its chunk holds, not what
+// follows it in the story, and fields and bookmarks are found from the marks alone.
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +24,8 @@
 #include <vector>
 
 #include <pugixml.hpp>
+
+#include "Platform/Word/AtomList.h"
 
 namespace vemo::platform::word {
 
@@ -133,6 +138,7 @@ struct BookmarkSpan {
     std::uint64_t id = 0;
     std::u16string name;
     int start = 0, end = 0;
+    std::size_t startIndex = 0, endIndex = 0;  // of its marks
 };
 
 class Story {
@@ -142,8 +148,8 @@ public:
     Story(const Story&) = delete;
     Story& operator=(const Story&) = delete;
 
-    std::vector<Atom>& atoms() { return m_atoms; }
-    const std::vector<Atom>& atoms() const { return m_atoms; }
+    AtomList& atoms() { return m_atoms; }
+    const AtomList& atoms() const { return m_atoms; }
     // To be called after the atoms were changed directly (the reader).
     void Changed();
 
@@ -178,8 +184,12 @@ public:
 
     // Fields in begin-mark order (outer before inner); unbalanced marks are not fields.
     std::vector<FieldSpan> Fields() const;
+    // The same list without a copy, valid until the next edit.
+    const std::vector<FieldSpan>& FieldList() const;
     bool FindField(std::uint64_t id, FieldSpan* out) const;
     std::vector<BookmarkSpan> Bookmarks() const;
+    // The same list without a copy, valid until the next edit.
+    const std::vector<BookmarkSpan>& BookmarkList() const;
     bool FindBookmark(std::uint64_t id, BookmarkSpan* out) const;
     // The index of the paragraph mark ending the paragraph that holds pos.
     std::size_t ParaMarkIndexAt(int pos) const;
@@ -200,17 +210,16 @@ public:
     // Removes the atoms marked (one flag per atom), shifting the live ranges over each
     // stretch of removed positions.
     void RemoveMarked(const std::vector<char>& remove);
+    // The same for the atoms at those indices (ascending, each once).
+    void RemoveAtoms(const std::vector<std::size_t>& indices);
 
 private:
-    void Positions() const;
-    // Forgets the positions and the field list worked out from the atoms.
+    // Forgets the field and bookmark lists worked out from the atoms.
     void Invalidate();
     void ShiftForInsert(int pos, int len);
     void ShiftForDelete(int a, int b);
 
-    std::vector<Atom> m_atoms;
-    mutable std::vector<int> m_starts;  // start of each atom, and the length at the end
-    mutable bool m_startsValid = false;
+    AtomList m_atoms;
     // Fields() and Bookmarks() as last worked out; every change of positions or atoms drops them.
     mutable std::vector<FieldSpan> m_fields;
     mutable bool m_fieldsValid = false;

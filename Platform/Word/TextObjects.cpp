@@ -455,7 +455,7 @@ protected:
         Story& story = m_spDoc->story();
         FieldSpan f;
         if (!story.FindField(m_id, &f)) return Fail(kObjectDeleted, "The object has been deleted.");
-        Atom* begin = FieldBeginAtom(story, m_id);
+        Atom* begin = &story.atoms()[static_cast<std::size_t>(f.beginIndex)];
         long type = FieldTypeOfCode(FieldCode(story, f));
         switch (id) {
             case kType: SetInt(result, type); return S_OK;
@@ -614,16 +614,26 @@ public:
     BookmarksObj(DocumentObj* doc, bool whole, int a, int b) : LiveObject(doc, a, b), m_whole(whole) {}
 
 protected:
-    // The bookmarks of the collection in document order; names starting with "_" are hidden
-    // unless ShowHidden.
+    // Whether a bookmark is of the collection: names starting with "_" are hidden unless
+    // ShowHidden.
+    bool IsMember(const BookmarkSpan& b, bool withHidden) const {
+        if (!withHidden && !m_spDoc->showHidden && !b.name.empty() && b.name[0] == u'_') return false;
+        return m_whole || (b.start >= m_range.start && b.end <= m_range.end);
+    }
+
+    // The bookmarks of the collection in document order.
     std::vector<BookmarkSpan> Members(bool withHidden) const {
         std::vector<BookmarkSpan> out;
-        for (const BookmarkSpan& b : m_spDoc->story().Bookmarks()) {
-            if (!withHidden && !m_spDoc->showHidden && !b.name.empty() && b.name[0] == u'_') continue;
-            if (!m_whole && !(b.start >= m_range.start && b.end <= m_range.end)) continue;
-            out.push_back(b);
-        }
+        for (const BookmarkSpan& b : m_spDoc->story().BookmarkList())
+            if (IsMember(b, withHidden)) out.push_back(b);
         return out;
+    }
+
+    // The member of that name (without regard to case), null without one.
+    const BookmarkSpan* ByName(const std::u16string& name) const {
+        for (const BookmarkSpan& b : m_spDoc->story().BookmarkList())
+            if (IsMember(b, true) && EqualNoCase(b.name, name)) return &b;
+        return nullptr;
     }
 
     // In name order (each name lowered once, not at every comparison).
@@ -653,17 +663,21 @@ protected:
     HRESULT Call(DISPID id, WORD, const Args& args, VARIANT* result) override {
         Story& story = m_spDoc->story();
         switch (id) {
-            case 2: SetInt(result, static_cast<long>(Members(false).size())); return S_OK;
+            case 2: {
+                long n = 0;
+                for (const BookmarkSpan& b : story.BookmarkList()) n += IsMember(b, false) ? 1 : 0;
+                SetInt(result, n);
+                return S_OK;
+            }
             case 0: {
                 std::u16string name;
                 long index;
                 if (args.Text(0, &name) && !args.Int(0, &index)) {
                     // Names are unique without regard to case: looked up in document order.
-                    for (const BookmarkSpan& b : Members(true))
-                        if (EqualNoCase(b.name, name)) {
-                            TakeObject(result, NewBookmark(m_spDoc, b.id));
-                            return S_OK;
-                        }
+                    if (const BookmarkSpan* b = ByName(name)) {
+                        TakeObject(result, NewBookmark(m_spDoc, b->id));
+                        return S_OK;
+                    }
                     return Fail(kBadValue, "The requested member of the collection does not exist.");
                 }
                 if (!args.Int(0, &index)) return NeedArg();
@@ -676,10 +690,7 @@ protected:
             case kExists: {
                 std::u16string name;
                 if (!args.Text(0, &name)) return NeedArg();
-                bool found = false;
-                for (const BookmarkSpan& b : Members(true))
-                    if (EqualNoCase(b.name, name)) found = true;
-                SetBool(result, found);
+                SetBool(result, ByName(name) != nullptr);
                 return S_OK;
             }
             case kAdd: {
@@ -692,8 +703,10 @@ protected:
                     if (!RangeOf(args.Object(1), &doc, &a, &b) || doc != m_spDoc)
                         return Fail(DISP_E_TYPEMISMATCH, "A range of this document is expected.");
                 }
-                for (const BookmarkSpan& old : story.Bookmarks())
-                    if (EqualNoCase(old.name, name)) DeleteBookmark(story, old.id);
+                std::vector<std::uint64_t> same;
+                for (const BookmarkSpan& old : story.BookmarkList())
+                    if (EqualNoCase(old.name, name)) same.push_back(old.id);
+                for (std::uint64_t old : same) DeleteBookmark(story, old);
                 TakeObject(result, NewBookmark(m_spDoc, AddBookmark(story, name, a, b)));
                 return S_OK;
             }
