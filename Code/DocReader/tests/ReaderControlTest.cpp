@@ -450,7 +450,8 @@ TEST_F(ReaderControlTest, APageTheDocumentCannotGiveIsAnErrorPage) {
 }
 
 // A highlight across the two columns of a page keeps to the text's lines: its stored boxes, one
-// a line of a column, none over the gutter, which stays paper when it is drawn.
+// a line of a column, none over the gutter, which stays paper when it is drawn, and again once
+// the document is opened anew with the stored item.
 TEST_F(ReaderControlTest, AHighlightAcrossTwoColumnsLeavesTheGutterBare) {
     std::vector<pdf::TextRun> runs;
     for (int i = 0; i < 4; ++i) {
@@ -487,6 +488,23 @@ TEST_F(ReaderControlTest, AHighlightAcrossTwoColumnsLeavesTheGutterBare) {
             EXPECT_EQ(GetPixel(dc, p.left + 310, y), RGB(255, 255, 255));  // the gutter
             // Yellow times whatever lies under it has no blue.
             EXPECT_EQ(GetBValue(GetPixel(dc, p.left + static_cast<int>(b.left) + 2, p.top + static_cast<int>(b.top) + 2)), 0);
+        }
+    });
+
+    // The document opened again with the stored item: the same boxes, the gutter still bare.
+    Call(kReaderClose, {});
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("columns.pdf"))}));
+    Call(kReaderZoom, {Float(0.75f)}, nullptr, DISPATCH_PROPERTYPUT);
+    IDispatch* again = ObjectOf(kReaderAnnotationFromXml, {vemo::platform::com::TextVariant(xml)});
+    ASSERT_NE(again, nullptr);
+    again->Release();
+    EXPECT_EQ(ItemXml(id), xml);
+    const RECT q = PageRect(1);
+    Painted([&](HDC dc) {
+        for (const auto& b : boxes) {
+            const int y = q.top + static_cast<int>((b.top + b.bottom) / 2);
+            EXPECT_EQ(GetPixel(dc, q.left + 310, y), RGB(255, 255, 255));
+            EXPECT_EQ(GetBValue(GetPixel(dc, q.left + static_cast<int>(b.left) + 2, q.top + static_cast<int>(b.top) + 2)), 0);
         }
     });
 }
