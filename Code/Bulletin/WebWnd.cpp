@@ -64,7 +64,7 @@ void Trace(std::vector<std::wstring> fields) {
 }
 
 void Log(const std::wstring& text) {
-    CxLog::Instance().Write(L"Bulletin", L"CWebWnd", 0, CXLOG_LEVEL_MESSAGE, text.c_str());
+    ::CxLog::WriteTextNoThrow(L"Bulletin", L"CWebWnd", 0, CXLOG_LEVEL_MESSAGE, text.c_str());
 }
 
 std::wstring RectText(const RECT& r) {

@@ -27,7 +27,7 @@ constexpr DWORD kDrainMs = 2000;
 constexpr DWORD kNotRun = 0xFFFFFFFFu;
 
 #define BRIDGE_LOG(function, ...) \
-    ::CxLog::Instance().WriteFormat(L"ProgressDlg", function, __LINE__, CXLOG_LEVEL_MESSAGE, __VA_ARGS__)
+    VEMO_LOG_AS(L"ProgressDlg", function, CXLOG_LEVEL_MESSAGE, __VA_ARGS__)
 
 std::mutex& ObserverLock() {
     static std::mutex lock;

@@ -18,7 +18,7 @@ constexpr size_t kTitleLimit = 259;
 constexpr int kMaxTipColumns = 100;
 
 void LogRefusal(const std::wstring& text) {
-    CxLog::Instance().Write(L"EditListCtrl", L"OnDoubleClick", __LINE__, CXLOG_LEVEL_ERROR,
+    ::CxLog::WriteTextNoThrow(L"EditListCtrl", L"OnDoubleClick", __LINE__, CXLOG_LEVEL_ERROR,
                             (L"not opened (no document inside the document folder): " + text).c_str());
 }
 

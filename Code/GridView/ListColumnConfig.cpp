@@ -18,12 +18,7 @@ constexpr long long kMaxFileBytes = 4 * 1024 * 1024;
 int Number(const std::wstring& text) { return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10)); }
 
 void LogError(const wchar_t* function, int line, const std::wstring& text) {
-    try {
-        CxLog::Instance().Write(L"SortListCtrl", function, line, CXLOG_LEVEL_ERROR, text.c_str());
-    } catch (...) {
-        // The logger is gone while the library unloads: there is nothing to write to, and a
-        // failed log line changes nothing of the columns.
-    }
+    CxLog::WriteNoThrow(L"SortListCtrl", function, line, CXLOG_LEVEL_ERROR, L"%s", text.c_str());
 }
 
 // The document of the file, or null when it is missing, too large or malformed.

@@ -38,7 +38,7 @@ std::wstring Code(HRESULT hr) {
 }
 
 void Log(const std::wstring& text) {
-    CxLog::Instance().Write(L"HandIn", L"wWinMain", __LINE__, CXLOG_LEVEL_MESSAGE, text.c_str());
+    ::CxLog::WriteTextNoThrow(L"HandIn", L"wWinMain", __LINE__, CXLOG_LEVEL_MESSAGE, text.c_str());
     CxLog::Instance().Flush();  // before a modal call that may last
 }
 

@@ -40,7 +40,7 @@ public:
         const std::wstring user = ZySysUser::Instance().GetUser();
         if (ISwitchboard::Instance().GetAllOpenedVun(units, user, -1) != 0) {
             const std::wstring text = ISwitchboard::Instance().GetLastErrorText();
-            CxLog::Instance().Write(L"AddInHelper", L"CAddInHelper::CAddInHelper", 15, CXLOG_LEVEL_MESSAGE, text.c_str());
+            ::CxLog::WriteTextNoThrow(L"AddInHelper", L"CAddInHelper::CAddInHelper", 15, CXLOG_LEVEL_MESSAGE, text.c_str());
             units.clear();
             ISwitchboard::Instance().GetAllOpenedVun(units, user, -1);
         }

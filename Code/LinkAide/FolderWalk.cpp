@@ -21,7 +21,7 @@ struct Walk {
         if (logged) return;
         logged = true;
         const std::wstring text = std::wstring(why) + L" (unit " + unit.sVunGuid + L", folder " + folder + L")";
-        CxLog::Instance().Write(L"FolderWalk", L"WalkUnitFolders", __LINE__, CXLOG_LEVEL_WARNING, text.c_str());
+        ::CxLog::WriteTextNoThrow(L"FolderWalk", L"WalkUnitFolders", __LINE__, CXLOG_LEVEL_WARNING, text.c_str());
     }
 
     void Children(const RecordList<SLiteratureFolder>& children, const std::wstring& prefix, void* parentToken,

@@ -23,9 +23,5 @@ const NoteMessageIds g_noteMessages = RegisterAll();
 const NoteMessageIds& NoteMessages() { return g_noteMessages; }
 
 void LogErrorText(const wchar_t* sourceFile, const wchar_t* function, int line, const std::wstring& text) {
-    try {
-        CxLog::Instance().WriteFormat(sourceFile, function, line, CXLOG_LEVEL_MESSAGE, L"%s", text.c_str());
-    } catch (...) {
-        // The logger is gone while the library unloads: there is nothing to write to.
-    }
+    CxLog::WriteNoThrow(sourceFile, function, line, CXLOG_LEVEL_MESSAGE, L"%s", text.c_str());
 }

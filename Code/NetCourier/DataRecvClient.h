@@ -40,13 +40,7 @@
 
 // Failures are logged at level Error under the source name "DataRecvClient"; logging leaves
 // the thread's last error as it was.
-#define NETCOURIER_LOG_ERR(...)                                                                    \
-    do {                                                                                           \
-        const DWORD savedLastError = GetLastError();                                               \
-        ::CxLog::Instance().WriteFormatPretty("DataRecvClient", __PRETTY_FUNCTION__, __LINE__,     \
-                                              CXLOG_LEVEL_ERROR, __VA_ARGS__);                     \
-        SetLastError(savedLastError);                                                              \
-    } while (0)
+#define NETCOURIER_LOG_ERR(...) VEMO_LOG_FROM("DataRecvClient", CXLOG_LEVEL_ERROR, __VA_ARGS__)
 
 // Error codes of the library.
 constexpr int NETCOURIER_ERR_NOT_STARTED = 0x20001F36;  // CloudGate unreachable, or send failed

@@ -18,15 +18,10 @@ void EngineLog(const wchar_t* source, const wchar_t* function, int line, int lev
         std::wstring text = arg ? vemo::text::FormatW(format, arg) : vemo::text::FormatW(format);
         observer(level, source, text.c_str());
     }
-    try {
-        if (arg)
-            CxLog::Instance().WriteFormat(source, function, line, level, format, arg);
-        else
-            CxLog::Instance().WriteFormat(source, function, line, level, format);
-    } catch (...) {
-        // The logger itself failed (after the module's exit it refuses every entry): there is
-        // nothing left to write the failure to, and a log line is no reason to stop the engine.
-    }
+    if (arg)
+        CxLog::WriteNoThrow(source, function, line, level, format, arg);
+    else
+        CxLog::WriteNoThrow(source, function, line, level, format);
 }
 
 void SetEngineLogObserver(EngineLogObserver observer) { g_observer.store(observer); }

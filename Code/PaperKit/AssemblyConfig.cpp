@@ -20,7 +20,7 @@ const wchar_t kProduct[] = L"Vemo Lumio";
 const wchar_t kDetailPath[] = L"/Assembly/Detail.aspx?kid=%s&uid=%s";
 
 void Log(const wchar_t* function, const std::wstring& text) {
-    CxLog::Instance().Write(L"AssemblyConfig", function, 0, CXLOG_LEVEL_WARNING, text.c_str());
+    ::CxLog::WriteTextNoThrow(L"AssemblyConfig", function, 0, CXLOG_LEVEL_WARNING, text.c_str());
 }
 
 std::wstring Lower(std::wstring s) {

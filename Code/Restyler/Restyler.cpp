@@ -33,7 +33,7 @@
 namespace {
 
 void Log(const std::wstring& text) {
-    CxLog::Instance().Write(L"Restyler", L"wWinMain", __LINE__, CXLOG_LEVEL_MESSAGE, text.c_str());
+    ::CxLog::WriteTextNoThrow(L"Restyler", L"wWinMain", __LINE__, CXLOG_LEVEL_MESSAGE, text.c_str());
 }
 
 void CloseCaller(uintptr_t window) {

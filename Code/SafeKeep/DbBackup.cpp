@@ -111,7 +111,7 @@ void CDbBackup::LoadBackupZipFile() {
         return Seconds100ns(a.created) < Seconds100ns(b.created);
     });
     if (m_backups.size() > static_cast<size_t>(kKept + 1))
-        CxLog::Instance().WriteFormat(L"DbBackup", L"CDbBackup::LoadBackupZipFile", __LINE__, 0, L"备份文件数量%d超标",
+        VEMO_LOG_AS(L"DbBackup", L"CDbBackup::LoadBackupZipFile", 0, L"备份文件数量%d超标",
                                       static_cast<int>(m_backups.size()));
 }
 
@@ -166,7 +166,7 @@ int CDbBackup::CopyData2TempDir(const std::wstring& source, const std::wstring& 
     if (!Exists(destination)) {
         const int rc = SHCreateDirectoryExW(nullptr, destination.c_str(), nullptr);
         if (rc != ERROR_SUCCESS && rc != ERROR_ALREADY_EXISTS) {
-            CxLog::Instance().WriteFormat(L"DbBackup", L"CDbBackup::CopyData2TempDir", __LINE__, 0,
+            VEMO_LOG_AS(L"DbBackup", L"CDbBackup::CopyData2TempDir", 0,
                                           L"SHCreateDirectory error %d : %s", rc, destination.c_str());
             return 0;
         }
@@ -192,7 +192,7 @@ int CDbBackup::CopyData2TempDir(const std::wstring& source, const std::wstring& 
         const std::wstring ext = dot == std::wstring::npos ? std::wstring() : Lower(name.substr(dot));
         if (ext == L".log" || ext == L".err" || ext == L".tmp") continue;
         if (!CopyFileW(from.c_str(), (destination + L"\\" + name).c_str(), FALSE)) {
-            CxLog::Instance().WriteFormat(L"DbBackup", L"CDbBackup::CopyData2TempDir", __LINE__, 0,
+            VEMO_LOG_AS(L"DbBackup", L"CDbBackup::CopyData2TempDir", 0,
                                           L"CopyFile Failed, file: %s ,error: %d", from.c_str(),
                                           static_cast<int>(GetLastError()));
             result = 0;
@@ -244,7 +244,7 @@ int CDbBackup::Recycle(const std::wstring& path) {
     op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
     const int rc = SHFileOperationW(&op);
     if (rc != 0) {
-        CxLog::Instance().WriteFormat(L"DbBackup", L"CDbBackup::Recycle", __LINE__, 0, L"recycle false %s %d(%x)",
+        VEMO_LOG_AS(L"DbBackup", L"CDbBackup::Recycle", 0, L"recycle false %s %d(%x)",
                                       path.c_str(), rc, rc);
         return 0;
     }
@@ -276,7 +276,7 @@ int CDbBackup::MakeBackupZip() {
     std::error_code ec;
     if (!Exists(m_sDataDir)) {
         if (std::filesystem::exists(vemo::platform::RootDir(), ec))
-            CxLog::Instance().WriteFormat(L"DbBackup", L"CDbBackup::MakeBackupZip", __LINE__, 0, L"%s不存在",
+            VEMO_LOG_AS(L"DbBackup", L"CDbBackup::MakeBackupZip", 0, L"%s不存在",
                                       m_sDataDir.c_str());
         return 0;
     }
@@ -286,7 +286,7 @@ int CDbBackup::MakeBackupZip() {
     // The data server may still be ending (it starts this program as it goes): a copy of its
     // files while it runs would be torn.
     if (!WaitForServerGone()) {
-        CxLog::Instance().WriteFormat(L"DbBackup", L"CDbBackup::MakeBackupZip", __LINE__, 0,
+        VEMO_LOG_AS(L"DbBackup", L"CDbBackup::MakeBackupZip", 0,
                                       L"the data server is still running after %d ms: no backup",
                                       ServerWaitMilliseconds());
         return 0;
@@ -312,7 +312,7 @@ int CDbBackup::MakeBackupZip() {
     Recycle(m_sTempDir);
     // Only an archive that reads back whole counts: a torn one must not push good ones out.
     if (!written || !CZipHelper().CheckZipFileValidate(vemo::text::WideToUtf8(archive))) {
-        CxLog::Instance().WriteFormat(L"DbBackup", L"CDbBackup::MakeBackupZip", __LINE__, 0,
+        VEMO_LOG_AS(L"DbBackup", L"CDbBackup::MakeBackupZip", 0,
                                       L"the archive %s was not written whole: it is removed", archive.c_str());
         DeleteFileW(archive.c_str());
         return 0;

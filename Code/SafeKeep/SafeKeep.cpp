@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) forced = forced || std::string(argv[i]) == "forcebackup";
     if (HANDLE running = OpenMutexW(SYNCHRONIZE, FALSE, L"SafeKeep.exe")) {
         CloseHandle(running);
-        CxLog::Instance().WriteFormat(L"SafeKeep", L"wmain", __LINE__, 0, L"数据备份已经在运行，退出\r\n");
+        VEMO_LOG_AS(L"SafeKeep", L"wmain", 0, L"数据备份已经在运行，退出\r\n");
         CxLog::Instance().Flush();
         return 0;
     }

@@ -158,7 +158,7 @@ SETUPAID_EXPORT bool SetSyncroPath(const char* newPath) {
         if (IsFolder(target + L"vunlibrary")) {
             // The installer points at a library that exists: the switch is kept, but the data
             // of the old path is not merged, which the user is told when there is any.
-            CxLog::Instance().WriteFormat(L"SetupAid", L"SetSyncroPath", __LINE__, 1,
+            VEMO_LOG_AS(L"SetupAid", L"SetSyncroPath", 1,
                                           L"switching to %s, which holds a library already; %s is not merged",
                                           target.c_str(), oldPath.c_str());
             if (IsFolder(oldPath + L"vunlibrary")) {

@@ -9,7 +9,7 @@
 
 #include "Code/Switchboard/ClientSettings.h"
 #include "Code/Switchboard/NoticeWnd.h"
-#include "Code/Switchboard/SafeLog.h"
+#include "Common/Log/CxLog.h"
 #include "Common/Stream/RecordCodec.h"
 #include "Platform/Net/WinSock2.h"
 #include "Platform/Base/Root.h"
@@ -98,7 +98,7 @@ HANDLE LaunchDataSrv() {
     info.lpFile = program.c_str();
     info.nShow = SW_HIDE;
     if (!ShellExecuteExW(&info)) {
-        SWB_LOG(CXLOG_LEVEL_ERROR, L"(%u): cannot start %s", GetLastError(), program.c_str());
+        VEMO_LOG(CXLOG_LEVEL_ERROR, L"(%u): cannot start %s", GetLastError(), program.c_str());
         return nullptr;
     }
     return info.hProcess;
@@ -123,14 +123,14 @@ bool WaitForDataSrv(HANDLE started) {
             // Looked at again: a copy may have become ready and ended between the two looks.
             if (MutexExists(kReadyMutex)) return true;
             if (started)
-                SWB_LOG(CXLOG_LEVEL_ERROR, L"the data server ended before it was ready (exit code %u; its log says why)",
+                VEMO_LOG(CXLOG_LEVEL_ERROR, L"the data server ended before it was ready (exit code %u; its log says why)",
                         static_cast<unsigned>(exitCode));
             else
-                SWB_LOG(CXLOG_LEVEL_ERROR, L"the data server is not running and could not be started");
+                VEMO_LOG(CXLOG_LEVEL_ERROR, L"the data server is not running and could not be started");
             return false;
         }
         if (waited >= kLaunchLimitMs) {
-            SWB_LOG(CXLOG_LEVEL_ERROR, L"the data server was not ready after %u s", static_cast<unsigned>(waited / 1000));
+            VEMO_LOG(CXLOG_LEVEL_ERROR, L"the data server was not ready after %u s", static_cast<unsigned>(waited / 1000));
             return false;
         }
         Sleep(kLaunchPollMs);
@@ -160,7 +160,7 @@ CDataRecvMiddle::CDataRecvMiddle() {
     WSADATA data;
     int rc = WSAStartup(MAKEWORD(2, 2), &data);
     if (rc != 0) {
-        SWB_LOG_AS(L"SendAndRecvData", L"CDataRecvMiddle::CDataRecvMiddle", CXLOG_LEVEL_ERROR, L"(%d):%s", rc, SystemText(static_cast<DWORD>(rc)).c_str());
+        VEMO_LOG_AS(L"SendAndRecvData", L"CDataRecvMiddle::CDataRecvMiddle", CXLOG_LEVEL_ERROR, L"(%d):%s", rc, SystemText(static_cast<DWORD>(rc)).c_str());
     } else {
         m_wsaStarted = true;
     }
@@ -170,7 +170,7 @@ CDataRecvMiddle::CDataRecvMiddle() {
 
 void CDataRecvMiddle::CreateNoticeWindow() {
     auto wnd = switchboard::CNoticeWnd::Create(weak_from_this());
-    if (!wnd) SWB_LOG(CXLOG_LEVEL_ERROR, L"(%u): the notice window could not be made", GetLastError());
+    if (!wnd) VEMO_LOG(CXLOG_LEVEL_ERROR, L"(%u): the notice window could not be made", GetLastError());
     m_noticeWnd = std::move(wnd);
 }
 
@@ -309,7 +309,7 @@ std::shared_ptr<SockConnect> CDataRecvMiddle::OpenDataServerConnection(bool mayL
             if (!PathIsDirectoryW(folder.c_str()))
                 SetLastError(static_cast<DWORD>(SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr)));
             if (!PathIsDirectoryW(folder.c_str())) {
-                SWB_LOG_AS(L"SendAndRecvData", L"CDataRecvMiddle::getSockConnect", CXLOG_LEVEL_MESSAGE, L"数据同步路径：%s不存在。", folder.c_str());
+                VEMO_LOG_AS(L"SendAndRecvData", L"CDataRecvMiddle::getSockConnect", CXLOG_LEVEL_MESSAGE, L"数据同步路径：%s不存在。", folder.c_str());
                 return nullptr;
             }
             bool ready = MutexExists(kReadyMutex);
@@ -326,7 +326,7 @@ std::shared_ptr<SockConnect> CDataRecvMiddle::OpenDataServerConnection(bool mayL
     std::shared_ptr<SockConnect> c;
     int rc = ConnectDataSrv(c);
     if (rc != 0) {
-        SWB_LOG(CXLOG_LEVEL_ERROR, L"ConnectToMysqlSrv error! ret=%d", rc);
+        VEMO_LOG(CXLOG_LEVEL_ERROR, L"ConnectToMysqlSrv error! ret=%d", rc);
         return nullptr;
     }
     return c;
@@ -373,9 +373,9 @@ void CDataRecvMiddle::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection) {
     try {
         OnNotifyPacket(frame, connection);
     } catch (const CMsgBufferError& e) {
-        SWB_LOG(CXLOG_LEVEL_WARNING, L"a frame could not be read (%hs) and was dropped", e.what());
+        VEMO_LOG(CXLOG_LEVEL_WARNING, L"a frame could not be read (%hs) and was dropped", e.what());
     } catch (...) {
-        SWB_LOG(CXLOG_LEVEL_ERROR, L"a frame failed and was dropped: %s", vemo::platform::CaughtExceptionText().c_str());
+        VEMO_LOG(CXLOG_LEVEL_ERROR, L"a frame failed and was dropped: %s", vemo::platform::CaughtExceptionText().c_str());
     }
 }
 
@@ -474,7 +474,7 @@ int CDataRecvMiddle::SendRequest(const RequestHeader& header, std::shared_ptr<So
     try {
         sent = sendOn(connection);
     } catch (...) {
-        SWB_LOG(CXLOG_LEVEL_WARNING, L"request %d could not be sent: %s", header.nRequestId,
+        VEMO_LOG(CXLOG_LEVEL_WARNING, L"request %d could not be sent: %s", header.nRequestId,
                 vemo::platform::CaughtExceptionText().c_str());
         forget();
         markBroken(connection);
@@ -578,7 +578,7 @@ int CDataRecvMiddle::DoRequestEx(VaultRequest request, const std::function<void(
             try {
                 readOutputs(rc, out);
             } catch (const CMsgBufferError&) {
-                SWB_LOG(CXLOG_LEVEL_WARNING, L"the reply to request %d is shorter than its outputs", requestId);
+                VEMO_LOG(CXLOG_LEVEL_WARNING, L"the reply to request %d is shorter than its outputs", requestId);
                 SetLastError(static_cast<DWORD>(SWB_ERR_CLIENT_UNKNOWN));
                 return SWB_ERR_CLIENT_UNKNOWN;
             }
@@ -591,7 +591,7 @@ int CDataRecvMiddle::DoRequestEx(VaultRequest request, const std::function<void(
         return rc;
     } catch (...) {
         // The request stream could not grow (241), or writing an argument failed.
-        SWB_LOG(CXLOG_LEVEL_WARNING, L"request %d failed: %s", requestId, vemo::platform::CaughtExceptionText().c_str());
+        VEMO_LOG(CXLOG_LEVEL_WARNING, L"request %d failed: %s", requestId, vemo::platform::CaughtExceptionText().c_str());
         if (connection) releaseSockConnect(connection);
         SetLastError(static_cast<DWORD>(SWB_ERR_CLIENT_UNKNOWN));
         return SWB_ERR_CLIENT_UNKNOWN;
@@ -655,7 +655,7 @@ void CDataRecvMiddle::RefreshRegistration() {
     int rc = SendRegistration(true);
     if (rc != 0) {
         m_needRegister.store(true);
-        SWB_LOG(CXLOG_LEVEL_WARNING, L"the registration could not be sent again (0x%X)", static_cast<unsigned>(rc));
+        VEMO_LOG(CXLOG_LEVEL_WARNING, L"the registration could not be sent again (0x%X)", static_cast<unsigned>(rc));
     }
 }
 
@@ -671,7 +671,7 @@ int CDataRecvMiddle::RegistClient(int kind, const std::wstring& text1, const std
     try {
         rc = SendRegistration(false);
     } catch (...) {
-        SWB_LOG(CXLOG_LEVEL_WARNING, L"the registration failed: %s", vemo::platform::CaughtExceptionText().c_str());
+        VEMO_LOG(CXLOG_LEVEL_WARNING, L"the registration failed: %s", vemo::platform::CaughtExceptionText().c_str());
         SetLastError(static_cast<DWORD>(SWB_ERR_CLIENT_UNKNOWN));
         return SWB_ERR_CLIENT_UNKNOWN;
     }

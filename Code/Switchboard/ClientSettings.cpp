@@ -7,7 +7,7 @@
 #include <exception>
 #include <vector>
 
-#include "Code/Switchboard/SafeLog.h"
+#include "Common/Log/CxLog.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/CodePage.h"
@@ -28,13 +28,13 @@ ClientSettings& Settings() {
 
 void ReadClientSettings(const char* fileName) {
     if (g_settingsRead.exchange(true)) {
-        SWB_LOG(CXLOG_LEVEL_WARNING, L"[警告]：**** 试图重复进行配置信息初始化操作 ****");
+        VEMO_LOG(CXLOG_LEVEL_WARNING, L"[警告]：**** 试图重复进行配置信息初始化操作 ****");
         return;
     }
     std::wstring dir = vemo::platform::ExecutableDir();
     if (dir.empty() || !vemo::platform::IsPathSeparator(dir.back())) dir += vemo::platform::PreferredSeparator(dir);
     std::string path = vemo::text::WideToAnsi(dir) + (fileName ? fileName : "");
-    SWB_LOG(CXLOG_LEVEL_MESSAGE, L"[读取配置文件]：%s", vemo::text::AnsiToWide(path).c_str());
+    VEMO_LOG(CXLOG_LEVEL_MESSAGE, L"[读取配置文件]：%s", vemo::text::AnsiToWide(path).c_str());
     ClientSettings& s = Settings();
     try {
         boost::property_tree::ptree pt;
@@ -42,11 +42,11 @@ void ReadClientSettings(const char* fileName) {
         s.nSocketPoolConnectCount = pt.get<int>("conmmunication.socketpool_connect_count", 10);
         return;
     } catch (const std::exception& e) {
-        SWB_LOG(CXLOG_LEVEL_WARNING, L"%s", vemo::text::AnsiToWide(e.what()).c_str());
+        VEMO_LOG(CXLOG_LEVEL_WARNING, L"%s", vemo::text::AnsiToWide(e.what()).c_str());
     } catch (...) {
-        SWB_LOG(CXLOG_LEVEL_WARNING, L"Unknown exception");
+        VEMO_LOG(CXLOG_LEVEL_WARNING, L"Unknown exception");
     }
-    SWB_LOG(CXLOG_LEVEL_WARNING, L"读取配置文件失败，配置信息使用默认值...");
+    VEMO_LOG(CXLOG_LEVEL_WARNING, L"读取配置文件失败，配置信息使用默认值...");
     s = ClientSettings{};
 }
 

@@ -12,7 +12,7 @@
 #include "Code/Switchboard/NameRules.h"
 #include "Code/Switchboard/RequestOps.h"
 #include "Common/Paths/SafeComponent.h"
-#include "Code/Switchboard/SafeLog.h"
+#include "Common/Log/CxLog.h"
 #include "Platform/Text/Format.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Path.h"
@@ -42,7 +42,7 @@ void LogCopyError(DWORD code, const std::wstring& target, const std::wstring& so
                             source.c_str());
     OutputDebugStringW(line.c_str());
     if (line.size() > 500) line.resize(500);
-    SWB_LOG_AS(L"DataRecvMiddle", L"CDataRecvMiddle::CopyFileToSycPath", CXLOG_LEVEL_MESSAGE, L"%ls", line.c_str());
+    VEMO_LOG_AS(L"DataRecvMiddle", L"CDataRecvMiddle::CopyFileToSycPath", CXLOG_LEVEL_MESSAGE, L"%ls", line.c_str());
 }
 
 std::wstring BuiltInFolder(const std::wstring& user, const std::wstring& vunGuid) {

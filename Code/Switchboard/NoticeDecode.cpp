@@ -7,7 +7,7 @@
 
 #include "Code/Switchboard/CDataRecvMiddle.h"
 #include "Code/Switchboard/NoticeWnd.h"
-#include "Code/Switchboard/SafeLog.h"
+#include "Common/Log/CxLog.h"
 #include "Header/RecordVault/VaultNotices.h"
 #include "Common/Stream/RecordCodec.h"
 
@@ -423,7 +423,7 @@ void CDataRecvMiddle::HandleNotice(CMsgBuffer& frame, int32_t id, int32_t result
     try {
         notices = Decode(frame, id, result);
     } catch (const CMsgBufferError& e) {
-        SWB_LOG(CXLOG_LEVEL_WARNING, L"notice %d could not be read (%hs) and was dropped", id, e.what());
+        VEMO_LOG(CXLOG_LEVEL_WARNING, L"notice %d could not be read (%hs) and was dropped", id, e.what());
         return;
     }
     // Posted in the order of their records.
@@ -434,6 +434,6 @@ bool CDataRecvMiddle::PostNotice(std::unique_ptr<CommandNotice> notice) {
     if (!m_noticeWnd) return false;
     int32_t id = notice->nId;
     if (m_noticeWnd->Post(std::move(notice))) return true;
-    SWB_LOG(CXLOG_LEVEL_WARNING, L"notice %d could not be posted and was dropped", id);
+    VEMO_LOG(CXLOG_LEVEL_WARNING, L"notice %d could not be posted and was dropped", id);
     return false;
 }

@@ -9,7 +9,7 @@
 
 #include "Code/Switchboard/CDataRecvMiddle.h"
 #include "Code/Switchboard/NoticeWnd.h"
-#include "Code/Switchboard/SafeLog.h"
+#include "Common/Log/CxLog.h"
 #include "Common/Notify/CNotifyClient.h"
 #include "Header/RecordVault/VaultNotices.h"
 #include "Common/Stream/RecordCodec.h"
@@ -71,11 +71,11 @@ void CDataRecvMiddle::OnNoticeMessage(CommandNotice* notice) {
     try {
         Dispatch(*owned);
     } catch (const boost::bad_any_cast&) {
-        SWB_LOG(CXLOG_LEVEL_WARNING, L"notice %d holds other values than its kind and was dropped", owned->nId);
+        VEMO_LOG(CXLOG_LEVEL_WARNING, L"notice %d holds other values than its kind and was dropped", owned->nId);
     } catch (const CMsgBufferError& e) {
-        SWB_LOG(CXLOG_LEVEL_WARNING, L"notice %d could not be read (%hs) and was dropped", owned->nId, e.what());
+        VEMO_LOG(CXLOG_LEVEL_WARNING, L"notice %d could not be read (%hs) and was dropped", owned->nId, e.what());
     } catch (const std::exception& e) {
-        SWB_LOG(CXLOG_LEVEL_WARNING, L"notice %d failed (%hs)", owned->nId, e.what());
+        VEMO_LOG(CXLOG_LEVEL_WARNING, L"notice %d failed (%hs)", owned->nId, e.what());
     }
 }
 
@@ -161,7 +161,7 @@ void CDataRecvMiddle::Dispatch(CommandNotice& n) {
                 std::shared_ptr<SCategoryLiteraInfo> link;
                 int rc = GetCategoryLitera(link, s, r->sLiterGuid, r->sUserId);
                 if (rc != 0) {
-                    SWB_LOG(CXLOG_LEVEL_WARNING, L"notice 10162 of %s dropped: its unit is unknown (0x%X)", r->sLiterGuid.c_str(),
+                    VEMO_LOG(CXLOG_LEVEL_WARNING, L"notice 10162 of %s dropped: its unit is unknown (0x%X)", r->sLiterGuid.c_str(),
                                static_cast<unsigned>(rc));
                     break;
                 }

@@ -1,7 +1,7 @@
 #include "Code/Switchboard/NoticeWnd.h"
 
 #include "Code/Switchboard/CDataRecvMiddle.h"
-#include "Code/Switchboard/SafeLog.h"
+#include "Common/Log/CxLog.h"
 #include "Platform/System/Thread.h"
 
 namespace switchboard {
@@ -81,7 +81,7 @@ void CNoticeWnd::Close() {
     if (GetCurrentThreadId() == m_threadId) {
         DestroyWindow(h);
     } else if (!PostMessageW(h, kCloseRequest, 0, 0)) {
-        SWB_LOG(CXLOG_LEVEL_WARNING, L"the notice window could not be closed from thread %u", GetCurrentThreadId());
+        VEMO_LOG(CXLOG_LEVEL_WARNING, L"the notice window could not be closed from thread %u", GetCurrentThreadId());
     }
 }
 

@@ -2,7 +2,7 @@
 #include "Code/Switchboard/CDataRecvMiddle.h"
 #include "Code/Switchboard/NameRules.h"
 #include "Code/Switchboard/RequestOps.h"
-#include "Code/Switchboard/SafeLog.h"
+#include "Common/Log/CxLog.h"
 
 using namespace switchboard;
 
@@ -258,7 +258,7 @@ int CDataRecvMiddle::MoveCategory(const std::wstring& user, int passOn, int copy
     if (rc != 0) return rc;
     if (failure != 0) {
         // Part of the tree was not copied: the source stays, so nothing is lost.
-        SWB_LOG(CXLOG_LEVEL_WARNING, L"folder move stopped before removing its source (0x%X)",
+        VEMO_LOG(CXLOG_LEVEL_WARNING, L"folder move stopped before removing its source (0x%X)",
                 static_cast<unsigned>(failure));
         return Refuse(failure);
     }

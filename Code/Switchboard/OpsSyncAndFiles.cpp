@@ -4,7 +4,7 @@
 
 #include "Code/Switchboard/CDataRecvMiddle.h"
 #include "Code/Switchboard/RequestOps.h"
-#include "Code/Switchboard/SafeLog.h"
+#include "Common/Log/CxLog.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/System/Time.h"
 #include "Platform/System/CaughtException.h"
@@ -241,7 +241,7 @@ void RegistUserTiming(bool detailed, const wchar_t* step) {
     if (!detailed) return;
     DWORD now = GetTickCount();
     DWORD elapsed = now - g_registUserTick.exchange(now);
-    SWB_LOG_AS(L"DataRecvMiddle", L"CDataRecvMiddle::RegistUser", CXLOG_LEVEL_MESSAGE, L"%s \tELAPSE: %d", step,
+    VEMO_LOG_AS(L"DataRecvMiddle", L"CDataRecvMiddle::RegistUser", CXLOG_LEVEL_MESSAGE, L"%s \tELAPSE: %d", step,
                static_cast<int>(elapsed));
 }
 
@@ -270,7 +270,7 @@ int CDataRecvMiddle::RegistUser(const std::wstring& user, const std::wstring& id
         RegistUserTiming(detailed, L"Lumio Init_RegistUser3");
         return reply.nResult;
     } catch (...) {
-        SWB_LOG(CXLOG_LEVEL_WARNING, L"the user registration failed: %s", vemo::platform::CaughtExceptionText().c_str());
+        VEMO_LOG(CXLOG_LEVEL_WARNING, L"the user registration failed: %s", vemo::platform::CaughtExceptionText().c_str());
         if (connection) releaseSockConnect(connection);
         return Refuse(SWB_ERR_CLIENT_UNKNOWN);
     }

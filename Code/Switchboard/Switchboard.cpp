@@ -6,7 +6,7 @@
 
 #include "Code/Switchboard/CDataRecvMiddle.h"
 #include "Code/Switchboard/ClientSettings.h"
-#include "Code/Switchboard/SafeLog.h"
+#include "Common/Log/CxLog.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ ISwitchboard::~ISwitchboard() = default;
 int ISwitchboard::Initialize(int kind) {
     std::lock_guard<std::mutex> g(g_initLock);
     // The start lines go to the log: a tool's own output holds only its result.
-    SWB_LOG(CXLOG_LEVEL_MESSAGE, L"Initialize begin..");
+    VEMO_LOG(CXLOG_LEVEL_MESSAGE, L"Initialize begin..");
     if (g_instance) {
         ++g_useCount;
         return 0;
@@ -34,7 +34,7 @@ int ISwitchboard::Initialize(int kind) {
     instance->CreateNoticeWindow();
     if (kind >= 0) instance->SetClientKind(kind);
     if (!instance->IsPoolReady()) {
-        SWB_LOG(CXLOG_LEVEL_MESSAGE, L"call Initialize.InitSockConnectPool.. nSocketPoolConnectCount=%d", poolCount);
+        VEMO_LOG(CXLOG_LEVEL_MESSAGE, L"call Initialize.InitSockConnectPool.. nSocketPoolConnectCount=%d", poolCount);
         instance->SetPoolSize(poolCount);
     }
     g_interface.store(instance.get());

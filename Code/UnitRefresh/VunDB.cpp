@@ -95,7 +95,7 @@ CVunDB::~CVunDB() {
 int CVunDB::Fail(const char* operation, const std::string& detail) {
     const std::wstring function = L"CVunDB::" + Wide(operation);
     const std::wstring text = Wide(detail.empty() ? m_db.Error() : detail);
-    CxLog::Instance().Write(L"VunDB", function.c_str(), __LINE__, 3, text.c_str());
+    ::CxLog::WriteTextNoThrow(L"VunDB", function.c_str(), __LINE__, 3, text.c_str());
     SetLastError(kVunErrorSql);  // after the log entry, which may touch it
     return 0;
 }

@@ -133,7 +133,7 @@ bool ServerLost(int rc) {
 }
 
 void Log(int level, const wchar_t* function, const std::wstring& text) {
-    CxLog::Instance().Write(L"VunDB", function, __LINE__, level, text.c_str());
+    ::CxLog::WriteTextNoThrow(L"VunDB", function, __LINE__, level, text.c_str());
 }
 
 // `inner` lies inside `folder` (both canonical).

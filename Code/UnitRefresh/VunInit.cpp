@@ -83,7 +83,7 @@ uint32_t CVunDB::Init(const std::wstring& path, const std::wstring& vunId, const
     auto failed = [&](const std::string& message) {
         m_sFailure = message;
         const std::wstring text = vemo::text::Utf8ToWide(message);
-        CxLog::Instance().Write(L"VunDB", L"CVunDB::Init", __LINE__, 3, text.c_str());
+        ::CxLog::WriteTextNoThrow(L"VunDB", L"CVunDB::Init", __LINE__, 3, text.c_str());
         m_db.Close();
         SetLastError(kVunErrorSql);
         return kVunErrorSql;

@@ -165,7 +165,7 @@ Result CVunDB::UpdateVersionTo13() {
             Exec(step, "release webpage");
             wchar_t line[128];
             std::swprintf(line, 128, L"the saved web page %lld is left out: ", static_cast<long long>(pagePkid));
-            CxLog::Instance().Write(L"VunDB", L"CVunDB::UpdateVersionTo13", __LINE__, 3,
+            ::CxLog::WriteTextNoThrow(L"VunDB", L"CVunDB::UpdateVersionTo13", __LINE__, 3,
                                     (line + vemo::text::Utf8ToWide(why)).c_str());
             continue;
         }

@@ -64,7 +64,7 @@ int CVunDB::BackupUnitFile() {
     std::filesystem::copy_file(unit, vemo::db::Utf8Path(folder + L"/" + name + stamp),
                                std::filesystem::copy_options::overwrite_existing, ec);
     if (ec)  // the chain goes on without a backup
-        CxLog::Instance().Write(L"VunDB", L"CVunDB::BackupUnitFile", __LINE__, 2,
+        ::CxLog::WriteTextNoThrow(L"VunDB", L"CVunDB::BackupUnitFile", __LINE__, 2,
                                 vemo::text::Utf8ToWide("the backup was not written: " + ec.message()).c_str());
     return 1;
 }
@@ -103,7 +103,7 @@ Result CVunDB::UpdateVersion() {
                 wchar_t why[128];
                 std::swprintf(why, 128, L"the step to version %d failed and was undone; the unit stays at version %d",
                               k + 2, k + 1);
-                CxLog::Instance().Write(L"VunDB", L"CVunDB::UpdateVersion", __LINE__, 3, why);
+                ::CxLog::WriteTextNoThrow(L"VunDB", L"CVunDB::UpdateVersion", __LINE__, 3, why);
                 SetLastError(kVunErrorSql);
             }
             return result;

@@ -27,7 +27,7 @@ const wchar_t kDescription[] = L"Vemo Lumio后台数据服务";
 SERVICE_STATUS_HANDLE g_statusHandle = nullptr;
 
 void Log(const wchar_t* function, const std::wstring& text) {
-    CxLog::Instance().WriteFormat(L"Warden", function, __LINE__, 0, L"%s", text.c_str());
+    VEMO_LOG_AS(L"Warden", function, 0, L"%s", text.c_str());
 }
 
 void Print(const char* text) {
@@ -54,7 +54,7 @@ int InstallService() {
     SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
     if (!manager) {
         const int error = static_cast<int>(GetLastError());  // before the logger touches it
-        CxLog::Instance().WriteFormat(L"Warden", L"InstallService", __LINE__, 0, L"OpenSCManager false: %d", error);
+        VEMO_LOG_AS(L"Warden", L"InstallService", 0, L"OpenSCManager false: %d", error);
         return 0;
     }
     SC_HANDLE service = CreateServiceW(manager, kServiceName, kServiceName, SERVICE_ALL_ACCESS,
@@ -62,7 +62,7 @@ int InstallService() {
                                        program.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
     if (!service) {
         const int error = static_cast<int>(GetLastError());
-        CxLog::Instance().WriteFormat(L"Warden", L"InstallService", __LINE__, 0, L"CreateService false: %d", error);
+        VEMO_LOG_AS(L"Warden", L"InstallService", 0, L"CreateService false: %d", error);
         CloseServiceHandle(manager);
         return 0;
     }
@@ -151,7 +151,7 @@ HRESULT GrantEveryoneFullAccess(const std::wstring& folder) {
     DWORD rc = GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
                                      &oldAcl, nullptr, &descriptor);
     if (rc != ERROR_SUCCESS) {
-        CxLog::Instance().WriteFormat(L"Warden", L"GrantEveryoneFullAccess", __LINE__, 0,
+        VEMO_LOG_AS(L"Warden", L"GrantEveryoneFullAccess", 0,
                                       L"GetNamedSecurityInfo() failed %d.", static_cast<int>(rc));
         return AsHresult(rc);
     }
@@ -167,7 +167,7 @@ HRESULT GrantEveryoneFullAccess(const std::wstring& folder) {
     access.Trustee.ptstrName = everyone.data();
     rc = SetEntriesInAclW(1, &access, oldAcl, &newAcl);
     if (rc != ERROR_SUCCESS) {
-        CxLog::Instance().WriteFormat(L"Warden", L"GrantEveryoneFullAccess", __LINE__, 0,
+        VEMO_LOG_AS(L"Warden", L"GrantEveryoneFullAccess", 0,
                                       L"SetEntriesInAclW() failed %d.", static_cast<int>(rc));
         if (descriptor) LocalFree(descriptor);
         return AsHresult(rc);
@@ -178,7 +178,7 @@ HRESULT GrantEveryoneFullAccess(const std::wstring& folder) {
     if (descriptor) LocalFree(descriptor);
     LocalFree(newAcl);
     if (rc != ERROR_SUCCESS) {
-        CxLog::Instance().WriteFormat(L"Warden", L"GrantEveryoneFullAccess", __LINE__, 0,
+        VEMO_LOG_AS(L"Warden", L"GrantEveryoneFullAccess", 0,
                                       L"SetNamedSecurityInfoW() failed %d.", static_cast<int>(rc));
         return AsHresult(rc);
     }

@@ -101,7 +101,7 @@ bool StartJotPad(const wchar_t* moduleName, const std::wstring& param) {
     wchar_t program[4200] = {};
     swprintf(program, 4200, L"%ls\\JotPad.exe", folder.c_str());
     CxLog::Instance().SetModuleName(moduleName);
-    CxLog::Instance().WriteFormat(L"GatherNote", L"CGatherNote::SaveIEData", __LINE__, CXLOG_LEVEL_MESSAGE,
+    VEMO_LOG_AS(L"GatherNote", L"CGatherNote::SaveIEData", CXLOG_LEVEL_MESSAGE,
                                   L"JotPad路径:%s", program);
     const HINSTANCE r = ShellExecuteW(GetActiveWindow(), L"open", program, param.c_str(), nullptr, SW_SHOW);
     return reinterpret_cast<INT_PTR>(r) > 32;

@@ -26,7 +26,7 @@ std::shared_ptr<CRetrieveImpl> g_instance;
 
 // A detailed entry of the start-up or the release.
 void Detail(const wchar_t* function, const wchar_t* text) {
-    if (client::DetailLog()) CxLog::Instance().Write(L"RetrieveImpl", function, 0, CXLOG_LEVEL_MESSAGE, text);
+    if (client::DetailLog()) ::CxLog::WriteTextNoThrow(L"RetrieveImpl", function, 0, CXLOG_LEVEL_MESSAGE, text);
 }
 
 std::wstring LogFilePath() {
@@ -79,7 +79,7 @@ int CRetrieveImpl::CefInit(HINSTANCE, int show, webpane_dll::tagBROWSER_CREATE_I
         return ProvideArchiveResource(url, bytes, mime);
     });
     if (!m_context->Initialize(settings))
-        CxLog::Instance().Write(L"RetrieveImpl", L"CRetrieveImpl::CefInit", 0, CXLOG_LEVEL_MESSAGE,
+        ::CxLog::WriteTextNoThrow(L"RetrieveImpl", L"CRetrieveImpl::CefInit", 0, CXLOG_LEVEL_MESSAGE,
                                 L"m_context->Initialize false");
 
     if (create) create->hBrowserWnd = MakeRootWindow(create->hParentWnd, create->rcWindow, create->sUrl);

@@ -20,7 +20,7 @@ HWND g_pageHwnd = nullptr;
 void Detail(const wchar_t* function) {
     if (!DetailLog()) return;
     const std::wstring name = std::wstring(L"RootWindowWtl::") + function;
-    CxLog::Instance().Write(L"RootWindowWtl", name.c_str(), 0, CXLOG_LEVEL_MESSAGE, (name + L"()").c_str());
+    ::CxLog::WriteTextNoThrow(L"RootWindowWtl", name.c_str(), 0, CXLOG_LEVEL_MESSAGE, (name + L"()").c_str());
 }
 
 }  // namespace

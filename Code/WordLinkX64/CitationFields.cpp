@@ -23,7 +23,7 @@ using vemo::platform::com::IntVariant;
 using vemo::platform::com::TextVariant;
 
 #define CITE_LOG(function, ...) \
-    ::CxLog::Instance().WriteFormat(L"Connect", L"CConnect::" function, __LINE__, 0, __VA_ARGS__)
+    VEMO_LOG_AS(L"Connect", L"CConnect::" function, 0, __VA_ARGS__)
 
 std::wstring CodeText(IDispatch* field) {
     Value code, text;

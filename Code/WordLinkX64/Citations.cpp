@@ -28,7 +28,7 @@ using vemo::platform::com::LentObjectVariant;
 using vemo::platform::com::TextVariant;
 
 #define INSERT_LOG(function, ...) \
-    ::CxLog::Instance().WriteFormat(L"Connect", L"CConnect::" function, __LINE__, 0, __VA_ARGS__)
+    VEMO_LOG_AS(L"Connect", L"CConnect::" function, 0, __VA_ARGS__)
 
 constexpr int kRoom = 20;
 // An answer file holds at most kRoom pairs of two GUIDs; anything much larger is not one.

@@ -45,7 +45,7 @@ bool CConnect::RunCommand(int position) {
     const CommandRow* row = CommandAt(position);
     if (!row) return false;
     // The commands themselves are methods of their own files; each starts here.
-    ::CxLog::Instance().WriteFormat(L"Connect", L"CConnect::RunCommand", __LINE__, 0, L"command %d %ls", row->position,
+    VEMO_LOG_AS(L"Connect", L"CConnect::RunCommand", 0, L"command %d %ls", row->position,
                                     row->id);
     // Every command reports its use itself, only when it did its work.
     switch (position) {

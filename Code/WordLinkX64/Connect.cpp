@@ -27,7 +27,7 @@ namespace {
 using vemo::platform::word::InvokeByName;
 
 #define CONNECT_LOG(level, function, ...) \
-    ::CxLog::Instance().WriteFormat(L"Connect", L"CConnect::" function, __LINE__, (level), __VA_ARGS__)
+    VEMO_LOG_AS(L"Connect", L"CConnect::" function, (level), __VA_ARGS__)
 
 // The literature-type table: record type number to the string id of its type name.
 struct LiteratureType {

@@ -30,7 +30,7 @@ using vemo::platform::com::TextVariant;
 using vemo::platform::word::InvokeByName;
 
 #define STYLE_LOG(function, ...) \
-    ::CxLog::Instance().WriteFormat(L"Connect", L"CConnect::" function, __LINE__, 0, __VA_ARGS__)
+    VEMO_LOG_AS(L"Connect", L"CConnect::" function, 0, __VA_ARGS__)
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == 0xA0 || c == 0x3000; }
 

@@ -27,7 +27,7 @@ using vemo::platform::com::IntVariant;
 using vemo::platform::com::TextVariant;
 
 #define EDIT_LOG(function, ...) \
-    ::CxLog::Instance().WriteFormat(L"Connect", L"CConnect::" function, __LINE__, 0, __VA_ARGS__)
+    VEMO_LOG_AS(L"Connect", L"CConnect::" function, 0, __VA_ARGS__)
 
 void Say(UINT text, UINT caption) {
     MessageBoxW(nullptr, LoadText(text).c_str(), LoadText(caption).c_str(), MB_TASKMODAL);

@@ -27,7 +27,7 @@ namespace wordlink {
 namespace {
 
 #define AUTOMATION_LOG(function, ...) \
-    ::CxLog::Instance().WriteFormat(L"Connect", L"CConnect::" function, __LINE__, 0, __VA_ARGS__)
+    VEMO_LOG_AS(L"Connect", L"CConnect::" function, 0, __VA_ARGS__)
 
 constexpr size_t kMaxUnits = 1000;
 constexpr size_t kMaxDois = 10000;

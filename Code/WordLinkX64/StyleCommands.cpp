@@ -28,7 +28,7 @@ namespace wordlink {
 namespace {
 
 #define STYLECMD_LOG(function, ...) \
-    ::CxLog::Instance().WriteFormat(L"Connect", function, __LINE__, 0, __VA_ARGS__)
+    VEMO_LOG_AS(L"Connect", function, 0, __VA_ARGS__)
 
 constexpr UINT kTextStyleFileError = 165;  // "加载的样式文件错误。"
 constexpr UINT kCaptionEditStyle = 147;    // "编辑样式"

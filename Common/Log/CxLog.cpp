@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/System/Error.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/Sync.h"
 #include "Platform/System/SysInfo.h"
@@ -592,6 +593,15 @@ void CxLog::WriteFormat(const wchar_t* sourceFile, const wchar_t* function, int 
 void CxLog::WriteFormatPretty(const char* sourceFile, const char* prettyFunction, int line, int level,
                               const wchar_t* format, ...) {
     if (level < m_impl->lowest.load(std::memory_order_relaxed)) return;
+    va_list args;
+    va_start(args, format);
+    WriteFormatPrettyV(sourceFile, prettyFunction, line, level, format, args);
+    va_end(args);
+}
+
+void CxLog::WriteFormatPrettyV(const char* sourceFile, const char* prettyFunction, int line, int level,
+                               const wchar_t* format, va_list args) {
+    if (level < m_impl->lowest.load(std::memory_order_relaxed)) return;
     // Call sites pass the same static texts every time: keep their wide forms.
     thread_local std::unordered_map<const char*, std::wstring> names;
     thread_local std::unordered_map<const char*, std::wstring> files;
@@ -604,10 +614,45 @@ void CxLog::WriteFormatPretty(const char* sourceFile, const char* prettyFunction
             it = files.emplace(sourceFile, vemo::text::Utf8ToWide(vemo::log_detail::BaseName(sourceFile))).first;
         file = it->second.c_str();
     }
+    WriteFormatV(file, fn->second.c_str(), line, level, format, args);
+}
+
+namespace {
+
+// Runs one write on the module's logger: whatever it throws is dropped (after the module's exit
+// there is no logger, and a failing logger has nothing to report to), and the thread's last
+// error is as it was.
+template <class Write>
+void WriteGuarded(Write write) noexcept {
+    const DWORD lastError = GetLastError();
+    try {
+        write(CxLog::Instance());
+    } catch (...) {
+    }
+    SetLastError(lastError);
+}
+
+}  // namespace
+
+void CxLog::WritePrettyNoThrow(const char* sourceFile, const char* prettyFunction, int line, int level,
+                               const wchar_t* format, ...) noexcept {
     va_list args;
     va_start(args, format);
-    WriteFormatV(file, fn->second.c_str(), line, level, format, args);
+    WriteGuarded([&](CxLog& log) { log.WriteFormatPrettyV(sourceFile, prettyFunction, line, level, format, args); });
     va_end(args);
+}
+
+void CxLog::WriteNoThrow(const wchar_t* sourceFile, const wchar_t* function, int line, int level,
+                         const wchar_t* format, ...) noexcept {
+    va_list args;
+    va_start(args, format);
+    WriteGuarded([&](CxLog& log) { log.WriteFormatV(sourceFile, function, line, level, format, args); });
+    va_end(args);
+}
+
+void CxLog::WriteTextNoThrow(const wchar_t* sourceFile, const wchar_t* function, int line, int level,
+                             const wchar_t* text) noexcept {
+    WriteGuarded([&](CxLog& log) { log.Write(sourceFile, function, line, level, text); });
 }
 
 void CxLog::Flush() {

@@ -1,6 +1,12 @@
 #pragma once
 // The module's logger: queued entries appended to a log file per period by a writer thread.
 // Every module (program or shared library) compiled with this code has its own instance.
+//
+// Log with VEMO_LOG (below): it may be called from anywhere at any time and never throws.
+// Once the module has ended (its static objects destroyed: atexit handlers, a shared library
+// being unloaded, threads still running then) there is no logger; the entry is dropped, as is
+// an entry the logger fails on. A log line is never a reason to stop, and the thread's last
+// error is as it was before the call.
 
 #include <cstdarg>
 #include <cstddef>
@@ -36,6 +42,19 @@ public:
     // Same, with the function given as the compiler's pretty name (reduced to "Class::Method").
     void WriteFormatPretty(const char* sourceFile, const char* prettyFunction, int line, int level,
                            const wchar_t* format, ...);
+    void WriteFormatPrettyV(const char* sourceFile, const char* prettyFunction, int line, int level,
+                            const wchar_t* format, va_list args);
+
+    // WriteFormatPretty and WriteFormat on the module's logger, when there is one, dropping
+    // whatever fails (what VEMO_LOG, VEMO_LOG_FROM and VEMO_LOG_AS call; a caller that names
+    // its own line calls them as they are).
+    static void WritePrettyNoThrow(const char* sourceFile, const char* prettyFunction, int line, int level,
+                                   const wchar_t* format, ...) noexcept;
+    static void WriteNoThrow(const wchar_t* sourceFile, const wchar_t* function, int line, int level,
+                             const wchar_t* format, ...) noexcept;
+    // Write of a text as it is (no format), the same way.
+    static void WriteTextNoThrow(const wchar_t* sourceFile, const wchar_t* function, int line, int level,
+                                 const wchar_t* text) noexcept;
 
     // Lowest level written (entries below it are dropped at once); -1 writes everything.
     int Level() const;
@@ -61,9 +80,20 @@ private:
     vemo::log_detail::CxLogImpl* m_impl;
 };
 
-// Logging with the caller's source file, "Class::Method" and line.
-#define CXLOG(level, ...) \
-    ::CxLog::Instance().WriteFormatPretty(__FILE__, __PRETTY_FUNCTION__, __LINE__, (level), __VA_ARGS__)
+// VEMO_LOG(level, format, ...): one entry with the caller's source file, "Class::Method" and
+// line; never throws (see above). The format follows the platform's wide printf rules.
+#define VEMO_LOG(level, ...) \
+    ::CxLog::WritePrettyNoThrow(__FILE__, __PRETTY_FUNCTION__, __LINE__, (level), __VA_ARGS__)
+// The same under a source name of the caller's choosing ("SyncTask") in place of the file's.
+#define VEMO_LOG_FROM(source, level, ...) \
+    ::CxLog::WritePrettyNoThrow((source), __PRETTY_FUNCTION__, __LINE__, (level), __VA_ARGS__)
+// The same with the source and function names given as wide texts (L"Connect",
+// L"CConnect::Insert"), as the older modules name their entries.
+#define VEMO_LOG_AS(source, function, level, ...) \
+    ::CxLog::WriteNoThrow((source), (function), __LINE__, (level), __VA_ARGS__)
+
+// VEMO_LOG at a given level, and as a level of its own.
+#define CXLOG(level, ...) VEMO_LOG((level), __VA_ARGS__)
 #define CXLOG_MSG(...) CXLOG(CXLOG_LEVEL_MESSAGE, __VA_ARGS__)
 #define CXLOG_WARN(...) CXLOG(CXLOG_LEVEL_WARNING, __VA_ARGS__)
 #define CXLOG_EXC(...) CXLOG(CXLOG_LEVEL_EXCEPTION, __VA_ARGS__)

@@ -21,7 +21,7 @@ std::wstring ConstructCmdTxt(const std::wstring& vunGuid, const std::wstring& us
     if (!doc) return L"";
     auto root = doc->createElement(L"UserName");
     if (!root) {
-        CxLog::Instance().WriteFormat(L"DownloadTask", L"DownloadLiterature::ConstructCmdTxt", 0, CXLOG_LEVEL_MESSAGE,
+        ::CxLog::WriteNoThrow(L"DownloadTask", L"DownloadLiterature::ConstructCmdTxt", 0, CXLOG_LEVEL_MESSAGE,
                                       L"创建UserName返回结果hr：%d", -1);
         return L"";
     }
@@ -79,7 +79,7 @@ constexpr DWORD kServiceEndWaitMs = 3000;
 // How often a window that is still to come is looked for.
 constexpr DWORD kWindowPollMs = 50;
 
-void Log(const wchar_t* text) { CxLog::Instance().Write(kSource, kFunction, 0, CXLOG_LEVEL_MESSAGE, text); }
+void Log(const wchar_t* text) { ::CxLog::WriteTextNoThrow(kSource, kFunction, 0, CXLOG_LEVEL_MESSAGE, text); }
 
 std::wstring ProgramFolder() {
     std::wstring folder = vemo::platform::ExecutableDir();
@@ -128,7 +128,7 @@ void EndService() {
 bool StartService(const std::wstring& task) {
     const std::wstring program = ProgramFolder() + L"FetchHub";
     if (!PathFileExistsW(program.c_str())) {
-        CxLog::Instance().WriteFormat(kSource, kFunction, 0, CXLOG_LEVEL_MESSAGE, L"下载服务不存在：%s", program.c_str());
+        ::CxLog::WriteNoThrow(kSource, kFunction, 0, CXLOG_LEVEL_MESSAGE, L"下载服务不存在：%s", program.c_str());
         return false;
     }
     std::wstring commandLine = task;
@@ -138,7 +138,7 @@ bool StartService(const std::wstring& task) {
     const BOOL started =
         CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
                        &si, &pi);
-    CxLog::Instance().WriteFormat(kSource, kFunction, 0, CXLOG_LEVEL_MESSAGE, L"创建FetchHub.exe进程完成，返回值iRet: %d",
+    ::CxLog::WriteNoThrow(kSource, kFunction, 0, CXLOG_LEVEL_MESSAGE, L"创建FetchHub.exe进程完成，返回值iRet: %d",
                                   started ? 1 : 0);
     if (!started) return false;
     CloseHandle(pi.hThread);
@@ -153,7 +153,7 @@ int AddDownloadTask(const std::wstring& vunGuid, const std::wstring& user, const
     std::set<std::wstring> checked;
     for (const auto& g : guids) {
         if (IsGuidForm(g)) checked.insert(g);
-        else CxLog::Instance().Write(kSource, kFunction, 0, CXLOG_LEVEL_WARNING, (L"不是GUID：" + g).c_str());
+        else ::CxLog::WriteTextNoThrow(kSource, kFunction, 0, CXLOG_LEVEL_WARNING, (L"不是GUID：" + g).c_str());
     }
     if (MutexExists()) {
         // A service that is still starting gets the time to show its window.
@@ -172,7 +172,7 @@ int AddDownloadTask(const std::wstring& vunGuid, const std::wstring& user, const
     for (const auto& g : checked) (first.size() < kCommandLineGuids ? first : rest).insert(g);
     if (!StartService(ConstructCmdTxt(vunGuid, user, first)) || rest.empty()) return 0;
     if (!WaitForFrame(kStartedFrameWaitMs) || !SendTexts(TaskTexts(vunGuid, user, rest), kFrameWaitMs))
-        CxLog::Instance().WriteFormat(kSource, kFunction, 0, CXLOG_LEVEL_WARNING,
+        ::CxLog::WriteNoThrow(kSource, kFunction, 0, CXLOG_LEVEL_WARNING,
                                       L"下载服务未就绪，%d篇文献未能添加", static_cast<int>(rest.size()));
     return 0;
 }

@@ -224,7 +224,7 @@ std::string Change2OwnEncode(std::wstring& text, std::wstring charset, std::wstr
     }
     std::string out = vemo::text::ConvertToCodePage(page, codePage);
     if (out.empty() && !page.empty()) {
-        CxLog::Instance().WriteFormat(L"HTMLDownloader", L"Change2OwnEncode", 0, CXLOG_LEVEL_ERROR,
+        ::CxLog::WriteNoThrow(L"HTMLDownloader", L"Change2OwnEncode", 0, CXLOG_LEVEL_ERROR,
                                       L"转换编码失败(%s)- %s", charset.c_str(), std::wstring(page.substr(0, 100)).c_str());
     }
     return out;

@@ -79,7 +79,7 @@ int CNewLiteratureDlg::OnListNotify(unsigned int row, EMulLineListCtrlNotify kin
         m_record->nMask |= kStyleBit;
         PostMessageW(m_hWnd, kRelayout, static_cast<WPARAM>(std::wcstol(text.c_str(), nullptr, 10)), 0);
     } else if (!ApplyFieldLabel(*m_record, caption, text)) {
-        CxLog::Instance().WriteFormat(L"NewLiteratureDlg", L"CNewLiteratureDlg::OnListNotify", 0, CXLOG_LEVEL_WARNING,
+        ::CxLog::WriteNoThrow(L"NewLiteratureDlg", L"CNewLiteratureDlg::OnListNotify", 0, CXLOG_LEVEL_WARNING,
                                       L"no field for the row caption \"%s\"", caption.c_str());
     }
     return 1;

@@ -195,7 +195,7 @@ void CSelectDirDlg::OnAddCategoryNotice(std::shared_ptr<SLiteratureFolder> folde
             m_tree.Select(parent, parent);
             m_tree.EditLabel(parent);
         }
-        CxLog::Instance().WriteFormat(L"SelectDirDlg", L"CSelectDirDlg::OnAddCategoryNotice", 0, CXLOG_LEVEL_MESSAGE,
+        ::CxLog::WriteNoThrow(L"SelectDirDlg", L"CSelectDirDlg::OnAddCategoryNotice", 0, CXLOG_LEVEL_MESSAGE,
                                       L"OnAddCategoryNotice: notify too much times, sVunGuid:%s, sCategoryName: %s, ",
                                       folder->sVunGuid.c_str(), folder->sCategoryName.c_str());
         return;

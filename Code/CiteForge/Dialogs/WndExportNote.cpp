@@ -38,7 +38,7 @@ constexpr wchar_t kCaption[] = L"导出笔记";
 constexpr size_t kTemplateLimit = 10240;
 
 void Log(const wchar_t* function, const std::wstring& text) {
-    CxLog::Instance().WriteFormat(L"WndExportNote", function, 0, CXLOG_LEVEL_ERROR, L"%s", text.c_str());
+    ::CxLog::WriteNoThrow(L"WndExportNote", function, 0, CXLOG_LEVEL_ERROR, L"%s", text.c_str());
 }
 
 std::wstring Lower(std::wstring s) {

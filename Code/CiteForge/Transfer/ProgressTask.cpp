@@ -37,7 +37,7 @@ bool Detailed() {
 template <class... Args>
 void DetailLog(const wchar_t* function, const wchar_t* format, Args... args) {
     if (!Detailed()) return;
-    CxLog::Instance().WriteFormat(L"ProgressDlg", function, 0, CXLOG_LEVEL_MESSAGE, format, args...);
+    ::CxLog::WriteNoThrow(L"ProgressDlg", function, 0, CXLOG_LEVEL_MESSAGE, format, args...);
 }
 
 // Results that end the import: the data server is gone, or the target folder is.
@@ -191,7 +191,7 @@ void CProgressTask::Import(IProgressSink& sink) {
             m_presentRecords.emplace_back(title, m_records[i]->sLiterGuid);
             // Always written: the user asked for these records and finds them only as the
             // records they were merged into.
-            CxLog::Instance().WriteFormat(L"ProgressDlg", L"CProgressDlg::WordProc", 0, CXLOG_LEVEL_MESSAGE,
+            ::CxLog::WriteNoThrow(L"ProgressDlg", L"CProgressDlg::WordProc", 0, CXLOG_LEVEL_MESSAGE,
                                           L"导入题录已存在，标题=%s，guid=%s", title.c_str(),
                                           m_records[i]->sLiterGuid.c_str());
         } else if (results[i] != 0) {

@@ -20,7 +20,7 @@ namespace login_detail {
 
 template <class... Args>
 void Log(const wchar_t* operation, const wchar_t* format, Args... args) {
-    CxLog::Instance().WriteFormat(L"LoginServer", operation, 0, CXLOG_LEVEL_MESSAGE, format, args...);
+    ::CxLog::WriteNoThrow(L"LoginServer", operation, 0, CXLOG_LEVEL_MESSAGE, format, args...);
 }
 
 inline bool Detailed() {

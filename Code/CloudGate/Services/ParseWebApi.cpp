@@ -29,7 +29,7 @@ constexpr unsigned kAllPresent = 0xFFFFFFFFu;
 
 void LogAnswer(const wchar_t* function, int line, const std::string& text, size_t limit = std::string::npos) {
     std::wstring w = vemo::text::Utf8ToWide(limit == std::string::npos ? text : text.substr(0, limit));
-    CxLog::Instance().Write(L"ParseWebApi", function, line, CXLOG_LEVEL_MESSAGE, w.c_str());
+    ::CxLog::WriteTextNoThrow(L"ParseWebApi", function, line, CXLOG_LEVEL_MESSAGE, w.c_str());
 }
 
 // Inside a catch block: logs what was caught while an answer was read and returns `code`.
@@ -37,7 +37,7 @@ void LogAnswer(const wchar_t* function, int line, const std::string& text, size_
 // readers' errors, no memory; each makes the answer unreadable, which the caller reports as
 // it does an answer that is no JSON, and the service goes on with the next one.
 int Unreadable(const char* function, int line, int code) {
-    CxLog::Instance().WriteFormat(L"ParseWebApi", vemo::text::Utf8ToWide(function).c_str(), line,
+    ::CxLog::WriteNoThrow(L"ParseWebApi", vemo::text::Utf8ToWide(function).c_str(), line,
                                   CXLOG_LEVEL_MESSAGE, L"unreadable answer: %s",
                                   vemo::platform::CaughtExceptionText().c_str());
     return code;
@@ -620,7 +620,7 @@ int ParseWebApi::ParseJsonLiterature(std::string text, WebRecords<SLiteratureInf
         return 0;
     } catch (const std::exception&) {
         std::wstring answer = vemo::text::Utf8ToWide(text.substr(0, 1024));
-        CxLog::Instance().WriteFormat(L"ParseWebApi", L"ParseWebApi::ParseJsonLiterature", __LINE__,
+        ::CxLog::WriteNoThrow(L"ParseWebApi", L"ParseWebApi::ParseJsonLiterature", __LINE__,
                                       CXLOG_LEVEL_MESSAGE, L"%s (%s)\r\n%s", L"unreadable value",
                                       vemo::platform::CaughtExceptionText().c_str(), answer.c_str());
         return 3;

@@ -24,7 +24,7 @@ constexpr const wchar_t* kSource = L"ProxySet";
 
 template <class... Args>
 void Log(const wchar_t* op, const wchar_t* format, Args... args) {
-    CxLog::Instance().WriteFormat(kSource, op, 0, CXLOG_LEVEL_MESSAGE, format, args...);
+    ::CxLog::WriteNoThrow(kSource, op, 0, CXLOG_LEVEL_MESSAGE, format, args...);
 }
 
 long CurlProxyKind(int type) {

@@ -10,7 +10,7 @@ template <class... Args>
 void Log(const wchar_t* operation, const wchar_t* format, Args... args) {
     ISiteSettings* settings = ISiteSettings::Instance();
     if (settings && settings->NeedWriteDetailLog())
-        CxLog::Instance().WriteFormat(L"TrelOdataServer", operation, 0, CXLOG_LEVEL_MESSAGE, format, args...);
+        ::CxLog::WriteNoThrow(L"TrelOdataServer", operation, 0, CXLOG_LEVEL_MESSAGE, format, args...);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ bool Detailed() {
 
 template <class... Args>
 void Log(const wchar_t* operation, const wchar_t* format, Args... args) {
-    if (Detailed()) CxLog::Instance().WriteFormat(L"Url_TrelOdata", operation, 0, CXLOG_LEVEL_MESSAGE, format, args...);
+    if (Detailed()) ::CxLog::WriteNoThrow(L"Url_TrelOdata", operation, 0, CXLOG_LEVEL_MESSAGE, format, args...);
 }
 
 std::string A(const std::wstring& s) { return vemo::text::WideToAnsi(s); }

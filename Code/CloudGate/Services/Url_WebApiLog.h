@@ -9,7 +9,7 @@ namespace webapi_log {
 
 template <class... Args>
 void Line(const wchar_t* operation, const wchar_t* format, Args... args) {
-    CxLog::Instance().WriteFormat(L"Url_WebApi", operation, 0, CXLOG_LEVEL_MESSAGE, format, args...);
+    ::CxLog::WriteNoThrow(L"Url_WebApi", operation, 0, CXLOG_LEVEL_MESSAGE, format, args...);
 }
 
 inline bool Detailed() {

@@ -35,7 +35,7 @@ int BusyMilliseconds() {
 }
 
 void LogError(const std::string& tableId, const std::string& text) {
-    CxLog::Instance().Write(L"DBData", L"CDBTableData", __LINE__, CXLOG_LEVEL_ERROR, W(tableId + ": " + text).c_str());
+    ::CxLog::WriteTextNoThrow(L"DBData", L"CDBTableData", __LINE__, CXLOG_LEVEL_ERROR, W(tableId + ": " + text).c_str());
 }
 
 bool ReadExact(HANDLE file, void* buffer, DWORD bytes, DWORD& got) {
@@ -382,7 +382,7 @@ DBCell& CDBTableData::Data(const std::string& key, const std::string& column) {
     auto row = m_rowByKey.find(key);
     int c = GetColumnIndex(column);
     if (row == m_rowByKey.end() || c < 0) {
-        CxLog::Instance().WriteFormat(L"DBData", L"CDBTableData::Data", __LINE__, CXLOG_LEVEL_ERROR,
+        VEMO_LOG_AS(L"DBData", L"CDBTableData::Data", CXLOG_LEVEL_ERROR,
                                       L"访问错误的数据库(%s ||  %s)不存在的字段或数据(%s, %s)", W(m_tableId).c_str(),
                                       W(m_tableName).c_str(), W(key).c_str(), W(column).c_str());
         return EmptyCell;
@@ -396,7 +396,7 @@ DBCell& CDBTableData::Data(const std::string& key, const std::string& column) {
 DBCell& CDBTableData::Data(int row, int column) {
     if (row < 0 || row >= static_cast<int>(m_rows.size()) || column < 0 ||
         column >= static_cast<int>(m_rows[row]->size())) {
-        CxLog::Instance().WriteFormat(L"DBData", L"CDBTableData::Data", __LINE__, CXLOG_LEVEL_ERROR,
+        VEMO_LOG_AS(L"DBData", L"CDBTableData::Data", CXLOG_LEVEL_ERROR,
                                       L"访问错误的数据库(%s ||  %s)不存在的字段或数据(%d,%d)", W(m_tableId).c_str(),
                                       W(m_tableName).c_str(), row, column);
         return EmptyCell;
@@ -418,7 +418,7 @@ DBCell& CDBTableData::DataByColumnName(int row, const std::string& column) {
 DBCell& CDBTableData::DataByKeyAndIndex(const std::string& key, int column) {
     auto row = m_rowByKey.find(key);
     if (row == m_rowByKey.end() || column < 0 || column >= static_cast<int>(row->second->size())) {
-        CxLog::Instance().WriteFormat(L"DBData", L"CDBTableData::DataByKeyAndIndex", __LINE__, CXLOG_LEVEL_ERROR,
+        VEMO_LOG_AS(L"DBData", L"CDBTableData::DataByKeyAndIndex", CXLOG_LEVEL_ERROR,
                                       L"访问错误的数据库(%s ||  %s)不存在的字段或数据(%s, %d)", W(m_tableId).c_str(),
                                       W(m_tableName).c_str(), W(key).c_str(), column);
         return EmptyCell;
@@ -524,19 +524,19 @@ BOOL ReadText(HANDLE file, DBCell& out, bool endIsZero) {
     out = CDBTableData::EmptyValue();
     uint32_t length = 0;
     if (!ReadU32(file, length, endIsZero)) {
-        CxLog::Instance().Write(L"DBData", L"ReadSharedString", __LINE__, CXLOG_LEVEL_ERROR, L"记录截断");
+        ::CxLog::WriteTextNoThrow(L"DBData", L"ReadSharedString", __LINE__, CXLOG_LEVEL_ERROR, L"记录截断");
         return FALSE;
     }
     if (length == 0) return TRUE;
     if (length > kMostTextBytes) {
-        CxLog::Instance().Write(L"DBData", L"ReadSharedString", __LINE__, CXLOG_LEVEL_ERROR,
+        ::CxLog::WriteTextNoThrow(L"DBData", L"ReadSharedString", __LINE__, CXLOG_LEVEL_ERROR,
                                 (L"记录长度超出限制: " + std::to_wstring(length)).c_str());
         return FALSE;
     }
     auto text = std::make_shared<std::string>(length, '\0');
     DWORD got = 0;
     if (!ReadExact(file, text->data(), length, got) || got != length) {
-        CxLog::Instance().Write(L"DBData", L"ReadSharedString", __LINE__, CXLOG_LEVEL_ERROR, L"记录在文本中截断");
+        ::CxLog::WriteTextNoThrow(L"DBData", L"ReadSharedString", __LINE__, CXLOG_LEVEL_ERROR, L"记录在文本中截断");
         return FALSE;
     }
     out = std::move(text);

@@ -109,7 +109,7 @@ void CDataManager::TaskFinishNotify(int, const std::string& key, void* task) {
     }
     if (notify && task) {
         auto* copy = static_cast<CCopyFileTask*>(task);
-        CxLog::Instance().WriteFormat(L"DataManager", L"CDataManager::TaskFinishNotify", __LINE__, CXLOG_LEVEL_MESSAGE,
+        VEMO_LOG_AS(L"DataManager", L"CDataManager::TaskFinishNotify", CXLOG_LEVEL_MESSAGE,
                                       L"From: %s\r\nTo: %s\r\n", vemo::text::AnsiToWide(copy->Source()).c_str(),
                                       vemo::text::AnsiToWide(copy->Target()).c_str());
         OutputDebugStringA(key.c_str());

@@ -42,7 +42,7 @@ void CDbManager::AddTable(const std::string& id, const std::string& fileName, co
                           const std::string& createSql, const std::string& selectSql) {
     std::lock_guard<std::recursive_mutex> g(m_lock);
     if (id.empty()) {  // no caller could name it
-        CxLog::Instance().Write(L"DbManager", L"CDbManager::AddTable", __LINE__, CXLOG_LEVEL_ERROR,
+        ::CxLog::WriteTextNoThrow(L"DbManager", L"CDbManager::AddTable", __LINE__, CXLOG_LEVEL_ERROR,
                                 (L"数据库表没有标识，未加载: " + vemo::text::AnsiToWide(fileName)).c_str());
         return;
     }
@@ -51,7 +51,7 @@ void CDbManager::AddTable(const std::string& id, const std::string& fileName, co
     if (StaysBelow(fileName)) {
         path = vemo::platform::NativePath(vemo::text::AnsiToWide(vemo::text::WideToAnsi(m_product) + fileName));
     } else {
-        CxLog::Instance().Write(L"DbManager", L"CDbManager::AddTable", __LINE__, CXLOG_LEVEL_ERROR,
+        ::CxLog::WriteTextNoThrow(L"DbManager", L"CDbManager::AddTable", __LINE__, CXLOG_LEVEL_ERROR,
                                 (L"数据库文件不在产品目录下: " + vemo::text::AnsiToWide(fileName)).c_str());
     }
     auto table = std::make_shared<CDBTableData>(path, tableName, 0);

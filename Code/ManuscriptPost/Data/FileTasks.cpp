@@ -37,7 +37,7 @@ std::string NativeOf(const std::string& ansiPath) { return vemo::platform::Nativ
 std::wstring UrlForLog(const std::string& url) { return W(url.substr(0, url.find_first_of("?#"))); }
 
 #define TASK_LOG(function, level, ...) \
-    CxLog::Instance().WriteFormat(L"DownLoadFileWrapper", function, __LINE__, level, __VA_ARGS__)
+    VEMO_LOG_AS(L"DownLoadFileWrapper", function, level, __VA_ARGS__)
 
 // A temporary name beside the target, unique to this process and task.
 std::string TempBeside(const std::string& nativeTarget, const void* task) {

@@ -25,7 +25,7 @@ int ToInt(const std::wstring& text) {
 std::string Narrow(const std::wstring& text) { return vemo::text::WideToAnsi(text); }
 
 void LogMessage(const wchar_t* function, const wchar_t* text) {
-    CxLog::Instance().Write(L"GlobalConfig", function, __LINE__, CXLOG_LEVEL_MESSAGE, text);
+    ::CxLog::WriteTextNoThrow(L"GlobalConfig", function, __LINE__, CXLOG_LEVEL_MESSAGE, text);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace {
 constexpr int kMostEntries = 100000;
 
 void Log(std::vector<std::wstring>* lines, const std::wstring& text) {
-    CxLog::Instance().Write(L"GlobalConfig", L"CGlobalConfig::CGlobalConfig", __LINE__, CXLOG_LEVEL_MESSAGE,
+    ::CxLog::WriteTextNoThrow(L"GlobalConfig", L"CGlobalConfig::CGlobalConfig", __LINE__, CXLOG_LEVEL_MESSAGE,
                             text.c_str());
     if (lines) lines->push_back(text);
 }

@@ -12,7 +12,7 @@
 #include "Platform/Text/CodePage.h"
 
 #define UPDATE_LOG(level, ...) \
-    CxLog::Instance().WriteFormat(L"UpdateInfo", L"CUpdateInfo::DoTask", __LINE__, level, __VA_ARGS__)
+    VEMO_LOG_AS(L"UpdateInfo", L"CUpdateInfo::DoTask", level, __VA_ARGS__)
 
 namespace {
 

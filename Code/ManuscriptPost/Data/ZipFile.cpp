@@ -12,7 +12,7 @@
 namespace {
 
 #define ZIP_LOG(level, text) \
-    CxLog::Instance().WriteFormat(L"DownLoadFileWrapper", L"CZipFile::UnZip", __LINE__, level, L"%s", (text).c_str())
+    VEMO_LOG_AS(L"DownLoadFileWrapper", L"CZipFile::UnZip", level, L"%s", (text).c_str())
 
 bool Exists(const std::string& ansiPath) {
     std::error_code ec;

@@ -29,7 +29,7 @@ using vemo::platform::html::PageNode;
 using vemo::platform::html::PageView;
 
 #define DLG_LOG(level, function, ...) \
-    CxLog::Instance().WriteFormat(L"DlgHtmlOper.cpp", function, __LINE__, (level), __VA_ARGS__)
+    VEMO_LOG_AS(L"DlgHtmlOper.cpp", function, (level), __VA_ARGS__)
 
 namespace {
 

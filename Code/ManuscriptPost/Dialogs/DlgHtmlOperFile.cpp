@@ -32,7 +32,7 @@ using vemo::text::AnsiToWide;
 using vemo::text::WideToAnsi;
 
 #define FILE_LOG(level, function, ...) \
-    CxLog::Instance().WriteFormat(L"DlgHtmlOper.cpp", function, __LINE__, (level), __VA_ARGS__)
+    VEMO_LOG_AS(L"DlgHtmlOper.cpp", function, (level), __VA_ARGS__)
 
 namespace {
 

@@ -18,7 +18,7 @@ void CDlgHtmlOper::ConnectStyleEditor() {
     if (!editor) return;
     const HRESULT hr = DispEventAdvise(editor);
     if (FAILED(hr)) {
-        CxLog::Instance().WriteFormat(L"DlgHtmlOper.cpp", L"CDlgHtmlOper::ConnectStyleEditor", __LINE__,
+        ::CxLog::WriteNoThrow(L"DlgHtmlOper.cpp", L"CDlgHtmlOper::ConnectStyleEditor", __LINE__,
                                       CXLOG_LEVEL_ERROR, L"样式编辑器事件连接失败: 0x%08X", static_cast<unsigned>(hr));
         editor->Release();
         return;

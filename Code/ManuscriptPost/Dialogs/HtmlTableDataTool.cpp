@@ -35,7 +35,7 @@ const int kCodeColumns[6] = {kColComTemplateC, kColComTemplateE, kColAreaTemplat
 const char* const kPathColumns[3] = {"p_localTemplatePath", "p_localRemarkPath", "p_localStylePath"};
 
 void Log(const wchar_t* function, const std::string& text) {
-    CxLog::Instance().Write(L"HtmlTableDataTool", function, __LINE__, CXLOG_LEVEL_ERROR,
+    ::CxLog::WriteTextNoThrow(L"HtmlTableDataTool", function, __LINE__, CXLOG_LEVEL_ERROR,
                             vemo::text::AnsiToWide(text).c_str());
 }
 

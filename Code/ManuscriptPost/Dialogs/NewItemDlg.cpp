@@ -91,7 +91,7 @@ std::vector<PageNode*> Options(PageNode* select) {
 }
 
 void Log(const wchar_t* function, const std::wstring& text) {
-    CxLog::Instance().Write(L"NewItemDlg.cpp", function, __LINE__, CXLOG_LEVEL_ERROR, text.c_str());
+    ::CxLog::WriteTextNoThrow(L"NewItemDlg.cpp", function, __LINE__, CXLOG_LEVEL_ERROR, text.c_str());
 }
 
 }  // namespace
@@ -431,7 +431,7 @@ void CDlgNewItem::DoOk() {
     if (!owner || !::GetClassNameW(owner, cls, 64) || std::wstring(cls) != L"VemoManuscriptDialog") owner = m_hWnd;
     if (DataManager())
         DataManager()->SetCopyFinishNotify([owner](const std::string& from, const std::string& to) {
-            CxLog::Instance().WriteFormat(L"NewItemDlg.cpp", L"CDlgNewItem::CopyFinishNotify", __LINE__,
+            ::CxLog::WriteNoThrow(L"NewItemDlg.cpp", L"CDlgNewItem::CopyFinishNotify", __LINE__,
                                           CXLOG_LEVEL_MESSAGE, L"Copy Finish From: %s\r\nTo: %s\r\n",
                                           AnsiToWide(from).c_str(), AnsiToWide(to).c_str());
             ::PostMessageW(owner, WM_COPY_FINISHED, 0, 0);

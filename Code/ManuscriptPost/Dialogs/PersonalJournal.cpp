@@ -89,7 +89,7 @@ bool SavePersonalJournal(std::map<std::string, DBCell>& values, const std::share
     }
     const bool committed = personal->EndTransaction() & catalogue->EndTransaction();
     if (!ok || !committed) {
-        CxLog::Instance().WriteFormat(L"DlgHtmlOper.cpp", L"SavePersonalJournal", __LINE__, CXLOG_LEVEL_ERROR,
+        VEMO_LOG_AS(L"DlgHtmlOper.cpp", L"SavePersonalJournal", CXLOG_LEVEL_ERROR,
                                       L"保存自定义期刊失败: %s", vemo::text::AnsiToWide(id).c_str());
         return false;
     }

@@ -28,7 +28,7 @@ using vemo::text::AnsiToWide;
 using vemo::text::WideToAnsi;
 
 void Log(const wchar_t* function, const std::wstring& text) {
-    CxLog::Instance().Write(L"SubmissionActions", function, __LINE__, CXLOG_LEVEL_ERROR, text.c_str());
+    ::CxLog::WriteTextNoThrow(L"SubmissionActions", function, __LINE__, CXLOG_LEVEL_ERROR, text.c_str());
 }
 
 std::mutex g_hooksLock;

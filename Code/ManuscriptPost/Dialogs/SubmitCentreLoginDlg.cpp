@@ -20,7 +20,7 @@ using vemo::platform::html::PageNode;
 namespace {
 
 void Log(const wchar_t* function, const std::wstring& text) {
-    CxLog::Instance().Write(L"SubmitCentreLogin", function, __LINE__, CXLOG_LEVEL_ERROR, text.c_str());
+    ::CxLog::WriteTextNoThrow(L"SubmitCentreLogin", function, __LINE__, CXLOG_LEVEL_ERROR, text.c_str());
 }
 
 // The centre's pages of a journal; the host's first label is the journal's abbreviation.

@@ -38,7 +38,7 @@ HRESULT Refuse(HRESULT hr) {
 BSTR NewBstr(const std::wstring& text) { return SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
 
 #define PAPER_LOG(level, function, ...) \
-    CxLog::Instance().WriteFormat(L"PaperSubmitObj", function, __LINE__, (level), __VA_ARGS__)
+    VEMO_LOG_AS(L"PaperSubmitObj", function, (level), __VA_ARGS__)
 
 // Holds the object (and so the server) for the length of a call that runs windows: a client
 // that goes away meanwhile does not take the object from under the call.

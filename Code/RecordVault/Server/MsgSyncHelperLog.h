@@ -9,9 +9,7 @@
 #include "Platform/SiteSettings/SiteSettings.h"
 
 // A line under the given source name; a detail line only when the site settings ask for it.
-#define SOURCE_LOG(source, ...)                                                                    \
-    ::CxLog::Instance().WriteFormatPretty(source, __PRETTY_FUNCTION__, __LINE__, CXLOG_LEVEL_MESSAGE, \
-                                          __VA_ARGS__)
+#define SOURCE_LOG(source, ...) VEMO_LOG_FROM(source, CXLOG_LEVEL_MESSAGE, __VA_ARGS__)
 #define SOURCE_DETAIL_LOG(source, ...)                                                             \
     do {                                                                                           \
         if (ISiteSettings::Instance()->NeedWriteDetailLog()) SOURCE_LOG(source, __VA_ARGS__);      \

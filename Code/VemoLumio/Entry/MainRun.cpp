@@ -16,7 +16,7 @@ namespace {
 
 void RunLog(const wchar_t* text) {
     if (ISiteSettings::Instance()->NeedWriteDetailLog())
-        CxLog::Instance().Write(L"Sorvan", L"Run", __LINE__, CXLOG_LEVEL_MESSAGE, text);
+        ::CxLog::WriteTextNoThrow(L"Sorvan", L"Run", __LINE__, CXLOG_LEVEL_MESSAGE, text);
 }
 
 bool FileExists(const std::wstring& path) {

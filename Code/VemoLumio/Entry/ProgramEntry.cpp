@@ -25,7 +25,7 @@ namespace {
 // Detail log lines of the entry: source "Sorvan", the entry's function.
 void EntryLog(const wchar_t* function, const std::wstring& text) {
     if (ISiteSettings::Instance()->NeedWriteDetailLog())
-        CxLog::Instance().Write(L"Sorvan", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
+        ::CxLog::WriteTextNoThrow(L"Sorvan", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
 }
 
 std::wstring RecordPath(const std::wstring& programFile) {

@@ -451,7 +451,7 @@ bool CSimpleFrame::RegisterThesis(const std::wstring& text) {
     ISwitchboard& sb = ISwitchboard::Instance();
     const HWND main = CGlobalRes::Instance().GetMainWnd();
     if (sb.RegistClient(1, path, text, static_cast<int>(reinterpret_cast<intptr_t>(main))) != 0) {
-        CxLog::Instance().Write(L"SimpleFrame", L"CSimpleFrame::RegisterThesis", 0, CXLOG_LEVEL_ERROR,
+        ::CxLog::WriteTextNoThrow(L"SimpleFrame", L"CSimpleFrame::RegisterThesis", 0, CXLOG_LEVEL_ERROR,
                                 sb.GetLastErrorText().c_str());
         return false;
     }

@@ -13,7 +13,7 @@ namespace frame_log {
 
 inline void CommandLog(const wchar_t* function, const std::wstring& text) {
     if (ISiteSettings::Instance()->NeedWriteDetailLog())
-        CxLog::Instance().Write(L"SimpleFrame", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
+        ::CxLog::WriteTextNoThrow(L"SimpleFrame", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
 }
 
 class CLogged {

@@ -15,7 +15,7 @@ namespace {
 
 void ChromeLog(const wchar_t* function, const wchar_t* text) {
     if (ISiteSettings::Instance()->NeedWriteDetailLog())
-        CxLog::Instance().Write(L"SimpleFrame", function, 0, CXLOG_LEVEL_MESSAGE, text);
+        ::CxLog::WriteTextNoThrow(L"SimpleFrame", function, 0, CXLOG_LEVEL_MESSAGE, text);
 }
 
 POINT ClientPoint(LPARAM lParam) { return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }

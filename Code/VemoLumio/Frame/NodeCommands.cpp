@@ -41,7 +41,7 @@ CSimpleTabView::SNodeServices& Services() {
 
 void Log(const wchar_t* function, const std::wstring& text) {
     if (ISiteSettings::Instance()->NeedWriteDetailLog())
-        CxLog::Instance().Write(L"SimpleTabView", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
+        ::CxLog::WriteTextNoThrow(L"SimpleTabView", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
 }
 
 std::wstring Format(const wchar_t* format, const std::wstring& a, int b = 0) {

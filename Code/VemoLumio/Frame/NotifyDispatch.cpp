@@ -12,7 +12,7 @@
 namespace {
 
 void Log(int level, const std::wstring& text) {
-    CxLog::Instance().Write(L"SimpleTabView", L"CSimpleTabView::OnIEContextMenu", 0, level, text.c_str());
+    ::CxLog::WriteTextNoThrow(L"SimpleTabView", L"CSimpleTabView::OnIEContextMenu", 0, level, text.c_str());
 }
 
 void DetailLog(const std::wstring& text) {

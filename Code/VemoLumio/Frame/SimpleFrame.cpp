@@ -21,7 +21,7 @@ namespace {
 
 void FrameLog(const wchar_t* function, const wchar_t* text) {
     if (ISiteSettings::Instance()->NeedWriteDetailLog())
-        CxLog::Instance().Write(L"SimpleFrame", function, 0, CXLOG_LEVEL_MESSAGE, text);
+        ::CxLog::WriteTextNoThrow(L"SimpleFrame", function, 0, CXLOG_LEVEL_MESSAGE, text);
 }
 
 int DecimalSetting(const wchar_t* name) {

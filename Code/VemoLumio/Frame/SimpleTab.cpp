@@ -282,7 +282,7 @@ void CSimpleTab::ZyMoudleNotifyFunc(ENotifyType type, std::shared_ptr<SNotifyDat
         op.pTo = to.c_str();
         op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
         if (SHFileOperationW(&op) == 32)
-            CxLog::Instance().WriteFormat(L"SimpleTab", L"CSimpleTab::ZyMoudleNotifyFunc", __LINE__, CXLOG_LEVEL_MESSAGE,
+            VEMO_LOG_AS(L"SimpleTab", L"CSimpleTab::ZyMoudleNotifyFunc", CXLOG_LEVEL_MESSAGE,
                                           L"学习单元文件夹重命名失败（%s）", folder.c_str());
     }
 }

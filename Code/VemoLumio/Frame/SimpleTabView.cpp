@@ -24,7 +24,7 @@ std::function<void(const std::wstring&)>& FileOpener() {
 
 void DetailLog(const wchar_t* function, const std::wstring& text) {
     if (ISiteSettings::Instance()->NeedWriteDetailLog())
-        CxLog::Instance().Write(L"SimpleTabView", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
+        ::CxLog::WriteTextNoThrow(L"SimpleTabView", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
 }
 
 int ReadInt(const std::wstring& text) {

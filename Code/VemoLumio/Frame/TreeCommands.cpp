@@ -23,7 +23,7 @@ constexpr wchar_t kSource[] = L"WndNaviTreePan.cpp";
 
 void DetailLog(const wchar_t* method, const std::wstring& text) {
     if (ISiteSettings::Instance()->NeedWriteDetailLog())
-        CxLog::Instance().Write(kSource, method, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
+        ::CxLog::WriteTextNoThrow(kSource, method, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
 }
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }

@@ -27,7 +27,7 @@
 namespace {
 
 void CheckLog(int level, const std::wstring& text) {
-    CxLog::Instance().Write(L"SimpleFrame", L"CSimpleFrame::CheckNewVersionThread", 0, level, text.c_str());
+    ::CxLog::WriteTextNoThrow(L"SimpleFrame", L"CSimpleFrame::CheckNewVersionThread", 0, level, text.c_str());
 }
 
 void DetailLog(const std::wstring& text) {

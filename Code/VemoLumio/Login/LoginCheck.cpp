@@ -30,7 +30,7 @@ bool DetailLog() {
 #define CHECK_LOG(level, ...)                                                                                        \
     do {                                                                                                             \
         if ((level) >= CXLOG_LEVEL_ERROR || DetailLog())                                                             \
-            ::CxLog::Instance().WriteFormat(L"Sorvan", L"CheckLoginThreadPrc", __LINE__, (level), __VA_ARGS__);      \
+            VEMO_LOG_AS(L"Sorvan", L"CheckLoginThreadPrc", (level), __VA_ARGS__);      \
     } while (0)
 
 bool WaitForNamedMutex(const wchar_t* name, const CLoginCheckGate& gate) {

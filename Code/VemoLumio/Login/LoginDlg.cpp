@@ -221,7 +221,7 @@ void ReloadLog(int step, bool elapsed = true) {
     const std::wstring step_text = vemo::text::FormatW(L"ReloadUser() %d", step);
     const std::wstring text =
         elapsed ? vemo::text::FormatW(L"%s \tELAPSE: %d", step_text.c_str(), static_cast<int>(ms)) : step_text;
-    ::CxLog::Instance().Write(L"GlobalRes", L"CGlobalRes::ReloadUser", 0, CXLOG_LEVEL_MESSAGE, text.c_str());
+    ::CxLog::WriteTextNoThrow(L"GlobalRes", L"CGlobalRes::ReloadUser", 0, CXLOG_LEVEL_MESSAGE, text.c_str());
 }
 
 // Registers the previous account again after a failed switch and says so in the strip.
@@ -231,7 +231,7 @@ void RestorePrevious(ILoginCheckServices& services, const std::wstring& previous
         std::wstring time;
         services.GetUserLoginTime(previous, time);
         if (int rc = services.RegistUser(previous, time))
-            ::CxLog::Instance().WriteFormat(L"GlobalRes", L"CGlobalRes::ReloadUser", __LINE__, CXLOG_LEVEL_ERROR,
+            VEMO_LOG_AS(L"GlobalRes", L"CGlobalRes::ReloadUser", CXLOG_LEVEL_ERROR,
                                             L"ReloadUser: the previous user was not registered again (%d)", rc);
     }
     if (CLoginstate* strip = CLoginstate::Current()) strip->ShowSwitchFailed();
@@ -251,7 +251,7 @@ bool ReloadUser(ILoginCheckServices& services) {
     const int rc = services.GetUserLoginInfo(account, login);
     ReloadLog(5);
     if (rc != 0) {
-        ::CxLog::Instance().WriteFormat(L"GlobalRes", L"CGlobalRes::ReloadUser", __LINE__, CXLOG_LEVEL_ERROR,
+        VEMO_LOG_AS(L"GlobalRes", L"CGlobalRes::ReloadUser", CXLOG_LEVEL_ERROR,
                                         L"ReloadUser: the login record was not given (%d)", rc);
         MessageBoxW(nullptr, L"登录失败", L"登录", MB_ICONINFORMATION | MB_TASKMODAL | MB_TOPMOST);
         ReloadLog(6);
@@ -274,7 +274,7 @@ bool ReloadUser(ILoginCheckServices& services) {
     }
     ReloadLog(10);
     if (registered != 0) {
-        ::CxLog::Instance().WriteFormat(L"GlobalRes", L"CGlobalRes::ReloadUser", __LINE__, CXLOG_LEVEL_ERROR,
+        VEMO_LOG_AS(L"GlobalRes", L"CGlobalRes::ReloadUser", CXLOG_LEVEL_ERROR,
                                         L"ReloadUser: the data server did not take the user (%d)", registered);
         RestorePrevious(services, previous);
         return false;

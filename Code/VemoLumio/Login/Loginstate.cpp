@@ -35,7 +35,7 @@ constexpr const wchar_t* kSwitchFailed = L"切换用户失败";
 CLoginstate* g_current = nullptr;
 
 void Log(const wchar_t* text) {
-    CxLog::Instance().Write(L"Loginstate", L"CLoginstate::GetUsedSize", 0, CXLOG_LEVEL_MESSAGE, text);
+    ::CxLog::WriteTextNoThrow(L"Loginstate", L"CLoginstate::GetUsedSize", 0, CXLOG_LEVEL_MESSAGE, text);
 }
 
 class ProgramSizes final : public CLoginstate::ISizeSource {

@@ -150,7 +150,7 @@ void CWndNaviTreePan::RenameVun(HTREEITEM, SItemData& data, const std::wstring& 
     // What the workspace left undone is done here; a folder that cannot follow the new name
     // takes the old name back.
     if (MoveVunFolderToName(*m_sb, guid, user, oldPath)) return;
-    CxLog::Instance().WriteFormat(kLogSource, L"CWndNaviTreePan::RenameVun", __LINE__, CXLOG_LEVEL_ERROR,
+    VEMO_LOG_AS(kLogSource, L"CWndNaviTreePan::RenameVun", CXLOG_LEVEL_ERROR,
                                   L"学习单元文件夹重命名失败（%s）", oldPath.c_str());
     auto back = std::make_shared<SVunInfo>(*vun);
     back->nMask = 6;

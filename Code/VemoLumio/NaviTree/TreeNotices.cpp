@@ -447,9 +447,9 @@ void CWndNaviTreePan::OnOpenLastRead() {
     } catch (...) {
         // Reopening the last node is a convenience: the tree stays as it was filled, and the
         // user opens the node by hand.
-        CxLog::Instance().WriteFormat(L"WndNaviTreePan.cpp", L"CWndNaviTreePan::OnOpenLastRead", __LINE__,
+        ::CxLog::WriteNoThrow(L"WndNaviTreePan.cpp", L"CWndNaviTreePan::OnOpenLastRead", __LINE__,
                                       CXLOG_LEVEL_MESSAGE, L"err");
-        CxLog::Instance().WriteFormat(L"WndNaviTreePan.cpp", L"CWndNaviTreePan::OnOpenLastRead", __LINE__,
+        ::CxLog::WriteNoThrow(L"WndNaviTreePan.cpp", L"CWndNaviTreePan::OnOpenLastRead", __LINE__,
                                       CXLOG_LEVEL_MESSAGE, L"the node saved at exit is not reopened: %s",
                                       vemo::platform::CaughtExceptionText().c_str());
     }

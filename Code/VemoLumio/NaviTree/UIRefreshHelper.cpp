@@ -31,7 +31,7 @@ bool Detailed() {
 
 template <class... Args>
 void Log(const wchar_t* method, const wchar_t* format, Args... args) {
-    CxLog::Instance().WriteFormat(kSource, method, __LINE__, CXLOG_LEVEL_MESSAGE, format, args...);
+    VEMO_LOG_AS(kSource, method, CXLOG_LEVEL_MESSAGE, format, args...);
 }
 template <class... Args>
 void Detail(const wchar_t* method, const wchar_t* format, Args... args) {

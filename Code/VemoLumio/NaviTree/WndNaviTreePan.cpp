@@ -21,7 +21,7 @@ constexpr int kCaptionIds[] = {40076, 40077, 40079, 40081, 40082, 40084, 40085, 
                                40093, 40094, 40095, 40096, 40097, 40098, 40099, 40108};
 
 void LogInsertRefused() {
-    CxLog::Instance().WriteFormat(kLogSource, L"CWndNaviTreePan::OnTreeItemInsert", __LINE__, CXLOG_LEVEL_MESSAGE,
+    VEMO_LOG_AS(kLogSource, L"CWndNaviTreePan::OnTreeItemInsert", CXLOG_LEVEL_MESSAGE,
                                   L"ERROR Add Foleder");
 }
 
@@ -197,7 +197,7 @@ LRESULT CWndNaviTreePan::OnTreeItemInsert(STreeInsertData* data, LPARAM lParam) 
     if (lParam == 1 && data->nType == eItemFolder) after = m_tree.GetLastFolderChild(data->hParent);
     if (data->nType == eItemFolder) {
         if (Detailed())
-            CxLog::Instance().WriteFormat(kLogSource, L"CWndNaviTreePan::OnTreeItemInsert", __LINE__,
+            ::CxLog::WriteNoThrow(kLogSource, L"CWndNaviTreePan::OnTreeItemInsert", __LINE__,
                                           CXLOG_LEVEL_MESSAGE, L"pData->sVunGuid: %s, pData->sObjGuid: %s",
                                           vun.c_str(), obj.c_str());
         if (HTREEITEM existing = FindItem(vun, eItemFolder, obj)) {
@@ -206,7 +206,7 @@ LRESULT CWndNaviTreePan::OnTreeItemInsert(STreeInsertData* data, LPARAM lParam) 
         }
     }
     if (Detailed())
-        CxLog::Instance().WriteFormat(kLogSource, L"CWndNaviTreePan::OnTreeItemInsert", __LINE__, CXLOG_LEVEL_MESSAGE,
+        VEMO_LOG_AS(kLogSource, L"CWndNaviTreePan::OnTreeItemInsert", CXLOG_LEVEL_MESSAGE,
                                       L"插入名称: %s, 所属学习单元ID: %s", data->sName.c_str(), vun.c_str());
     HTREEITEM item = m_tree.InsertItem(data->sName, data->hParent, data->nType, vun, data->nCount, obj, after);
     // A pending selection waits for its own unit's node (other insertions leave it).

@@ -42,7 +42,7 @@ constexpr wchar_t kReaderClsid[] = L"{78e87acb-656e-4257-961d-3fadbe77a626}";
 
 void InitLog(const wchar_t* text) {
     if (ISiteSettings::Instance()->NeedWriteDetailLog())
-        CxLog::Instance().Write(L"InitDlg", L"CInitDlg::OnInitDialog", 0, CXLOG_LEVEL_MESSAGE, text);
+        ::CxLog::WriteTextNoThrow(L"InitDlg", L"CInitDlg::OnInitDialog", 0, CXLOG_LEVEL_MESSAGE, text);
 }
 
 bool FakeClock() {

@@ -21,7 +21,7 @@ namespace {
 
 void UpdateLog(const wchar_t* function, const std::wstring& text) {
     if (ISiteSettings::Instance()->NeedWriteDetailLog())
-        CxLog::Instance().Write(L"Common\\PatcherParse", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
+        ::CxLog::WriteTextNoThrow(L"Common\\PatcherParse", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
 }
 
 // The shell folder names and the values the platform gives them, built once.
@@ -232,7 +232,7 @@ void RestartUpdate(const std::wstring& product, const std::wstring& program) {
         if (ok) {
             DeleteFileW(source.c_str());
         } else {
-            CxLog::Instance().Write(L"RestartUpdate", fn, 0, CXLOG_LEVEL_ERROR,
+            ::CxLog::WriteTextNoThrow(L"RestartUpdate", fn, 0, CXLOG_LEVEL_ERROR,
                                     vemo::text::FormatW(L"%s 拷贝到%s 失败：%d", source.c_str(), destination.c_str(),
                                                         static_cast<int>(code))
                                         .c_str());

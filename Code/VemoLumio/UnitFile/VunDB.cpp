@@ -36,7 +36,7 @@ int CVunDB::Fail(const char* where) {
     ++m_nFailures;
     std::wstring text(m_db.Error().begin(), m_db.Error().end());
     std::wstring function = L"CVunDB::" + std::wstring(where, where + strlen(where));
-    CxLog::Instance().Write(L"VunDB.cpp", function.c_str(), __LINE__, 3, text.c_str());
+    ::CxLog::WriteTextNoThrow(L"VunDB.cpp", function.c_str(), __LINE__, 3, text.c_str());
     SetLastError(VUN_ERROR_SQL);  // after the log entry, which may touch it
     return 0;
 }

@@ -48,7 +48,7 @@ void Show(const std::wstring& text, const wchar_t* caption = kExportCaption) {
 }
 
 void LogText(const wchar_t* function, const std::wstring& text) {
-    CxLog::Instance().Write(kLogSource, function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
+    ::CxLog::WriteTextNoThrow(kLogSource, function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
 }
 
 std::wstring ExportedText(int count, const std::wstring& folder) {
@@ -204,7 +204,7 @@ void CViewLiteratureList::ImportLitera() {
         }
         std::wstring copied;
         if (const int rc = sb.CopyFileToSycPath(copied, chosen, user, vun); rc != 0) {
-            CxLog::Instance().WriteFormat(kLogSource, L"View::CViewLiteratureList::ImportLitera", 0, CXLOG_LEVEL_MESSAGE,
+            ::CxLog::WriteNoThrow(kLogSource, L"View::CViewLiteratureList::ImportLitera", 0, CXLOG_LEVEL_MESSAGE,
                                           L"复制文件失败：%d", rc);
             return;
         }

@@ -45,7 +45,7 @@ bool DetailLog() {
 }
 
 void LogDetail(const wchar_t* function, const std::wstring& text) {
-    if (DetailLog()) CxLog::Instance().Write(kLogSource, function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
+    if (DetailLog()) ::CxLog::WriteTextNoThrow(kLogSource, function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
 }
 
 bool IsTemporaryUnit(const std::wstring& unit) { return unit == L"TempRead" || unit == L"BroswerImport"; }

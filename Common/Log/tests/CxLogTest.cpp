@@ -108,6 +108,21 @@ TEST(CxLog, LineFormatWithAndWithoutFunctionNames) {
     EXPECT_TRUE(std::regex_match(lines[1], std::regex("^" + kTime + " Warning level1$"))) << lines[1];
 }
 
+TEST(CxLog, EntriesNameTheCallersFileOrTheSourceAndFunctionTheyGive) {
+    fs::path dir = Configure("sources");
+    ASSERT_EQ(Log({"sources"}), 0);
+    auto lines = Lines(OnlyFileText(dir));
+    ASSERT_EQ(lines.size(), 4u);
+    const std::string expected[] = {
+        R"( Message cxlog\.cpp\(Reporter::Sources, \d+\): own file a)",
+        R"( Warning SyncTask\(Reporter::Sources, \d+\): named source 2)",
+        R"( Error Connect\(CConnect::Insert, \d+\): named function 3)",
+        // Logging leaves the thread's last error as it was.
+        R"( Message cxlog\.cpp\(Reporter::Sources, \d+\): last error 77)",
+    };
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::regex_match(lines[i], std::regex("^" + kTime + expected[i] + "$"))) << lines[i];
+}
+
 TEST(CxLog, LowestLevelFilter) {
     struct Case {
         const char* lines;
@@ -220,6 +235,16 @@ TEST(CxLog, InstanceAfterTheLoggerWasDestroyedThrows) {
     fs::path marker = Root() / "after.marker";
     ASSERT_EQ(Log({"after-exit", marker.string()}), 0);
     EXPECT_EQ(ReadFile(marker), "CxLog has destroy!");
+}
+
+TEST(CxLog, LoggingAfterTheLoggerWasDestroyedReturnsAndWritesNothing) {
+    fs::path dir = Configure("after-log");
+    fs::path marker = Root() / "after-log.marker";
+    ASSERT_EQ(Log({"log-after-exit", marker.string()}), 0);
+    EXPECT_EQ(ReadFile(marker), "returned, last error 1234");
+    auto lines = Lines(OnlyFileText(dir));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("before exit"), std::string::npos) << lines[0];
 }
 
 TEST(CxLog, WithoutAConfigOfTheRootTheOneBesideTheProgramKeepsTheLogsUnderTheRoot) {

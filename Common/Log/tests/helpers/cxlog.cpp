@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Common/Log/CxLog.h"
+#include "Platform/System/Error.h"
 #include "Platform/System/Time.h"
 
 namespace {
@@ -27,6 +28,17 @@ void AfterExit() {
     }
 }
 
+// Logs after the logger is gone, the way a library's last thread or a static object's
+// destructor does; the marker says whether every call returned and left the last error alone.
+void LogAfterExit() {
+    SetLastError(1234);
+    VEMO_LOG(CXLOG_LEVEL_ERROR, L"after exit %d", 1);
+    CXLOG_MSG(L"after exit %d", 2);
+    VEMO_LOG_FROM("Source", CXLOG_LEVEL_WARNING, L"after exit %d", 3);
+    VEMO_LOG_AS(L"Source", L"Class::Method", CXLOG_LEVEL_MESSAGE, L"after exit %d", 4);
+    std::ofstream(g_marker) << "returned, last error " << GetLastError();
+}
+
 }  // namespace
 
 namespace demo {
@@ -36,6 +48,13 @@ struct Reporter {
         CXLOG_WARN(L"level%d", 1);
         CXLOG_EXC(L"level%d", 2);
         CXLOG_ERR(L"level%d", 3);
+    }
+    void Sources() const {
+        SetLastError(77);
+        VEMO_LOG(CXLOG_LEVEL_MESSAGE, L"own file %s", L"a");
+        VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_WARNING, L"named source %d", 2);
+        VEMO_LOG_AS(L"Connect", L"CConnect::Insert", CXLOG_LEVEL_ERROR, L"named function %d", 3);
+        VEMO_LOG(CXLOG_LEVEL_MESSAGE, L"last error %lu", static_cast<unsigned long>(GetLastError()));
     }
 };
 }  // namespace demo
@@ -70,6 +89,8 @@ int main(int argc, char** argv) {
     std::string cmd = i < argc ? argv[i] : "";
     if (cmd == "levels") {
         demo::Reporter().Levels();
+    } else if (cmd == "sources") {
+        demo::Reporter().Sources();
     } else if (cmd == "crlf") {
         CXLOG_MSG(L"first\r\n");
         CXLOG_MSG(L"second");
@@ -90,6 +111,11 @@ int main(int argc, char** argv) {
     } else if (cmd == "after-exit" && i + 1 < argc) {
         g_marker = argv[i + 1];
         std::atexit(AfterExit);  // runs after the logger (constructed later) is destroyed
+        CXLOG_MSG(L"before exit");
+        return 0;
+    } else if (cmd == "log-after-exit" && i + 1 < argc) {
+        g_marker = argv[i + 1];
+        std::atexit(LogAfterExit);
         CXLOG_MSG(L"before exit");
         return 0;
     } else {
