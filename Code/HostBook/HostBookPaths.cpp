@@ -1,6 +1,7 @@
 #include "Code/HostBook/HostBookPaths.h"
 
 #include "Code/HostBook/BuiltInTable.h"
+#include "Common/Settings/CommonSettings.h"
 #include "Platform/System/Ini.h"
 #include "Platform/System/Shell.h"
 #include "Platform/System/SysInfo.h"
@@ -13,12 +14,11 @@ const wchar_t kProduct[] = L"Vemo Lumio";
 }
 
 SPaths ConfigPaths() {
-    wchar_t docs[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, 0, docs);
+    const std::wstring product = GetProductFolder();
     SPaths p;
-    p.folder = vemo::text::FormatW(L"%s\\Ostar\\%s", docs, kProduct);
-    p.configUrlIni = vemo::text::FormatW(L"%s\\Ostar\\%s\\ConfigUrl.ini", docs, kProduct);
-    p.savedCopy = vemo::text::FormatW(L"%s\\Ostar\\%s\\%s.ini", docs, kProduct, kProduct);
+    p.folder = product.substr(0, product.size() - 1);  // without its closing separator
+    p.configUrlIni = product + L"ConfigUrl.ini";
+    p.savedCopy = product + kProduct + L".ini";
     return p;
 }
 

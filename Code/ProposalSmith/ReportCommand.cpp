@@ -8,6 +8,7 @@
 #include "Code/ProposalSmith/WordAutomation.h"
 #include "Code/ProposalSmith/WordSteps.h"
 #include "Code/ProposalSmith/WorkerLog.h"
+#include "Common/Settings/CommonSettings.h"
 #include "Header/Marginalia/NoteText.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
@@ -32,9 +33,7 @@ bool IsFile(const std::wstring& path) {
 // installation laid none down, the copy the build made (share/DefaultTemplate beside the
 // programs' folder).
 std::wstring ReportTemplatePath() {
-    wchar_t docs[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, docs);
-    const std::wstring installed = std::wstring(docs) + L"\\Ostar\\Vemo Lumio\\DefaultTemplate\\" + kTemplateName;
+    const std::wstring installed = GetProductFolder() + L"DefaultTemplate\\" + kTemplateName;
     if (IsFile(installed)) return installed;
     const std::wstring built = vemo::platform::ExecutableDir() + L"/../share/DefaultTemplate/" + kTemplateName;
     return IsFile(built) ? built : installed;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Common/Log/CxLog.h"
+#include "Common/Settings/CommonSettings.h"
 #include "Platform/System/Drives.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Files.h"
@@ -32,7 +33,7 @@ std::wstring Folder(int csidl) {
     return path;
 }
 
-std::wstring SettingsFolder() { return Folder(CSIDL_COMMON_DOCUMENTS) + L"\\Ostar\\Vemo Lumio\\"; }
+std::wstring SettingsFolder() { return GetProductFolder(); }
 std::wstring IniFile() { return SettingsFolder() + L"SyncroSet.ini"; }
 
 std::wstring WithBackslash(std::wstring path) {

@@ -12,6 +12,7 @@
 #include "Code/WordLinkX64/ToolBridge.h"
 #include "Code/WordLinkX64/WordCalls.h"
 #include "Common/Log/CxLog.h"
+#include "Common/Settings/CommonSettings.h"
 #include "Common/Stream/CMsgBuffer.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/SysInfo.h"
@@ -45,12 +46,10 @@ size_t PositionOf(const CitationKeys& order, const std::wstring& key) {
 }  // namespace
 
 std::wstring CConnect::MakeChooserAnswerPath() {
-    wchar_t docs[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, 0, docs);
-    const std::wstring folder = std::wstring(docs) + L"\\Ostar\\Vemo Lumio";
+    const std::wstring folder = GetProductFolder();
     std::error_code ec;
     std::filesystem::create_directories(vemo::platform::NativePath(folder), ec);
-    return folder + L"\\" + NewHexGuid() + L".tmp";
+    return folder + NewHexGuid() + L".tmp";
 }
 
 bool CConnect::GetInsertPosition(IDispatch** fieldOut, IDispatch** rangeOut) {

@@ -16,6 +16,7 @@
 #include "Code/WordLinkX64/ToolBridge.h"
 #include "Code/WordLinkX64/WordCalls.h"
 #include "Common/Log/CxLog.h"
+#include "Common/Settings/CommonSettings.h"
 #include "Header/CiteForge/StyleFile.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Path.h"
@@ -45,13 +46,7 @@ void SayStyleFileError(const std::wstring& path) {
 }
 
 // The product folder in the common documents folder, with a closing separator.
-std::wstring ProductDataFolder() {
-    wchar_t docs[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, 0, docs);
-    wchar_t folder[MAX_PATH * 2] = {};
-    std::swprintf(folder, MAX_PATH * 2, L"%ls\\Ostar\\%ls\\", docs, L"Vemo Lumio");
-    return folder;
-}
+std::wstring ProductDataFolder() { return GetProductFolder(); }
 
 // A fresh GUID as the editor's file name takes it (the third group in lower case); empty
 // when none can be made.

@@ -1,17 +1,12 @@
 #include "Code/ManuscriptPost/Data/Utilities.h"
 
+#include "Common/Settings/CommonSettings.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
 
-std::wstring GetProductDocumentsPathW() {
-    wchar_t docs[1024] = {};
-    SHGetSpecialFolderPathW(nullptr, docs, CSIDL_COMMON_DOCUMENTS, TRUE);
-    std::wstring path = docs;
-    if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
-    return path + L"Ostar\\Vemo Lumio\\";
-}
+std::wstring GetProductDocumentsPathW() { return GetProductFolder(); }
 
 std::string GetProductDocumentsPathA() { return vemo::text::WideToAnsi(GetProductDocumentsPathW()); }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "Code/WordLinkX64/ToolBridge.h"
+#include "Common/Settings/CommonSettings.h"
 #include "Header/CiteForge/StyleFile.h"
 #include "Header/CiteForge/StyleText.h"
 #include "Platform/Controls/AtlCtrls.h"
@@ -63,9 +64,7 @@ std::wstring CChangeStyleDlg::BuiltInStyleFile(const std::wstring& entry) {
     if (entry.find(L"Vemo标准样式") != std::wstring::npos) name = L"Vemo标准样式.els";
     else if (entry.find(L"国标7714-2005") != std::wstring::npos) name = L"国标7714-2005.els";
     else if (entry.find(L"APA") != std::wstring::npos) name = L"APA.els";
-    wchar_t docs[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS | CSIDL_FLAG_CREATE, nullptr, 0, docs);
-    return std::wstring(docs) + L"\\Ostar\\Vemo Lumio\\DefaultStyle\\" + name;
+    return GetProductFolder() + L"DefaultStyle\\" + name;
 }
 
 void CChangeStyleDlg::EnableModeControls(int mode) {
