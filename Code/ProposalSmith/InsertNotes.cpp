@@ -12,7 +12,7 @@
 #include "Header/Marginalia/NoteText.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
-#include "Platform/Com/Activation.h"
+#include "Platform/Com/ClassTable.h"
 
 using namespace proposalsmith;
 

@@ -6,7 +6,7 @@
 #include "Common/WordJob/DataFile.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
-#include "Platform/Com/Activation.h"
+#include "Platform/Com/ClassTable.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Windows.h"
 

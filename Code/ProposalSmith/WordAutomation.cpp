@@ -5,7 +5,6 @@
 
 #include "Code/ProposalSmith/Tracer.h"
 #include "Code/ProposalSmith/WorkerLog.h"
-#include "Platform/Com/Activation.h"
 #include "Platform/Com/ClassTable.h"
 #include "Platform/Com/Remoting.h"
 #include "Platform/Windows.h"

@@ -5,7 +5,7 @@
 #include "Code/ProposalSmith/Tracer.h"
 #include "Code/ProposalSmith/WordAutomation.h"
 #include "Code/ProposalSmith/WorkerLog.h"
-#include "Platform/Com/Activation.h"
+#include "Platform/Com/ClassTable.h"
 #include "Platform/Windows.h"
 
 namespace proposalsmith {

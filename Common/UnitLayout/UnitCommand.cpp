@@ -3,7 +3,6 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Text/Utf8.h"
 #include "Platform/Xml/Markup.h"
-#include "Platform/Xml/XmlText.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ int HexValue(char c) {
 std::wstring UnitImportCommand(const std::wstring& path) {
     // The element written directly, as the XML writer writes it: one attribute, escaped.
     std::string utf8 = "<ImportVun path=\"";
-    vemo::xml::AppendEscaped(utf8, vemo::text::WideToUtf8(path), true);
+    utf8 += vemo::text::WideToUtf8(CMarkup::EscapeText(path, CMarkup::MNF_ESCAPEQUOTES));
     utf8 += "\"/>";
     std::wstring out;
     out.reserve(utf8.size() * 3);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Platform/Base/Root.h"
-#include "Platform/System/FileSupport.h"
+#include "Platform/Text/NoCase.h"
 #include "Platform/Text/Unicode.h"
 
 namespace vemo::platform::firewall {
@@ -79,7 +79,7 @@ bool IsApplicationAuthorized(const std::wstring& imagePath) {
     bool yes = false;
     for (const auto& f : Adds()) {
         if (f.size() >= 2 && f[0] == "AddAuthorizedApplication" &&
-            filesupport::EqualNoCase(vemo::text::Utf8ToWide(f[1]), vemo::text::Utf8ToWide(path))) {
+            vemo::text::EqualsNoCase(vemo::text::Utf8ToWide(f[1]), vemo::text::Utf8ToWide(path))) {
             yes = true;
         }
     }

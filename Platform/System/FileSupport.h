@@ -1,5 +1,6 @@
 #pragma once
-// Internal helpers of the file, registry and ini functions (not a public interface).
+// Inside the system facility: helpers of the file, registry and ini functions. Not a public
+// header.
 
 #include <cstdint>
 #include <string>
