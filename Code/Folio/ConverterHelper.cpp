@@ -1,7 +1,6 @@
 // The converter's COM class ConverterHelper ("Folio.ConverterHelper.1") and the server module
 // (registration, class objects, DllInstall "user").
 
-#include <cwctype>
 #include <mutex>
 #include <string>
 
@@ -241,11 +240,5 @@ STDAPI DllUnregisterServer() {
 }
 // "user" (any case) registers for the current user alone; a failed registration is undone.
 STDAPI DllInstall(BOOL bInstall, LPCWSTR cmdLine) {
-    std::wstring arg(cmdLine ? cmdLine : L"");
-    for (auto& c : arg) c = static_cast<wchar_t>(towlower(c));
-    if (arg == L"user") AtlSetPerUserRegistration(true);
-    HRESULT hr = bInstall ? DllRegisterServer() : DllUnregisterServer();
-    if (bInstall && FAILED(hr)) DllUnregisterServer();
-    AtlSetPerUserRegistration(false);
-    return hr;
+    return vemo::platform::com::InstallServer(bInstall, cmdLine, &DllRegisterServer, &DllUnregisterServer);
 }
