@@ -238,8 +238,11 @@ long CommandBarSet::IndexOf(const std::shared_ptr<ButtonState>& button) const {
 }
 
 void CommandBarSet::Remove(const std::shared_ptr<ButtonState>& button) {
-    for (auto& bar : bars) bar->buttons.erase(std::remove(bar->buttons.begin(), bar->buttons.end(), button), bar->buttons.end());
+    const std::shared_ptr<ButtonState> removed = button;  // the caller's may be the button object's own
+    for (auto& bar : bars) bar->buttons.erase(std::remove(bar->buttons.begin(), bar->buttons.end(), removed), bar->buttons.end());
     Save();
+    // The set lets the button's object go (a caller holding it keeps it and its state).
+    removed->spObject.Release();
 }
 
 IDispatch* CommandBarSet::ButtonObject(const std::shared_ptr<ButtonState>& state) {
@@ -353,6 +356,7 @@ protected:
             case kDelete:
                 m_spSet->bars.erase(std::remove(m_spSet->bars.begin(), m_spSet->bars.end(), m_bar), m_spSet->bars.end());
                 m_spSet->Save();
+                for (auto& b : m_bar->buttons) b->spObject.Release();  // as Remove does for one button
                 return S_OK;
             default: return DISP_E_MEMBERNOTFOUND;
         }

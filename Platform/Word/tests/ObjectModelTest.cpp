@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "Platform/Com/DispatchWithoutTypeInfo.h"
 #include "Platform/Controls/Clipboard.h"
 #include "Platform/Word/Docx.h"
 #include "Platform/Word/Word.h"
@@ -425,6 +426,60 @@ TEST(ObjectModel, ApplicationEventsAndDocuments) {
     ASSERT_EQ(AtlUnadvise(app.get(), DIID_ApplicationEvents2, cookie), S_OK);
     app.Do(L"Quit");
     EXPECT_EQ(docs.N(L"Count"), 0);
+}
+
+// A picture that counts the references held on it (the test owns it: it is never deleted).
+struct CountedPicture : vemo::platform::com::DispatchWithoutTypeInfo<> {
+    HRESULT QueryInterface(REFIID riid, void** out) override {
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch)) {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        *out = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return static_cast<ULONG>(++refs); }
+    ULONG Release() override { return static_cast<ULONG>(--refs); }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    int refs = 0;
+};
+
+TEST(ObjectModel, CommandBarButtonsLetTheirPicturesGoWithTheApplication) {
+    // A kept button, a deleted one and one on a deleted bar, each given a picture and a mask:
+    // once the application is gone, no reference is left on any of them (a deleted button's
+    // object and its state held each other, and the set, for good).
+    CountedPicture pictures[6];
+    {
+        ApplicationSettings old;
+        old.version = L"11.0";
+        Obj app(CreateApplication(old));
+        Obj bars = app.O(L"CommandBars");
+        Obj bar = bars.O(L"Add", {TextVariant(L"Pictures"), Missing(), Missing(), IntVariant(1)});
+        Obj gone = bars.O(L"Add", {TextVariant(L"Gone"), Missing(), Missing(), IntVariant(1)});
+        Obj kept = bar.O(L"Controls").O(L"Add");
+        Obj deleted = bar.O(L"Controls").O(L"Add");
+        Obj onGoneBar = gone.O(L"Controls").O(L"Add");
+        const struct {
+            const Obj& button;
+            const wchar_t* slot;
+        } puts[] = {{kept, L"Picture"},    {kept, L"Mask"},      {deleted, L"Picture"},
+                    {deleted, L"Mask"},    {onGoneBar, L"Picture"}, {onGoneBar, L"Mask"}};
+        for (std::size_t i = 0; i < std::size(puts); ++i) {
+            ASSERT_EQ(puts[i].button.Put(puts[i].slot, LentObjectVariant(&pictures[i])), S_OK);
+            EXPECT_EQ(pictures[i].refs, 1);
+        }
+        deleted.Do(L"Delete");
+        gone.Do(L"Delete");
+        EXPECT_EQ(bar.O(L"Controls").N(L"Count"), 1);
+        EXPECT_EQ(bars.N(L"Count"), 1);
+        // A deleted button its caller still holds keeps what it was given.
+        EXPECT_EQ(pictures[2].refs, 1);
+    }
+    for (const CountedPicture& p : pictures) EXPECT_EQ(p.refs, 0);
 }
 
 }  // namespace
