@@ -337,41 +337,39 @@ bool CConnect::IsFieldhasLiteral(IDispatch* field, const std::wstring& key) {
     return false;
 }
 
-std::vector<IDispatch*> CConnect::GetFieldsCitingLiteral(const std::wstring& key, bool firstOnly) {
-    std::vector<IDispatch*> out;
+std::vector<Object> CConnect::GetFieldsCitingLiteral(const std::wstring& key, bool firstOnly) {
+    std::vector<Object> out;
     Object doc(ActiveDocument());
     ForEachField(doc.get(), [&](Object& field, long) {
         if (!IsDefinedField(field.get(), kCitationCodeMark) || !IsFieldhasLiteral(field.get(), key)) return false;
-        field.get()->AddRef();
-        out.push_back(field.get());
+        out.push_back(field);
         return firstOnly;
     });
     return out;
 }
 
-IDispatch* CConnect::FindFirstFieldCitingLiteral(const std::wstring& key) {
-    std::vector<IDispatch*> all = GetFieldsCitingLiteral(key, true);
-    return all.empty() ? nullptr : all.front();
+Object CConnect::FindFirstFieldCitingLiteral(const std::wstring& key) {
+    std::vector<Object> all = GetFieldsCitingLiteral(key, true);
+    return all.empty() ? Object() : all.front();
 }
 
-IDispatch* CConnect::FindFieldAroundRange(IDispatch* range) {
+Object CConnect::FindFieldAroundRange(IDispatch* range) {
     Value s, e;
-    if (FAILED(Get(range, L"Start", s)) || FAILED(Get(range, L"End", e))) return nullptr;
+    if (FAILED(Get(range, L"Start", s)) || FAILED(Get(range, L"End", e))) return Object();
     Object doc(ActiveDocument());
-    IDispatch* found = nullptr;
+    Object found;
     ForEachField(doc.get(), [&](Object& field, long) {
         if (RangeNumber(field.get(), L"Code", L"Start") > s.number() || RangeNumber(field.get(), L"Result", L"End") < e.number())
             return false;
-        field.get()->AddRef();
-        found = field.get();
+        found = field;
         return true;
     });
     return found;
 }
 
-IDispatch* CConnect::FindCitationFieldNextTo(IDispatch* range) {
+Object CConnect::FindCitationFieldNextTo(IDispatch* range) {
     Value s, e;
-    if (FAILED(Get(range, L"Start", s)) || FAILED(Get(range, L"End", e))) return nullptr;
+    if (FAILED(Get(range, L"Start", s)) || FAILED(Get(range, L"End", e))) return Object();
     Object doc(ActiveDocument());
     Object before, after;
     ForEachField(doc.get(), [&](Object& field, long) {
@@ -383,22 +381,20 @@ IDispatch* CConnect::FindCitationFieldNextTo(IDispatch* range) {
         if (!after && RangeNumber(field.get(), L"Code", L"Start") == e.number() + 1) after = field;
         return false;
     });
-    Object& found = before ? before : after;
-    if (found) found.get()->AddRef();
-    return found.get();
+    return before ? before : after;
 }
 
-IDispatch* CConnect::GetSelectedField(IDispatch* selection) {
+Object CConnect::GetSelectedField(IDispatch* selection) {
     Value type;
-    if (FAILED(Get(selection, L"Type", type)) || (type.number() != 1 && type.number() != 2)) return nullptr;
+    if (FAILED(Get(selection, L"Type", type)) || (type.number() != 1 && type.number() != 2)) return Object();
     Object range = Member(selection, L"Range");
-    if (IDispatch* f = FindFieldAroundRange(range.get())) return f;
+    if (Object f = FindFieldAroundRange(range.get())) return f;
     if (type.number() == 2 && CountFieldsInRange(range.get()) == 1) {
         Object fields = Member(range.get(), L"Fields");
         Value item;
         // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
         (void)Get(fields.get(), L"Item", item, {IntVariant(1)});
-        return item.release();
+        return Object(item.release());
     }
     Object dup = Member(range.get(), L"Duplicate");
     return FindCitationFieldNextTo(dup.get());

@@ -52,9 +52,9 @@ std::wstring CConnect::MakeChooserAnswerPath() {
     return folder + NewHexGuid() + L".tmp";
 }
 
-bool CConnect::GetInsertPosition(IDispatch** fieldOut, IDispatch** rangeOut) {
-    *fieldOut = nullptr;
-    *rangeOut = nullptr;
+bool CConnect::GetInsertPosition(Object* fieldOut, Object* rangeOut) {
+    *fieldOut = Object();
+    *rangeOut = Object();
     Object selection = Member(m_spApplication, L"Selection");
     if (!selection) {
         INSERT_LOG(L"GetInsertPosition", L"no select");
@@ -69,11 +69,10 @@ bool CConnect::GetInsertPosition(IDispatch** fieldOut, IDispatch** rangeOut) {
     }
     Object range = Member(selection.get(), L"Range");
     if (!range) return false;
-    IDispatch* field = FindFieldAroundRange(range.get());
+    Object field = FindFieldAroundRange(range.get());
     if (field) {
-        if (!IsDefinedField(field, kCitationCodeMark)) {
+        if (!IsDefinedField(field.get(), kCitationCodeMark)) {
             INSERT_LOG(L"GetInsertPosition", L"!IsDefinedField");
-            field->Release();
             return false;
         }
         INSERT_LOG(L"GetInsertPosition", L"IsDefinedField");
@@ -82,9 +81,8 @@ bool CConnect::GetInsertPosition(IDispatch** fieldOut, IDispatch** rangeOut) {
     } else {
         field = FindCitationFieldNextTo(range.get());
     }
-    *fieldOut = field;
-    range.get()->AddRef();
-    *rangeOut = range.get();
+    *fieldOut = std::move(field);
+    *rangeOut = std::move(range);
     return true;
 }
 
@@ -153,17 +151,16 @@ bool CConnect::GatherChosenCitations(IDispatch* field, std::wstring& xml, Citati
     for (const auto& [unit, literature] : pairs) {
         SCitationEntry found;
         bool inDocument = false;
-        if (IDispatch* citing = FindFirstFieldCitingLiteral(literature)) {
+        if (const Object citing = FindFirstFieldCitingLiteral(literature)) {
             CitationKeys k;
             CitationEntries m;
-            if (ReadCitationField(citing, k, m)) {
+            if (ReadCitationField(citing.get(), k, m)) {
                 const auto it = m.find(literature);
                 if (it != m.end()) {
                     found = it->second;
                     inDocument = true;
                 }
             }
-            citing->Release();
         }
         std::shared_ptr<SLiteratureInfo> record;
         if (!inDocument) {
@@ -186,12 +183,12 @@ bool CConnect::GatherChosenCitations(IDispatch* field, std::wstring& xml, Citati
     return true;
 }
 
-bool CConnect::WriteCitationField(IDispatch** field, const std::wstring& xmlIn, IDispatch* range, int& cut,
+bool CConnect::WriteCitationField(Object* fieldHeld, const std::wstring& xmlIn, IDispatch* range, int& cut,
                                   unsigned& kept) {
     cut = 0;
     kept = 0;
     std::wstring xml = xmlIn;
-    if (!*field) {
+    if (!*fieldHeld) {
         Object doc(ActiveDocument());
         Object fields = Member(doc.get(), L"Fields");
         Value collapsed;
@@ -199,23 +196,23 @@ bool CConnect::WriteCitationField(IDispatch** field, const std::wstring& xmlIn, 
         (void)Get(range, L"Collapse", collapsed, {IntVariant(0)});
         Value added;
         if (SUCCEEDED(Get(fields.get(), L"Add", added, {LentObjectVariant(range), IntVariant(93), Omitted(), Omitted()})))
-            *field = added.release();
+            *fieldHeld = Object(added.release());
     }
-    if (!*field) return false;
-    Object code = Member(*field, L"Code");
+    if (!*fieldHeld) return false;
+    IDispatch* field = fieldHeld->get();
+    Object code = Member(field, L"Code");
     // HRESULT dropped: a refused setting leaves the property as it was.
     (void)Put(code.get(), L"Text", TextVariant(NewCitationFieldCode()));
     Value updated, type;
     // HRESULT dropped: refused, the document stays as it was and the command goes on.
-    (void)Get(*field, L"Update", updated);
+    (void)Get(field, L"Update", updated);
     // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
-    (void)Get(*field, L"Type", type);
+    (void)Get(field, L"Type", type);
     if (type.number() != 81) {
         Value deleted;
         // HRESULT dropped: refused, the document stays as it was and the command goes on.
-        (void)Get(*field, L"Delete", deleted);
-        (*field)->Release();
-        *field = nullptr;
+        (void)Get(field, L"Delete", deleted);
+        *fieldHeld = Object();
         return false;
     }
     if (xml.size() > kMaxCitationData) {
@@ -225,19 +222,19 @@ bool CConnect::WriteCitationField(IDispatch** field, const std::wstring& xmlIn, 
         if (n < 0) return false;
         kept = static_cast<unsigned>(n);
     }
-    const HRESULT hr = Put(*field, L"Data", TextVariant(xml));
+    const HRESULT hr = Put(field, L"Data", TextVariant(xml));
     if (FAILED(hr)) {
         wchar_t text[2048];
         std::swprintf(text, 2048, L"引文域信息设置失败。\r\n%ls\r\n请确保Word是否激活。", SystemText(hr).c_str());
         MessageBoxW(nullptr, text, L"CConnect::SaveStyleToWord", MB_OK | MB_TASKMODAL);
         return false;
     }
-    Object result = Member(*field, L"Result");
+    Object result = Member(field, L"Result");
     // HRESULT dropped: a refused setting leaves the property as it was.
     (void)Put(result.get(), L"Text", TextVariant(L""));
-    ApplyMarkFonts(*field);
+    ApplyMarkFonts(field);
     // HRESULT dropped: a refused setting leaves the property as it was.
-    (void)Put(*field, L"ShowCodes", Flag(false));
+    (void)Put(field, L"ShowCodes", Flag(false));
     return true;
 }
 
@@ -258,29 +255,19 @@ void CConnect::InsertRef() {
             return say(152);
         }
     }
-    IDispatch* fieldPtr = nullptr;
-    IDispatch* rangePtr = nullptr;
-    if (!GetInsertPosition(&fieldPtr, &rangePtr)) return say(154);
-    Object range(rangePtr);
+    Object field, range;
+    if (!GetInsertPosition(&field, &range)) return say(154);
     std::wstring xml;
     CitationEntries added;
-    if (!GatherChosenCitations(fieldPtr, xml, added)) {
-        if (fieldPtr) fieldPtr->Release();
-        return say(155);
-    }
-    if (added.empty()) {
-        if (fieldPtr) fieldPtr->Release();
-        return;
-    }
+    if (!GatherChosenCitations(field.get(), xml, added)) return say(155);
+    if (added.empty()) return;
     const int screen = SetScreenUpdating(-1);
     int cut = 0;
     unsigned kept = 0;
-    if (!WriteCitationField(&fieldPtr, xml, range.get(), cut, kept)) {
-        if (fieldPtr) fieldPtr->Release();
+    if (!WriteCitationField(&field, xml, range.get(), cut, kept)) {
         SetScreenUpdating(screen);
         return say(156);
     }
-    Object field(fieldPtr);
 
     const CitationKeys before = m_citationOrder;
     m_citationOrder.clear();

@@ -32,6 +32,7 @@
 #include "Header/CiteForge/LiteralStyle.h"
 #include "Code/WordLinkX64/CitationData.h"
 #include "Code/WordLinkX64/ModuleText.h"
+#include "Code/WordLinkX64/WordCalls.h"
 #include "Code/WordLinkX64/WordLinkX64Lib.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Platform/Com/AtlCom.h"
@@ -189,9 +190,9 @@ public:
     // The insert command: chosen records into the citation field at the cursor, then every
     // mark renumbered and the reference list rebuilt.
     void InsertRef();
-    bool GetInsertPosition(IDispatch** field, IDispatch** range);
+    bool GetInsertPosition(Object* field, Object* range);
     bool GatherChosenCitations(IDispatch* field, std::wstring& xml, CitationEntries& added);
-    bool WriteCitationField(IDispatch** field, const std::wstring& xml, IDispatch* range, int& cut, unsigned& kept);
+    bool WriteCitationField(Object* field, const std::wstring& xml, IDispatch* range, int& cut, unsigned& kept);
     std::wstring MakeChooserAnswerPath();
 
     // Whether the field is an ADDIN field whose code contains `text`.
@@ -283,11 +284,11 @@ public:
     // Lookups (owned references, null for none).
     bool IsFieldhasLiteral(IDispatch* field, const std::wstring& key);
     // Every citation field citing the key in document order (the first only when asked).
-    std::vector<IDispatch*> GetFieldsCitingLiteral(const std::wstring& key, bool firstOnly = false);
-    IDispatch* FindFirstFieldCitingLiteral(const std::wstring& key);
-    IDispatch* GetSelectedField(IDispatch* selection);
-    IDispatch* FindFieldAroundRange(IDispatch* range);
-    IDispatch* FindCitationFieldNextTo(IDispatch* range);
+    std::vector<Object> GetFieldsCitingLiteral(const std::wstring& key, bool firstOnly = false);
+    Object FindFirstFieldCitingLiteral(const std::wstring& key);
+    Object GetSelectedField(IDispatch* selection);
+    Object FindFieldAroundRange(IDispatch* range);
+    Object FindCitationFieldNextTo(IDispatch* range);
     void ScanLiteralBookmarks();
     bool HasOpenDocument();
     int CountFieldsInRange(IDispatch* range);

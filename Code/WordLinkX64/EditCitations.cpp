@@ -164,10 +164,8 @@ void CConnect::EditRef() {
         for (const auto& [key, edited] : entries) {
             if (edited.nModified != 1) continue;
             RefreshReferenceEntries(key, entries);
-            for (IDispatch* citing : GetFieldsCitingLiteral(key)) {
-                Object f(citing);
-                if (!ReplaceEntryInField(*this, citing, key, edited)) return fail();
-            }
+            for (const Object& citing : GetFieldsCitingLiteral(key))
+                if (!ReplaceEntryInField(*this, citing.get(), key, edited)) return fail();
         }
     } else {
         std::wstring editedData;
@@ -183,10 +181,9 @@ void CConnect::EditRef() {
         }
         for (const auto& [key, edited] : entries) {
             if (edited.nModified != 1) continue;
-            for (IDispatch* citing : GetFieldsCitingLiteral(key)) {
-                Object f(citing);
-                if (!deleted && FieldData(citing) == editedData) continue;
-                if (!ReplaceEntryInField(*this, citing, key, edited)) return fail();
+            for (const Object& citing : GetFieldsCitingLiteral(key)) {
+                if (!deleted && FieldData(citing.get()) == editedData) continue;
+                if (!ReplaceEntryInField(*this, citing.get(), key, edited)) return fail();
             }
         }
         m_citationOrder.clear();
@@ -332,11 +329,10 @@ void CConnect::LocateRef() {
             }
         }
         if (!taken.empty()) {
-            if (IDispatch* citing = FindFirstFieldCitingLiteral(taken)) {
-                Object f(citing);
+            if (const Object citing = FindFirstFieldCitingLiteral(taken)) {
                 Value selected;
                 // HRESULT dropped: refused, the document stays as it was and the command goes on.
-                (void)Get(citing, L"Select", selected);
+                (void)Get(citing.get(), L"Select", selected);
             }
         }
     } else {

@@ -76,18 +76,15 @@ bool ReadUnits(const std::wstring& xml, CConnect::UnitDois& units) {
 HRESULT CConnect::AutomationFailure(const std::wstring& description, VARIANT_BOOL* pRet) {
     AUTOMATION_LOG(L"InsertReferences", L"%ls", description.c_str());
     if (pRet) *pRet = VARIANT_FALSE;
-    ICreateErrorInfo* create = nullptr;
+    CComPtr<ICreateErrorInfo> create;
     if (SUCCEEDED(CreateErrorInfo(&create)) && create) {
         std::wstring text = description, source = kProgId;
         create->SetGUID(GUID_NULL);
         create->SetDescription(text.data());
         create->SetSource(source.data());
-        IErrorInfo* info = nullptr;
-        if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
+        CComPtr<IErrorInfo> info;
+        if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info)
             SetErrorInfo(0, info);
-            info->Release();
-        }
-        create->Release();
     }
     return DISP_E_EXCEPTION;
 }
@@ -145,15 +142,12 @@ HRESULT CConnect::InsertReferences(BSTR bsRefsXML, VARIANT_BOOL* pRet) {
             return AutomationFailure(L"默认样式文件格式错误。", pRet);
         PublishStyleName();
     }
-    IDispatch* fieldPtr = nullptr;
-    IDispatch* rangePtr = nullptr;
-    if (!GetInsertPosition(&fieldPtr, &rangePtr)) {
+    Object existing, range;
+    if (!GetInsertPosition(&existing, &range)) {
         BringWordToFront();
         MessageBoxW(nullptr, L"当前选中位置不能插入引文。", LoadText(150).c_str(), MB_TASKMODAL);
         return S_OK;
     }
-    Object range(rangePtr);
-    Object existing(fieldPtr);
     UnitDois units;
     const std::wstring xmlText = bsRefsXML ? std::wstring(bsRefsXML, SysStringLen(bsRefsXML)) : L"";
     if (!ReadUnits(xmlText, units)) return S_OK;
@@ -167,16 +161,13 @@ HRESULT CConnect::InsertReferences(BSTR bsRefsXML, VARIANT_BOOL* pRet) {
     if (!GatherCitationsByDoi(existing.get(), units, xml, added)) return AutomationFailure(L"外部获取题录信息失败", pRet);
 
     const int screen = SetScreenUpdating(-1);
-    IDispatch* written = existing.get();
-    if (written) written->AddRef();
+    Object field = existing;
     int cut = 0;
     unsigned kept = 0;
-    if (!WriteCitationField(&written, xml, range.get(), cut, kept)) {
-        if (written) written->Release();
+    if (!WriteCitationField(&field, xml, range.get(), cut, kept)) {
         SetScreenUpdating(screen);
         return AutomationFailure(L"插入引文域失败", pRet);
     }
-    Object field(written);
     CitationKeys order;
     CitationEntries data;
     if (!SummarizingAllCitationData(order, data, added, 0)) {

@@ -71,8 +71,7 @@ void CConnect::RemoveFormat() {
     Object content = Member(source.get(), L"Content");
     Object target = Member(copy.get(), L"Content");
     if (!content || !target) return;
-    content.get()->AddRef();  // the put lets its value go
-    if (FAILED(Put(target.get(), L"FormattedText", vemo::platform::com::LentObjectVariant(content.get())))) return;
+    if (FAILED(Put(target.get(), L"FormattedText", ObjectVariant(content.get())))) return;
 
     // Each unlink changes the collection: the walk starts again from the first field. A field
     // that refuses to be unlinked is stepped over like any other.

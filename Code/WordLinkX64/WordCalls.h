@@ -44,6 +44,15 @@ struct Value {
     return hr;
 }
 
+// A variant holding a reference of its own on the object (a Put's value, which Put clears).
+inline VARIANT ObjectVariant(IDispatch* object) {
+    CComVariant held(object);
+    VARIANT v;
+    VariantInit(&v);
+    held.Detach(&v);
+    return v;
+}
+
 // Holds one object reference.
 struct Object {
     CComPtr<IDispatch> m_sp;
