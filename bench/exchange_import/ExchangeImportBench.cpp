@@ -15,6 +15,10 @@
 //
 // The server runs under a temporary VEMO_ROOT with a port offset of its own, on the database
 // options it ships with (the option file it unpacks at its first start).
+//
+// At the end the run prints, for each import it measured, the data server's processor time a
+// record against its target of 400 us and the records a second against the 2,000 of the
+// target (server_cpu_to_target_x and rate_to_target_x: at most 1 and at least 1 meet them).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -26,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/ProcessCpu.h"
 #include "Code/CiteForge/Exchange/ReferenceFile.h"
@@ -40,6 +45,36 @@ namespace {
 
 const std::wstring kUser = L"bench";
 constexpr int kRecords = 10000;
+constexpr double kServerCpuTargetUs = 400;
+constexpr double kRateTarget = 2000;
+
+// The figures of each import, printed together at the end of the run.
+struct Figures {
+    std::string name;
+    double serverCpuUs;
+    double recordsPerSecond;
+};
+std::vector<Figures> g_figures;
+
+// The counters of an import's server time and rate against their targets, and its line of the
+// summary.
+void Report(benchmark::State& state, const std::string& name, double serverMs, double seconds, int records) {
+    if (records <= 0 || seconds <= 0) return;
+    const double cpuUs = serverMs * 1000.0 / records, rate = records / seconds;
+    state.counters["server_cpu_us"] = cpuUs;
+    state.counters["server_cpu_to_target_x"] = cpuUs / kServerCpuTargetUs;
+    state.counters["rate_to_target_x"] = rate / kRateTarget;
+    g_figures.push_back({name, cpuUs, rate});
+}
+
+void PrintFigures() {
+    std::printf("\n%-28s %22s %24s\n", "import", "server cpu us/record", "records/s");
+    for (const Figures& f : g_figures)
+        std::printf("%-28s %10.0f (<= %4.0f) %s %12.0f (>= %4.0f) %s\n", f.name.c_str(), f.serverCpuUs,
+                    kServerCpuTargetUs, f.serverCpuUs <= kServerCpuTargetUs ? "met " : "over",
+                    f.recordsPerSecond, kRateTarget, f.recordsPerSecond >= kRateTarget ? "met" : "under");
+    std::fflush(stdout);
+}
 std::string g_root;
 std::wstring g_unit;
 pid_t g_server = 0;
@@ -89,7 +124,7 @@ int32_t Import(ISwitchboard& sb, const std::wstring& file, const std::wstring& f
 void ImportRis(benchmark::State& state) {
     ISwitchboard& sb = ISwitchboard::Instance();
     static int batch = 0;
-    double serverMs = 0;
+    double serverMs = 0, seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::wstring file = WriteBatch(batch);
@@ -98,14 +133,15 @@ void ImportRis(benchmark::State& state) {
         state.ResumeTiming();
 
         const double cpu0 = ProcessCpuMs(g_server);
+        const auto t0 = std::chrono::steady_clock::now();
         const int32_t stored = Import(sb, file, folder->sCategoryGuid);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         serverMs += ProcessCpuMs(g_server) - cpu0;
         if (stored != kRecords) return state.SkipWithError("records were not stored");
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
     // The data server's processor time per record.
-    if (state.iterations() > 0)
-        state.counters["server_cpu_us"] = serverMs * 1000.0 / static_cast<double>(state.iterations() * kRecords);
+    Report(state, "ImportRis (in process)", serverMs, seconds, static_cast<int>(state.iterations()) * kRecords);
 }
 
 BENCHMARK(ImportRis)->Name("ImportRis/10000")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -130,19 +166,20 @@ bool ProcessImport(const std::wstring& file, const std::string& folderName) {
 
 void ProcessImportRis(benchmark::State& state) {
     static int batch = 500;
-    double serverMs = 0;
+    double serverMs = 0, seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::wstring file = WriteBatch(batch);
         const std::string name = "process" + std::to_string(batch++);
         state.ResumeTiming();
         const double cpu0 = ProcessCpuMs(g_server);
+        const auto t0 = std::chrono::steady_clock::now();
         if (!ProcessImport(file, name)) return state.SkipWithError("citeforge-exchange import failed");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         serverMs += ProcessCpuMs(g_server) - cpu0;
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
-    if (state.iterations() > 0)
-        state.counters["server_cpu_us"] = serverMs * 1000.0 / static_cast<double>(state.iterations() * kRecords);
+    Report(state, "citeforge-exchange import", serverMs, seconds, static_cast<int>(state.iterations()) * kRecords);
 }
 
 BENCHMARK(ProcessImportRis)->Name("ProcessImportRis/10000")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -193,6 +230,9 @@ void ImportIntoOneFolder(benchmark::State& state) {
     if (state.iterations() > 0)
         state.counters["server_cpu_us"] = serverMs * 1000.0 / static_cast<double>(state.iterations() * kTotal);
     if (listed != static_cast<size_t>(kTotal)) state.SkipWithError("the folder does not list every record");
+    std::printf("ImportIntoOneFolder: %zu of %d listed; a record of the last 10,000 took %.2fx the wall time of one of "
+                "the first 1,000 (<= 1.2), %.2fx its server processor time\n",
+                listed, kTotal, firstUs > 0 ? lastUs / firstUs : 0, firstCpuUs > 0 ? lastCpuUs / firstCpuUs : 0);
 }
 
 BENCHMARK(ImportIntoOneFolder)
@@ -215,5 +255,5 @@ int main(int argc, char** argv) {
         g_unit = unit->sVunGuid;
         g_server = vault.server().Pid();
         return true;
-    }, {}, VaultDbOptions::kShipped);
+    }, PrintFigures, VaultDbOptions::kShipped);
 }

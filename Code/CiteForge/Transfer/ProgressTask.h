@@ -91,8 +91,11 @@ std::wstring CleanWebPageName(const std::wstring& title);
 class CProgressTask {
 public:
     using Records = std::vector<std::shared_ptr<SLiteratureInfo>>;
-    // The connections an unpaced import stores its records over at once.
-    static constexpr int kImportConnections = 3;
+    // The connections an unpaced import stores its records over at once. The data server
+    // stores the adds that arrive together in one transaction, so more at once cost it less a
+    // record; eight stay within the Switchboard's pool of ten (beyond it, each request would
+    // open and close a connection of its own) and leave room for the window's own requests.
+    static constexpr int kImportConnections = 8;
     using DownloadQueue =
         std::function<int(const std::wstring& vun, const std::wstring& user, const std::set<std::wstring>& guids)>;
 

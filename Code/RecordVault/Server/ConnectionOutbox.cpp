@@ -8,10 +8,26 @@
 
 CConnectionOutbox::~CConnectionOutbox() { Close(); }
 
-bool CConnectionOutbox::Write(const CDataSendHelper& frame) {
+bool CConnectionOutbox::Write(const void* bytes, size_t count) {
     vemo::socket::SocketSendLock lock(m_socket);
-    return vemo::socket::SendWhole(m_socket, frame.GetData(), frame.GetLength(),
-                                   vemo::socket::SendStallTimeout());
+    return vemo::socket::SendWhole(m_socket, bytes, count, vemo::socket::SendStallTimeout());
+}
+
+void CConnectionOutbox::Append(std::vector<char>& out, const CDataSendHelper& frame) {
+    const char* data = reinterpret_cast<const char*>(frame.GetData());
+    out.insert(out.end(), data, data + frame.GetLength());
+}
+
+bool CConnectionOutbox::HoldsReplyLocked() const {
+    for (const SItem& item : m_queue)
+        if (item.done) return true;
+    return false;
+}
+
+bool CConnectionOutbox::InFlightLocked(const bool* done) const {
+    for (const bool* d : m_inFlight)
+        if (d == done) return true;
+    return false;
 }
 
 void CConnectionOutbox::BreakLocked() {
@@ -36,13 +52,34 @@ bool CConnectionOutbox::SendReply(CDataSendHelper& frame) {
         m_changed.notify_all();
         return ok;
     }
+    if (!m_sending && m_queuedBytes + frame.GetLength() <= kMaxWriteBytes && !HoldsReplyLocked()) {
+        // Notices wait that the writer has not taken yet: the connection's own thread writes
+        // them and the reply behind them in one write.
+        frame.SealLength();
+        std::vector<SItem> items(std::make_move_iterator(m_queue.begin()), std::make_move_iterator(m_queue.end()));
+        m_queue.clear();
+        m_queuedBytes = 0;
+        m_sending = true;
+        g.unlock();
+        m_replyJoined.clear();
+        for (const SItem& item : items) Append(m_replyJoined, *item.frame);
+        Append(m_replyJoined, frame);
+        items.clear();
+        bool ok = Write(m_replyJoined.data(), m_replyJoined.size());
+        if (m_replyJoined.capacity() > kKeptBufferBytes) std::vector<char>().swap(m_replyJoined);
+        g.lock();
+        m_sending = false;
+        if (!ok && !m_closed) BreakLocked();
+        m_changed.notify_all();
+        return ok;
+    }
     // Behind queued notices: the writer sends it in its turn.
     frame.SealLength();
     bool done = false;
     m_queue.push_back(SItem{std::shared_ptr<const CDataSendHelper>(&frame, [](const CDataSendHelper*) {}), &done});
     m_changed.notify_all();
     // Once the writer holds the frame, only its end of the write releases the caller.
-    m_changed.wait(g, [&] { return done || ((m_broken || m_closed) && m_inFlight != &done); });
+    m_changed.wait(g, [&] { return done || ((m_broken || m_closed) && !InFlightLocked(&done)); });
     if (!done) {
         // Dropped before its turn (BreakLocked empties the queue; this covers the rest).
         for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
@@ -88,18 +125,38 @@ void CConnectionOutbox::WriterLoop() {
     for (;;) {
         m_changed.wait(g, [&] { return m_closed || (!m_broken && !m_sending && !m_queue.empty()); });
         if (m_closed) return;
-        SItem item = std::move(m_queue.front());
-        m_queue.pop_front();
-        if (!item.done) m_queuedBytes -= item.frame->GetLength();
+        // The frames waiting, up to the bytes of one write (at least one frame).
+        std::vector<SItem> items;
+        size_t bytes = 0;
+        while (!m_queue.empty() &&
+               (items.empty() || bytes + m_queue.front().frame->GetLength() <= kMaxWriteBytes)) {
+            SItem item = std::move(m_queue.front());
+            m_queue.pop_front();
+            bytes += item.frame->GetLength();
+            if (item.done) {
+                m_inFlight.push_back(item.done);
+            } else {
+                m_queuedBytes -= item.frame->GetLength();
+            }
+            items.push_back(std::move(item));
+        }
         m_sending = true;
-        m_inFlight = item.done;
         g.unlock();
-        bool ok = Write(*item.frame);
-        item.frame.reset();
+        bool ok;
+        if (items.size() == 1) {
+            ok = Write(items[0].frame->GetData(), items[0].frame->GetLength());
+        } else {
+            m_joined.clear();
+            for (const SItem& item : items) Append(m_joined, *item.frame);
+            ok = Write(m_joined.data(), m_joined.size());
+            if (m_joined.capacity() > kKeptBufferBytes) std::vector<char>().swap(m_joined);
+        }
+        for (SItem& item : items) item.frame.reset();
         g.lock();
         m_sending = false;
-        m_inFlight = nullptr;
-        if (item.done) *item.done = true;
+        m_inFlight.clear();
+        for (const SItem& item : items)
+            if (item.done) *item.done = true;
         if (!ok && !m_closed) BreakLocked();
         m_changed.notify_all();
     }

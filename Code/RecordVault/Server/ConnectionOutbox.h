@@ -7,7 +7,11 @@
 // first notice). The queue is bounded: a connection whose queue would pass the bound, or whose
 // peer stops taking bytes for the send stall time-out, is shut down (its receive loop then ends
 // it), so a stalled client never delays the others and never makes the server hoard memory.
-// Frames never interleave: one frame is on the way at a time, under the socket's send lock.
+// Frames never interleave: one write is on the way at a time, under the socket's send lock. The
+// writer sends the frames that are waiting together, whole and in order, in one write of up to
+// kMaxWriteBytes (notices of a burst of adds reach a connection in a few writes, not one each),
+// and a reply whose notices the writer has not taken yet writes them itself, before it, in its
+// own write.
 //
 // Close (before the socket is closed) ends the writer; nothing is written afterwards, so a
 // socket number that the system hands out again is never written by a stale outbox.
@@ -18,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "Code/RecordVault/Server/DataSendHelper.h"
 
@@ -25,6 +30,9 @@ class CConnectionOutbox {
 public:
     static constexpr size_t kMaxQueuedBytes = 32u << 20;
     static constexpr size_t kMaxQueuedFrames = 65536;
+    static constexpr size_t kMaxWriteBytes = 256u << 10;
+    // The joined writes' buffers are kept up to this size.
+    static constexpr size_t kKeptBufferBytes = 64u << 10;
 
     explicit CConnectionOutbox(SOCKET s) : m_socket(s) {}
     ~CConnectionOutbox();
@@ -50,7 +58,10 @@ private:
     };
 
     void WriterLoop();
-    bool Write(const CDataSendHelper& frame);
+    bool Write(const void* bytes, size_t count);
+    bool InFlightLocked(const bool* done) const;
+    bool HoldsReplyLocked() const;
+    static void Append(std::vector<char>& out, const CDataSendHelper& frame);
     void BreakLocked();
 
     const SOCKET m_socket;
@@ -59,7 +70,9 @@ private:
     std::deque<SItem> m_queue;
     size_t m_queuedBytes = 0;
     bool m_sending = false;  // a frame is being written
-    bool* m_inFlight = nullptr;  // the reply the writer is writing
+    std::vector<bool*> m_inFlight;  // the replies the writer is writing
+    std::vector<char> m_joined;       // the writer's frames of one write
+    std::vector<char> m_replyJoined;  // the reply thread's
     bool m_closed = false;
     bool m_broken = false;   // a send failed or the queue overflowed
     std::thread m_writer;

@@ -253,19 +253,16 @@ int AddLiterature(CRequestContext& rq) {
     std::wstring folder = rq.Ws();
     int32_t value = rq.I32();
     int32_t announce = rq.I32();
-    // The record's rows and its upload task commit together, so an add costs one flush of the
-    // log and the reply goes out once all of it is stored; when that commit fails the add runs
-    // again from the record as it came, unbatched.
+    // The record's rows and its upload task commit together with those of the adds other
+    // connections send meanwhile (an import sends over several), so adds share a transaction
+    // and a flush of the log, and the reply goes out once all of it is stored; when that commit
+    // fails the add runs again from the record as it came, unbatched.
     const SLiteratureInfo incoming = *record;
-    int rc;
-    bool stored;
-    {
-        StorageBatch batch;
-        if (record->sLiterGuid.empty()) batch.LookUpDois(user, {record->sDOI});
-        rc = batch.Item([&] { return AddLiteratureToFolder(record, vun, user, folder, value); });
-        stored = batch.Finish() == 0;
-        if (stored) rc = batch.Outcome(0, rc);
-    }
+    const std::wstring doi = record->sLiterGuid.empty() ? record->sDOI : L"";
+    const auto joined = JoinedBatches::Run([&] { return AddLiteratureToFolder(record, vun, user, folder, value); },
+                                           user, doi);
+    int rc = joined.result;
+    const bool stored = joined.stored;
     if (!stored) {
         *record = incoming;
         rc = AddLiteratureToFolder(record, vun, user, folder, value);

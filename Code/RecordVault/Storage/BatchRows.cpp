@@ -29,6 +29,7 @@ namespace {
 constexpr size_t kPendingValues = 200000;
 constexpr size_t kStatementRows = 100;
 constexpr size_t kStatementValues = 60000;
+constexpr size_t kExactRows = 16;
 
 struct PendingRow {
     size_t item;
@@ -128,21 +129,27 @@ int WriteRows(MYSQL* conn, const Form& form, const std::vector<const PendingRow*
 }
 
 // Every row in one or more multi-row statements per form, forms in the order they first came.
+// Full statements carry the most rows one may; a rest of up to kExactRows rows goes in one
+// statement, a larger rest in statements of a power of two rows each, largest first, so that
+// batches of any size use a few prepared statements per form (a rest of 45 rows: 32, 13)
+// instead of one for every row count.
 int WriteJoined(MYSQL* conn, State& s) {
     for (size_t form = 0; form < s.forms.size(); ++form) {
         const Form& f = s.forms[form];
         const size_t perStatement =
             std::max<size_t>(1, std::min(kStatementRows, kStatementValues / std::max<size_t>(1, f.values)));
         std::vector<const PendingRow*> rows;
-        for (const PendingRow& row : s.rows) {
-            if (row.form != form) continue;
-            rows.push_back(&row);
-            if (rows.size() == perStatement) {
-                if (int rc = WriteRows(conn, f, rows)) return rc;
-                rows.clear();
-            }
+        for (const PendingRow& row : s.rows)
+            if (row.form == form) rows.push_back(&row);
+        size_t at = 0;
+        while (at < rows.size()) {
+            size_t count = std::min(perStatement, rows.size() - at);
+            if (count < perStatement && count > kExactRows)
+                while (count & (count - 1)) count &= count - 1;  // the highest power of two in it
+            const std::vector<const PendingRow*> part(rows.begin() + at, rows.begin() + at + count);
+            if (int rc = WriteRows(conn, f, part)) return rc;
+            at += count;
         }
-        if (int rc = WriteRows(conn, f, rows)) return rc;
     }
     return 0;
 }

@@ -834,3 +834,23 @@ private:
     bool m_bFinished = false;
     size_t m_nItems = 0;
 };
+
+// One item of each of many threads at once in one StorageBatch: a thread's item joins the batch
+// that starts next, and the first thread of that batch runs every item of it on its own
+// thread, commits and makes the commit durable (DBClient::MakeCommitsDurable) before any of
+// them learns its result, so a request answered after Run is on disk. Items handed in while a
+// batch runs wait for it and form the next one. Concurrent adds thus share one transaction,
+// one folder lookup, one DOI lookup, multi-row inserts and one log flush.
+class JoinedBatches {
+public:
+    struct Result {
+        int result = 0;       // the item's result (as StorageBatch::Outcome gives it)
+        bool stored = false;  // false: the batch could not commit and nothing of the item is
+                              // stored; the caller runs its item again unbatched
+    };
+    // `doi`: looked up for `user` at the batch's start with the others' (empty: none). A thread
+    // inside a StorageBatch of its own runs the item there.
+    static Result Run(const std::function<int()>& item, const std::wstring& user, const std::wstring& doi);
+    // The most items one batch takes.
+    static constexpr size_t kMaxItems = 64;
+};
