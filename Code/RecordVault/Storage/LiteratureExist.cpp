@@ -53,6 +53,8 @@ int DBClient::IsLiteratureExist(const std::shared_ptr<SLiteratureInfo>& record, 
                 return DB_ERR_BAD_PARAMETER;
             record->sDOI = digest;
         }
+        // A batch that looked its DOIs up together knows most of them are not stored.
+        if (!record->sDOI.empty() && storage_detail::BatchDoiKnownAbsent(user, record->sDOI)) return 0;
         if (!record->sDOI.empty()) {
             sql = L"select literature_id, file_path from litera_info where user_id = " + Sql::Text(conn, user) +
                   L" and doi = " + Sql::Text(conn, record->sDOI);
@@ -69,10 +71,8 @@ int DBClient::IsLiteratureExist(const std::shared_ptr<SLiteratureInfo>& record, 
                         {L"source", record->sSource}, {L"pub_year", record->sYear}, {L"data_type", record->sStyle}};
         }
     }
-    // A batch looks DOIs up through one prepared statement, unless it knows the DOI is not
-    // stored; the statement as text otherwise.
+    // A batch looks DOIs up through one prepared statement; the statement as text otherwise.
     const bool byDoi = record->sLiterGuid.empty() && !record->sDOI.empty();
-    if (byDoi && storage_detail::BatchDoiKnownAbsent(user, record->sDOI)) return 0;
     if (storage_detail::PendingLiteratureMayMatch(compared)) storage_detail::WritePendingRows();
     std::wstring foundPath;
     if (!byDoi || storage_detail::BatchLookupByDoi(conn, user, record->sDOI, foundId, foundPath) != 0) {
