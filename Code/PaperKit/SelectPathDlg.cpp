@@ -9,6 +9,7 @@
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/DialogItems.h"
+#include "Platform/Controls/DialogObject.h"
 #include "Platform/Controls/Dialogs.h"
 #include "Platform/Controls/ListControls.h"
 #include "Platform/Gdi/ImageList.h"
@@ -86,8 +87,7 @@ INT_PTR CSelectPathDlg::DoModal(HWND owner) {
 }
 
 INT_PTR CALLBACK CSelectPathDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_INITDIALOG) SetWindowLongPtrW(h, DWLP_USER, l);
-    auto* self = reinterpret_cast<CSelectPathDlg*>(GetWindowLongPtrW(h, DWLP_USER));
+    auto* self = vemo::platform::DialogObject<CSelectPathDlg>(h, m, l);
     if (!self) return FALSE;
     switch (m) {
         case WM_INITDIALOG:

@@ -9,6 +9,7 @@
 #include "Common/Log/CxLog.h"
 #include "Platform/Com/ClassTable.h"
 #include "Platform/Controls/DialogItems.h"
+#include "Platform/Controls/DialogObject.h"
 #include "Platform/Controls/Dialogs.h"
 #include "Platform/Controls/FileDialog.h"
 #include "Platform/System/Drives.h"
@@ -94,8 +95,7 @@ INT_PTR CTransmuteDlg::DoModal() {
 }
 
 INT_PTR CALLBACK CTransmuteDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_INITDIALOG) SetWindowLongPtrW(h, DWLP_USER, l);
-    auto* self = reinterpret_cast<CTransmuteDlg*>(GetWindowLongPtrW(h, DWLP_USER));
+    auto* self = vemo::platform::DialogObject<CTransmuteDlg>(h, m, l);
     if (!self) return FALSE;
     switch (m) {
         case WM_INITDIALOG:

@@ -7,6 +7,7 @@
 #include "Common/Settings/SettingsStore.h"
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/DialogItems.h"
+#include "Platform/Controls/DialogObject.h"
 #include "Platform/Controls/Dialogs.h"
 #include "Platform/Controls/FileDialog.h"
 #include "Platform/Controls/RichEdit.h"
@@ -50,8 +51,7 @@ INT_PTR CLumioDataUpdateDlg::DoModal() {
 }
 
 INT_PTR CALLBACK CLumioDataUpdateDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_INITDIALOG) SetWindowLongPtrW(h, DWLP_USER, l);
-    auto* self = reinterpret_cast<CLumioDataUpdateDlg*>(GetWindowLongPtrW(h, DWLP_USER));
+    auto* self = vemo::platform::DialogObject<CLumioDataUpdateDlg>(h, m, l);
     if (!self) return FALSE;
     switch (m) {
         case WM_INITDIALOG:

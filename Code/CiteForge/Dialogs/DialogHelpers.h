@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Platform/Controls/DialogObject.h"
 #include "Platform/Windows.h"
 
 class ISwitchboard;
@@ -29,12 +30,7 @@ std::wstring ListCellText(HWND list, int row, int column);
 void SetListCell(HWND list, int row, int column, const std::wstring& text);
 void CentreOnDesktop(HWND h);
 
-// The object a modal dialog was run with (its WM_INITDIALOG parameter, kept in DWLP_USER);
-// null before WM_INITDIALOG.
-template <class T>
-T* DialogObject(HWND h, UINT message, LPARAM lParam) {
-    if (message == WM_INITDIALOG) SetWindowLongPtrW(h, DWLP_USER, lParam);
-    return reinterpret_cast<T*>(GetWindowLongPtrW(h, DWLP_USER));
-}
+// The object a modal dialog was run with (Platform/Controls/DialogObject.h).
+using vemo::platform::DialogObject;
 
 }  // namespace citeforge

@@ -1,15 +1,10 @@
-// The object a dialog of the program was made with: its WM_INITDIALOG parameter, kept in the
-// dialog's DWLP_USER. Null for the messages that come before WM_INITDIALOG.
+// The object a dialog of the program was made with (Platform/Controls/DialogObject.h).
 #pragma once
 
-#include "Platform/Windows.h"
+#include "Platform/Controls/DialogObject.h"
 
 namespace vemolumio {
 
-template <class T>
-T* DialogObject(HWND h, UINT message, LPARAM lParam) {
-    if (message == WM_INITDIALOG) SetWindowLongPtrW(h, DWLP_USER, lParam);
-    return reinterpret_cast<T*>(GetWindowLongPtrW(h, DWLP_USER));
-}
+using vemo::platform::DialogObject;
 
 }  // namespace vemolumio
