@@ -96,12 +96,12 @@ std::wstring CConnect::FormatNumericMark(const CitationKeys& fieldKeys, const Ci
     const bool bracket = has && m_style.citation_format().format_bracket();
     superscript = has && m_style.citation_format().foramt_super_script() ? 1 : 0;
     const int limit = has ? m_style.citation_format().format_num_limit() : 0;
-    std::map<std::wstring, int> numbers;
-    for (size_t i = 0; i < order.size(); ++i) numbers.emplace(order[i], static_cast<int>(i + 1));
+    // A key's number is its first place in the order (looked up for the field's few keys, not
+    // by an index of the whole order made again for every field).
     std::set<int> cited;
     for (const auto& k : fieldKeys) {
-        const auto it = numbers.find(k);
-        if (it != numbers.end()) cited.insert(it->second);
+        const auto it = std::find(order.begin(), order.end(), k);
+        if (it != order.end()) cited.insert(static_cast<int>(it - order.begin()) + 1);
     }
     std::wstring text;
     auto add = [&](const std::wstring& part) {

@@ -1,5 +1,5 @@
 #pragma once
-// The atoms of a story in document order, held in chunks of a few hundred, so that an edit
+// The atoms of a story in document order, held in chunks of about a hundred, so that an edit
 // moves the atoms of one chunk rather than everything after it, and positions are worked out
 // again for the chunks an edit touched only.
 //
@@ -109,7 +109,7 @@ public:
     void ForEachMark(F&& f) const;
 
 private:
-    static constexpr std::size_t kChunk = 256;      // a chunk split or filled anew holds this many
+    static constexpr std::size_t kChunk = 128;  // a chunk split or filled anew holds this many
     static constexpr std::size_t kLargest = 2 * kChunk;
 
     // The chunk holding index i (i < size()), its first index in *first.

@@ -32,19 +32,8 @@ const FieldSpan* ResultFieldOf(const std::vector<FieldSpan>& fields, int a, int 
     return best;
 }
 
-std::size_t IndexAt(const Story& story, int pos) {
-    std::size_t i = 0;
-    const auto& atoms = story.atoms();
-    // Binary search over the starts.
-    std::size_t lo = 0, hi = atoms.size();
-    while (lo < hi) {
-        std::size_t mid = (lo + hi) / 2;
-        if (story.StartOf(mid) < pos) lo = mid + 1;
-        else hi = mid;
-    }
-    i = lo;
-    return i;
-}
+// The first atom starting at or after pos.
+std::size_t IndexAt(const Story& story, int pos) { return story.atoms().LowerBound(pos); }
 
 // The inline chain new content at pos goes into (that of the content before it in its
 // paragraph, leaving a simple field it follows).

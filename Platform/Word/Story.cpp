@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 namespace vemo::platform::word {
 
@@ -79,20 +80,6 @@ Piece ShallowPiece(pugi::xml_node node, std::initializer_list<const char*> keep)
         if (c == last) before = false;
     }
     return std::make_shared<XmlPiece>(copy);
-}
-
-int Atom::Length() const {
-    switch (kind) {
-        case AtomKind::Text:
-        case AtomKind::Instr: return static_cast<int>(text.size());
-        case AtomKind::FieldBegin:
-        case AtomKind::FieldSep:
-        case AtomKind::FieldEnd:
-        case AtomKind::ParaMark:
-        case AtomKind::RowEnd:
-        case AtomKind::Object: return 1;
-        default: return 0;
-    }
 }
 
 Story::Story() = default;
@@ -241,12 +228,23 @@ std::vector<BookmarkSpan> Story::Bookmarks() const { return BookmarkList(); }
 
 const std::vector<BookmarkSpan>& Story::BookmarkList() const {
     if (m_bookmarksValid) return m_bookmarks;
-    std::map<std::uint64_t, std::size_t> startOf;
-    std::vector<BookmarkSpan> out;
+    // Written over the list as last worked out: its names keep their storage (a list of
+    // thousands is worked out again after every bookmark added).
+    std::vector<BookmarkSpan>& out = m_bookmarks;
+    std::unordered_map<std::uint64_t, std::size_t> startOf;
+    startOf.reserve(out.size() + 16);
+    std::size_t n = 0;
     m_atoms.ForEachMark([&](std::size_t i, int start, const Atom& a) {
         if (a.kind == AtomKind::BookmarkStart) {
-            startOf[a.id] = out.size();
-            out.push_back(BookmarkSpan{a.id, a.name, start, -1, i, 0});
+            startOf[a.id] = n;
+            if (n == out.size()) out.emplace_back();
+            BookmarkSpan& b = out[n++];
+            b.id = a.id;
+            b.name.assign(a.name);
+            b.start = start;
+            b.end = -1;
+            b.startIndex = i;
+            b.endIndex = 0;
         } else if (a.kind == AtomKind::BookmarkEnd) {
             auto it = startOf.find(a.id);
             if (it != startOf.end() && out[it->second].end < 0) {
@@ -255,8 +253,8 @@ const std::vector<BookmarkSpan>& Story::BookmarkList() const {
             }
         }
     });
+    out.resize(n);
     out.erase(std::remove_if(out.begin(), out.end(), [](const BookmarkSpan& b) { return b.end < 0; }), out.end());
-    m_bookmarks = std::move(out);
     m_bookmarksValid = true;
     return m_bookmarks;
 }

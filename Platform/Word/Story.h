@@ -118,7 +118,19 @@ struct Atom {
     bool dataChanged = false;
     bool showCodes = false;
 
-    int Length() const;
+    int Length() const {
+        switch (kind) {
+            case AtomKind::Text:
+            case AtomKind::Instr: return static_cast<int>(text.size());
+            case AtomKind::FieldBegin:
+            case AtomKind::FieldSep:
+            case AtomKind::FieldEnd:
+            case AtomKind::ParaMark:
+            case AtomKind::RowEnd:
+            case AtomKind::Object: return 1;
+            default: return 0;
+        }
+    }
 };
 
 struct LiveRange {

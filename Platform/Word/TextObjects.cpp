@@ -74,10 +74,18 @@ long SelectionType(const Story& story, const LiveRange& r) {
     return 2;
 }
 
+bool IsAsciiLetter(char16_t c) { return (c | 0x20) >= u'a' && (c | 0x20) <= u'z'; }
+
 bool EqualNoCase(const std::u16string& a, const std::u16string& b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && std::towlower(a[i]) != std::towlower(b[i])) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i], y = b[i];
+        if (x == y) continue;
+        // Two ASCII characters other than letters differ whatever the case (names of the same
+        // length mostly part at a digit: no case mapping asked).
+        if (x < 0x80 && y < 0x80 && !IsAsciiLetter(x) && !IsAsciiLetter(y)) return false;
+        if (std::towlower(x) != std::towlower(y)) return false;
+    }
     return true;
 }
 
