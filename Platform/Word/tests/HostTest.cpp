@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Platform/Com/ComPtr.h"
 #include "Platform/Com/Remoting.h"
 #include "Platform/Word/Package.h"
 #include "Platform/Word/Word.h"
@@ -335,15 +336,16 @@ IDispatch* WaitForRunning(vemo::test::ChildProcess& host) {
 TEST(WordHost, OtherProgramsReachTheRunningApplicationAndTheAddInsObject) {
     vemo::test::RegisterWordHostTestAddIn();
     vemo::test::ChildProcess host("wordhost", {"--automation"});
-    IDispatch* app = WaitForRunning(host);
-    ASSERT_NE(app, nullptr);
+    CComPtr<IDispatch> app;
+    app.Attach(WaitForRunning(host));
+    ASSERT_NE(app.p, nullptr);
     int status = -1;
     // As the suite's tools find it: the class id of the ProgID, then the running object.
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(L"Word.Application", &clsid), S_OK);
-    IUnknown* active = nullptr;
+    CComPtr<IUnknown> active;
     ASSERT_EQ(GetActiveObject(clsid, nullptr, &active), S_OK);
-    active->Release();
+    active.Release();
     EXPECT_EQ(ProgramOutput("wordctl", {"get", "Documents.Count"}, &status), "1\n");
     EXPECT_EQ(ProgramOutput("wordctl", {"get", "ActiveDocument.FullName"}, &status), "Document1\n");
     EXPECT_EQ(ProgramOutput("wordctl", {"call", "Vemo.TestAddIn", "Echo", "中文"}, &status), "call Echo 0x00000000 回声:中文\n");
@@ -392,7 +394,7 @@ TEST(WordHost, OtherProgramsReachTheRunningApplicationAndTheAddInsObject) {
     EXPECT_EQ(modal.Wait(), 0);
     // Quit ends the host, which lets its add-in go in order.
     EXPECT_EQ(InvokeByName(app, L"Quit", DISPATCH_METHOD, {}, nullptr), S_OK);
-    app->Release();
+    app.Release();
     EXPECT_EQ(host.Wait(), 0) << host.ErrorText();
     EXPECT_NE(Log().find("OnBeginShutdown\nOnDisconnection 0\n"), std::string::npos) << Log();
     IDispatch* gone = nullptr;
@@ -406,7 +408,7 @@ TEST(WordHost, CreatingTheApplicationStartsAHost) {
     ASSERT_EQ(status, 0);
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(L"Word.Application", &clsid), S_OK);
-    IDispatch* app = nullptr;
+    CComPtr<IDispatch> app;
     ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&app)), S_OK);
     const DWORD host = vemo::platform::com::RemoteProcessId(app);
     EXPECT_NE(host, 0u);
@@ -423,13 +425,12 @@ TEST(WordHost, CreatingTheApplicationStartsAHost) {
     // A second client gets the same application from the running host.
     EXPECT_EQ(ProgramOutput("vemo-comcall", {"--pid", "Word.Application"}), "pid " + std::to_string(host) + "\n");
     EXPECT_EQ(InvokeByName(app, L"Quit", DISPATCH_METHOD, {}, nullptr), S_OK);
-    app->Release();
+    app.Release();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    IDispatch* gone = nullptr;
+    CComPtr<IDispatch> gone;
     while (SUCCEEDED(vemo::platform::com::GetRunningObject(L"Word.Application", &gone)) &&
            std::chrono::steady_clock::now() < deadline) {
-        gone->Release();
-        gone = nullptr;
+        gone.Release();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // until the host has ended
     }
     EXPECT_EQ(vemo::platform::com::GetRunningObject(L"Word.Application", &gone), MK_E_UNAVAILABLE);

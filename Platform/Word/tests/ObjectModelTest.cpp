@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "Platform/Com/ComPtr.h"
 #include "Platform/Com/DispatchWithoutTypeInfo.h"
 #include "Platform/Controls/Clipboard.h"
 #include "Platform/Word/Docx.h"
@@ -22,9 +23,8 @@ using vemo::platform::com::TextVariant;
 
 // A VARIANT result that frees itself.
 struct Value {
-    VARIANT v;
-    Value() { VariantInit(&v); }
-    ~Value() { VariantClear(&v); }
+    CComVariant v;
+    Value() = default;
     Value(const Value&) = delete;
     IDispatch* obj() const { return v.vt == VT_DISPATCH ? v.pdispVal : nullptr; }
     long num() const { return v.vt == VT_I4 ? v.lVal : v.vt == VT_BOOL ? (v.boolVal ? -1 : 0) : v.vt == VT_R4 ? static_cast<long>(v.fltVal) : -99999; }
@@ -35,26 +35,16 @@ struct Value {
 class Obj {
 public:
     Obj() = default;
-    explicit Obj(IDispatch* d, bool take = true) : m_d(d) {
-        if (m_d && !take) m_d->AddRef();
+    // Takes the reference it is given, or adds one of its own.
+    explicit Obj(IDispatch* d, bool take = true) {
+        if (take) m_sp.Attach(d);
+        else m_sp = d;
     }
-    Obj(const Obj& o) : m_d(o.m_d) {
-        if (m_d) m_d->AddRef();
-    }
-    Obj& operator=(const Obj& o) {
-        if (o.m_d) o.m_d->AddRef();
-        if (m_d) m_d->Release();
-        m_d = o.m_d;
-        return *this;
-    }
-    ~Obj() {
-        if (m_d) m_d->Release();
-    }
-    IDispatch* get() const { return m_d; }
+    IDispatch* get() const { return m_sp; }
 
     // A method or property get.
     HRESULT Try(const wchar_t* name, std::vector<VARIANT> args, Value* out, std::wstring* why = nullptr) const {
-        HRESULT hr = InvokeByName(m_d, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, &out->v, why);
+        HRESULT hr = InvokeByName(m_sp, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, &out->v, why);
         for (VARIANT& a : args)
             if (a.vt == VT_BSTR) VariantClear(&a);
         return hr;
@@ -62,9 +52,7 @@ public:
     Obj O(const wchar_t* name, std::vector<VARIANT> args = {}) const {
         Value v;
         EXPECT_EQ(Try(name, std::move(args), &v), S_OK) << "calling " << std::string(name, name + wcslen(name));
-        IDispatch* d = v.obj();
-        if (d) d->AddRef();
-        return Obj(d);
+        return Obj(v.obj(), false);
     }
     long N(const wchar_t* name, std::vector<VARIANT> args = {}) const {
         Value v;
@@ -83,13 +71,13 @@ public:
     }
     void Do(const wchar_t* name, std::vector<VARIANT> args = {}) const { O(name, std::move(args)); }
     HRESULT Put(const wchar_t* name, VARIANT value, std::wstring* why = nullptr) const {
-        HRESULT hr = InvokeByName(m_d, name, DISPATCH_PROPERTYPUT, {value}, nullptr, why);
+        HRESULT hr = InvokeByName(m_sp, name, DISPATCH_PROPERTYPUT, {value}, nullptr, why);
         if (value.vt == VT_BSTR) VariantClear(&value);
         return hr;
     }
 
 private:
-    IDispatch* m_d = nullptr;
+    CComPtr<IDispatch> m_sp;
 };
 
 VARIANT Lent(const Obj& o) { return LentObjectVariant(o.get()); }

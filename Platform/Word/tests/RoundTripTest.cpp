@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Com/ComPtr.h"
 #include "Platform/Word/Docx.h"
 #include "Platform/Word/Package.h"
 #include "Platform/Word/Word.h"
@@ -138,7 +139,8 @@ TEST(RoundTrip, UntouchedDocumentsComeBackAsTheyWereWithTheirParagraphsInTheMode
 
 TEST(RoundTrip, ANewLastParagraphFollowsTheBodysLastBlockAndEditsKeepThePrefix) {
     vemo::test::TempDir dir;
-    IDispatch* app = CreateApplication();
+    CComPtr<IDispatch> app;
+    app.Attach(CreateApplication());
     int n = 0;
     for (const Case& c : Cases()) {
         const std::string in = Write(dir.path() / ("in" + std::to_string(n) + ".docx"), c.xml);
@@ -182,7 +184,6 @@ TEST(RoundTrip, ANewLastParagraphFollowsTheBodysLastBlockAndEditsKeepThePrefix) 
         // No element of the main namespace under a prefix the part did not use.
         if (prefix != "w:") EXPECT_EQ(xml.find("<w:"), std::string::npos) << c.what << "\n" << xml;
     }
-    app->Release();
 }
 
 // Readers of the format see the same text in the written files (python-docx reads the main
