@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Code/WordLinkX64/tests/CitationFixture.h"
+#include "Platform/Com/ComPtr.h"
 #include "Platform/Com/Remoting.h"
 #include "Platform/System/Sync.h"
 #include "tests/support/ChildProcess.h"
@@ -481,10 +482,9 @@ TEST_F(Editing, InsertReferencesTakesBadInputSafely) {
         ASSERT_EQ(out, "call InsertReferences 0x00000000 true\n");
         for (const Case& c : cases) EXPECT_EQ(call(c.xml, nullptr), c.answer) << c.name;
         // Megabytes (more than a command line holds) straight through the automation boundary.
-        IDispatch* app = nullptr;
+        CComPtr<IDispatch> app;
         ASSERT_TRUE(SUCCEEDED(vemo::platform::com::GetRunningObject(L"Word.Application", &app)) && app);
-        VARIANT addIns, addIn, object, result;
-        for (VARIANT* v : {&addIns, &addIn, &object, &result}) VariantInit(v);
+        CComVariant addIns, addIn, object, result;
         // HRESULT dropped: the assertion below checks what came back.
         (void)vemo::platform::word::InvokeByName(app, L"COMAddIns", DISPATCH_PROPERTYGET, {}, &addIns);
         (void)vemo::platform::word::InvokeByName(addIns.pdispVal, L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET,
@@ -496,8 +496,9 @@ TEST_F(Editing, InsertReferencesTakesBadInputSafely) {
                   S_OK);
         EXPECT_EQ(result.vt, VT_BOOL);
         EXPECT_EQ(result.boolVal, VARIANT_TRUE);
-        for (VARIANT* v : {&result, &object, &addIn, &addIns}) VariantClear(v);
-        app->Release();
+        // Let go while the host still serves.
+        for (CComVariant* v : {&result, &object, &addIn, &addIns}) v->Clear();
+        app.Release();
         SaveAndEnd(host);
     }
     const Dump d = DumpOf(f.file);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "Platform/Com/AtlCom.h"
+#include "Platform/Com/ComPtr.h"
 #include "Platform/Word/Word.h"
 #include "tests/support/TestSupport.h"
 
@@ -30,10 +31,9 @@ TEST(WordLinkModule, EntryPointsAnswerAsTheHostExpects) {
     EXPECT_EQ(getClassObject(other, IID_IClassFactory, &factory), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(factory, nullptr);
     for (const CLSID* clsid : {&connect, &pane}) {
-        IUnknown* f = nullptr;
+        CComPtr<IUnknown> f;
         ASSERT_EQ(getClassObject(*clsid, IID_IClassFactory, reinterpret_cast<void**>(&f)), S_OK);
-        ASSERT_NE(f, nullptr);
-        f->Release();
+        ASSERT_NE(f.p, nullptr);
     }
     EXPECT_EQ(canUnloadNow(), S_OK);
     FreeLibrary(module);
@@ -74,12 +74,12 @@ TEST(WordLinkModule, TheTaskPaneFactoryIsHeldOnce) {
     ASSERT_NE(getClassObject, nullptr);
     const CLSID connect = {0xDCCF9437, 0x21DF, 0x4207, {0xA4, 0x67, 0x8D, 0x8C, 0x1B, 0x5A, 0xDD, 0x83}};
     const IID consumerId = {0x000C033E, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-    IClassFactory* classFactory = nullptr;
+    CComPtr<IClassFactory> classFactory;
     ASSERT_EQ(getClassObject(connect, IID_IClassFactory, reinterpret_cast<void**>(&classFactory)), S_OK);
-    ICustomTaskPaneConsumer* consumer = nullptr;
+    CComPtr<ICustomTaskPaneConsumer> consumer;
     ASSERT_TRUE(SUCCEEDED(classFactory->CreateInstance(nullptr, consumerId, reinterpret_cast<void**>(&consumer))));
-    classFactory->Release();
-    ASSERT_NE(consumer, nullptr);
+    classFactory.Release();
+    ASSERT_NE(consumer.p, nullptr);
     CountingFactory first, second;
     EXPECT_EQ(consumer->CTPFactoryAvailable(&first), S_OK);
     EXPECT_EQ(first.refs, 2u);
@@ -92,7 +92,7 @@ TEST(WordLinkModule, TheTaskPaneFactoryIsHeldOnce) {
     EXPECT_EQ(consumer->CTPFactoryAvailable(&second), S_OK);
     EXPECT_EQ(first.refs, 1u);
     EXPECT_EQ(second.refs, 2u);
-    consumer->Release();
+    consumer.Release();
     EXPECT_EQ(second.refs, 1u);
     FreeLibrary(module);
 }
