@@ -127,8 +127,10 @@ function(vemo_test name)
 endfunction()
 
 # vemo_facility_tests(<Name> [LIBS ...]): the tests of the Platform facility <Name>, one test
-# binary per tests/*Test.cpp (named Platform<Name><file>), and one program vemo_helper_<file>
-# per tests/helpers/*.cpp (programs the tests start). Both link Platform::<Name> and LIBS.
+# binary per tests/*Test.cpp (named Platform<Name><file>), and one test host vemo_helper_<file>
+# per tests/hosts/<file>.cpp named in lower case (programs the tests start; the facility's
+# probes there, named in CamelCase, are programs of its build file). Both link
+# Platform::<Name> and LIBS.
 function(vemo_facility_tests name)
   cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp)
@@ -136,11 +138,12 @@ function(vemo_facility_tests name)
     get_filename_component(n ${t} NAME_WE)
     vemo_test(Platform${name}${n} SOURCES ${t} LIBS Platform::${name} ${F_LIBS})
   endforeach()
-  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/helpers/*.cpp)
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/hosts/[a-z]*.cpp)
   foreach(h ${helpers})
     get_filename_component(n ${h} NAME_WE)
     add_executable(vemo_helper_${n} ${h})
     target_link_libraries(vemo_helper_${n} PRIVATE Platform::${name} ${F_LIBS})
+    vemo_test_host(vemo_helper_${n})
   endforeach()
 endfunction()
 
@@ -149,18 +152,26 @@ endfunction()
 # in build/test-bin, apart from the programs a user or an installer runs, and loads the
 # libraries of build/bin. The tests find it by name (ProgramPath, tests/support/TestSupport.h).
 function(vemo_test_host name)
+  # Libraries beside it first, as for every program (a test may copy it beside some).
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VEMO_TEST_BIN_DIR}
-                        BUILD_RPATH "$ORIGIN/../bin")
+                        BUILD_RPATH "$ORIGIN;$ORIGIN/../bin")
 endfunction()
 
-# The files of build/bin that programs read beside themselves (skins, descriptions, settings,
-# page archives): build/test-bin links each, so that a test host finds them as a program of
-# build/bin does. A data file a program looks for in its own folder takes its place here.
-set(VEMO_PROGRAM_DATA AppVersionInfo.ini DownloadUIDes.xml ListColumn.xml QRVUIDes.xml
-    ZyClient.ini log.cfg lumio_html.zip download frame panes reading)
+# What programs look for beside themselves in build/bin: the data files (skins, descriptions,
+# settings, page archives, the drag cursors' module), the libraries they load by a name of
+# their folder (the reader engine's, the late services) and the companion programs and workers
+# they start. build/test-bin links each, so that a test host finds them as a program of
+# build/bin does (a program started through a link runs from build/bin). What a program newly
+# looks for in its own folder takes its place here.
+set(VEMO_TEST_BIN_LINKS AppVersionInfo.ini DownloadUIDes.xml ListColumn.xml QRVUIDes.xml
+    ZyClient.ini log.cfg lumio_html.zip OLE32.dll download frame panes reading
+    Leafscan.so Pixmill.so VemoLumioServices.so
+    Bulletin CloudGate FetchHub HandIn JotPad ManuscriptPost ProposalSmith ProposalSmithX64
+    RecordVault Restyler SafeKeep Transmute UnitRefresh VemoLumio Warden docreader-pages wordhost
+    WINWORD.EXE EXCEL.EXE POWERPNT.EXE)
 function(vemo_test_bin_links)
   file(MAKE_DIRECTORY ${VEMO_TEST_BIN_DIR})
-  foreach(entry ${VEMO_PROGRAM_DATA})
+  foreach(entry ${VEMO_TEST_BIN_LINKS})
     if(NOT IS_SYMLINK ${VEMO_TEST_BIN_DIR}/${entry})
       file(CREATE_LINK ../bin/${entry} ${VEMO_TEST_BIN_DIR}/${entry} SYMBOLIC)
     endif()

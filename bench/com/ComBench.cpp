@@ -64,7 +64,7 @@ bool Prepare(const std::string&) {
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string dir(self, n > 0 ? static_cast<size_t>(n) : 0);
     dir = dir.substr(0, dir.rfind('/'));
-    const std::string command = "'" + dir + "/vemo-comdemo' -RegServer";
+    const std::string command = "'" + dir + "/../test-bin/vemo-comdemo' -RegServer";
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "vemo-comdemo cannot be registered\n");
         return false;

@@ -51,6 +51,9 @@ fs::path BinDir() {
     return fs::path(vemo::text::WideToUtf8(std::wstring(path, n))).parent_path();
 }
 
+// The test hosts' folder beside it (build/test-bin).
+fs::path TestBinDir() { return BinDir().parent_path() / "test-bin"; }
+
 std::wstring Guid(int i) {
     wchar_t text[64];
     swprintf(text, 64, L"{%08X-0000-4000-8000-%012X}", static_cast<unsigned>(i), static_cast<unsigned>(i * 7919));
@@ -151,7 +154,7 @@ void BridgeShowWord(benchmark::State& state) {
     // The test double's progress is for the bridge of the root's own folder only.
     unsetenv("VEMO_TEST_PROGRESS");
     for (auto _ : state) {
-        if (!BridgeShowWordFrom(BinDir())) state.SkipWithError("docbridge-run failed");
+        if (!BridgeShowWordFrom(TestBinDir())) state.SkipWithError("docbridge-run failed");
     }
     setenv("VEMO_TEST_PROGRESS", "2,20,35", 1);
 }
@@ -175,7 +178,7 @@ std::wstring g_reportData, g_notesData;
 bool SeedReport() {
     const std::wstring user = L"bench-report";
     SetSyncroName(user);
-    FILE* seed = popen((BinDir() / "vemolumio-seed").string().append(" --user bench-report --folders 1 --records 1").c_str(), "r");
+    FILE* seed = popen((TestBinDir() / "vemolumio-seed").string().append(" --user bench-report --folders 1 --records 1").c_str(), "r");
     if (!seed) return false;
     std::string json;
     char buffer[4096];
@@ -275,9 +278,10 @@ bool Prepare(const std::string& root) {
     // The worker double beside docbridge-run in a folder of the root.
     const fs::path bin = fs::path(root) / "bin";
     fs::create_directories(bin);
-    for (const auto& [from, to] : {std::pair{"docbridge-run", "docbridge-run"}, {"QRVUIDes.xml", "QRVUIDes.xml"},
-                                   {"log.cfg", "log.cfg"}, {"docbridge-standin", "ProposalSmith"}})
-        fs::create_hard_link(BinDir() / from, bin / to);
+    for (const auto& [from, to] : {std::pair{TestBinDir() / "docbridge-run", "docbridge-run"},
+                                   {BinDir() / "QRVUIDes.xml", "QRVUIDes.xml"}, {BinDir() / "log.cfg", "log.cfg"},
+                                   {TestBinDir() / "docbridge-standin", "ProposalSmith"}})
+        fs::create_hard_link(from, bin / to);
     // The word processor stand-in as "WINWORD", serving automation.
     const fs::path office = fs::path(root) / "Office";
     fs::create_directories(office);

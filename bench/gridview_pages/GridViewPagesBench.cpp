@@ -50,7 +50,7 @@ bool Prepare(VaultWithSwitchboard& vault) {
     ZySysUser::Instance().SetUser(kUser);
     int status = -1;
     const std::string out = CommandOutput(
-        vemo::text::WideToUtf8(vemo::platform::ExecutableDir()) + "/vemolumio-seed" + " --user benchpages --folders 1 --records 3", &status);
+        vemo::text::WideToUtf8(vemo::platform::ExecutableDir()) + "/../test-bin/vemolumio-seed" + " --user benchpages --folders 1 --records 3", &status);
     Json::Value seed;
     std::istringstream in(out);
     if (status != 0 || !Json::parseFromStream(Json::CharReaderBuilder(), in, &seed, nullptr)) {

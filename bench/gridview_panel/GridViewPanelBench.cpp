@@ -52,7 +52,7 @@ bool Prepare(VaultWithSwitchboard&) {
     SetSyncroName(kUser);
     ZySysUser::Instance().SetUser(kUser);
     int status = -1;
-    const std::string out = CommandOutput(vemo::text::WideToUtf8(vemo::platform::ExecutableDir()) + "/vemolumio-seed" +
+    const std::string out = CommandOutput(vemo::text::WideToUtf8(vemo::platform::ExecutableDir()) + "/../test-bin/vemolumio-seed" +
                                               " --user benchpanel --folders 1 --records 500",
                                           &status);
     Json::Value seed;

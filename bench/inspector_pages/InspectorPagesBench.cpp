@@ -121,6 +121,8 @@ void BM_PlainCpR500MB(benchmark::State& state) {
 BENCHMARK(BM_PlainCpR500MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 fs::path Bin() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+// The test hosts' folder beside it (build/test-bin).
+fs::path Hosts() { return Bin().parent_path() / "test-bin"; }
 
 bool Prepare(recordvault_test::VaultWithSwitchboard& vault) {
     g_root = std::getenv("VEMO_ROOT");
@@ -128,7 +130,7 @@ bool Prepare(recordvault_test::VaultWithSwitchboard& vault) {
     SetProxyUse(0, L"bencher");  // a user of this machine: the move copies its folder
     // The used size: one record of bencher with 786432 KB of attachments.
     int status = -1;
-    const std::string out = CommandOutput("'" + (Bin() / "vemolumio-seed").string() + "' --user bencher --records 1 2>/dev/null", &status);
+    const std::string out = CommandOutput("'" + (Hosts() / "vemolumio-seed").string() + "' --user bencher --records 1 2>/dev/null", &status);
     if (status != 0) return std::fprintf(stderr, "seeding failed\n"), false;
     Json::Value seed;
     std::istringstream in(out);

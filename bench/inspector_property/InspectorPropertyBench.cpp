@@ -83,6 +83,8 @@ void BM_GetFileAttributesExFloor(benchmark::State& state) {
 BENCHMARK(BM_GetFileAttributesExFloor)->Unit(benchmark::kMicrosecond);
 
 fs::path Bin() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+// The test hosts' folder beside it (build/test-bin).
+fs::path Hosts() { return Bin().parent_path() / "test-bin"; }
 
 bool Prepare(recordvault_test::VaultWithSwitchboard&) {
     const fs::path root = std::getenv("VEMO_ROOT");
@@ -93,7 +95,7 @@ bool Prepare(recordvault_test::VaultWithSwitchboard&) {
     std::ofstream(files / "paper.pdf", std::ios::binary) << std::string(1234567, 'p');
     int status = -1;
     const std::string out = CommandOutput(
-        "'" + (Bin() / "vemolumio-seed").string() + "' --user bencher --records 1 --files '" + files.string() + "' 2>/dev/null",
+        "'" + (Hosts() / "vemolumio-seed").string() + "' --user bencher --records 1 --files '" + files.string() + "' 2>/dev/null",
         &status);
     if (status != 0) return std::fprintf(stderr, "seeding failed\n"), false;
     Json::Value seed;

@@ -84,7 +84,7 @@ inline bool PrepareRoot(const std::string& root) {
         }
         const fs::path edit = fs::path(root) / "edit.txt";
         std::ofstream(edit) << script << "end\n";
-        if (Run({bin + "/manuscriptpost-probe", "edit", table, edit.string()}) != 0) {
+        if (Run({bin + "/../test-bin/manuscriptpost-probe", "edit", table, edit.string()}) != 0) {
             std::fprintf(stderr, "the journals cannot be written to %s\n", table);
             return false;
         }

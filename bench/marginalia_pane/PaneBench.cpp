@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Code/Marginalia/NotePane.h"
-#include "Code/Marginalia/tools/PaneSide.h"
+#include "Code/Marginalia/tests/hosts/PaneSide.h"
 #include "Common/Settings/SettingsStore.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/Switchboard/ISwitchboard.h"

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "Code/VemoLumio/Demo/DemoSupport.h"
+#include "Code/VemoLumio/tests/hosts/DemoSupport.h"
 #include "Code/VemoLumio/Reading/NoteEditText.h"
 #include "Code/VemoLumio/Reading/WndNoteEdit.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "Code/VemoLumio/Demo/DemoSupport.h"
+#include "Code/VemoLumio/tests/hosts/DemoSupport.h"
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Views/ViewNoteList.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"

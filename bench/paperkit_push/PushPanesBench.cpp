@@ -29,6 +29,8 @@ std::wstring g_unit, g_liter, g_other;
 HWND g_host = nullptr;
 
 fs::path Bin() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+// The test hosts' folder beside it (build/test-bin).
+fs::path Hosts() { return Bin().parent_path() / "test-bin"; }
 
 std::vector<std::string> Guids(const std::string& json) {
     std::vector<std::string> out;
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
             ZySysUser::Instance().SetUser(kUser);
             int status = -1;
             const std::string seed = CommandOutput(
-                "'" + (Bin() / "vemolumio-seed").string() + "' --user bencher --units 1 --folders 1 --records 2 2>/dev/null",
+                "'" + (Hosts() / "vemolumio-seed").string() + "' --user bencher --units 1 --folders 1 --records 2 2>/dev/null",
                 &status);
             const auto guids = Guids(seed);
             if (status != 0 || guids.size() < 4) {

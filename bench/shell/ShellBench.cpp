@@ -27,7 +27,7 @@ BENCHMARK(BM_ClipboardRoundTrip1MB)->Unit(benchmark::kMillisecond);
 // programs' start-up included): the time of the whole run, one iteration.
 void BM_DisplayedClipboardBetweenProcesses(benchmark::State& state) {
     const char* bin = std::getenv("VEMO_BENCH_BIN");
-    const std::string probe = std::string(bin ? bin : "build/bin") + "/vemo-shellprobe";
+    const std::string probe = std::string(bin ? bin : "build/bin") + "/../test-bin/vemo-shellprobe";
     if (std::system("command -v xvfb-run >/dev/null") != 0) {
         state.SkipWithError("no xvfb-run");
         return;

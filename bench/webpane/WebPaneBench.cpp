@@ -100,7 +100,7 @@ void BM_DisplayedStartToFirstLoad(benchmark::State& state) {
         state.SkipWithError("no display (run under xvfb-run -a)");
         return;
     }
-    const std::string host = vemo::text::WideToUtf8(vemo::platform::ExecutableDir()) + "/webpane-host";
+    const std::string host = vemo::text::WideToUtf8(vemo::platform::ExecutableDir()) + "/../test-bin/webpane-host";
     const std::string url = g_server->Url("/a.html");
     long peakKb = 0;
     for (auto _ : state) {

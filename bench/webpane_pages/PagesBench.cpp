@@ -85,6 +85,8 @@ BENCHMARK(BM_UnitSearch50)->Unit(benchmark::kMillisecond);
 
 // The programs beside this one (build/bin).
 fs::path Bin() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+// The test hosts' folder beside it (build/test-bin).
+fs::path Hosts() { return Bin().parent_path() / "test-bin"; }
 
 bool Pack(const fs::path& dir, const fs::path& out) {
     const std::string command = "'" + (Bin() / "webpane-archive").string() + "' pack '" + dir.string() + "' '" +
@@ -131,7 +133,7 @@ int main(int argc, char** argv) {
         ZySysUser::Instance().SetUser(L"bencher");
         int status = -1;
         const std::string out = Output(
-            "'" + (Bin() / "vemolumio-seed").string() + "' --user bencher --units 1 --folders 1 --records 50 2>/dev/null",
+            "'" + (Hosts() / "vemolumio-seed").string() + "' --user bencher --units 1 --folders 1 --records 50 2>/dev/null",
             &status);
         rapidjson::Document seed;
         seed.Parse(out.c_str());

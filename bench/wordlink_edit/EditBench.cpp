@@ -60,7 +60,7 @@ using wordlink_bench::Shell;
 // The centre of a control or list row of a wordlink-dialog dump ("control ID" / "row ID N").
 std::map<std::string, std::pair<int, int>> DialogPoints(const std::string& args) {
     std::string out;
-    Shell("unset VEMO_UI_SCRIPT; " + Q((g.bin / "wordlink-dialog").string()) + " " + args + " --dump 2>/dev/null", &out);
+    Shell("unset VEMO_UI_SCRIPT; " + Q((g.bin.parent_path() / "test-bin" / "wordlink-dialog").string()) + " " + args + " --dump 2>/dev/null", &out);
     std::map<std::string, std::pair<int, int>> points;
     std::map<std::string, std::vector<int>> lists;
     std::istringstream in(out);

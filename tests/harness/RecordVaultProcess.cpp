@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,11 +71,20 @@ void ChildProcess::Kill() {
 }
 
 std::string Program(const std::string& name) {
-    if (const char* bin = std::getenv("VEMO_TEST_BIN")) return std::string(bin) + "/" + name;
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string self = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("./x");
-    return self.substr(0, self.rfind('/')) + "/" + name;
+    std::string bin;
+    if (const char* b = std::getenv("VEMO_TEST_BIN")) {
+        bin = b;
+    } else {
+        char buf[4096];
+        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        std::string self = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("./x");
+        bin = self.substr(0, self.rfind('/'));
+    }
+    // A test host lies in test-bin beside the programs' folder (not the links there to its data).
+    const std::string host = bin.substr(0, bin.rfind('/') + 1) + "test-bin/" + name;
+    struct stat st {};
+    if (lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return host;
+    return bin + "/" + name;
 }
 
 bool MutexExists(const std::wstring& name) {

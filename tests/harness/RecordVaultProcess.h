@@ -64,7 +64,8 @@ private:
     HANDLE m_ready;
 };
 
-// <name> in the folder of the built programs (VEMO_TEST_BIN, else this program's own).
+// The built program <name>: the test host of that name in test-bin beside the folder of the
+// built programs, else the program of that folder (VEMO_TEST_BIN, else this program's own).
 std::string Program(const std::string& name);
 
 // True once the named mutex exists (probed with OpenMutexW); false at the deadline or, with a

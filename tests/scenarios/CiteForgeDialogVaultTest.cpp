@@ -173,7 +173,7 @@ protected:
         const fs::path dir = work.path();
         vemo::test::WriteFile(dir / "script.txt", script);
         std::string cmd = "cd '" + dir.string() + "' && " + environment + "VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt '" +
-                          (vemo::test::BinDir() / "citeforge-dialog").string() + "'";
+                          (vemo::test::TestBinDir() / "citeforge-dialog").string() + "'";
         for (const auto& a : args) cmd += " '" + a + "'";
         cmd += " 2>stderr";
         int rc = -1;
@@ -1394,7 +1394,7 @@ TEST_F(DialogVaultTest, DialogsShownUnderXvfbLikeHeadless) {
         Run(headlessArgs, c.input + "snap headless.png\n");
         const fs::path shown = work.path() / ("shown-" + std::to_string(index++));
         fs::create_directories(shown);
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "citeforge-dialog", c.args,
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "citeforge-dialog", c.args,
                                                       c.input + "snap snap.png\nsnap done.png\nwait 600000\n", "true"),
                   0);
         CImage headless;

@@ -45,7 +45,7 @@ protected:
         const fs::path dir = work.path();
         vemo::test::WriteFile(dir / "script.txt", "key Return\n");
         std::string cmd = "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt '" +
-                          (vemo::test::BinDir() / "citeforge-dialog").string() + "' savehtml page --unit '" + T(unit) +
+                          (vemo::test::TestBinDir() / "citeforge-dialog").string() + "' savehtml page --unit '" + T(unit) +
                           "' --folder '" + T(folder) + "' --title '" + title + "' --url '" + url + "' 2>stderr";
         return vemo::test::ProgramOutput("/bin/sh", {"-c", cmd}, status);
     }

@@ -42,7 +42,7 @@ inline bool Measure(Layout* out) {
     WriteFile(dir / "script.txt", "close\n");
     const auto png = dir / "dialog.png";
     const std::string command = "VEMO_UI_SCRIPT='" + (dir / "script.txt").string() + "' '" +
-                                (BinDir() / "linkaide-select").string() + "' --snap '" + png.string() + "' >/dev/null";
+                                (TestBinDir() / "linkaide-select").string() + "' --snap '" + png.string() + "' >/dev/null";
     if (RunProgram("/bin/sh", {"-c", command}) != 0) return false;
     CImage image;
     if (FAILED(image.Load(png.wstring().c_str()))) return false;

@@ -58,8 +58,9 @@ std::filesystem::path TestBinDir() { return BinDir().parent_path() / "test-bin";
 
 std::filesystem::path ProgramPath(const std::string& name) {
     const std::filesystem::path host = TestBinDir() / name;
+    // Not the links of build/test-bin to the data files of build/bin.
     std::error_code ec;
-    if (std::filesystem::is_regular_file(host, ec)) return host;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(host, ec))) return host;
     return BinDir() / name;
 }
 

@@ -288,7 +288,7 @@ TEST_F(CompareDialogDrawn, OnADisplayTheDialogShowsAsDrawnHeadless) {
     const auto shown = vemo::test::Root() / "shown";
     std::filesystem::create_directories(shown);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
-                  shown, vemo::test::BinDir() / "cloudgate-compare",
+                  shown, vemo::test::TestBinDir() / "cloudgate-compare",
                   {"--user", kUser, "--unit", unit, "--literature", key, "--candidates", candidates, "--setting-show",
                    "0", "--stay"},
                   "wait 300\nsnap done.png\nwait 600000\n"),

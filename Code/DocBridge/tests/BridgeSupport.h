@@ -22,7 +22,7 @@ inline fs::path RunFolder(bool withWorker = true) {
     const fs::path dir = vemo::test::Root() / "bin";
     fs::create_directories(dir);
     auto link = [&](const char* from, const char* to) {
-        if (!fs::exists(dir / to)) fs::create_hard_link(vemo::test::BinDir() / from, dir / to);
+        if (!fs::exists(dir / to)) fs::create_hard_link(vemo::test::ProgramPath(from), dir / to);
     };
     link("docbridge-run", "docbridge-run");
     link("QRVUIDes.xml", "QRVUIDes.xml");

@@ -27,7 +27,7 @@ HostRun Account(const std::string& script, const std::string& args) {
     const fs::path file = vemo::test::Root() / "account-script.txt";
     std::ofstream(file) << script;
     const std::string command = "VEMO_HEADLESS=1 VEMO_UI_SCRIPT='" + file.string() + "' " +
-                                (vemo::test::BinDir() / "fetchhub-account").string() + " " + args + " 2>/dev/null";
+                                (vemo::test::TestBinDir() / "fetchhub-account").string() + " " + args + " 2>/dev/null";
     HostRun run;
     if (FILE* p = popen(command.c_str(), "r")) {
         char buf[4096];

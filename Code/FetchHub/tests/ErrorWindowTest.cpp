@@ -61,7 +61,7 @@ protected:
         std::string page;
     };
     Dump Run(const std::vector<std::string>& args) {
-        std::string command = (vemo::test::BinDir() / "fetchhub-errors").string() + " --user reader --dump";
+        std::string command = (vemo::test::TestBinDir() / "fetchhub-errors").string() + " --user reader --dump";
         for (const auto& a : args) command += " '" + a + "'";
         Dump d;
         FILE* p = popen((command + " 2>/dev/null").c_str(), "r");

@@ -43,7 +43,7 @@ protected:
         setenv("VEMO_FETCHHUB_WORKER", "0", 1);
         const fs::path bin = ServiceFolder();
         if (!fs::exists(bin / "fetchhub-sender-host"))
-            fs::copy_file(vemo::test::BinDir() / "fetchhub-sender-host", bin / "fetchhub-sender-host");
+            fs::copy_file(vemo::test::TestBinDir() / "fetchhub-sender-host", bin / "fetchhub-sender-host");
     }
     void TearDown() override {
         // A service the sender started is this test's too.

@@ -31,7 +31,7 @@ inline fs::path ServiceFolder() {
     const fs::path dir = vemo::test::Root() / "bin";
     fs::create_directories(dir / "download");
     auto link = [&](const fs::path& name) {
-        if (!fs::exists(dir / name)) fs::create_hard_link(vemo::test::BinDir() / name, dir / name);
+        if (!fs::exists(dir / name)) fs::create_hard_link(vemo::test::ProgramPath(name), dir / name);
     };
     // The program itself is a copy: a link would be the same file as build/bin's, which the
     // main program's companion test ends.

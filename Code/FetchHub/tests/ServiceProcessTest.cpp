@@ -52,7 +52,7 @@ fs::path OwnProgramFolder() {
     fs::create_directories(vemo::test::Root() / "sleepers");
     for (const auto& [from, to] : {std::pair<const char*, const char*>{"vemo_standin_Bulletin", "Bulletin"},
                                    {"vemo_standin_Bulletin", "CloudGate"}, {"vemo_standin_Bulletin", "RecordVault"}})
-        if (!fs::exists(dir / to)) fs::create_hard_link(vemo::test::BinDir() / from, dir / to);
+        if (!fs::exists(dir / to)) fs::create_hard_link(vemo::test::ProgramPath(from), dir / to);
     return dir;
 }
 

@@ -281,7 +281,7 @@ TEST_F(DetailPanel, ShownOnTheDisplayAsDrawnHeadless) {
     const std::vector<std::string> args{"--user", kUser, "--unit", unit, "--literature", keys[0], "--type", "3"};
     std::vector<std::string> snap = {"--literature", keys[0], "--type", "3", "--snap", headless.string()};
     ASSERT_EQ(Panel(snap).status, 0);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::BinDir() / "gridview-panel", args,
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "gridview-panel", args,
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, dir / "done.png", 900, 600), 0);

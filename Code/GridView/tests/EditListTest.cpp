@@ -353,7 +353,7 @@ TEST(EditListHost, TheSameWindowIsShownOnADisplay) {
                               {"editlist", "--rows", (dir / "rows.tsv").string(), "--png", (dir / "headless.png").string()},
                               &status);
     ASSERT_EQ(status, 0);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::BinDir() / "gridview-fields",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "gridview-fields",
                                                   {"editlist", "--rows", (dir / "rows.tsv").string()},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);

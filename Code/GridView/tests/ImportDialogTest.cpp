@@ -274,7 +274,7 @@ TEST_F(ImportDialog, OnADisplayTheDialogShowsAsDrawnHeadless) {
     const std::vector<std::string> args{"import", "--user", kUser, "--unit", unit, "--folder", folders[1], "--file", file};
     const auto shown = vemo::test::Root() / "shown-import";
     std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "gridview-page", args,
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "gridview-page", args,
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 30);  // above the caret

@@ -548,7 +548,7 @@ TEST_F(RecordPages, OnADisplayThePagesShowAsDrawnHeadless) {
     for (const std::string verb : {"remarks", "attachments", "summary", "empty"}) {
         const auto shown = vemo::test::Root() / ("shown-" + verb);
         std::filesystem::create_directories(shown);
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "gridview-page",
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "gridview-page",
                                                       Args(verb, keys[0], {"--stay"}), "wait 300\nsnap done.png\nwait 600000\n"),
                   0);
         const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 200);

@@ -105,7 +105,7 @@ TEST(SheetHost, OnADisplayTheSheetShowsAsDrawnHeadless) {
     std::filesystem::create_directories(shown);
     // The authors' row selected, then the window's own picture and the screen.
     const std::string script = "click 50 " + std::to_string(RowY(3) + 10) + "\nwait 300\nsnap done.png\nwait 600000\n";
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "gridview-sheet",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "gridview-sheet",
                                                   {"--record", record, "--type", "1", "--stay"}, script),
               0);
     const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 200);

@@ -54,7 +54,7 @@ SRun Clicks(const SRun& layout, std::initializer_list<int> ids, bool apply = tru
 bool Reported(const SRun& run) { return std::find(run.notifies.begin(), run.notifies.end(), 5) != run.notifies.end(); }
 
 TEST(AssociationPage, APdfAssociationIsWhatTheShellReadsAndItsRemovalLeavesNothingNamingIt) {
-    const std::string program = fs::canonical(vemo::test::BinDir() / "inspector-options").string();
+    const std::string program = fs::canonical(vemo::test::TestBinDir() / "inspector-options").string();
     const SRun layout = RunHost({"page", "40205"}, "");
     ASSERT_TRUE(layout.page.count(1015)) << layout.out;
     EXPECT_FALSE(layout.page.at(1015).checked);
@@ -137,7 +137,7 @@ TEST(AssociationPage, TheFamilyBoxAndTheButtonsMoveTheRowsTogether) {
 }
 
 TEST(AssociationPage, AnAssociatedUnitFileIsWrittenAgainWithThisProgramAndItsFirstIcon) {
-    const std::string program = fs::canonical(vemo::test::BinDir() / "inspector-options").string();
+    const std::string program = fs::canonical(vemo::test::TestBinDir() / "inspector-options").string();
     // Registered by an older install, in other letters.
     SetDefault(L".vun", L"", L"LUMIO.VUN");
     SetDefault(L"Lumio.vun\\shell\\open\\command", L"", L"\"C:\\old\\VemoLumio.exe\" -o \"%1\"");

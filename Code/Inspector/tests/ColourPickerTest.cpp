@@ -155,7 +155,7 @@ TEST(ColourPicker, OnADisplayTheCustomBoxOpensTheDisplaysColourChooser) {
     const SGeometry g = Geometry();
     const std::filesystem::path shown = vemo::test::Root() / "shown";
     std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "inspector-options", {"colour-button"},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "inspector-options", {"colour-button"},
                                                   "wait 300\n" + g.Open() + "wait 200\n" + g.Click(CColorButton::kCellCustom) +
                                                       "answer #123456\nwait 500\nsnap done.png\nwait 600000\n"),
               0);

@@ -131,7 +131,7 @@ TEST(OptionsDialog, OnADisplayTheScreenShowsTheSameDialog) {
     RunHost({"dialog", "--png", headless.string()}, "");
     const std::filesystem::path shown = vemo::test::Root() / "shown";
     std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "inspector-options", {"dialog"},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "inspector-options", {"dialog"},
                                                   "wait 500\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_NE(vemo::test::ReadFile(shown / "trace.txt").find("系统设置"), std::string::npos) << vemo::test::ReadFile(shown / "stderr");
@@ -172,7 +172,7 @@ TEST(StartPage, TheRunEntryHoldsTheProgramsQuotedPathAndGoesWithTheCheckBox) {
     const SControl& apply = layout.dialog.at(1003);
     const SRun on = RunHost({"page", "40201"}, layout.Click(box) + layout.Click(apply));
     EXPECT_EQ(on.notifies, std::vector<int>{1}) << on.out;
-    const std::wstring program = vemo::text::Utf8ToWide(std::filesystem::canonical(vemo::test::BinDir() / "inspector-options").string());
+    const std::wstring program = vemo::text::Utf8ToWide(std::filesystem::canonical(vemo::test::TestBinDir() / "inspector-options").string());
     EXPECT_EQ(RunEntry(), L"\"" + program + L"\"");
     const SRun reopened = RunHost({"page", "40201", "--dump"}, "");
     EXPECT_TRUE(reopened.page.at(1001).checked);
@@ -187,7 +187,7 @@ TEST(StartPage, ASkinWithoutTheProgramsNameWritesNoRunEntry) {
     namespace fs = std::filesystem;
     const fs::path dir = vemo::test::Root() / "bin";
     fs::create_directories(dir);
-    fs::create_hard_link(vemo::test::BinDir() / "inspector-options", dir / "inspector-options");
+    fs::create_hard_link(vemo::test::TestBinDir() / "inspector-options", dir / "inspector-options");
     std::string skin = vemo::test::ReadFile(vemo::test::BinDir() / "DownloadUIDes.xml");
     for (const char* id : {"40090", "40208"}) {
         const size_t at = skin.find(std::string("<String id=\"") + id + "\"");

@@ -1,5 +1,5 @@
 #pragma once
-// Runs the options dialog's test host (build/bin/inspector-options) headless with a UI script
+// Runs the options dialog's test host (build/test-bin/inspector-options) headless with a UI script
 // and reads its lines back: the tree, the group box, the Apply button, the controls of the
 // dialog and of the page shown, the notify values and the result.
 
@@ -145,7 +145,7 @@ inline SRun RunHost(std::vector<std::string> args, const std::string& script, co
     const std::filesystem::path file = vemo::test::Root() / (name + ".txt");
     vemo::test::WriteFile(file, script + "wait 20\n");
     std::string command = "VEMO_HEADLESS=1 VEMO_UI_SCRIPT='" + file.string() + "' '" +
-                          (vemo::test::BinDir() / "inspector-options").string() + "'";
+                          (vemo::test::TestBinDir() / "inspector-options").string() + "'";
     for (const auto& a : args) command += " '" + a + "'";
     int status = -1;
     std::string out = vemo::test::ProgramOutput("/bin/sh", {"-c", command}, &status);
@@ -168,7 +168,7 @@ inline bool ShownAsDrawn(const std::vector<std::string>& args, const std::string
     RunHost(drawn, "", name);
     const std::filesystem::path shown = vemo::test::Root() / (name + "-shown");
     std::filesystem::create_directories(shown);
-    if (displayed::RunDisplayed(shown, vemo::test::BinDir() / "inspector-options", args,
+    if (displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "inspector-options", args,
                                 "wait 500\nsnap done.png\nwait 600000\n") != 0) {
         *why = "the shown run failed: " + vemo::test::ReadFile(shown / "stderr");
         return false;

@@ -43,7 +43,7 @@ SDialog Property(std::vector<std::string> args, const std::string& env = "TZ=Asi
     const fs::path file = vemo::test::Root() / "property-script.txt";
     vemo::test::WriteFile(file, "wait 20\n");
     std::string command = env + " VEMO_HEADLESS=1 VEMO_UI_SCRIPT='" + file.string() + "' '" +
-                          (vemo::test::BinDir() / "inspector-options").string() + "'";
+                          (vemo::test::TestBinDir() / "inspector-options").string() + "'";
     for (const auto& a : args) command += " '" + a + "'";
     int status = -1;
     SDialog d;

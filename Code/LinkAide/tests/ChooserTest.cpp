@@ -35,6 +35,8 @@ namespace rv = recordvault_test;
 using linkaide::CSelectDlg;
 using linkaide::CTreeList;
 using vemo::test::BinDir;
+using vemo::test::ProgramPath;
+using vemo::test::TestBinDir;
 using vemo::test::TempDir;
 using vemo::text::Utf8ToWide;
 using vemo::text::WideToUtf8;
@@ -456,7 +458,7 @@ TEST_F(Chooser, HostDrawsTheDialogLoadedAndLoadingHeadlessAndOnADisplay) {
 
     if (!d::Available()) GTEST_SKIP() << "no xvfb-run or import here";
     TempDir shown("chooser-x");
-    ASSERT_EQ(d::RunDisplayed(shown.path(), BinDir() / "linkaide-select", {"--user", WideToUtf8(kUser)},
+    ASSERT_EQ(d::RunDisplayed(shown.path(), TestBinDir() / "linkaide-select", {"--user", WideToUtf8(kUser)},
                               "wait 300\nsnap done.png\nwait 60000\n"),
               0);
     const auto at = d::FindPicture(shown.path() / "root.png", shown.path() / "done.png", 120);

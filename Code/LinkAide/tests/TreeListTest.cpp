@@ -20,6 +20,8 @@ namespace {
 using linkaide::CTreeList;
 using linkaide::CTreeListView;
 using vemo::test::BinDir;
+using vemo::test::ProgramPath;
+using vemo::test::TestBinDir;
 using vemo::test::TempDir;
 using vemo::test::WriteFile;
 
@@ -396,7 +398,7 @@ TEST(TreeListScene, ShowsTheColumnsAndRowsHeadlessAndOnADisplay) {
     EXPECT_GT(d::DarkPixels(narrow, 152, 1 + row, 240, 1 + 12 * row), 20);  // the authors moved left
     if (!d::Available()) GTEST_SKIP() << "no xvfb-run or import here";
     TempDir shown("treelist-x");
-    ASSERT_EQ(d::RunDisplayed(shown.path(), BinDir() / "linkaide-select", {"--scene", "treelist"},
+    ASSERT_EQ(d::RunDisplayed(shown.path(), TestBinDir() / "linkaide-select", {"--scene", "treelist"},
                               "wait 300\nsnap done.png\nwait 60000\n"),
               0);
     // The client area the program wrote shows the grid, and it is found on the screen.

@@ -132,7 +132,7 @@ TEST_F(Dialogs, OnADisplayTheListShowsInTheDialogAsDrawnHeadless) {
     if (!displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = Root() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(displayed::RunDisplayed(shown, BinDir() / "manuscriptpost-dialog", {"show", kList},
+    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "manuscriptpost-dialog", {"show", kList},
                                       "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     const auto at = displayed::FindPicture(shown / "root.png", shown / "done.png", 30);

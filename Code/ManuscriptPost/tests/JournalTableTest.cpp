@@ -130,7 +130,7 @@ TEST_F(JournalTables, EmptyTableGivesTheFirstKeyAndDeletesFollowRelations) {
 TEST_F(JournalTables, InsertsInsideOneLevelCommitAtItsEnd) {
     fs::path fifo = Root() / "script.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::string cmd = (BinDir() / "manuscriptpost-probe").string() + " edit j '" + fifo.string() + "'";
+    std::string cmd = (TestBinDir() / "manuscriptpost-probe").string() + " edit j '" + fifo.string() + "'";
     FILE* out = popen(cmd.c_str(), "r");
     ASSERT_NE(out, nullptr);
     FILE* in = std::fopen(fifo.c_str(), "w");
@@ -229,7 +229,7 @@ TEST_F(JournalTables, TriggersAndViewsOfTheFileNeverRunAndADamagedFileIsNotUsed)
     Sqlite(db, "create trigger wipe after insert on journal begin delete from journal; end;"
                "create view endless as with recursive r(x) as (select 1 union all select x + 1 from r) select x from r;");
     const std::string before = ReadFile(db);
-    const std::string out = Shell("'" + (BinDir() / "manuscriptpost-probe").string() + "' edit j - 2>&1 <<'EOF'\n"
+    const std::string out = Shell("'" + (TestBinDir() / "manuscriptpost-probe").string() + "' edit j - 2>&1 <<'EOF'\n"
                                   "insert p_id=1000000010;name=Gamma;n=1\nEOF\n");
     EXPECT_NE(out.find("insert 2"), std::string::npos) << out;
     EXPECT_NE(out.find("j: the file holds trigger wipe: not run"), std::string::npos) << out;
@@ -246,7 +246,7 @@ TEST_F(JournalTables, TriggersAndViewsOfTheFileNeverRunAndADamagedFileIsNotUsed)
     ASSERT_GT(bytes.size(), 4u * 4096);
     for (size_t i = 2 * 4096 + 100; i < 2 * 4096 + 600; ++i) bytes[i] = static_cast<char>(0xA5);
     WriteFile(db, bytes);
-    const std::string refused = Shell("'" + (BinDir() / "manuscriptpost-probe").string() +
+    const std::string refused = Shell("'" + (TestBinDir() / "manuscriptpost-probe").string() +
                                       "' edit j - 2>&1 <<'EOF'\ninsert p_id=7;name=x;n=1\nEOF\necho status=$?");
     EXPECT_NE(refused.find("the database file is damaged"), std::string::npos) << refused;
     EXPECT_NE(refused.find("status=1"), std::string::npos) << refused;

@@ -462,7 +462,7 @@ TEST_F(Publication, OnADisplayTheFormShowsAsDrawnHeadless) {
     if (!displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = Root() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(displayed::RunDisplayed(shown, BinDir() / "manuscriptpost-dialog", {"show", "新建期刊"},
+    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "manuscriptpost-dialog", {"show", "新建期刊"},
                                       "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     const auto at = displayed::FindPicture(shown / "root.png", shown / "done.png", 30);

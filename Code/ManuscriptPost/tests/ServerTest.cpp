@@ -319,9 +319,9 @@ TEST_F(Server, OnADisplayTheDialogShowsAsDrawnHeadless) {
     if (!displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = Root() / "shown";
     fs::create_directories(shown);
-    const std::string closer = "VEMO_UI_SCRIPT= '" + (BinDir() / "vemo-comcall").string() + "' " + kProgId +
+    const std::string closer = "VEMO_UI_SCRIPT= '" + (TestBinDir() / "vemo-comcall").string() + "' " + kProgId +
                                " 'CloseWindowContainID(s:,s:)' >closer.txt";
-    ASSERT_EQ(displayed::RunDisplayed(shown, BinDir() / "vemo-comcall", {"--context", "local", kProgId, "ShowWindow(s:a,b:1,out:b)"},
+    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "vemo-comcall", {"--context", "local", kProgId, "ShowWindow(s:a,b:1,out:b)"},
                                       "wait 300\nsnap done.png\nwait 600000\n", closer),
               0);
     EXPECT_EQ(ReadFile(shown / "closer.txt"), "CloseWindowContainID hr=0x00000000 ret= out=\n");

@@ -726,7 +726,7 @@ TEST_F(CentreLogin, ShownOnADisplayAsDrawnHeadless) {
         EXPECT_EQ(picture.GetHeight(), 430);
     }
     if (!displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
-    ASSERT_EQ(displayed::RunDisplayed(shown, BinDir() / "manuscriptpost-probe", {"tool", "mine", "--submit", "6"},
+    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "manuscriptpost-probe", {"tool", "mine", "--submit", "6"},
                                       "snap done.png\nwait 600000\n"),
               0);
     const auto at = displayed::FindPicture(shown / "root.png", headless / "login.png", 40);
@@ -765,7 +765,7 @@ TEST_F(Actions, TheTemplateQuestionIsShownOnADisplayAsDrawnHeadless) {
     }
     EXPECT_GT(displayed::DarkPixels(headless / "q.png"), 100);  // its texts are drawn
     if (!displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
-    ASSERT_EQ(displayed::RunDisplayed(shown, BinDir() / "manuscriptpost-probe", {"tool", "mine", "--write", "2"},
+    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "manuscriptpost-probe", {"tool", "mine", "--write", "2"},
                                       "snap snap.png\nsnap done.png\nwait 600000\n"),
               0);
     const auto at = displayed::FindPicture(shown / "root.png", headless / "q.png", 40);

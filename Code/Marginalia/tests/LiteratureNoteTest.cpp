@@ -302,7 +302,7 @@ TEST_F(LiteratureNote, TheTitleAndTheBodyEditAsAUserExpects) {
     ASSERT_TRUE(vemo::test::displayed::Available()) << "xvfb-run or imagemagick is not installed (tools/setup installs them)";
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "marginalia-notes", ListArgs({}),
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "marginalia-notes", ListArgs({}),
                                                   script.str() + "wait 50\nsnap done.png\nwait 600000\n"),
               0);
     ASSERT_TRUE(fs::exists(shown / "done.png")) << vemo::test::ReadFile(shown / "stderr");
@@ -463,7 +463,7 @@ TEST_F(LiteratureNote, OnADisplayTheWindowShowsTheItemsAndTakesTyping) {
     std::ostringstream script;
     script << "wait 300\nclick " << body.left + 5 << " " << (body.top + body.bottom) / 2
            << "\ntype 键盘ab\nwait 300\nsnap done.png\nwait 600000\n";
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "marginalia-notes", ListArgs({}),
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "marginalia-notes", ListArgs({}),
                                                   script.str()),
               0);
     // Typed on the display (the input method's commit and the keys) and stored by their key releases.

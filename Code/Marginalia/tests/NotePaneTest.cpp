@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "Code/Marginalia/NotePane.h"
-#include "Code/Marginalia/tools/PaneSide.h"
+#include "Code/Marginalia/tests/hosts/PaneSide.h"
 #include "Common/Settings/SettingsStore.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/Marginalia/NoteMessages.h"
@@ -493,7 +493,7 @@ TEST_F(NotePane, OnADisplayTheNotesStandBesideThePages) {
     ThreeNotes();
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "marginalia-pane", Args({}),
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "marginalia-pane", Args({}),
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     namespace shot = vemo::test::displayed;
@@ -648,7 +648,7 @@ TEST_F(NotePane, OnADisplayADragFromPageThreeIntoPageFourTintsTheTextOfBothPages
     fs::create_directories(shown);
     const int pageWidth = static_cast<int>(kPageWidth * 96 / 72), pageHeight = static_cast<int>(kPageHeight * 96 / 72);
     const int left = (kPaneLeft - pageWidth) / 2, bottom = 10 + pageHeight + 10 + pageHeight - 2;
-    ASSERT_EQ(shot::RunDisplayed(shown, vemo::test::BinDir() / "marginalia-pane", Args({"--page", "3"}),
+    ASSERT_EQ(shot::RunDisplayed(shown, vemo::test::TestBinDir() / "marginalia-pane", Args({"--page", "3"}),
                                  "drag " + std::to_string(left + 2) + " 12 " + std::to_string(left + pageWidth - 2) + " " +
                                      std::to_string(bottom) + "\nwait 300\nsnap done.png\nwait 600000\n"),
               0);
@@ -732,7 +732,7 @@ TEST_F(NotePane, OnADisplayANoteAddedFromASelectionStandsSelectedBesideThePage) 
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = vemo::test::Root() / "shown-add";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "marginalia-pane",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "marginalia-pane",
                                                   Args({"--select-text", "1:0,0,360,270", "--add-note", "KnowledgePoint"}),
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);

@@ -167,7 +167,7 @@ TEST(NetCourierStart, StartsCloudGateBesideTheLibraryAndAgainAfterItEnded) {
     vemo::test::TempDir lib("netcourier-lib");
     const fs::path bin = vemo::test::BinDir();
     fs::copy_file(bin / "libNetCourier.so", lib.path() / "libNetCourier.so");
-    fs::copy_file(bin / "vemo_netcourier_peer", lib.path() / "CloudGate");
+    fs::copy_file(vemo::test::TestBinDir() / "vemo_netcourier_peer", lib.path() / "CloudGate");
     const fs::path results = lib.path() / "results.txt";
 
     setenv("LD_LIBRARY_PATH", (lib.str() + ":" + bin.string()).c_str(), 1);

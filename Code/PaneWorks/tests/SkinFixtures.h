@@ -59,7 +59,7 @@ inline std::string Quote(const std::string& a) {
 // Runs a test host of build/bin with arguments and returns what it printed.
 inline std::string RunTool(const char* tool, const std::vector<std::string>& args, int* rc = nullptr,
                            const std::string& prefix = "") {
-    std::string cmd = prefix + Quote((vemo::test::BinDir() / tool).string());
+    std::string cmd = prefix + Quote(vemo::test::ProgramPath(tool).string());
     for (const std::string& a : args) cmd += " " + Quote(a);
     return RunShell(cmd + " 2>/dev/null", rc);
 }
@@ -229,7 +229,7 @@ inline std::string RunDemo(const std::filesystem::path& dir, const std::vector<s
     std::string cmd = "cd " + Quote(dir.string()) +
                       " && VEMO_HEADLESS=1 VEMO_FAKE_CLOCK=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt " +
                       // A run that hangs fails (exit 124) instead of holding up the test.
-                      "timeout 120 " + Quote((vemo::test::BinDir() / "paneworks-demo").string());
+                      "timeout 120 " + Quote((vemo::test::TestBinDir() / "paneworks-demo").string());
     for (const auto& a : args) cmd += " " + Quote(a);
     return RunShell(cmd + " 2>stderr", rc);
 }

@@ -578,11 +578,11 @@ TEST_F(BridgeJobs, OnTheDisplayShowWordRaisesTheWordProcessorAboveAnotherWindow)
                           // The cover drawn where it does not overlap the word processor's window.
                           "n=0; while [ \"$(pixel 500,400)\" != 224,16 ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
                           "import -window root before.png\n"
-                          "'" + (vemo::test::BinDir() / "docbridge-run").string() + "' --op 9 --user " + WideToUtf8(kUser) +
+                          "'" + (vemo::test::TestBinDir() / "docbridge-run").string() + "' --op 9 --user " + WideToUtf8(kUser) +
                           " > result.txt 2>bridge.err\n"
                           "import -window root after.png\n"
                           "{ kill $cover; wait $cover; } 2>/dev/null\n"
-                          "'" + (vemo::test::BinDir() / "wordctl").string() + "' get Documents.Count > count.txt\n"
+                          "'" + (vemo::test::TestBinDir() / "wordctl").string() + "' get Documents.Count > count.txt\n"
                           "{ kill $word; wait $word; } 2>/dev/null\n"
                           "exit 0\n");
     ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", vemo::test::displayed::OnOwnXServer("sh '" + (dir / "run.sh").string() + "'")}),

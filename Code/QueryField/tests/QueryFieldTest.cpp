@@ -513,7 +513,7 @@ TEST(QueryField, TheBoxShowsTheSameOnADisplay) {
     const fs::path headless = vemo::test::Root() / "headless", shown = vemo::test::Root() / "shown";
     RunHost(headless, "snap " + (headless / "box.png").string() + "\nclose\n", {"--prompt", "搜索文献"});
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "queryfield-host", {"--prompt", "搜索文献"},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "queryfield-host", {"--prompt", "搜索文献"},
                                                   "snap snap.png\nsnap done.png\nwait 600000\n"),
               0);
     const auto drawn = vemo::test::displayed::Rgb(headless / "box.png", 0, 0, kW, kH);

@@ -361,7 +361,7 @@ TEST(Quobex, TheControlDrawsItsFrameAndNameCentred) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or import missing";
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "quobex-host", {},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "quobex-host", {},
                                                    "snap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(png, shown / "done.png", 240, 140), 0);

@@ -124,7 +124,7 @@ protected:
         }
         setenv("VEMO_UI_TRACE", trace.c_str(), 1);
         setenv("VEMO_HEADLESS", "1", 1);
-        std::vector<std::string> all{"60", (vemo::test::BinDir() / "shapecraft-edit").string(), file.string()};
+        std::vector<std::string> all{"60", (vemo::test::TestBinDir() / "shapecraft-edit").string(), file.string()};
         all.insert(all.end(), args.begin(), args.end());
         const std::string out = ProgramOutput("/usr/bin/timeout", all, status);
         unsetenv("VEMO_UI_SCRIPT");

@@ -494,7 +494,7 @@ TEST_F(Templates, TemplateAndPreviewPagesAreDrawn) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = Root() / "shown-template";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "shapecraft-edit",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "shapecraft-edit",
                                                   {boldFile.string(), "--page", "模板"},
                                                   "snap " + (shown / "done.png").string() + "\nwait 600000\n"),
               0);
@@ -539,7 +539,7 @@ TEST_F(Templates, FormatAndPreviewPagesShowOnADisplay) {
     for (const char* page : {"参考文献格式设置", "预览"}) {
         const fs::path shown = Root() / (std::string(page) == "预览" ? "shown-preview" : "shown-format");
         fs::create_directories(shown);
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "shapecraft-edit",
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "shapecraft-edit",
                                                       {numeric.string(), "--page", page},
                                                       "snap " + (shown / "done.png").string() + "\nwait 600000\n"),
                   0);

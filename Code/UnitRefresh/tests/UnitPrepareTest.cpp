@@ -222,7 +222,7 @@ TEST_F(UnitPrepare, AFileTheReadersRefuseIsRefusedUnchanged) {
                       std::string(c.sql));
         const std::string before = vemo::test::ReadFile(unit);
         int status = 0;
-        const std::string probe = (vemo::test::BinDir() / "unitrefresh-probe").string();
+        const std::string probe = (vemo::test::TestBinDir() / "unitrefresh-probe").string();
         const std::string out = vemo::test::ProgramOutput(
             "/bin/sh", {"-c", "'" + probe + "' prepare '" + unit.string() + "' --no-import 2>&1"}, &status);
         EXPECT_EQ(status, 1) << c.name;

@@ -59,7 +59,7 @@ protected:
         fs::remove(Work("trace.txt"));
         const std::string command =
             "cd " + Quoted(work.str()) + " && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt timeout 120 " +
-            Quoted((vemo::test::BinDir() / "vemo-pipeprobe").string()) + " spawn " +
+            Quoted((vemo::test::TestBinDir() / "vemo-pipeprobe").string()) + " spawn " +
             Quoted(Program().string()) + " " + Quoted(line) + " >spawn.txt 2>stderr";
         return vemo::test::RunProgram("/bin/sh", {"-c", command});
     }

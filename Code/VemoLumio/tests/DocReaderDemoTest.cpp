@@ -20,7 +20,7 @@ using vemo::test::displayed::Rgb;
 
 namespace {
 
-std::string Demo() { return (vemo::test::BinDir() / "docreader-demo").string(); }
+std::string Demo() { return (vemo::test::TestBinDir() / "docreader-demo").string(); }
 
 std::string Shell(const std::string& shell, int* status) {
     return vemo::test::ProgramOutput("/bin/sh", {"-c", shell}, status);

@@ -135,7 +135,7 @@ std::vector<std::string> DisplayedEditor(const std::filesystem::path& dir, std::
     std::filesystem::create_directories(dir);
     args.insert(args.end(), {"--out", (dir / "out.txt").string(), "--state", "--stay"});
     setenv("VEMO_SHELL_RECORD", "1", 1);
-    EXPECT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::BinDir() / "vemolumio-htmledit", args, script,
+    EXPECT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "vemolumio-htmledit", args, script,
                                                   whileShown),
               0);
     auto lines = Lines(vemo::test::ReadFile(dir / "out.txt"));

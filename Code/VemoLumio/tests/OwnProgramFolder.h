@@ -1,6 +1,6 @@
 #pragma once
 // A program folder of the test's own below its root ("bin", with "sleepers" beside it): hard
-// links to build/bin programs under the names given ({program, name}), so that a program
+// links to built programs (ProgramPath) under the names given ({program, name}), so that a program
 // started from it finds its companions there (sleepers playing them) and ending companions by
 // program path reaches only those started from it.
 
@@ -16,6 +16,6 @@ inline std::filesystem::path OwnProgramFolder(std::initializer_list<std::pair<co
     fs::create_directories(dir);
     fs::create_directories(vemo::test::Root() / "sleepers");
     for (const auto& [from, to] : links)
-        if (!fs::exists(dir / to)) fs::create_hard_link(vemo::test::BinDir() / from, dir / to);
+        if (!fs::exists(dir / to)) fs::create_hard_link(vemo::test::ProgramPath(from), dir / to);
     return dir;
 }

@@ -182,7 +182,7 @@ TEST(Catalogue, TheTreeIsDrawnAndShownOnADisplay) {
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
     vemo::test::WriteFile(shown / "entries.txt", Entries(kBook));
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "viewerplus-catalogue",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "viewerplus-catalogue",
                                                   {"--entries", (shown / "entries.txt").string(), "--select-page", "5"},
                                                   "snap snap.png\nsnap done.png\nwait 600000\n"),
               0);

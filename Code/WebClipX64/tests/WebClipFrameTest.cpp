@@ -36,7 +36,7 @@ TEST(WebClipFrame, TheNoteEntryOpensTheMainProgramsNoteWindowOverTheSelection) {
                              "text/html; charset=utf-8"));
     const fs::path dir = vemo::test::Root() / "displayed";
     fs::create_directories(dir);
-    auto bin = [](const char* p) { return "'" + (vemo::test::BinDir() / p).string() + "'"; };
+    auto bin = [](const char* p) { return "'" + vemo::test::ProgramPath(p).string() + "'"; };
     // Each step waits for what the trace tells (at most 60 s each).
     auto until = [](const std::string& what) {
         return "n=0; until grep -q '" + what + "' trace.txt 2>/dev/null || [ $n -ge 1200 ]; do sleep 0.05; n=$((n+1)); done\n";

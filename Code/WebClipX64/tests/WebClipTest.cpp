@@ -105,7 +105,7 @@ fs::path ModuleWithJotPad(const std::string& module = "libWebClipX64.so") {
     const fs::path dir = vemo::test::Root() / "clipper";
     fs::create_directories(dir);
     fs::copy_file(vemo::test::BinDir() / module, dir / module, fs::copy_options::overwrite_existing);
-    fs::copy_file(vemo::test::BinDir() / "webclip-jotpad-double", dir / "JotPad", fs::copy_options::overwrite_existing);
+    fs::copy_file(vemo::test::TestBinDir() / "webclip-jotpad-double", dir / "JotPad", fs::copy_options::overwrite_existing);
     return dir;
 }
 
@@ -475,7 +475,7 @@ TEST(WebClip, TheWebViewsContextMenuOffersTheEntries) {
                                                           "text/html"));
     const fs::path dir = vemo::test::Root() / "shown";
     fs::create_directories(dir);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::BinDir() / "webclip-host",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "webclip-host",
                                                    {"--url", web.Url("/p.html"), "--select-id", "x"},
                                                    "click 60 20 right\nkey Up\nkey Return\nsnap done.png\nwait 600000\n"),
               0);

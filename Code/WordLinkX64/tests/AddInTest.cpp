@@ -108,7 +108,7 @@ TEST(WordLinkTaskpane, HostedByItsProgIdItShowsItsNameCentred) {
     ASSERT_EQ(Register(AddInModule()), "DllRegisterServer 0x00000000\n");
     const fs::path dir = vemo::test::Root() / "pane";
     fs::create_directories(dir);
-    const fs::path host = vemo::test::BinDir() / "wordlink-taskpane-host";
+    const fs::path host = vemo::test::TestBinDir() / "wordlink-taskpane-host";
     WriteFile(dir / "script.txt", "snap headless.png\n");
     int status = -1;
     ProgramOutput("/bin/sh", {"-c", "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt '" +
@@ -234,10 +234,12 @@ TEST_F(WordLinkHost, LoadsAgainstTheDataServerWithItsTabAndTheDocumentsStyle) {
     for (const std::string& line : Lines(r.out))
         EXPECT_TRUE(line.find('\t') != std::string::npos || line.rfind("{", 0) == 0) << line;
     std::vector<std::string> written;
-    for (auto it = fs::recursive_directory_iterator(vemo::test::BinDir()); it != fs::recursive_directory_iterator(); ++it) {
-        if (it.depth() > 1) it.disable_recursion_pending();
-        std::error_code ec;
-        if (!it->is_directory(ec) && it->last_write_time(ec) > started) written.push_back(it->path().string());
+    for (const fs::path& folder : {vemo::test::BinDir(), vemo::test::TestBinDir()}) {
+        for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+            if (it.depth() > 1) it.disable_recursion_pending();
+            std::error_code ec;
+            if (!it->is_directory(ec) && it->last_write_time(ec) > started) written.push_back(it->path().string());
+        }
     }
     EXPECT_TRUE(written.empty()) << written.front();
     const auto fields = FieldLines(r.out);
@@ -524,7 +526,7 @@ TEST_F(WordLinkHost, TheDataServerKnowsTheAddInAsAWordProcessorClient) {
 
 // Another process calls the published object by name; without add-ins there is none.
 TEST_F(WordLinkHost, OtherProgramsCallThePublishedObjectByName) {
-    const std::string wordctl = (vemo::test::BinDir() / "wordctl").string();
+    const std::string wordctl = (vemo::test::TestBinDir() / "wordctl").string();
     {
         vemo::test::ChildProcess host("wordhost", {"--automation"});
         std::string out;

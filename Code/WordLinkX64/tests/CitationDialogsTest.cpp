@@ -294,7 +294,7 @@ TEST(CitationEditor, DrawnAtItsTemplatePlacesHeadlessAndOnADisplay) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = dir / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "wordlink-dialog",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "wordlink-dialog",
                                                   {"edit-citation", "--record", (run.dir / "record.json").string()},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
@@ -603,7 +603,7 @@ TEST(CitationSelection, BothDialogsShownOnADisplayAsDrawnHeadless) {
         if (!vemo::test::displayed::Available()) continue;
         const fs::path shown = dir / ("shown-" + args[0]);
         fs::create_directories(shown);
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "wordlink-dialog", args,
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "wordlink-dialog", args,
                                                       "wait 300\nsnap done.png\nwait 600000\n"),
                   0);
         EXPECT_NE(vemo::test::displayed::FindPicture(shown / "root.png", png, 200).first, -1)

@@ -171,7 +171,7 @@ using Rects = std::map<int, std::vector<int>>;
 inline Rects DialogLayout(const std::vector<std::string>& args) {
     HostRun r;
     const fs::path err = vemo::test::Root() / "dialog.err";
-    std::string command = Quote((vemo::test::BinDir() / "wordlink-dialog").string());
+    std::string command = Quote((vemo::test::TestBinDir() / "wordlink-dialog").string());
     for (const auto& a : args) command += " " + Quote(a);
     command += " --dump 2>" + Quote(err.string());
     r.out = vemo::test::ProgramOutput("/bin/sh", {"-c", "unset VEMO_UI_SCRIPT; " + command}, &r.status);

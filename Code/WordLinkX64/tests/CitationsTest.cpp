@@ -389,7 +389,7 @@ TEST_F(Citations, RecordsSeededFromAFileAreCitedForTheCurrentUser) {
               "\n"
               "{\"Title\":\"图书\",\"Authors\":\"王, 五\",\"Year\":\"2020\",\"Press\":\"出版社\",\"Place\":\"北京\","
               "\"Style\":\"1\",\"Language\":\"2052\"}\n");
-    const std::string seed = (vemo::test::BinDir() / "vemolumio-seed").string();
+    const std::string seed = (vemo::test::TestBinDir() / "vemolumio-seed").string();
     int status = -1;
     const std::string out =
         ProgramOutput(seed, {"--user", "种子用户", "--records-from", lines.string(), "--current"}, &status);

@@ -45,7 +45,7 @@ std::vector<int> Box(const std::string& text) {
 // wordlink-dialog with those arguments (and a script); with --dump its lines are parsed.
 DialogRun Dialog(std::vector<std::string> args, const std::string& script = "", const std::string& dir = "") {
     const fs::path root = dir.empty() ? vemo::test::Root() : fs::path(dir);
-    const fs::path program = dir.empty() ? vemo::test::BinDir() / "wordlink-dialog" : fs::path(dir) / "wordlink-dialog";
+    const fs::path program = dir.empty() ? vemo::test::TestBinDir() / "wordlink-dialog" : fs::path(dir) / "wordlink-dialog";
     std::string command;
     if (!script.empty()) {
         WriteFile(root / "dialog-script.txt", script);
@@ -939,7 +939,7 @@ TEST_F(AddinDialogs, ShownOnADisplayAsDrawnHeadless) {
         ASSERT_EQ(Dialog(snapped).status, 0);
         const fs::path shown = vemo::test::Root() / ("shown-" + kind);
         fs::create_directories(shown);
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "wordlink-dialog", args,
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "wordlink-dialog", args,
                                                       "wait 300\nsnap done.png\nwait 600000\n"),
                   0);
         const auto at = vemo::test::displayed::FindPicture(shown / "root.png", png, 200);
@@ -953,7 +953,7 @@ TEST_F(AddinDialogs, ShownOnADisplayAsDrawnHeadless) {
 TEST_F(AddinDialogs, TheJournalChoiceShowsTheJournalStyleName) {
     const fs::path dir = vemo::test::Root() / "dlg";
     fs::create_directories(dir);
-    fs::copy_file(vemo::test::BinDir() / "wordlink-dialog", dir / "wordlink-dialog");
+    fs::copy_file(vemo::test::TestBinDir() / "wordlink-dialog", dir / "wordlink-dialog");
     fs::create_symlink(vemo::test::BinDir() / "wordlink-tooldouble", dir / "HandIn");
     literalstyle::Style style;
     ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"国标7714-2005.els"), style));

@@ -72,7 +72,7 @@ std::string ClickTitle(const Rects& record) {
 // The running word processor saves its document to its file and ends.
 void SaveAndEnd(vemo::test::ChildProcess& host) {
     int status = -1;
-    vemo::test::ProgramOutput((vemo::test::BinDir() / "wordctl").string(), {"get", "ActiveDocument.Save"}, &status);
+    vemo::test::ProgramOutput((vemo::test::TestBinDir() / "wordctl").string(), {"get", "ActiveDocument.Save"}, &status);
     EXPECT_EQ(status, 0);
     host.Kill();
 }
@@ -122,7 +122,7 @@ protected:
 // without a document the caller gets DISP_E_EXCEPTION with the description and source.
 TEST_F(Editing, OtherProgramsInsertCitationsByDoi) {
     const Fixture f = Make("auto.docx", {});
-    const std::string wordctl = (vemo::test::BinDir() / "wordctl").string();
+    const std::string wordctl = (vemo::test::TestBinDir() / "wordctl").string();
     auto call = [&](const std::string& xml, std::string* err = nullptr) {
         const fs::path errFile = vemo::test::Root() / "wordctl.err";
         int status = -1;
@@ -454,7 +454,7 @@ TEST_F(Editing, InsertReferencesTakesBadInputSafely) {
         {"empty DOIs", "<VunUuid id=\"" + u + "\"><DOI></DOI><DOI>  </DOI></VunUuid>", "call InsertReferences 0x00000000 true\n"},
         {"unknown DOIs only", "<VunUuid id=\"" + u + "\"><DOI>10.9999/a</DOI></VunUuid>", "call InsertReferences 0x00000000 true\n"},
     };
-    const std::string wordctl = (vemo::test::BinDir() / "wordctl").string();
+    const std::string wordctl = (vemo::test::TestBinDir() / "wordctl").string();
     const fs::path xmlFile = vemo::test::Root() / "refs.xml";
     auto call = [&](const std::string& xml, std::string* err) {
         WriteFile(xmlFile, xml);

@@ -392,7 +392,7 @@ TEST_F(StyleCommands, EditStyleWithoutAStyleOnlySaysSo) {
 // a style, the document then carries it and the label follows, but no citation is rewritten;
 // S_OK and false, with nothing changed, for files that are no style.
 TEST_F(StyleCommands, OtherProgramsApplyAStyleFileByUpdateStyle) {
-    const std::string wordctl = (vemo::test::BinDir() / "wordctl").string();
+    const std::string wordctl = (vemo::test::TestBinDir() / "wordctl").string();
     auto call = [&](const std::string& path, int* status = nullptr) {
         int s = -1;
         std::string out =

@@ -258,6 +258,7 @@ TEST(CxLog, WithoutAConfigOfTheRootTheOneBesideTheProgramKeepsTheLogsUnderTheRoo
     const std::string file = std::string(kModule) + "_20310102.log";
     EXPECT_TRUE(fs::exists(Root() / "User" / "AppData" / "Roaming" / "Ostar" / "Vemo Lumio" / "Log" / file));
     EXPECT_FALSE(fs::exists(vemo::test::BinDir() / "Log" / file));
+    EXPECT_FALSE(fs::exists(vemo::test::TestBinDir() / "Log" / file));
 }
 
 TEST(CxLog, AProgramWithoutAnyConfigLogsInTheUsersLogFolderAndWritesNothingBesideItself) {
@@ -265,7 +266,7 @@ TEST(CxLog, AProgramWithoutAnyConfigLogsInTheUsersLogFolderAndWritesNothingBesid
     // the user's log folder of the root, the one the shipped configuration names.
     const fs::path folder = Root() / "programs";
     fs::create_directories(folder);
-    fs::copy_file(vemo::test::BinDir() / kModule, folder / kModule);
+    fs::copy_file(vemo::test::ProgramPath(kModule), folder / kModule);
     ASSERT_EQ(RunProgram((folder / kModule).string(), {"--date", "2031-01-03", "levels"}), 0);
     const std::string file = std::string(kModule) + "_20310103.log";
     EXPECT_TRUE(fs::exists(Root() / "User" / "AppData" / "Roaming" / "Ostar" / "Vemo Lumio" / "Log" / file));

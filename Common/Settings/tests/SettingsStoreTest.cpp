@@ -287,7 +287,7 @@ TEST(SettingsStore, PasswordsAreStoredProtectedAndReadInEveryForm) {
         EXPECT_EQ(Says(with({"check-password", p.name, "sealed密码"})), "match");
     }
     // A password from standard input.
-    const std::string bin = (vemo::test::BinDir() / "inspector-settings").string();
+    const std::string bin = (vemo::test::TestBinDir() / "inspector-settings").string();
     ASSERT_EQ(std::system(("printf 'from stdin\\n' | '" + bin + "' set-password SyncroPassword -").c_str()), 0);
     EXPECT_EQ(Says({"check-password", "SyncroPassword", "from stdin"}), "match");
     // The store and the remembered login agree both ways.

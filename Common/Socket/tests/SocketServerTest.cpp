@@ -298,7 +298,7 @@ TEST(SocketServer, ClientsThatSendAndCloseAtOnceAreAllServed) {
 TEST(SocketServer, OtherAccountsAreRefusedAndTheOwnServed) {
     EchoServer s;
     WORD port = s.Start();
-    std::string client = (vemo::test::BinDir() / "vemo_socket_client").string();
+    std::string client = (vemo::test::TestBinDir() / "vemo_socket_client").string();
     EXPECT_EQ(vemo::test::RunProgram(client, {std::to_string(port), "own"}), 0);
     ASSERT_TRUE(s.WaitFrames(1));
     if (geteuid() != 0) GTEST_SKIP() << "needs root to start a client as another user";

@@ -40,6 +40,8 @@ extern char** environ;
 namespace {
 
 using vemo::test::BinDir;
+using vemo::test::ProgramPath;
+using vemo::test::TestBinDir;
 using vemo::test::ProgramOutput;
 using vemo::test::Root;
 
@@ -49,7 +51,7 @@ const char* kDemoId = "{5E0C7A91-3B2D-4C8E-9F14-6A7B8C9D0E21}";
 // {0F3E2D1C-8B7A-4695-A4B3-C2D1E0F9A8B7}
 const IID kDemoEvents = {0x0F3E2D1C, 0x8B7A, 0x4695, {0xA4, 0xB3, 0xC2, 0xD1, 0xE0, 0xF9, 0xA8, 0xB7}};
 
-std::string Demo() { return (BinDir() / "vemo-comdemo").string(); }
+std::string Demo() { return (TestBinDir() / "vemo-comdemo").string(); }
 
 // A client started in the background, its standard output read line by line.
 struct Client {
@@ -62,7 +64,7 @@ struct Client {
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
         posix_spawn_file_actions_addclose(&fa, fds[0]);
-        std::vector<std::string> all = {(BinDir() / "vemo-comcall").string()};
+        std::vector<std::string> all = {(TestBinDir() / "vemo-comcall").string()};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());

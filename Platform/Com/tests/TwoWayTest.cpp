@@ -136,7 +136,7 @@ std::string Line(ChildProcess& p) {
 
 class TwoWay : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(vemo::test::RunProgram((vemo::test::BinDir() / "vemo-comdemo").string(), {"-RegServer"}), 0); }
+    void SetUp() override { ASSERT_EQ(vemo::test::RunProgram((vemo::test::TestBinDir() / "vemo-comdemo").string(), {"-RegServer"}), 0); }
     void TearDown() override {
         for (pid_t pid : vemo::test::ProgramsOfRoot("vemo-comdemo"))
             ADD_FAILURE() << "server " << pid << " left running", kill(pid, SIGKILL);

@@ -146,7 +146,7 @@ TEST(EditScene, DisplayedAndHeadlessRunsAgree) {
     fs::create_directories(shown);
     ASSERT_EQ(RunScene(headless, std::string(kTyping) + "snap " + (headless / "snap.png").string() + "\nclose\n"), 0);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
-                  shown, vemo::test::BinDir() / "vemo-uiprobe",
+                  shown, vemo::test::TestBinDir() / "vemo-uiprobe",
                   {"--scene", "edit", "--dump", (shown / "dump.txt").string(), "--events", (shown / "events.txt").string()},
                   std::string(kTyping) + "snap snap.png\nsnap done.png\nwait 600000\n"),
               0);

@@ -291,7 +291,7 @@ TEST(MfcScene, DisplayedSceneShowsTheSamePicture) {
     const fs::path dir = vemo::test::Root() / "displayed";
     fs::create_directories(dir);
     ASSERT_EQ(RunScene(dir / "headless", "wait 100\nsnap " + (dir / "headless" / "snap.png").string() + "\nclose\n"), 0);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::BinDir() / "vemo-uiprobe", {"--scene", "mfc"},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "vemo-uiprobe", {"--scene", "mfc"},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_NE(ReadFile(dir / "trace.txt").find("shown\t"), std::string::npos) << ReadFile(dir / "trace.txt");

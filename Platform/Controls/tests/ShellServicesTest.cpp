@@ -227,7 +227,7 @@ TEST(Clipboard, DisplayedProcessesExchangeTextFormatsAndFiles) {
     if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
     const fs::path dir = vemo::test::Root() / "displayed";
     fs::create_directories(dir);
-    const std::string probe = (vemo::test::BinDir() / "vemo-shellprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
     // Each setter runs until it has said "owner"; the next setter takes the clipboard from it.
     WriteFile(dir / "run.sh",
               "cd '" + dir.string() + "'\n"
@@ -257,7 +257,7 @@ TEST(Clipboard, AnotherProgramExchangesTextThroughTheDisplay) {
     if (!vemo::test::displayed::OnPath("xvfb-run") || !vemo::test::displayed::OnPath("xclip"))
         GTEST_SKIP() << "no xvfb-run or xclip";
     vemo::test::TempDir dir;
-    const std::string probe = (vemo::test::BinDir() / "vemo-shellprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
     WriteFile(dir.path() / "run.sh",
               "cd '" + dir.path().string() + "'\n"
               "unset VEMO_HEADLESS VEMO_UI_SCRIPT\n"
@@ -278,7 +278,7 @@ TEST(Clipboard, HtmlFormatTravelsAsTextHtml) {
     if (!vemo::test::displayed::OnPath("xvfb-run") || !vemo::test::displayed::OnPath("xclip"))
         GTEST_SKIP() << "no xvfb-run or xclip";
     vemo::test::TempDir dir;
-    const std::string probe = (vemo::test::BinDir() / "vemo-shellprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
     const std::string data = vemo::platform::controls::ClipboardHtmlOf("<b>粗</b> text", "http://h/p");
     std::string hex;
     for (unsigned char c : data) {
@@ -502,9 +502,9 @@ TEST(DragDrop, ScriptedDragFromTheListToTheTree) {
 // release waits for the other program's answer.
 TEST(DragDrop, DragsLeaveOurWindowsThroughTheDisplay) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "no xvfb-run or import";
-    const fs::path target = vemo::test::BinDir() / "vemo_helper_xdnd_target";
+    const fs::path target = vemo::test::TestBinDir() / "vemo_helper_xdnd_target";
     if (!fs::exists(target)) GTEST_SKIP() << "built without GTK";
-    const std::string probe = (vemo::test::BinDir() / "vemo-shellprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
     std::wstring xml = L"<CopyItem sLiterGuid=\"1\"/>";
     std::string hex;
     for (size_t i = 0; i < (xml.size() + 1) * sizeof(wchar_t); ++i) {
@@ -576,7 +576,7 @@ TEST(DragDrop, DragsLeaveOurWindowsThroughTheDisplay) {
 // drop was taken.
 TEST(DragDrop, DropsFromAnotherProgramOnTheDisplay) {
     if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
-    const fs::path source = vemo::test::BinDir() / "vemo_helper_xdnd_source";
+    const fs::path source = vemo::test::TestBinDir() / "vemo_helper_xdnd_source";
     if (!fs::exists(source)) GTEST_SKIP() << "built without GTK";
     struct Case {
         const char* probe;
@@ -588,7 +588,7 @@ TEST(DragDrop, DropsFromAnotherProgramOnTheDisplay) {
         {"drop --accept-files", "files /a/x.ris", {"WM_DROPFILES", "/a/x.ris"}},
         {"drop", "text '中文 text'", {"DragEnter CF_UNICODETEXT", "Drop", "text 中文 text"}},
     };
-    const std::string probe = (vemo::test::BinDir() / "vemo-shellprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.probe) + " " + c.drag);
         vemo::test::TempDir dir;
@@ -615,7 +615,7 @@ TEST(DragDrop, DropsFromAnotherProgramOnTheDisplay) {
 // it, a second Enter takes it; a whole path and Enter takes it at once.
 TEST(FileDialogs, ADisplayedFolderChooserTakesATypedFolder) {
     if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
-    const fs::path keys = vemo::test::BinDir() / "vemo_helper_xkeys";
+    const fs::path keys = vemo::test::TestBinDir() / "vemo_helper_xkeys";
     if (!fs::exists(keys)) GTEST_SKIP() << "built without GTK";
     vemo::test::TempDir dir;
     const fs::path home = dir.path() / "home";
@@ -630,7 +630,7 @@ TEST(FileDialogs, ADisplayedFolderChooserTakesATypedFolder) {
         {"type:typed sleep:600 key:Return sleep:800 key:Return", (home / "typed").string()},
         {"", whole},
     };
-    const std::string probe = (vemo::test::BinDir() / "vemo-shellprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
     for (const auto& c : cases) {
         const std::string steps = *c.steps ? std::string(c.steps) : "type:" + whole + " sleep:600 key:Return";
         SCOPED_TRACE(steps);
@@ -681,7 +681,7 @@ TEST(FileDialogs, DisplayedChoosersTakeTheScriptedAnswers) {
     WriteFile(dir / "docs" / "x.ris", "x");
     WriteFile(dir / "docs" / "文y.bib", "y");
     const std::string docs = (dir / "docs").string();
-    const std::string probe = (vemo::test::BinDir() / "vemo-shellprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
     struct Case {
         std::string args, answer, out;
     } cases[] = {
@@ -956,10 +956,10 @@ TEST(Tray, IconsOfEndedProcessesVanish) {
 // takes it away.
 TEST(Tray, ShownInTheDisplaysTrayAndClickedThere) {
     if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
-    const fs::path tray = vemo::test::BinDir() / "vemo_helper_tray_manager";
+    const fs::path tray = vemo::test::TestBinDir() / "vemo_helper_tray_manager";
     if (!fs::exists(tray)) GTEST_SKIP() << "built without GTK";
     vemo::test::TempDir dir;
-    const std::string probe = (vemo::test::BinDir() / "vemo-shellprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
     auto until = [](const std::string& what, const std::string& file) {
         return "n=0; until grep -q '" + what + "' " + file + " || [ $n -ge 600 ]; do sleep 0.05; n=$((n+1)); done\n";
     };

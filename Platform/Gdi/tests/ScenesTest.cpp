@@ -83,7 +83,7 @@ TEST(GdiScenes, TheScreenShowsTheHeadlessPixelsOfEachScene) {
                   0);
         unsetenv("VEMO_UI_SCRIPT");
         unsetenv("VEMO_HEADLESS");
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::BinDir() / "vemo-uiprobe", {"--scene", scene},
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "vemo-uiprobe", {"--scene", scene},
                                                       "snap done.png\nwait 600000\n"),
                   0);
         ASSERT_NE(vemo::test::ReadFile(dir / "stderr").find("display gtk"), std::string::npos)

@@ -319,7 +319,7 @@ TEST(PageScrollShown, TheProgramsWindowScrollsHeadlessAndIsFoundOnTheScreen) {
     const fs::path root = vemo::test::Root();
     const fs::path page = root / "rows.html";
     vemo::test::WriteFile(page, RowsPage(100));
-    const fs::path program = vemo::test::BinDir() / "vemo_helper_page_window";
+    const fs::path program = vemo::test::TestBinDir() / "vemo_helper_page_window";
     const std::string script = "click 290 170\nclick 100 50\n";
     const fs::path headless = root / "headless";
     fs::create_directories(headless);

@@ -21,7 +21,7 @@ using vemo::test::ChildProcess;
 
 namespace {
 
-std::string Probe() { return (vemo::test::BinDir() / "vemo-pipeprobe").string(); }
+std::string Probe() { return (vemo::test::TestBinDir() / "vemo-pipeprobe").string(); }
 
 // What `vemo-pipeprobe spawn PROBE text` printed, and its exit status.
 std::vector<std::string> Spawned(const std::string& text, int* status) {

@@ -29,6 +29,8 @@ extern char** environ;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using vemo::test::BinDir;
+using vemo::test::ProgramPath;
+using vemo::test::TestBinDir;
 using vemo::test::ReadFile;
 using vemo::test::Root;
 
@@ -58,7 +60,7 @@ std::string ProcState(DWORD pid) {
     return close == std::string::npos || close + 2 >= stat.size() ? std::string() : stat.substr(close + 2, 1);
 }
 
-std::wstring Helper(const char* name) { return (BinDir() / name).wstring(); }
+std::wstring Helper(const char* name) { return ProgramPath(name).wstring(); }
 
 struct Started {
     PROCESS_INFORMATION pi{};
@@ -244,7 +246,7 @@ TEST(Process, ImagePathOwnerAndTheRequestToEnd) {
 
 TEST(Process, ShellExecuteOpensProgramsFromTheirFolder) {
     vemo::test::TempDir dir("vemo-shell");
-    fs::create_symlink(BinDir() / "vemo_helper_record_args", dir.path() / "SafeKeep");
+    fs::create_symlink(TestBinDir() / "vemo_helper_record_args", dir.path() / "SafeKeep");
     std::wstring folder = dir.path().wstring();
     HINSTANCE r = ShellExecuteW(nullptr, L"open", L"SafeKeep.exe", L"out.txt 0 - forcebackup", folder.c_str(), SW_HIDE);
     EXPECT_GT(reinterpret_cast<intptr_t>(r), 32);
@@ -433,8 +435,8 @@ TEST(Process, AProgramStartedOnItsOwnDoesNotHoldTheStartersOutput) {
         SCOPED_TRACE(c.how);
         const fs::path out = dir.path() / (std::string(c.how) + ".txt");
         const fs::path release = dir.path() / (std::string(c.how) + ".release");
-        const std::string starter = (BinDir() / "vemo_helper_start_on_its_own").string();
-        const std::string program = (BinDir() / "vemo_helper_record_args").string();
+        const std::string starter = (TestBinDir() / "vemo_helper_start_on_its_own").string();
+        const std::string program = (TestBinDir() / "vemo_helper_record_args").string();
         const std::string outText = out.string(), releaseText = release.string();
         std::vector<const char*> argv = {starter.c_str(), c.how, program.c_str(), outText.c_str(), "0",
                                          releaseText.c_str(), nullptr};
@@ -481,7 +483,7 @@ TEST(Process, AProgramStartedOnItsOwnDoesNotHoldTheStartersOutput) {
 TEST(Process, EndingAProgramReturnsOnceItHasGone) {
     vemo::test::TempDir dir("vemo-end");
     const fs::path program = dir.path() / "Stuck";
-    fs::copy_file(BinDir() / "vemo_helper_record_args", program);
+    fs::copy_file(TestBinDir() / "vemo_helper_record_args", program);
     const fs::path out = dir.path() / "out.txt";
     Started s;
     ASSERT_TRUE(Start(program.wstring(),

@@ -39,7 +39,7 @@ int RunProbe(const fs::path& dir, const std::string& script, const std::vector<s
     WriteFile(dir / "script.txt", script);
     std::string cmd = "VEMO_HEADLESS=1 VEMO_FAKE_CLOCK=1 VEMO_UI_SCRIPT='" + (dir / "script.txt").string() +
                       "' VEMO_UI_TRACE='" + (dir / "trace.txt").string() + "' '" +
-                      (vemo::test::BinDir() / "vemo-uiprobe").string() + "'";
+                      (vemo::test::TestBinDir() / "vemo-uiprobe").string() + "'";
     for (const std::string& a : args) cmd += " '" + a + "'";
     cmd += " 2>'" + (dir / "stderr").string() + "'";
     return vemo::test::RunProgram("/bin/sh", {"-c", cmd});
@@ -139,7 +139,7 @@ TEST(UiScript, DisplayedAndHeadlessRunsAgreeOnPixelsAndEvents) {
     std::string script = kScript;
     script.replace(script.find("snap SNAP"), 9, "snap snap.png\nsnap done.png");
     script.replace(script.find("close"), 5, "wait 600000");
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemo-uiprobe",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemo-uiprobe",
                                                    {"--events", "events.txt"}, script),
               0);
     const std::string err = ReadFile(shown / "stderr");
@@ -186,7 +186,7 @@ TEST(UiScript, DisplayedInputIsHandledBeforeTheNextCommand) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.scene) + ": " + c.script);
         vemo::test::TempDir shown, headless;
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown.path(), vemo::test::BinDir() / "vemo-uiprobe",
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown.path(), vemo::test::TestBinDir() / "vemo-uiprobe",
                                                        {"--scene", c.scene, "--events", "events.txt"}, c.script),
                   0);
         ASSERT_NE(ReadFile(shown.path() / "stderr").find("display gtk"), std::string::npos);
@@ -202,7 +202,7 @@ TEST(UiScript, DisplayedInputIsHandledBeforeTheNextCommand) {
 TEST(UiScript, DisplayedLoopsServeGlib) {
     if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "unset VEMO_HEADLESS; " + vemo::test::displayed::OnOwnXServer(
-                                                                "'" + (vemo::test::BinDir() / "vemo_helper_glib_loops").string() + "'",
+                                                                "'" + (vemo::test::TestBinDir() / "vemo_helper_glib_loops").string() + "'",
                                                                 "1280x800x24")}),
               0);
 }
@@ -213,7 +213,7 @@ TEST(UiScript, DisplayedLoopsServeGlib) {
 // that came while the display's events were being dispatched used to wait for its whole
 // time-out there.
 TEST(UiScript, SendsFromAWorkerAreServedInEveryWait) {
-    const std::string helper = (vemo::test::BinDir() / "vemo_helper_worker_sends").string();
+    const std::string helper = (vemo::test::TestBinDir() / "vemo_helper_worker_sends").string();
     EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "VEMO_HEADLESS=1 '" + helper + "' headless"}), 0);
     if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "unset VEMO_HEADLESS; " + vemo::test::displayed::OnOwnXServer("'" + helper + "' gtk", "1280x800x24")}),
@@ -348,7 +348,7 @@ TEST(UiScript, CommandsWaitForIdleAndTheFakeClockDrivesTimers) {
 TEST(UiScript, ALayeredWindowShowsItsAlphaOverBlackWithoutACompositor) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     vemo::test::TempDir dir;
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::BinDir() / "vemo-uiprobe",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::TestBinDir() / "vemo-uiprobe",
                                                    {"--scene", "layered"}, "snap done.png\nwait 600000\n"),
               0);
     ASSERT_NE(ReadFile(dir.path() / "stderr").find("display gtk"), std::string::npos) << ReadFile(dir.path() / "stderr");
@@ -380,7 +380,7 @@ TEST(UiScript, ACaptionDragMovesTheShownWindowAndSizingStopsAtTheMinimum) {
     if (!vemo::test::displayed::Available() || !OnPath("xwininfo")) GTEST_SKIP() << "xvfb-run, imagemagick or xwininfo missing";
     const std::string drags = "drag 60 20 160 70\ndrag 392 292 50 50\n";
     vemo::test::TempDir shown, closed, headless;
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown.path(), vemo::test::BinDir() / "vemo-uiprobe",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown.path(), vemo::test::TestBinDir() / "vemo-uiprobe",
                                                    {"--scene", "caption"}, drags + "snap done.png\nwait 600000\n",
                                                    "xwininfo -root -tree > xwininfo.txt"),
               0);
@@ -390,7 +390,7 @@ TEST(UiScript, ACaptionDragMovesTheShownWindowAndSizingStopsAtTheMinimum) {
         << tree;
 
     // Closed after the drags: the trace's last line has the rectangle, as the headless run's.
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(closed.path(), vemo::test::BinDir() / "vemo-uiprobe",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(closed.path(), vemo::test::TestBinDir() / "vemo-uiprobe",
                                                    {"--scene", "caption"}, drags + "close\n"),
               0);
     ASSERT_EQ(RunProbe(headless.path(), drags + "close\n", {"--scene", "caption"}), 0) << ReadFile(headless.path() / "stderr");
@@ -408,7 +408,7 @@ TEST(UiScript, ACaptionDragMovesTheShownWindowAndSizingStopsAtTheMinimum) {
 TEST(UiScript, AnotherProgramTakingTheFocusDeactivatesTheWindow) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     vemo::test::TempDir dir;
-    const std::string probe = (vemo::test::BinDir() / "vemo-uiprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "vemo-uiprobe").string();
     const std::string other =
         "printf 'wait 600000\\n' > other.txt\n"
         "VEMO_UI_SCRIPT=other.txt VEMO_UI_TRACE=other-trace.txt '" + probe + "' --title other 2>other-stderr &\n"
@@ -433,7 +433,7 @@ TEST(UiScript, ALostDisplayEndsTheProgramNamingIt) {
     WriteFile(dir.path() / "run.sh",
               "cd '" + dir.path().string() + "'\n"
               "unset VEMO_HEADLESS VEMO_FAKE_CLOCK\n"
-              "VEMO_UI_SCRIPT=script.txt '" + (vemo::test::BinDir() / "vemo-uiprobe").string() + "' 2>stderr &\n"
+              "VEMO_UI_SCRIPT=script.txt '" + (vemo::test::TestBinDir() / "vemo-uiprobe").string() + "' 2>stderr &\n"
               "pid=$!\n"
               "n=0; while ! grep -q 'display gtk' stderr 2>/dev/null && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
               "echo \"$DISPLAY\" > display\n"
@@ -470,7 +470,7 @@ TEST(UiScript, AnEmbeddedWidgetIsShownWhereItsChildWindowIs) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.args.empty() ? "placed" : c.args[0]);
         vemo::test::TempDir dir;
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::BinDir() / "vemo_helper_foreign_embed",
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::TestBinDir() / "vemo_helper_foreign_embed",
                                                        c.args, "snap done.png\nwait 600000\n"),
                   0);
         ASSERT_NE(ReadFile(dir.path() / "stderr").find("display gtk"), std::string::npos) << ReadFile(dir.path() / "stderr");

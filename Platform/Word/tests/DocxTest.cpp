@@ -366,7 +366,7 @@ TEST(Docx, NestingAsDeepAsThePartAllowsNeedsNoStack) {
     for (const auto& c : cases) {
         const std::string in = MakeDocx(dir.path() / ("deep" + std::to_string(i) + ".docx"), c.body);
         const std::string out = (dir.path() / ("out" + std::to_string(i++) + ".docx")).string();
-        const std::string run = "ulimit -s 1024; " + (vemo::test::BinDir() / "wordctl").string() + " roundtrip " + in + " " + out;
+        const std::string run = "ulimit -s 1024; " + (vemo::test::TestBinDir() / "wordctl").string() + " roundtrip " + in + " " + out;
         EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", run}), 0) << c.what;
         Package a, b;
         std::string error;
@@ -421,7 +421,7 @@ TEST(Docx, OversizedPackagesAreRefusedBeforeTheyAreRead) {
     for (const auto& c : cases) {
         const std::string before = vemo::test::ReadFile(c.file);
         int status = -1;
-        const std::string err = vemo::test::ProgramOutput("/bin/sh", {"-c", (vemo::test::BinDir() / "wordctl").string() +
+        const std::string err = vemo::test::ProgramOutput("/bin/sh", {"-c", (vemo::test::TestBinDir() / "wordctl").string() +
                                                                                " roundtrip " + c.file + " " + c.file + " 2>&1"},
                                                           &status);
         EXPECT_EQ(status, 2) << c.why;
@@ -504,7 +504,7 @@ TEST(Docx, LinesOfTinyAtomsLoadAndSaveUnderAMemoryLimit) {
     };
     const std::string tabs = "<w:p><w:r>" + repeat("<w:tab/>", 1300000) + "</w:r></w:p>";
     const std::string runs = "<w:p>" + repeat("<w:r><w:t>a</w:t></w:r>", 650000) + "</w:p>";
-    const std::string ctl = (vemo::test::BinDir() / "wordctl").string();
+    const std::string ctl = (vemo::test::TestBinDir() / "wordctl").string();
     const std::string host = (vemo::test::BinDir() / "wordhost").string();
     const struct {
         const char* what;

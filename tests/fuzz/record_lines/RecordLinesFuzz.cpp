@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Code/CiteForge/Style/StyleFile.h"
-#include "Code/CiteForge/Tool/RecordLines.h"
+#include "Code/CiteForge/tools/RecordLines.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 namespace {

@@ -319,7 +319,7 @@ TEST(CapturePage, HiddenBrowserTakesTheTopDocument) {
     const std::string shown = ProgramOutput(
         "/bin/sh",
         {"-c", "unset VEMO_HEADLESS; " + vemo::test::displayed::OnOwnXServer(
-                   "'" + (vemo::test::BinDir() / "citeforge-capture").string() + "' page '" +
+                   "'" + (vemo::test::TestBinDir() / "citeforge-capture").string() + "' page '" +
                        (kData / "browser/frames.html").string() + "' '" + out.str() + "/' shown --browser",
                    "1280x1024x24")},
         &status);

@@ -37,7 +37,7 @@ struct SMenu {
 };
 
 SMenu RunHost(const std::vector<std::string>& args, const fs::path& png = {}) {
-    std::string cmd = "VEMO_HEADLESS=1 '" + (vemo::test::BinDir() / "citeforge-dialog").string() + "' codepage";
+    std::string cmd = "VEMO_HEADLESS=1 '" + (vemo::test::TestBinDir() / "citeforge-dialog").string() + "' codepage";
     for (const auto& a : args) cmd += " " + a;
     if (!png.empty()) cmd += " --png '" + png.string() + "'";
     int rc = -1;

@@ -57,7 +57,7 @@ protected:
         vemo::test::WriteFile(work.path() / "script.txt", script);
         const std::string cmd = "cd '" + work.path().string() + "' && TMP='" + temp.string() +
                                 "' VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt '" +
-                                (vemo::test::BinDir() / "citeforge-dialog").string() + "' export-logs --dump 2>stderr";
+                                (vemo::test::TestBinDir() / "citeforge-dialog").string() + "' export-logs --dump 2>stderr";
         int rc = -1;
         const std::string out = vemo::test::ProgramOutput("/bin/sh", {"-c", cmd}, &rc);
         EXPECT_EQ(rc, 0) << out;

@@ -64,7 +64,7 @@ std::vector<COLORREF> Squares(const fs::path& png) {
 std::string RunHost(const fs::path& dir, const std::vector<std::string>& args, const std::string& script, int* rc) {
     vemo::test::WriteFile(dir / "script.txt", script);
     std::string cmd = "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_FAKE_CLOCK=1 VEMO_UI_SCRIPT=script.txt '" +
-                      (vemo::test::BinDir() / "citeforge-dialog").string() + "' picture";
+                      (vemo::test::TestBinDir() / "citeforge-dialog").string() + "' picture";
     for (const auto& a : args) cmd += " '" + a + "'";
     return vemo::test::ProgramOutput("/bin/sh", {"-c", cmd}, rc);
 }
@@ -250,7 +250,7 @@ TEST(PictureEx, ShownOnTheDisplayAsHeadless) {
     EXPECT_EQ(Squares(dir.path() / "headless.png")[1], Rgb(kBlue));
     const fs::path shown = dir.path() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "citeforge-dialog",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "citeforge-dialog",
                                                   {"picture", (dir.path() / "a.gif").string()},
                                                   "snap snap.png\nsnap done.png\nwait 600000\n"),
               0);

@@ -31,7 +31,7 @@ struct SBox {
 SBox ShowBox(const std::vector<std::string>& args, const std::string& script, const fs::path& dir) {
     vemo::test::WriteFile(dir / "script.txt", script);
     std::string cmd = "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt '" +
-                      (vemo::test::BinDir() / "citeforge-dialog").string() + "' msgbox";
+                      (vemo::test::TestBinDir() / "citeforge-dialog").string() + "' msgbox";
     for (const auto& a : args) cmd += " '" + a + "'";
     int rc = -1;
     const std::string out = vemo::test::ProgramOutput("/bin/sh", {"-c", cmd}, &rc);
@@ -124,7 +124,7 @@ TEST(WndMessageBox, ShownOnTheDisplay) {
     ShowBox({"导出笔记成功", "--caption", "导出笔记", "--buttons", "yesno", "--dump", "--png", headless.string()}, "", dir.path());
     const fs::path shown = dir.path() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "citeforge-dialog",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "citeforge-dialog",
                                                   {"msgbox", "导出笔记成功", "--caption", "导出笔记", "--buttons", "yesno"},
                                                   "snap snap.png\nsnap done.png\nwait 600000\n"),
               0);

@@ -225,7 +225,7 @@ TEST_F(FileTransferWindow, AScriptChecksARowAndRetriesItInTheProgramsWindowAndTh
     vemo::test::WriteFile(dir / "script.txt", script);
     const std::string out = vemo::test::ProgramOutput(
         "/bin/sh", {"-c", "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt '" +
-                              (vemo::test::BinDir() / "vemolumio-account").string() + "' transfer --user tester"});
+                              (vemo::test::TestBinDir() / "vemolumio-account").string() + "' transfer --user tester"});
     // Only the checked web page was retried.
     EXPECT_NE(out.find("row 2\t正在同步..."), std::string::npos) << out;
     EXPECT_NE(out.find("row 1\t文件上传失败：文件过大。"), std::string::npos) << out;
@@ -234,7 +234,7 @@ TEST_F(FileTransferWindow, AScriptChecksARowAndRetriesItInTheProgramsWindowAndTh
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemolumio-account", {"transfer", "--user", "tester"},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-account", {"transfer", "--user", "tester"},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_NE(vemo::test::ReadFile(shown / "trace.txt").find("文件同步失败信息"), std::string::npos);

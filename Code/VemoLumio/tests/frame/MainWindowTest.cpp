@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "Code/VemoLumio/Demo/DemoSupport.h"
+#include "Code/VemoLumio/tests/hosts/DemoSupport.h"
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Frame/ExitState.h"
 #include "Code/VemoLumio/Frame/SimpleFrame.h"

@@ -308,7 +308,7 @@ TEST_F(SearchCommands, TheSearchBoxAndTheDropDownShowOnTheDisplayAsDrawnHeadless
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = dir / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemolumio-frame",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-frame",
                                                   {"--search", "量子 a+b", "--size", "1280x800"},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
@@ -317,7 +317,7 @@ TEST_F(SearchCommands, TheSearchBoxAndTheDropDownShowOnTheDisplayAsDrawnHeadless
     // opens the same menu on the screen.
     const fs::path menu = dir / "menu-shown";
     fs::create_directories(menu);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(menu, vemo::test::BinDir() / "vemolumio-frame",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(menu, vemo::test::TestBinDir() / "vemolumio-frame",
                                                   {"--search", "量子 a+b", "--size", "1280x800"},
                                                   "wait 300\nclick 1205 69\nwait 300\nsnap done.png\nwait 600000\n"),
               0);

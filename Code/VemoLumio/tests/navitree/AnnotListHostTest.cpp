@@ -68,7 +68,7 @@ TEST(AnnotListHost, ShownOnADisplayAsDrawnHeadless) {
     std::vector<std::string> headless = kArgs;
     headless.insert(headless.end(), {"--snap", (dir / "headless.png").string()});
     ASSERT_EQ(vemo::test::RunProgram("vemolumio-annotlist", headless), 0);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir / "shown", vemo::test::BinDir() / "vemolumio-annotlist", kArgs,
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir / "shown", vemo::test::TestBinDir() / "vemolumio-annotlist", kArgs,
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir / "headless.png", dir / "shown" / "done.png", kW, kH), 0);

@@ -219,7 +219,7 @@ TEST_F(FolderImport, TheProgressWindowIsDrawnAndShownOnADisplayAlike) {
     WriteTree(disk2, 4);
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
-    vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemolumio-navitree",
+    vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-navitree",
                              {"--user", U(kUser), "--select", "3:" + U(folder), "--import-folder", "--import-pause",
                               "600000", "--snap-at", "1", (shown / "done.png").string()},
                              "answer " + disk2.string() + "\n");

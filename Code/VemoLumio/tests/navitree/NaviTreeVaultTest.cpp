@@ -152,7 +152,7 @@ TEST_F(NaviTreeVault, ShownOnADisplayAsDrawnHeadless) {
     ASSERT_EQ(status, 0);
     const auto shown = dir.path() / "shown";
     std::filesystem::create_directories(shown);
-    const auto host = vemo::test::BinDir() / "vemolumio-navitree";
+    const auto host = vemo::test::TestBinDir() / "vemolumio-navitree";
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, host, {"--user", "navi"}, "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "done.png", 260, 700), 0);

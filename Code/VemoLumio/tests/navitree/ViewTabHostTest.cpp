@@ -299,7 +299,7 @@ TEST(ViewTabHost, ShownOnADisplayAsDrawnHeadless) {
     std::vector<std::string> headless = args;
     headless.insert(headless.end(), {"--snap", (dir / "headless.png").string()});
     ASSERT_EQ(vemo::test::RunProgram("vemolumio-viewtab", headless), 0);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir / "shown", vemo::test::BinDir() / "vemolumio-viewtab", args,
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir / "shown", vemo::test::TestBinDir() / "vemolumio-viewtab", args,
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir / "headless.png", dir / "shown" / "done.png", 500, 30), 0);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Code/VemoLumio/Demo/DemoSupport.h"
+#include "Code/VemoLumio/tests/hosts/DemoSupport.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/harness/VaultSeed.h"

@@ -235,7 +235,7 @@ TEST_F(NoteListHost, ShownOnADisplayAsDrawn) {
     AddNote(unit, L"第二条", L"2026-03-02 10:00:00");
     const auto dir = vemo::test::Root() / "shown";
     std::filesystem::create_directories(dir);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::BinDir() / "vemolumio-views",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "vemolumio-views",
                                                   {"--user", U(kUser), "--kind", "5", "--unit", U(unit)},
                                                   "snap done.png\nwait 600000\n"),
               0);

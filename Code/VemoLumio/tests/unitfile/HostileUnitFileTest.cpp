@@ -24,7 +24,7 @@ struct Dumped {
 };
 
 Dumped Dump(const fs::path& file) {
-    const std::string cmd = vun_test::ShellQuote((vemo::test::BinDir() / "vemolumio-vun").string()) + " dump " +
+    const std::string cmd = vun_test::ShellQuote((vemo::test::TestBinDir() / "vemolumio-vun").string()) + " dump " +
                             vun_test::ShellQuote(file.string()) + " 2>&1 >/dev/null";
     Dumped d;
     FILE* p = popen(cmd.c_str(), "r");

@@ -46,7 +46,7 @@ bool OnPath(const char* program) {
 // program) before it.
 HostRun Host(const std::vector<std::string>& args, const std::string& prefix = "exec ") {
     const fs::path out = vemo::test::Root() / "host.out", err = vemo::test::Root() / "host.err";
-    std::string cmd = prefix + vun_test::ShellQuote((vemo::test::BinDir() / "vemolumio-vun").string());
+    std::string cmd = prefix + vun_test::ShellQuote((vemo::test::TestBinDir() / "vemolumio-vun").string());
     for (const auto& a : args) cmd += " " + vun_test::ShellQuote(a);
     cmd += " >" + vun_test::ShellQuote(out.string()) + " 2>" + vun_test::ShellQuote(err.string());
     HostRun run;

@@ -629,7 +629,7 @@ TEST_F(Annotations, TheTextMenuShownOnADisplay) {
     const auto g = PdfRecord(L"显示菜单");
     vemo::test::TempDir dir("annot-xvfb");
     // Select the heading "Page 1" with the text tool, then ask for the menu.
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::BinDir() / "vemolumio-views",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::TestBinDir() / "vemolumio-views",
                                                   {"--user", U(kUser), "--unit", U(unit), "--open", U(g)},
                                                   "wait 300\ndrag 100 112 300 160\nclick 200 140 right\nwait 300\n"
                                                   "snap done.png\nwait 600000\n"),

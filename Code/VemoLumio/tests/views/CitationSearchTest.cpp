@@ -300,7 +300,7 @@ TEST_F(CitationSearch, ShownOnADisplayAsDrawnHeadless) {
     ASSERT_EQ(status, 0);
     const fs::path shown = dir.path() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemolumio-views", args,
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-views", args,
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir.path() / "headless.png", shown / "done.png", 900, 600), 0);

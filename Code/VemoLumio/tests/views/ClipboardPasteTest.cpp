@@ -241,7 +241,7 @@ TEST_F(Clipboard, TheNameClashWindowIsDrawnAndItsButtonsChoose) {
     const auto on = dir / "shown";
     fs::create_directories(on);
     // The same window on a display: the copy is put on the display's clipboard and pasted in one run.
-    ASSERT_EQ(shown::RunDisplayed(on, vemo::test::BinDir() / "vemolumio-workspace",
+    ASSERT_EQ(shown::RunDisplayed(on, vemo::test::TestBinDir() / "vemolumio-workspace",
                                   {"--user", U(kUser), "copy", "--unit", U(unit), "folder:" + U(folderA), "+", "paste",
                                    "--unit", U(unit), "--folder", U(unit)},
                                   "wait 300\nsnap done.png\nwait 600000\n"),

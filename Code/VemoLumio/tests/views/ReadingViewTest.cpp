@@ -609,7 +609,7 @@ TEST_F(ReadingView, ShownOnADisplayAsDrawnHeadless) {
         State(g, {"--snap", headless.string()});
         const auto shown = dir.path() / "shown";
         std::filesystem::create_directories(shown);
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemolumio-views",
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-views",
                                                       {"--user", U(kUser), "--unit", U(unit), "--open", U(g)},
                                                       "wait 300\nsnap done.png\nwait 600000\n"),
                   0);

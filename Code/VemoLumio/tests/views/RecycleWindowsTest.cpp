@@ -135,7 +135,7 @@ TEST(DeleteTipWindow, ShownOnADisplayAsDrawnHeadless) {
     RunScripted({"tip", kQuestion}, "snap " + headless + "\nclose\n");
     const auto on = dir / "shown";
     fs::create_directories(on);
-    ASSERT_EQ(shown::RunDisplayed(on, vemo::test::BinDir() / "vemolumio-workspace", {"--user", U(kUser), "tip", kQuestion},
+    ASSERT_EQ(shown::RunDisplayed(on, vemo::test::TestBinDir() / "vemolumio-workspace", {"--user", U(kUser), "tip", kQuestion},
                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(shown::DifferingPixels(headless, on / "done.png", kTipW, kTipH), 0);

@@ -142,7 +142,7 @@ TEST_F(ViewHost, SearchPageShowsItsTwoTabsHeadlessAndOnADisplay) {
     const auto shown = dir.path() / "shown";
     std::filesystem::create_directories(shown);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
-                  shown, vemo::test::BinDir() / "vemolumio-views",
+                  shown, vemo::test::TestBinDir() / "vemolumio-views",
                   {"--user", U(kUser), "--kind", "25", "--tabs", "--source", "4"}, "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "done.png", 900, 600), 0);

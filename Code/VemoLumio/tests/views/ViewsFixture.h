@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Code/VemoLumio/Demo/DemoSupport.h"
+#include "Code/VemoLumio/tests/hosts/DemoSupport.h"
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Panes/WndContainer.h"
 #include "Code/VemoLumio/Reading/ReaderEngine.h"

@@ -139,7 +139,7 @@ TEST(FieldGridView, BadAndHugeInputs) {
         fs::create_directories(dir);
         vemo::test::WriteFile(dir / "rows.json", c.rows);
         const int status = vemo::test::RunProgram(
-            "/bin/sh", {"-c", "VEMO_HEADLESS=1 '" + (vemo::test::BinDir() / "wordlink-dialog").string() + "' grid --rows '" +
+            "/bin/sh", {"-c", "VEMO_HEADLESS=1 '" + (vemo::test::TestBinDir() / "wordlink-dialog").string() + "' grid --rows '" +
                                   (dir / "rows.json").string() + "' --dump >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'"});
         EXPECT_EQ(status, 3) << c.name;
         EXPECT_NE(vemo::test::ReadFile(dir / "err").find(c.message), std::string::npos) << c.name << ": " << vemo::test::ReadFile(dir / "err");
@@ -204,7 +204,7 @@ TEST(FieldGridView, ShownOnADisplayAsHeadless) {
     fs::create_directories(shown);
     std::vector<std::string> args{"grid", "--rows", (headless.dir / "rows.json").string()};
     for (const std::string& a : GridArgs()) args.push_back(a);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "wordlink-dialog", args,
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "wordlink-dialog", args,
                                                   "snap snap.png\nsnap done.png\nwait 600000\n"),
               0);
     const auto drawn = vemo::test::displayed::Rgb(headless.dir / "grid.png", 0, 0, 400, 300);
@@ -218,7 +218,7 @@ TEST(FieldGridView, ShownOnADisplayAsHeadless) {
     fs::create_directories(edited);
     args.insert(args.end(), {"--editable", "--events", (edited / "events.txt").string()});
     const int yearRow = kLine + std::stoi(headless.rows[2][1]) + kLine / 2;
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(edited, vemo::test::BinDir() / "wordlink-dialog", args,
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(edited, vemo::test::TestBinDir() / "wordlink-dialog", args,
                                                   "click 200 " + std::to_string(yearRow) + "\ntype 2021\nclick 50 280\n"
                                                   "snap done.png\nwait 600000\n"),
               0);

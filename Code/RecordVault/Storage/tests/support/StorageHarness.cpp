@@ -28,7 +28,7 @@ namespace storage_test {
 
 namespace {
 
-std::string TemplateMaker() { return (vemo::test::BinDir() / "vemo_storage_template").string(); }
+std::string TemplateMaker() { return (vemo::test::TestBinDir() / "vemo_storage_template").string(); }
 
 bool MakeEmbeddedTemplate(const std::string& dir, std::string& error) {
     vemo::test::TempDir root("vemo-template-root");
