@@ -5,6 +5,7 @@
 
 #include "Code/GridView/ListCells.h"
 #include "Platform/Text/Locale.h"
+#include "Platform/Text/Replace.h"
 
 namespace GridView {
 
@@ -97,19 +98,6 @@ std::vector<std::wstring> Cut(const std::wstring& s, const std::wstring& separat
     return out;
 }
 
-void ReplaceAll(std::wstring& s, const std::wstring& from, const std::wstring& to) {
-    if (from.empty()) return;
-    std::wstring out;
-    out.reserve(s.size());
-    size_t at = 0;
-    for (size_t hit; (hit = s.find(from, at)) != std::wstring::npos; at = hit + from.size()) {
-        out.append(s, at, hit - at);
-        out += to;
-    }
-    out.append(s, at, std::wstring::npos);
-    s = std::move(out);
-}
-
 // "John Paul Smith" -> "Smith, John Paul"; fewer than two words stay as they are.
 std::wstring ReorderSpaceName(const std::wstring& text) {
     const std::vector<std::wstring> words = Cut(text, L" ");
@@ -123,7 +111,7 @@ std::wstring ReorderSpaceName(const std::wstring& text) {
 std::wstring FormatWesternName(const std::wstring& text) {
     if (text.find(L',') == std::wstring::npos) return ReorderSpaceName(text);
     std::wstring s = text;
-    if (s.find(L", ") == std::wstring::npos) ReplaceAll(s, L",", L", ");
+    if (s.find(L", ") == std::wstring::npos) vemo::text::ReplaceAll(s, L",", L", ");
     const size_t comma = s.find(L',');
     std::wstring head = s.substr(0, comma + 1), rest = s.substr(comma + 1);
     rest.erase(std::remove(rest.begin(), rest.end(), L','), rest.end());
@@ -295,8 +283,8 @@ std::wstring TrimLineEnds(const std::wstring& text) {
 std::wstring SplitMultiValue(const std::wstring& text, const std::wstring& separator,
                              std::vector<std::wstring>& values) {
     std::wstring copy = text;
-    ReplaceAll(copy, L"，", L",");
-    ReplaceAll(copy, L"；", L";");
+    vemo::text::ReplaceAll(copy, L"，", L",");
+    vemo::text::ReplaceAll(copy, L"；", L";");
     // Runs of blanks become one (the same as replacing double blanks until nothing changes).
     copy.erase(std::unique(copy.begin(), copy.end(), [](wchar_t a, wchar_t b) { return a == L' ' && b == L' '; }),
                copy.end());

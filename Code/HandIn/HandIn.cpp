@@ -27,6 +27,7 @@
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/WindowFunctions.h"
+#include "Platform/Text/Replace.h"
 
 namespace {
 
@@ -120,8 +121,7 @@ Argument SplitArgument(const std::wstring& argument) {
 std::wstring OwnerMatch(const std::wstring& owner) { return L"@" + owner.substr(0, owner.find(L'#')); }
 
 std::wstring ReplaceAll(std::wstring text, const std::wstring& what, const std::wstring& with) {
-    for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
+    vemo::text::ReplaceAll(text, what, with);
     return text;
 }
 

@@ -5,6 +5,7 @@
 
 #include "Common/LinkParse/LinkParse.h"
 #include "Header/HostBook/IHostBook.h"
+#include "Platform/Text/Replace.h"
 
 namespace paperkit {
 
@@ -16,11 +17,6 @@ std::wstring Lower(std::wstring s) {
 }
 
 bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
-
-void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with) {
-    for (size_t p = text.find(what); p != std::wstring::npos; p = text.find(what, p + with.size()))
-        text.replace(p, what.size(), with);
-}
 
 // The address part of a configured URL: the text after "://" up to the first "/".
 std::wstring HostOf(const std::wstring& url) {
@@ -62,7 +58,7 @@ struct SFields {
 SFields FieldsOf(const SPushLiterature& r) {
     SFields f;
     std::wstring authors = r.sAuthor;  // commas before escaping: the escapes end in ";"
-    ReplaceAll(authors, L";", L",");
+    vemo::text::ReplaceAll(authors, L";", L",");
     f.authors = EscapeSkinText(authors);
     f.title = EscapeSkinText(r.sTitle);
     f.media = EscapeSkinText(r.sMedia);
@@ -103,9 +99,9 @@ std::wstring EscapeSkinText(const std::wstring& value) {
 
 std::wstring ResolveSkinEscapes(const std::wstring& text) {
     std::wstring out = text;
-    ReplaceAll(out, L"&lsb;", L"[");
-    ReplaceAll(out, L"&rsb;", L"]");
-    ReplaceAll(out, L"&amp;", L"&");
+    vemo::text::ReplaceAll(out, L"&lsb;", L"[");
+    vemo::text::ReplaceAll(out, L"&rsb;", L"]");
+    vemo::text::ReplaceAll(out, L"&amp;", L"&");
     return out;
 }
 

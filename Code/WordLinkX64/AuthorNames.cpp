@@ -4,6 +4,7 @@
 
 #include "Code/WordLinkX64/CitationData.h"
 #include "Platform/Text/Locale.h"
+#include "Platform/Text/Replace.h"
 
 namespace wordlink {
 
@@ -16,11 +17,6 @@ std::wstring TrimWhite(const std::wstring& s) {
     while (b < e && std::iswspace(s[b])) ++b;
     while (e > b && std::iswspace(s[e - 1])) --e;
     return s.substr(b, e - b);
-}
-
-void ReplaceAll(std::wstring& s, const std::wstring& from, const std::wstring& to) {
-    for (size_t at = s.find(from); at != std::wstring::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
 }
 
 // The pieces of a text between separator characters, empty pieces skipped.
@@ -76,7 +72,7 @@ std::wstring MoveLastWordFirst(const std::wstring& name) {
 std::wstring NormalizeAuthorName(const std::wstring& name) {
     if (name.find(L',') == std::wstring::npos) return MoveLastWordFirst(name);
     std::wstring s = name;
-    if (s.find(L", ") == std::wstring::npos) ReplaceAll(s, L",", L", ");
+    if (s.find(L", ") == std::wstring::npos) vemo::text::ReplaceAll(s, L",", L", ");
     const size_t first = s.find(L',');
     std::wstring head = s.substr(0, first + 1);
     std::wstring tail;
@@ -141,11 +137,11 @@ std::wstring NormalizeAuthorList(const std::wstring& authors, const std::wstring
     std::vector<std::wstring> local;
     std::vector<std::wstring>& found = names ? *names : local;
     std::wstring s = authors;
-    ReplaceAll(s, L"\xFF0C", L",");
-    ReplaceAll(s, L"\xFF1B", L";");
+    vemo::text::ReplaceAll(s, L"\xFF0C", L",");
+    vemo::text::ReplaceAll(s, L"\xFF1B", L";");
     for (size_t before = s.size() + 1; before != s.size();) {
         before = s.size();
-        ReplaceAll(s, L"  ", L" ");
+        vemo::text::ReplaceAll(s, L"  ", L" ");
     }
     std::wstring result;
     for (const auto& raw : SplitSkippingEmpty(s, L';')) {

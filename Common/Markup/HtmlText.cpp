@@ -1,4 +1,5 @@
 #include "Common/Markup/HtmlText.h"
+#include "Platform/Text/Replace.h"
 
 #include <string_view>
 #include <utility>
@@ -12,22 +13,6 @@ std::wstring Trim(const std::wstring& s) {
     while (b < e && IsTrimmed(s[b])) ++b;
     while (e > b && IsTrimmed(s[e - 1])) --e;
     return s.substr(b, e - b);
-}
-
-// Every occurrence of `from`, left to right without overlaps, replaced in one pass.
-void ReplaceAll(std::wstring& s, std::wstring_view from, std::wstring_view to) {
-    size_t hit = s.find(from);
-    if (hit == std::wstring::npos) return;
-    std::wstring out;
-    out.reserve(s.size());
-    size_t pos = 0;
-    for (; hit != std::wstring::npos; hit = s.find(from, pos)) {
-        out.append(s, pos, hit - pos);
-        out.append(to);
-        pos = hit + from.size();
-    }
-    out.append(s, pos, std::wstring::npos);
-    s.swap(out);
 }
 
 const std::pair<std::wstring_view, std::wstring_view> kEntities[] = {
@@ -64,7 +49,7 @@ std::wstring HtmlToPlainText(std::wstring html) {
         pos = gt + 1;
     }
     if (isHtml && out.find(L'&') != std::wstring::npos) {
-        for (const auto& [entity, replacement] : kEntities) ReplaceAll(out, entity, replacement);
+        for (const auto& [entity, replacement] : kEntities) vemo::text::ReplaceAll(out, entity, replacement);
     }
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include "Code/CiteForge/Capture/TextFunctions.h"
 #include "Common/Markup/ClipboardHtml.h"
+#include "Platform/Text/Replace.h"
 
 namespace citeforge {
 
@@ -20,22 +21,6 @@ String AsciiLower(String s) {
     for (auto& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<typename String::value_type>(c + ('a' - 'A'));
     return s;
-}
-
-// Every occurrence of `from` replaced in one pass over the text.
-void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to) {
-    size_t at = text.find(from);
-    if (at == std::wstring::npos) return;
-    std::wstring out;
-    out.reserve(text.size());
-    size_t copied = 0;
-    for (; at != std::wstring::npos; at = text.find(from, copied)) {
-        out.append(text, copied, at - copied);
-        out.append(to);
-        copied = at + from.size();
-    }
-    out.append(text, copied, std::wstring::npos);
-    text.swap(out);
 }
 
 // Removing a tag from both copies and searching on where it was is the same as copying the
@@ -87,7 +72,7 @@ std::wstring DecodeUrl(std::string_view raw) { return AnsiToWide(UrlDecode(raw))
 std::wstring HtmlToText(const std::wstring& html) {
     std::wstring text = StripTags(html);
     if (text.find(L'&') != std::wstring::npos) {
-        for (const auto& [from, to] : HtmlEntityTable) ReplaceAll(text, from, to);
+        for (const auto& [from, to] : HtmlEntityTable) vemo::text::ReplaceAll(text, from, to);
     }
     // Lines cut at their line feeds; a line whose trimmed form is a lone carriage return (a
     // line of blanks trims to itself, so only the line "\r") is dropped.

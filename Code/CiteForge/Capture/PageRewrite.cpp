@@ -1,4 +1,5 @@
 #include "Code/CiteForge/Capture/PageRewrite.h"
+#include "Platform/Text/Replace.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -74,9 +75,7 @@ bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
 }
 
 std::wstring ReplaceAll(std::wstring text, const std::wstring& sought, const std::wstring& replacement) {
-    if (sought.empty()) return text;
-    for (size_t at = text.find(sought); at != npos; at = text.find(sought, at + replacement.size()))
-        text.replace(at, sought.size(), replacement);
+    vemo::text::ReplaceAll(text, sought, replacement);
     return text;
 }
 

@@ -21,6 +21,7 @@
 #include "Platform/Controls/RichEdit.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Window/UiScript.h"
+#include "Platform/Text/Replace.h"
 
 namespace citeforge {
 namespace {
@@ -83,8 +84,7 @@ void AppendPreview(HWND edit, const std::wstring& text, COLORREF colour) {
 }
 
 std::wstring ReplaceAll(std::wstring s, const std::wstring& what, const std::wstring& with) {
-    for (size_t at = s.find(what); at != std::wstring::npos; at = s.find(what, at + with.size()))
-        s.replace(at, what.size(), with);
+    vemo::text::ReplaceAll(s, what, with);
     return s;
 }
 

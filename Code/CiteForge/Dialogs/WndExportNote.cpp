@@ -25,6 +25,7 @@
 #include "Platform/System/SysInfo.h"
 #include "Platform/System/Time.h"
 #include "Platform/Text/Format.h"
+#include "Platform/Text/Replace.h"
 #include "Platform/Text/Unicode.h"
 
 namespace citeforge {
@@ -75,10 +76,6 @@ std::wstring Escape(std::wstring s) {
         for (size_t at = s.find(f); at != std::wstring::npos; at = s.find(f, at + t.size())) s.replace(at, f.size(), t);
     }
     return s;
-}
-
-void ReplaceAll(std::wstring& s, const std::wstring& from, const std::wstring& to) {
-    for (size_t at = s.find(from); at != std::wstring::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
 }
 
 std::wstring TempFolder() {
@@ -464,7 +461,7 @@ std::wstring CWndExportNote::CreateNoteHTML(int number, const SNoteInfo& note, u
     html += L"</div>";
     std::wstring content = L"<div class='content'>Vemo</div><!--笔记结束-->";
     // The captured HTML goes into a document other programs open: nothing in it may run there.
-    ReplaceAll(content, L"Vemo",
+    vemo::text::ReplaceAll(content, L"Vemo",
                note.sHtmlContent.empty() ? Escape(note.sTxtContent) : StripActiveHtml(note.sHtmlContent));
     html += LinkNoteImages(content, note);
     return html;

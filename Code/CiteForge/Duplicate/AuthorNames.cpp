@@ -4,6 +4,7 @@
 
 #include "Code/CiteForge/Exchange/ExchangeText.h"
 #include "Code/CiteForge/Style/FieldTables.h"
+#include "Platform/Text/Replace.h"
 
 namespace citeforge {
 namespace {
@@ -21,12 +22,6 @@ std::vector<std::wstring> Pieces(const std::wstring& text, wchar_t cut) {
         at = end + 1;
     }
     return out;
-}
-
-void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to) {
-    for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
 }
 
 class NameSink {
@@ -116,7 +111,7 @@ std::wstring InvertWesternName(const std::wstring& name) {
 std::wstring NormalizeWesternName(const std::wstring& name) {
     if (name.find(L',') == std::wstring::npos) return InvertWesternName(name);
     std::wstring text = name;
-    if (text.find(L", ") == std::wstring::npos) ReplaceAll(text, L",", L", ");
+    if (text.find(L", ") == std::wstring::npos) vemo::text::ReplaceAll(text, L",", L", ");
     const size_t first = text.find(L',');
     std::wstring out = text.substr(0, first + 1);
     for (size_t i = first + 1; i < text.size(); ++i) {
@@ -138,7 +133,7 @@ std::wstring SplitAuthorNames(const std::wstring& authors, const std::wstring& s
     }
     for (size_t before = text.size() + 1; before != text.size();) {
         before = text.size();
-        ReplaceAll(text, L"  ", L" ");
+        vemo::text::ReplaceAll(text, L"  ", L" ");
     }
     NameSink sink(separator, names);
     for (auto segment : Pieces(text, L';')) {

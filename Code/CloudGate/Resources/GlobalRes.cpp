@@ -9,6 +9,7 @@
 #include "Header/HostBook/IHostBook.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/CodePage.h"
+#include "Platform/Text/Replace.h"
 #include "Platform/Text/NoCase.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Xml/Markup.h"
@@ -20,15 +21,6 @@ namespace {
 // databases.
 const wchar_t kDoctoralDbCode[] = L"VDFD";
 const wchar_t kMasterDbCode[] = L"VMFD";
-
-void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to) {
-    if (from.empty()) return;
-    size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::wstring::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-}
 
 // An abstract's leading marker: everything up to and including the first ">" when a "<"
 // comes before it.
@@ -134,8 +126,8 @@ void ApplyScholarField(SLiteratureInfo& r, const std::wstring& name, const std::
 // A field's text with the superscript markers of the service removed.
 std::wstring FieldText(const CMarkup& m) {
     std::wstring value = m.GetData();
-    ReplaceAll(value, L"<sup>", L"");
-    ReplaceAll(value, L"</sup>", L"");
+    vemo::text::ReplaceAll(value, L"<sup>", L"");
+    vemo::text::ReplaceAll(value, L"</sup>", L"");
     return value;
 }
 
@@ -264,7 +256,7 @@ std::wstring CGlobalRes::GetScholarField(const std::wstring& key) {
 std::wstring CGlobalRes::NormalizeKeywords(const std::wstring& text) {
     std::wstring s = text;
     static const wchar_t* const kSeparators[] = {L";;", L"；；", L",", L"；", L"，，", L",,", L"，", L"、"};
-    for (const wchar_t* sep : kSeparators) ReplaceAll(s, sep, L";");
+    for (const wchar_t* sep : kSeparators) vemo::text::ReplaceAll(s, sep, L";");
     if (!s.empty() && s.back() == L';') s.pop_back();
     return s;
 }
@@ -282,7 +274,7 @@ std::wstring CGlobalRes::CleanKeywords(const std::wstring& text) {
         }
     }
     static const wchar_t* const kSeparators[] = {L";;", L"；；", L"；", L",,", L",", L"，，", L"，"};
-    for (const wchar_t* sep : kSeparators) ReplaceAll(s, sep, L";");
+    for (const wchar_t* sep : kSeparators) vemo::text::ReplaceAll(s, sep, L";");
     return s;
 }
 

@@ -17,6 +17,7 @@
 #include "Platform/System/SysInfo.h"
 #include "Platform/System/Time.h"
 #include "Platform/Text/Format.h"
+#include "Platform/Text/Replace.h"
 #include "Platform/Text/Unicode.h"
 
 namespace {
@@ -53,10 +54,6 @@ std::wstring Origin(const std::wstring& url) {
     size_t scheme = url.find(L"://");
     size_t path = url.find(L'/', scheme == std::wstring::npos ? 0 : scheme + 3);
     return path == std::wstring::npos ? url : url.substr(0, path);
-}
-
-void ReplaceAll(std::wstring& s, const std::wstring& from, const std::wstring& to) {
-    for (size_t p = s.find(from); p != std::wstring::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
 }
 
 long Find(const std::wstring& s, const wchar_t* what) {
@@ -181,7 +178,7 @@ void Url_BriefSearch::ParseResultPage(const std::wstring& page, std::vector<std:
                             std::wstring link = outer.substr(std::min<size_t>(href + 7, outer.size()),
                                                              static_cast<size_t>(pr - href - 2));
                             if (link.rfind(L"trel", 0) == 0) link = detailBase + link.substr(4);
-                            ReplaceAll(link, L"&amp;", L"&");
+                            vemo::text::ReplaceAll(link, L"&amp;", L"&");
                             record->sLink = link;
                         }
                         if (file >= 0 && db > file && db - 5 >= file + 9)

@@ -13,14 +13,11 @@
 #include "Common/Log/CxLog.h"
 #include "Platform/System/Error.h"
 #include "Platform/Text/CodePage.h"
+#include "Platform/Text/Replace.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Xml/Markup.h"
 
 namespace {
-
-void ReplaceAll(std::wstring& s, const std::wstring& from, const std::wstring& to) {
-    for (size_t at = 0; (at = s.find(from, at)) != std::wstring::npos; at += to.size()) s.replace(at, from.size(), to);
-}
 
 // The escaped result of the body as a document; 1 none, 2 not XML, 0 read.
 int ResultDocument(const std::string& body, const std::wstring& element, CMarkup& xml) {
@@ -30,8 +27,8 @@ int ResultDocument(const std::string& body, const std::wstring& element, CMarkup
     size_t last = text.rfind(L';');
     if (first == std::wstring::npos || last == std::wstring::npos || last < first) return 1;
     std::wstring inner = text.substr(first, last - first + 1);
-    ReplaceAll(inner, L"&lt;", L"<");
-    ReplaceAll(inner, L"&gt;", L">");
+    vemo::text::ReplaceAll(inner, L"&lt;", L"<");
+    vemo::text::ReplaceAll(inner, L"&gt;", L">");
     if (!xml.SetDoc(inner.c_str()) || !xml.IsWellFormed()) return 2;
     xml.ResetPos();
     if (xml.FindElem(element.c_str())) {

@@ -6,6 +6,7 @@
 #include "Common/Markup/ActiveHtml.h"
 #include "Platform/Com/Dispatch.h"
 #include "Platform/System/Files.h"
+#include "Platform/Text/Replace.h"
 #include "Platform/Text/Unicode.h"
 
 namespace noteedit {
@@ -25,11 +26,6 @@ std::wstring Lower(std::wstring s) {
 }
 
 bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
-
-void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to) {
-    for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
 
 // A body of one empty paragraph, as the editor reads it back (its first "<P>" may have gone
 // with the first-paragraph fix) or as a web view writes it.
@@ -169,7 +165,7 @@ bool StoredBody(const std::wstring& keptHtml, const std::wstring& currentText, c
         *content = IsBlankText(plain) ? L"" : plain;
     } else if (plain.empty()) {
         std::wstring stripped = kept;
-        ReplaceAll(stripped, L"<P>&nbsp;</P>", L"");
+        vemo::text::ReplaceAll(stripped, L"<P>&nbsp;</P>", L"");
         if (!stripped.empty()) plain = stripped;
     }
     const size_t start = plain.find_first_not_of(L"\r\n");

@@ -6,16 +6,12 @@
 
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Text/Locale.h"
+#include "Platform/Text/Replace.h"
 #include "Platform/Window/WindowFunctions.h"
 
 namespace wordlink {
 
 namespace {
-
-void ReplaceAll(std::wstring& s, const std::wstring& from, const std::wstring& to) {
-    for (size_t at = s.find(from); at != std::wstring::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
-}
 
 bool IsDigit(wchar_t c) { return std::iswdigit(static_cast<wint_t>(c)) != 0; }
 
@@ -59,10 +55,10 @@ std::wstring NormalizeLineBreaks(const std::wstring& text) {
     std::wstring s = text;
     for (size_t before = s.size() + 1; before != s.size();) {
         before = s.size();
-        ReplaceAll(s, L"\r\n\r\n", L"\r\n");
-        ReplaceAll(s, L"\n\r\n\r", L"\n\r");
-        ReplaceAll(s, L"\n\n", L"\n");
-        ReplaceAll(s, L"\r\r", L"\r");
+        vemo::text::ReplaceAll(s, L"\r\n\r\n", L"\r\n");
+        vemo::text::ReplaceAll(s, L"\n\r\n\r", L"\n\r");
+        vemo::text::ReplaceAll(s, L"\n\n", L"\n");
+        vemo::text::ReplaceAll(s, L"\r\r", L"\r");
     }
     return s;
 }
