@@ -115,6 +115,8 @@ function(vemo_test name)
   add_executable(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_LIBS} VemoTestSupport GTest::gtest GTest::gmock Threads::Threads)
   vemo_test_under_own_root(${name})
+  # The first session's database that tests lay into their roots (tests/harness/ReadyDatabase.h).
+  add_dependencies(${name} vemo_ready_database)
   set(serial)
   if(F_SERIAL)
     set(serial RUN_SERIAL TRUE)

@@ -4,7 +4,8 @@
 // Header only; its users link Switchboard and VemoProcessHarness.
 //
 // Start writes the fast database settings (or, with kShippedOptions, none: the data server
-// unpacks the option file it ships with), takes CloudGate for running (so the data server
+// unpacks the option file it ships with), lays the database of a first start into the root with
+// the fast settings (tests/harness/ReadyDatabase.h; the other two create theirs), takes CloudGate for running (so the data server
 // starts none that would outlive the test), starts RecordVault with its output in
 // <root>/vault-output.txt, waits until it is ready and initialises the middle layer. The
 // destructor releases the middle layer and ends the server (SIGTERM, then SIGKILL at the
@@ -16,6 +17,7 @@
 
 #include "Header/Switchboard/ISwitchboard.h"
 #include "tests/harness/FastMyIni.h"
+#include "tests/harness/ReadyDatabase.h"
 #include "tests/harness/RecordVaultProcess.h"
 
 namespace recordvault_test {
@@ -35,6 +37,7 @@ public:
     bool Start(const std::string& root, std::string* why = nullptr, VaultDbOptions options = VaultDbOptions::kFast) {
         m_output = root + "/vault-output.txt";
         if (options != VaultDbOptions::kShipped) WriteFastMyIni(root, options == VaultDbOptions::kLargeData);
+        if (options == VaultDbOptions::kFast) PlaceReadyDatabase(root);
         m_cloudGate = std::make_unique<CloudGateStandIn>();
         if (!m_server.Start(Program("RecordVault"), {}, m_output) ||
             !WaitForMutex(L"Global\\DataSrvDBStart", kStartDeadline, &m_server)) {

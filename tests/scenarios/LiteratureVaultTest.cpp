@@ -12,6 +12,7 @@
 #include "tests/harness/CloudGateProcess.h"
 #include "tests/harness/DiscoveryFixture.h"
 #include "tests/harness/FastMyIni.h"
+#include "tests/harness/ReadyDatabase.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "Common/Stream/WebRecords.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -36,6 +37,7 @@ protected:
         DiscoveryProgramTest::SetUp();
         if (HasFatalFailure()) return;
         rv::WriteFastMyIni(Root());
+        rv::PlaceReadyDatabase(Root());
         ASSERT_TRUE(vault.Start(rv::Program("RecordVault"), {}, Root() + "/vault-output.txt"));
         ASSERT_TRUE(rv::WaitForMutex(L"Global\\DataSrvDBStart", rv::kStartDeadline, &vault))
             << "the data server did not start";

@@ -12,6 +12,7 @@
 #include "Platform/Text/Unicode.h"
 #include "tests/harness/DiscoveryFixture.h"
 #include "tests/harness/FastMyIni.h"
+#include "tests/harness/ReadyDatabase.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/harness/VaultSeed.h"
 #include "tests/support/TestSupport.h"
@@ -70,6 +71,7 @@ protected:
         DiscoveryProgramTest::SetUp();
         if (HasFatalFailure()) return;
         rv::WriteFastMyIni(Root());
+        rv::PlaceReadyDatabase(Root());
         ASSERT_TRUE(vault.Start(rv::Program("RecordVault"), {}, Root() + "/vault-output.txt"));
         ASSERT_TRUE(rv::WaitForMutex(L"Global\\DataSrvDBStart", rv::kStartDeadline, &vault));
         ISwitchboard::Initialize(-1);

@@ -29,6 +29,7 @@
 #include "Platform/Text/Unicode.h"
 #include "tests/harness/CloudGateProcess.h"
 #include "tests/harness/FastMyIni.h"
+#include "tests/harness/ReadyDatabase.h"
 #include "tests/harness/FrameClient.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/harness/RequestArgs.h"
@@ -166,6 +167,7 @@ protected:
 
     void SetUp() override {
         WriteFastMyIni(Root());
+        PlaceReadyDatabase(Root());
         cloudgate::test::UseLogFolder();
         vemo::test::WriteFile(vemo::test::Root() / "SiteSettings.ini", "[SiteSettings]\r\nNeedWriteDetailLog=1\r\n");
     }

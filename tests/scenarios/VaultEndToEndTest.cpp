@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/harness/FastMyIni.h"
+#include "tests/harness/ReadyDatabase.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "tests/harness/VaultSeed.h"
@@ -48,6 +49,7 @@ protected:
         fs::remove(ObserverLog());
         fs::remove(Root() + "/observer.stop");
         WriteFastMyIni(Root());
+        PlaceReadyDatabase(Root());
         // CloudGate taken for running: the data server starts none.
         cloudGate = CreateMutexW(nullptr, FALSE, L"Global\\CloudGate.exe");
         cloudGateReady = CreateMutexW(nullptr, FALSE, L"Global\\WebServerStart");

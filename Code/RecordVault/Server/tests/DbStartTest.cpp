@@ -54,6 +54,7 @@ std::vector<std::string> LinesOf(const std::string& text, const std::vector<std:
 
 class DbStart : public QuickServerTest {
 protected:
+    bool StartsOnEmptyRoot() const override { return true; }
     fs::path DataDir() const { return fs::path(Root()) / "User/Documents/Vemo Lumio/vunlibrary/data"; }
     fs::path TableFile(const std::string& name) const { return DataDir() / "zy" / name; }
     std::wstring MarksFile() const {

@@ -32,7 +32,11 @@ std::string DataFolder(const std::string& root) { return root + "/User/Documents
 }  // namespace
 
 class ProcessShell : public ServerTest {};
-class QuickProcessShell : public QuickServerTest {};
+// The process's start, its failures and its end: each on an empty root.
+class QuickProcessShell : public QuickServerTest {
+protected:
+    bool StartsOnEmptyRoot() const override { return true; }
+};
 
 TEST_F(ProcessShell, FreshRootGetsItsDatabaseAndListensBeforeItIsReady) {
     ChildProcess server;
@@ -225,7 +229,10 @@ private:
 
 }  // namespace
 
-class ConsoleEvents : public QuickServerTest, public ::testing::WithParamInterface<int> {};
+class ConsoleEvents : public QuickServerTest, public ::testing::WithParamInterface<int> {
+protected:
+    bool StartsOnEmptyRoot() const override { return true; }
+};
 
 TEST_P(ConsoleEvents, CloseAndShutDownStartTheBackupAndEndTheServer) {
     ProgramFolder folder(true);

@@ -38,7 +38,10 @@ std::string Documented(const std::string& line, int fromVersion) {
 
 }  // namespace
 
-class Upgrade : public QuickServerTest, public ::testing::WithParamInterface<int> {};
+class Upgrade : public QuickServerTest, public ::testing::WithParamInterface<int> {
+protected:
+    bool StartsOnEmptyRoot() const override { return true; }
+};
 
 TEST_P(Upgrade, BringsTheDatabaseToTheFreshSchema) {
     const int version = GetParam();

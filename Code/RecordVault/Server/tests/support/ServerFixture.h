@@ -9,6 +9,7 @@
 
 #include "tests/harness/FastMyIni.h"
 #include "tests/harness/FrameClient.h"
+#include "tests/harness/ReadyDatabase.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "Platform/Base/Root.h"
 #include "Platform/System/Handle.h"
@@ -48,10 +49,19 @@ protected:
     }
 };
 
-// The same with the quick option file in place (the fresh-root test goes without it).
+// The same with the quick option file in place (the fresh-root test goes without it) and the
+// database of a first start laid into the root (tests/harness/ReadyDatabase.h), unless the
+// fixture checks the start itself.
 class QuickServerTest : public ServerTest {
 protected:
-    void SetUp() override { WriteFastMyIni(Root()); }
+    void SetUp() override {
+        WriteFastMyIni(Root());
+        if (!StartsOnEmptyRoot()) PlaceReadyDatabase(Root());
+    }
+    // True for the fixtures whose tests check what the server's start does to the root (its
+    // first start, a damaged or old data folder, failures at the start): their server finds
+    // nothing but the option file.
+    virtual bool StartsOnEmptyRoot() const { return false; }
 };
 
 }  // namespace recordvault_test
