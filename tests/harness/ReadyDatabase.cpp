@@ -67,6 +67,32 @@ bool SessionFile(const fs::path& name) {
     return n == ".recordvault.lock" || n == "Lumio.err" || n == "Lumio.log" || n.ends_with(".pid");
 }
 
+// Where the server of `root` looks for its data folder when the root has a marks file: below
+// the sync path it names. Only a marks file that names a sync path and nothing else (no mark of
+// a start), by a path of this file system inside the root, gives one.
+bool DataFolderOfMarksFile(const fs::path& root, const std::string& marks, fs::path& found) {
+    std::istringstream in(marks);
+    std::string line, section, syncPath;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            section = line;
+            if (section != "[SyncroSet]") return false;
+            continue;
+        }
+        if (line.rfind("SyncPath=", 0) != 0 || !syncPath.empty()) return false;
+        syncPath = line.substr(9);
+    }
+    for (char& c : syncPath)
+        if (c == '\\') c = '/';
+    while (syncPath.size() > 1 && syncPath.back() == '/') syncPath.pop_back();
+    const std::string inside = root.string() + "/";
+    if (syncPath.rfind(inside, 0) != 0 || syncPath.find("/..") != std::string::npos) return false;
+    found = fs::path(syncPath) / "vunlibrary" / "data";
+    return true;
+}
+
 // The folder below `root` that holds the system tablespace.
 bool FindDataFolder(const fs::path& root, fs::path& found) {
     std::error_code ec;
@@ -167,18 +193,24 @@ bool PlaceReadyDatabase(const std::string& rootText, std::string* whyOut) {
         if (whyOut) *whyOut = reason;
         return false;
     };
-    if (getenv("VEMO_TEST_FRESH_DATABASES")) return fail("VEMO_TEST_FRESH_DATABASES is set");
+    if (const char* fresh = getenv("VEMO_TEST_FRESH_DATABASES"); fresh && *fresh && std::string(fresh) != "0")
+        return fail("VEMO_TEST_FRESH_DATABASES is set");
     const fs::path root(rootText);
     std::error_code ec;
-    if (fs::exists(root / kMarksFile, ec)) return fail("the root has a marks file");
+    // The data folder goes where the test's server will look for it: at the place the server
+    // of an empty root chose for the ready database, or below the sync path the test named.
+    fs::path target;
+    if (fs::exists(root / kMarksFile, ec) && !DataFolderOfMarksFile(root, ReadAll(root / kMarksFile), target))
+        return fail("the root's marks file holds more than a sync path inside the root");
     fs::path existing;
     if (FindDataFolder(root, existing)) return fail("the root has a data folder");
     // The data folder's place follows the drives (the largest fixed one holds it): the ready
     // database lies where the drives of an empty root put it.
-    if (getenv("VEMO_DRIVE_SPACE")) return fail("the drives are given (VEMO_DRIVE_SPACE)");
+    if (target.empty() && getenv("VEMO_DRIVE_SPACE")) return fail("the drives are given (VEMO_DRIVE_SPACE)");
     for (const auto& e : fs::directory_iterator(root, ec)) {
         const std::string n = e.path().filename().string();
-        if (n.size() == 7 && n.starts_with("drive_") && n != "drive_c") return fail("the root has drive " + n);
+        if (target.empty() && n.size() == 7 && n.starts_with("drive_") && n != "drive_c")
+            return fail("the root has drive " + n);
     }
 
     const std::string server = Program("RecordVault");
@@ -224,9 +256,10 @@ bool PlaceReadyDatabase(const std::string& rootText, std::string* whyOut) {
         const std::string place = ReadAll(dir / kDataPlace);
         ok = !place.empty();
         if (!ok) why = "the ready database names no data folder";
-        if (ok) ok = CopyTree(dir / place, root / place, why);
+        if (ok && target.empty()) target = root / place;
+        if (ok) ok = CopyTree(dir / place, target, why);
         // A copy left half made would pass for a damaged folder: the server starts afresh instead.
-        if (!ok && !place.empty()) RemoveTree(root / place);
+        if (!ok && !target.empty()) RemoveTree(target);
     } else if (why.empty()) {
         why = "cannot lock " + lockPath;
     }
