@@ -93,7 +93,17 @@ bool DataFolderOfMarksFile(const fs::path& root, const std::string& marks, fs::p
     return true;
 }
 
-// The folder below `root` that holds the system tablespace.
+// Whether any folder below `root` holds a system tablespace (a data folder of the test's, or
+// one it moved aside).
+bool HasDataFolder(const fs::path& root) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->path().filename() == "ibdata1") return true;
+    return false;
+}
+
+// The one folder below `root` that holds the system tablespace.
 bool FindDataFolder(const fs::path& root, fs::path& found) {
     std::error_code ec;
     int count = 0;
@@ -202,8 +212,8 @@ bool PlaceReadyDatabase(const std::string& rootText, std::string* whyOut) {
     fs::path target;
     if (fs::exists(root / kMarksFile, ec) && !DataFolderOfMarksFile(root, ReadAll(root / kMarksFile), target))
         return fail("the root's marks file holds more than a sync path inside the root");
-    fs::path existing;
-    if (FindDataFolder(root, existing)) return fail("the root has a data folder");
+    if (HasDataFolder(root)) return fail("the root has a data folder");
+    if (!target.empty() && fs::exists(target, ec)) return fail("the root has " + target.string());
     // The data folder's place follows the drives (the largest fixed one holds it): the ready
     // database lies where the drives of an empty root put it.
     if (target.empty() && getenv("VEMO_DRIVE_SPACE")) return fail("the drives are given (VEMO_DRIVE_SPACE)");
@@ -256,7 +266,14 @@ bool PlaceReadyDatabase(const std::string& rootText, std::string* whyOut) {
         const std::string place = ReadAll(dir / kDataPlace);
         ok = !place.empty();
         if (!ok) why = "the ready database names no data folder";
-        if (ok && target.empty()) target = root / place;
+        if (ok && target.empty()) {
+            target = root / place;
+            if (fs::exists(target, ec)) {
+                ok = false;
+                why = "the root has " + target.string();
+                target.clear();
+            }
+        }
         if (ok) ok = CopyTree(dir / place, target, why);
         // A copy left half made would pass for a damaged folder: the server starts afresh instead.
         if (!ok && !target.empty()) RemoveTree(target);
