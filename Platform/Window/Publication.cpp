@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -87,6 +88,22 @@ bool ParseEntry(const std::string& s, PublishedWindow* w, uint64_t* inc) {
 
 std::string EntryPath(uintptr_t v) { return P().dir + "/top/" + Hex(v, 8); }
 
+// Puts the written temporary in the entry's place; a reader sees the old entry or the new one.
+// An entry published before is exchanged with the temporary, which is then removed: renamed
+// over it, the old entry's removal waited for the file system (ext4 gives a file renamed over
+// another its blocks at once, and frees and discards them at the next replacement; a window
+// published a few times as it is made waited milliseconds each time). Without the exchange
+// (no entry yet, a file system without it) the temporary is renamed.
+bool PutInPlace(const std::string& tmp, const std::string& path) {
+#ifdef RENAME_EXCHANGE
+    if (renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        unlink(tmp.c_str());
+        return true;
+    }
+#endif
+    return rename(tmp.c_str(), path.c_str()) == 0;
+}
+
 }  // namespace
 
 uint64_t NewSequence() {
@@ -107,13 +124,19 @@ void PublishWindow(const PublishedWindow& w) {
     const uintptr_t v = Key(w.hwnd);
     const std::string path = EntryPath(v);
     const std::string tmp = p.dir + "/top/." + Hex(v, 8) + ".tmp";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    bool ok = WriteWholeFd(fd, EntryText(w));
-    close(fd);
-    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-        unlink(tmp.c_str());
-        return;
+    {
+        // One writer of the process at a time: two threads publishing the same window share
+        // the temporary's name.
+        static std::mutex writing;
+        std::lock_guard<std::mutex> g(writing);
+        int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return;
+        bool ok = WriteWholeFd(fd, EntryText(w));
+        close(fd);
+        if (!ok || !PutInPlace(tmp, path)) {
+            unlink(tmp.c_str());
+            return;
+        }
     }
     std::lock_guard<std::mutex> g(p.pubLock);
     p.published.insert(static_cast<uint32_t>(v));

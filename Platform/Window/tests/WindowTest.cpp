@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <future>
 #include <string>
 #include <thread>
@@ -293,6 +296,25 @@ TEST_F(WindowTest, PublishedWindowsAreFoundUntilDestroyed) {
     DestroyWindow(hidden);
     DestroyWindow(msgOnly);
     EXPECT_TRUE(std::filesystem::is_empty(vemo::test::Root() / "window" / "top"));
+}
+
+// Each change of a top window's title publishes its entry again: the entry holds the last
+// title, and the folder only the entries (no temporary left behind).
+TEST_F(WindowTest, AWindowPublishedAgainKeepsOneEntryWithItsLastTitle) {
+    HWND h = Make(L"RecordWnd", L"Title 0", WS_POPUP, nullptr);
+    ASSERT_TRUE(h);
+    for (int i = 1; i <= 30; ++i) ASSERT_TRUE(SetWindowTextW(h, (L"Title " + std::to_wstring(i)).c_str()));
+    const auto top = vemo::test::Root() / "window" / "top";
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(top)) names.push_back(e.path().filename().string());
+    char own[16];
+    std::snprintf(own, sizeof own, "%08llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(h)));
+    ASSERT_EQ(names, std::vector<std::string>{own});
+    std::ifstream in(top / own);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\ntitle=Title 30\n"), std::string::npos) << text;
+    DestroyWindow(h);
+    EXPECT_TRUE(std::filesystem::is_empty(top));
 }
 
 TEST_F(WindowTest, WindowsOfAnEndingThreadGo) {
