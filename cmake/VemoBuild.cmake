@@ -150,7 +150,8 @@ function(vemo_facility_tests name)
 endfunction()
 
 # vemo_test_host(<target>): the program <target> is a test host, a probe, demo or helper program
-# that only tests, benchmarks and developers run (its sources in a tests/hosts/ folder). It lands
+# that only tests, benchmarks and developers run (its sources in a tests/hosts/ folder of its
+# deliverable or facility, or, for the doubles the tests share, in tests/). It lands
 # in build/test-bin, apart from the programs a user or an installer runs, and loads the
 # libraries of build/bin. The tests find it by name (ProgramPath, tests/support/TestSupport.h).
 function(vemo_test_host name)

@@ -22,7 +22,7 @@ struct Ran {
 };
 
 Ran RunProbe(const std::string& args) {
-    std::string cmd = (vemo::test::BinDir() / "fuzz_driver_probe").string() + " " + args + " 2>&1";
+    std::string cmd = (vemo::test::TestBinDir() / "fuzz_driver_probe").string() + " " + args + " 2>&1";
     Ran r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -142,7 +142,7 @@ protected:
         std::vector<std::string> args{"--root", vemo::test::Root().string(), "--ip-account", "1"};
         args.insert(args.end(), more.begin(), more.end());
         m_double = std::make_unique<ChildProcess>();
-        ASSERT_TRUE(m_double->Start((vemo::test::BinDir() / "publisher-double").string(), args, out));
+        ASSERT_TRUE(m_double->Start((vemo::test::TestBinDir() / "publisher-double").string(), args, out));
         ASSERT_TRUE(
             recordvault_test::WaitUntil(kDeadline, [&] { return vemo::test::ReadFile(out).rfind("ready ", 0) == 0; }));
         m_vault.ReleaseCloudGateStandIn();

@@ -353,7 +353,7 @@ TEST_F(WordLinkHost, TheStyleLabelFollowsTheActiveDocument) {
 // submission windows are closed through HandIn; both are the test double beside the module.
 TEST_F(WordLinkHost, CommandsReportTheirUseAndTheSubmissionWindowsCloseAtTheEnd) {
     for (const char* tool : {"Restyler", "HandIn"})
-        fs::create_symlink(vemo::test::BinDir() / "wordlink-tooldouble", AddInFolder() / tool);
+        fs::create_symlink(vemo::test::TestBinDir() / "wordlink-tooldouble", AddInFolder() / tool);
     const fs::path doc = NewDocument("reported.docx");
     HostRun r = Host({doc.string(), "--press", "UpdateRef", "--press", "ManageMyLib", "--quit"});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -70,7 +70,7 @@ protected:
             records.push_back(rv::SeedRecord(sb, kUser, unit, folder, r));
         }
         for (const char* tool : {"Restyler", "HandIn"})
-            fs::create_symlink(vemo::test::BinDir() / "wordlink-tooldouble", AddInFolder() / tool);
+            fs::create_symlink(vemo::test::TestBinDir() / "wordlink-tooldouble", AddInFolder() / tool);
     }
     void TearDown() override { unsetenv("VEMO_TEST_CHOICE"); }
 

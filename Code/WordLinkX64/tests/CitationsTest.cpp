@@ -361,7 +361,7 @@ TEST_F(Citations, AChooserThatNeverAnswersEndsTheCommandAsACancel) {
     };
     for (const Case& c : cases) {
         fs::remove(restyler);
-        if (c.startable) fs::create_symlink(vemo::test::BinDir() / "wordlink-tooldouble", restyler);
+        if (c.startable) fs::create_symlink(vemo::test::TestBinDir() / "wordlink-tooldouble", restyler);
         if (c.mode) setenv("VEMO_TEST_TOOL_MODE", c.mode, 1);
         Choose({0});
         const fs::path out = vemo::test::Root() / "unanswered-out.docx";

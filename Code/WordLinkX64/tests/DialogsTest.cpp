@@ -954,7 +954,7 @@ TEST_F(AddinDialogs, TheJournalChoiceShowsTheJournalStyleName) {
     const fs::path dir = vemo::test::Root() / "dlg";
     fs::create_directories(dir);
     fs::copy_file(vemo::test::TestBinDir() / "wordlink-dialog", dir / "wordlink-dialog");
-    fs::create_symlink(vemo::test::BinDir() / "wordlink-tooldouble", dir / "HandIn");
+    fs::create_symlink(vemo::test::TestBinDir() / "wordlink-tooldouble", dir / "HandIn");
     literalstyle::Style style;
     ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"国标7714-2005.els"), style));
     const fs::path first = vemo::test::Root() / "journal-1.els", second = vemo::test::Root() / "journal-2.els";
