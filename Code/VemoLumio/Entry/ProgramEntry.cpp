@@ -1,6 +1,7 @@
 #include "Code/VemoLumio/Entry/ProgramEntry.h"
 
 #include <cwctype>
+#include <thread>
 
 #include "Code/VemoLumio/Entry/ExitProc.h"
 #include "Code/VemoLumio/Entry/MainRun.h"
@@ -149,6 +150,21 @@ void UseWebServiceForUsageRecords(bool on) {
         SetUsageRecorder(nullptr);
 }
 
+// The text engine (the font configuration read from disk, the font map) made on a thread of its
+// own, so that the start goes on meanwhile: the start-up dialog's first text used to wait for
+// it on the main thread. A font measured once is what makes it.
+std::thread PrepareText() {
+    return std::thread([] {
+        HDC dc = CreateCompatibleDC(nullptr);
+        if (!dc) return;
+        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+    });
+}
+
 void ShutDownLibraries() {
     ExitProc();
     UseWebServiceForUsageRecords(false);
@@ -169,7 +185,9 @@ int wWinMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int show
 
     HANDLE single = CreateMutexW(nullptr, FALSE, SingleInstanceMutexName(user).c_str());
     bool browser = false;
+    std::thread text;
     auto stop = [&](int code) {
+        if (text.joinable()) text.join();
         if (single) CloseHandle(single);
         if (browser) webpane_dll::IWebPane::Free();
         return code;
@@ -187,6 +205,7 @@ int wWinMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int show
         }
         return stop(0);
     }
+    text = PrepareText();
     Elapse(L"Lumio Init1");
 
     webpane_dll::IWebPane::Instance()->CefInit(instance, show, nullptr);
