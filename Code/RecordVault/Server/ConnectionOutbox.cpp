@@ -38,6 +38,59 @@ void CConnectionOutbox::BreakLocked() {
     m_changed.notify_all();
 }
 
+void CConnectionOutbox::KeepReplyPlace() {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_closed || m_broken) return;
+    for (const SItem& item : m_queue)
+        if (item.Unfilled()) return;
+    m_queue.push_back(SItem{nullptr, nullptr, true});
+}
+
+// With no write on the way and no other reply waiting: takes the frames queued before the
+// reply (its place, or the queue's end), the reply and the frames queued behind its place, up
+// to the bytes of one write, and writes them on the calling thread. False (nothing taken) when
+// the frames before the reply do not fit into one write.
+bool CConnectionOutbox::WriteAroundReplyLocked(std::unique_lock<std::mutex>& g, CDataSendHelper& frame, bool& ok) {
+    size_t ahead = 0, bytes = frame.GetLength();
+    for (const SItem& item : m_queue) {
+        if (item.Unfilled()) break;
+        bytes += item.frame->GetLength();
+        ++ahead;
+    }
+    if (bytes > kMaxWriteBytes) return false;
+    std::vector<SItem> before, after;
+    for (; ahead > 0; --ahead) {
+        before.push_back(std::move(m_queue.front()));
+        m_queue.pop_front();
+        m_queuedBytes -= before.back().frame->GetLength();
+    }
+    if (!m_queue.empty() && m_queue.front().Unfilled()) {
+        m_queue.pop_front();
+        while (!m_queue.empty() && !m_queue.front().done &&
+               bytes + m_queue.front().frame->GetLength() <= kMaxWriteBytes) {
+            bytes += m_queue.front().frame->GetLength();
+            m_queuedBytes -= m_queue.front().frame->GetLength();
+            after.push_back(std::move(m_queue.front()));
+            m_queue.pop_front();
+        }
+    }
+    m_sending = true;
+    g.unlock();
+    m_replyJoined.clear();
+    for (const SItem& item : before) Append(m_replyJoined, *item.frame);
+    Append(m_replyJoined, frame);
+    for (const SItem& item : after) Append(m_replyJoined, *item.frame);
+    before.clear();
+    after.clear();
+    ok = Write(m_replyJoined.data(), m_replyJoined.size());
+    if (m_replyJoined.capacity() > kKeptBufferBytes) std::vector<char>().swap(m_replyJoined);
+    g.lock();
+    m_sending = false;
+    if (!ok && !m_closed) BreakLocked();
+    m_changed.notify_all();
+    return true;
+}
+
 bool CConnectionOutbox::SendReply(CDataSendHelper& frame) {
     std::unique_lock<std::mutex> g(m_lock);
     if (m_closed || m_broken) return false;
@@ -52,31 +105,22 @@ bool CConnectionOutbox::SendReply(CDataSendHelper& frame) {
         m_changed.notify_all();
         return ok;
     }
-    if (!m_sending && m_queuedBytes + frame.GetLength() <= kMaxWriteBytes && !HoldsReplyLocked()) {
-        // Notices wait that the writer has not taken yet: the connection's own thread writes
-        // them and the reply behind them in one write.
-        frame.SealLength();
-        std::vector<SItem> items(std::make_move_iterator(m_queue.begin()), std::make_move_iterator(m_queue.end()));
-        m_queue.clear();
-        m_queuedBytes = 0;
-        m_sending = true;
-        g.unlock();
-        m_replyJoined.clear();
-        for (const SItem& item : items) Append(m_replyJoined, *item.frame);
-        Append(m_replyJoined, frame);
-        items.clear();
-        bool ok = Write(m_replyJoined.data(), m_replyJoined.size());
-        if (m_replyJoined.capacity() > kKeptBufferBytes) std::vector<char>().swap(m_replyJoined);
-        g.lock();
-        m_sending = false;
-        if (!ok && !m_closed) BreakLocked();
-        m_changed.notify_all();
-        return ok;
-    }
-    // Behind queued notices: the writer sends it in its turn.
     frame.SealLength();
+    bool ok = false;
+    // Frames wait that the writer has not taken yet: the connection's own thread writes them
+    // and the reply in one write.
+    if (!m_sending && !HoldsReplyLocked() && WriteAroundReplyLocked(g, frame, ok)) return ok;
+    // Behind queued frames: the writer sends it in its turn, in its place if one was kept.
     bool done = false;
-    m_queue.push_back(SItem{std::shared_ptr<const CDataSendHelper>(&frame, [](const CDataSendHelper*) {}), &done});
+    const std::shared_ptr<const CDataSendHelper> held(&frame, [](const CDataSendHelper*) {});
+    auto place = m_queue.begin();
+    while (place != m_queue.end() && !place->Unfilled()) ++place;
+    if (place != m_queue.end()) {
+        place->frame = held;
+        place->done = &done;
+    } else {
+        m_queue.push_back(SItem{held, &done});
+    }
     m_changed.notify_all();
     // Once the writer holds the frame, only its end of the write releases the caller.
     m_changed.wait(g, [&] { return done || ((m_broken || m_closed) && !InFlightLocked(&done)); });
@@ -93,9 +137,7 @@ bool CConnectionOutbox::SendReply(CDataSendHelper& frame) {
     return !m_broken;
 }
 
-bool CConnectionOutbox::Post(std::shared_ptr<const CDataSendHelper> frame) {
-    if (!frame) return false;
-    std::lock_guard<std::mutex> g(m_lock);
+bool CConnectionOutbox::QueueLocked(const std::shared_ptr<const CDataSendHelper>& frame) {
     if (m_closed || m_broken) return false;
     size_t bytes = frame->GetLength();
     if (m_queue.size() >= kMaxQueuedFrames || m_queuedBytes + bytes > kMaxQueuedBytes) {
@@ -115,20 +157,40 @@ bool CConnectionOutbox::Post(std::shared_ptr<const CDataSendHelper> frame) {
         }
     }
     m_queuedBytes += bytes;
-    m_queue.push_back(SItem{std::move(frame), nullptr});
+    m_queue.push_back(SItem{frame, nullptr});
+    return true;
+}
+
+bool CConnectionOutbox::Post(std::shared_ptr<const CDataSendHelper> frame) {
+    if (!frame) return false;
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!QueueLocked(frame)) return false;
     m_changed.notify_all();
+    return true;
+}
+
+bool CConnectionOutbox::PostAll(const std::vector<std::shared_ptr<const CDataSendHelper>>& frames) {
+    std::lock_guard<std::mutex> g(m_lock);
+    bool queued = false;
+    for (const auto& frame : frames) {
+        if (!frame) continue;
+        if (!QueueLocked(frame)) return false;
+        queued = true;
+    }
+    if (queued) m_changed.notify_all();
     return true;
 }
 
 void CConnectionOutbox::WriterLoop() {
     std::unique_lock<std::mutex> g(m_lock);
     for (;;) {
-        m_changed.wait(g, [&] { return m_closed || (!m_broken && !m_sending && !m_queue.empty()); });
+        m_changed.wait(g, [&] { return m_closed || (!m_broken && !m_sending && FrontReadyLocked()); });
         if (m_closed) return;
-        // The frames waiting, up to the bytes of one write (at least one frame).
+        // The frames waiting before any reply's place still empty, up to the bytes of one
+        // write (at least one frame).
         std::vector<SItem> items;
         size_t bytes = 0;
-        while (!m_queue.empty() &&
+        while (FrontReadyLocked() &&
                (items.empty() || bytes + m_queue.front().frame->GetLength() <= kMaxWriteBytes)) {
             SItem item = std::move(m_queue.front());
             m_queue.pop_front();

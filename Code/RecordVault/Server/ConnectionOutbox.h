@@ -13,6 +13,11 @@
 // and a reply whose notices the writer has not taken yet writes them itself, before it, in its
 // own write.
 //
+// The connection's own thread may keep the place of its next reply in the queue
+// (KeepReplyPlace): frames queued afterwards wait behind that place and go out after the reply,
+// so a notice that is posted before its request is answered still reaches the requester after
+// the reply.
+//
 // Close (before the socket is closed) ends the writer; nothing is written afterwards, so a
 // socket number that the system hands out again is never written by a stale outbox.
 
@@ -43,10 +48,17 @@ public:
     // the connection is closing or the send failed.
     bool SendReply(CDataSendHelper& frame);
 
+    // Keeps the place of the next reply behind what is queued now; SendReply fills it. Only the
+    // connection's own thread calls it, at most once before each reply; a place the reply never
+    // fills holds every later frame back until Close.
+    void KeepReplyPlace();
+
     // Queues a frame whose length word is set (CDataSendHelper::SealLength); the frame must not
     // change afterwards. Never blocks. False when the connection is closing, or when the queue
     // is full (the connection is then shut down).
     bool Post(std::shared_ptr<const CDataSendHelper> frame);
+    // Queues the frames in order as Post does, with one wake of the writer for all of them.
+    bool PostAll(const std::vector<std::shared_ptr<const CDataSendHelper>>& frames);
 
     // Drops what is queued, ends the writer and leaves the socket shut down.
     void Close();
@@ -55,12 +67,18 @@ private:
     struct SItem {
         std::shared_ptr<const CDataSendHelper> frame;
         bool* done = nullptr;  // a reply waiting for its turn
+        bool place = false;    // the place of the next reply (no frame until SendReply fills it)
+
+        bool Unfilled() const { return place && !frame; }
     };
 
     void WriterLoop();
     bool Write(const void* bytes, size_t count);
     bool InFlightLocked(const bool* done) const;
     bool HoldsReplyLocked() const;
+    bool FrontReadyLocked() const { return !m_queue.empty() && !m_queue.front().Unfilled(); }
+    bool WriteAroundReplyLocked(std::unique_lock<std::mutex>& g, CDataSendHelper& frame, bool& ok);
+    bool QueueLocked(const std::shared_ptr<const CDataSendHelper>& frame);
     static void Append(std::vector<char>& out, const CDataSendHelper& frame);
     void BreakLocked();
 

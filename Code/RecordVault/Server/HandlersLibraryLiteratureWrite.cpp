@@ -263,6 +263,7 @@ int AddLiterature(CRequestContext& rq) {
                                            user, doi);
     int rc = joined.result;
     const bool stored = joined.stored;
+    if (stored) rq.SitInBatch(joined.batch, joined.together, joined.place);
     if (!stored) {
         *record = incoming;
         rc = AddLiteratureToFolder(record, vun, user, folder, value);

@@ -186,14 +186,59 @@ void CMysqlLocalSrv::PostLocked(const std::shared_ptr<SRecvHelper>& target,
     target->outbox.Post(notice);
 }
 
+void CMysqlLocalSrv::PostBroadcastsLocked() {
+    std::vector<std::shared_ptr<const CDataSendHelper>> notices;
+    {
+        std::lock_guard<std::mutex> g(m_broadcastLock);
+        if (m_broadcasts.empty()) return;
+        notices.swap(m_broadcasts);
+        m_broadcastsPosted = m_broadcastsQueued;
+    }
+    for (const auto& [s, entry] : m_table)
+        if (entry->clientKind >= 0) entry->outbox.PostAll(notices);
+}
+
+void CMysqlLocalSrv::BroadcastAll(std::vector<std::shared_ptr<const CDataSendHelper>> notices) {
+    if (notices.empty()) return;
+    uint64_t last;
+    {
+        std::lock_guard<std::mutex> g(m_broadcastLock);
+        for (auto& notice : notices) m_broadcasts.push_back(std::move(notice));
+        last = m_broadcastsQueued += notices.size();
+    }
+    // Posted under the table's lock, so every connection sees the notices in one order.
+    std::lock_guard<std::mutex> g(m_tableLock);
+    if (m_broadcastsPosted < last) PostBroadcastsLocked();
+}
+
 void CMysqlLocalSrv::BroadcastNotice(std::shared_ptr<CDataSendHelper> notice) {
     if (!notice || notice->GetLength() < 4) return;
     notice->SealLength();
-    std::shared_ptr<const CDataSendHelper> frame = std::move(notice);
-    // Queued under the table's lock, so every connection sees the notices in one order.
-    std::lock_guard<std::mutex> g(m_tableLock);
-    for (const auto& [s, entry] : m_table)
-        if (entry->clientKind >= 0) PostLocked(entry, frame);
+    std::vector<std::shared_ptr<const CDataSendHelper>> one;
+    one.push_back(std::move(notice));
+    BroadcastAll(std::move(one));
+}
+
+void CMysqlLocalSrv::BroadcastWithBatch(uint64_t batch, size_t together, size_t place,
+                                        std::shared_ptr<CDataSendHelper> notice) {
+    if (notice && notice->GetLength() >= 4) {
+        notice->SealLength();
+    } else {
+        notice.reset();
+    }
+    if (batch == 0 || together <= 1 || place >= together) return BroadcastNotice(std::move(notice));
+    std::vector<std::shared_ptr<const CDataSendHelper>> notices;
+    {
+        std::lock_guard<std::mutex> g(m_batchLock);
+        SBatchNotices& waiting = m_batches[batch];
+        if (waiting.notices.empty()) waiting.notices.resize(together);
+        waiting.notices[place] = std::move(notice);
+        if (++waiting.come < together) return;
+        for (auto& n : waiting.notices)
+            if (n) notices.push_back(std::move(n));
+        m_batches.erase(batch);
+    }
+    BroadcastAll(std::move(notices));
 }
 
 bool CMysqlLocalSrv::SendNoticeTo(SOCKET s, std::shared_ptr<CDataSendHelper> notice) {
@@ -201,6 +246,7 @@ bool CMysqlLocalSrv::SendNoticeTo(SOCKET s, std::shared_ptr<CDataSendHelper> not
     notice->SealLength();
     std::shared_ptr<const CDataSendHelper> frame = std::move(notice);
     std::lock_guard<std::mutex> g(m_tableLock);
+    PostBroadcastsLocked();
     auto it = m_table.find(s);
     if (it == m_table.end()) return false;
     return it->second->outbox.Post(frame);
@@ -212,6 +258,7 @@ bool CMysqlLocalSrv::SendNoticeToKind(int32_t kind, std::shared_ptr<CDataSendHel
     std::shared_ptr<const CDataSendHelper> frame = std::move(notice);
     bool sent = false;
     std::lock_guard<std::mutex> g(m_tableLock);
+    PostBroadcastsLocked();
     for (const auto& [s, entry] : m_table) {
         if (entry->clientKind != kind) continue;
         PostLocked(entry, frame);
@@ -254,12 +301,28 @@ void CMysqlLocalSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection) {
     auto notice = std::make_shared<CDataSendHelper>(16);
     notice->WriteInt32(0);
     bool broadcast = false;
+    // A request stored in one batch with others: the batch's notices wait for its own, so it
+    // comes, with a notice or without, however the request ends.
+    struct SSeat : SBatchSeat {
+        CMysqlLocalSrv* server;
+        explicit SSeat(CMysqlLocalSrv* s) : server(s) {}
+        bool Taken() const { return batch != 0; }
+        void Come(std::shared_ptr<CDataSendHelper> n) {
+            const SBatchSeat seat = *this;
+            batch = 0;
+            server->BroadcastWithBatch(seat.batch, seat.together, seat.place, std::move(n));
+        }
+        ~SSeat() {
+            if (Taken()) Come(nullptr);
+        }
+    } seat(this);
 
     int result = zeroWord;
     const SRequestEntry* entry = CRequestTable::Instance().Find(requestId);
     const bool handled = entry && entry->HasHandler();
     if (handled) {
         CRequestContext request(*entry, frame, reply, *notice, connection, sequence);
+        request.batchSeat = &seat;
         DatabaseTurn turn;
         result = entry->handler(request);
         broadcast = request.broadcast;
@@ -277,6 +340,13 @@ void CMysqlLocalSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection) {
     if (handled && entry->request == VaultRequest::SendClientNotice && result == 0 && broadcast) {
         // This notice reaches the others before its sender's reply.
         BroadcastNotice(std::move(notice));
+        broadcast = false;
+    }
+    if (seat.Taken()) {
+        // Its notice may go out with the batch's before this reply does: the reply keeps its
+        // place ahead of it.
+        if (broadcast && target) target->outbox.KeepReplyPlace();
+        seat.Come(broadcast ? std::move(notice) : nullptr);
         broadcast = false;
     }
     DWORD end = reply.GetCursor();

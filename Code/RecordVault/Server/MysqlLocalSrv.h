@@ -10,6 +10,13 @@
 // bounded by a thread pool). Notices are queued into the outboxes of their target connections
 // under the connection table's lock and written by each connection's writer, so a client that
 // stops reading delays nobody else (Code/RecordVault/Server/ConnectionOutbox.h).
+//
+// Notices go to the connections in batches where they come together: the notices of the adds
+// that were stored in one transaction (JoinedBatches) go out together once each of those adds
+// has its reply made, and broadcasts that threads make at once are handed to each connection
+// in one post (one wake of its writer, one write). Each requester still gets its reply before
+// its own notice (its reply's place is kept in its outbox), every connection gets the notices
+// in one order, and a notice is posted before the request that caused it ends.
 
 #include <atomic>
 #include <cstdint>
@@ -62,6 +69,10 @@ public:
     // a request), the requester's included; two clients of one kind both get it. The notice
     // must not change afterwards.
     void BroadcastNotice(std::shared_ptr<CDataSendHelper> notice);
+    // The notice (null: none) of the item at `place` of a batch of `together` items stored in
+    // one transaction (JoinedBatches::Result); once every item of the batch has come, their
+    // notices are broadcast together, in the items' order.
+    void BroadcastWithBatch(uint64_t batch, size_t together, size_t place, std::shared_ptr<CDataSendHelper> notice);
     // Sends a notice to the connection of `s` alone; false when it has no table entry.
     bool SendNoticeTo(SOCKET s, std::shared_ptr<CDataSendHelper> notice);
     // Sends a notice to every connection whose latest request carried client kind `kind` (the
@@ -108,12 +119,34 @@ private:
     std::shared_ptr<SRecvHelper> Entry(SOCKET s);
     void Forget(SOCKET s);
     void PostLocked(const std::shared_ptr<SRecvHelper>& target, const std::shared_ptr<const CDataSendHelper>& notice);
+    // Queues the sealed notices for every connection and posts what is queued, unless a thread
+    // that held the table's lock meanwhile has posted them along with its own.
+    void BroadcastAll(std::vector<std::shared_ptr<const CDataSendHelper>> notices);
+    // Posts the queued broadcasts to every connection whose client kind is recorded; under
+    // the table's lock.
+    void PostBroadcastsLocked();
 
     CSocketServer m_listener;
     bool m_networkStarted = false;
 
     std::mutex m_tableLock;
     std::map<SOCKET, std::shared_ptr<SRecvHelper>> m_table;  // ascending socket values
+
+    // Broadcasts queued and not yet posted, and the count of all ever queued (under
+    // m_broadcastLock, which is taken alone or inside m_tableLock); the count posted (under
+    // m_tableLock).
+    std::mutex m_broadcastLock;
+    std::vector<std::shared_ptr<const CDataSendHelper>> m_broadcasts;
+    uint64_t m_broadcastsQueued = 0;
+    uint64_t m_broadcastsPosted = 0;
+
+    // The batches whose items have not all come yet: how many have, and their notices by place.
+    struct SBatchNotices {
+        size_t come = 0;
+        std::vector<std::shared_ptr<const CDataSendHelper>> notices;
+    };
+    std::mutex m_batchLock;
+    std::map<uint64_t, SBatchNotices> m_batches;
 
     // Last member: destroyed first, after the destructor has stopped its threads.
     MsgSyncHelper m_sync;

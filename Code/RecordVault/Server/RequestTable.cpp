@@ -29,6 +29,10 @@ CDataSendHelper& CRequestContext::BeginNotice(int32_t result) {
     return handler_support::BeginNotice(notice, broadcast, m_entry.notice, result, sequence);
 }
 
+void CRequestContext::SitInBatch(uint64_t batch, size_t together, size_t place) {
+    if (batchSeat && together > 1) *batchSeat = SBatchSeat{batch, together, place};
+}
+
 // Never destroyed: connection threads may still dispatch while the process exits.
 CRequestTable& CRequestTable::Instance() {
     static CRequestTable* table = new CRequestTable();

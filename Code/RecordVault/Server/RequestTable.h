@@ -10,6 +10,7 @@
 // (0 success). A handler that announces a change writes its notice with BeginNotice and
 // appends the payload; the dispatcher sends the notice after the reply.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -23,6 +24,14 @@
 struct SRequestEntry;
 
 // One request as its handler sees it.
+// Where a request whose change was stored in one transaction with those of other requests
+// (JoinedBatches::Result) sits in that batch: its notice goes out with theirs.
+struct SBatchSeat {
+    uint64_t batch = 0;  // 0: none
+    size_t together = 1;
+    size_t place = 0;
+};
+
 class CRequestContext {
 public:
     CRequestContext(const SRequestEntry& entry, CMsgBuffer& request, CDataSendHelper& reply,
@@ -34,6 +43,7 @@ public:
     bool broadcast = false;   // set: the notice is whole and goes out after the reply
     const SOCKET socket;      // the requesting connection
     const int32_t sequence;   // the request's sequence number
+    SBatchSeat* batchSeat = nullptr;  // set by the dispatcher when it can send notices together
 
     VaultRequest Request() const;
     // The notice of the request's row, 0 for none.
@@ -49,6 +59,9 @@ public:
     // Writes the row's notice id, `result` and the sequence number behind the notice's length
     // word and raises `broadcast`; the caller appends the payload.
     CDataSendHelper& BeginNotice(int32_t result);
+    // The request's change was stored in one batch with others; called as soon as the batch
+    // has answered (the request's notice, or its absence, then completes that batch's).
+    void SitInBatch(uint64_t batch, size_t together, size_t place);
 
 private:
     const SRequestEntry& m_entry;

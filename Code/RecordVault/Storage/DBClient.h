@@ -8,6 +8,8 @@
 // the program's literals and values the driver escaped for the operation's connection.
 
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
@@ -847,6 +849,12 @@ public:
         int result = 0;       // the item's result (as StorageBatch::Outcome gives it)
         bool stored = false;  // false: the batch could not commit and nothing of the item is
                               // stored; the caller runs its item again unbatched
+        // Of a stored item: its batch's number (from 1, 0 for an item run inside a batch of its
+        // own thread), how many items that batch held and the item's place among them, so that
+        // what the items announce can go out together once each of them has answered.
+        uint64_t batch = 0;
+        size_t together = 1;
+        size_t place = 0;
     };
     // `doi`: looked up for `user` at the batch's start with the others' (empty: none). A thread
     // inside a StorageBatch of its own runs the item there.

@@ -26,6 +26,7 @@ std::mutex g_lock;
 std::condition_variable g_finished;
 std::deque<Waiting*> g_queue;
 bool g_running = false;
+uint64_t g_batches = 0;  // batches run, under g_lock
 
 // Runs the items in one batch on this thread and fills in their results; true when the batch
 // committed. An item that throws leaves the batch uncommitted: every item of it is then run
@@ -58,6 +59,8 @@ bool RunTogether(const std::vector<Waiting*>& items) {
         for (size_t i = 0; i < items.size(); ++i) {
             items[i]->result.stored = stored;
             items[i]->result.result = stored ? batch.Outcome(i, results[i]) : 0;
+            items[i]->result.together = items.size();
+            items[i]->result.place = i;
         }
     }
     return stored;
@@ -83,6 +86,7 @@ JoinedBatches::Result JoinedBatches::Run(const std::function<int()>& item, const
             continue;
         }
         g_running = true;
+        const uint64_t number = ++g_batches;
         std::vector<Waiting*> items;
         while (!g_queue.empty() && items.size() < kMaxItems) {
             items.push_back(g_queue.front());
@@ -93,7 +97,10 @@ JoinedBatches::Result JoinedBatches::Run(const std::function<int()>& item, const
         // that follows forms meanwhile, and is larger for it.
         if (RunTogether(items)) DBClient::Instance()->MakeCommitsDurable();
         lock.lock();
-        for (Waiting* w : items) w->done = true;
+        for (Waiting* w : items) {
+            if (w->result.stored) w->result.batch = number;
+            w->done = true;
+        }
         g_running = false;
         g_finished.notify_all();
     }

@@ -1,6 +1,8 @@
 // Single adds (10041) sent at once over many connections, as an import sends them: the server
 // stores the adds that arrive together in one transaction, and each request still gets the
 // outcome it would have had alone; records that two connections add at once are stored once.
+// The notices of adds stored together go out together: every connection still gets one notice
+// per add, all connections in one order, and each requester its reply before its own notice.
 // What survives a kill of the server among such adds is in LibraryDurabilityTest.cpp.
 
 #include <atomic>
@@ -113,4 +115,72 @@ TEST_F(LibraryRequests, AddsSentTogetherAreStoredOnceEachWithTheirOwnOutcome) {
     EXPECT_EQ(listed(b), inB);
     EXPECT_EQ(inA.size(), static_cast<size_t>(5 * kAdds));
     EXPECT_EQ(inB.size(), static_cast<size_t>(2 * kAdds));
+}
+
+// Six connections announce 30 adds each at the same moment while the main program and the
+// add-in only listen. Every connection, the adding ones included, gets exactly one notice per
+// add, each connection the same notices in the same order, and no adding connection sees the
+// notice of its own add before that add's reply.
+TEST_F(LibraryRequests, AnnouncedJoinedAddsReachAllOnceInOneOrder) {
+    const std::wstring unit = AddUnit(L"通知单元");
+    const std::wstring folder = AddFolder(unit, L"通知", unit);
+    constexpr int kClients = 6, kAdds = 30, kTotal = kClients * kAdds;
+    auto title = [](int client, int i) { return L"通知" + std::to_wstring(client) + L"-" + std::to_wstring(i); };
+    auto noticeTitle = [](const SFrame& f) { return Body(f.body).Rec<SLiteratureInfo>().sTitle; };
+
+    std::vector<std::vector<std::wstring>> seen(kClients);  // the titles of the notices, in order
+    std::vector<std::vector<int>> failures(kClients);       // adds not answered with 0
+    std::vector<std::vector<int>> ownNoticeFirst(kClients);  // adds whose notice came before the reply
+    std::atomic<int> ready{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < kClients; ++t)
+        clients.emplace_back([&, t] {
+            Peer p(1);
+            // A request first, so that the connection gets the notices of every add.
+            const bool connected = p.Client().Connect(Port()) && p.NothingWaiting();
+            ++ready;
+            while (ready.load() < kClients) std::this_thread::yield();
+            if (!connected) return;
+            auto take = [&](const SFrame& f) {
+                if (f.id == 10166) seen[t].push_back(noticeTitle(f));
+            };
+            for (int i = 0; i < kAdds; ++i) {
+                SFrame f = p.Call(10041, Args().Rec(Literature(title(t, i), L"")).Ws(unit).Ws(user).Ws(folder).I32(0).I32(1));
+                if (f.result != 0) failures[t].push_back(i);
+                for (const SFrame& early : p.early) {
+                    if (early.id == 10166 && noticeTitle(early) == title(t, i)) ownNoticeFirst[t].push_back(i);
+                    take(early);
+                }
+                p.early.clear();
+            }
+            for (SFrame f; static_cast<int>(seen[t].size()) < kTotal && p.Client().Read(f);) take(f);
+        });
+    for (std::thread& c : clients) c.join();
+
+    auto listen = [&](Peer& peer) {
+        std::vector<std::wstring> titles;
+        for (const SFrame& f : peer.early)
+            if (f.id == 10166) titles.push_back(noticeTitle(f));
+        peer.early.clear();
+        for (SFrame f; static_cast<int>(titles.size()) < kTotal && peer.Client().Read(f);)
+            if (f.id == 10166) titles.push_back(noticeTitle(f));
+        return titles;
+    };
+    const std::vector<std::wstring> inMain = listen(main), inWord = listen(word);
+
+    std::set<std::wstring> every;
+    for (int t = 0; t < kClients; ++t)
+        for (int i = 0; i < kAdds; ++i) every.insert(title(t, i));
+    EXPECT_EQ(std::set<std::wstring>(inMain.begin(), inMain.end()), every);
+    EXPECT_EQ(inMain.size(), static_cast<size_t>(kTotal)) << "an add was announced twice or not at all";
+    EXPECT_EQ(inWord, inMain);
+    for (int t = 0; t < kClients; ++t) {
+        EXPECT_TRUE(failures[t].empty()) << "client " << t << ", first failed add " << failures[t].front();
+        EXPECT_TRUE(ownNoticeFirst[t].empty()) << "client " << t << " saw the notice of add " << ownNoticeFirst[t].front()
+                                               << " before its reply";
+        EXPECT_EQ(seen[t], inMain) << "client " << t;
+    }
+    // Nothing more follows on the listening connections.
+    EXPECT_TRUE(main.NothingWaiting());
+    EXPECT_TRUE(word.NothingWaiting());
 }
