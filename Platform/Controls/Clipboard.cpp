@@ -19,6 +19,7 @@
 #include "Platform/System/ShellText.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/DisplayServices.h"
 #include "Platform/Window/RegisteredNames.h"
 
 namespace {
@@ -605,8 +606,10 @@ std::vector<std::string> PathsOfUriList(const std::string& list) {
 
 std::string FileUriOf(const std::string& path) { return vemo::platform::FileUriOfPath(path); }
 
-#ifndef VEMO_WITH_GTK
-DisplayClipboard* TheDisplayClipboard() { return nullptr; }
-#endif
+// Under GTK the display's clipboard is in the display's library (Gtk/GtkClipboard.cpp).
+DisplayClipboard* TheDisplayClipboard() {
+    auto* entry = vemo::platform::window::DisplayEntryOf<DisplayClipboard*()>("vemo_gtk_clipboard");
+    return entry ? entry() : nullptr;
+}
 
 }  // namespace vemo::platform::controls::detail

@@ -10,6 +10,7 @@
 #include "Platform/Controls/DisplayFileChooser.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/DisplayServices.h"
 #include "Platform/Window/UiScript.h"
 
 namespace vemo::platform::controls::detail {
@@ -73,8 +74,10 @@ BOOL ChooseColorW(LPCHOOSECOLORW cc) {
     return TRUE;
 }
 
-#ifndef VEMO_WITH_GTK
 namespace vemo::platform::controls::detail {
-DisplayColorChooser* TheDisplayColorChooser() { return nullptr; }
+// Under GTK the chooser is in the display's library (Gtk/GtkColorChooser.cpp).
+DisplayColorChooser* TheDisplayColorChooser() {
+    auto* entry = vemo::platform::window::DisplayEntryOf<DisplayColorChooser*()>("vemo_gtk_color_chooser");
+    return entry ? entry() : nullptr;
+}
 }  // namespace vemo::platform::controls::detail
-#endif

@@ -11,6 +11,7 @@
 #include "Platform/Controls/ComCounted.h"
 #include "Platform/Controls/DisplayDragDrop.h"
 #include "Platform/Text/CodePage.h"
+#include "Platform/Window/DisplayServices.h"
 #include "Platform/Window/InputInjection.h"
 
 const IID IID_IDataObject = {0x0000010E, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -710,9 +711,16 @@ bool DragImageOf(IDataObject* data, SHDRAGIMAGE* image) {
 
 }  // namespace vemo::platform::ole
 
-#ifndef VEMO_WITH_GTK
 namespace vemo::platform::controls::detail {
-void WatchDisplayDrops() {}
-bool RunDisplayDrag(IDataObject*, IDropSource*, DWORD, HWND, HRESULT*, DWORD*, POINT*) { return false; }
+// Under GTK the display's drags are in the display's library (Gtk/GtkDragDrop.cpp).
+void WatchDisplayDrops() {
+    if (auto* entry = vemo::platform::window::DisplayEntryOf<void()>("vemo_gtk_watch_drops")) entry();
+}
+
+bool RunDisplayDrag(IDataObject* data, IDropSource* source, DWORD okEffects, HWND from, HRESULT* result,
+                    DWORD* effect, POINT* end) {
+    auto* entry = vemo::platform::window::DisplayEntryOf<bool(IDataObject*, IDropSource*, DWORD, HWND, HRESULT*, DWORD*,
+                                                             POINT*)>("vemo_gtk_run_drag");
+    return entry && entry(data, source, okEffects, from, result, effect, end);
+}
 }  // namespace vemo::platform::controls::detail
-#endif

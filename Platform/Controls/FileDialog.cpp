@@ -15,6 +15,7 @@
 #include "Platform/System/Path.h"
 #include "Platform/System/Process.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/DisplayServices.h"
 #include "Platform/Window/UiScript.h"
 
 namespace {
@@ -659,8 +660,10 @@ HRESULT SHCreateItemFromParsingName(LPCWSTR pszPath, IBindCtx*, REFIID riid, voi
     return hr;
 }
 
-#ifndef VEMO_WITH_GTK
 namespace vemo::platform::controls::detail {
-DisplayFileChooser* TheDisplayFileChooser() { return nullptr; }
+// Under GTK the chooser is in the display's library (Gtk/GtkFileChooser.cpp).
+DisplayFileChooser* TheDisplayFileChooser() {
+    auto* entry = vemo::platform::window::DisplayEntryOf<DisplayFileChooser*()>("vemo_gtk_file_chooser");
+    return entry ? entry() : nullptr;
+}
 }  // namespace vemo::platform::controls::detail
-#endif

@@ -18,6 +18,7 @@
 #include "Platform/Controls/DisplayTray.h"
 #include "Platform/System/Error.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/DisplayServices.h"
 #include "Platform/Window/UiScript.h"
 
 namespace vemo::platform::shell {
@@ -248,8 +249,10 @@ BOOL Shell_NotifyIconW(DWORD dwMessage, PNOTIFYICONDATAW lpData) {
     }
 }
 
-#ifndef VEMO_WITH_GTK
 namespace vemo::platform::controls::detail {
-DisplayTray* TheDisplayTray() { return nullptr; }
+// Under GTK the notification area is in the display's library (Gtk/GtkTray.cpp).
+DisplayTray* TheDisplayTray() {
+    auto* entry = vemo::platform::window::DisplayEntryOf<DisplayTray*()>("vemo_gtk_tray");
+    return entry ? entry() : nullptr;
+}
 }  // namespace vemo::platform::controls::detail
-#endif

@@ -1,11 +1,18 @@
-// The headless display: top-level windows exist only as backing stores; nothing is shown.
+// The headless display: top-level windows exist only as backing stores; nothing is shown. The
+// choice of the display, and the loading of the GTK back end's library when a display is there.
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
 
+#include "Platform/System/SysInfo.h"
 #include "Platform/Window/Display.h"
 #include "Platform/Window/DisplayServices.h"
 #include "Platform/Window/UiScript.h"
@@ -30,12 +37,28 @@ std::atomic<Display*> g_chosen{nullptr};
 // Child windows with an embedded widget: none, most of the time, and then nothing is walked.
 std::atomic<int> g_foreignCount{0};
 
+// The GTK back end (Gtk/ and the controls' Gtk/) is a library of its own, beside this one:
+// GTK and the libraries it brings (some thirty) load only into a process that shows windows.
+constexpr char kBackEndLibrary[] = "libPlatformDisplayGtk.so";
+// Set once the display chosen is the back end's (its library loaded, never unloaded).
+std::atomic<bool> g_backEndLoaded{false};
+
+const void* ThisLibrary() { return reinterpret_cast<const void*>(&ChosenDisplay); }
+
 Display* Choose() {
 #ifdef VEMO_WITH_GTK
     const char* headless = std::getenv("VEMO_HEADLESS");
     const char* display = std::getenv("DISPLAY");
     if (!(headless && std::strcmp(headless, "1") == 0) && display && *display) {
-        if (Display* d = CreateGtkDisplay()) return d;
+        std::string error;
+        auto create = reinterpret_cast<Display* (*)()>(
+            vemo::platform::EntryOfLibraryBeside(ThisLibrary(), kBackEndLibrary, "vemo_gtk_display", &error));
+        if (!create) {
+            std::fprintf(stderr, "the display's library cannot be loaded: %s: the windows are not shown\n", error.c_str());
+        } else if (Display* d = create()) {
+            g_backEndLoaded.store(true, std::memory_order_release);
+            return d;
+        }
     }
 #endif
     return new HeadlessDisplay();
@@ -102,6 +125,21 @@ void WatchDisplayWindows(void (*hook)(HWND top, void* widget)) {
 
 void detail::DisplayWindowMade(HWND top, void* widget) {
     if (auto hook = g_windowHook.load()) hook(top, widget);
+}
+
+void* DisplayEntry(const char* symbol) {
+    using vemo::platform::window::detail::g_backEndLoaded;
+    if (!g_backEndLoaded.load(std::memory_order_acquire)) return nullptr;
+    static std::mutex lock;
+    static std::map<std::string, void*, std::less<>> found;
+    std::lock_guard<std::mutex> g(lock);
+    auto it = found.find(std::string_view(symbol));
+    if (it == found.end()) {
+        void* entry = vemo::platform::EntryOfLibraryBeside(vemo::platform::window::detail::ThisLibrary(),
+                                                           vemo::platform::window::detail::kBackEndLibrary, symbol, nullptr);
+        it = found.emplace(symbol, entry).first;
+    }
+    return it->second;
 }
 
 void FlushDisplay() { vemo::platform::window::detail::TheDisplay().Flush(); }

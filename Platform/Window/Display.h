@@ -94,8 +94,8 @@ Display& TheDisplay();
 void DisplayWindowMade(HWND top, void* widget);
 // The display when it has been chosen, else null (for the queues' hot paths).
 Display* ChosenDisplay();
-// The GTK back end (Window/Gtk), null when the display cannot be opened.
-Display* CreateGtkDisplay();
+// The GTK back end (Window/Gtk) is made by the entry "vemo_gtk_display" of its library
+// (Display* (), null when the display cannot be opened), loaded by TheDisplay.
 
 // h (a child window) moved, was sized, shown or hidden: the widgets embedded in it and its
 // descendants follow (Display::Embed again).

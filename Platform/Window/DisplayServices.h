@@ -21,4 +21,13 @@ void WatchDisplayWindows(void (*hook)(HWND top, void* widget));
 // when it changes its answer. One gate per process; null removes it.
 void SetScriptStepGate(bool (*gate)());
 
+// The entry `symbol` (an extern "C" function) of the display back end's library when the display
+// chosen is the one of that library (GTK), else null: the other facilities' parts that work on
+// the display (the clipboard, drag and drop, the choosers, the tray under GTK) are there too.
+void* DisplayEntry(const char* symbol);
+template <class Function>
+Function* DisplayEntryOf(const char* symbol) {
+    return reinterpret_cast<Function*>(DisplayEntry(symbol));
+}
+
 }  // namespace vemo::platform::window

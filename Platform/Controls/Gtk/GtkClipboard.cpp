@@ -146,7 +146,7 @@ private:
 
 }  // namespace
 
-DisplayClipboard* TheDisplayClipboard() {
+extern "C" DisplayClipboard* vemo_gtk_clipboard() {
     if (!vemo::platform::window::IsDisplayThread()) return nullptr;
     return &GtkDisplayClipboard::Instance();
 }

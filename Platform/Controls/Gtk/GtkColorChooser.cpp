@@ -80,7 +80,7 @@ public:
 
 }  // namespace
 
-DisplayColorChooser* TheDisplayColorChooser() {
+extern "C" DisplayColorChooser* vemo_gtk_color_chooser() {
     if (!vemo::platform::window::IsDisplayThread()) return nullptr;
     static auto* c = new GtkColourChooser;
     return c;

@@ -544,12 +544,12 @@ void Connect(GtkWidget* widget) {
 
 }  // namespace
 
-void WatchDisplayDrops() { vemo::platform::window::WatchDisplayWindows(&OnWindow); }
+extern "C" void vemo_gtk_watch_drops() { vemo::platform::window::WatchDisplayWindows(&OnWindow); }
 
-bool RunDisplayDrag(IDataObject* data, IDropSource* source, DWORD okEffects, HWND from, HRESULT* result,
-                    DWORD* effect, POINT* end) {
+extern "C" bool vemo_gtk_run_drag(IDataObject* data, IDropSource* source, DWORD okEffects, HWND from, HRESULT* result,
+                                  DWORD* effect, POINT* end) {
     if (g_out || !from || !vemo::platform::window::IsDisplayThread()) return false;
-    WatchDisplayDrops();  // our windows are drop sites (and known by their widgets)
+    vemo_gtk_watch_drops();  // our windows are drop sites (and known by their widgets)
     HWND top = from;
     while ((GetWindowLongW(top, GWL_STYLE) & WS_CHILD) && GetParent(top)) top = GetParent(top);
     GtkWidget* widget = WidgetOf(top);

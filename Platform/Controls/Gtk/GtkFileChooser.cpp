@@ -145,7 +145,7 @@ private:
 
 }  // namespace
 
-DisplayFileChooser* TheDisplayFileChooser() {
+extern "C" DisplayFileChooser* vemo_gtk_file_chooser() {
     if (!vemo::platform::window::IsDisplayThread()) return nullptr;
     static auto* c = new GtkChooser;
     return c;

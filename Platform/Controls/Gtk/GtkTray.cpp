@@ -105,7 +105,7 @@ private:
 
 }  // namespace
 
-DisplayTray* TheDisplayTray() {
+extern "C" DisplayTray* vemo_gtk_tray() {
     if (!vemo::platform::window::IsDisplayThread()) return nullptr;
     static auto* t = new GtkTray;
     return t;

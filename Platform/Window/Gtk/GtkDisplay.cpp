@@ -947,7 +947,7 @@ int LostDisplay(::Display* x) {
     _exit(1);
 }
 
-Display* CreateGtkDisplay() {
+extern "C" Display* vemo_gtk_display() {
     const char* name = std::getenv("DISPLAY");
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) {
