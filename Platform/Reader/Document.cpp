@@ -13,14 +13,11 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/Reader/Engines.h"
 #include "Platform/Reader/ReaderInternal.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/ReplaceFile.h"
@@ -30,16 +27,6 @@
 namespace vemo::platform::reader {
 
 namespace {
-
-std::wstring FromPoppler(const poppler::ustring& u) {
-    poppler::byte_array bytes = u.to_utf8();
-    return vemo::text::Utf8ToWide(std::string(bytes.begin(), bytes.end()));
-}
-
-poppler::ustring ToPoppler(const std::wstring& s) {
-    const std::string utf8 = vemo::text::WideToUtf8(s);
-    return poppler::ustring::from_utf8(utf8.c_str(), static_cast<int>(utf8.size()));
-}
 
 // The reasons a file is refused before Poppler sees it. Whatever follows the header is
 // Poppler's to judge: it reads files cut short or padded past their end as far as it can
@@ -88,57 +75,49 @@ std::wstring LogicalOrder(const std::wstring& visual) {
     return vemo::text::Utf16ToWide(logical);
 }
 
-bool Quarter(poppler::page* p) {
-    const auto o = p->orientation();
-    return o == poppler::page::landscape || o == poppler::page::seascape;
-}
+bool Quarter(const detail::PageShape& shape) { return shape.quarterTurns % 2 != 0; }
 
 // A destination's point on the page as the page is shown: its crop box's top-left corner the
 // origin, y downward, the page's /Rotate applied (a quarter turn makes the destination's
 // top a distance across), kept inside the page; -1 for a coordinate it does not give.
-void ShownPoint(poppler::page* p, const detail::DestPoint& at, OutlineItem* item) {
-    const poppler::rectf crop = p->page_rect(poppler::crop_box);
-    const double w = std::fabs(crop.width()), h = std::fabs(crop.height());
+void ShownPoint(const detail::PageShape& shape, const detail::DestPoint& at, OutlineItem* item) {
+    const double w = shape.width, h = shape.height;
     // Across and down the unturned page.
     const bool hasX = std::isfinite(at.x), hasY = std::isfinite(at.y);
     const double ux = at.x, uy = h - at.y;
     double sx = -1, sy = -1;
     bool shownX = false, shownY = false;
-    switch (p->orientation()) {
-        case poppler::page::landscape:  // turned 90 degrees clockwise
+    switch (shape.quarterTurns) {
+        case 1:  // turned 90 degrees clockwise
             shownX = hasY, sx = h - uy, shownY = hasX, sy = ux;
             break;
-        case poppler::page::upside_down:
+        case 2:
             shownX = hasX, sx = w - ux, shownY = hasY, sy = h - uy;
             break;
-        case poppler::page::seascape:  // 270
+        case 3:  // 270
             shownX = hasY, sx = uy, shownY = hasX, sy = w - ux;
             break;
         default:
             shownX = hasX, sx = ux, shownY = hasY, sy = uy;
             break;
     }
-    const bool quarter = Quarter(p);
+    const bool quarter = Quarter(shape);
     const double across = quarter ? h : w, down = quarter ? w : h;
     item->left = shownX && std::isfinite(sx) ? std::clamp(sx, 0.0, across) : -1;
     item->top = shownY && std::isfinite(sy) ? std::clamp(sy, 0.0, down) : -1;
 }
 
+// The paper colour (COLORREF 0x00BBGGRR) as the engine's opaque 0xAARRGGBB.
+uint32_t PaperPixel(DWORD paper) {
+    return 0xFF000000u | ((paper & 0xFF) << 16) | (paper & 0xFF00) | ((paper >> 16) & 0xFF);
+}
+
 }  // namespace
 
 struct PdfDocument::Impl {
-    std::string native;  // the file's path
-    std::unique_ptr<poppler::document> doc;
+    std::unique_ptr<detail::EngineDocument> doc;  // the engine's, used under the reader lock
+    int pages = 0;
     std::optional<std::vector<OutlineItem>> outline;  // read on first use
-    std::vector<std::unique_ptr<poppler::page>> pages;  // made on first use
-
-    // Under the reader lock.
-    poppler::page* Page(int number) {
-        if (number < 1 || number > static_cast<int>(pages.size())) return nullptr;
-        auto& slot = pages[static_cast<size_t>(number - 1)];
-        if (!slot) slot.reset(doc->create_page(number - 1));
-        return slot.get();
-    }
 };
 
 const wchar_t* OpenFailureText(OpenFailure why) {
@@ -158,7 +137,6 @@ PdfDocument::PdfDocument(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {
 
 PdfDocument::~PdfDocument() {
     std::lock_guard<std::mutex> lock(detail::ReaderLock());
-    m_impl->pages.clear();
     m_impl->doc.reset();
 }
 
@@ -168,56 +146,57 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(const std::wstring& path, OpenFai
     const std::string native = path.empty() ? std::string() : vemo::platform::NativePath(path);
     reason = native.empty() ? OpenFailure::Missing : CheckFile(native);
     if (reason != OpenFailure::None) return nullptr;
+    // Without its engine no document can be read (the loader said why).
+    detail::PdfEngine* engine = detail::LoadedPdfEngine();
+    if (!engine) {
+        reason = OpenFailure::Damaged;
+        return nullptr;
+    }
     auto impl = std::make_unique<Impl>();
-    impl->native = native;
     try {
         std::lock_guard<std::mutex> lock(detail::ReaderLock());
-        impl->doc.reset(poppler::document::load_from_file(native));
-        if (!impl->doc) {
-            reason = OpenFailure::Damaged;
-            return nullptr;
-        }
-        if (impl->doc->is_locked()) {
-            reason = OpenFailure::Locked;
-            impl->doc.reset();
-            return nullptr;
-        }
-        const int count = impl->doc->pages();
+        impl->doc = engine->Load(native, &reason);
+        if (!impl->doc) return nullptr;
+        const int count = impl->doc->PageCount();
         if (count <= 0) {
             reason = OpenFailure::NoPages;
             impl->doc.reset();
             return nullptr;
         }
-        impl->pages.resize(static_cast<size_t>(count));
+        impl->pages = count;
         // Pages a damaged page tree loses are left to the caller; a document without one page
         // to show is damaged.
         bool any = false;
-        for (int p = 1; p <= count && !any; ++p) any = impl->Page(p) != nullptr;
+        detail::PageShape shape;
+        for (int p = 1; p <= count && !any; ++p) any = impl->doc->Shape(p, &shape);
         if (!any) {
             reason = OpenFailure::Damaged;
-            impl->pages.clear();
             impl->doc.reset();
             return nullptr;
         }
     } catch (const std::exception& e) {
         LibraryFailed("Open", 0, e);
         reason = OpenFailure::Damaged;
+        if (impl->doc) {
+            std::lock_guard<std::mutex> lock(detail::ReaderLock());
+            impl->doc.reset();
+        }
         return nullptr;
     }
     return std::unique_ptr<PdfDocument>(new PdfDocument(std::move(impl)));
 }
 
-int PdfDocument::PageCount() const { return static_cast<int>(m_impl->pages.size()); }
+int PdfDocument::PageCount() const { return m_impl->pages; }
 
 std::vector<OutlineItem> PdfDocument::Outline() const {
     std::lock_guard<std::mutex> lock(detail::ReaderLock());
     if (!m_impl->outline) {
         try {
             std::vector<detail::DestPoint> points;
-            std::vector<OutlineItem> items = detail::ReadOutline(m_impl->native, &points);
+            std::vector<OutlineItem> items = m_impl->doc->Outline(&points);
+            detail::PageShape shape;
             for (size_t i = 0; i < items.size() && i < points.size(); ++i)
-                if (poppler::page* p = items[i].page > 0 ? m_impl->Page(items[i].page) : nullptr)
-                    ShownPoint(p, points[i], &items[i]);
+                if (items[i].page > 0 && m_impl->doc->Shape(items[i].page, &shape)) ShownPoint(shape, points[i], &items[i]);
             m_impl->outline = std::move(items);
         } catch (const std::exception& e) {
             LibraryFailed("Outline", 0, e);
@@ -229,11 +208,10 @@ std::vector<OutlineItem> PdfDocument::Outline() const {
 
 bool PdfDocument::PageSize(int page, double* width, double* height) const {
     std::lock_guard<std::mutex> lock(detail::ReaderLock());
-    poppler::page* p = m_impl->Page(page);
-    if (!p) return false;
-    const poppler::rectf r = p->page_rect(poppler::crop_box);
-    double w = std::fabs(r.width()), h = std::fabs(r.height());
-    if (Quarter(p)) std::swap(w, h);
+    detail::PageShape shape;
+    if (!m_impl->doc->Shape(page, &shape)) return false;
+    double w = shape.width, h = shape.height;
+    if (Quarter(shape)) std::swap(w, h);
     if (!std::isfinite(w) || !std::isfinite(h)) return false;
     if (width) *width = w;
     if (height) *height = h;
@@ -257,25 +235,18 @@ HBITMAP PdfDocument::RenderPage(int page, double scale, DWORD paper, const PageB
         return nullptr;
     const int cx = static_cast<int>(pw), cy = static_cast<int>(ph);
 
-    poppler::image img;
+    const uint32_t ground = PaperPixel(paper);
+    detail::Picture img;
     {
         std::lock_guard<std::mutex> lock(detail::ReaderLock());
-        poppler::page* p = m_impl->Page(page);
-        if (!p) return nullptr;
-        poppler::page_renderer renderer;
-        renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-        renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-        renderer.set_image_format(poppler::image::format_argb32);
-        const poppler::argb ground = 0xFF000000u | ((paper & 0xFF) << 16) | (paper & 0xFF00) | ((paper >> 16) & 0xFF);
-        renderer.set_paper_color(ground);
         try {
-            img = renderer.render_page(p, scale * 72.0, scale * 72.0, static_cast<int>(px), static_cast<int>(py), cx, cy);
+            img = m_impl->doc->Render(page, scale * 72.0, static_cast<int>(px), static_cast<int>(py), cx, cy, ground);
         } catch (const std::exception& e) {
             LibraryFailed("RenderPage", page, e);
             return nullptr;
         }
     }
-    if (!img.is_valid() || img.format() != poppler::image::format_argb32) return nullptr;
+    if (!img.pixels) return nullptr;
 
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -292,14 +263,13 @@ HBITMAP PdfDocument::RenderPage(int page, double scale, DWORD paper, const PageB
     }
     // The renderer's image may be smaller than asked at the page's edge: the rest is paper.
     auto* out = static_cast<uint32_t*>(bits);
-    const uint32_t ground = 0xFF000000u | ((paper & 0xFF) << 16) | (paper & 0xFF00) | ((paper >> 16) & 0xFF);
-    const int rows = std::min(cy, img.height()), cols = std::min(cx, img.width());
+    const int rows = std::min(cy, img.height), cols = std::min(cx, img.width);
     uint32_t drawn = 0;  // every pixel the renderer gave, or-ed
     for (int y = 0; y < cy; ++y) {
         uint32_t* row = out + static_cast<size_t>(y) * static_cast<size_t>(cx);
         int x = 0;
         if (y < rows) {
-            const auto* src = reinterpret_cast<const uint32_t*>(img.const_data() + static_cast<size_t>(y) * static_cast<size_t>(img.bytes_per_row()));
+            const auto* src = reinterpret_cast<const uint32_t*>(img.pixels.get() + static_cast<size_t>(y) * static_cast<size_t>(img.stride));
             for (; x < cols; ++x) {
                 drawn |= src[x];
                 row[x] = src[x] | 0xFF000000u;
@@ -319,10 +289,8 @@ HBITMAP PdfDocument::RenderPage(int page, double scale, DWORD paper, const PageB
 
 std::wstring PdfDocument::PageText(int page) const {
     std::lock_guard<std::mutex> lock(detail::ReaderLock());
-    poppler::page* p = m_impl->Page(page);
-    if (!p) return L"";
     try {
-        std::wstring text = FromPoppler(p->text(poppler::rectf(), poppler::page::physical_layout));
+        std::wstring text = m_impl->doc->Text(page);
         std::wstring out;
         out.reserve(text.size());
         for (size_t i = 0; i < text.size(); ++i) {
@@ -344,8 +312,6 @@ std::wstring PdfDocument::PageText(int page) const {
 std::wstring PdfDocument::TextInRect(int page, const PageBox& box, std::vector<PageBox>* lines) const {
     if (lines) lines->clear();
     std::lock_guard<std::mutex> lock(detail::ReaderLock());
-    poppler::page* p = m_impl->Page(page);
-    if (!p) return L"";
     std::wstring out;
     try {
         // A word continues the run of the word before it when it sits on the run's line (its
@@ -357,9 +323,8 @@ std::wstring PdfDocument::TextInRect(int page, const PageBox& box, std::vector<P
         PageBox run{}, prev{};
         bool any = false, spaceAfter = false;
         std::wstring line;  // the line's words as they stand on the page, left to right
-        for (const poppler::text_box& t : p->text_list()) {
-            const poppler::rectf r = t.bbox();  // top-down, as shown
-            const PageBox b{r.left(), r.top(), r.right(), r.bottom()};
+        for (const detail::PageWord& t : m_impl->doc->Words(page)) {
+            const PageBox& b = t.box;
             if (b.right <= box.left || b.left >= box.right || b.bottom <= box.top || b.top >= box.bottom) continue;
             bool sameLine = false, continues = false;
             if (any) {
@@ -376,7 +341,7 @@ std::wstring PdfDocument::TextInRect(int page, const PageBox& box, std::vector<P
                     line.clear();
                 }
             }
-            line += FromPoppler(t.text());
+            line += t.text;
             if (continues) {
                 run = PageBox{std::min(run.left, b.left), std::min(run.top, b.top), std::max(run.right, b.right),
                               std::max(run.bottom, b.bottom)};
@@ -387,7 +352,7 @@ std::wstring PdfDocument::TextInRect(int page, const PageBox& box, std::vector<P
             }
             prev = b;
             any = true;
-            spaceAfter = t.has_space_after();
+            spaceAfter = t.spaceAfter;
         }
         out += LogicalOrder(line);
     } catch (const std::exception& e) {
@@ -410,45 +375,27 @@ std::wstring PdfDocument::RecognizeText(int page, const PageBox& box) const {
     const int x = static_cast<int>(std::floor(area.left * scale)), y = static_cast<int>(std::floor(area.top * scale));
     const int cx = std::max(1, static_cast<int>(std::ceil(area.Width() * scale)));
     const int cy = std::max(1, static_cast<int>(std::ceil(area.Height() * scale)));
-    poppler::image img;
+    detail::Picture img;
     {
         std::lock_guard<std::mutex> lock(detail::ReaderLock());
-        poppler::page* p = m_impl->Page(page);
-        if (!p) return L"";
-        poppler::page_renderer renderer;
-        renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-        renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-        renderer.set_image_format(poppler::image::format_argb32);
-        renderer.set_paper_color(0xFFFFFFFFu);
         try {
-            img = renderer.render_page(p, scale * 72.0, scale * 72.0, x, y, cx, cy);
+            img = m_impl->doc->Render(page, scale * 72.0, x, y, cx, cy, 0xFFFFFFFFu);
         } catch (const std::exception& e) {
             LibraryFailed("RecognizeText", page, e);
             return L"";
         }
     }
-    if (!img.is_valid() || img.width() < 1 || img.height() < 1) return L"";
-    return detail::RecognizeImage(reinterpret_cast<const unsigned char*>(img.const_data()), img.width(), img.height(),
-                                  img.bytes_per_row(), static_cast<int>(std::lround(scale * 72.0)));
+    if (!img.pixels || img.width < 1 || img.height < 1) return L"";
+    return detail::RecognizeImage(img.pixels.get(), img.width, img.height, img.stride,
+                                  static_cast<int>(std::lround(scale * 72.0)));
 }
 
 std::vector<PageBox> PdfDocument::Find(int page, const std::wstring& text, bool matchCase) const {
     std::vector<PageBox> found;
     if (text.empty()) return found;
     std::lock_guard<std::mutex> lock(detail::ReaderLock());
-    poppler::page* p = m_impl->Page(page);
-    if (!p) return found;
     try {
-        const poppler::ustring needle = ToPoppler(text);
-        poppler::rectf r;
-        auto direction = poppler::page::search_from_top;
-        // Each hit continues from the one before; a page has at most this many.
-        for (int guard = 0; guard < 100000; ++guard) {
-            if (!p->search(needle, r, direction, matchCase ? poppler::case_sensitive : poppler::case_insensitive))
-                break;
-            found.push_back(PageBox{r.left(), r.top(), r.right(), r.bottom()});
-            direction = poppler::page::search_next_result;
-        }
+        m_impl->doc->Find(page, text, matchCase, &found);
     } catch (const std::exception& e) {
         LibraryFailed("Find", page, e);  // the hits found so far are answered
     }

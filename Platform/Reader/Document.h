@@ -54,7 +54,8 @@ constexpr long long kMaxRenderPixels = 64LL * 1024 * 1024;
 
 class PdfDocument {
 public:
-    // Null when the file is refused; *why (when given) says why.
+    // Null when the file is refused; *why (when given) says why (Damaged, too, when the PDF
+    // engine cannot be loaded: its library beside this facility's, named on stderr).
     static std::unique_ptr<PdfDocument> Open(const std::wstring& path, OpenFailure* why = nullptr);
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
@@ -88,7 +89,7 @@ public:
     // at 300 dpi (less when that would pass the render limits) and read by Tesseract in
     // simplified Chinese and English (English alone when the Chinese data is not installed);
     // lines end in "\n". Empty for a page outside the document, a box off the page, or when
-    // no recognition data is installed.
+    // no recognition data is installed (or the recognition's library cannot be loaded).
     std::wstring RecognizeText(int page, const PageBox& box) const;
     // A page's picture for printing: a 32-bit top-down DIB section of the page at about the
     // scale asked (pixels per point) on the paper, the caller's to delete; null when the page

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include <poppler-document.h>
-#include <poppler-global.h>
 #include <pugixml.hpp>
+
+#include "Platform/Reader/Engines.h"
 
 #include "Platform/System/CaughtException.h"
 #include "Platform/System/Path.h"
@@ -25,8 +25,6 @@
 namespace vemo::platform::reader {
 
 namespace {
-
-void QuietPoppler(const std::string&, void*) {}
 
 using detail::LooksLikePdf;
 using detail::ReaderLock;
@@ -43,11 +41,6 @@ std::wstring Trim(std::wstring_view s) {
 }
 
 std::wstring FromUtf8(const std::string& s) { return vemo::text::Utf8ToWide(s); }
-
-std::wstring FromPoppler(const poppler::ustring& u) {
-    poppler::byte_array bytes = u.to_utf8();
-    return FromUtf8(std::string(bytes.begin(), bytes.end()));
-}
 
 
 // A value given as the DOI itself: the DOI inside it, else the value without its prefix.
@@ -134,15 +127,12 @@ std::map<std::wstring, std::wstring> ReadPdf(const std::wstring& path) {
     std::map<std::wstring, std::wstring> out;
     const std::string native = vemo::platform::NativePath(path);
     if (path.empty() || !LooksLikePdf(native)) return out;
+    detail::PdfEngine* engine = detail::LoadedPdfEngine();
+    if (!engine) return out;
     std::lock_guard<std::mutex> lock(ReaderLock());
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(native));
-    if (!doc || doc->is_locked()) return out;
-    for (const std::string& key : doc->info_keys()) {
-        std::wstring value = FromPoppler(doc->info_key(key));
-        out[FromUtf8(key)] = value;
-    }
-    std::wstring xmp = FromPoppler(doc->metadata());
-    if (!xmp.empty()) out[L"XMP"] = xmp;
+    OpenFailure why = OpenFailure::None;
+    std::unique_ptr<detail::EngineDocument> doc = engine->Load(native, &why);
+    if (doc) out = doc->Information();
     return out;
 }
 
@@ -151,10 +141,7 @@ std::map<std::wstring, std::wstring> ReadPdf(const std::wstring& path) {
 namespace detail {
 
 std::mutex& ReaderLock() {
-    static std::mutex* lock = [] {
-        poppler::set_debug_error_function(&QuietPoppler, nullptr);
-        return new std::mutex;
-    }();
+    static std::mutex* lock = new std::mutex;
     return *lock;
 }
 

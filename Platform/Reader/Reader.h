@@ -11,7 +11,7 @@ namespace vemo::platform::reader {
 // ("Title", "Author", "Subject", "Keywords", "Creator", "Producer", "CreationDate", ... and
 // custom ones), its XMP packet as "XMP" when it has one, and "doi" when a DOI was found (see
 // DocumentDoi). Empty for a missing file, a file that is not a PDF, or one that cannot be
-// opened (damaged, or encrypted with a password).
+// opened (damaged, or encrypted with a password, or when the PDF engine cannot be loaded).
 std::map<std::wstring, std::wstring> PdfMetadata(const std::wstring& path);
 
 // The DOI of a document: in this order, an information entry named "doi" (any letter case);

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <memory>
 
-#include "Platform/Reader/ReaderInternal.h"
+#include "Platform/Reader/Poppler/Outline.h"
 #include "Platform/Text/Unicode.h"
 
 namespace vemo::platform::reader::detail {

@@ -1,16 +1,17 @@
-// Text recognition of page pictures through Tesseract.
+// Text recognition of page pictures through Tesseract: the library libPlatformReaderTesseract.so,
+// which the reader loads when it first recognises text (Engines.h).
 
 #include <memory>
 #include <string>
 
 #include <tesseract/baseapi.h>
 
-#include "Platform/Reader/ReaderInternal.h"
+#include "Platform/Reader/Engines.h"
 #include "Platform/Text/Unicode.h"
 
-namespace vemo::platform::reader::detail {
+namespace {
 
-std::wstring RecognizeImage(const unsigned char* pixels, int width, int height, int stride, int dpi) {
+std::wstring RecognizeWithTesseract(const unsigned char* pixels, int width, int height, int stride, int dpi) {
     if (!pixels || width < 1 || height < 1) return L"";
     tesseract::TessBaseAPI api;
     // Its warnings go nowhere; simplified Chinese with English, or English alone.
@@ -32,4 +33,9 @@ std::wstring RecognizeImage(const unsigned char* pixels, int width, int height, 
     return out;
 }
 
-}  // namespace vemo::platform::reader::detail
+}  // namespace
+
+extern "C" void vemo_reader_recognize_image(const unsigned char* pixels, int width, int height, int stride, int dpi,
+                                            std::wstring* text) {
+    *text = RecognizeWithTesseract(pixels, width, height, stride, dpi);
+}
