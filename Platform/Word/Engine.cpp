@@ -20,9 +20,8 @@
 #include <system_error>
 #include <vector>
 
-#include <poppler-document.h>
-
 #include "Platform/Base/Root.h"
+#include "Platform/Reader/Document.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
 
@@ -196,12 +195,14 @@ bool ExportPdf(const std::string& source, const std::string& target, int* pages,
         *why = "the engine wrote no PDF";
         return false;
     }
-    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_file(written.string()));
-    if (!pdf || pdf->is_locked() || pdf->pages() < 1) {
+    // Read by the document reader, whose engine loads only here (most users of this facility
+    // never export).
+    std::unique_ptr<reader::PdfDocument> pdf = reader::PdfDocument::Open(vemo::text::Utf8ToWide(written.string()));
+    if (!pdf) {
         *why = "the engine's output is not a readable PDF";
         return false;
     }
-    const int count = pdf->pages();
+    const int count = pdf->PageCount();
     pdf.reset();
     fs::rename(written, dst, ec);
     if (ec) {
