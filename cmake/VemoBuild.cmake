@@ -54,6 +54,11 @@ find_program(MOLD_PROGRAM mold)
 if(MOLD_PROGRAM)
   add_link_options(-fuse-ld=mold)
 endif()
+# Each program names the system libraries it loads, the heaviest first, ahead of its own: the
+# loader finds their symbols without looking through every library of the suite first
+# (cmake/LinkFront.py, the launcher of every link).
+set(CMAKE_C_LINKER_LAUNCHER ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/LinkFront.py)
+set(CMAKE_CXX_LINKER_LAUNCHER ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/LinkFront.py)
 
 # Programs and libraries land side by side, so "start X from its own folder" works.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
@@ -275,6 +280,9 @@ function(vemo_layering_check)
   if(VEMO_BUILD_TESTS)
     add_test(NAME CheckLayeringSelfTest
              COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/check-layering --self-test)
+    # The link launcher's program loads what it would load otherwise, its runtimes named first.
+    add_test(NAME LinkFrontSelfTest
+             COMMAND Python3::Interpreter ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/LinkFront.py --self-test ${CMAKE_CXX_COMPILER})
   endif()
 endfunction()
 
