@@ -19,12 +19,16 @@ Header* HeaderOf(BSTR s) { return reinterpret_cast<Header*>(s) - 1; }
 
 BSTR SysAllocStringLen(const OLECHAR* pch, UINT len) {
     if (len > (std::numeric_limits<UINT>::max() - sizeof(Header)) / sizeof(OLECHAR) - 1) return nullptr;
-    void* block = std::calloc(1, sizeof(Header) + (static_cast<size_t>(len) + 1) * sizeof(OLECHAR));
+    const size_t chars = static_cast<size_t>(len) * sizeof(OLECHAR);
+    void* block = std::malloc(sizeof(Header) + chars + sizeof(OLECHAR));
     if (!block) return nullptr;
     Header* h = static_cast<Header*>(block);
     h->length = len;
     BSTR s = reinterpret_cast<BSTR>(h + 1);
-    if (pch && len) std::memcpy(s, pch, static_cast<size_t>(len) * sizeof(OLECHAR));
+    // Without characters to copy the string is all NULs.
+    if (pch) std::memcpy(s, pch, chars);
+    else std::memset(s, 0, chars);
+    s[len] = L'\0';
     return s;
 }
 

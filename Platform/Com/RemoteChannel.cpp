@@ -246,29 +246,19 @@ Channel::Channel(int fd, DWORD peerPid, bool initiator)
 
 Channel::~Channel() { ::close(m_fd); }
 
-bool Channel::Send(std::uint8_t type, const std::string& payload) {
+bool Channel::Send(std::uint8_t type, std::uint32_t call, const std::string& body) {
     bool sent;
     {
         std::lock_guard<std::mutex> lock(m_write);
-        sent = SendFrame(m_fd, type, payload);
+        sent = SendFrame(m_fd, type, call, body);
     }
     if (!sent) ::shutdown(m_fd, SHUT_RDWR);  // whoever reads sees the end
     return sent;
 }
 
-void Channel::Reply(std::uint32_t call, const std::string& body) {
-    Out o;
-    o.U32(call);
-    o.bytes += body;
-    Send(kReply, o.bytes);
-}
+void Channel::Reply(std::uint32_t call, const std::string& body) { Send(kReply, call, body); }
 
-void Channel::Post(std::uint8_t type, const std::string& body) {
-    Out o;
-    o.U32(0);
-    o.bytes += body;
-    Send(type, o.bytes);
-}
+void Channel::Post(std::uint8_t type, const std::string& body) { Send(type, 0, body); }
 
 bool Channel::Call(std::uint8_t type, const std::string& body, std::string* reply) {
     std::shared_ptr<Apartment> apartment = CurrentApartment();
@@ -282,14 +272,11 @@ bool Channel::Call(std::uint8_t type, const std::string& body, std::string* repl
         if (call == 0) call = ++m_nextCall;
         m_waiters[call] = &w;
     }
-    Out o;
-    o.U32(call);
-    o.bytes += body;
     const bool pump = WithMessages();
     const bool ui = IsUiThread();
     const int before = apartment->waiting.exchange(pump ? 2 : 1);
     if (pump) StartListener();  // a thread serving messages never reads the socket itself
-    if (!Send(type, o.bytes)) Close();
+    if (!Send(type, call, body)) Close();
     for (;;) {
         bool listening;
         {
@@ -398,7 +385,8 @@ void Channel::Dispatch(std::uint8_t type, std::string payload) {
             auto it = m_waiters.find(call);
             if (it == m_waiters.end()) return;  // its caller has gone
             Waiter* w = it->second;
-            w->reply = payload.substr(4);
+            payload.erase(0, 4);
+            w->reply = std::move(payload);
             w->done = true;
             wake = w->apartment;
             m_waiters.erase(it);
@@ -702,7 +690,11 @@ private:
             case VT_R8: if (ArgDouble(back, &d)) *arg.pdblVal = d; break;
             case VT_R4: if (ArgDouble(back, &d)) *arg.pfltVal = static_cast<float>(d); break;
             case VT_BSTR:
-                if (ArgText(back, &t)) {
+                if (back.vt == VT_BSTR) {  // the string that came back is handed over as it is
+                    SysFreeString(*arg.pbstrVal);
+                    *arg.pbstrVal = back.bstrVal;
+                    back.vt = VT_EMPTY;
+                } else if (ArgText(back, &t)) {
                     SysFreeString(*arg.pbstrVal);
                     *arg.pbstrVal = SysAllocStringLen(t.data(), static_cast<UINT>(t.size()));
                 }

@@ -5,13 +5,17 @@
 
 #include <errno.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace vemo::platform::com::wire {
 
+// A text's characters go as they are held: 32-bit units in the machine's order.
+static_assert(sizeof(wchar_t) == 4);
+
 void Out::Text(const wchar_t* s, std::size_t n) {
     U32(static_cast<std::uint32_t>(n));
-    for (std::size_t i = 0; i < n; ++i) U32(static_cast<std::uint32_t>(s[i]));
+    bytes.append(reinterpret_cast<const char*>(s), n * 4);
 }
 
 bool In::Need(std::size_t n) {
@@ -43,75 +47,86 @@ std::wstring In::Text() {
     std::uint32_t n = U32();
     if (!Need(static_cast<std::size_t>(n) * 4)) return {};
     std::wstring s(n, L'\0');
-    for (std::uint32_t i = 0; i < n; ++i) s[i] = static_cast<wchar_t>(U32());
+    std::memcpy(s.data(), bytes.data() + at, static_cast<std::size_t>(n) * 4);
+    at += static_cast<std::size_t>(n) * 4;
     return s;
 }
 
 namespace {
 
-bool WriteAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t done = ::send(fd, p, n, MSG_NOSIGNAL);
+// Writes the pieces whole, in order (a send may take part of them).
+bool WriteAll(int fd, iovec* pieces, int count) {
+    while (count > 0) {
+        msghdr m{};
+        m.msg_iov = pieces;
+        m.msg_iovlen = static_cast<std::size_t>(count);
+        ssize_t done = ::sendmsg(fd, &m, MSG_NOSIGNAL);
         if (done < 0 && errno == EINTR) continue;
         if (done <= 0) return false;
-        p += done;
-        n -= static_cast<std::size_t>(done);
+        auto left = static_cast<std::size_t>(done);
+        while (count > 0 && left >= pieces->iov_len) {
+            left -= pieces->iov_len;
+            ++pieces;
+            --count;
+        }
+        if (count > 0) {
+            pieces->iov_base = static_cast<char*>(pieces->iov_base) + left;
+            pieces->iov_len -= left;
+        }
     }
     return true;
 }
 
 }  // namespace
 
-bool SendFrame(int fd, std::uint8_t type, const std::string& payload) {
-    std::string frame;
-    frame.reserve(6 + payload.size());
-    frame.push_back(static_cast<char>(kVersion));
-    frame.push_back(static_cast<char>(type));
-    const auto len = static_cast<std::uint32_t>(payload.size());
-    frame.append(reinterpret_cast<const char*>(&len), 4);
-    frame += payload;
-    return WriteAll(fd, frame.data(), frame.size());
+bool SendFrame(int fd, std::uint8_t type, std::uint32_t lead, const std::string& body) {
+    char head[10];
+    head[0] = static_cast<char>(kVersion);
+    head[1] = static_cast<char>(type);
+    const auto len = static_cast<std::uint32_t>(4 + body.size());
+    std::memcpy(head + 2, &len, 4);
+    std::memcpy(head + 6, &lead, 4);
+    iovec pieces[2] = {{head, sizeof head}, {const_cast<char*>(body.data()), body.size()}};
+    return WriteAll(fd, pieces, body.empty() ? 1 : 2);
 }
 
 bool FrameReader::HasFrame() const {
-    if (m_buffer.size() - m_at < 6) return false;
+    if (m_end - m_at < 6) return false;
     std::uint32_t len;
     std::memcpy(&len, m_buffer.data() + m_at + 2, 4);
-    return len <= kMaxFrame && m_buffer.size() - m_at - 6 >= len;
+    return len <= kMaxFrame && m_end - m_at - 6 >= len;
+}
+
+// Reads until `want` unread bytes are there; the unread bytes move to the front first, and the
+// buffer grows only for a frame larger than it.
+bool FrameReader::Fill(std::size_t want) {
+    if (m_at > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_at, m_end - m_at);
+        m_end -= m_at;
+        m_at = 0;
+    }
+    if (m_buffer.size() < want || m_buffer.size() < 64 * 1024) m_buffer.resize(std::max<std::size_t>(want, 64 * 1024));
+    while (m_end < want) {
+        ssize_t got;
+        do got = ::recv(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end, 0);
+        while (got < 0 && errno == EINTR);
+        if (got <= 0) return false;
+        m_end += static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 bool FrameReader::Next(std::uint8_t* type, std::string* payload) {
-    // Bytes read but not yet taken move to the front before more are read.
-    auto fill = [this](std::size_t want) {
-        if (m_at > 0) {
-            m_buffer.erase(0, m_at);
-            m_at = 0;
-        }
-        while (m_buffer.size() < want) {
-            const std::size_t have = m_buffer.size();
-            const std::size_t room = std::max<std::size_t>(want - have, 64 * 1024);
-            m_buffer.resize(have + room);
-            ssize_t got;
-            do got = ::recv(m_fd, m_buffer.data() + have, room, 0);
-            while (got < 0 && errno == EINTR);
-            m_buffer.resize(have + static_cast<std::size_t>(got > 0 ? got : 0));
-            if (got <= 0) return false;
-        }
-        return true;
-    };
-    if (m_buffer.size() - m_at < 6 && !fill(6)) return false;
+    if (m_end - m_at < 6 && !Fill(6)) return false;
     const char* head = m_buffer.data() + m_at;
     std::uint32_t len;
     std::memcpy(&len, head + 2, 4);
     if (static_cast<std::uint8_t>(head[0]) != kVersion || len > kMaxFrame) return false;
     *type = static_cast<std::uint8_t>(head[1]);
-    if (m_buffer.size() - m_at < 6 + static_cast<std::size_t>(len) && !fill(6 + static_cast<std::size_t>(len))) return false;
-    payload->assign(m_buffer, m_at + 6, len);
+    if (m_end - m_at < 6 + static_cast<std::size_t>(len) && !Fill(6 + static_cast<std::size_t>(len))) return false;
+    payload->assign(m_buffer.data() + m_at + 6, len);
     m_at += 6 + len;
-    if (m_at == m_buffer.size()) {
-        m_buffer.clear();
-        m_at = 0;
-    }
+    if (m_at == m_end) m_at = m_end = 0;
     return true;
 }
 
@@ -172,10 +187,18 @@ bool GetVariant(In& in, VARIANT* v, const ObjectIn& fromWire) {
         case VT_BOOL: v->vt = VT_BOOL; v->boolVal = static_cast<VARIANT_BOOL>(in.U16()); break;
         case VT_R8: v->vt = VT_R8; v->dblVal = in.F64(); break;
         case VT_BSTR: {
-            std::wstring t = in.Text();
-            if (!in.ok) break;
+            // Straight from the wire into the string.
+            const std::uint32_t n = in.U32();
+            if (!in.Need(static_cast<std::size_t>(n) * 4)) break;
+            BSTR b = SysAllocStringLen(nullptr, n);
+            if (!b) {
+                in.ok = false;
+                break;
+            }
+            std::memcpy(b, in.bytes.data() + in.at, static_cast<std::size_t>(n) * 4);
+            in.at += static_cast<std::size_t>(n) * 4;
             v->vt = VT_BSTR;
-            v->bstrVal = SysAllocStringLen(t.data(), static_cast<UINT>(t.size()));
+            v->bstrVal = b;
             break;
         }
         case VT_DISPATCH: {

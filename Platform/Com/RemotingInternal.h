@@ -76,8 +76,9 @@ struct In {
     std::wstring Text();
 };
 
-// Whole frames over a connected socket; false when the peer is gone or broke the format.
-bool SendFrame(int fd, std::uint8_t type, const std::string& payload);
+// Whole frames over a connected socket; false when the peer is gone or broke the format. The
+// payload is `lead` (the call number) followed by `body`, sent as one frame without copying it.
+bool SendFrame(int fd, std::uint8_t type, std::uint32_t lead, const std::string& body);
 // The frames coming in on one socket, read as they come (a recv takes what is there, so a
 // frame usually costs one); one reader at a time.
 class FrameReader {
@@ -89,9 +90,12 @@ public:
     bool HasFrame() const;
 
 private:
+    bool Fill(std::size_t want);
+
     int m_fd;
-    std::string m_buffer;
-    std::size_t m_at = 0;  // where the unread bytes begin
+    std::string m_buffer;  // sized once to what it holds at most: reading into it clears nothing
+    std::size_t m_at = 0;   // where the unread bytes begin
+    std::size_t m_end = 0;  // where they end
 };
 // The peer runs as this process's user.
 bool SameUser(int fd);
@@ -224,7 +228,7 @@ private:
     void StartListener();
     void MaybeEnd();
     void WakeRoleWanters();
-    bool Send(std::uint8_t type, const std::string& payload);
+    bool Send(std::uint8_t type, std::uint32_t call, const std::string& body);
 
     int m_fd;
     DWORD m_pid;

@@ -287,12 +287,18 @@ TEST_F(LocalServerTest, ArgumentsCrossBothWays) {
         return v;
     };
     VARIANT text = vemo::platform::com::TextVariant(L"汉字 and more");
+    // Larger than what one read of the connection takes, both ways, with a character beyond
+    // the basic plane among its parts.
+    std::wstring bigText;
+    for (int k = 0; bigText.size() < 100000; ++k) bigText += L"第" + std::to_wstring(k) + L"段 \U0001F600 ";
+    VARIANT big = vemo::platform::com::TextVariant(bigText);
     VARIANT i4 = make(VT_I4), yes = make(VT_BOOL), r8 = make(VT_R8), empty = make(VT_EMPTY);
     i4.lVal = -123456;
     yes.boolVal = VARIANT_TRUE;
     r8.dblVal = 2.5e-300;
-    const Case cases[] = {{"bstr", text, VT_BSTR}, {"i4", i4, VT_I4},         {"bool", yes, VT_BOOL},
-                          {"r8", r8, VT_R8},       {"empty", empty, VT_VARIANT}, {"bstr as variant", text, VT_VARIANT}};
+    const Case cases[] = {{"bstr", text, VT_BSTR},   {"i4", i4, VT_I4},         {"bool", yes, VT_BOOL},
+                          {"r8", r8, VT_R8},         {"empty", empty, VT_VARIANT}, {"bstr as variant", text, VT_VARIANT},
+                          {"long bstr", big, VT_BSTR}, {"long bstr as variant", big, VT_VARIANT}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BSTR s = nullptr;
@@ -317,13 +323,14 @@ TEST_F(LocalServerTest, ArgumentsCrossBothWays) {
         ASSERT_EQ(demo->Invoke(8, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr), S_OK);
         EXPECT_EQ(result.vt, c.in.vt);
         switch (c.outType) {
-            case VT_BSTR: EXPECT_EQ(std::wstring(s, SysStringLen(s)), L"汉字 and more"); break;
+            case VT_BSTR: EXPECT_EQ(std::wstring(s, SysStringLen(s)), std::wstring(c.in.bstrVal, SysStringLen(c.in.bstrVal))); break;
             case VT_I4: EXPECT_EQ(n, -123456); break;
             case VT_BOOL: EXPECT_EQ(b, VARIANT_TRUE); break;
             case VT_R8: EXPECT_EQ(d, 2.5e-300); break;
             default:
                 EXPECT_EQ(v.vt, c.in.vt);
-                if (v.vt == VT_BSTR) EXPECT_EQ(std::wstring(v.bstrVal), L"汉字 and more");
+                if (v.vt == VT_BSTR)
+                    EXPECT_EQ(std::wstring(v.bstrVal, SysStringLen(v.bstrVal)), std::wstring(c.in.bstrVal, SysStringLen(c.in.bstrVal)));
         }
         SysFreeString(s);
         VariantClear(&v);
@@ -371,6 +378,7 @@ TEST_F(LocalServerTest, ArgumentsCrossBothWays) {
     point->Release();
     points->Release();
     VariantClear(&text);
+    VariantClear(&big);
     demo->Release();
     EXPECT_TRUE(EndsWithin(static_cast<pid_t>(server), 2000));
 }
