@@ -333,7 +333,8 @@ TEST_F(StyleCommands, EditStyleAppliesWhatTheEditorSavedAndLeavesNoFile) {
     auto marks = Marks(d);
     ASSERT_EQ(marks.size(), 3u);
     EXPECT_NE(marks[0].find("Smith"), std::string::npos) << marks[0];
-    auto tools = ToolLines();
+    // The report's tool is not waited for: its line may come after the word processor ended.
+    auto tools = ToolLinesWith("#WordAddin|106", 1);
     const std::string folder = (vemo::test::Root() / "Documents").string() + "\\Ostar\\Vemo Lumio";
     std::string edit;
     for (const auto& l : tools)
