@@ -173,19 +173,29 @@ void CConnect::IndexLibrary(const std::vector<std::shared_ptr<SLiteratureInfo>>&
     if (m_libraryIndexValid && m_libraryAuthors.size() == library.size() && m_libraryIndexed == library.data()) return;
     // The library's authors are normalised once per pass, into copies: normalising the stored
     // texts again and again would change names with leading blanks and lose later matches.
+    // A pass asks for the authors of the few records its citations meet, so each list is
+    // normalised when first asked for (LibraryAuthors), not the whole library's here.
     // Records are found by (title, year) and by (unit, DOI), in library order.
-    m_libraryAuthors.clear();
+    m_libraryAuthors.assign(library.size(), std::wstring());
+    m_libraryAuthorsMade.assign(library.size(), 0);
     m_libraryByTitleYear.clear();
     m_libraryByUnitDoi.clear();
     for (size_t i = 0; i < library.size(); ++i) {
         const auto& lib = library[i];
-        m_libraryAuthors.push_back(lib ? NormalizeAuthorList(lib->sAuthors, L";") : L"");
         if (!lib) continue;
         m_libraryByTitleYear.emplace(std::make_pair(lib->sTitle, lib->sYear), i);
         m_libraryByUnitDoi.emplace(std::make_pair(lib->sVunGuid, lib->sDOI), i);
     }
     m_libraryIndexed = library.data();
     m_libraryIndexValid = true;
+}
+
+const std::wstring& CConnect::LibraryAuthors(const std::vector<std::shared_ptr<SLiteratureInfo>>& library, size_t i) {
+    if (!m_libraryAuthorsMade[i]) {
+        if (library[i]) m_libraryAuthors[i] = NormalizeAuthorList(library[i]->sAuthors, L";");
+        m_libraryAuthorsMade[i] = 1;
+    }
+    return m_libraryAuthors[i];
 }
 
 void CConnect::RefreshFromLibrary(SCitationEntry& fieldEntry, SCitationEntry& dataEntry) {
@@ -196,7 +206,7 @@ void CConnect::RefreshFromLibrary(SCitationEntry& fieldEntry, SCitationEntry& da
         if (it != m_libraryByUnitDoi.end()) {
             const auto& lib = m_libraryRecords[it->second];
             *dataEntry.record = *lib;
-            dataEntry.record->sAuthors = m_libraryAuthors[it->second];
+            dataEntry.record->sAuthors = LibraryAuthors(m_libraryRecords, it->second);
             dataEntry.record->sEAuthor = NormalizeAuthorList(lib->sEAuthor, L";");
             return;
         }
@@ -228,10 +238,10 @@ int CConnect::MatchLibraryRecord(const std::vector<std::shared_ptr<SLiteratureIn
     for (auto at = same.first; at != same.second; ++at) {
         const size_t i = at->second;
         const auto& lib = library[i];
-        if (m_libraryAuthors[i] != rec.sAuthors || lib->sMedia != rec.sMedia) continue;
+        if (LibraryAuthors(library, i) != rec.sAuthors || lib->sMedia != rec.sMedia) continue;
         LibraryCandidate c;
         c.record = std::make_shared<SLiteratureInfo>(*lib);
-        c.record->sAuthors = m_libraryAuthors[i];
+        c.record->sAuthors = LibraryAuthors(library, i);
         c.record->sEAuthor = NormalizeAuthorList(lib->sEAuthor, L";");
         std::vector<std::wstring> folders;
         if (IsGuidText(lib->sVunGuid) && IsGuidText(lib->sLiterGuid) &&

@@ -315,13 +315,16 @@ public:
     CitationKeys m_citationOrder;
     CitationEntries m_citationData;
     std::vector<std::shared_ptr<SLiteratureInfo>> m_libraryRecords;
-    // The library's author lists normalised once per refresh pass (same order as the records),
-    // and the records' places by (title, year) and by (unit, DOI).
+    // The library's author lists normalised once per refresh pass (same order as the records;
+    // each when first asked for, see LibraryAuthors), and the records' places by (title, year)
+    // and by (unit, DOI).
     std::vector<std::wstring> m_libraryAuthors;
+    std::vector<char> m_libraryAuthorsMade;
     std::multimap<std::pair<std::wstring, std::wstring>, size_t> m_libraryByTitleYear, m_libraryByUnitDoi;
     const void* m_libraryIndexed = nullptr;
     bool m_libraryIndexValid = false;
     void IndexLibrary(const std::vector<std::shared_ptr<SLiteratureInfo>>& library);
+    const std::wstring& LibraryAuthors(const std::vector<std::shared_ptr<SLiteratureInfo>>& library, size_t i);
     std::map<std::wstring, std::wstring> m_literalBookmarks;
     int m_bLiteralBookmarksKnown = 0;
     CComPtr<ICTPFactory> m_spCtpFactory;

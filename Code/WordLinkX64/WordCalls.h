@@ -33,13 +33,14 @@ struct Value {
 // A property or method; the arguments are the caller's (they are not cleared).
 [[nodiscard]] inline HRESULT Get(IDispatch* object, const wchar_t* name, Value& out, const std::vector<VARIANT>& args = {}) {
     out.v.Clear();
-    return object ? vemo::platform::word::InvokeByName(object, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args, &out.v)
+    return object ? vemo::platform::word::InvokeByName(object, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args.data(),
+                                                       args.size(), &out.v)
                   : E_POINTER;
 }
 
 [[nodiscard]] inline HRESULT Put(IDispatch* object, const wchar_t* name, VARIANT value) {
     const HRESULT hr =
-        object ? vemo::platform::word::InvokeByName(object, name, DISPATCH_PROPERTYPUT, {value}, nullptr) : E_POINTER;
+        object ? vemo::platform::word::InvokeByName(object, name, DISPATCH_PROPERTYPUT, &value, 1, nullptr) : E_POINTER;
     VariantClear(&value);
     return hr;
 }

@@ -538,18 +538,31 @@ DispatchObject* NewAddInObject(ApplicationObj* app, std::size_t index) { return 
 
 HRESULT InvokeByName(IDispatch* object, const std::wstring& name, WORD flags, const std::vector<VARIANT>& args,
                      VARIANT* result, std::wstring* failure) {
+    return InvokeByName(object, name.c_str(), flags, args.data(), args.size(), result, failure);
+}
+
+HRESULT InvokeByName(IDispatch* object, const wchar_t* name, WORD flags, const VARIANT* args, std::size_t count,
+                     VARIANT* result, std::wstring* failure) {
     if (!object) return E_POINTER;
     DISPID id = DISPID_UNKNOWN;
-    std::wstring n = name;
-    LPOLESTR names[1] = {n.data()};
+    // The callee only reads the name.
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
     HRESULT hr = object->GetIDsOfNames(IID_IUnknown, names, 1, 0, &id);
     if (FAILED(hr)) {
-        if (failure) *failure = L"unknown member " + name;
+        if (failure) *failure = L"unknown member " + std::wstring(name);
         return hr;
     }
-    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    // Automation's order, last argument first: on the stack for the usual few.
+    VARIANT few[8];
+    std::vector<VARIANT> many;
+    VARIANT* reversed = few;
+    if (count > std::size(few)) {
+        many.resize(count);
+        reversed = many.data();
+    }
+    for (std::size_t k = 0; k < count; ++k) reversed[k] = args[count - 1 - k];
     DISPID put = DISPID_PROPERTYPUT;
-    DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    DISPPARAMS params{count ? reversed : nullptr, nullptr, static_cast<UINT>(count), 0};
     if (flags & DISPATCH_PROPERTYPUT) {
         params.rgdispidNamedArgs = &put;
         params.cNamedArgs = 1;

@@ -138,6 +138,9 @@ bool RoundTripFile(const std::wstring& in, const std::wstring& out, std::string*
 [[nodiscard]] HRESULT InvokeByName(IDispatch* object, const std::wstring& name, WORD flags,
                                    const std::vector<VARIANT>& args, VARIANT* result,
                                    std::wstring* failure = nullptr);
+// The same with the name and the `count` arguments as they are held (nothing copied).
+[[nodiscard]] HRESULT InvokeByName(IDispatch* object, const wchar_t* name, WORD flags, const VARIANT* args,
+                                   std::size_t count, VARIANT* result, std::wstring* failure = nullptr);
 // Follows a property path from an object ("Documents.Count", "ActiveDocument.FullName").
 [[nodiscard]] HRESULT GetPropertyPath(IDispatch* root, const std::wstring& path, VARIANT* result,
                                       std::wstring* failure = nullptr);
