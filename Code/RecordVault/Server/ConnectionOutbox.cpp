@@ -137,6 +137,11 @@ bool CConnectionOutbox::SendReply(CDataSendHelper& frame) {
     return !m_broken;
 }
 
+void CConnectionOutbox::WakeWriterLocked() {
+    // Frames behind a reply's empty place wait for that reply, whose thread writes them.
+    if (!m_sending && FrontReadyLocked()) m_changed.notify_all();
+}
+
 bool CConnectionOutbox::QueueLocked(const std::shared_ptr<const CDataSendHelper>& frame) {
     if (m_closed || m_broken) return false;
     size_t bytes = frame->GetLength();
@@ -165,7 +170,7 @@ bool CConnectionOutbox::Post(std::shared_ptr<const CDataSendHelper> frame) {
     if (!frame) return false;
     std::lock_guard<std::mutex> g(m_lock);
     if (!QueueLocked(frame)) return false;
-    m_changed.notify_all();
+    WakeWriterLocked();
     return true;
 }
 
@@ -177,7 +182,7 @@ bool CConnectionOutbox::PostAll(const std::vector<std::shared_ptr<const CDataSen
         if (!QueueLocked(frame)) return false;
         queued = true;
     }
-    if (queued) m_changed.notify_all();
+    if (queued) WakeWriterLocked();
     return true;
 }
 

@@ -79,6 +79,7 @@ private:
     bool FrontReadyLocked() const { return !m_queue.empty() && !m_queue.front().Unfilled(); }
     bool WriteAroundReplyLocked(std::unique_lock<std::mutex>& g, CDataSendHelper& frame, bool& ok);
     bool QueueLocked(const std::shared_ptr<const CDataSendHelper>& frame);
+    void WakeWriterLocked();
     static void Append(std::vector<char>& out, const CDataSendHelper& frame);
     void BreakLocked();
 

@@ -1,6 +1,8 @@
 // Items of concurrent threads run together in one StorageBatch (JoinedBatches): the threads
 // queue their items; whichever finds no batch running takes the queue's first items, runs them
-// on its own thread in one transaction, makes the commit durable and wakes their threads.
+// on its own thread in one transaction, makes the commit durable and wakes their threads, then
+// the first thread still queued, which runs the next batch. Each thread waits for a wake of its
+// own, so a batch's end wakes only those it concerns.
 
 #include <condition_variable>
 #include <deque>
@@ -20,10 +22,10 @@ struct Waiting {
     const std::wstring* doi;
     JoinedBatches::Result result;
     bool done = false;
+    std::condition_variable wake;  // its item is done, or no batch runs
 };
 
 std::mutex g_lock;
-std::condition_variable g_finished;
 std::deque<Waiting*> g_queue;
 bool g_running = false;
 uint64_t g_batches = 0;  // batches run, under g_lock
@@ -82,7 +84,7 @@ JoinedBatches::Result JoinedBatches::Run(const std::function<int()>& item, const
     g_queue.push_back(&me);
     while (!me.done) {
         if (g_running) {
-            g_finished.wait(lock);
+            me.wake.wait(lock, [&] { return me.done || !g_running; });
             continue;
         }
         g_running = true;
@@ -97,12 +99,14 @@ JoinedBatches::Result JoinedBatches::Run(const std::function<int()>& item, const
         // that follows forms meanwhile, and is larger for it.
         if (RunTogether(items)) DBClient::Instance()->MakeCommitsDurable();
         lock.lock();
+        g_running = false;
         for (Waiting* w : items) {
             if (w->result.stored) w->result.batch = number;
             w->done = true;
+            if (w != &me) w->wake.notify_one();
         }
-        g_running = false;
-        g_finished.notify_all();
+        // The items queued meanwhile form the next batch, on the thread of the first of them.
+        if (!g_queue.empty() && g_queue.front() != &me) g_queue.front()->wake.notify_one();
     }
     return me.result;
 }
