@@ -6,7 +6,9 @@
 // an item whose row cannot be stored fails alone, as it would have failed at once.
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mysql.h>
 #include <set>
 #include <unordered_map>
@@ -280,13 +282,9 @@ bool FetchText(MYSQL_STMT* st, MYSQL_BIND& bind, unsigned column, std::wstring& 
     return true;
 }
 
-// Runs the connection's prepared select of `sql` with the texts bound to its placeholders and
-// reads the text columns of its first row into `columns` (as many as it holds; all empty and
-// *found false when it gives no row). Not 0 when the statement could not run.
-int FirstRow(MYSQL* conn, const std::string& sql, const std::vector<std::wstring>& params,
-             std::vector<std::wstring>& columns, bool* found = nullptr) {
-    for (auto& c : columns) c.clear();
-    if (found) *found = false;
+// Runs the connection's prepared select of `sql` with the texts bound to its placeholders; the
+// statement with its result stored, or null when it could not run.
+MYSQL_STMT* RunSelect(MYSQL* conn, const std::string& sql, const std::vector<std::wstring>& params) {
     std::vector<std::string> texts(params.size());
     std::vector<unsigned long> lengths(params.size());
     std::vector<MYSQL_BIND> in(params.size());
@@ -300,15 +298,20 @@ int FirstRow(MYSQL* conn, const std::string& sql, const std::vector<std::wstring
     }
     // A statement the connection kept may be gone with a connection the driver made again: it
     // is prepared once more before the lookup counts as failed.
-    MYSQL_STMT* st = nullptr;
     for (int attempt = 0;; ++attempt) {
-        st = ConnectionStatement(conn, sql, static_cast<unsigned>(params.size()));
-        if (!st) return DB_ERR_QUERY_FAILED;
-        if (mysql_stmt_bind_param(st, in.data()) == 0 && mysql_stmt_execute(st) == 0) break;
+        MYSQL_STMT* st = ConnectionStatement(conn, sql, static_cast<unsigned>(params.size()));
+        if (!st) return nullptr;
+        if (mysql_stmt_bind_param(st, in.data()) == 0 && mysql_stmt_execute(st) == 0) return st;
         CXLOG_MSG(L"StorageBatch: a lookup failed, %hs\n", mysql_stmt_error(st));
         DropConnectionStatement(conn, sql);
-        if (attempt == 1) return DB_ERR_QUERY_FAILED;
+        if (attempt == 1) return nullptr;
     }
+}
+
+// Reads the text columns of the rows of a select RunSelect ran, one row at a time into
+// `columns` (as many as it holds), calling `row` after each until it returns false. Not 0 when
+// a row could not be read. Frees the statement's result.
+int ReadRows(MYSQL_STMT* st, std::vector<std::wstring>& columns, const std::function<bool()>& row) {
     std::vector<MYSQL_BIND> out(columns.size());
     std::vector<unsigned long> outLengths(columns.size());
     std::unique_ptr<my_bool[]> nulls(new my_bool[columns.size() + 1]());
@@ -321,21 +324,41 @@ int FirstRow(MYSQL* conn, const std::string& sql, const std::vector<std::wstring
     if (mysql_stmt_bind_result(st, out.data()) != 0 || mysql_stmt_store_result(st) != 0) {
         rc = DB_ERR_QUERY_FAILED;
     } else {
-        const int fetched = mysql_stmt_fetch(st);
-        if (fetched == 0 || fetched == MYSQL_DATA_TRUNCATED) {
-            if (found) *found = true;
+        for (bool more = true; more && rc == 0;) {
+            const int fetched = mysql_stmt_fetch(st);
+            if (fetched == MYSQL_NO_DATA) break;
+            if (fetched != 0 && fetched != MYSQL_DATA_TRUNCATED) {
+                rc = DB_ERR_QUERY_FAILED;
+                break;
+            }
             for (size_t i = 0; i < columns.size() && rc == 0; ++i)
                 if (!FetchText(st, out[i], static_cast<unsigned>(i), columns[i])) rc = DB_ERR_QUERY_FAILED;
-        } else if (fetched != MYSQL_NO_DATA) {
-            rc = DB_ERR_QUERY_FAILED;
+            if (rc == 0) more = row();
         }
     }
     mysql_stmt_free_result(st);
+    return rc;
+}
+
+// Runs the prepared select and reads the text columns of its first row into `columns` (all
+// empty and *found false when it gives no row). Not 0 when the statement could not run.
+int FirstRow(MYSQL* conn, const std::string& sql, const std::vector<std::wstring>& params,
+             std::vector<std::wstring>& columns, bool* found = nullptr) {
+    for (auto& c : columns) c.clear();
+    if (found) *found = false;
+    MYSQL_STMT* st = RunSelect(conn, sql, params);
+    if (!st) return DB_ERR_QUERY_FAILED;
+    bool any = false;
+    const int rc = ReadRows(st, columns, [&] {
+        any = true;
+        return false;
+    });
     if (rc != 0) {
         for (auto& c : columns) c.clear();
-        if (found) *found = false;
+        return rc;
     }
-    return rc;
+    if (found) *found = any;
+    return 0;
 }
 
 }  // namespace
@@ -452,8 +475,10 @@ void StorageBatch::LookUpDois(const std::wstring& user, const std::vector<std::w
     using namespace storage_detail;
     State& s = t_state;
     if (!Open() || m_nState != 0 || !s.absentDois.empty()) return;
-    // The stored DOIs that equal any of the asked ones, in statements of at most 500 DOIs.
+    // The stored DOIs that equal any of the asked ones: up to 64 in one prepared lookup, more in
+    // statements of at most 500 DOIs.
     constexpr size_t kPerStatement = 500;
+    constexpr size_t kPreparedDois = 64;
     State::Column stored;
     std::vector<std::wstring> asked;
     for (const std::wstring& doi : dois)
@@ -469,7 +494,27 @@ void StorageBatch::LookUpDois(const std::wstring& user, const std::vector<std::w
         s.absentUser = user;
         return;
     }
-    for (size_t first = 0; first < asked.size(); first += kPerStatement) {
+    if (!asked.empty() && asked.size() <= kPreparedDois) {
+        // As many DOIs as a batch of single adds holds: the prepared lookup of the next power
+        // of two of them, the last DOI repeated into the places beyond them.
+        size_t places = 2;
+        while (places < asked.size()) places *= 2;
+        std::string sql = "select doi from litera_info where user_id = ? and doi in (?";
+        for (size_t i = 1; i < places; ++i) sql += ",?";
+        sql += ")";
+        std::vector<std::wstring> params{user};
+        params.insert(params.end(), asked.begin(), asked.end());
+        params.resize(places + 1, asked.back());
+        MYSQL_STMT* st = RunSelect(m_pConn, sql, params);
+        if (!st) return;
+        std::vector<std::wstring> row(1);
+        if (ReadRows(st, row, [&] {
+                AddComparable(stored, row[0]);
+                return true;
+            }) != 0)
+            return;
+    }
+    for (size_t first = 0; asked.size() > kPreparedDois && first < asked.size(); first += kPerStatement) {
         std::vector<Sql> list;
         for (size_t i = first; i < asked.size() && i < first + kPerStatement; ++i)
             list.push_back(Sql::Text(m_pConn, asked[i]));
