@@ -4,6 +4,7 @@
 
 #include "Common/Log/CxLog.h"
 #include "Common/Socket/SocketSend.h"
+#include "Platform/Net/SocketExtras.h"
 #include "Platform/Net/WinSock2.h"
 
 CConnectionOutbox::~CConnectionOutbox() { Close(); }
@@ -175,15 +176,70 @@ bool CConnectionOutbox::Post(std::shared_ptr<const CDataSendHelper> frame) {
 }
 
 bool CConnectionOutbox::PostAll(const std::vector<std::shared_ptr<const CDataSendHelper>>& frames) {
-    std::lock_guard<std::mutex> g(m_lock);
+    std::unique_lock<std::mutex> g(m_lock);
+    const bool idle = !m_sending && m_queue.empty();
     bool queued = false;
     for (const auto& frame : frames) {
         if (!frame) continue;
         if (!QueueLocked(frame)) return false;
         queued = true;
     }
-    if (queued) WakeWriterLocked();
-    return true;
+    if (!queued) return true;
+    if (idle) {
+        WriteWithoutWaitLocked(g);
+    } else {
+        WakeWriterLocked();
+    }
+    return !m_broken;
+}
+
+void CConnectionOutbox::WriteWithoutWaitLocked(std::unique_lock<std::mutex>& g) {
+    // The frames, up to the bytes of one write (all of them notices: nothing else was queued).
+    std::vector<std::shared_ptr<const CDataSendHelper>> items;
+    size_t bytes = 0;
+    while (!m_queue.empty() && !m_queue.front().done && !m_queue.front().place &&
+           (items.empty() || bytes + m_queue.front().frame->GetLength() <= kMaxWriteBytes)) {
+        items.push_back(std::move(m_queue.front().frame));
+        m_queue.pop_front();
+        bytes += items.back()->GetLength();
+        m_queuedBytes -= items.back()->GetLength();
+    }
+    m_sending = true;
+    g.unlock();
+    std::vector<char> joined;
+    const char* data = reinterpret_cast<const char*>(items.front()->GetData());
+    if (items.size() > 1) {
+        joined.reserve(bytes);
+        for (const auto& item : items) Append(joined, *item);
+        data = joined.data();
+    }
+    long sent;
+    {
+        vemo::socket::SocketSendLock lock(m_socket);
+        sent = vemo::platform::net::SendNoWait(m_socket, data, bytes);
+    }
+    std::shared_ptr<CDataSendHelper> rest;
+    if (sent >= 0 && static_cast<size_t>(sent) < bytes) {
+        // The socket took part of it: the writer sends the rest first.
+        const DWORD left = static_cast<DWORD>(bytes - static_cast<size_t>(sent));
+        rest = std::make_shared<CDataSendHelper>(left);
+        rest->WriteBytes(data + sent, left);
+        if (rest->GetLength() != left) {
+            rest.reset();
+            sent = -1;
+        }
+    }
+    items.clear();
+    g.lock();
+    m_sending = false;
+    if (sent < 0) {
+        if (!m_closed) BreakLocked();
+    } else if (rest) {
+        m_queuedBytes += rest->GetLength();
+        m_queue.push_front(SItem{std::move(rest), nullptr});
+    }
+    // The writer, for the rest or for what was queued meanwhile (a reply among it waits too).
+    if (!m_queue.empty()) m_changed.notify_all();
 }
 
 void CConnectionOutbox::WriterLoop() {

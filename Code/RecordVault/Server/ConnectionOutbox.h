@@ -13,6 +13,10 @@
 // and a reply whose notices the writer has not taken yet writes them itself, before it, in its
 // own write.
 //
+// Frames posted together to a connection with nothing on the way are written at once by the
+// posting thread, as far as the socket takes them without waiting; the writer is woken only
+// for the rest.
+//
 // The connection's own thread may keep the place of its next reply in the queue
 // (KeepReplyPlace): frames queued afterwards wait behind that place and go out after the reply,
 // so a notice that is posted before its request is answered still reaches the requester after
@@ -80,6 +84,7 @@ private:
     bool WriteAroundReplyLocked(std::unique_lock<std::mutex>& g, CDataSendHelper& frame, bool& ok);
     bool QueueLocked(const std::shared_ptr<const CDataSendHelper>& frame);
     void WakeWriterLocked();
+    void WriteWithoutWaitLocked(std::unique_lock<std::mutex>& g);
     static void Append(std::vector<char>& out, const CDataSendHelper& frame);
     void BreakLocked();
 
