@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -283,7 +284,6 @@ bool Channel::Call(std::uint8_t type, const std::string& body, std::string* repl
             std::lock_guard<std::mutex> lock(m_lock);
             if (w.done) break;
             listening = m_listening;
-            if (!listening && !pump) m_roleWanters.insert(apartment);
         }
         // Calls of the peer (or of other processes, on the UI thread) into this thread's
         // objects, made while it waits, are served here.
@@ -295,7 +295,17 @@ bool Channel::Call(std::uint8_t type, const std::string& body, std::string* repl
             g_hooks.wait(1, &wake, INFINITE);
             continue;
         }
-        if (!listening && m_read.try_lock()) {
+        // The reading role: taken at once when free; else this thread waits to be told it is
+        // free (registered before it tries again, so that a reader letting go meanwhile sees it).
+        bool reader = !listening && m_read.try_lock();
+        if (!listening && !reader) {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_roleWanters.insert(apartment);
+            }
+            reader = m_read.try_lock();
+        }
+        if (reader) {
             bool done;
             {
                 std::lock_guard<std::mutex> lock(m_lock);
@@ -427,7 +437,7 @@ void Channel::Dispatch(std::uint8_t type, std::string payload) {
         self->Serve(type, call, payload);
     };
     if (home) home->Push(std::move(job));
-    else PushUi([job = std::move(job)] { job(true); });
+    else PushUi(std::bind(std::move(job), true));
 }
 
 void Channel::Close() {
@@ -623,6 +633,7 @@ public:
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
                    UINT*) override {
         Out o;
+        o.bytes.reserve(256);  // a call's request grows once, not step by step
         o.U32(m_id);
         o.U32(static_cast<std::uint32_t>(id));
         o.U16(flags);
@@ -872,6 +883,7 @@ void Channel::Serve(std::uint8_t type, std::uint32_t call, const std::string& pa
     in.U32();
     IDispatch* target = Exported(in.U32());
     Out o;
+    o.bytes.reserve(256);
     if (!target) {
         o.U32(static_cast<std::uint32_t>(RPC_E_DISCONNECTED));
         return Reply(call, o.bytes);
@@ -935,23 +947,34 @@ void Channel::Serve(std::uint8_t type, std::uint32_t call, const std::string& pa
                 ok = false;
                 break;
             }
-            std::vector<VARIANT> values(count);
-            std::vector<char> byRef(count, 0);
-            for (VARIANT& v : values) VariantInit(&v);
+            // On the stack for the usual few arguments.
+            constexpr std::uint32_t kFew = 8;
+            VARIANT fewValues[kFew], fewArgs[kFew];
+            char fewByRef[kFew] = {};
+            std::vector<VARIANT> manyValues, manyArgs;
+            std::vector<char> manyByRef;
+            if (count > kFew) {
+                manyValues.resize(count);
+                manyArgs.resize(count);
+                manyByRef.assign(count, 0);
+            }
+            VARIANT* values = count > kFew ? manyValues.data() : fewValues;
+            VARIANT* argv = count > kFew ? manyArgs.data() : fewArgs;
+            char* byRef = count > kFew ? manyByRef.data() : fewByRef;
+            for (std::uint32_t i = 0; i < count; ++i) VariantInit(&values[i]);
             for (std::uint32_t i = 0; i < count && ok; ++i) {
                 byRef[i] = static_cast<char>(in.U8());
                 ok = GetVariant(in, &values[i], fromWire);
             }
             std::uint8_t named = in.U8();
             if (!ok || !in.ok) {
-                for (VARIANT& v : values) VariantClear(&v);
+                for (std::uint32_t i = 0; i < count; ++i) VariantClear(&values[i]);
                 ok = false;
                 break;
             }
             // Arguments last first, by-reference ones pointing at copies.
-            std::vector<VARIANT> args(count);
             for (std::uint32_t i = 0; i < count; ++i) {
-                VARIANT& a = args[count - 1 - i];
+                VARIANT& a = argv[count - 1 - i];
                 VariantInit(&a);
                 if (byRef[i]) {
                     a.vt = VT_BYREF | VT_VARIANT;
@@ -961,7 +984,7 @@ void Channel::Serve(std::uint8_t type, std::uint32_t call, const std::string& pa
                 }
             }
             DISPID put = DISPID_PROPERTYPUT;
-            DISPPARAMS params{count ? args.data() : nullptr, named ? &put : nullptr, count, named ? 1u : 0u};
+            DISPPARAMS params{count ? argv : nullptr, named ? &put : nullptr, count, named ? 1u : 0u};
             VARIANT result;
             VariantInit(&result);
             EXCEPINFO excep{};
@@ -984,7 +1007,7 @@ void Channel::Serve(std::uint8_t type, std::uint32_t call, const std::string& pa
             SysFreeString(excep.bstrDescription);
             SysFreeString(excep.bstrHelpFile);
             VariantClear(&result);
-            for (VARIANT& v : values) VariantClear(&v);
+            for (std::uint32_t i = 0; i < count; ++i) VariantClear(&values[i]);
             break;
         }
         default: ok = false;
