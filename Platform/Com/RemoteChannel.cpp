@@ -1,5 +1,6 @@
 #include "Platform/Com/RemotingInternal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -271,7 +272,7 @@ bool Channel::Call(std::uint8_t type, const std::string& body, std::string* repl
         if (m_dead) return false;
         call = ++m_nextCall;
         if (call == 0) call = ++m_nextCall;
-        m_waiters[call] = &w;
+        m_waiters.emplace_back(call, &w);
     }
     const bool pump = WithMessages();
     const bool ui = IsUiThread();
@@ -392,7 +393,7 @@ void Channel::Dispatch(std::uint8_t type, std::string payload) {
         std::shared_ptr<Apartment> wake;
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            auto it = m_waiters.find(call);
+            auto it = std::find_if(m_waiters.begin(), m_waiters.end(), [call](const auto& e) { return e.first == call; });
             if (it == m_waiters.end()) return;  // its caller has gone
             Waiter* w = it->second;
             payload.erase(0, 4);

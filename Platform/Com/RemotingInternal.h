@@ -34,6 +34,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Platform/Com/Dispatch.h"
 #include "Platform/Com/Remoting.h"
@@ -241,7 +242,9 @@ private:
     bool m_listening = false;
     bool m_ending = false;
     std::uint32_t m_nextCall = 0;
-    std::map<std::uint32_t, Waiter*> m_waiters;
+    // The calls waiting for their replies, by call number (a few at a time: a vector keeps
+    // its room from call to call).
+    std::vector<std::pair<std::uint32_t, Waiter*>> m_waiters;
     std::set<std::shared_ptr<Apartment>> m_roleWanters;
     std::map<std::uint32_t, Export> m_exports;
     std::uint32_t m_nextExport = 1;
