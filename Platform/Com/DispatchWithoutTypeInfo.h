@@ -26,13 +26,20 @@ public:
 };
 
 // True when the table's name (char or wchar_t) and the asked name are the same without case.
+// Characters that are the same need no folding; two ASCII characters that differ even with
+// ASCII letters folded differ in every locale (most names of a table differ from the asked one
+// in their first character), so only the rest is asked of towlower.
 template <class Char>
 bool SameNameIgnoringCase(const Char* name, const wchar_t* asked) {
     if (!name || !asked) return false;
+    auto ascii = [](wint_t c) { return c >= L'A' && c <= L'Z' ? c + (L'a' - L'A') : c; };
     for (;; ++name, ++asked) {
-        const auto a = std::towlower(static_cast<wint_t>(*name));
-        const auto b = std::towlower(static_cast<wint_t>(*asked));
-        if (a != b) return false;
+        const auto a = static_cast<wint_t>(*name);
+        const auto b = static_cast<wint_t>(*asked);
+        if (a != b) {
+            if (a < 128 && b < 128 && ascii(a) != ascii(b)) return false;
+            if (std::towlower(a) != std::towlower(b)) return false;
+        }
         if (!*name) return true;
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Com/Dispatch.h"
+#include "Platform/Com/DispatchWithoutTypeInfo.h"
 
 namespace {
 
@@ -82,6 +83,42 @@ TEST(Dispatch, VariantsOwnTheirTextsAndArgumentsReadThroughReferences) {
     null.vt = VT_BYREF | VT_I4;
     null.plVal = nullptr;
     EXPECT_FALSE(vemo::platform::com::ArgInt(null, &read));
+}
+
+// Members are found by name without regard to case, in table order, in tables of char and of
+// wchar_t names; a name that is only a part of a member's, or longer, is unknown. (How letters
+// beyond ASCII fold is the locale's: the names here differ only in ASCII letters.)
+TEST(Dispatch, MembersAreFoundByNameWithoutRegardToCase) {
+    struct Narrow {
+        const char* name;
+        DISPID id;
+    };
+    struct Wide {
+        const wchar_t* name;
+        DISPID id;
+    };
+    const Narrow narrow[] = {{"Item", 1}, {"Items", 2}, {"NameFarEast", 3}, {"Name", 4}, {"x_1", 5}};
+    const Wide wide[] = {{L"Stra\u00dfe", 6}, {L"\u00c4rger", 7}, {L"Count", 8}};
+    const struct {
+        const wchar_t* asked;
+        DISPID id;
+    } cases[] = {{L"Item", 1},  {L"ITEM", 1},   {L"iTeMs", 2},  {L"Ite", DISPID_UNKNOWN}, {L"Itemss", DISPID_UNKNOWN},
+                 {L"name", 4},  {L"NAMEFAREAST", 3}, {L"X_1", 5}, {L"x-1", DISPID_UNKNOWN},   {L"", DISPID_UNKNOWN},
+                 {L"STRA\u00dfE", 6}, {L"\u00c4RGER", 7}, {L"count", 8},   {L"Coun", DISPID_UNKNOWN}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.asked)));
+        LPOLESTR names[1] = {const_cast<LPOLESTR>(c.asked)};
+        DISPID id = 0;
+        const HRESULT expected = c.id == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK;
+        if (c.id <= 5 || c.id == DISPID_UNKNOWN) {
+            EXPECT_EQ(vemo::platform::com::IdsOfNamesIgnoringCase(narrow, names, 1, &id), expected);
+            if (c.id <= 5) EXPECT_EQ(id, c.id);
+        }
+        if (c.id >= 6 || c.id == DISPID_UNKNOWN) {
+            EXPECT_EQ(vemo::platform::com::IdsOfNamesIgnoringCase(wide, names, 1, &id), expected);
+            if (c.id >= 6) EXPECT_EQ(id, c.id);
+        }
+    }
 }
 
 }  // namespace
