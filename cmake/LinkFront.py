@@ -63,6 +63,15 @@ def closure(path):
     return found
 
 
+def soname(path):
+    try:
+        out = subprocess.run(["readelf", "-dW", path], capture_output=True, text=True, timeout=60).stdout
+    except (OSError, subprocess.SubprocessError):
+        return os.path.basename(path)
+    m = re.search(r"\(SONAME\)\s+Library soname: \[([^\]]+)\]", out)
+    return m.group(1) if m else os.path.basename(path)
+
+
 def startup_references(path):
     """The references the loader resolves by name when the library is loaded (not the calls it
     binds lazily)."""
@@ -109,6 +118,15 @@ class Cache:
             self.changed = True
         return e["closure"]
 
+    def soname(self, path):
+        e = self._entry(path)
+        if e is None:
+            return os.path.basename(path)
+        if "soname" not in e:
+            e["soname"] = soname(path)
+            self.changed = True
+        return e["soname"]
+
     def weight(self, path):
         e = self._entry(path)
         if e is None:
@@ -144,6 +162,8 @@ def front_of(argv, build):
         if SHARED_OBJECT.search(a) and os.path.isfile(a):
             real = os.path.realpath(a)
             loaded.update(cache.closure(real))
+            # The library itself, as the program names it.
+            loaded[cache.soname(real)] = real
     own = os.path.realpath(build) + os.sep
     system = {name: path for name, path in loaded.items() if not path.startswith(own)}
     front = [system[n] for n in RUNTIME if n in system]
@@ -159,26 +179,31 @@ def needed(path):
 
 
 def self_test(compiler):
-    """Links a program over a library of its own that needs zlib, as given and through the
-    launcher, and checks that the launcher's program names the runtimes and zlib first and
-    loads exactly what the other loads."""
+    """Links a program over a library of its own (which needs the C++ runtime) and zlib (named
+    by its file, as the build names the system's libraries), as given and through the launcher,
+    and checks that the launcher's program names the runtimes and zlib first and loads exactly
+    what the other loads."""
     with tempfile.TemporaryDirectory() as d:
         def write(name, text):
             with open(os.path.join(d, name), "w") as f:
                 f.write(text)
-        write("own.cpp", '#include <zlib.h>\n#include <string>\n'
-                         'extern "C" unsigned long own() { return crc32(0, nullptr, 0) + std::to_string(1).size() - 1; }\n')
-        write("main.cpp", 'extern "C" unsigned long own();\nint main() { return static_cast<int>(own()); }\n')
-        lib = os.path.join(d, "libown.so")
-        subprocess.run([compiler, "-shared", "-fPIC", "-o", lib, os.path.join(d, "own.cpp"), "-lz"], check=True)
-        main_o = os.path.join(d, "main.o")
-        subprocess.run([compiler, "-c", "-o", main_o, os.path.join(d, "main.cpp")], check=True)
-        link = [compiler, main_o, "-Wl,-rpath," + d]
-        given, fronted = os.path.join(d, "given"), os.path.join(d, "fronted")
-        subprocess.run(link + ["-o", given, lib], check=True)
+        write("own.cpp", '#include <string>\n'
+                         'extern "C" unsigned long own() { return std::to_string(1).size() - 1; }\n')
+        write("main.cpp", '#include <zlib.h>\nextern "C" unsigned long own();\n'
+                          'int main() { return static_cast<int>(own() + crc32(0, nullptr, 0)); }\n')
+        # The build folder holds the program's own library, as build/bin does.
         build = os.path.join(d, "build")
         os.makedirs(build)
-        subprocess.run([sys.executable, os.path.abspath(__file__)] + link + ["-o", fronted, lib],
+        lib = os.path.join(build, "libown.so")
+        subprocess.run([compiler, "-shared", "-fPIC", "-o", lib, os.path.join(d, "own.cpp")], check=True)
+        zlib = subprocess.run([compiler, "-print-file-name=libz.so"], capture_output=True, text=True,
+                              check=True).stdout.strip()
+        main_o = os.path.join(d, "main.o")
+        subprocess.run([compiler, "-c", "-o", main_o, os.path.join(d, "main.cpp")], check=True)
+        link = [compiler, main_o, "-Wl,-rpath," + build]
+        given, fronted = os.path.join(d, "given"), os.path.join(d, "fronted")
+        subprocess.run(link + ["-o", given, lib, zlib], check=True)
+        subprocess.run([sys.executable, os.path.abspath(__file__)] + link + ["-o", fronted, lib, zlib],
                        check=True, cwd=build, env=dict(os.environ, VEMO_LINK_FRONT_HEAVY="0"))
         failures = []
         first = needed(fronted)
