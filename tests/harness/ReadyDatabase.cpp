@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -117,6 +119,65 @@ bool FindDataFolder(const fs::path& root, fs::path& found) {
     return !ec && count == 1;
 }
 
+// Copies one file, leaving a hole where a block of the file is all zeros: the server's data
+// and log files are mostly zeros when made (24 MB of which 5 MB hold data), and each test
+// wrote them all into its root and its disk. The copy reads back as the file; never replaces
+// a file.
+bool CopySparse(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        ec.assign(errno, std::generic_category());
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        ec.assign(errno, std::generic_category());
+        ::close(in);
+        return false;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    if (out < 0) {
+        ec.assign(errno, std::generic_category());
+        ::close(in);
+        return false;
+    }
+    constexpr size_t kBlock = 64 * 1024;
+    std::vector<char> buf(kBlock);
+    off_t at = 0;
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        const bool zeros = buf[0] == 0 && std::memcmp(buf.data(), buf.data() + 1, static_cast<size_t>(n) - 1) == 0;
+        if (!zeros) {
+            for (ssize_t done = 0; done < n;) {
+                const ssize_t w = ::pwrite(out, buf.data() + done, static_cast<size_t>(n - done), at + done);
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) {
+                    ok = false;
+                    break;
+                }
+                done += w;
+            }
+            if (!ok) break;
+        }
+        at += n;
+    }
+    if (ok && ::ftruncate(out, at) != 0) ok = false;
+    if (!ok) ec.assign(errno ? errno : EIO, std::generic_category());
+    ::close(in);
+    if (::close(out) != 0 && ok) {
+        ec.assign(errno, std::generic_category());
+        ok = false;
+    }
+    return ok;
+}
+
 // Copies a tree file by file, leaving out the session's files; never replaces a file.
 bool CopyTree(const fs::path& from, const fs::path& to, std::string& why) {
     std::error_code ec;
@@ -128,7 +189,7 @@ bool CopyTree(const fs::path& from, const fs::path& to, std::string& why) {
         if (it->is_directory(ec)) {
             fs::create_directories(target, ec);
         } else if (!SessionFile(it->path())) {
-            fs::copy_file(it->path(), target, fs::copy_options::none, ec);
+            CopySparse(it->path(), target, ec);
         }
         if (ec) {
             why = "cannot copy " + it->path().string() + " to " + target.string() + ": " + ec.message();
