@@ -23,7 +23,6 @@
 
 struct SRequestEntry;
 
-// One request as its handler sees it.
 // Where a request whose change was stored in one transaction with those of other requests
 // (JoinedBatches::Result) sits in that batch: its notice goes out with theirs.
 struct SBatchSeat {
@@ -32,6 +31,7 @@ struct SBatchSeat {
     size_t place = 0;
 };
 
+// One request as its handler sees it.
 class CRequestContext {
 public:
     CRequestContext(const SRequestEntry& entry, CMsgBuffer& request, CDataSendHelper& reply,

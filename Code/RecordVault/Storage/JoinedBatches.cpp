@@ -3,11 +3,21 @@
 // on its own thread in one transaction, makes the commit durable and wakes their threads, then
 // the first thread still queued, which runs the next batch. Each thread waits for a wake of its
 // own, so a batch's end wakes only those it concerns.
+//
+// A batch that starts waits briefly for the threads whose items ended lately and that have not
+// queued another yet (an import's connections, each on its way back with its next add), so
+// that their items join it instead of forming a batch of their own right after it: every
+// batch costs its own lookups, statements, commit, log flush and notices. A thread alone never
+// waits; the wait ends as soon as each of those threads has queued, or after kGather.
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "Code/RecordVault/Storage/DBClient.h"
@@ -29,6 +39,37 @@ std::mutex g_lock;
 std::deque<Waiting*> g_queue;
 bool g_running = false;
 uint64_t g_batches = 0;  // batches run, under g_lock
+
+using Clock = std::chrono::steady_clock;
+// A thread whose item ended within kRecent is expected back; a starting batch waits at most
+// kGather for those expected.
+constexpr auto kRecent = std::chrono::milliseconds(3);
+constexpr auto kGather = std::chrono::microseconds(1500);
+std::unordered_map<std::thread::id, Clock::time_point> g_recent;  // when each thread's item ended
+Waiting* g_gatherer = nullptr;  // the first thread of a batch while it waits for items
+size_t g_wanted = 0;            // and the queue's length it waits for
+
+// Waits, as the first thread of a batch, for the items of the threads expected back (g_lock held).
+void GatherLocked(std::unique_lock<std::mutex>& lock, Waiting& me) {
+    const Clock::time_point now = Clock::now();
+    size_t expected = 0;
+    for (auto it = g_recent.begin(); it != g_recent.end();) {
+        if (now - it->second > kRecent) {
+            it = g_recent.erase(it);
+        } else {
+            ++expected;
+            ++it;
+        }
+    }
+    // Those expected are queued already, or not: a thread whose item is queued is not in
+    // g_recent (it left it when it queued).
+    const size_t wanted = std::min(g_queue.size() + expected, JoinedBatches::kMaxItems);
+    if (expected == 0 || g_queue.size() >= wanted) return;
+    g_gatherer = &me;
+    g_wanted = wanted;
+    me.wake.wait_until(lock, now + kGather, [&] { return g_queue.size() >= wanted; });
+    g_gatherer = nullptr;
+}
 
 // Runs the items in one batch on this thread and fills in their results; true when the batch
 // committed. An item that throws leaves the batch uncommitted: every item of it is then run
@@ -82,12 +123,15 @@ JoinedBatches::Result JoinedBatches::Run(const std::function<int()>& item, const
     Waiting me{&item, &user, &doi, {}};
     std::unique_lock<std::mutex> lock(g_lock);
     g_queue.push_back(&me);
+    g_recent.erase(std::this_thread::get_id());
+    if (g_gatherer && g_queue.size() >= g_wanted) g_gatherer->wake.notify_one();
     while (!me.done) {
         if (g_running) {
             me.wake.wait(lock, [&] { return me.done || !g_running; });
             continue;
         }
         g_running = true;
+        GatherLocked(lock, me);
         const uint64_t number = ++g_batches;
         std::vector<Waiting*> items;
         while (!g_queue.empty() && items.size() < kMaxItems) {
@@ -108,5 +152,6 @@ JoinedBatches::Result JoinedBatches::Run(const std::function<int()>& item, const
         // The items queued meanwhile form the next batch, on the thread of the first of them.
         if (!g_queue.empty() && g_queue.front() != &me) g_queue.front()->wake.notify_one();
     }
+    g_recent[std::this_thread::get_id()] = Clock::now();
     return me.result;
 }
