@@ -237,9 +237,9 @@ bool HasRun(const Atom& a) {
 void ApplyFont(Story& story, int a, int b, const std::string& property, const FormatValue& value) {
     if (a >= b) return;
     story.SplitAt(b);
-    story.SplitAt(a);
+    const std::size_t i = story.SplitAt(a);  // the first atom at a, as IndexAt gives it
     auto& atoms = story.atoms();
-    std::size_t i = IndexAt(story, a), j = IndexAt(story, b);
+    const std::size_t j = IndexAt(story, b);
     std::map<const XmlPiece*, std::vector<std::size_t>> byRun;
     for (std::size_t k = i; k < j; ++k)
         if (HasRun(atoms[k])) byRun[atoms[k].run.get()].push_back(k);

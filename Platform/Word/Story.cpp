@@ -112,20 +112,26 @@ std::size_t Story::InsertionIndex(int pos) const {
 }
 
 std::size_t Story::SplitAt(int pos) {
+    // i: the first atom starting after pos; the one before it starts at or before pos.
     std::size_t i = m_atoms.UpperBound(pos);
-    if (i > 0) {
-        Atom& a = m_atoms[i - 1];
-        int s = m_atoms.StartOf(i - 1);
-        if ((a.kind == AtomKind::Text || a.kind == AtomKind::Instr) && s < pos && pos < s + a.Length()) {
-            Atom tail = a;
-            tail.text = a.text.substr(pos - s);
-            a.text.resize(pos - s);
-            m_atoms.Touch(i - 1);
-            m_atoms.insert(i, std::move(tail));
-            Invalidate();
-        }
+    if (i == 0) return 0;
+    Atom& a = m_atoms[i - 1];
+    int s = m_atoms.StartOf(i - 1);
+    if ((a.kind == AtomKind::Text || a.kind == AtomKind::Instr) && s < pos && pos < s + a.Length()) {
+        Atom tail = a;
+        tail.text = a.text.substr(pos - s);
+        a.text.resize(pos - s);
+        m_atoms.Touch(i - 1);
+        m_atoms.insert(i, std::move(tail));
+        Invalidate();
+        return i;  // the tail, the first atom starting at pos
     }
-    return m_atoms.LowerBound(pos);
+    // The first atom starting at or after pos, found from i without another search (the
+    // atoms starting at pos come right before it).
+    if (s < pos) return i;
+    std::size_t k = i - 1;
+    while (k > 0 && m_atoms.StartOf(k - 1) == pos) --k;
+    return k;
 }
 
 std::u16string Story::Text(int a, int b) const {
