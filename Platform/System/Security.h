@@ -7,18 +7,13 @@
 
 #include "Platform/Base/WinTypes.h"
 #include "Platform/System/Error.h"
+#include "Platform/System/Files.h"
 
-#ifndef FILE_READ_DATA
-#define FILE_READ_DATA 0x0001
-#define FILE_WRITE_DATA 0x0002
-#define FILE_APPEND_DATA 0x0004
+// The rights of a file beyond those the file functions name (Files.h).
 #define FILE_READ_EA 0x0008
 #define FILE_WRITE_EA 0x0010
 #define FILE_EXECUTE 0x0020
 #define FILE_DELETE_CHILD 0x0040
-#define FILE_READ_ATTRIBUTES 0x0080
-#define FILE_WRITE_ATTRIBUTES 0x0100
-#endif
 #ifndef READ_CONTROL
 #define READ_CONTROL 0x00020000L
 #endif
