@@ -24,7 +24,15 @@ void WriteFastMyIni(const std::string& root, bool largeData, bool flushEachCommi
          "log-error=\"Lumio.err\"\n"
       << (largeData ? "" : "innodb_log_file_size=8M\ninnodb_buffer_pool_size=32M\n")
       << "innodb_flush_log_at_trx_commit=" << (flushEachCommit ? 1 : 2) << "\n"
-      << "innodb_autoextend_increment=4\n";
+      << "innodb_autoextend_increment=4\n"
+      // Buffered rather than direct writes: a test's data folder is copied in just before the
+      // server opens it (direct reads would first write the copy out to the disk), and it
+      // only has to outlive the server's process, not the machine. A temporary tablespace,
+      // log buffer and Aria page cache of a few pages are all a test's queries need.
+      << "innodb_flush_method=fsync\n"
+         "innodb_temp_data_file_path=ibtmp1:1M:autoextend\n"
+         "innodb_log_buffer_size=2M\n"
+         "aria_pagecache_buffer_size=128K\n";
 }
 
 }  // namespace recordvault_test

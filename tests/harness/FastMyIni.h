@@ -1,6 +1,7 @@
 #pragma once
 // The embedded server's option file for test roots: the product's options with a small redo
-// log and no flush per commit, so that data folders are quick to create and small.
+// log, buffered writes and no flush per commit, so that data folders are quick to create,
+// small and quick to open.
 
 #include <string>
 

@@ -264,13 +264,14 @@ TEST_F(QuickProcessShell, EndsOnShutDownWithoutABackupProgram) {
     EXPECT_FALSE(fs::exists(folder.Marker()));
 }
 
-// Fifty cold starts at once in roots of their own, beside a CPU hog: every one becomes ready,
-// and each answers a request the moment its readiness mutex appears.
+// Fifty cold starts at once in roots of their own, beside CPU hogs that keep half the
+// processors busy (one on a machine of two, itself running other tests): every one becomes
+// ready, and each answers a request the moment its readiness mutex appears.
 TEST(ColdStarts, FiftyAtOnceOnALoadedMachineAllBecomeReadyAndAnswerWhenReady) {
     constexpr int kStarts = 50;
     std::atomic<bool> done{false};
     std::vector<std::thread> hogs;
-    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency() / 2); ++i)
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency() / 2); ++i)
         hogs.emplace_back([&] {
             volatile unsigned long spin = 0;
             while (!done.load(std::memory_order_relaxed)) ++spin;
