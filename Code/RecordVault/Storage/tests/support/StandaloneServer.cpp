@@ -46,6 +46,10 @@ std::vector<std::string> BaseArgs(const std::string& dataDir) {
     std::vector<std::string> a = {kMariadbd, "--no-defaults", "--datadir=" + dataDir, "--tmpdir=" + dataDir,
                                   "--innodb-log-file-size=8M", "--innodb-buffer-pool-size=32M",
                                   "--innodb-flush-log-at-trx-commit=2", "--skip-log-bin",
+                                  // Buffered writes and a small temporary tablespace: the data
+                                  // folder only has to outlive the server's process.
+                                  "--innodb-flush-method=fsync",
+                                  "--innodb-temp-data-file-path=ibtmp1:1M:autoextend",
                                   "--character-set-server=utf8mb4",
                                   "--collation-server=utf8mb4_unicode_520_ci"};
     if (geteuid() == 0) a.push_back("--user=root");

@@ -19,7 +19,11 @@ const char* TestMyIni() {
            "general-log=1\n"
            "general_log_file=\"Lumio.log\"\n"
            "log-error=\"Lumio.err\"\n"
+           // Buffered writes (the data folder only has to outlive the server's process), then
+           // a flush method of Windows alone, which the server is not given.
+           "innodb_flush_method=fsync\n"
            "innodb_flush_method=normal\n"
+           "innodb_temp_data_file_path=ibtmp1:1M:autoextend\n"
            "innodb_log_file_size=8M\n"
            "innodb_buffer_pool_size=32M\n"
            "innodb_flush_log_at_trx_commit=2\n"
