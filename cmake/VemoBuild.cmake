@@ -22,6 +22,19 @@ endif()
 option(VEMO_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
 set(VEMO_UNITY_BATCH 8 CACHE STRING "Sources in one unity batch")
 # The launcher also notes each compile's processor time for tools/build-cost.
+# The build runs the interpreter for every compile and link, so it names the interpreter itself
+# rather than a version manager's stand-in for it: pyenv's "python3" on the path is a shell
+# script that starts several programs before the interpreter (a fifth of a second a call).
+if(NOT DEFINED Python3_EXECUTABLE)
+  find_program(VEMO_PYTHON_ON_PATH NAMES python3)
+  if(VEMO_PYTHON_ON_PATH)
+    execute_process(COMMAND ${VEMO_PYTHON_ON_PATH} -c "import sys; print(sys.executable)"
+                    OUTPUT_VARIABLE real OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc ERROR_QUIET)
+    if(rc EQUAL 0 AND EXISTS "${real}")
+      set(Python3_EXECUTABLE ${real} CACHE FILEPATH "The Python interpreter of the build's scripts")
+    endif()
+  endif()
+endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(launcher ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/UnityCompile.py ${launcher})
 if(VEMO_UNITY_BUILD)
