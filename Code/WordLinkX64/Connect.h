@@ -49,7 +49,7 @@ inline const GUID LIBID_Office = {0x2DF8D04C, 0x5BFA, 0x101B, {0xBD, 0xE5, 0x00,
 
 // The add-in's ProgID, under which it finds its own entry in the host's COMAddIns (this
 // build's).
-inline constexpr const wchar_t* kProgId = identity::kProgId;
+using identity::kProgId;
 // The style name shown before any document was read.
 inline constexpr const wchar_t* kDefaultStyleName = L"国标7714-2005";
 inline constexpr const wchar_t* kStyleLabelId = L"CurrentStyle";

@@ -3,14 +3,28 @@
 // implement them and callers in this process reach them directly.
 
 #include "Platform/Com/Dispatch.h"
-#include "WordLinkIdentity.h"
 
-// The ids of this build (WordLinkIdentity.h, written by the build).
-inline const GUID LIBID_AddInLib = WORDLINK_LIBID;
-inline const CLSID CLSID_Connect = WORDLINK_CONNECT;
-inline const IID IID_ICallbackInterface = WORDLINK_CALLBACK;
-inline const CLSID CLSID_TaskpaneControl = WORDLINK_PANE;
-inline const IID IID_ITaskpaneControl = WORDLINK_PANE_INTERFACE;
+// The ids and names of this build, defined by Identity.cpp from the build's generated
+// WordLinkIdentity.h. Identity.cpp is the one source each build compiles for itself: the other
+// sources of the add-in reach the build's identity through these alone, so both builds link
+// the same objects of them.
+extern const GUID LIBID_AddInLib;
+extern const CLSID CLSID_Connect;
+extern const IID IID_ICallbackInterface;
+extern const CLSID CLSID_TaskpaneControl;
+extern const IID IID_ITaskpaneControl;
+
+namespace wordlink::identity {
+
+// The ProgID under which the host's add-in collection holds this build (and the source of its
+// automation errors).
+extern const wchar_t* const kProgId;
+// The text the task-pane control draws.
+extern const wchar_t* const kPaneText;
+// The prefix of the loading trace's lines.
+extern const wchar_t* const kTracePrefix;
+
+}  // namespace wordlink::identity
 
 // The ribbon callbacks and the automation methods (dispatch ids 51 to 56).
 struct ICallbackInterface : IDispatch {
