@@ -117,6 +117,24 @@ void Arity(const std::vector<std::string>& w, size_t lo, size_t hi) {
     if (w.size() > hi) throw Failure{"too many arguments"};
 }
 
+// Writes a file a script's watcher reads: beside it first, then renamed, so that whoever waits
+// for the file to appear (a test, a script ending the program) reads it whole.
+void WriteWhole(const std::string& path, const std::string& text) {
+    const std::string partial = path + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) {
+            std::remove(partial.c_str());
+            throw Failure{"cannot write " + path};
+        }
+    }
+    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        std::remove(partial.c_str());
+        throw Failure{"cannot write " + path};
+    }
+}
+
 HWND ActiveTop() {
     HWND h = GetActiveWindow();
     if (!h) h = GetForegroundWindow();
@@ -370,17 +388,14 @@ void Run(const std::string& line) {
         const int n = GetWindowTextLengthW(item);
         std::wstring text(static_cast<size_t>(n) + 1, L'\0');
         text.resize(static_cast<size_t>(GetWindowTextW(item, text.data(), n + 1)));
-        std::ofstream out(w[2], std::ios::binary | std::ios::trunc);
-        out << vemo::text::WideToUtf8(text);
-        if (!out) throw Failure{"cannot write " + w[2]};
+        WriteWhole(w[2], vemo::text::WideToUtf8(text));
     } else if (cmd == "state") {
         // Whether one control of the active top-level window takes input, as a word.
         Arity(w, 3, 3);
         HWND item = GetDlgItem(ActiveTop(), static_cast<int>(Number(w[1], -1, 65535, "the control id")));
         if (!item) throw Failure{"no control " + w[1]};
-        std::ofstream out(w[2], std::ios::binary | std::ios::trunc);
-        out << (IsWindowEnabled(item) ? "enabled" : "disabled") << (IsWindowVisible(item) ? "" : " hidden") << "\n";
-        if (!out) throw Failure{"cannot write " + w[2]};
+        WriteWhole(w[2], std::string(IsWindowEnabled(item) ? "enabled" : "disabled") +
+                             (IsWindowVisible(item) ? "" : " hidden") + "\n");
     } else if (cmd == "close") {
         Arity(w, 1, 1);
         PostMessageW(ActiveTop(), WM_CLOSE, 0, 0);
