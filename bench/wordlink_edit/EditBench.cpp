@@ -3,7 +3,8 @@
 // wordhost (load, command, end) against a run that only loads and ends:
 //   UpdateRef (the library's 10,000 records fetched and matched, every field rewritten, the
 //   list rebuilt: at most 500 ms beyond the loading run, printed beside it), with the data
-//   server's own share measured apart (LibraryRequests: the same requests from this process);
+//   server's own share measured apart (LibraryRequests: the same requests from this process,
+//   with the data server's processor time for them);
 //   EditRef in place (one record's title changed through the dialogs in a document the run has
 //   just numbered) against the numbering run alone;
 //   InsertReferences of 20 DOIs into the running word processor, called from this process
@@ -32,6 +33,7 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Word/Word.h"
 #include "bench/BenchOverVault.h"
+#include "bench/ProcessCpu.h"
 #include "bench/WordLinkDocument.h"
 
 namespace {
@@ -51,6 +53,7 @@ struct State {
     std::vector<std::wstring> guids, dois;
     long firstFieldEnd = 0;
     std::string editScript;
+    pid_t server = 0;
 };
 State g;
 
@@ -91,6 +94,7 @@ std::string Click(const std::map<std::string, std::pair<int, int>>& p, const std
 
 bool Prepare(rv::VaultWithSwitchboard& vault) {
     g.root = getenv("VEMO_ROOT");
+    g.server = vault.server().Pid();
     g.bin = fs::read_symlink("/proc/self/exe").parent_path();
     g.doc = g.root / "bench.docx";
     if (!wordlink_bench::PlaceAddIn(g.root, g.bin) || !wordlink_bench::SeedLibrary(*vault.get(), kUser, kLibrary, &g.unit, &g.guids))
@@ -136,6 +140,7 @@ BENCHMARK(BM_UpdateRef)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 
 void BM_LibraryRequests(benchmark::State& state) {
     ISwitchboard& sb = ISwitchboard::Instance();
+    const double cpu0 = ProcessCpuMs(g.server);
     for (auto _ : state) {
         std::vector<std::shared_ptr<SVunInfo>> units;
         sb.GetAllVun(units, kUser, -1);
@@ -147,6 +152,8 @@ void BM_LibraryRequests(benchmark::State& state) {
         }
         state.counters["records"] = static_cast<double>(n);
     }
+    // The data server's processor time for one round of the requests.
+    state.counters["server_cpu_ms"] = (ProcessCpuMs(g.server) - cpu0) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LibraryRequests)->Unit(benchmark::kMillisecond)->Iterations(3);
 
