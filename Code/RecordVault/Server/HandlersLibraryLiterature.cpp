@@ -37,11 +37,27 @@ int GetLiteratureOfCategory(CRequestContext& rq) {
     std::wstring folder = rq.Ws();
     int32_t mask1 = rq.I32();
     int32_t mask2 = rq.I32();
-    std::vector<std::shared_ptr<SLiteratureInfo>> records;
-    int rc = DBClient::Instance()->GetLiteratureOfCategory(records, vun, user, folder, mask1, mask2);
+    // A whole unit's library is tens of thousands of records: each is written into the reply as
+    // its row comes, behind the count, which is set at the end. A failed read hands over no
+    // record and leaves the reply without outputs.
+    CMsgBuffer& reply = rq.reply;
+    const DWORD countAt = reply.GetCursor();
+    int32_t count = 0;
+    auto write = [&](SLiteratureInfo& r) {
+        if (count++ == 0) reply.WriteInt32(0);
+        r.sVunGuid = vun;
+        WriteLiteratureInfo(reply, r);
+    };
+    int rc = DBClient::Instance()->ForEachLiteratureOfCategory(write, vun, user, folder, mask1, mask2);
     if (rc != 0) return rc;
-    for (const auto& r : records) r->sVunGuid = vun;
-    WriteVector(rq.reply, records);
+    if (count == 0) {
+        reply.WriteInt32(0);
+        return 0;
+    }
+    const DWORD end = reply.GetCursor();
+    reply.SetCursor(countAt);
+    reply.WriteInt32(count);
+    reply.SetCursor(end);
     return 0;
 }
 

@@ -323,6 +323,11 @@ public:
     int GetLiteratureOfCategory(std::vector<std::shared_ptr<SLiteratureInfo>>& out, const std::wstring& vunId,
                                 const std::wstring& user, const std::wstring& folderId, int mask1,
                                 int mask2);
+    // The same records handed to `each` as their rows come, none kept: one record is refilled
+    // for every row, so `each` copies what it keeps. Nothing is handed over when the answer is
+    // not 0.
+    int ForEachLiteratureOfCategory(const std::function<void(SLiteratureInfo&)>& each, const std::wstring& vunId,
+                                    const std::wstring& user, const std::wstring& folderId, int mask1, int mask2);
     int GetLiteraNumFromCategory(int& count, const std::wstring& user, const std::wstring& folderId);
     // Every folder of the unit that the walk down from the unit through folders outside the
     // recycle bin reaches (by creation time, then key), with the number of the user's records
@@ -739,7 +744,7 @@ private:
     int IsInFolderSubtree(bool& inside, const std::wstring& folderId, const std::wstring& candidateParent,
                           const std::wstring& vunId);
     int ReadLiteratureList(std::vector<std::shared_ptr<SLiteratureListInfo>>* list,
-                           std::vector<std::shared_ptr<SLiteratureInfo>>* records, const std::wstring& vunId,
+                           const std::function<void(SLiteratureInfo&)>* records, const std::wstring& vunId,
                            const std::wstring& user, const std::wstring& folderId, bool withRecycled, int mask1,
                            int mask2);
     int ReadNoteList(std::vector<std::shared_ptr<SNoteInfo>>* out, int* count, const SqlPart& where, int mask);

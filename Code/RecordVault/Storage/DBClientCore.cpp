@@ -21,6 +21,7 @@
 #include "Common/Log/CxLog.h"
 #include "Platform/Base/Root.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Text/Utf8.h"
 
 namespace {
 
@@ -200,7 +201,9 @@ std::wstring ResultSet::Text(int col) const {
 
 bool ResultSet::TextIfSet(int col, std::wstring& out) const {
     if (IsNull(col)) return false;
-    out = vemo::text::Utf8ToWide(std::string_view(m_row[col], m_lengths[col]));
+    // Decoded into the string's own block: a record refilled row by row allocates no text.
+    out.clear();
+    vemo::text::AppendWideFromUtf8(std::string_view(m_row[col], m_lengths[col]), out);
     return true;
 }
 

@@ -287,7 +287,7 @@ int DBClient::GetLiteratureInfoByDOI(std::shared_ptr<SLiteratureInfo>& out, cons
 // The literature of a folder, of a built-in unit or of a whole unit: the list rows, or with
 // recycled items included the whole records.
 int DBClient::ReadLiteratureList(std::vector<std::shared_ptr<SLiteratureListInfo>>* list,
-                                 std::vector<std::shared_ptr<SLiteratureInfo>>* records, const std::wstring& vunId,
+                                 const std::function<void(SLiteratureInfo&)>* records, const std::wstring& vunId,
                                  const std::wstring& user, const std::wstring& folderId, bool withRecycled,
                                  int mask1, int mask2) {
     const Sql state = withRecycled ? Sql(L"is_removed = 0") : Sql(L"is_recycled = 0");
@@ -361,7 +361,7 @@ int DBClient::ReadLiteratureList(std::vector<std::shared_ptr<SLiteratureListInfo
     } else {
         auto rs = storage_detail::Select(conn, sql);
         if (!rs) return rs.Code(0);
-        storage_detail::MapLiteratureRows(*rs, *records, user, vunId, mask1, mask2);
+        storage_detail::ForEachLiteratureRow(*rs, user, vunId, mask1, mask2, *records);
     }
     return 0;
 }
@@ -372,16 +372,33 @@ int DBClient::GetLiteratureListInfo(std::vector<std::shared_ptr<SLiteratureListI
     return ReadLiteratureList(&out, nullptr, vunId, user, folderId, false, -1, -1);
 }
 
+namespace {
+
+// A row sink that keeps every record.
+std::function<void(SLiteratureInfo&)> Collect(std::vector<std::shared_ptr<SLiteratureInfo>>& out) {
+    return [&out](SLiteratureInfo& r) { out.push_back(std::make_shared<SLiteratureInfo>(std::move(r))); };
+}
+
+}  // namespace
+
 int DBClient::GetLiteratureOfCategory(std::vector<std::shared_ptr<SLiteratureInfo>>& out, const std::wstring& vunId,
                                       const std::wstring& user, const std::wstring& folderId, int mask1, int mask2) {
     out.clear();
-    return ReadLiteratureList(nullptr, &out, vunId, user, folderId, false, mask1, mask2);
+    const auto collect = Collect(out);
+    return ReadLiteratureList(nullptr, &collect, vunId, user, folderId, false, mask1, mask2);
+}
+
+int DBClient::ForEachLiteratureOfCategory(const std::function<void(SLiteratureInfo&)>& each, const std::wstring& vunId,
+                                          const std::wstring& user, const std::wstring& folderId, int mask1,
+                                          int mask2) {
+    return ReadLiteratureList(nullptr, &each, vunId, user, folderId, false, mask1, mask2);
 }
 
 int DBClient::GetLiteratureOfCategoryContainRecycle(std::vector<std::shared_ptr<SLiteratureInfo>>& out,
                                                     const std::wstring& vunId, const std::wstring& user,
                                                     const std::wstring& folderId, int mask1, int mask2) {
-    int rc = ReadLiteratureList(nullptr, &out, vunId, user, folderId, true, mask1, mask2);
+    const auto collect = Collect(out);
+    int rc = ReadLiteratureList(nullptr, &collect, vunId, user, folderId, true, mask1, mask2);
     // Failures after a connection was taken are logged; the rows read so far are the answer.
     return rc == DB_ERR_NO_CONNECTION ? rc : 0;
 }

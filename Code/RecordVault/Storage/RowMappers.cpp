@@ -459,23 +459,36 @@ std::wstring LiteratureFullPath(const std::wstring& stored, const std::wstring& 
     return UnitLiteratureFolder(syncPath, user, IsBuiltInVun(vunId) ? vunId : vunGuid, vunName) + file;
 }
 
-int MapLiteratureRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureInfo>>& out, const std::wstring& user,
-                      const std::wstring& vunId, int mask1, int mask2) {
-    if (!rs.get() || rs.Fields() == 0) return static_cast<int>(out.size());
+int ForEachLiteratureRow(ResultSet& rs, const std::wstring& user, const std::wstring& vunId, int mask1, int mask2,
+                         const std::function<void(SLiteratureInfo&)>& each) {
+    if (!rs.get() || rs.Fields() == 0) return 0;
     auto b = Bind(rs, LiteratureTable());
     PathCompleter complete(user, vunId);
+    const SLiteratureInfo blank;
+    // Shared: a record without DOI is handed to the DOI maker as it is.
+    auto rec = std::make_shared<SLiteratureInfo>();
+    int rows = 0;
     while (rs.Next()) {
-        auto rec = std::make_shared<SLiteratureInfo>();
+        // Every row starts from the defaults: a NULL cell leaves its member as it is.
+        *rec = blank;
         rec->nMask = mask1;
         rec->nMask2 = mask2;
         Fill(rs, b, *rec);
-        rec->sPath = complete(rec->sPath);
+        if (!rec->sPath.empty()) rec->sPath = complete(rec->sPath);
         if (rec->sKnowledgeID == L"0") rec->sKnowledgeID.clear();
         FinishDoi(rec, user, vunId);
         if (rec->sStyle.empty()) rec->sStyle = L"5";
         if (rec->sVunGuid.empty()) rec->sVunGuid = vunId;
-        out.push_back(std::move(rec));
+        each(*rec);
+        ++rows;
     }
+    return rows;
+}
+
+int MapLiteratureRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureInfo>>& out, const std::wstring& user,
+                      const std::wstring& vunId, int mask1, int mask2) {
+    ForEachLiteratureRow(rs, user, vunId, mask1, mask2,
+                         [&](SLiteratureInfo& rec) { out.push_back(std::make_shared<SLiteratureInfo>(std::move(rec))); });
     return static_cast<int>(out.size());
 }
 

@@ -32,6 +32,11 @@ int MapCategoryLiteraRows(ResultSet& rs, std::vector<std::shared_ptr<SCategoryLi
 // record without DOI gets one made, stored and queued for upload.
 int MapLiteratureRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureInfo>>& out, const std::wstring& user,
                       const std::wstring& vunId, int mask1, int mask2);
+// The same records handed to `each` row by row instead of collected: one record serves every
+// row (its texts keep their blocks from row to row), so `each` copies what it keeps. The
+// number of rows.
+int ForEachLiteratureRow(ResultSet& rs, const std::wstring& user, const std::wstring& vunId, int mask1, int mask2,
+                         const std::function<void(SLiteratureInfo&)>& each);
 // Search hits: the stored file text as it is, the unit of the link (first non-empty vun_id),
 // its name, folder and reading state; DOIs made as above.
 int MapLiteratureExRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureInfoEx>>& out, const std::wstring& user,
