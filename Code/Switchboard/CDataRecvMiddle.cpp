@@ -409,8 +409,10 @@ void CDataRecvMiddle::OnNotifyPacket(CMsgBuffer& frame, SOCKET connection) {
     std::lock_guard<std::mutex> g(m_replyLock);
     for (PendingReply* p : m_pending) {
         if (p->done || p->nRequestId != id || p->nSequence != third) continue;
-        const BYTE* out = frame.ReadBytes(static_cast<DWORD>(reply.nOutputLength));
-        reply.outputs = std::make_shared<std::vector<BYTE>>(out, out + reply.nOutputLength);
+        // The outputs are handed over in the frame's own block, the connection's next frames
+        // assembled in a new one: a whole library's records are not copied on their way.
+        reply.outputs = std::make_shared<CMsgBuffer>(std::move(frame));
+        frame = CMsgBuffer(CDataRecvHelper::kInitialCapacity, true);
         p->reply = std::move(reply);
         p->done = true;
         p->wake.notify_one();
@@ -570,11 +572,8 @@ int CDataRecvMiddle::DoRequestEx(VaultRequest request, const std::function<void(
         if (rc == 0) rc = reply.nResult;
         const bool read = rc == 0 || (alsoReadOn != 0 && rc == alsoReadOn && reply.nResult == rc);
         if (read && readOutputs) {
-            CMsgBuffer out(reply.outputs ? static_cast<DWORD>(reply.outputs->size()) : 0, true);
-            if (reply.outputs && !reply.outputs->empty()) {
-                out.WriteBytes(reply.outputs->data(), static_cast<DWORD>(reply.outputs->size()));
-                out.SetCursor(0);
-            }
+            CMsgBuffer none(0, true);
+            CMsgBuffer& out = reply.outputs ? *reply.outputs : none;
             try {
                 readOutputs(rc, out);
             } catch (const CMsgBufferError&) {

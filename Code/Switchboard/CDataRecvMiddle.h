@@ -71,7 +71,8 @@ struct ReplyRecord {
     int32_t nResult = 0;
     int32_t nSequence = 0;
     int32_t nOutputLength = 0;
-    std::shared_ptr<std::vector<BYTE>> outputs;
+    // The reply's frame, its cursor at the first byte of the outputs.
+    std::shared_ptr<CMsgBuffer> outputs;
 };
 
 class CDataRecvMiddle : public ISocketClientHandler,

@@ -14,8 +14,9 @@
 class CDataRecvHelper {
 public:
     static constexpr uint32_t kMaxFrameBytes = 64u << 20;
+    static constexpr DWORD kInitialCapacity = 2048;
 
-    explicit CDataRecvHelper(IDataRecvNotify* target, DWORD capacity = 2048);
+    explicit CDataRecvHelper(IDataRecvNotify* target, DWORD capacity = kInitialCapacity);
     CDataRecvHelper(const CDataRecvHelper&) = delete;
     CDataRecvHelper& operator=(const CDataRecvHelper&) = delete;
 

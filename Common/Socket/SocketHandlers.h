@@ -57,7 +57,9 @@ protected:
 };
 
 // Consumer of complete frames: called once per frame, in arrival order, with the frame
-// (length word included) whose cursor stands behind the length word (byte 4).
+// (length word included) whose cursor stands behind the length word (byte 4). The consumer may
+// take the frame's block (moving the buffer out and leaving another in its place): the next
+// frames are assembled in whatever buffer is left.
 class IDataRecvNotify {
 public:
     virtual void OnFullDataReceived(CMsgBuffer& frame, SOCKET connection) = 0;
