@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/System/ReplaceFile.h"
 #include "Platform/System/Time.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Display.h"
@@ -117,22 +118,10 @@ void Arity(const std::vector<std::string>& w, size_t lo, size_t hi) {
     if (w.size() > hi) throw Failure{"too many arguments"};
 }
 
-// Writes a file a script's watcher reads: beside it first, then renamed, so that whoever waits
-// for the file to appear (a test, a script ending the program) reads it whole.
+// Writes a file a script's watcher reads, put in place whole: whoever waits for it to appear (a
+// test, a script ending the program) never reads it half written.
 void WriteWhole(const std::string& path, const std::string& text) {
-    const std::string partial = path + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            std::remove(partial.c_str());
-            throw Failure{"cannot write " + path};
-        }
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        throw Failure{"cannot write " + path};
-    }
+    if (vemo::platform::ReplaceFileAtomically(path, text)) throw Failure{"cannot write " + path};
 }
 
 HWND ActiveTop() {
