@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The launcher of every compile of the build (cmake/VemoBuild.cmake).
 
-    UnityCompile.py COMMAND...
+    UnityCompile.py [--compiler PATH --instead-of PATH] COMMAND...
 
-Runs COMMAND, a compile of one unit, as it stands, and adds the processor time it took to
+Runs COMMAND, a compile of one unit, as it stands (with --compiler, the first word of COMMAND
+that is the --instead-of compiler becomes PATH: test code is compiled by clang), and adds the processor time it took to
 the build folder's .vemo_compile_cpu (tools/build-cost reads it). A unit that is a unity source of CMake's
 (Unity/unity_N_cxx.cxx, one #include per source of the batch) is compiled the same way; when
 that fails, the sources whose errors it reports (names that collide with another source of the
@@ -94,6 +95,17 @@ def dependencies(dep_file):
 
 def main():
     cmd = sys.argv[1:]
+    if len(cmd) >= 4 and cmd[0] == "--compiler" and cmd[2] == "--instead-of":
+        compiler, instead = cmd[1], cmd[3]
+        cmd = cmd[4:]
+        if instead in cmd:
+            cmd[cmd.index(instead)] = compiler
+        # A precompiled header is made as GCC makes one ("-include H" of the header, written to
+        # H.gch), but clang's driver takes an H.gch it finds for "-include H" as the header
+        # itself: the one being replaced goes first, or the new one would be made from it.
+        _, obj = option(cmd, "-o")
+        if obj and obj.endswith(".gch") and option(cmd, "-x")[1] == "c++-header" and os.path.exists(obj):
+            os.remove(obj)
     rc = compile_unit(cmd)
     # The processor time of the compile (user and system, of every program it ran), for
     # tools/build-cost: one line "OUTPUT<TAB>SECONDS" per compile in the build folder.

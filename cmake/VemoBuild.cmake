@@ -504,16 +504,52 @@ function(vemo_pch_host profile type kind gtest visibility inlines out)
     target_precompile_headers(${host} PRIVATE ${headers})
     set_target_properties(${host} PROPERTIES CXX_VISIBILITY_PRESET ${visibility}
                           VISIBILITY_INLINES_HIDDEN ${inlines})
-    vemo_kind_flags(${host} ${kind})
+    vemo_kind_flags(${host} ${kind} FALSE)
   endif()
   set(${out} ${host} PARENT_SCOPE)
 endfunction()
 
-function(vemo_kind_flags t kind)
+# Test code is compiled by clang when it is installed (tools/packages.txt): at -O0 it compiles a
+# unit in about 60 % of the time GCC takes at -Og, and the test programs' C++ is half of what
+# the build compiles. The programs, libraries, test hosts and benchmarks are compiled by the
+# build's own compiler, so the tests run what users run. The compile launcher swaps the
+# compiler of a test unit (UnityCompile.py --compiler); the objects link with the rest as
+# GCC's do (one C++ runtime, one ABI). A test target with compile options of its own (a
+# sanitizer, whose runtime is the build compiler's) and the C sources stay with GCC.
+option(VEMO_TEST_CLANG "Compile the test code with clang when it is installed" ON)
+set(VEMO_TEST_CXX "")
+if(VEMO_TEST_CLANG AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  find_program(VEMO_CLANGXX NAMES clang++ clang++-16 clang++-15 clang++-14)
+  if(VEMO_CLANGXX)
+    set(VEMO_TEST_CXX ${VEMO_CLANGXX})
+  endif()
+endif()
+# What clang reports of the platform layer's Windows-style idioms that GCC, the product's
+# compiler, does not (a method overriding without "override" beside others that say it, a
+# "this" test of a safe accessor, NULL as FALSE, a designated initialiser that leaves members
+# to their defaults); the warnings of the test code itself are kept.
+set(VEMO_TEST_CLANG_QUIET -Wno-unknown-warning-option -Wno-inconsistent-missing-override
+    -Wno-overloaded-virtual -Wno-undefined-bool-conversion -Wno-null-conversion
+    -Wno-delete-non-abstract-non-virtual-dtor -Wno-macro-redefined -Wno-string-concatenation
+    -Wno-missing-field-initializers)
+
+# vemo_kind_flags(<target> <kind> <own>): the optimisation and debug information of a target of
+# the kind; own is TRUE when the target sets compile options of its own.
+function(vemo_kind_flags t kind own)
   if(NOT CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
     return()
   endif()
-  if(kind STREQUAL "test")
+  if(kind STREQUAL "test" AND VEMO_TEST_CXX AND NOT own)
+    get_target_property(launcher ${t} CXX_COMPILER_LAUNCHER)
+    list(INSERT launcher 2 --compiler ${VEMO_TEST_CXX} --instead-of ${CMAKE_CXX_COMPILER})
+    set_target_properties(${t} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+    string(REPLACE ";" "$<SEMICOLON>" quiet "${VEMO_TEST_CLANG_QUIET}")
+    # (A precompiled header of clang's holds no time stamps, so one that ccache hands back
+    # matches headers that another worktree or a fresh clone wrote later.)
+    target_compile_options(${t} PRIVATE "$<IF:$<COMPILE_LANGUAGE:CXX>,-O0,-Og>" -g1
+                           "$<$<COMPILE_LANGUAGE:CXX>:${quiet}>"
+                           "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+  elseif(kind STREQUAL "test")
     target_compile_options(${t} PRIVATE -Og -g1)
   elseif(kind STREQUAL "bench" OR VEMO_DEBUG_INFO STREQUAL "lines")
     target_compile_options(${t} PRIVATE -g1)
@@ -577,7 +613,11 @@ function(vemo_build_profiles)
     if(own)
       list(FILTER own EXCLUDE REGEX "^(-W.*|-pthread)$")
     endif()
-    vemo_kind_flags(${t} ${kind})
+    set(has_own FALSE)
+    if(own)
+      set(has_own TRUE)
+    endif()
+    vemo_kind_flags(${t} ${kind} ${has_own})
     if(own)
       continue()
     endif()

@@ -2,8 +2,9 @@
 // Page context-menu add-ons of the browser views, engine-neutral.
 //
 // Contract:
-// - Entries are registered per user under HKEY_CURRENT_USER\Software\Ostar\Vemo Lumio\
-//   BrowserMenuExt\<label>, values ProgID (REG_SZ, the class to create), Method (REG_SZ, the
+// - Entries are registered per user under the key
+//   HKEY_CURRENT_USER\Software\Ostar\Vemo Lumio\BrowserMenuExt\<label>, values ProgID (REG_SZ,
+//   the class to create), Method (REG_SZ, the
 //   dispatch name to call) and Contexts (REG_DWORD: kMenuContextPage shows the entry on a
 //   page, kMenuContextSelection over a selection). MenuExtensions lists them in the
 //   registry's order; an entry without ProgID or Method is left out.

@@ -1,8 +1,9 @@
 #pragma once
 // Services: the service manager's functions over our own stand-in of the manager.
 //
-// Services are recorded in the registry under HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\
-// Services\<name> (ImagePath, Start, Type, ErrorControl, ObjectName, DisplayName, Description),
+// Services are recorded in the registry under the key
+// HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Services\<name> (ImagePath, Start, Type,
+// ErrorControl, ObjectName, DisplayName, Description),
 // as the real manager keeps them. CreateServiceW of a recorded name fails with
 // ERROR_SERVICE_EXISTS, OpenServiceW of a missing one with ERROR_SERVICE_DOES_NOT_EXIST; the
 // deletion of a service removes its key.

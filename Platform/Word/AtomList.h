@@ -104,7 +104,8 @@ public:
     std::size_t LowerBound(int pos) const;
     std::size_t UpperBound(int pos) const;
 
-    // Calls f(index, start, atom) for each field and bookmark mark in document order.
+    // Calls f(index, start, atom) for each field and bookmark mark in document order (defined in
+    // Story.h, where Atom is whole).
     template <class F>
     void ForEachMark(F&& f) const;
 
@@ -135,14 +136,5 @@ struct AtomList::Chunk {
     mutable std::vector<std::uint32_t> marks;   // offsets of the field and bookmark marks
     mutable bool dirty = true;
 };
-
-template <class F>
-void AtomList::ForEachMark(F&& f) const {
-    Refresh();
-    for (std::size_t c = 0; c < m_chunks.size(); ++c) {
-        const Chunk& ch = m_chunks[c];
-        for (std::uint32_t o : ch.marks) f(m_first[c] + o, m_start[c] + ch.starts[o], ch.atoms[o]);
-    }
-}
 
 }  // namespace vemo::platform::word

@@ -133,6 +133,17 @@ struct Atom {
     }
 };
 
+// Defined here rather than beside its declaration in AtomList.h: it reads the atoms, so it
+// needs the whole of Atom.
+template <class F>
+void AtomList::ForEachMark(F&& f) const {
+    Refresh();
+    for (std::size_t c = 0; c < m_chunks.size(); ++c) {
+        const Chunk& ch = m_chunks[c];
+        for (std::uint32_t o : ch.marks) f(m_first[c] + o, m_start[c] + ch.starts[o], ch.atoms[o]);
+    }
+}
+
 struct LiveRange {
     int start = 0;
     int end = 0;

@@ -33,7 +33,6 @@ namespace {
 const std::wstring kUser = L"dialogs";
 
 std::string T(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
-std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
 
 struct SControl {
     std::string cls;

@@ -86,8 +86,6 @@ SImported ParseImported(const std::string& out) {
     return r;
 }
 
-using Key = std::tuple<std::wstring, std::wstring, std::wstring>;
-Key KeyOf(const SLiteratureInfo& r) { return {r.sTitle, r.sAuthors, r.sYear}; }
 
 class ImportExportVaultTest : public ::testing::Test {
 protected:

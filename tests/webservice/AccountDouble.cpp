@@ -177,7 +177,7 @@ AccountDouble::AccountDouble() {
     m_server.Route("/files/upload", [this](const HttpRequest& r) { return Upload(r); });
     m_server.Route("/files/download", [this](const HttpRequest& r) { return Download(r); });
     // Forward-proxy mode: absolute-form targets are answered for the double's own addresses.
-    m_proxy.Route(m_server.Url("/ip"), [this](const HttpRequest&) {
+    m_proxy.Route(m_server.Url("/ip"), [](const HttpRequest&) {
         return HttpResponse::Answer(200, std::string("GetUserIp:") + kPublicIp + "<br>", "text/html");
     });
 }

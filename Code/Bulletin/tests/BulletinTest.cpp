@@ -70,7 +70,7 @@ bool WaitFor(std::chrono::milliseconds limit, const std::function<bool()>& done)
 
 RECT RectOf(const std::string& text) {
     RECT r{};
-    std::sscanf(text.c_str(), "%ld,%ld,%ld,%ld", &r.left, &r.top, &r.right, &r.bottom);
+    std::sscanf(text.c_str(), "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom);
     return r;
 }
 

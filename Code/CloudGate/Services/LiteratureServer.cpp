@@ -137,7 +137,7 @@ void LiteratureServer::Queue(const std::wstring& vunGuid, const std::wstring& us
 }
 
 int LiteratureServer::AddLiteratureSearchTask(const std::wstring& unitGuid, const std::wstring& user,
-                                              const TextSet& literatureGuids, SOCKET requester, int type,
+                                              TextSet literatureGuids, SOCKET requester, int type,
                                               int flag) {
     if (literatureGuids.empty()) {
         LITER_LOG(L"添加查询任务失败，sLiteratureGuid为空");

@@ -65,7 +65,7 @@ public:
     void GetLiteratureSearchResult(const std::wstring& unitGuid, const std::wstring& user,
                                    const std::wstring& literatureGuid, RecordList<SLiteratureInfo>& out) override;
     int AddLiteratureSearchTask(const std::wstring& unitGuid, const std::wstring& user,
-                                const TextSet& literatureGuids, SOCKET requester, int type, int flag) override;
+                                TextSet literatureGuids, SOCKET requester, int type, int flag) override;
 
     std::shared_ptr<LiteratureSearchTask> GetTask(const std::wstring& vunGuid, const std::wstring& literGuid);
     // Holds a task as a finished search leaves it (its keys, clients and candidates set), in

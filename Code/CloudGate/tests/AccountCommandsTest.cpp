@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kUserInfoFailed = 0x20001F88;
 constexpr int32_t kTokenFailed = 0x20001F85;
 constexpr int32_t kJournalFailed = 0x20001F5A;
 constexpr int32_t kTaskQueued = 0x20001F76;

@@ -31,7 +31,6 @@ namespace {
 const std::string kUser = "comparer";
 
 std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
-std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;

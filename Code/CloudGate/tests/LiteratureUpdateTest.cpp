@@ -214,7 +214,7 @@ protected:
         EXPECT_TRUE(client.SendRequest(1, WebCommandId(WebCommand::SearchLiterature), &args));
         auto f = client.ReadFrame();
         EXPECT_TRUE(f);
-        return f ? std::move(*f) : Frame{};
+        return f ? std::move(*f) : Frame();
     }
     Frame Update(const std::wstring& unit, const std::set<std::wstring>& guids, int flag = 0) {
         CMsgBuffer args;
@@ -225,7 +225,7 @@ protected:
         EXPECT_TRUE(client.SendRequest(3, WebCommandId(WebCommand::UpdateLiteratureTask), &args));
         auto f = client.ReadFrame();
         EXPECT_TRUE(f);
-        return f ? std::move(*f) : Frame{};
+        return f ? std::move(*f) : Frame();
     }
     std::vector<std::wstring> Boxes() {
         std::lock_guard<std::mutex> g(boxLock);

@@ -132,7 +132,7 @@ TEST(ProxySetForms, ScrambleBase64AndEncipherment) {
     ShiftScramble(shifted, 3, ShiftDirection::Back);
     EXPECT_EQ(shifted, text);
     // Units at and above U+00FF come back unchanged (the earlier shift wrapped them at 255).
-    for (const std::wstring original : {std::wstring(1, wchar_t(255)), std::wstring(L"代理用户")}) {
+    for (const std::wstring& original : {std::wstring(1, wchar_t(255)), std::wstring(L"代理用户")}) {
         std::wstring high = original;
         ShiftScramble(high, 3, ShiftDirection::Forward);
         ShiftScramble(high, 3, ShiftDirection::Back);

@@ -41,7 +41,7 @@ TracedRow ParseRow(const std::vector<std::string>& f) {
         }
         RECT rc{};
         int id = 0;
-        if (sscanf(f[i].c_str(), "%d@%ld,%ld,%ld,%ld", &id, &rc.left, &rc.top, &rc.right, &rc.bottom) == 5) r.ctrls[id] = rc;
+        if (sscanf(f[i].c_str(), "%d@%d,%d,%d,%d", &id, &rc.left, &rc.top, &rc.right, &rc.bottom) == 5) r.ctrls[id] = rc;
     }
     return r;
 }

@@ -43,7 +43,6 @@ namespace {
 const std::string kUser = "paginator";
 
 std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
-std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 struct SControl {
     int id = 0;
@@ -265,7 +264,7 @@ TEST_F(RecordPages, StoredRemarksThatDoNotParseAreShownReadOnlyAndNeverWrittenOv
     const auto layout = Page(Args("remarks", keys[0], {"--dump"}));
     const std::string title = Centre(layout.Control(271)), save = Centre(layout.Control(228)),
                       add = Centre(layout.Control(230));
-    for (const std::wstring stored : {std::wstring(L"<RemarkInfo LastID=\"2\"><RemarkData ID=\"1\""),
+    for (const std::wstring& stored : {std::wstring(L"<RemarkInfo LastID=\"2\"><RemarkData ID=\"1\""),
                                       std::wstring(L"not xml at all & <")}) {
         SetRemarks(keys[0], stored);
         const auto run = Page(Args("remarks", keys[0], {"--dump"}),
@@ -598,11 +597,6 @@ std::wstring Unescaped(const std::string& field) {
         }
     }
     return W(out);
-}
-
-std::wstring TrimEnd(std::wstring s) {
-    while (!s.empty() && (s.back() == L'\n' || s.back() == L'\r')) s.pop_back();
-    return s;
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ protected:
     std::string At(const std::string& id) {
         Element e = page.at(id);
         if (id.rfind("row:", 0) == 0) {
-            const long w = e.box.right - e.box.left;
+            const LONG w = e.box.right - e.box.left;
             e.box = {e.box.left + w / 4, e.box.top, e.box.left + w / 2, e.box.bottom};
         }
         return Center(e);

@@ -270,7 +270,7 @@ TEST_F(LiteratureNote, TheTitleAndTheBodyEditAsAUserExpects) {
     for (const auto& [element, bold] : {std::pair<std::string, bool>{"etitle", true}, {"content", false}}) {
         const RECT box = boxes.at(a + " " + element);
         const std::string y = " " + std::to_string(box.top + 8);
-        auto x = [&](const std::wstring& before) { return std::to_string(box.left + width(before, bold)); };
+        auto x = [&, bold = bold](const std::wstring& before) { return std::to_string(box.left + width(before, bold)); };
         // The first click starts the editing (the element becomes editable as it takes the
         // focus), the second places the caret.
         script << "click " << x(L"alpha") << y << "\nclick " << x(L"alpha be") << y << "\ntype 中文\ntype xy\n"

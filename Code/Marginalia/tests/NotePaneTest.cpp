@@ -453,7 +453,7 @@ TEST_F(NotePane, ATitleAndABodyEditedInANoteWindowAreStoredAsTyped) {
         std::string kind, pos, id, box;
         in >> kind >> pos >> id >> box;
         RECT r{};
-        if (kind == "element" && pos == "{E1}" && std::sscanf(box.c_str(), "%ld,%ld,%ld,%ld", &r.left, &r.top, &r.right, &r.bottom) == 4)
+        if (kind == "element" && pos == "{E1}" && std::sscanf(box.c_str(), "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom) == 4)
             element[id] = r;
     }
     ASSERT_EQ(element.count("headem"), 1u) << d.text;

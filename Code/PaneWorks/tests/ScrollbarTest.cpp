@@ -449,7 +449,7 @@ TEST(PaneWorksCombo, TheDropDownEndsWithARowOrAClickOutside) {
     w.ticking = true;
     // Opens the list and, once it is up, gives it `then`.
     auto open = [&](std::function<void()> then) {
-        g_whileOpen = [&w, then] {
+        g_whileOpen = [then] {
             EXPECT_EQ(SkinWindows(), 2);
             then();
         };

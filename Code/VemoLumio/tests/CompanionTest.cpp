@@ -56,14 +56,6 @@ Sleeper Start(const fs::path& program, const std::string& name) {
 
 bool Ended(const Sleeper& s, DWORD waitMs = 10000) { return WaitForSingleObject(s.process, waitMs) == WAIT_OBJECT_0; }
 
-std::string Line(const Sleeper& s, const std::string& prefix) {
-    std::string text = "\n" + vemo::test::ReadFile(s.record);
-    size_t at = text.find("\n" + prefix + " ");
-    if (at == std::string::npos) return "";
-    at += prefix.size() + 2;
-    return text.substr(at, text.find('\n', at) - at);
-}
-
 TEST(Companions, EndingByNameAsksFirstIgnoresCaseAndKeepsToTheProgramsFolder) {
     // Copies of a sleeper in another folder (one of them in other letters), the sleeper of the
     // program's folder, and another program. (The Bulletin stand-in under its own name: the

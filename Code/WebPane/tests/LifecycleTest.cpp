@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "Code/WebPane/CommandLine.h"

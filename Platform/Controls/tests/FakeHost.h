@@ -182,7 +182,7 @@ private:
 // An engine over a host, activated on the host's client rectangle, with ENM_CHANGE.
 class Engine {
 public:
-    explicit Engine(FakeHost& host, DWORD mask = ENM_CHANGE) : host_(host) {
+    explicit Engine(FakeHost& host, DWORD mask = ENM_CHANGE) {
         IUnknown* unknown = nullptr;
         if (CreateTextServices(nullptr, &host, &unknown) == S_OK) {
             unknown->QueryInterface(IID_ITextServices, reinterpret_cast<void**>(&ts_));
@@ -241,7 +241,6 @@ public:
     }
 
 private:
-    FakeHost& host_;
     ITextServices* ts_ = nullptr;
 };
 

@@ -199,7 +199,7 @@ TEST_F(WebPageFetch, ThePageAloneItsElementsHiddenFromThePicture) {
 TEST_F(WebPageFetch, FailuresAndAPageThatNeverAnswersGiveAnEmptyPage) {
     server.Route("/missing", HttpResponse::Answer(404, "<html><body>gone</body></html>", "text/html"));
     server.Route("/hang", HttpResponse::Hang());
-    for (const std::string url : {server.Url("/missing"), std::string("http://127.0.0.1:1/refused")}) {
+    for (const std::string& url : {server.Url("/missing"), std::string("http://127.0.0.1:1/refused")}) {
         IHTMLDocument2* doc = Open(url);
         ASSERT_TRUE(doc) << url;
         IHTMLElement* body = nullptr;

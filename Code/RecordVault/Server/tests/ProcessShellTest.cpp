@@ -274,7 +274,7 @@ TEST(ColdStarts, FiftyAtOnceOnALoadedMachineAllBecomeReadyAndAnswerWhenReady) {
     for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency() / 2); ++i)
         hogs.emplace_back([&] {
             volatile unsigned long spin = 0;
-            while (!done.load(std::memory_order_relaxed)) ++spin;
+            while (!done.load(std::memory_order_relaxed)) spin = spin + 1;
         });
     struct Start {
         std::unique_ptr<vemo::test::TempDir> root;

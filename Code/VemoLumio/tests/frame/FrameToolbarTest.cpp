@@ -42,7 +42,7 @@ SDump Parse(const std::string& out) {
         STool t;
         char shown[16] = {0};
         if (std::sscanf(l.c_str(), "layout=%d", &d.layout) == 1) continue;
-        if (std::sscanf(l.c_str(), "tool %d %15s %ld,%ld,%ld,%ld", &t.id, shown, &t.rect.left, &t.rect.top, &t.rect.right,
+        if (std::sscanf(l.c_str(), "tool %d %15s %d,%d,%d,%d", &t.id, shown, &t.rect.left, &t.rect.top, &t.rect.right,
                         &t.rect.bottom) == 6) {
             t.shown = std::string(shown) == "shown";
             d.tools.push_back(t);
@@ -52,7 +52,7 @@ SDump Parse(const std::string& out) {
         } else if (l.rfind("menu", 0) == 0) {
             d.menu = Ids(l.substr(4));
         } else if (l.rfind("morebutton ", 0) == 0) {
-            std::sscanf(l.c_str() + 11, "%ld,%ld,%ld,%ld", &d.moreButton.left, &d.moreButton.top, &d.moreButton.right,
+            std::sscanf(l.c_str() + 11, "%d,%d,%d,%d", &d.moreButton.left, &d.moreButton.top, &d.moreButton.right,
                         &d.moreButton.bottom);
         }
     }

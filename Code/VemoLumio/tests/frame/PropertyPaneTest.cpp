@@ -26,7 +26,7 @@ std::string Value(const std::vector<std::string>& lines, const std::string& head
 
 RECT Rect(const std::string& text) {
     RECT r{-1, -1, -1, -1};
-    std::sscanf(text.c_str(), "%ld,%ld,%ld,%ld", &r.left, &r.top, &r.right, &r.bottom);
+    std::sscanf(text.c_str(), "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom);
     return r;
 }
 

@@ -310,7 +310,7 @@ TEST_F(Import, ABatchNamesEveryFailedFileAndShowsTheOnesAlreadyThere) {
     RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(user).c_str());
     std::vector<std::wstring> shown;
     CGlobalRes::Instance().SetLiteratureShower(
-        [&](const std::wstring& v, const std::wstring& l) { shown.push_back(l); });
+        [&](const std::wstring&, const std::wstring& l) { shown.push_back(l); });
     const fs::path dir = vemo::test::Root() / "chosen";
     fs::create_directories(dir);
     vemo::test::WriteFile(dir / "kept.pdf", "%PDF-kept");

@@ -32,12 +32,6 @@ std::string RunScripted(const std::vector<std::string>& args, const std::string&
     return out;
 }
 
-int Count(const std::vector<uint32_t>& px, uint32_t colour) {
-    int n = 0;
-    for (uint32_t c : px) n += c == colour;
-    return n;
-}
-
 // Pixels of text: every channel dark.
 int Dark(const std::vector<uint32_t>& px) {
     int n = 0;
