@@ -264,7 +264,8 @@ TEST_F(SortList, RowsAreFoundByTheirNumberAndUnit) {
     EXPECT_EQ(list->SetScrollPos(1, 1000), 30);
     EXPECT_LT(list->GetScrollPos(1), 100);
     EXPECT_GT(list->GetScrollPos(1), 80);
-    EXPECT_EQ(list->SetScrollPos(1, -5), list->GetScrollPos(1) == 0 ? 0 : list->GetScrollPos(1));
+    const int before = list->GetScrollPos(1);
+    EXPECT_EQ(list->SetScrollPos(1, -5), before);
     EXPECT_EQ(list->GetScrollPos(1), 0);
 }
 
