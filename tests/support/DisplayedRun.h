@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,13 +95,32 @@ inline std::pair<int, int> FindPicture(const std::filesystem::path& screen, cons
     const auto want = Rgb(part, 0, 0, w, h);
     const auto all = Rgb(screen, 0, 0, big.GetWidth(), big.GetHeight());
     const int W = big.GetWidth(), H = big.GetHeight();
+    if (w <= 0 || h <= 0) return {0, 0};  // an empty part is everywhere
+    if (w > W || h > H || all.size() != static_cast<size_t>(W) * H) return {-1, -1};
+    // The compared pixels as (offset from the corner in the screen, colour), the one of the
+    // rarest colour first: most places of a screen (a window's face is mostly one colour) fail
+    // on it at once. Plain pointers: the loop is as quick in a test built without optimisation.
+    std::vector<std::pair<ptrdiff_t, uint32_t>> probes;
+    std::map<uint32_t, int> seen;
+    for (int j = 0; j < h; j += 3)
+        for (int i = 0; i < w; i += 3) {
+            const uint32_t c = want[static_cast<size_t>(j * w + i)];
+            probes.emplace_back(static_cast<ptrdiff_t>(j) * W + i, c);
+            ++seen[c];
+        }
+    size_t rarest = 0;
+    for (size_t k = 1; k < probes.size(); ++k)
+        if (seen[probes[k].second] < seen[probes[rarest].second]) rarest = k;
+    std::swap(probes[0], probes[rarest]);
+    const std::pair<ptrdiff_t, uint32_t>* const first = probes.data();
+    const std::pair<ptrdiff_t, uint32_t>* const last = first + probes.size();
+    const uint32_t* const pixels = all.data();
     for (int y = 0; y + h <= H; ++y)
         for (int x = 0; x + w <= W; ++x) {
-            bool same = true;
-            for (int j = 0; j < h && same; j += 3)
-                for (int i = 0; i < w && same; i += 3)
-                    same = all[static_cast<size_t>((y + j) * W + x + i)] == want[static_cast<size_t>(j * w + i)];
-            if (same) return {x, y};
+            const uint32_t* const corner = pixels + static_cast<ptrdiff_t>(y) * W + x;
+            const std::pair<ptrdiff_t, uint32_t>* p = first;
+            while (p != last && corner[p->first] == p->second) ++p;
+            if (p == last) return {x, y};
         }
     return {-1, -1};
 }
