@@ -517,6 +517,9 @@ endfunction()
 # GCC's do (one C++ runtime, one ABI). A test target with compile options of its own (a
 # sanitizer, whose runtime is the build compiler's) and the C sources stay with GCC.
 option(VEMO_TEST_CLANG "Compile the test code with clang when it is installed" ON)
+# Unoptimised, a unit's time is mostly the headers it reads, which a batch reads once: test
+# code compiled by clang goes in larger batches than the programs'.
+set(VEMO_TEST_UNITY_BATCH 16 CACHE STRING "Sources in one unity batch of test code compiled by clang")
 set(VEMO_TEST_CXX "")
 if(VEMO_TEST_CLANG AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   find_program(VEMO_CLANGXX NAMES clang++ clang++-16 clang++-15 clang++-14)
@@ -542,7 +545,8 @@ function(vemo_kind_flags t kind own)
   if(kind STREQUAL "test" AND VEMO_TEST_CXX AND NOT own)
     get_target_property(launcher ${t} CXX_COMPILER_LAUNCHER)
     list(INSERT launcher 2 --compiler ${VEMO_TEST_CXX} --instead-of ${CMAKE_CXX_COMPILER})
-    set_target_properties(${t} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+    set_target_properties(${t} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}"
+                          UNITY_BUILD_BATCH_SIZE ${VEMO_TEST_UNITY_BATCH})
     string(REPLACE ";" "$<SEMICOLON>" quiet "${VEMO_TEST_CLANG_QUIET}")
     # (A precompiled header of clang's holds no time stamps, so one that ccache hands back
     # matches headers that another worktree or a fresh clone wrote later.)
