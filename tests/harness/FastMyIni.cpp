@@ -22,7 +22,17 @@ void WriteFastMyIni(const std::string& root, bool largeData, bool flushEachCommi
          "log-output=FILE\n"
          "general_log_file=\"Lumio.log\"\n"
          "log-error=\"Lumio.err\"\n"
-      << (largeData ? "" : "innodb_log_file_size=8M\ninnodb_buffer_pool_size=32M\n")
+      // The buffer pool's page list is neither written at the end nor read back at the next
+      // start (a test's server reads the few pages its queries need), and one thread each
+      // reads, writes and purges.
+      << (largeData ? ""
+                    : "innodb_log_file_size=8M\n"
+                      "innodb_buffer_pool_size=32M\n"
+                      "innodb_buffer_pool_dump_at_shutdown=0\n"
+                      "innodb_buffer_pool_load_at_startup=0\n"
+                      "innodb_read_io_threads=1\n"
+                      "innodb_write_io_threads=1\n"
+                      "innodb_purge_threads=1\n")
       << "innodb_flush_log_at_trx_commit=" << (flushEachCommit ? 1 : 2) << "\n"
       << "innodb_autoextend_increment=4\n"
       // Buffered rather than direct writes: a test's data folder is copied in just before the

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -143,19 +144,22 @@ bool CopySparse(const fs::path& from, const fs::path& to, std::error_code& ec) {
     }
     constexpr size_t kBlock = 64 * 1024;
     std::vector<char> buf(kBlock);
-    off_t at = 0;
     bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-        const bool zeros = buf[0] == 0 && std::memcmp(buf.data(), buf.data() + 1, static_cast<size_t>(n) - 1) == 0;
-        if (!zeros) {
-            for (ssize_t done = 0; done < n;) {
+    // Only the extents that hold data are read: the ready database's own files have holes.
+    for (off_t data = 0; ok && data < st.st_size;) {
+        data = ::lseek(in, data, SEEK_DATA);
+        if (data < 0) break;  // a hole up to the end
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0) hole = st.st_size;
+        for (off_t at = data; ok && at < hole;) {
+            const ssize_t n = ::pread(in, buf.data(), static_cast<size_t>(std::min<off_t>(kBlock, hole - at)), at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0 && at >= st.st_size;
+                break;
+            }
+            const bool zeros = buf[0] == 0 && std::memcmp(buf.data(), buf.data() + 1, static_cast<size_t>(n) - 1) == 0;
+            for (ssize_t done = 0; !zeros && done < n;) {
                 const ssize_t w = ::pwrite(out, buf.data() + done, static_cast<size_t>(n - done), at + done);
                 if (w < 0 && errno == EINTR) continue;
                 if (w <= 0) {
@@ -164,11 +168,11 @@ bool CopySparse(const fs::path& from, const fs::path& to, std::error_code& ec) {
                 }
                 done += w;
             }
-            if (!ok) break;
+            at += n;
         }
-        at += n;
+        data = hole;
     }
-    if (ok && ::ftruncate(out, at) != 0) ok = false;
+    if (ok && ::ftruncate(out, st.st_size) != 0) ok = false;
     if (!ok) ec.assign(errno ? errno : EIO, std::generic_category());
     ::close(in);
     if (::close(out) != 0 && ok) {
@@ -178,8 +182,31 @@ bool CopySparse(const fs::path& from, const fs::path& to, std::error_code& ec) {
     return ok;
 }
 
-// Copies a tree file by file, leaving out the session's files; never replaces a file.
-bool CopyTree(const fs::path& from, const fs::path& to, std::string& why) {
+// Table definitions (.frm): the server writes one only as a new file that it renames into
+// place, never into a file it has open, so a test's copy may be a link to the ready database's.
+bool SharedFile(const fs::path& name) { return name.extension() == ".frm"; }
+
+// Whether a file that copies share was written after `made` (the ready database's key file,
+// written once the database was whole): then a server wrote into the ready database itself.
+bool SharedFilesChangedSince(const fs::path& dir, const fs::path& made) {
+    struct stat key {};
+    if (stat(made.c_str(), &key) != 0) return true;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        struct stat st {};
+        if (!SharedFile(it->path()) || stat(it->path().c_str(), &st) != 0) continue;
+        if (st.st_mtim.tv_sec > key.st_mtim.tv_sec ||
+            (st.st_mtim.tv_sec == key.st_mtim.tv_sec && st.st_mtim.tv_nsec > key.st_mtim.tv_nsec))
+            return true;
+    }
+    return !!ec;
+}
+
+// Copies a tree file by file, leaving out the session's files; never replaces a file. With
+// `share` the table definitions are links to the files of `from` (a file made costs more than
+// the bytes it holds), or copies where no link can be made.
+bool CopyTree(const fs::path& from, const fs::path& to, std::string& why, bool share = false) {
     std::error_code ec;
     fs::create_directories(to, ec);
     for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
@@ -189,7 +216,8 @@ bool CopyTree(const fs::path& from, const fs::path& to, std::string& why) {
         if (it->is_directory(ec)) {
             fs::create_directories(target, ec);
         } else if (!SessionFile(it->path())) {
-            CopySparse(it->path(), target, ec);
+            if (!share || !SharedFile(it->path()) || ::link(it->path().c_str(), target.c_str()) != 0)
+                CopySparse(it->path(), target, ec);
         }
         if (ec) {
             why = "cannot copy " + it->path().string() + " to " + target.string() + ": " + ec.message();
@@ -302,13 +330,16 @@ bool PlaceReadyDatabase(const std::string& rootText, std::string* whyOut) {
     bool ok = false;
     for (int round = 0; round < 3 && !ok && why.empty(); ++round) {
         if (flock(lock, LOCK_SH) != 0) break;
-        if (ReadAll(cache / (name + ".key")) == key) {
+        const auto current = [&] {
+            return ReadAll(cache / (name + ".key")) == key && !SharedFilesChangedSince(dir, cache / (name + ".key"));
+        };
+        if (current()) {
             ok = true;
             break;
         }
         flock(lock, LOCK_UN);
         if (flock(lock, LOCK_EX) != 0) break;
-        if (ReadAll(cache / (name + ".key")) != key) {
+        if (!current()) {
             fs::remove(cache / (name + ".key"), ec);
             RemoveTree(dir);
             const fs::path making = cache / (name + ".making");
@@ -335,7 +366,7 @@ bool PlaceReadyDatabase(const std::string& rootText, std::string* whyOut) {
                 target.clear();
             }
         }
-        if (ok) ok = CopyTree(dir / place, target, why);
+        if (ok) ok = CopyTree(dir / place, target, why, true);
         // A copy left half made would pass for a damaged folder: the server starts afresh instead.
         if (!ok && !target.empty()) RemoveTree(target);
     } else if (why.empty()) {

@@ -1,6 +1,7 @@
 #include "Code/RecordVault/Storage/tests/support/StandaloneServer.h"
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -10,9 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,6 +49,12 @@ std::vector<std::string> BaseArgs(const std::string& dataDir) {
     std::vector<std::string> a = {kMariadbd, "--no-defaults", "--datadir=" + dataDir, "--tmpdir=" + dataDir,
                                   "--innodb-log-file-size=8M", "--innodb-buffer-pool-size=32M",
                                   "--innodb-flush-log-at-trx-commit=2", "--skip-log-bin",
+                                  // The buffer pool's page list is neither kept at the end
+                                  // nor read back at the start.
+                                  "--innodb-buffer-pool-dump-at-shutdown=0",
+                                  "--innodb-buffer-pool-load-at-startup=0",
+                                  "--innodb-read-io-threads=1", "--innodb-write-io-threads=1",
+                                  "--innodb-purge-threads=1",
                                   // Buffered writes and a small temporary tablespace: the data
                                   // folder only has to outlive the server's process.
                                   "--innodb-flush-method=fsync",
@@ -116,18 +125,127 @@ std::string TestCacheDir() {
     return dir.string();
 }
 
-bool CopyTree(const std::string& from, const std::string& to, std::string& error) {
+namespace {
+
+// Written into a template once it is whole; not copied with it.
+const char kTemplateStamp[] = ".template-key";
+
+
+// Table definitions (.frm): the servers write one only as a new file renamed into place, never
+// into the file they opened, so a copy may share the template's file.
+bool SharedFile(const fs::path& p) { return p.extension() == ".frm"; }
+
+// Copies one file, reading only the extents that hold data and leaving a hole where a block is
+// all zeros: the templates' tablespaces and redo logs are mostly zeros.
+bool CopyFileSparse(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        ec.assign(errno, std::generic_category());
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        ec.assign(errno, std::generic_category());
+        ::close(in);
+        return false;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
+    if (out < 0) {
+        ec.assign(errno, std::generic_category());
+        ::close(in);
+        return false;
+    }
+    constexpr size_t kBlock = 64 * 1024;
+    std::vector<char> buf(kBlock);
+    bool ok = true;
+    for (off_t data = 0; ok && data < st.st_size;) {
+        data = ::lseek(in, data, SEEK_DATA);
+        if (data < 0) break;  // nothing but a hole up to the end
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0) hole = st.st_size;
+        for (off_t at = data; ok && at < hole;) {
+            const ssize_t n = ::pread(in, buf.data(), static_cast<size_t>(std::min<off_t>(kBlock, hole - at)), at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0 && at >= st.st_size;
+                break;
+            }
+            const bool zeros = buf[0] == 0 && std::memcmp(buf.data(), buf.data() + 1, static_cast<size_t>(n) - 1) == 0;
+            for (ssize_t done = 0; !zeros && done < n;) {
+                const ssize_t w = ::pwrite(out, buf.data() + done, static_cast<size_t>(n - done), at + done);
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) {
+                    ok = false;
+                    break;
+                }
+                done += w;
+            }
+            at += n;
+        }
+        data = hole;
+    }
+    if (ok && ::ftruncate(out, st.st_size) != 0) ok = false;
+    if (!ok) ec.assign(errno ? errno : EIO, std::generic_category());
+    ::close(in);
+    if (::close(out) != 0 && ok) {
+        ec.assign(errno, std::generic_category());
+        ok = false;
+    }
+    return ok;
+}
+
+// Whether a file the copies share was written after the template was stamped as made.
+bool SharedFilesChangedSince(const fs::path& dir, const fs::path& stamp) {
+    struct stat made {};
+    if (stat(stamp.c_str(), &made) != 0) return true;
     std::error_code ec;
-    fs::create_directories(fs::path(to).parent_path(), ec);
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        struct stat st {};
+        if (!SharedFile(it->path()) || stat(it->path().c_str(), &st) != 0) continue;
+        if (st.st_mtim.tv_sec > made.st_mtim.tv_sec ||
+            (st.st_mtim.tv_sec == made.st_mtim.tv_sec && st.st_mtim.tv_nsec > made.st_mtim.tv_nsec))
+            return true;
+    }
+    return !!ec;
+}
+
+bool CopyTreeAs(const std::string& from, const std::string& to, bool share, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const fs::path target = fs::path(to) / fs::relative(it->path(), from, ec);
+        if (ec) break;
+        if (it->is_directory(ec)) {
+            fs::create_directories(target, ec);
+        } else if (it->path().filename() != kTemplateStamp) {
+            fs::remove(target, ec);
+            // A link is a name for the template's file: no file is made (nor written).
+            if (!share || !SharedFile(it->path()) || ::link(it->path().c_str(), target.c_str()) != 0) {
+                ec.clear();
+                CopyFileSparse(it->path(), target, ec);
+            }
+        }
+        if (ec) {
+            error = "copy " + it->path().string() + " -> " + target.string() + ": " + ec.message();
+            return false;
+        }
+    }
     if (ec) error = "copy " + from + " -> " + to + ": " + ec.message();
     return !ec;
+}
+
+}  // namespace
+
+bool CopyTree(const std::string& from, const std::string& to, std::string& error) {
+    return CopyTreeAs(from, to, true, error);
 }
 
 bool EnsureTemplate(const std::string& name, const std::string& key,
                     bool (*make)(const std::string& dir, std::string& error), std::string& error) {
     const std::string cache = TestCacheDir();
-    const std::string dir = cache + "/" + name, stamp = dir + "/.template-key";
+    const std::string dir = cache + "/" + name, stamp = dir + "/" + kTemplateStamp;
     int lock = open((cache + "/" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lock < 0 || flock(lock, LOCK_EX) != 0) {
         error = "cannot lock the test cache";
@@ -138,21 +256,29 @@ bool EnsureTemplate(const std::string& name, const std::string& key,
     std::ifstream in(stamp);
     std::string have;
     std::getline(in, have);
-    if (have != key) {
+    // The copies share the template's table definitions: one written since the template was
+    // made (by a server given a copy) makes it again.
+    if (have != key || SharedFilesChangedSince(dir, stamp)) {
         std::error_code ec;
         fs::remove_all(dir, ec);
-        const std::string tmp = dir + ".making";
+        const std::string tmp = dir + ".making", laying = dir + ".laying";
         fs::remove_all(tmp, ec);
+        fs::remove_all(laying, ec);
         ok = make(tmp, error);
+        // Laid into the cache with holes where the server's files hold only zeros, so that each
+        // copy reads and writes only what holds data.
+        if (ok) ok = CopyTreeAs(tmp, laying, false, error);
+        fs::remove_all(tmp, ec);
         if (ok) {
-            fs::rename(tmp, dir, ec);
+            fs::rename(laying, dir, ec);
             if (ec) {
                 ok = false;
-                error = "rename " + tmp + ": " + ec.message();
+                error = "rename " + laying + ": " + ec.message();
             } else {
                 std::ofstream(stamp) << key << "\n";
             }
         }
+        if (!ok) fs::remove_all(laying, ec);
     }
     flock(lock, LOCK_UN);
     close(lock);
@@ -165,7 +291,7 @@ bool StandaloneServer::Start(const std::string& dataDir, int port, std::string& 
         return false;
     }
     struct stat st{};
-    std::string key = "v1";
+    std::string key = "v2";
     if (stat(kMariadbd, &st) == 0) key += "-" + std::to_string(st.st_size) + "-" + std::to_string(st.st_mtime);
     if (!EnsureTemplate("mariadb-standalone", key, &Bootstrap, error)) return false;
     if (!CopyTree(TestCacheDir() + "/mariadb-standalone", dataDir, error)) return false;

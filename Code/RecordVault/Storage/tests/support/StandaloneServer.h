@@ -29,7 +29,9 @@ std::string TestCacheDir();
 bool EnsureTemplate(const std::string& name, const std::string& key,
                     bool (*make)(const std::string& dir, std::string& error), std::string& error);
 
-// Copies a folder tree.
+// Copies a template's tree (without its stamp) into `to`: the servers' files with holes where
+// the template has them, the table definitions, which no server writes in place, as links to
+// the template's files.
 bool CopyTree(const std::string& from, const std::string& to, std::string& error);
 
 }  // namespace storage_test

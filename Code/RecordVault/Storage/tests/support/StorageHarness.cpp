@@ -89,7 +89,6 @@ bool StartStorage(std::string& error) {
     if (!EnsureTemplate("storage-embedded", key, &MakeEmbeddedTemplate, why)) return fail(why);
     std::string dataDir = NativeFilePath(GetDataDirPath());
     if (!CopyTree(TestCacheDir() + "/storage-embedded", dataDir, why)) return fail(why);
-    fs::remove(dataDir + "/.template-key");
     WriteTestMyIni();
 
     const std::string ini = vemo::platform::RootDir() + "/ZyClient.ini";

@@ -25,7 +25,14 @@ const char* TestMyIni() {
            "innodb_flush_method=normal\n"
            "innodb_temp_data_file_path=ibtmp1:1M:autoextend\n"
            "innodb_log_file_size=8M\n"
+           // The buffer pool's page list is neither kept at the end nor read back at the next
+           // start; one thread each reads, writes and purges.
            "innodb_buffer_pool_size=32M\n"
+           "innodb_buffer_pool_dump_at_shutdown=0\n"
+           "innodb_buffer_pool_load_at_startup=0\n"
+           "innodb_read_io_threads=1\n"
+           "innodb_write_io_threads=1\n"
+           "innodb_purge_threads=1\n"
            "innodb_flush_log_at_trx_commit=2\n"
            "innodb_autoextend_increment=4\n";
 }
