@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -37,26 +38,38 @@ inline bool OnPath(const char* program) {
 // Whether displayed runs can be made here (Xvfb and ImageMagick's import).
 inline bool Available() { return OnPath("Xvfb") && OnPath("import"); }
 
-// The colour (COLORREF) of every pixel of a PNG's part, row by row; empty when the file is not
-// a picture that holds the part.
-inline std::vector<uint32_t> Rgb(const std::filesystem::path& file, int x, int y, int width, int height) {
+// The colour (COLORREF) of every pixel of a loaded picture's part, row by row; empty when the
+// picture does not hold the part.
+inline std::vector<uint32_t> Rgb(CImage& png, int x, int y, int width, int height) {
     std::vector<uint32_t> out;
-    CImage png;
-    if (FAILED(png.Load(file.wstring().c_str())) || png.GetWidth() < x + width || png.GetHeight() < y + height)
+    if (png.IsNull() || x < 0 || y < 0 || width < 0 || height < 0 || png.GetWidth() < x + width ||
+        png.GetHeight() < y + height)
         return out;
-    // The rows straight from the picture's bits (GetPixel would go through a context per pixel).
+    // The rows straight from the picture's bits (GetPixel would go through a context per pixel),
+    // through plain pointers (as quick in a test built without optimisation).
     const int bytes = png.GetBPP() / 8;
     if (bytes != 1 && bytes != 3 && bytes != 4) return out;
     RGBQUAD table[256] = {};
     if (bytes == 1) png.GetColorTable(0, 256, table);
+    out.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    uint32_t* o = out.data();
     for (int j = y; j < y + height; ++j) {
         const auto* row = static_cast<const uint8_t*>(png.GetBits()) + static_cast<ptrdiff_t>(j) * png.GetPitch();
-        for (int i = x; i < x + width; ++i) {
-            const uint8_t* p = row + static_cast<ptrdiff_t>(i) * bytes;
-            out.push_back(bytes == 1 ? RGB(table[*p].rgbRed, table[*p].rgbGreen, table[*p].rgbBlue) : RGB(p[2], p[1], p[0]));
-        }
+        const uint8_t* p = row + static_cast<ptrdiff_t>(x) * bytes;
+        const uint8_t* const end = p + static_cast<ptrdiff_t>(width) * bytes;
+        if (bytes == 1)
+            for (; p != end; ++p) *o++ = RGB(table[*p].rgbRed, table[*p].rgbGreen, table[*p].rgbBlue);
+        else
+            for (; p != end; p += bytes) *o++ = RGB(p[2], p[1], p[0]);
     }
     return out;
+}
+
+// The same of a PNG file; empty when the file is not a picture that holds the part.
+inline std::vector<uint32_t> Rgb(const std::filesystem::path& file, int x, int y, int width, int height) {
+    CImage png;
+    if (FAILED(png.Load(file.wstring().c_str()))) return {};
+    return Rgb(png, x, y, width, height);
 }
 
 // How many pixels of a picture's part (cut to the picture) are dark (each channel below 90): the
@@ -70,17 +83,29 @@ inline int DarkPixels(const std::filesystem::path& file, int left, int top, int 
     bottom = std::min(bottom, png.GetHeight());
     if (right <= left || bottom <= top) return 0;
     int dark = 0;
-    for (uint32_t c : Rgb(file, left, top, right - left, bottom - top))
+    for (uint32_t c : Rgb(png, left, top, right - left, bottom - top))
         dark += GetRValue(c) < 90 && GetGValue(c) < 90 && GetBValue(c) < 90;
     return dark;
 }
 inline int DarkPixels(const std::filesystem::path& file) { return DarkPixels(file, 0, 0, 1 << 15, 1 << 15); }
 
+// Whether two files hold the same bytes (two pictures that one writer made of the same pixels).
+inline bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(a, ec);
+    if (ec || std::filesystem::file_size(b, ec) != size || ec) return false;
+    return ReadFile(a) == ReadFile(b);
+}
+
 // How many pixels of the top-left width x height part differ between two pictures; -1 when
 // either is not a picture that holds the part.
 inline int DifferingPixels(const std::filesystem::path& a, const std::filesystem::path& b, int width, int height) {
-    const auto left = Rgb(a, 0, 0, width, height), right = Rgb(b, 0, 0, width, height);
-    if (left.empty() || right.size() != left.size()) return -1;
+    const auto left = Rgb(a, 0, 0, width, height);
+    if (left.empty()) return -1;
+    // The same file's bytes are the same pixels: only one of them is decoded.
+    if (SameBytes(a, b)) return 0;
+    const auto right = Rgb(b, 0, 0, width, height);
+    if (right.size() != left.size()) return -1;
     int differ = 0;
     for (size_t i = 0; i < left.size(); ++i) differ += left[i] != right[i];
     return differ;
@@ -92,8 +117,8 @@ inline std::pair<int, int> FindPicture(const std::filesystem::path& screen, cons
     CImage big, small;
     if (FAILED(big.Load(screen.wstring().c_str())) || FAILED(small.Load(part.wstring().c_str()))) return {-1, -1};
     const int w = small.GetWidth(), h = std::min(rows, small.GetHeight());
-    const auto want = Rgb(part, 0, 0, w, h);
-    const auto all = Rgb(screen, 0, 0, big.GetWidth(), big.GetHeight());
+    const auto want = Rgb(small, 0, 0, w, h);
+    const auto all = Rgb(big, 0, 0, big.GetWidth(), big.GetHeight());
     const int W = big.GetWidth(), H = big.GetHeight();
     if (w <= 0 || h <= 0) return {0, 0};  // an empty part is everywhere
     if (w > W || h > H || all.size() != static_cast<size_t>(W) * H) return {-1, -1};
@@ -125,23 +150,163 @@ inline std::pair<int, int> FindPicture(const std::filesystem::path& screen, cons
     return {-1, -1};
 }
 
+namespace detail {
+
+// PNG's CRC-32 and zlib's Adler-32, continued from `crc` and `adler`.
+inline uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t n) {
+    static uint32_t table[256];
+    static const bool made = [] {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+        return true;
+    }();
+    (void)made;
+    crc = ~crc;
+    for (const uint8_t* const end = p + n; p != end; ++p) crc = table[(crc ^ *p) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+inline uint32_t Adler32(const uint8_t* p, size_t n) {
+    uint32_t a = 1, b = 0;
+    while (n > 0) {
+        const size_t run = n < 5552 ? n : 5552;  // the most bytes before the sums may overflow
+        for (const uint8_t* const end = p + run; p != end; ++p) b += a += *p;
+        a %= 65521;
+        b %= 65521;
+        n -= run;
+    }
+    return b << 16 | a;
+}
+inline void PutBig32(std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift & 0xFF));
+}
+inline void PutChunk(std::string& out, const char* type, const std::string& data) {
+    PutBig32(out, static_cast<uint32_t>(data.size()));
+    const size_t start = out.size();
+    out.append(type, 4);
+    out += data;
+    PutBig32(out, Crc32(0, reinterpret_cast<const uint8_t*>(out.data() + start), out.size() - start));
+}
+
+// The screen in an X server's framebuffer file (Xvfb -fbdir: an XWD image of 32-bit pixels) as
+// a PNG of its colours (8-bit RGB; the image data stored, not compressed, which costs least to
+// write and to read back). False when the file is no such image or the PNG cannot be written.
+inline bool ScreenToPng(const std::filesystem::path& xwd, const std::filesystem::path& png) {
+    const std::string in = ReadFile(xwd);
+    const auto* d = reinterpret_cast<const uint8_t*>(in.data());
+    auto field = [&](int i) {
+        const uint8_t* f = d + 4 * i;  // the header's fields are big-endian
+        return static_cast<uint32_t>(f[0]) << 24 | static_cast<uint32_t>(f[1]) << 16 | static_cast<uint32_t>(f[2]) << 8 | f[3];
+    };
+    if (in.size() < 100) return false;
+    const uint32_t headerSize = field(0), version = field(1), format = field(2), width = field(4), height = field(5),
+                   byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12), redMask = field(14),
+                   greenMask = field(15), blueMask = field(16), colours = field(19);
+    const uint64_t pixelsAt = uint64_t{headerSize} + uint64_t{colours} * 12;  // XWDColor entries
+    if (version != 7 || format != 2 || bitsPerPixel != 32 || width == 0 || height == 0 || width > 1u << 15 ||
+        height > 1u << 15 || bytesPerLine < width * 4 || pixelsAt + uint64_t{bytesPerLine} * height > in.size())
+        return false;
+    auto shiftOf = [](uint32_t mask) {
+        int s = 0;
+        while (mask && !(mask & 1)) mask >>= 1, ++s;
+        return mask == 0xFF ? s : -1;
+    };
+    const int rs = shiftOf(redMask), gs = shiftOf(greenMask), bs = shiftOf(blueMask);
+    if (rs < 0 || gs < 0 || bs < 0) return false;
+    // The rows, each after its filter byte (0, none).
+    const size_t rowBytes = 1 + size_t{width} * 3;
+    std::string raw(rowBytes * height, '\0');
+    // (Plain pointers: as quick in a test built without optimisation; the server's usual
+    // layout, blue in the first byte, is copied straight.)
+    const bool bgrx = byteOrder == 0 && rs == 16 && gs == 8 && bs == 0;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* src = d + pixelsAt + size_t{y} * bytesPerLine;
+        auto* dst = reinterpret_cast<uint8_t*>(raw.data() + y * rowBytes + 1);
+        const uint8_t* const end = src + size_t{width} * 4;
+        if (bgrx) {
+            for (; src != end; src += 4, dst += 3) {
+                dst[0] = src[2];
+                dst[1] = src[1];
+                dst[2] = src[0];
+            }
+            continue;
+        }
+        for (; src != end; src += 4, dst += 3) {
+            const uint32_t v = byteOrder == 0 ? uint32_t{src[0]} | uint32_t{src[1]} << 8 | uint32_t{src[2]} << 16 | uint32_t{src[3]} << 24
+                                              : uint32_t{src[3]} | uint32_t{src[2]} << 8 | uint32_t{src[1]} << 16 | uint32_t{src[0]} << 24;
+            dst[0] = static_cast<uint8_t>(v >> rs);
+            dst[1] = static_cast<uint8_t>(v >> gs);
+            dst[2] = static_cast<uint8_t>(v >> bs);
+        }
+    }
+    // A zlib stream of stored blocks (at most 65535 bytes each).
+    std::string z("\x78\x01", 2);
+    z.reserve(raw.size() + raw.size() / 65535 * 5 + 16);
+    for (size_t at = 0; at < raw.size();) {
+        const size_t n = std::min<size_t>(raw.size() - at, 65535);
+        z.push_back(at + n == raw.size() ? 1 : 0);  // the last block is marked final
+        z.push_back(static_cast<char>(n & 0xFF));
+        z.push_back(static_cast<char>(n >> 8));
+        z.push_back(static_cast<char>(~n & 0xFF));
+        z.push_back(static_cast<char>(~n >> 8 & 0xFF));
+        z.append(raw, at, n);
+        at += n;
+    }
+    PutBig32(z, Adler32(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
+    std::string ihdr;
+    PutBig32(ihdr, width);
+    PutBig32(ihdr, height);
+    ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter choice, no interlace
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    PutChunk(out, "IHDR", ihdr);
+    PutChunk(out, "IDAT", z);
+    PutChunk(out, "IEND", "");
+    const auto partial = png.string() + ".partial";
+    WriteFile(partial, out);
+    std::error_code ec;
+    std::filesystem::rename(partial, png, ec);
+    return !ec;
+}
+
+}  // namespace detail
+
 inline int RunDisplayed(const std::filesystem::path& dir, const std::filesystem::path& program,
                         const std::vector<std::string>& args, const std::string& script,
                         const std::string& whileShown = "") {
     WriteFile(dir / "script.txt", script);
     std::string command = "'" + program.string() + "'";
     for (const std::string& a : args) command += " '" + a + "'";
+    // The screen: the server's framebuffer, copied while the server stands still (one moment's
+    // picture, as a screenshot takes it, without a client reading it pixel by pixel), once what
+    // the window drew before done.png has reached the server (it may follow the file by a frame
+    // or two): after a fifth of a second, and then until two copies a twentieth apart are the
+    // same (at most a second more). It is made into root.png below. A command run while the
+    // program is shown may read root.png itself: then it is taken on the display at once.
+    const std::string screen =
+        whileShown.empty()
+            ? "copy() { kill -STOP $VEMO_TEST_XVFB_PID; cp \"$VEMO_TEST_XVFB_SCREEN\" \"$1\"; kill -CONT $VEMO_TEST_XVFB_PID; }\n"
+              "sleep 0.2; copy root.xwd\n"
+              "n=0; while [ $n -lt 20 ]; do sleep 0.05; copy again.xwd; cmp -s root.xwd again.xwd && break; "
+              "mv again.xwd root.xwd; n=$((n+1)); done; rm -f again.xwd\n"
+            : "import -window root root.png\n";
     WriteFile(dir / "run.sh",
               "cd '" + dir.string() + "'\n"
               "unset VEMO_HEADLESS VEMO_FAKE_CLOCK\n"
               "VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt " + command + " 2>stderr &\n"
               "pid=$!\n"
-              "n=0; while [ ! -e done.png ] && [ $n -lt 2400 ] && kill -0 $pid 2>/dev/null; do sleep 0.05; n=$((n+1)); done\n"
-              "import -window root root.png\n" +
-              whileShown + "\n"
+              "n=0; while [ ! -e done.png ] && [ $n -lt 2400 ] && kill -0 $pid 2>/dev/null; do sleep 0.05; n=$((n+1)); done\n" +
+              screen + whileShown + "\n"
               "{ kill $pid; wait $pid; } 2>/dev/null\n"
               "exit 0\n");
-    return RunProgram("/bin/sh", {"-c", OnOwnXServer("sh '" + (dir / "run.sh").string() + "'")});
+    const int rc = RunProgram("/bin/sh", {"-c", OnOwnXServer("sh '" + (dir / "run.sh").string() + "'")});
+    std::error_code ec;
+    if (std::filesystem::exists(dir / "root.xwd", ec)) {
+        if (detail::ScreenToPng(dir / "root.xwd", dir / "root.png")) std::filesystem::remove(dir / "root.xwd", ec);
+        else std::fprintf(stderr, "RunDisplayed: the screen in %s is no picture\n", (dir / "root.xwd").c_str());
+    }
+    return rc;
 }
 
 }  // namespace vemo::test::displayed

@@ -79,6 +79,9 @@ std::vector<std::string> Stale(const std::vector<SStep>& steps, const fs::path& 
     for (size_t i = 0; i < steps.size(); ++i) {
         const std::string n = std::to_string(i);
         const auto shown = vemo::test::displayed::Rgb(dir / ("shown" + n + ".png"), 0, 0, kW, kH);
+        // A fresh drawing written to the same bytes is the same pixels.
+        if (!shown.empty() && vemo::test::displayed::SameBytes(dir / ("shown" + n + ".png"), dir / ("fresh" + n + ".png")))
+            continue;
         const auto fresh = vemo::test::displayed::Rgb(dir / ("fresh" + n + ".png"), 0, 0, kW, kH);
         if (shown.empty() || shown.size() != fresh.size()) {
             out.push_back(steps[i].what + " no picture");
@@ -298,8 +301,10 @@ TEST_F(ViewSwitch, TheWalkShownOnADisplayMatchesItsHeadlessPictures) {
     for (const std::string& name : pictures) {
         const RECT skip = name == "notes.png" ? madeAt : RECT{0, 0, 0, 0};
         const auto a = vemo::test::displayed::Rgb(head / name, 0, 0, kW, kH);
-        const auto b = vemo::test::displayed::Rgb(shown / name, 0, 0, kW, kH);
         ASSERT_EQ(a.size(), size_t(kW) * kH) << name;
+        // The same bytes are the same pixels.
+        if (vemo::test::displayed::SameBytes(head / name, shown / name)) continue;
+        const auto b = vemo::test::displayed::Rgb(shown / name, 0, 0, kW, kH);
         ASSERT_EQ(b.size(), a.size()) << name;
         int differ = 0;
         for (int y = 0; y < kH; ++y)
