@@ -103,9 +103,13 @@ def main():
         # A precompiled header is made as GCC makes one ("-include H" of the header, written to
         # H.gch), but clang's driver takes an H.gch it finds for "-include H" as the header
         # itself: the one being replaced goes first, or the new one would be made from it.
+        # It is never taken from ccache: clang's names the header by its path in the build
+        # folder that made it, which another build folder (a worktree) would then read.
         _, obj = option(cmd, "-o")
-        if obj and obj.endswith(".gch") and option(cmd, "-x")[1] == "c++-header" and os.path.exists(obj):
-            os.remove(obj)
+        if obj and obj.endswith(".gch") and option(cmd, "-x")[1] == "c++-header":
+            os.environ["CCACHE_DISABLE"] = "1"
+            if os.path.exists(obj):
+                os.remove(obj)
     rc = compile_unit(cmd)
     # The processor time of the compile (user and system, of every program it ran), for
     # tools/build-cost: one line "OUTPUT<TAB>SECONDS" per compile in the build folder.
