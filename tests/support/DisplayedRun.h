@@ -152,47 +152,8 @@ inline std::pair<int, int> FindPicture(const std::filesystem::path& screen, cons
 
 namespace detail {
 
-// PNG's CRC-32 and zlib's Adler-32, continued from `crc` and `adler`.
-inline uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t n) {
-    static uint32_t table[256];
-    static const bool made = [] {
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
-        return true;
-    }();
-    (void)made;
-    crc = ~crc;
-    for (const uint8_t* const end = p + n; p != end; ++p) crc = table[(crc ^ *p) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-inline uint32_t Adler32(const uint8_t* p, size_t n) {
-    uint32_t a = 1, b = 0;
-    while (n > 0) {
-        const size_t run = n < 5552 ? n : 5552;  // the most bytes before the sums may overflow
-        for (const uint8_t* const end = p + run; p != end; ++p) b += a += *p;
-        a %= 65521;
-        b %= 65521;
-        n -= run;
-    }
-    return b << 16 | a;
-}
-inline void PutBig32(std::string& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift & 0xFF));
-}
-inline void PutChunk(std::string& out, const char* type, const std::string& data) {
-    PutBig32(out, static_cast<uint32_t>(data.size()));
-    const size_t start = out.size();
-    out.append(type, 4);
-    out += data;
-    PutBig32(out, Crc32(0, reinterpret_cast<const uint8_t*>(out.data() + start), out.size() - start));
-}
-
 // The screen in an X server's framebuffer file (Xvfb -fbdir: an XWD image of 32-bit pixels) as
-// a PNG of its colours (8-bit RGB; the image data stored, not compressed, which costs least to
-// write and to read back). False when the file is no such image or the PNG cannot be written.
+// a PNG of its colours. False when the file is no such image or the PNG cannot be written.
 inline bool ScreenToPng(const std::filesystem::path& xwd, const std::filesystem::path& png) {
     const std::string in = ReadFile(xwd);
     const auto* d = reinterpret_cast<const uint8_t*>(in.data());
@@ -215,56 +176,33 @@ inline bool ScreenToPng(const std::filesystem::path& xwd, const std::filesystem:
     };
     const int rs = shiftOf(redMask), gs = shiftOf(greenMask), bs = shiftOf(blueMask);
     if (rs < 0 || gs < 0 || bs < 0) return false;
-    // The rows, each after its filter byte (0, none).
-    const size_t rowBytes = 1 + size_t{width} * 3;
-    std::string raw(rowBytes * height, '\0');
-    // (Plain pointers: as quick in a test built without optimisation; the server's usual
-    // layout, blue in the first byte, is copied straight.)
+    // Written through the platform's picture (one PNG writer in the suite), rows straight
+    // into its bits through plain pointers (as quick in a test built without optimisation;
+    // the server's usual layout, blue in the first byte, is the picture's own).
+    CImage picture;
+    if (!picture.Create(static_cast<int>(width), static_cast<int>(height), 32)) return false;
     const bool bgrx = byteOrder == 0 && rs == 16 && gs == 8 && bs == 0;
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* src = d + pixelsAt + size_t{y} * bytesPerLine;
-        auto* dst = reinterpret_cast<uint8_t*>(raw.data() + y * rowBytes + 1);
+        auto* dst = static_cast<uint8_t*>(picture.GetBits()) + static_cast<ptrdiff_t>(y) * picture.GetPitch();
         const uint8_t* const end = src + size_t{width} * 4;
-        if (bgrx) {
-            for (; src != end; src += 4, dst += 3) {
-                dst[0] = src[2];
+        for (; src != end; src += 4, dst += 4) {
+            if (bgrx) {
+                dst[0] = src[0];
                 dst[1] = src[1];
-                dst[2] = src[0];
+                dst[2] = src[2];
+            } else {
+                const uint32_t v = byteOrder == 0 ? uint32_t{src[0]} | uint32_t{src[1]} << 8 | uint32_t{src[2]} << 16 | uint32_t{src[3]} << 24
+                                                  : uint32_t{src[3]} | uint32_t{src[2]} << 8 | uint32_t{src[1]} << 16 | uint32_t{src[0]} << 24;
+                dst[0] = static_cast<uint8_t>(v >> bs);
+                dst[1] = static_cast<uint8_t>(v >> gs);
+                dst[2] = static_cast<uint8_t>(v >> rs);
             }
-            continue;
-        }
-        for (; src != end; src += 4, dst += 3) {
-            const uint32_t v = byteOrder == 0 ? uint32_t{src[0]} | uint32_t{src[1]} << 8 | uint32_t{src[2]} << 16 | uint32_t{src[3]} << 24
-                                              : uint32_t{src[3]} | uint32_t{src[2]} << 8 | uint32_t{src[1]} << 16 | uint32_t{src[0]} << 24;
-            dst[0] = static_cast<uint8_t>(v >> rs);
-            dst[1] = static_cast<uint8_t>(v >> gs);
-            dst[2] = static_cast<uint8_t>(v >> bs);
+            dst[3] = 0xFF;
         }
     }
-    // A zlib stream of stored blocks (at most 65535 bytes each).
-    std::string z("\x78\x01", 2);
-    z.reserve(raw.size() + raw.size() / 65535 * 5 + 16);
-    for (size_t at = 0; at < raw.size();) {
-        const size_t n = std::min<size_t>(raw.size() - at, 65535);
-        z.push_back(at + n == raw.size() ? 1 : 0);  // the last block is marked final
-        z.push_back(static_cast<char>(n & 0xFF));
-        z.push_back(static_cast<char>(n >> 8));
-        z.push_back(static_cast<char>(~n & 0xFF));
-        z.push_back(static_cast<char>(~n >> 8 & 0xFF));
-        z.append(raw, at, n);
-        at += n;
-    }
-    PutBig32(z, Adler32(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
-    std::string ihdr;
-    PutBig32(ihdr, width);
-    PutBig32(ihdr, height);
-    ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter choice, no interlace
-    std::string out("\x89PNG\r\n\x1a\n", 8);
-    PutChunk(out, "IHDR", ihdr);
-    PutChunk(out, "IDAT", z);
-    PutChunk(out, "IEND", "");
-    const auto partial = png.string() + ".partial";
-    WriteFile(partial, out);
+    const auto partial = png.string() + ".partial.png";
+    if (FAILED(picture.Save(std::filesystem::path(partial).wstring().c_str()))) return false;
     std::error_code ec;
     std::filesystem::rename(partial, png, ec);
     return !ec;
