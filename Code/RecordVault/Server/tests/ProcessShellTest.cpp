@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -271,7 +272,14 @@ TEST(ColdStarts, FiftyAtOnceOnALoadedMachineAllBecomeReadyAndAnswerWhenReady) {
     constexpr int kStarts = 50;
     std::atomic<bool> done{false};
     std::vector<std::thread> hogs;
-    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency() / 2); ++i)
+    // Half of the processors this test may run on (a run held to two processors by taskset
+    // or a cpuset counts two, not every processor of the machine).
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    const int processors = sched_getaffinity(0, sizeof usable, &usable) == 0
+                               ? CPU_COUNT(&usable)
+                               : static_cast<int>(std::thread::hardware_concurrency());
+    for (int i = 0; i < std::max(1, processors / 2); ++i)
         hogs.emplace_back([&] {
             volatile unsigned long spin = 0;
             while (!done.load(std::memory_order_relaxed)) spin = spin + 1;
