@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tests/harness/DataFolderCopy.h"
 #include "tests/harness/FastMyIni.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/harness/RemoveTree.h"
@@ -120,112 +121,13 @@ bool FindDataFolder(const fs::path& root, fs::path& found) {
     return !ec && count == 1;
 }
 
-// Copies one file, leaving a hole where a block of the file is all zeros: the server's data
-// and log files are mostly zeros when made (24 MB of which 5 MB hold data), and each test
-// wrote them all into its root and its disk. The copy reads back as the file; never replaces
-// a file.
-bool CopySparse(const fs::path& from, const fs::path& to, std::error_code& ec) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        ec.assign(errno, std::generic_category());
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(in, &st) != 0) {
-        ec.assign(errno, std::generic_category());
-        ::close(in);
-        return false;
-    }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
-    if (out < 0) {
-        ec.assign(errno, std::generic_category());
-        ::close(in);
-        return false;
-    }
-    constexpr size_t kBlock = 64 * 1024;
-    std::vector<char> buf(kBlock);
-    bool ok = true;
-    // Only the extents that hold data are read: the ready database's own files have holes.
-    for (off_t data = 0; ok && data < st.st_size;) {
-        data = ::lseek(in, data, SEEK_DATA);
-        if (data < 0) break;  // a hole up to the end
-        off_t hole = ::lseek(in, data, SEEK_HOLE);
-        if (hole < 0) hole = st.st_size;
-        for (off_t at = data; ok && at < hole;) {
-            const ssize_t n = ::pread(in, buf.data(), static_cast<size_t>(std::min<off_t>(kBlock, hole - at)), at);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ok = n == 0 && at >= st.st_size;
-                break;
-            }
-            const bool zeros = buf[0] == 0 && std::memcmp(buf.data(), buf.data() + 1, static_cast<size_t>(n) - 1) == 0;
-            for (ssize_t done = 0; !zeros && done < n;) {
-                const ssize_t w = ::pwrite(out, buf.data() + done, static_cast<size_t>(n - done), at + done);
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) {
-                    ok = false;
-                    break;
-                }
-                done += w;
-            }
-            at += n;
-        }
-        data = hole;
-    }
-    if (ok && ::ftruncate(out, st.st_size) != 0) ok = false;
-    if (!ok) ec.assign(errno ? errno : EIO, std::generic_category());
-    ::close(in);
-    if (::close(out) != 0 && ok) {
-        ec.assign(errno, std::generic_category());
-        ok = false;
-    }
-    return ok;
-}
-
-// Table definitions (.frm): the server writes one only as a new file that it renames into
-// place, never into a file it has open, so a test's copy may be a link to the ready database's.
-bool SharedFile(const fs::path& name) { return name.extension() == ".frm"; }
-
-// Whether a file that copies share was written after `made` (the ready database's key file,
-// written once the database was whole): then a server wrote into the ready database itself.
-bool SharedFilesChangedSince(const fs::path& dir, const fs::path& made) {
-    struct stat key {};
-    if (stat(made.c_str(), &key) != 0) return true;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        struct stat st {};
-        if (!SharedFile(it->path()) || stat(it->path().c_str(), &st) != 0) continue;
-        if (st.st_mtim.tv_sec > key.st_mtim.tv_sec ||
-            (st.st_mtim.tv_sec == key.st_mtim.tv_sec && st.st_mtim.tv_nsec > key.st_mtim.tv_nsec))
-            return true;
-    }
-    return !!ec;
-}
-
 // Copies a tree file by file, leaving out the session's files; never replaces a file. With
-// `share` the table definitions are links to the files of `from` (a file made costs more than
-// the bytes it holds), or copies where no link can be made.
+// `share` the table definitions are links to the files of `from`.
 bool CopyTree(const fs::path& from, const fs::path& to, std::string& why, bool share = false) {
-    std::error_code ec;
-    fs::create_directories(to, ec);
-    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        const fs::path target = to / fs::relative(it->path(), from, ec);
-        if (ec) break;
-        if (it->is_directory(ec)) {
-            fs::create_directories(target, ec);
-        } else if (!SessionFile(it->path())) {
-            if (!share || !SharedFile(it->path()) || ::link(it->path().c_str(), target.c_str()) != 0)
-                CopySparse(it->path(), target, ec);
-        }
-        if (ec) {
-            why = "cannot copy " + it->path().string() + " to " + target.string() + ": " + ec.message();
-            return false;
-        }
-    }
-    if (ec) why = "cannot read " + from.string() + ": " + ec.message();
-    return !ec;
+    TreeCopy how;
+    how.shareDefinitions = share;
+    how.leaveOut = [](const fs::path& file) { return SessionFile(file); };
+    return CopyDataTree(from, to, how, why);
 }
 
 int RunMaker(const std::string& maker, const std::string& root) {

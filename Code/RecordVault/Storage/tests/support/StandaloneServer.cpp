@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/harness/DataFolderCopy.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -131,109 +132,13 @@ namespace {
 const char kTemplateStamp[] = ".template-key";
 
 
-// Table definitions (.frm): the servers write one only as a new file renamed into place, never
-// into the file they opened, so a copy may share the template's file.
-bool SharedFile(const fs::path& p) { return p.extension() == ".frm"; }
-
-// Copies one file, reading only the extents that hold data and leaving a hole where a block is
-// all zeros: the templates' tablespaces and redo logs are mostly zeros.
-bool CopyFileSparse(const fs::path& from, const fs::path& to, std::error_code& ec) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        ec.assign(errno, std::generic_category());
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(in, &st) != 0) {
-        ec.assign(errno, std::generic_category());
-        ::close(in);
-        return false;
-    }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
-    if (out < 0) {
-        ec.assign(errno, std::generic_category());
-        ::close(in);
-        return false;
-    }
-    constexpr size_t kBlock = 64 * 1024;
-    std::vector<char> buf(kBlock);
-    bool ok = true;
-    for (off_t data = 0; ok && data < st.st_size;) {
-        data = ::lseek(in, data, SEEK_DATA);
-        if (data < 0) break;  // nothing but a hole up to the end
-        off_t hole = ::lseek(in, data, SEEK_HOLE);
-        if (hole < 0) hole = st.st_size;
-        for (off_t at = data; ok && at < hole;) {
-            const ssize_t n = ::pread(in, buf.data(), static_cast<size_t>(std::min<off_t>(kBlock, hole - at)), at);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ok = n == 0 && at >= st.st_size;
-                break;
-            }
-            const bool zeros = buf[0] == 0 && std::memcmp(buf.data(), buf.data() + 1, static_cast<size_t>(n) - 1) == 0;
-            for (ssize_t done = 0; !zeros && done < n;) {
-                const ssize_t w = ::pwrite(out, buf.data() + done, static_cast<size_t>(n - done), at + done);
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) {
-                    ok = false;
-                    break;
-                }
-                done += w;
-            }
-            at += n;
-        }
-        data = hole;
-    }
-    if (ok && ::ftruncate(out, st.st_size) != 0) ok = false;
-    if (!ok) ec.assign(errno ? errno : EIO, std::generic_category());
-    ::close(in);
-    if (::close(out) != 0 && ok) {
-        ec.assign(errno, std::generic_category());
-        ok = false;
-    }
-    return ok;
-}
-
-// Whether a file the copies share was written after the template was stamped as made.
-bool SharedFilesChangedSince(const fs::path& dir, const fs::path& stamp) {
-    struct stat made {};
-    if (stat(stamp.c_str(), &made) != 0) return true;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        struct stat st {};
-        if (!SharedFile(it->path()) || stat(it->path().c_str(), &st) != 0) continue;
-        if (st.st_mtim.tv_sec > made.st_mtim.tv_sec ||
-            (st.st_mtim.tv_sec == made.st_mtim.tv_sec && st.st_mtim.tv_nsec > made.st_mtim.tv_nsec))
-            return true;
-    }
-    return !!ec;
-}
-
+// Copies the tree without its stamp, replacing what the target holds.
 bool CopyTreeAs(const std::string& from, const std::string& to, bool share, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(to, ec);
-    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        const fs::path target = fs::path(to) / fs::relative(it->path(), from, ec);
-        if (ec) break;
-        if (it->is_directory(ec)) {
-            fs::create_directories(target, ec);
-        } else if (it->path().filename() != kTemplateStamp) {
-            fs::remove(target, ec);
-            // A link is a name for the template's file: no file is made (nor written).
-            if (!share || !SharedFile(it->path()) || ::link(it->path().c_str(), target.c_str()) != 0) {
-                ec.clear();
-                CopyFileSparse(it->path(), target, ec);
-            }
-        }
-        if (ec) {
-            error = "copy " + it->path().string() + " -> " + target.string() + ": " + ec.message();
-            return false;
-        }
-    }
-    if (ec) error = "copy " + from + " -> " + to + ": " + ec.message();
-    return !ec;
+    recordvault_test::TreeCopy how;
+    how.shareDefinitions = share;
+    how.replace = true;
+    how.leaveOut = [](const fs::path& file) { return file.filename() == kTemplateStamp; };
+    return recordvault_test::CopyDataTree(from, to, how, error);
 }
 
 }  // namespace
@@ -258,7 +163,7 @@ bool EnsureTemplate(const std::string& name, const std::string& key,
     std::getline(in, have);
     // The copies share the template's table definitions: one written since the template was
     // made (by a server given a copy) makes it again.
-    if (have != key || SharedFilesChangedSince(dir, stamp)) {
+    if (have != key || recordvault_test::SharedFilesChangedSince(dir, stamp)) {
         std::error_code ec;
         fs::remove_all(dir, ec);
         const std::string tmp = dir + ".making", laying = dir + ".laying";
