@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Platform/Gdi/ImageCodec.h"
 #include "Platform/Gdi/Internal.h"
 #include "Platform/Gdi/Surface.h"
 #include "Platform/System/Error.h"
@@ -755,34 +756,47 @@ bool IsSurfaceDC(HDC hdc) {
 bool WriteSurfacePng(const SurfacePtr& surface, const RECT& part, const std::wstring& path) {
     if (!surface) return false;
     const std::string file = vemo::platform::NativePath(path);
-    std::lock_guard<std::mutex> sg(surface->lock);
-    const RECT r = ClipToSurface(*surface, part);
-    cairo_surface_t* piece = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.right - r.left, r.bottom - r.top);
-    if (surface->opaque) {
-        cairo_t* cr = cairo_create(piece);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, surface->image, -r.left, -r.top);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-    } else {
-        // Straight colour to cairo's premultiplied form, which the PNG writer undoes.
+    std::vector<unsigned char> png;
+    {
+        std::lock_guard<std::mutex> sg(surface->lock);
+        const RECT r = ClipToSurface(*surface, part);
+        const int width = r.right - r.left, height = r.bottom - r.top;
+        if (width <= 0 || height <= 0) return false;
         cairo_surface_flush(surface->image);
-        cairo_surface_flush(piece);
-        const int stride = cairo_image_surface_get_stride(piece) / 4;
-        auto* out = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(piece));
+        // Straight B, G, R, A bytes: a surface that is not opaque holds straight colour already;
+        // an opaque one holds cairo's premultiplied form, straight wherever alpha is 0xFF.
+        std::vector<uint8_t> bgra(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        uint8_t* o = bgra.data();
         for (LONG y = r.top; y < r.bottom; ++y) {
             const uint32_t* in = surface->Row(y) + r.left;
-            uint32_t* o = out + static_cast<size_t>(y - r.top) * stride;
-            for (LONG x = 0; x < r.right - r.left; ++x) o[x] = PremultipliedPixel(in[x]);
+            for (int x = 0; x < width; ++x, o += 4) {
+                const uint32_t p = in[x];
+                const uint32_t a = p >> 24;
+                uint32_t red = (p >> 16) & 0xff, green = (p >> 8) & 0xff, blue = p & 0xff;
+                if (surface->opaque && a != 0xff) {
+                    auto straight = [a](uint32_t c) { return a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+                    red = straight(red);
+                    green = straight(green);
+                    blue = straight(blue);
+                }
+                o[0] = static_cast<uint8_t>(blue);
+                o[1] = static_cast<uint8_t>(green);
+                o[2] = static_cast<uint8_t>(red);
+                o[3] = static_cast<uint8_t>(a);
+            }
         }
-        cairo_surface_mark_dirty(piece);
+        // The quick encoding: these are pictures of the screen, taken while a program runs.
+        if (!detail::EncodePngBgra(bgra.data(), width, height, static_cast<size_t>(width) * 4, png,
+                                   detail::PngEffort::Quick))
+            return false;
     }
     // Written beside and renamed: whoever waits for the file (a UI script's "snap" is watched
     // for by the scripts that take the screen and then end the program) sees it whole or not
     // at all.
     const std::string partial = file + ".partial";
-    bool ok = cairo_surface_write_to_png(piece, partial.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(piece);
+    FILE* f = std::fopen(partial.c_str(), "wb");
+    bool ok = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    if (f && std::fclose(f) != 0) ok = false;
     ok = ok && std::rename(partial.c_str(), file.c_str()) == 0;
     if (!ok) std::remove(partial.c_str());
     return ok;

@@ -82,9 +82,16 @@ DecodeResult DecodeIconImage(const unsigned char* data, size_t size, DecodedImag
 DecodeResult DecodeIconFile(const unsigned char* data, size_t size, std::vector<DecodedImage>& out,
                             std::string* reason = nullptr);
 
+// How hard the PNG encoder works: Smallest tries each row filter and compresses at zlib's
+// default level (files a program keeps); Quick filters each row by its left neighbour and
+// compresses at the fastest level, about a fifth of the time for files twice as large
+// (pictures of the screen taken while a program runs).
+enum class PngEffort { Smallest, Quick };
+
 // 32-bit straight RGBA PNG of width * height pixels given as B, G, R, A rows (stride bytes
 // apart). False when the encoder fails.
-bool EncodePngBgra(const uint8_t* bgra, int width, int height, size_t stride, std::vector<unsigned char>& out);
+bool EncodePngBgra(const uint8_t* bgra, int width, int height, size_t stride, std::vector<unsigned char>& out,
+                   PngEffort effort = PngEffort::Smallest);
 // A baseline colour JPEG of the same rows at the quality (1 to 100; the alpha bytes are not
 // encoded). False when the encoder fails.
 bool EncodeJpegBgra(const uint8_t* bgra, int width, int height, size_t stride, int quality,

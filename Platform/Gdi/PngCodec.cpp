@@ -186,7 +186,8 @@ void FlushNothing(png_structp) {}
 
 }  // namespace
 
-bool EncodePngBgra(const uint8_t* bgra, int width, int height, size_t stride, std::vector<unsigned char>& out) {
+bool EncodePngBgra(const uint8_t* bgra, int width, int height, size_t stride, std::vector<unsigned char>& out,
+                   PngEffort effort) {
     if (width <= 0 || height <= 0) return false;
     Failure failure;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnError, OnWarning);
@@ -199,6 +200,10 @@ bool EncodePngBgra(const uint8_t* bgra, int width, int height, size_t stride, st
     }
     out.clear();
     png_set_write_fn(png, &out, WriteOutput, FlushNothing);
+    if (effort == PngEffort::Quick) {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_compression_level(png, 1);
+    }
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
