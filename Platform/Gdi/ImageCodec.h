@@ -84,8 +84,9 @@ DecodeResult DecodeIconFile(const unsigned char* data, size_t size, std::vector<
 
 // How hard the PNG encoder works: Smallest tries each row filter and compresses at zlib's
 // default level (files a program keeps); Quick filters each row by its left neighbour and
-// compresses at the fastest level, about a fifth of the time for files twice as large
-// (pictures of the screen taken while a program runs).
+// compresses at the fastest level: for a picture of a window about a fifth of the time, for a
+// file a few times as large (bench_imaging), as suits pictures of the screen taken while a
+// program runs.
 enum class PngEffort { Smallest, Quick };
 
 // 32-bit straight RGBA PNG of width * height pixels given as B, G, R, A rows (stride bytes

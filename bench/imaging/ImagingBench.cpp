@@ -1,4 +1,5 @@
-// Image decoding (a 1280x800 PNG with alpha, a 1280x800 JPEG), CImage::Draw of a 1280x800
+// Image decoding (a 1280x800 PNG with alpha, a 1280x800 JPEG), PNG encoding of a 1280x800
+// picture of a window both ways (the bytes written as a counter), CImage::Draw of a 1280x800
 // 32-bit picture into a back buffer, a nine-grid of a 30x30 picture into 200x40, and
 // FindResourceW + LockResource after the first lookup of a module.
 //
@@ -91,6 +92,36 @@ void BM_DecodeJpeg(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond);
+
+// A picture of a window: flat faces, a list of ruled rows, and short strokes as text makes.
+std::vector<uint8_t> WindowPicture() {
+    std::vector<uint8_t> bgra(static_cast<size_t>(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = bgra.data() + (static_cast<size_t>(y) * kW + x) * 4;
+            uint8_t shade = x < 240 ? 236 : 255;                        // the tree's face, the list's
+            if (y < 60) shade = 222;                                    // the toolbar
+            if (y >= 60 && y % 24 == 0) shade = 210;                    // the rows' rules
+            if (y % 24 > 7 && y % 24 < 17 && (x * 7 + y / 24 * 13) % 11 < 4) shade = 40;  // text
+            p[0] = p[1] = p[2] = shade;
+            p[3] = 255;
+        }
+    return bgra;
+}
+
+// 0: the smallest file (each row filter tried, zlib's default level); 1: the quick encoding
+// of pictures of the screen.
+void BM_EncodeWindowPng(benchmark::State& state) {
+    const auto effort = state.range(0) ? d::PngEffort::Quick : d::PngEffort::Smallest;
+    const auto bgra = WindowPicture();
+    std::vector<unsigned char> out;
+    for (auto _ : state) {
+        d::EncodePngBgra(bgra.data(), kW, kH, static_cast<size_t>(kW) * 4, out, effort);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_EncodeWindowPng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 CImage& Loaded() {
     static CImage image;
