@@ -1115,6 +1115,25 @@ TEST_F(SyncDownload, ASeededStoreComesDownWholeAndASecondPassOnlyWhatChanged) {
               "1");
 }
 
+// The literature comes down after its folder links (its pages answered slowly): the pass still
+// brings down the full text of every literature, not only of those stored before the links.
+TEST_F(SyncDownload, FullTextsOfLiteratureStoredAfterItsLinksComeDownInTheSamePass) {
+    WakeUpOnEachTask();
+    UseDoubleHere();
+    api->Seed(Utf8(kUser), 900);
+    api->SetLatency("/api/Literature/GetLiteratureOfUser", std::chrono::milliseconds(1500));
+    ASSERT_NO_FATAL_FAILURE(StartWithObserver());
+    EXPECT_EQ(Pass(), 0);
+    ASSERT_NO_FATAL_FAILURE(WaitIdle());
+    EXPECT_EQ(LiteraturePages(), (std::vector<std::string>{"1", "2", "3"}));
+    std::set<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(UserFolder() / "Literature"))
+        if (e.path().filename().string().rfind("file", 0) == 0) files.insert(e.path().filename().string());
+    EXPECT_EQ(files.size(), 90u);
+    // Each was asked for once.
+    EXPECT_EQ(RequestCount("Adjunct/FileDownload"), 90u);
+}
+
 TEST_F(SyncDownload, PagingFailuresAndTheReloadFlag) {
     WakeUpOnEachTask();
     UseDoubleHere();

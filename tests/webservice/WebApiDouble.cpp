@@ -415,6 +415,7 @@ HttpResponse WebApiDouble::Handle(const HttpRequest& request) {
                 }
             }
             latency = m_latency;
+            if (auto it = m_pathLatency.find(request.path); it != m_pathLatency.end()) latency += it->second;
             store = &StoreOf(userId);
         }
         if (latency.count() > 0) std::this_thread::sleep_for(latency);
@@ -453,6 +454,15 @@ WebApiDouble::Store& WebApiDouble::StoreOf(const std::string& user) {
 void WebApiDouble::SetLatency(std::chrono::milliseconds latency) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_latency = latency;
+}
+
+void WebApiDouble::SetLatency(const std::string& path, std::chrono::milliseconds latency) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    const std::string full = std::string(kBase) + path;
+    if (latency.count() > 0)
+        m_pathLatency[full] = latency;
+    else
+        m_pathLatency.erase(full);
 }
 
 void WebApiDouble::SetWebCode(const std::string& path, int code, const std::string& key) {

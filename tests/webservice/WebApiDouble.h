@@ -74,8 +74,10 @@ public:
     // whatever their pages hold; a negative total removes the rule.
     void SetTotal(const std::string& path, long total);
 
-    // Every answer (the base address's too) waits this long first.
+    // Every answer (the base address's too) waits this long first; with a path, only the
+    // answers of that path (after the wait of every answer), 0 removing the rule.
     void SetLatency(std::chrono::milliseconds latency);
+    void SetLatency(const std::string& path, std::chrono::milliseconds latency);
     // Answers of a path ("" every path) with an envelope of that web code (IsSuccess false,
     // status 200, or 400 for a read by GET); with a key, only requests whose body or query names
     // that key. 0 removes the rule.
@@ -143,6 +145,7 @@ private:
     std::map<std::string, std::map<std::string, int>> m_codes;  // path -> key ("" any) -> code
     std::map<std::string, long> m_totals;                        // path -> reported total
     std::chrono::milliseconds m_latency{0};
+    std::map<std::string, std::chrono::milliseconds> m_pathLatency;  // full path -> wait
     std::function<void(const std::string&)> m_requestLog;
     std::map<std::string, Store*> m_stores;
     std::atomic<int> m_rejected{0};

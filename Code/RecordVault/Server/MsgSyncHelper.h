@@ -229,6 +229,19 @@ public:
     void SetReloadTree(int flag) { m_reload.store(flag); }
     int ReloadTree() const { return m_reload.load(); }
 
+    // The attachment files of a pass are looked for once the steps they are found through (the
+    // literature and the folder links, which run side by side) have both ended: a file whose
+    // literature had not come down yet was passed over until the next pass. Set to the count of
+    // those steps when they are chained; each takes one off as it ends and learns how many are
+    // left (-1 when the pass waits for none). The end of the pass clears it.
+    void ExpectStepsBeforeFiles(int steps) { m_stepsBeforeFiles.store(steps); }
+    int EndStepBeforeFiles() {
+        int waits = m_stepsBeforeFiles.load();
+        while (waits > 0 && !m_stepsBeforeFiles.compare_exchange_weak(waits, waits - 1)) {
+        }
+        return waits > 0 ? waits - 1 : -1;
+    }
+
     // Folder links waiting for their literature row (bit value 1) and reading row (2), by
     // literature key, so that a downloaded link is announced only once both rows exist.
     static constexpr int kMissingLiterature = 1;
@@ -262,6 +275,7 @@ private:
     std::mutex m_timeLock;
     std::wstring m_lastSyncTime;
     std::atomic<int> m_reload{0};
+    std::atomic<int> m_stepsBeforeFiles{0};
     std::atomic<bool> m_added{false};  // a task was added since the dispatcher last looked
     std::mutex m_linksLock;
     std::map<std::wstring, std::map<std::shared_ptr<SCategoryLiteraInfo>, int>> m_waitingLinks;

@@ -238,6 +238,7 @@ void WebSyncDownload::EraseTask(const TaskDownload& task) {
     if (!m_tasks.empty()) return;
 
     // The pass is over.
+    m_stepsBeforeFiles.store(0);
     const int reload = m_reload.exchange(0);
     if (!IsSuspended() && DBClient::Instance()->SetSyncStatus(user, 1, 1) == 0) {
         std::wstring time;

@@ -279,6 +279,8 @@ int DoNextDownload(WebSyncDownload& side, const TaskDownload& done) {
         case kDownloadVun:
             return chain({kDownloadCategory}) ? 0 : -1;
         case kDownloadCategory: {
+            // The attachment files wait for both the literature and the links.
+            side.ExpectStepsBeforeFiles(2);
             if (!chain({kDownloadLiterature, kDownloadReaderInfo, kDownloadCategoryLitera})) return -1;
             List<SVunInfo> units;
             if (DBClient::Instance()->GetAllVun(units, done.sUserName, -1, 1) != 0) {
@@ -292,8 +294,11 @@ int DoNextDownload(WebSyncDownload& side, const TaskDownload& done) {
             }
             return 0;
         }
+        case kDownloadLiterature:
+            // A pass of the literature alone looks for no files.
+            return side.EndStepBeforeFiles() != 0 || chain({kDownloadAdjunctFile}) ? 0 : -1;
         case kDownloadCategoryLitera:
-            return chain({kDownloadAdjunctFile}) ? 0 : -1;
+            return side.EndStepBeforeFiles() > 0 || chain({kDownloadAdjunctFile}) ? 0 : -1;
         case kDownloadNote:
             return chain({kDownloadNoteAdjunctFile}) ? 0 : -1;
         default:
