@@ -258,8 +258,21 @@ TEST_F(ViewSwitch, TheWalkShownOnADisplayMatchesItsHeadlessPictures) {
     };
     vemo::test::TempDir saved("walk-state");
     vault.Stop();
-    for (const auto& e : fs::directory_iterator(root))
-        if (ours(e.path())) fs::copy(e.path(), saved.path() / e.path().filename(), fs::copy_options::recursive);
+    // (The data server's helpers may still be removing their temporary files as it ends: the
+    // copy is made again until a pass copies everything that is there.)
+    bool copied = false;
+    for (int pass = 0; pass < 50 && !copied; ++pass) {
+        if (pass > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(saved.path())) fs::remove_all(e.path(), ec);
+        copied = true;
+        for (const auto& e : fs::directory_iterator(root)) {
+            if (!ours(e.path())) continue;
+            fs::copy(e.path(), saved.path() / e.path().filename(), fs::copy_options::recursive, ec);
+            copied = copied && !ec;
+        }
+    }
+    ASSERT_TRUE(copied) << "the root's files could not be copied";
     std::string why;
     ASSERT_TRUE(vault.Start(root.string(), &why)) << why;
     const fs::path head = root / "head";

@@ -182,10 +182,12 @@ TEST_F(NaviTreeMenuHost, DumpMenuAndCommandsRunOnTheSelectedNode) {
         "32792\t复制",   "32976\t剪切", "-",               "32980\t导出文献夹所有笔记", "34002\t导出文献夹所有文献"};
     EXPECT_EQ(menu, expected);
 
-    // Commands in order on the selected nodes: a new folder below the folder, the import of a
-    // disk folder (carried out elsewhere: logged with its node), the deletion asked and refused.
+    // Commands in order on the selected nodes: the import of a disk folder (carried out
+    // elsewhere: logged with its node), a new folder below the folder, the deletion asked and
+    // refused. (The new folder is chosen in the tree once the data server announces it, which
+    // may come before or after the next command.)
     const fs::path log = vemo::test::Root() / "frame.log";
-    Host({"--select", "3:" + U(folder), "--command", "32777", "--command", "32779", "--command", "32791",
+    Host({"--select", "3:" + U(folder), "--command", "32779", "--command", "32777", "--command", "32791",
           "--wait-notices", "20000", "--until", "新建文献夹1", "--dump", "--frame-log", log.string()},
          &status, "answer IDCANCEL\n");
     ASSERT_EQ(status, 0);
