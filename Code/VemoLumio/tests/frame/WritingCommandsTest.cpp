@@ -306,10 +306,13 @@ TEST_F(FrameVault, TheSubmissionCommandOpensTheServicesWindowAndTheCloseRequestC
     ASSERT_FALSE(hwnd.empty()) << out;
     const std::string entry = "Vemo投稿库@" + hwnd;
     const std::string open = "IsWindowExist(s:" + entry + ",out:b)";
+    std::string asked;
     ASSERT_TRUE(recordvault_test::WaitUntil(20s, [&] {
-        return vemo::test::ProgramOutput("vemo-comcall", {"ManuscriptPost.PaperSubmitObj", open}) ==
-               "IsWindowExist hr=0x00000000 ret= out=1\n";
-    }));
+        asked = vemo::test::ProgramOutput("vemo-comcall", {"ManuscriptPost.PaperSubmitObj", open});
+        return asked == "IsWindowExist hr=0x00000000 ret= out=1\n";
+    })) << "the object answered: " << asked << "running: " << vemo::test::ProgramsOfRoot("ManuscriptPost").size()
+        << " ManuscriptPost, " << vemo::test::ProgramsOfRoot("HandIn").size() << " HandIn\nthe frame said:\n"
+        << out;
     EXPECT_EQ(vemo::test::RunProgram("HandIn", {"closeAll|" + hwnd}), 0);
     EXPECT_EQ(vemo::test::ProgramOutput("vemo-comcall", {"ManuscriptPost.PaperSubmitObj", open, "GetNumContainID(s:@" + hwnd + ",out:i)"}),
               "IsWindowExist hr=0x00000000 ret= out=0\nGetNumContainID hr=0x00000000 ret= out=0\n");
