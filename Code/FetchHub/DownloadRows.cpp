@@ -11,7 +11,7 @@
 #include "Common/Log/CxLog.h"
 #include "Common/Notify/CNotifyClient.h"
 #include "Header/HostBook/IHostBook.h"
-#include "Header/Inspector/ISysOption.h"
+#include "Header/SystemOptions/ISysOption.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Process.h"

@@ -12,7 +12,7 @@
 #include "Common/Paths/SafeComponent.h"
 #include "Common/Settings/CommonSettings.h"
 #include "Common/Settings/SettingsStore.h"
-#include "Header/Inspector/ISysOption.h"
+#include "Header/SystemOptions/ISysOption.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Files.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Common/Settings/SettingsStore.h"
-#include "Header/Inspector/ISysOption.h"
+#include "Header/SystemOptions/ISysOption.h"
 #include "bench/BenchInRoot.h"
 
 namespace {

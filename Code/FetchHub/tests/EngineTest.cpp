@@ -13,7 +13,7 @@
 #include "Code/FetchHub/FileDownload.h"
 #include "Code/FetchHub/tests/TaskListFixture.h"
 #include "Common/Settings/CommonSettings.h"
-#include "Header/Inspector/ISysOption.h"
+#include "Header/SystemOptions/ISysOption.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Platform/System/Ini.h"
 #include "Platform/Text/Format.h"

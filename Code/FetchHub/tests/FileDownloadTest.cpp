@@ -11,7 +11,7 @@
 #include "Code/FetchHub/GlobalRes.h"
 #include "Code/FetchHub/tests/TaskListFixture.h"
 #include "Common/Settings/CommonSettings.h"
-#include "Header/Inspector/ISysOption.h"
+#include "Header/SystemOptions/ISysOption.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Ini.h"
 #include "tests/webservice/PublisherDouble.h"

@@ -10,7 +10,7 @@
 #include "Code/VemoLumio/Frame/UpdateCheck.h"
 #include "Code/VemoLumio/Login/LoginDlg.h"
 #include "Code/VemoLumio/Login/RememberedLogin.h"
-#include "Code/VemoLumio/Neighbours/Inspector.h"
+#include "Code/VemoLumio/Neighbours/SystemOptions.h"
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Settings/Browser.h"

@@ -5,7 +5,7 @@
 
 #include "Code/VemoLumio/Frame/SimpleTabView.h"
 #include "Code/VemoLumio/Neighbours/DocBridge.h"
-#include "Code/VemoLumio/Neighbours/Inspector.h"
+#include "Code/VemoLumio/Neighbours/SystemOptions.h"
 #include "Code/VemoLumio/Panes/VunExportCommand.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "Code/VemoLumio/Neighbours/Inspector.h"
+#include "Code/VemoLumio/Neighbours/SystemOptions.h"
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/Views/LiteratureClipboard.h"
 #include "Code/VemoLumio/Views/ViewLiteratureList.h"

@@ -3,7 +3,7 @@
 #include <cwctype>
 #include <vector>
 
-#include "Code/VemoLumio/Neighbours/Inspector.h"
+#include "Code/VemoLumio/Neighbours/SystemOptions.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Code/VemoLumio/Workspace/ReportList.h"
 #include "Common/Log/CxLog.h"

@@ -34,7 +34,7 @@
 #include "Code/FetchHub/DownloadTask.h"
 #include "Code/FetchHub/DownloadWnd.h"
 #include "Code/FetchHub/FileDownload.h"
-#include "Header/Inspector/ISysOption.h"
+#include "Header/SystemOptions/ISysOption.h"
 #include "Common/Console/ResultOutput.h"
 #include "Common/LinkParse/LinkParse.h"
 #include "Common/Settings/SettingsStore.h"

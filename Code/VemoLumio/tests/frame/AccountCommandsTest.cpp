@@ -9,7 +9,7 @@
 #include "Code/VemoLumio/Frame/AccountCommands.h"
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
 #include "Code/VemoLumio/Login/RememberedLogin.h"
-#include "Code/VemoLumio/Neighbours/Inspector.h"
+#include "Code/VemoLumio/Neighbours/SystemOptions.h"
 #include "Code/VemoLumio/tests/OwnProgramFolder.h"
 #include "Code/VemoLumio/tests/RecordedBoxes.h"
 #include "Code/VemoLumio/tests/StartSleeper.h"

@@ -10,7 +10,7 @@
 
 #include "Code/VemoLumio/Frame/SimpleTabView.h"
 #include "Code/VemoLumio/Neighbours/DocBridge.h"
-#include "Code/VemoLumio/Neighbours/Inspector.h"
+#include "Code/VemoLumio/Neighbours/SystemOptions.h"
 #include "Header/CiteForge/IBibliography.h"
 #include "Header/Records/SharedRecords.h"
 #include "Platform/Text/Unicode.h"
