@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -256,47 +257,46 @@ TEST_F(ViewSwitch, TheWalkShownOnADisplayMatchesItsHeadlessPictures) {
     const auto ours = [&](const fs::path& p) {
         return std::find(kept.begin(), kept.end(), p.filename().string()) == kept.end();
     };
+    // The data server's helpers (and the first run's) may still be removing their temporary
+    // files as they end, also from folders a copy has just made: the entries `from` holds (those
+    // of `pick`) are copied into `to` again, its `stale` entries removed first, until a pass
+    // copies everything that is there.
+    const auto copyWhole = [](const fs::path& from, const fs::path& to, const std::function<bool(const fs::path&)>& pick,
+                              const std::function<std::vector<fs::path>()>& stale) {
+        for (int pass = 0; pass < 50; ++pass) {
+            if (pass > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::error_code ec;
+            for (const fs::path& p : stale()) fs::remove_all(p, ec);
+            bool whole = true;
+            for (const auto& e : fs::directory_iterator(from)) {
+                if (!pick(e.path())) continue;
+                fs::copy(e.path(), to / e.path().filename(),
+                         fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+                whole = whole && !ec;
+            }
+            if (whole) return true;
+        }
+        return false;
+    };
+    const auto entries = [](const fs::path& dir, const std::function<bool(const fs::path&)>& pick) {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (pick(e.path())) found.push_back(e.path());
+        return found;
+    };
+    const auto any = [](const fs::path&) { return true; };
     vemo::test::TempDir saved("walk-state");
     vault.Stop();
-    // (The data server's helpers may still be removing their temporary files as it ends: the
-    // copy is made again until a pass copies everything that is there.)
-    bool copied = false;
-    for (int pass = 0; pass < 50 && !copied; ++pass) {
-        if (pass > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(saved.path())) fs::remove_all(e.path(), ec);
-        copied = true;
-        for (const auto& e : fs::directory_iterator(root)) {
-            if (!ours(e.path())) continue;
-            fs::copy(e.path(), saved.path() / e.path().filename(), fs::copy_options::recursive, ec);
-            copied = copied && !ec;
-        }
-    }
-    ASSERT_TRUE(copied) << "the root's files could not be copied";
+    ASSERT_TRUE(copyWhole(root, saved.path(), ours, [&] { return entries(saved.path(), any); }))
+        << "the root's files could not be copied";
     std::string why;
     ASSERT_TRUE(vault.Start(root.string(), &why)) << why;
     const fs::path head = root / "head";
     fs::create_directories(head);
     Walk(walk(head) + "close\n");
     vault.Stop();
-    std::vector<fs::path> made;
-    for (const auto& e : fs::directory_iterator(root))
-        if (ours(e.path())) made.push_back(e.path());
-    // (A helper of the first run may still be removing its temporary files as they go, also
-    // from folders the copy has just made again: the data are put back until a pass finds all
-    // of them in place.)
-    bool restored = false;
-    for (int pass = 0; pass < 50 && !restored; ++pass) {
-        if (pass > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::error_code ec;
-        for (const fs::path& p : made) fs::remove_all(p, ec);
-        restored = true;
-        for (const auto& e : fs::directory_iterator(saved.path())) {
-            fs::copy(e.path(), root / e.path().filename(),
-                     fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-            restored = restored && !ec;
-        }
-    }
+    const std::vector<fs::path> made = entries(root, ours);
+    const bool restored = copyWhole(saved.path(), root, any, [&] { return made; });
     ASSERT_TRUE(restored) << "the first run's files could not be put back";
     ASSERT_TRUE(vault.Start(root.string(), &why)) << why;
     const fs::path shown = root / "walk-shown";
