@@ -569,17 +569,23 @@ TEST_F(BridgeJobs, OnTheDisplayShowWordRaisesTheWordProcessorAboveAnotherWindow)
                           "VEMO_UI_TRACE=word-trace.txt '" + m_wordProgram.string() + "' '" + paper.string() +
                           "' --automation 2>word.err &\n"
                           "word=$!\n"
+                          // A pixel of the screen as the server keeps it, and a wait of at most a minute
+                          // for a pixel to become (or stop being) a colour.
+                          "pixel() { convert \"xwd:$VEMO_TEST_XVFB_SCREEN\" -crop 1x1+${1%,*}+${1#*,} -format "
+                          "'%[fx:int(255*r)],%[fx:int(255*g)]' info:; }\n"
+                          "until_pixel() { end=$(( $(date +%s) + 60 )); while [ $(date +%s) -lt $end ]; do "
+                          "p=$(pixel $1); if [ \"$2\" = is ]; then [ \"$p\" = \"$3\" ] && return; "
+                          "else [ \"$p\" != \"$3\" ] && return; fi; sleep 0.05; done; }\n"
                           // Its window on the screen (drawn where the cover will lie), then the cover over it.
-                          "pixel() { import -window root probe.png; convert probe.png -format '%[fx:int(255*p{'$1'}.r)],%[fx:int(255*p{'$1'}.g)]' info:; }\n"
-                          "n=0; while [ \"$(pixel 500,400)\" = 0,0 ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
+                          "until_pixel 500,400 not 0,0\n"
                           "display -geometry +0+0 -title cover cover.png &\n"
                           "cover=$!\n"
-                          "n=0; while ! xwininfo -name cover >/dev/null 2>&1 && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
-                          // The cover drawn where it does not overlap the word processor's window.
-                          "n=0; while [ \"$(pixel 500,400)\" != 224,16 ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
+                          "until_pixel 500,400 is 224,16\n"
                           "import -window root before.png\n"
                           "'" + (vemo::test::TestBinDir() / "docbridge-run").string() + "' --op 9 --user " + WideToUtf8(kUser) +
                           " > result.txt 2>bridge.err\n"
+                          // What the raised window shows once it has reached the screen.
+                          "until_pixel 500,400 not 224,16\n"
                           "import -window root after.png\n"
                           "{ kill $cover; wait $cover; } 2>/dev/null\n"
                           "'" + (vemo::test::TestBinDir() / "wordctl").string() + "' get Documents.Count > count.txt\n"
