@@ -290,8 +290,10 @@ void ServeLoop(int listenFd) {
             continue;
         }
         if (rq->kind != kSend && rq->kind != kFindText && rq->kind != kFindState && rq->kind != kWindowCall) {
+            ++P().inlineReplies;
             HandleInline(c, *rq);
             close(c);
+            --P().inlineReplies;
             continue;
         }
         // A sent message (and a text search) waits for the windows' thread: it must not hold up

@@ -98,6 +98,10 @@ struct ProcState {
 
     std::once_flag serverOnce;
     std::string sockPath;
+    // Requests the endpoint's thread is serving whose reply is not written yet: the process's
+    // end waits for them (a message posted to a window whose process then ends at once, such as
+    // WM_QUIT, was posted, and its sender hears so).
+    std::atomic<int> inlineReplies{0};
 
     std::mutex pubLock;
     std::set<uint32_t> published;

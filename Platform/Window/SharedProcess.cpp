@@ -117,6 +117,8 @@ std::vector<std::string_view> Lines(std::string_view s) {
 
 static void AtExit() {
     ProcState& p = P();
+    // At most a second for the replies being written (each is a few bytes to a waiting sender).
+    for (int i = 0; i < 1000 && p.inlineReplies.load() > 0; ++i) usleep(1000);
     {
         std::lock_guard<std::mutex> g(p.pubLock);
         for (uint32_t v : p.published) unlink((p.dir + "/top/" + Hex(v, 8)).c_str());

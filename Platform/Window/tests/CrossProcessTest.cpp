@@ -187,7 +187,8 @@ TEST_F(WindowCrossProcess, PeerWindowIsFoundPostedToAndSentCopyData) {
     EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
 
     // WM_QUIT ends the peer's loop; its windows are gone with it.
-    ASSERT_TRUE(PostMessageW(peer, WM_QUIT, 0, 0));
+    ASSERT_TRUE(PostMessageW(peer, WM_QUIT, 0, 0))
+        << "error " << LastError() << ", the peer's log:\n" << vemo::test::ReadFile(m_dir / "log");
     EXPECT_EQ(WaitPeer(), 0);
     // The peer serves the message sent to it while it waits for its own reply, so the reply and the
     // incoming WM_COPYDATA may be logged in either order.

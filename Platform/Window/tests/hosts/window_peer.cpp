@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "Platform/System/Handle.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Window.h"
 
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
     if (!PostMessageW(receiver, WM_APP + 7, reinterpret_cast<WPARAM>(main), reinterpret_cast<LPARAM>(child))) return 5;
 
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-    Append("quit");
+    BOOL got;
+    while ((got = GetMessageW(&msg, nullptr, 0, 0)) > 0) DispatchMessageW(&msg);
+    Append(got == 0 ? "quit" : "GetMessageW failed, error " + std::to_string(vemo::platform::LastErrorValue()));
     return 0;
 }
