@@ -398,12 +398,14 @@ TEST(Bulletin, ThePopUpIsShownOnADisplayWithItsPage) {
     const fs::path trace = dir / "trace.txt";
     // The page is drawn by the browser's own processes, which a loaded machine starts late:
     // the screen is taken again until the page's band shows where the pop-up last stood (the
-    // check below), while the program runs, within the displayed run's bound.
+    // check below), while the program runs, for at most two minutes (however long each picture
+    // takes on a loaded machine).
     const std::string band =
         "band() { p=$(grep \"\tplace\t\" trace.txt | tail -1 | cut -f4); l=${p%%,*}; b=${p##*,}; [ -n \"$p\" ] && "
         "[ \"$(convert root.png -crop 100x40+$((l+20))+$((b-100)) +repage -fx '(b>100/255)*(r<60/255)' "
         "-format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null)\" -gt 1000 ] 2>/dev/null; }\n"
-        "n=0; until band || [ $n -ge 2400 ] || ! kill -0 $pid 2>/dev/null; do\n"
+        "end=$(( $(date +%s) + 120 )); n=0\n"
+        "until band || [ $n -ge 2400 ] || [ $(date +%s) -ge $end ] || ! kill -0 $pid 2>/dev/null; do\n"
         "  sleep 0.05; import -window root root.png; n=$((n+1))\n"
         "done\n";
     ASSERT_EQ(displayed::RunDisplayed(dir, BinDir() / "Bulletin", {}, "wait 3000\nsnap done.png about:blank\nwait 600000\n",
