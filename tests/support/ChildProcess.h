@@ -147,12 +147,20 @@ private:
     std::string m_buffer;
 };
 
-// True while the process runs (a zombie has ended).
+// True while the process runs. A zombie has ended once its other threads have too: the first
+// thread of a killed process may be a zombie while the others still end, and the process's
+// files (its listening sockets, its locks) are closed only when the last of them has.
 inline bool ProcessRunning(pid_t pid) {
-    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::string dir = "/proc/" + std::to_string(pid);
+    std::string stat = ReadFile(dir + "/stat");
     if (stat.empty()) return false;
     const std::size_t close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+    if (close == std::string::npos || close + 2 >= stat.size()) return false;
+    if (stat[close + 2] != 'Z') return true;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(dir + "/task", ec))
+        if (task.path().filename() != std::to_string(pid)) return true;
+    return false;
 }
 
 // Waits (checking every 10 ms) until the process has ended; false when it still runs after ms.
