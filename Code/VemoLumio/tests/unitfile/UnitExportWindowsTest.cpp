@@ -131,8 +131,10 @@ TEST_F(UnitExportWindows, ShownOnADisplay) {
                           "unset VEMO_HEADLESS VEMO_FAKE_CLOCK VEMO_UI_SCRIPT\n"
                           "VEMO_UI_TRACE=trace.txt '" + host + "' --user windows --unit '" + unit + "' 2>stderr &\n"
                           "pid=$!\n"
-                          // The chooser is up, then drawn: many colours inside its frame.
-                          "n=0; while [ $n -lt 400 ]; do n=$((n+1));\n"
+                          // The chooser is up, then drawn: many colours inside its frame (looked for
+                          // during at most a minute).
+                          "end=$(( $(date +%s) + 60 )); n=0\n"
+                          "while [ $n -lt 400 ] && [ $(date +%s) -lt $end ]; do n=$((n+1));\n"
                           "  geo=$(xwininfo -name '导出学习单元' 2>/dev/null | awk '/Absolute upper-left X/{x=$4} "
                           "/Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{if (w) print w\"x\"h\"+\"x\"+\"y}')\n"
                           "  if [ -n \"$geo\" ]; then import -window root screen.png;\n"
