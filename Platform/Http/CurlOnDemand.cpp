@@ -17,8 +17,10 @@
 // every function answers as libcurl does when it cannot work: CURLE_FAILED_INIT, a null
 // handle, an unchanged list.
 //
-// A function of libcurl that no module calls yet is not defined here: a module that starts to
-// call one fails to link (libraries are linked with -z defs) until it is added to the list.
+// A function of libcurl that no module calls yet is not defined here: a library that starts to
+// call one still links (its reference stays open until the program runs), so a test reads every
+// module of the build for curl_ references that nothing defines
+// (Platform/Http/tests/CurlOnDemandTest.cpp).
 
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
@@ -110,38 +112,47 @@ CURLSHcode SetShareOption(CURLSH* share, CURLSHoption option, va_list args) {
     }
 }
 
+const char* const kNotLoaded = "libcurl could not be loaded";
+
+// A call forwarded to libcurl, or the answer libcurl gives when it cannot work.
+template <auto Function, typename Result, typename... Args>
+Result Forward(Result unloaded, Args... args) {
+    const Curl& c = Api();
+    return c.loaded ? (c.*Function)(args...) : unloaded;
+}
+
+template <auto Function, typename... Args>
+void ForwardVoid(Args... args) {
+    const Curl& c = Api();
+    if (c.loaded) (c.*Function)(args...);
+}
+
 }  // namespace
 
 extern "C" {
 
 CURLcode curl_global_init(long flags) {
-    const Curl& c = Api();
-    return c.loaded ? c.curl_global_init(flags) : CURLE_FAILED_INIT;
+    return Forward<&Curl::curl_global_init>(CURLE_FAILED_INIT, flags);
 }
 
 void curl_global_cleanup(void) {
-    const Curl& c = Api();
-    if (c.loaded) c.curl_global_cleanup();
+    ForwardVoid<&Curl::curl_global_cleanup>();
 }
 
 curl_version_info_data* curl_version_info(CURLversion stamp) {
-    const Curl& c = Api();
-    return c.loaded ? c.curl_version_info(stamp) : nullptr;
+    return Forward<&Curl::curl_version_info>(static_cast<curl_version_info_data*>(nullptr), stamp);
 }
 
 void curl_free(void* p) {
-    const Curl& c = Api();
-    if (c.loaded) c.curl_free(p);
+    ForwardVoid<&Curl::curl_free>(p);
 }
 
 CURL* curl_easy_init(void) {
-    const Curl& c = Api();
-    return c.loaded ? c.curl_easy_init() : nullptr;
+    return Forward<&Curl::curl_easy_init>(static_cast<CURL*>(nullptr));
 }
 
 void curl_easy_cleanup(CURL* handle) {
-    const Curl& c = Api();
-    if (c.loaded) c.curl_easy_cleanup(handle);
+    ForwardVoid<&Curl::curl_easy_cleanup>(handle);
 }
 
 CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
@@ -163,38 +174,31 @@ CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...) {
 }
 
 CURLcode curl_easy_perform(CURL* handle) {
-    const Curl& c = Api();
-    return c.loaded ? c.curl_easy_perform(handle) : CURLE_FAILED_INIT;
+    return Forward<&Curl::curl_easy_perform>(CURLE_FAILED_INIT, handle);
 }
 
 void curl_easy_reset(CURL* handle) {
-    const Curl& c = Api();
-    if (c.loaded) c.curl_easy_reset(handle);
+    ForwardVoid<&Curl::curl_easy_reset>(handle);
 }
 
 const char* curl_easy_strerror(CURLcode code) {
-    const Curl& c = Api();
-    return c.loaded ? c.curl_easy_strerror(code) : "libcurl could not be loaded";
+    return Forward<&Curl::curl_easy_strerror>(kNotLoaded, code);
 }
 
 char* curl_easy_escape(CURL* handle, const char* text, int length) {
-    const Curl& c = Api();
-    return c.loaded ? c.curl_easy_escape(handle, text, length) : nullptr;
+    return Forward<&Curl::curl_easy_escape>(static_cast<char*>(nullptr), handle, text, length);
 }
 
 curl_slist* curl_slist_append(curl_slist* list, const char* text) {
-    const Curl& c = Api();
-    return c.loaded ? c.curl_slist_append(list, text) : nullptr;
+    return Forward<&Curl::curl_slist_append>(static_cast<curl_slist*>(nullptr), list, text);
 }
 
 void curl_slist_free_all(curl_slist* list) {
-    const Curl& c = Api();
-    if (c.loaded) c.curl_slist_free_all(list);
+    ForwardVoid<&Curl::curl_slist_free_all>(list);
 }
 
 CURLSH* curl_share_init(void) {
-    const Curl& c = Api();
-    return c.loaded ? c.curl_share_init() : nullptr;
+    return Forward<&Curl::curl_share_init>(static_cast<CURLSH*>(nullptr));
 }
 
 CURLSHcode curl_share_setopt(CURLSH* share, CURLSHoption option, ...) {
@@ -206,48 +210,39 @@ CURLSHcode curl_share_setopt(CURLSH* share, CURLSHoption option, ...) {
 }
 
 CURLSHcode curl_share_cleanup(CURLSH* share) {
-    const Curl& c = Api();
-    return c.loaded ? c.curl_share_cleanup(share) : CURLSHE_INVALID;
+    return Forward<&Curl::curl_share_cleanup>(CURLSHE_INVALID, share);
 }
 
 const char* curl_share_strerror(CURLSHcode code) {
-    const Curl& c = Api();
-    return c.loaded ? c.curl_share_strerror(code) : "libcurl could not be loaded";
+    return Forward<&Curl::curl_share_strerror>(kNotLoaded, code);
 }
 
 curl_mime* curl_mime_init(CURL* handle) {
-    const Curl& c = Api();
-    return c.loaded ? c.curl_mime_init(handle) : nullptr;
+    return Forward<&Curl::curl_mime_init>(static_cast<curl_mime*>(nullptr), handle);
 }
 
 void curl_mime_free(curl_mime* mime) {
-    const Curl& c = Api();
-    if (c.loaded) c.curl_mime_free(mime);
+    ForwardVoid<&Curl::curl_mime_free>(mime);
 }
 
 curl_mimepart* curl_mime_addpart(curl_mime* mime) {
-    const Curl& c = Api();
-    return c.loaded ? c.curl_mime_addpart(mime) : nullptr;
+    return Forward<&Curl::curl_mime_addpart>(static_cast<curl_mimepart*>(nullptr), mime);
 }
 
 CURLcode curl_mime_name(curl_mimepart* part, const char* name) {
-    const Curl& c = Api();
-    return c.loaded ? c.curl_mime_name(part, name) : CURLE_FAILED_INIT;
+    return Forward<&Curl::curl_mime_name>(CURLE_FAILED_INIT, part, name);
 }
 
 CURLcode curl_mime_data(curl_mimepart* part, const char* data, size_t size) {
-    const Curl& c = Api();
-    return c.loaded ? c.curl_mime_data(part, data, size) : CURLE_FAILED_INIT;
+    return Forward<&Curl::curl_mime_data>(CURLE_FAILED_INIT, part, data, size);
 }
 
 CURLcode curl_mime_filedata(curl_mimepart* part, const char* file) {
-    const Curl& c = Api();
-    return c.loaded ? c.curl_mime_filedata(part, file) : CURLE_FAILED_INIT;
+    return Forward<&Curl::curl_mime_filedata>(CURLE_FAILED_INIT, part, file);
 }
 
 CURLcode curl_mime_type(curl_mimepart* part, const char* type) {
-    const Curl& c = Api();
-    return c.loaded ? c.curl_mime_type(part, type) : CURLE_FAILED_INIT;
+    return Forward<&Curl::curl_mime_type>(CURLE_FAILED_INIT, part, type);
 }
 
 }  // extern "C"
