@@ -1,5 +1,8 @@
 #include "Code/SystemOptions/Property/VunProperty.h"
 
+#include <cstdint>
+#include <cwchar>
+#include <iterator>
 #include <memory>
 
 #include "Common/Files/FileInfo.h"
@@ -19,6 +22,16 @@ std::wstring PropertyTimeText(const FILETIME& utc) {
     SYSTEMTIME t{};
     if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &t)) return L"";
     return vemo::text::FormatW(L"%d年%d月%d日, %d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+}
+
+std::wstring PropertyStoredTimeText(const std::wstring& stored) {
+    // The data server keeps local times as "YYYY-MM-DD hh:mm:ss".
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, used = 0;
+    if (std::swscanf(stored.c_str(), L"%4d-%2d-%2d %2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &sec, &used) != 6 ||
+        static_cast<size_t>(used) != stored.size() || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 ||
+        sec > 60 || y < 1 || h < 0 || mi < 0 || sec < 0)
+        return stored;
+    return vemo::text::FormatW(L"%d年%d月%d日, %d:%02d:%02d", y, mo, d, h, mi, sec);
 }
 
 std::wstring CompletedWebPagePath(const std::wstring& folder, const std::wstring& stored) {
@@ -43,11 +56,26 @@ std::wstring TypeWithExtension(CFileInfo& info) {
     return type;
 }
 
+bool IsFile(const std::wstring& path) {
+    return !path.empty() && PathFileExistsW(path.c_str()) && !PathIsDirectoryW(path.c_str());
+}
+
+const wchar_t kNoFullText[] = L"没有全文文件";
+const wchar_t kFullTextMissing[] = L"全文文件不存在";
+const wchar_t kFileMissing[] = L"文件不存在";
+
+// The control's style has the bit.
+bool HasStyle(HWND h, LONG_PTR bit) { return (::GetWindowLongPtrW(h, GWL_STYLE) & bit) != 0; }
+
 }  // namespace
 
 void CVunProperty::ReadFileTimes(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return;
+    // A copy keeps its original's last change but is made when it is copied (a full text
+    // copied into the data folder): what it holds was made no later than it was last changed.
+    const auto ticks = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    if (ticks(data.ftCreationTime) > ticks(data.ftLastWriteTime)) data.ftCreationTime = data.ftLastWriteTime;
     m_created = PropertyTimeText(data.ftCreationTime);
     m_modified = PropertyTimeText(data.ftLastWriteTime);
     m_third = PropertyTimeText(data.ftLastAccessTime);
@@ -69,8 +97,8 @@ void CVunProperty::ShowVunProperty(HWND owner, const std::wstring& vunGuid, int 
         if (sb.GetVun(vun, vunGuid, user, -1, 0) != 0 || !vun) return;
         m_name = vun->sVunName;
         m_type = vun->sVunGuid.empty() ? vunGuid : vun->sVunGuid;
-        m_created = vun->sCreateTime;
-        m_modified = vun->sLocalModifyTime;
+        m_created = PropertyStoredTimeText(vun->sCreateTime);
+        m_modified = PropertyStoredTimeText(vun->sLocalModifyTime);
         Run(owner);
         return;
     }
@@ -95,9 +123,16 @@ void CVunProperty::ShowVunProperty(HWND owner, const std::wstring& vunGuid, int 
     }
     m_name = record->sPath.empty() ? record->sTitle : info.GetFileTitle();
     m_type = record->sPath.empty() ? std::wstring() : TypeWithExtension(info);
-    m_size = info.GetSizeText();
-    if (!m_path.empty() && PathFileExistsW(m_path.c_str()) && !PathIsDirectoryW(m_path.c_str())) ReadFileTimes(m_path);
-    if (relate->nFileType <= 1) m_third = relate->sLastReadTime;
+    // Without its file the record says so where the file's size would be.
+    if (record->sPath.empty()) {
+        m_size = kNoFullText;
+    } else if (IsFile(m_path)) {
+        m_size = info.GetSizeText();
+        ReadFileTimes(m_path);
+    } else {
+        m_size = kFullTextMissing;
+    }
+    if (relate->nFileType <= 1) m_third = PropertyStoredTimeText(relate->sLastReadTime);
     if (m_folderPathFlag) {
         std::vector<std::wstring> folders;
         if (sb.GetVunAllContainedCategory(folders, vunGuid, user, literGuid, 0) != 0) return;
@@ -113,8 +148,12 @@ void CVunProperty::ShowFileProperty(HWND owner, const std::wstring& path) {
     m_name = info.GetFileName();
     m_path = path;
     m_type = TypeWithExtension(info);
-    if (PathFileExistsW(path.c_str()) && !PathIsDirectoryW(path.c_str())) ReadFileTimes(path);
-    m_size = info.GetSizeText();
+    if (IsFile(path)) {
+        m_size = info.GetSizeText();
+        ReadFileTimes(path);
+    } else {
+        m_size = kFileMissing;
+    }
     Run(owner);
 }
 
@@ -195,6 +234,7 @@ LRESULT CVunProperty::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
         SetDlgItemTextW(m_hWnd, 208, L"学习单元ID：");
         for (int id : {209, 218, 205, 206}) ::ShowWindow(GetDlgItem(m_hWnd, id), SW_HIDE);
     }
+    CloseUpRows();
     // Centred on the screen.
     RECT own{}, work{};
     ::GetWindowRect(m_hWnd, &own);
@@ -202,7 +242,92 @@ LRESULT CVunProperty::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     const int w = own.right - own.left, h = own.bottom - own.top;
     ::SetWindowPos(m_hWnd, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - h) / 2, 0,
                    0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    return TRUE;
+    // The fields are read-only: the focus starts on "关闭", with no caret in a field.
+    ::SetFocus(GetDlgItem(m_hWnd, IDOK));
+    return FALSE;
+}
+
+void CVunProperty::CloseUpRows() {
+    // The rows from top to bottom: label and field, or a rule (field 0), the button last.
+    struct SRow {
+        int label, field;
+    };
+    static constexpr SRow kRows[] = {{201, 211}, {208, 217}, {209, 218}, {200, 0},   {205, 214}, {206, 215},
+                                     {204, 0},   {202, 212}, {203, 213}, {207, 216}, {IDOK, 0}};
+    constexpr size_t n = std::size(kRows);
+    const auto at = [&](int id) {
+        RECT r{};
+        HWND h = GetDlgItem(m_hWnd, id);
+        if (h) {
+            ::GetWindowRect(h, &r);
+            ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        }
+        return r;
+    };
+    const auto shown = [&](int id) {
+        HWND h = GetDlgItem(m_hWnd, id);
+        return h && HasStyle(h, WS_VISIBLE);
+    };
+    // A row whose label is hidden is left out with its field; a rule shows only between rows
+    // that show.
+    bool rowShown[n] = {};
+    for (size_t i = 0; i < n; ++i) {
+        const SRow& r = kRows[i];
+        if (r.label == IDOK) rowShown[i] = true;
+        else if (r.field != 0) rowShown[i] = shown(r.label) && shown(r.field);
+        if (r.field != 0 && !rowShown[i]) ::ShowWindow(GetDlgItem(m_hWnd, r.field), SW_HIDE);
+    }
+    bool afterRow = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (kRows[i].field != 0 || kRows[i].label == IDOK) {
+            afterRow = afterRow || (rowShown[i] && kRows[i].label != IDOK);
+            continue;
+        }
+        bool rowBelow = false;
+        for (size_t j = i + 1; j < n && kRows[j].label != IDOK; ++j) rowBelow = rowBelow || (kRows[j].field != 0 && rowShown[j]);
+        rowShown[i] = afterRow && rowBelow;
+        if (rowShown[i]) afterRow = false;  // the next rule needs a row between
+        ::ShowWindow(GetDlgItem(m_hWnd, kRows[i].label), rowShown[i] ? SW_SHOW : SW_HIDE);
+    }
+    // Each row moves up by the rows left out above it and down by the lines the paths above it
+    // took; a path takes the lines its text needs at its width.
+    int shift = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const RECT label = at(kRows[i].label);
+        const int pitch = i + 1 < n ? at(kRows[i + 1].label).top - label.top : 0;
+        if (!rowShown[i]) {
+            shift -= pitch;
+            continue;
+        }
+        for (int id : {kRows[i].label, kRows[i].field}) {
+            if (id == 0) continue;
+            const RECT r = at(id);
+            ::SetWindowPos(GetDlgItem(m_hWnd, id), nullptr, r.left, r.top + shift, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        HWND field = kRows[i].field ? GetDlgItem(m_hWnd, kRows[i].field) : nullptr;
+        if (field && HasStyle(field, ES_MULTILINE)) {
+            const int lines = static_cast<int>(::SendMessageW(field, EM_GETLINECOUNT, 0, 0));
+            if (lines > 1) {
+                const RECT r = at(kRows[i].field);
+                HDC dc = ::GetDC(field);
+                HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(field, WM_GETFONT, 0, 0)));
+                TEXTMETRICW tm{};
+                ::GetTextMetricsW(dc, &tm);
+                ::SelectObject(dc, old);
+                ::ReleaseDC(field, dc);
+                const int grow = (lines - 1) * tm.tmHeight;
+                ::SetWindowPos(field, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + grow,
+                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                shift += grow;
+            }
+        }
+    }
+    if (shift != 0) {
+        RECT own{};
+        ::GetWindowRect(m_hWnd, &own);
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, own.right - own.left, own.bottom - own.top + shift,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 LRESULT CVunProperty::OnClose(WORD, WORD, HWND, BOOL&) {

@@ -5,7 +5,7 @@
 //
 // Controls: 211 name, 217 type (the unit id for a unit, "学习单元ID："), 218 size, 214 storage
 // path, 215 folder path, 212/213/216 the creation, modification and third time (last reading
-// time, or the file's access time), with the labels 202, 203, 207, 205, 206.
+// time, or the file's access time), with the labels 202, 203, 207, 205, 206, 201 (name) and the rules 200 and 204.
 
 #include <string>
 
@@ -16,6 +16,10 @@
 // A file time (UTC) as its local time by the time zone's rules for that date:
 // "%d年%d月%d日, %d:%02d:%02d"; empty when it cannot be converted.
 INSPECTOR_API std::wstring PropertyTimeText(const FILETIME& utc);
+
+// A time as the data server stores it ("YYYY-MM-DD hh:mm:ss", local time) in the form of the
+// file times, "%d年%d月%d日, %d:%02d:%02d"; any other text as it is.
+INSPECTOR_API std::wstring PropertyStoredTimeText(const std::wstring& stored);
 
 // The full path of a saved web page stored as `stored` (beginning with "webpage") under the
 // user's data folder `folder`: the two joined when the result, normalised, stays below the
@@ -47,6 +51,10 @@ private:
     void DoDataExchange(bool toControls);
     // The three file times of `path` when the file exists.
     void ReadFileTimes(const std::wstring& path);
+    // Leaves out the rows the kind hides (and a rule with no row on one side), moving the rows
+    // below up, and gives each path the lines its text needs, moving the rows below down; the
+    // dialog's height follows.
+    void CloseUpRows();
     void Run(HWND owner);
 
     std::wstring m_name, m_type, m_size, m_created, m_modified, m_third, m_path;

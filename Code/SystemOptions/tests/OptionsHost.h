@@ -34,6 +34,7 @@ struct SRun {
     std::vector<std::string> items;   // tree items in order ("TEXT" or "TEXT selected")
     std::string group;
     int apply = -1;
+    int focus = -1;                   // the control with the focus (0: none)
     std::map<int, SControl> dialog;   // the dialog's own controls
     std::map<int, SControl> page;     // the controls of the page shown
     std::vector<SRow> rows;
@@ -79,6 +80,8 @@ inline SRun ParseRun(std::string out, int status) {
             run.group = rest();
         } else if (kind == "apply") {
             w >> run.apply;
+        } else if (kind == "focus") {
+            w >> run.focus;
         } else if (kind == "notify") {
             int v = 0;
             w >> v;

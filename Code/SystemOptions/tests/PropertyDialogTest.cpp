@@ -10,7 +10,11 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -59,6 +63,19 @@ void SetTimes(const fs::path& file, time_t modified, time_t accessed) {
     timespec times[2] = {{accessed, 0}, {modified, 0}};
     utimensat(AT_FDCWD, file.c_str(), times, 0);
 }
+
+// A time stored by the data server ("2026-03-04 05:06:07") as the dialog shows every time
+// ("2026年3月4日, 5:06:07").
+std::string ShownTime(const std::wstring& stored) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    if (std::swscanf(stored.c_str(), L"%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) != 6) return "unreadable";
+    char text[64];
+    std::snprintf(text, sizeof text, "%d年%d月%d日, %d:%02d:%02d", y, mo, d, h, mi, s);
+    return text;
+}
+
+// The gap from one control's foot to the next one's head.
+int Gap(const SControl& above, const SControl& below) { return below.top - above.bottom; }
 
 // 2025-12-31 23:30:00 UTC and 2024-07-01 10:00:00 UTC.
 constexpr time_t kNewYearsEve = 1767223800, kSummer = 1719828000;
@@ -135,10 +152,28 @@ TEST_F(PropertyDialog, AUnitShowsItsNameIdAndStoredTimesWithoutSizeOrPaths) {
     EXPECT_EQ(d.at(211).text, "单元1");
     EXPECT_EQ(d.at(208).text, "学习单元ID：");
     EXPECT_EQ(d.at(217).text, unit);
-    EXPECT_EQ(d.at(212).text, WideToUtf8(stored->sCreateTime));
-    EXPECT_EQ(d.at(213).text, WideToUtf8(stored->sLocalModifyTime));
+    // The stored times in the one form every time of the dialog has.
+    EXPECT_EQ(d.at(212).text, ShownTime(stored->sCreateTime)) << WideToUtf8(stored->sCreateTime);
+    EXPECT_EQ(d.at(213).text, ShownTime(stored->sLocalModifyTime)) << WideToUtf8(stored->sLocalModifyTime);
     EXPECT_FALSE(d.at(212).text.empty());
     for (int id : {209, 218, 205, 206, 207}) EXPECT_FALSE(d.at(id).visible) << id;
+    // No empty band: the rows a unit has not (size, paths) are left out with the second rule,
+    // and no gap between the rows left, the rule and the button is wider than the widest of a
+    // record's dialog, whose rows are all shown.
+    for (int id : {214, 215, 204}) EXPECT_FALSE(d.at(id).visible) << id;
+    ASSERT_TRUE(d.run.dialog.count(200)) << d.run.out;
+    EXPECT_TRUE(d.at(200).visible);
+    const SDialog record =
+        Property({"record", "--unit", unit, "--literature", records[0]["guid"].asString(), "--folder-path"});
+    ASSERT_TRUE(record.run.dialog.count(204)) << record.run.out;
+    int widest = 0;
+    const int column[] = {211, 217, 218, 200, 214, 215, 204, 212, 213, 216, 1};
+    for (size_t i = 1; i < std::size(column); ++i) widest = std::max(widest, Gap(record.at(column[i - 1]), record.at(column[i])));
+    for (auto [above, below] : {std::pair{211, 217}, {217, 200}, {200, 212}, {212, 213}, {213, 1}})
+        EXPECT_LE(Gap(d.at(above), d.at(below)), widest) << above << " to " << below;
+    // The fields are read-only: the focus is on the button, so that no field shows a caret.
+    EXPECT_EQ(d.run.focus, 1) << d.run.out;
+    EXPECT_EQ(record.run.focus, 1) << record.run.out;
     // The labels and fields at the template's places: labels left of their fields, rows
     // from top to bottom, and drawn.
     for (auto [label, field] : {std::pair{208, 217}, {202, 212}, {203, 213}}) {
@@ -168,11 +203,13 @@ TEST_F(PropertyDialog, ARecordShowsItsFullTextsTypeSizeTimesAndFolder) {
     // The file's times in the zone of the process (Asia/Shanghai, UTC+8): the modification at
     // 23:30 UTC on New Year's Eve is 07:30 on the first of January.
     EXPECT_EQ(d.at(213).text, "2026年1月1日, 7:30:00");
-    EXPECT_FALSE(d.at(212).text.empty());
-    // A full text (file type 0): the third time is the last reading time as stored.
+    // The full text was copied into the data folder (made now) and then given an older last
+    // change: its content was made no later than that change.
+    EXPECT_EQ(d.at(212).text, d.at(213).text);
+    // A full text (file type 0): the third time is the last reading time, in the same form.
     EXPECT_EQ(d.at(207).text, "上次学习时间：");
     EXPECT_TRUE(d.at(207).visible);
-    EXPECT_EQ(d.at(216).text, "2026-03-04 05:06:07");
+    EXPECT_EQ(d.at(216).text, "2026年3月4日, 5:06:07");
     EXPECT_TRUE(d.at(206).visible);
     EXPECT_EQ(d.at(215).text, "单元1\\文献夹1\\");
 
@@ -204,7 +241,7 @@ TEST_F(PropertyDialog, ASavedWebPageIsCompletedUnderTheUsersFolderOnlyWhileItSta
     EXPECT_EQ(d.at(214).text, WideToUtf8(folder + stored));
     EXPECT_EQ(d.at(211).text, "index");
     EXPECT_EQ(d.at(218).text, "0.02KB");
-    EXPECT_EQ(d.at(216).text, "2026-01-02 03:04:05");  // file type 1: the last reading time
+    EXPECT_EQ(d.at(216).text, "2026年1月2日, 3:04:05");  // file type 1: the last reading time
 
     // A stored path that would climb out of the user's folder never leads out of it.
     SetPath(page, L"webpage\\..\\..\\..\\outside.html");
@@ -225,10 +262,10 @@ TEST_F(PropertyDialog, ARecordWithoutAUsableFullTextShowsWhatItHas) {
         const char *shownName, *type, *size;
     };
     const SCase cases[] = {
-        {"no full text", L"", "记录1-1-3", "", "0.00KB"},
-        {"missing on disk", Utf8ToWide((root / "gone.pdf").string()), "gone", "", "0.00KB"},
-        {"a folder", Utf8ToWide(folder.string()), "a-folder", "", "0.00KB"},
-        {"past 260 characters", Utf8ToWide((root / (std::string(300, 'x') + ".pdf")).string()), "", "", "0.00KB"},
+        {"no full text", L"", "记录1-1-3", "", "没有全文文件"},
+        {"missing on disk", Utf8ToWide((root / "gone.pdf").string()), "gone", "", "全文文件不存在"},
+        {"a folder", Utf8ToWide(folder.string()), "a-folder", "", "全文文件不存在"},
+        {"past 260 characters", Utf8ToWide((root / (std::string(300, 'x') + ".pdf")).string()), "", "", "全文文件不存在"},
     };
     for (const SCase& c : cases) {
         SetPath(guid, c.path);
@@ -238,12 +275,39 @@ TEST_F(PropertyDialog, ARecordWithoutAUsableFullTextShowsWhatItHas) {
         EXPECT_EQ(d.at(218).text, c.size) << c.name;
         EXPECT_EQ(d.at(212).text, "") << c.name;
         EXPECT_EQ(d.at(213).text, "") << c.name;
-        EXPECT_EQ(d.at(216).text, "2026-05-06 07:08:09") << c.name;
+        EXPECT_EQ(d.at(216).text, "2026年5月6日, 7:08:09") << c.name;
         if (c.path.empty()) {
             EXPECT_EQ(d.at(217).text, "") << c.name;
             EXPECT_EQ(d.at(214).text, "") << c.name;
         }
     }
+}
+
+// A path longer than its field is shown whole on as many lines as it needs, the rows below it
+// moved down and the dialog grown by as much; a short one keeps one line.
+TEST_F(PropertyDialog, ALongPathIsShownWholeOnTheLinesItNeeds) {
+    const fs::path deep = root / "报告" / std::string(60, 'd') / "第二层文件夹" / std::string(40, 'e') / "report.pdf";
+    vemo::test::WriteFile(deep, "x");
+    const fs::path shortOne = root / "r.pdf";
+    vemo::test::WriteFile(shortOne, "x");
+    const fs::path png = root / "long.png";
+    const SDialog d = Property({"file", deep.string(), "--png", png.string()});
+    const SDialog one = Property({"file", shortOne.string()});
+    ASSERT_TRUE(d.run.dialog.count(214) && one.run.dialog.count(214)) << d.run.out << one.run.out;
+    EXPECT_EQ(d.at(214).text, deep.string());
+    const int line = one.at(214).bottom - one.at(214).top;
+    const int grown = (d.at(214).bottom - d.at(214).top) - line;
+    EXPECT_GT(grown, line / 2) << "the path keeps one line";
+    // The rows below keep their places relative to the path's foot, and the dialog grew.
+    EXPECT_EQ(d.at(212).top - d.at(214).bottom, one.at(212).top - one.at(214).bottom);
+    EXPECT_EQ(d.at(1).top - one.at(1).top, grown);
+    // Its first line and its last are drawn.
+    SControl last = d.at(214);
+    last.top = last.bottom - line;
+    EXPECT_GT(DarkPixels(png, last), 10);
+    SControl first = d.at(214);
+    first.bottom = first.top + line;
+    EXPECT_GT(DarkPixels(png, first), 10);
 }
 
 TEST_F(PropertyDialog, ARecordOrUnitTheServerDoesNotKnowShowsNoDialog) {
@@ -272,6 +336,12 @@ TEST_F(PropertyDialog, AFileShowsItsPlaceAsGivenAndItsAccessTime) {
     EXPECT_EQ(d.at(213).text, "2024年7月1日, 12:00:00");  // summer time, UTC+2
     EXPECT_EQ(d.at(216).text, "2026年1月1日, 0:30:00");   // winter time, UTC+1
     EXPECT_EQ(d.at(218).text, "1,205.63KB");
+
+    // A file that is gone says so.
+    const SDialog gone = Property({"file", (root / "报告" / "gone.pdf").string()});
+    ASSERT_TRUE(gone.run.dialog.count(218)) << gone.run.out;
+    EXPECT_EQ(gone.at(218).text, "文件不存在");
+    EXPECT_EQ(gone.at(212).text, "");
 
     // An empty path shows nothing; missing arguments end with 2.
     const SDialog empty = Property({"file", ""});

@@ -211,6 +211,9 @@ void DumpDialog(HWND dialog) {
     if (HWND tree = GetDlgItem(dialog, 1000)) DumpTree(tree);
     if (HWND group = GetDlgItem(dialog, 1004)) std::fprintf(Out(), "group %s\n", WideToUtf8(TextOf(group)).c_str());
     if (HWND apply = GetDlgItem(dialog, 1003)) std::fprintf(Out(), "apply %d\n", IsWindowEnabled(apply) ? 1 : 0);
+    // The control with the focus (0 for none or the dialog itself).
+    HWND focus = GetFocus();
+    std::fprintf(Out(), "focus %d\n", focus && focus != dialog && IsChild(dialog, focus) ? GetDlgCtrlID(focus) : 0);
     SDumpTarget target{dialog};
     EnumChildWindows(dialog, DumpControl, reinterpret_cast<LPARAM>(&target));
     std::fflush(Out());
