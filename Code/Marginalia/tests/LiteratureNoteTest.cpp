@@ -208,6 +208,74 @@ TEST_F(LiteratureNote, ListsInPageOrderWithPlaceholdersAndTheLocatedNoteHighligh
     EXPECT_GE(TextBands(png).size(), 8u);
 }
 
+// The lines of text drawn inside `box`: each line's rows and the columns its ink spans.
+struct SInkLine {
+    int top, bottom, left, right;
+};
+std::vector<SInkLine> InkLines(const std::string& png, const RECT& box, int level = 100) {
+    CImage image;
+    std::vector<SInkLine> lines;
+    if (FAILED(image.Load(Utf8ToWide(png).c_str()))) return lines;
+    const int right = std::min<int>(box.right, image.GetWidth()), bottom = std::min<int>(box.bottom, image.GetHeight());
+    SInkLine line{-1, -1, 100000, -1};
+    for (int y = std::max<int>(0, box.top); y <= bottom; ++y) {
+        int first = -1, last = -1;
+        for (int x = std::max<int>(0, box.left); y < bottom && x < right; ++x) {
+            const COLORREF c = image.GetPixel(x, y);
+            if (GetRValue(c) < level && GetGValue(c) < level && GetBValue(c) < level) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first >= 0) {
+            if (line.top < 0) line.top = y;
+            line.bottom = y;
+            line.left = std::min(line.left, first);
+            line.right = std::max(line.right, last);
+        } else if (line.top >= 0) {
+            lines.push_back(line);
+            line = {-1, -1, 100000, -1};
+        }
+    }
+    return lines;
+}
+
+// A body's Latin words go to the next line whole when they do not fit (a word is never cut in
+// two while a line could hold it), and Han text fills each line, broken between characters.
+TEST_F(LiteratureNote, ABodyBreaksLatinTextAtSpacesAndHanTextBetweenCharacters) {
+    std::wstring word;
+    for (int i = 0; i < 6; ++i) word += L"Germany";
+    std::wstring han;
+    for (int i = 0; i < 12; ++i) han += L"德国学术竞赛";
+    const std::string alone = AddNote(1, 100, L"一", L"<p>" + word + L"</p>");
+    const std::string after = AddNote(2, 100, L"二", L"<p>TUD Contest " + word + L"</p>");
+    const std::string chinese = AddNote(3, 100, L"三", L"<p>" + han + L"</p>");
+    const std::string png = Snap();
+    const auto lines = List({"--dump", "--boxes", "--size", "360x600", "--snap", png});
+    const auto boxes = BoxesOf(lines);
+    ASSERT_TRUE(boxes.count(alone + " content") && boxes.count(after + " content") && boxes.count(chinese + " content"));
+    const RECT box = boxes.at(alone + " content");
+    const int width = box.right - box.left;
+    // The long word alone takes one line, most of the line's width: it fits a line, not the
+    // rest of a line after "TUD Contest ".
+    const auto one = InkLines(png, box);
+    ASSERT_EQ(one.size(), 1u);
+    const int wordWidth = one[0].right - one[0].left;
+    ASSERT_GT(wordWidth, width * 6 / 10);
+    ASSERT_LT(wordWidth, width - 10);
+    // After "TUD Contest ": those two words alone on the first line, the long one whole on the
+    // second.
+    const auto two = InkLines(png, boxes.at(after + " content"));
+    ASSERT_EQ(two.size(), 2u) << "the word was cut in two " << wordWidth << " of " << width << " at " << two[0].right;
+    EXPECT_LT(two[0].right - two[0].left, width / 3);
+    EXPECT_NEAR(two[1].right - two[1].left, wordWidth, 2);
+    // Han text: full lines, each ending near the box's right edge but the last.
+    const RECT hanBox = boxes.at(chinese + " content");
+    const auto hanLines = InkLines(png, hanBox);
+    ASSERT_GE(hanLines.size(), 2u);
+    for (size_t i = 0; i + 1 < hanLines.size(); ++i) EXPECT_GT(hanLines[i].right, hanBox.right - 20) << i;
+}
+
 TEST_F(LiteratureNote, ALongListScrollsTheLocatedNoteToTheTop) {
     std::vector<std::string> ids;
     for (int i = 0; i < 300; ++i)
