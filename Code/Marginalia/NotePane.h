@@ -48,6 +48,10 @@ MARGINALIA_API void ConvertItemColours(std::wstring& xml);
 
 // Whether a reader object's id may name a folder: letters, digits, '-', '_', '{' and '}' only.
 MARGINALIA_API bool IsPlainObjectId(const std::wstring& id);
+// A note's title made of its text: the first 14 characters, but a Latin word or number the
+// limit would cut is taken whole when it ends within 32 characters, else left out when words
+// stand before it (Han text is cut between any characters).
+MARGINALIA_API std::wstring NoteTitleOf(const std::wstring& text);
 
 // A piece of the pending selection: one reader object on one page.
 struct PendingPiece {

@@ -120,6 +120,25 @@ bool IsPlainObjectId(const std::wstring& id) {
     return true;
 }
 
+std::wstring NoteTitleOf(const std::wstring& text) {
+    constexpr size_t kLongest = 32;
+    if (text.size() <= kTitleLength) return text;
+    // Letters and digits of the Latin script (and its accented letters) make words; Han text
+    // and punctuation do not.
+    const auto wordChar = [](wchar_t c) {
+        return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
+    };
+    if (!wordChar(text[kTitleLength - 1]) || !wordChar(text[kTitleLength])) return text.substr(0, kTitleLength);
+    size_t end = kTitleLength;
+    while (end < text.size() && end < kLongest && wordChar(text[end])) ++end;
+    if (end == text.size() || !wordChar(text[end])) return text.substr(0, end);
+    size_t start = kTitleLength - 1;
+    while (start > 0 && wordChar(text[start - 1])) --start;
+    size_t before = start;
+    while (before > 0 && text[before - 1] == L' ') --before;
+    return before > 0 ? text.substr(0, before) : text.substr(0, kTitleLength);
+}
+
 }  // namespace note_pane
 
 void CNotePane::ShowNotice(const wchar_t* text) { MessageBoxW(m_hWnd, text, L"提示", MB_OK | MB_ICONINFORMATION); }
@@ -268,7 +287,7 @@ int CNotePane::AddNoteSteps(IDispatch* given, const std::wstring& kind, const SN
             for (const auto& [p, id] : byPage)
                 if (auto t = m_pieceTexts.find(id); t != m_pieceTexts.end()) content += t->second;
             for (size_t at; (at = content.find(L"\r\n")) != std::wstring::npos;) content.erase(at, 2);
-            title = content.rfind(L"<IMG src=", 0) == 0 ? kPictureTitle : content.substr(0, kTitleLength);
+            title = content.rfind(L"<IMG src=", 0) == 0 ? kPictureTitle : note_pane::NoteTitleOf(content);
             plain = content;
         } else {
             content = prepared->sHtmlContent;

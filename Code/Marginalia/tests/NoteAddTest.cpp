@@ -177,6 +177,26 @@ TEST(NoteAddColours, OnlyTheReadersOwnEightDigitFormIsConverted) {
         EXPECT_FALSE(note_pane::IsPlainObjectId(bad)) << WideToUtf8(bad);
 }
 
+// A note's title: 14 characters, but no Latin word or number cut in two.
+TEST(NoteTitle, FourteenCharactersWithoutCuttingALatinWordOrNumber) {
+    struct SCase {
+        const wchar_t *text, *title;
+    };
+    const SCase cases[] = {
+        {L"TUD Contest 2026 essay", L"TUD Contest 2026"},           // the number taken whole
+        {L"Germany TUD Contest essay", L"Germany TUD Contest"},      // and a word
+        {L"Short text", L"Short text"},                              // all of a shorter text
+        {L"Exactly 14 chr", L"Exactly 14 chr"},
+        {L"Fourteen chars then more", L"Fourteen chars"},            // the limit at a blank
+        {L"第三页的文字，跨页第四页的文字", L"第三页的文字，跨页第四页的文"},  // Han text anywhere
+        {L"德国TUD竞赛2026年论文比赛获奖名单", L"德国TUD竞赛2026年论文"},
+        {L"A Pneumonoultramicroscopicsilicovolcanoconiosis case", L"A"},  // a word past 32: left out
+        {L"Pneumonoultramicroscopicsilicovolcanoconiosis", L"Pneumonoultram"},  // nothing before it
+        {L"Über die Straße gehen wir", L"Über die Straße"},         // accented letters are letters
+    };
+    for (const SCase& c : cases) EXPECT_EQ(WideToUtf8(note_pane::NoteTitleOf(c.text)), WideToUtf8(c.title)) << WideToUtf8(c.text);
+}
+
 TEST_F(NoteAdd, ASelectionOverTwoPagesBecomesOneStoredNoteAnchoredOnTheLaterPage) {
     ScriptedObject* first = Select({{L"{P3}", 3, RECT{40, 100, 300, 112}, L"第三页的文字，\r\n跨页"},
                                     {L"{P4}", 4, RECT{40, 20, 200, 32}, L"第四页的文字"}});
