@@ -222,9 +222,13 @@ void ReadConfig(Settings& s) {
     }
 }
 
-std::wstring DefaultFolder() {
-    static const std::wstring folder = vemo::platform::ExpandEnvironment(L"%appdata%\\Ostar\\Vemo Lumio\\Log\\");
-    return folder;
+// Never destroyed: the logger's own destruction at the program's exit writes the last batch
+// after the statics made later than the logger (this one among them) are gone, and a folder
+// read from a destroyed string sent that batch to a made-up path in the working folder.
+const std::wstring& DefaultFolder() {
+    static const std::wstring* const folder =
+        new std::wstring(vemo::platform::ExpandEnvironment(L"%appdata%\\Ostar\\Vemo Lumio\\Log\\"));
+    return *folder;
 }
 
 void ModuleOfLogger(std::wstring& name) {

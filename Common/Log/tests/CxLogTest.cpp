@@ -272,3 +272,19 @@ TEST(CxLog, AProgramWithoutAnyConfigLogsInTheUsersLogFolderAndWritesNothingBesid
     EXPECT_TRUE(fs::exists(Root() / "User" / "AppData" / "Roaming" / "Ostar" / "Vemo Lumio" / "Log" / file));
     EXPECT_EQ(FilesIn(folder), std::vector<std::string>{kModule});
 }
+
+TEST(CxLog, TheLastLinesOfAProgramWithoutAnyConfigReachTheUsersLogFolderToo) {
+    // The batch the logger's destruction writes at the program's exit goes where the earlier
+    // ones went, though the statics made after the logger are gone by then.
+    const fs::path folder = Root() / "exiting";
+    fs::create_directories(folder);
+    fs::copy_file(vemo::test::ProgramPath(kModule), folder / kModule);
+    ASSERT_EQ(RunProgram((folder / kModule).string(), {"--date", "2031-01-04", "flushed-then-exit"}), 0);
+    const fs::path file =
+        Root() / "User" / "AppData" / "Roaming" / "Ostar" / "Vemo Lumio" / "Log" / (std::string(kModule) + "_20310104.log");
+    auto lines = Lines(ReadFile(file));
+    ASSERT_EQ(lines.size(), 2u) << ReadFile(file);
+    EXPECT_NE(lines[0].find("while running"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("at exit"), std::string::npos) << lines[1];
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{kModule});
+}

@@ -108,6 +108,12 @@ int main(int argc, char** argv) {
         int n = std::atoi(argv[i + 1]);
         for (int j = 0; j < n; ++j) CXLOG_MSG(L"exit %d", j);
         return 0;  // no Flush: the logger's destruction must write them
+    } else if (cmd == "flushed-then-exit") {
+        // A batch written while the program runs, then one the logger's destruction writes.
+        CXLOG_MSG(L"while running");
+        CxLog::Instance().Flush();
+        CXLOG_MSG(L"at exit");
+        return 0;
     } else if (cmd == "after-exit" && i + 1 < argc) {
         g_marker = argv[i + 1];
         std::atexit(AfterExit);  // runs after the logger (constructed later) is destroyed
