@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "Code/VemoLumio/Frame/SimpleTabView.h"
-#include "Code/VemoLumio/Neighbours/DocBridge.h"
-#include "Code/VemoLumio/Neighbours/SystemOptions.h"
 #include "Code/VemoLumio/Panes/VunExportCommand.h"
+#include "Code/VemoLumio/Workspace/DocBridge.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Code/VemoLumio/Workspace/SystemOptions.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Common/Log/CxLog.h"
 #include "Header/CiteForge/IBibliography.h"
@@ -80,7 +80,7 @@ bool SameGuid(const std::wstring& a, const std::wstring& b) {
 
 }  // namespace
 
-void CSimpleTabView::SetNodeServices(SNodeServices services) { Services() = std::move(services); }
+void CSimpleTabView::SetNodeServicesForTests(SNodeServices services) { Services() = std::move(services); }
 
 std::shared_ptr<IBibliography> CSimpleTabView::NodeBibliography() { return Bibliography(); }
 

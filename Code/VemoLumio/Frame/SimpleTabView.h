@@ -112,7 +112,7 @@ public:
         // The whole unit export (save dialog, export, report) of the unit, over the owner.
         std::function<void(HWND, const std::wstring&)> exportVun;
     };
-    static void SetNodeServices(SNodeServices services);
+    static void SetNodeServicesForTests(SNodeServices services);
     // The tree-node commands and messages (see above): true when handled, lResult its answer.
     bool ProcessNodeCommand(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
 

@@ -1,8 +1,8 @@
 #include "Code/VemoLumio/Frame/TestResultDlg.h"
 
-#include "Code/VemoLumio/Neighbours/ConverterHelper.h"
 #include "Code/VemoLumio/Settings/Browser.h"
 #include "Code/VemoLumio/Startup/DialogObject.h"
+#include "Code/VemoLumio/Workspace/ConverterHelper.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/DialogItems.h"

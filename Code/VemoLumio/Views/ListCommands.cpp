@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "Code/VemoLumio/Neighbours/SystemOptions.h"
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/Views/LiteratureClipboard.h"
 #include "Code/VemoLumio/Views/ViewLiteratureList.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Code/VemoLumio/Workspace/SystemOptions.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Header/CiteForge/IBibliography.h"
 #include "Header/NetCourier/INetCourier.h"

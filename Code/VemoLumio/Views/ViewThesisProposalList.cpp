@@ -3,9 +3,9 @@
 #include <cwctype>
 #include <vector>
 
-#include "Code/VemoLumio/Neighbours/SystemOptions.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Code/VemoLumio/Workspace/ReportList.h"
+#include "Code/VemoLumio/Workspace/SystemOptions.h"
 #include "Common/Log/CxLog.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"

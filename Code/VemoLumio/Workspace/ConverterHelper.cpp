@@ -1,4 +1,4 @@
-#include "Code/VemoLumio/Neighbours/ConverterHelper.h"
+#include "Code/VemoLumio/Workspace/ConverterHelper.h"
 
 HRESULT CreateConverterHelper(IConverterHelper** helper) {
     if (!helper) return E_POINTER;

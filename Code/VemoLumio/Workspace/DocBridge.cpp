@@ -1,4 +1,4 @@
-#include "Code/VemoLumio/Neighbours/DocBridge.h"
+#include "Code/VemoLumio/Workspace/DocBridge.h"
 
 #include <utility>
 

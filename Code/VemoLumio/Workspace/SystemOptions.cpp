@@ -1,4 +1,4 @@
-#include "Code/VemoLumio/Neighbours/SystemOptions.h"
+#include "Code/VemoLumio/Workspace/SystemOptions.h"
 
 namespace {
 std::function<std::shared_ptr<ISysOption>()>& SysOptionMaker() {
@@ -14,6 +14,6 @@ std::shared_ptr<ISysOption> NewSysOption() {
     return ISysOption::NewObj();
 }
 
-void SetSysOptionMaker(std::function<std::shared_ptr<ISysOption>()> maker) { SysOptionMaker() = std::move(maker); }
+void SetSysOptionMakerForTests(std::function<std::shared_ptr<ISysOption>()> maker) { SysOptionMaker() = std::move(maker); }
 
 }  // namespace vemo::lumio

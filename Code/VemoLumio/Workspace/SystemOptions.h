@@ -13,9 +13,9 @@
 
 namespace vemo::lumio {
 
-// A new options host: ISysOption::NewObj, or what a test gave to SetSysOptionMaker.
+// A new options host: ISysOption::NewObj, or what a test gave to SetSysOptionMakerForTests.
 std::shared_ptr<ISysOption> NewSysOption();
 // Tests: what NewSysOption makes (empty: the library's host).
-void SetSysOptionMaker(std::function<std::shared_ptr<ISysOption>()> maker);
+void SetSysOptionMakerForTests(std::function<std::shared_ptr<ISysOption>()> maker);
 
 }  // namespace vemo::lumio

@@ -9,16 +9,16 @@
 #include "Code/VemoLumio/Frame/AccountCommands.h"
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
 #include "Code/VemoLumio/Login/RememberedLogin.h"
-#include "Code/VemoLumio/Neighbours/SystemOptions.h"
+#include "Code/VemoLumio/Workspace/SystemOptions.h"
 #include "Code/VemoLumio/tests/OwnProgramFolder.h"
 #include "Code/VemoLumio/tests/RecordedBoxes.h"
 #include "Code/VemoLumio/tests/StartSleeper.h"
 #include "Code/VemoLumio/tests/frame/FrameFixture.h"
 #include "Code/VemoLumio/tests/frame/MainWindowFixture.h"
 #include "Header/Switchboard/ZyMoudle.h"
+#include "Platform/Controls/Menus.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/support/DisplayedRun.h"
-#include "Platform/Controls/Menus.h"
 
 namespace {
 
@@ -138,10 +138,10 @@ public:
 class AccountFrame : public frame_test::MainWindow {
 protected:
     void Options(std::vector<int> changes) {
-        vemo::lumio::SetSysOptionMaker([this, changes] { return std::make_shared<ScriptedOptions>(changes, pages); });
+        vemo::lumio::SetSysOptionMakerForTests([this, changes] { return std::make_shared<ScriptedOptions>(changes, pages); });
     }
     void TearDown() override {
-        vemo::lumio::SetSysOptionMaker({});
+        vemo::lumio::SetSysOptionMakerForTests({});
         MainWindow::TearDown();
     }
     bool Closed() { return Serve([&] { return !IsWindow(frame->m_hWnd); }); }

@@ -42,7 +42,7 @@ protected:
     void TearDown() override {
         vemo::platform::window::SetMessageBoxResponder({});
         SetUsageRecorder(previousRecorder);
-        CSimpleTabView::SetNodeServices({});
+        CSimpleTabView::SetNodeServicesForTests({});
         MainWindow::TearDown();
     }
     void OpenWindow() {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Code/VemoLumio/Frame/SimpleTabView.h"
-#include "Code/VemoLumio/Neighbours/DocBridge.h"
-#include "Code/VemoLumio/Neighbours/SystemOptions.h"
+#include "Code/VemoLumio/Workspace/DocBridge.h"
+#include "Code/VemoLumio/Workspace/SystemOptions.h"
 #include "Header/CiteForge/IBibliography.h"
 #include "Header/Records/SharedRecords.h"
 #include "Platform/Text/Unicode.h"
@@ -108,7 +108,7 @@ inline void InstallNodeDoubles(SNodeCallLog& log) {
         return log.noteAnswer;
     };
     s.exportVun = [&log](HWND owner, const std::wstring& vun) { log.Add("ExportVun " + log.Owner(owner) + " " + N(vun)); };
-    CSimpleTabView::SetNodeServices(std::move(s));
+    CSimpleTabView::SetNodeServicesForTests(std::move(s));
 }
 
 }  // namespace frame_test

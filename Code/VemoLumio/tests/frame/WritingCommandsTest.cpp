@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Code/VemoLumio/Neighbours/DocBridge.h"
+#include "Code/VemoLumio/Workspace/DocBridge.h"
 #include "Code/VemoLumio/Workspace/ReportList.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Code/VemoLumio/tests/OwnProgramFolder.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Code/VemoLumio/Neighbours/ConverterHelper.h"
+#include "Code/VemoLumio/Workspace/ConverterHelper.h"
 
 namespace converter_standin {
 
