@@ -5,6 +5,7 @@
 
 #include "Code/VemoLumio/Frame/SimpleTabView.h"
 #include "Code/VemoLumio/Panes/VunExportCommand.h"
+#include "Code/VemoLumio/Reading/WndNoteEdit.h"
 #include "Code/VemoLumio/Workspace/DocBridge.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Code/VemoLumio/Workspace/SystemOptions.h"
@@ -245,8 +246,14 @@ void CSimpleTabView::OnDatumNewNote() {
     note->sCreateTime = FormatLocalTime();
     note->sModifyTime = FormatLocalTime();
     std::set<std::wstring> labels;
-    // Without the note editor nothing is saved.
-    const int answer = Services().noteEditor ? Services().noteEditor(m_parent, note, 1, labels) : 0;
+    // The note editor, modal over the frame; 1 when the user saved the note there.
+    int answer = 0;
+    if (Services().noteEditor) {
+        answer = Services().noteEditor(m_parent, note, 1, labels);
+    } else {
+        CWndNoteEdit editor(CWndNoteEdit::kEditorWindow);
+        answer = editor.EditNote(m_parent, note, 1, &labels);
+    }
     if (answer != 1) return;
     note->nMask = -1;
     note->nWebField51 = 0;

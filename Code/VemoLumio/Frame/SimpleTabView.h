@@ -102,7 +102,7 @@ public:
 
     // What the tree-node commands call outside the main program's own code. An empty member
     // is the program's own: IBibliography::NewObj, IProperty::NewObj, vemo::lumio::NewDocBridge, the
-    // note editor (not in the program yet: it saves nothing) and the unit export command.
+    // note editor window (CWndNoteEdit) and the unit export command.
     struct SNodeServices {
         std::function<std::shared_ptr<IBibliography>()> bibliography;
         std::function<std::shared_ptr<IProperty>()> property;
