@@ -10,12 +10,15 @@
 
 #include "Code/VemoLumio/Views/ViewLiteratureList.h"
 #include "Code/VemoLumio/Views/ViewNoteList.h"
+#include "Code/VemoLumio/Views/ViewSplitLiterature.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Code/VemoLumio/tests/frame/MainWindowFixture.h"
 #include "Header/GridView/IGridView.h"
 #include "Platform/Com/Activation.h"
-#include "Platform/Com/Remoting.h"
 #include "Platform/Com/ComSupport.h"
+#include "Platform/Com/Remoting.h"
+#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/System/Path.h"
 #include "Platform/Word/Word.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
@@ -240,6 +243,48 @@ TEST_F(WordJobs, RecordsAndANoteInsertedFromTheMainWindowAreInTheSavedDocument) 
         EXPECT_TRUE(entry("图书馆学的基本问题")) << all;
         EXPECT_TRUE(entry("文献计量与引文分析")) << all;
     }
+}
+
+// The reading view's "插入题录到Word" (its menu's 32912) on the record read in its tab: the
+// word processor cites it, and the saved document holds its mark and its entry.
+TEST_F(WordJobs, TheRecordReadInItsTabIsCitedInTheSavedDocument) {
+    const fs::path pdf = vemo::test::Root() / "阅读.pdf";
+    ASSERT_TRUE(vemo::platform::reader::testing::WriteTextPdf(pdf.string(), 2, 595, 842, "reading view essay"));
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sDOI = L"10.1000/read";
+    r->sTitle = L"正在阅读的论文";
+    r->sAuthors = L"王五";
+    r->sYear = L"2020";
+    r->sSource = L"图书情报工作";
+    r->sStyle = L"1";
+    r->sPath = vemo::text::Utf8ToWide(pdf.string());
+    const std::wstring record = rv::SeedRecord(sb(), kUser, unit, folder, r);
+    std::shared_ptr<SLiteratureInfo> stored;
+    ASSERT_EQ(sb().GetLiteratureInfo(stored, unit, kUser, record, -1, -1), 0);
+    const fs::path copy = vemo::platform::NativePath(stored->sPath);
+    if (copy != pdf) {
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(pdf, copy, fs::copy_options::overwrite_existing);
+    }
+    // Started on the record: its tab reads it.
+    Open([&](CSimpleFrame& f) { f.SetStartMode(3, L"", unit, record, kUser); });
+    View::CViewSplitLiterature* split = nullptr;
+    ASSERT_TRUE(Serve([&] {
+        split = dynamic_cast<View::CViewSplitLiterature*>(view().ViewHost().CurrentView().get());
+        return split && split->Reading().IsOpened();
+    })) << "the record's full text is not read in its tab";
+    SendMessageW(frame->m_hWnd, WM_COMMAND, 32912, 0);
+    Drain();
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+    ASSERT_NE(Word(), nullptr) << "no word processor runs";
+    const auto paragraphs = SavedParagraphs("阅读.docx");
+    std::string all;
+    for (const std::string& p : paragraphs) all += p + "\n";
+    EXPECT_NE(all.find("[1]"), std::string::npos) << all;
+    EXPECT_NE(all.find("参考文献"), std::string::npos) << all;
+    EXPECT_TRUE(std::any_of(paragraphs.begin(), paragraphs.end(), [](const std::string& p) {
+        return p.rfind("[1]", 0) == 0 && p.find("正在阅读的论文") != std::string::npos && p.find("王五") != std::string::npos;
+    })) << all;
 }
 
 }  // namespace
