@@ -1,15 +1,25 @@
 // The word processor stand-in against documents of the limits: load and save of a document
 // whose main part is 12.5 MB (paragraphs, citation fields with data, bookmarks, a table and
-// content controls), and the refusal of a hostile 611 KB package (its main part inflates to
-// tens of megabytes of empty runs), each refusal in a process of its own whose peak memory is
-// reported ("peak_MB"; measured first, before the large document has grown the process).
+// content controls; target 1 s), and the refusal of a hostile 611 KB package (its main part
+// inflates to tens of megabytes of empty runs; target 0.5 s and 200 MB), each refusal in a
+// process of its own whose peak memory is reported ("peak_MB"; measured first, before the
+// large document has grown the process). The host program opens and paints a paragraph of
+// 100,000 fields and 10,000 fields nested in one another, each run in a process of its own
+// (wordhost --snap --quit: start, load, one painting of the window, end), with its processor
+// time and peak memory (no target of their own: a paint once took over 20 s; the run is mostly
+// the load of the 25 MB part). The figures with a target are printed beside it ("target_*").
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <vector>
 
 #include "Platform/Word/Docx.h"
 #include "Platform/Word/Package.h"
@@ -19,7 +29,88 @@ namespace {
 
 using namespace vemo::platform::word;
 
-std::string g_large, g_hostile;
+std::string g_large, g_hostile, g_manyFields, g_nestedFields, g_root;
+long g_hostileBytes = 0;
+
+constexpr const char* kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document "
+                              "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+constexpr const char* kTail = "<w:sectPr/></w:body></w:document>";
+
+std::string Begin() { return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"; }
+std::string Instr(const std::string& code) { return "<w:r><w:instrText xml:space=\"preserve\">" + code + "</w:instrText></w:r>"; }
+std::string SepAndResult(const std::string& result) {
+    return "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" + result + "</w:t></w:r>";
+}
+std::string End() { return "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"; }
+
+// A paragraph of `n` citation fields one after another.
+std::string ManyFields(int n) {
+    std::string body = "<w:p>";
+    for (int i = 1; i <= n; ++i)
+        body += Begin() + Instr("ADDIN VemoSM.Ref.{" + std::to_string(i) + "}") + SepAndResult("[" + std::to_string(i) + "]") + End();
+    return kHead + body + "</w:p>" + kTail;
+}
+
+// A paragraph of `n` fields, each inside the one before.
+std::string NestedFields(int n) {
+    std::string body = "<w:p>";
+    for (int i = 0; i < n; ++i) body += Begin() + Instr("ADDIN X");
+    for (int i = 0; i < n; ++i) body += SepAndResult("r") + End();
+    return kHead + body + "</w:p>" + kTail;
+}
+
+bool WriteMain(const std::string& path, std::string xml) {
+    DocxFile f;
+    f.New();
+    Package p = f.package();
+    p.Put("word/document.xml", std::move(xml));
+    std::string error;
+    if (WritePackage(path, p, &error)) return true;
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    return false;
+}
+
+std::filesystem::path OwnFolder() {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+}
+
+// wordhost opens the document, paints its window once into a picture and ends; the run's
+// processor time and peak memory come from its rusage.
+void HostPaints(benchmark::State& state, const std::string& document) {
+    const std::string host = (OwnFolder() / "wordhost").string();
+    const std::string png = g_root + "/paint.png";
+    std::vector<std::string> args = {host, document, "--no-addins", "--snap", png, "--quit"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    long peakKb = 0;
+    double cpuMs = 0;
+    for (auto _ : state) {
+        pid_t pid = -1;
+        if (posix_spawn(&pid, host.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("wordhost did not start");
+            break;
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("wordhost did not paint the document");
+            break;
+        }
+        peakKb = std::max(peakKb, usage.ru_maxrss);
+        cpuMs += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+    state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
+}
+
+void BM_HostPaints100000Fields(benchmark::State& state) { HostPaints(state, g_manyFields); }
+BENCHMARK(BM_HostPaints100000Fields)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_HostPaints10000NestedFields(benchmark::State& state) { HostPaints(state, g_nestedFields); }
+BENCHMARK(BM_HostPaints10000NestedFields)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 std::string LargePart(std::size_t targetBytes) {
     const std::string data = EncodeFieldData(std::u16string(200, u'字'));
@@ -81,6 +172,9 @@ void BM_RefuseHostile611KB(benchmark::State& state) {
         peakKb = std::max(peakKb, usage.ru_maxrss);
     }
     state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
+    state.counters["package_KB"] = static_cast<double>(g_hostileBytes) / 1024.0;
+    state.counters["target_ms"] = 500;
+    state.counters["target_peak_MB"] = 200;
 }
 BENCHMARK(BM_RefuseHostile611KB)->Unit(benchmark::kMillisecond);
 
@@ -92,6 +186,7 @@ void BM_LoadAndSave12MB(benchmark::State& state) {
         if (!f.Load(g_large, &error) || !f.Save(out, &error)) state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(f.story().Length());
     }
+    state.counters["target_ms"] = 1000;
 }
 BENCHMARK(BM_LoadAndSave12MB)->Unit(benchmark::kMillisecond);
 
@@ -112,7 +207,11 @@ int main(int argc, char** argv) {
         g_hostile = HostilePackage(root + "/hostile.docx", 9'900'000, 510u << 10);
         struct stat st{};
         stat(g_hostile.c_str(), &st);
+        g_hostileBytes = static_cast<long>(st.st_size);
         std::fprintf(stderr, "hostile package: %lld bytes\n", static_cast<long long>(st.st_size));
-        return true;
+        g_root = root;
+        g_manyFields = root + "/many-fields.docx";
+        g_nestedFields = root + "/nested-fields.docx";
+        return WriteMain(g_manyFields, ManyFields(100000)) && WriteMain(g_nestedFields, NestedFields(10000));
     });
 }

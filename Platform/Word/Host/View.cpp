@@ -328,33 +328,47 @@ void View::PaintDocument(HDC dc, const RECT& area) {
     const std::vector<FieldSpan> fields = story.Fields();
     // What each position shows: a field's code only while its codes are shown, else its result.
     // Positions come in order: the fields around the position are kept as the sweep goes
-    // (fields nest, so the one that ends first is the last opened).
+    // (fields nest, so the one that ends first is the last opened). A field inside another lies
+    // wholly in the other's code or wholly in its result, so what the fields around a field
+    // make of the positions inside it is worked out once, when it is reached: a position asks
+    // only the innermost field around it, however deep the nesting.
+    struct Around {
+        const FieldSpan* field;
+        bool visible, isCode;  // what the fields outside this one make of its positions
+    };
     std::size_t nextField = 0;
-    std::vector<const FieldSpan*> around;
+    std::vector<Around> around;
+    // What field `f` alone makes of position `pos` inside it.
+    auto own = [&](const FieldSpan& f, int pos, bool* isCode) {
+        const int codeEnd = f.sep >= 0 ? f.sep : f.end;
+        const bool inCode = pos > f.begin && pos < codeEnd;
+        const bool mark = pos == f.begin || pos == f.sep || pos == f.end;
+        const bool showCodes = story.atoms()[f.beginIndex].showCodes;
+        *isCode = showCodes;
+        return showCodes ? inCode || mark : !(inCode || mark);
+    };
     auto shown = [&](int pos, bool* shaded, bool* isCode) {
         *shaded = false;
         *isCode = false;
-        bool visible = true;
         while (nextField < fields.size() && fields[nextField].begin <= pos) {
-            while (!around.empty() && around.back()->end < fields[nextField].begin) around.pop_back();
-            around.push_back(&fields[nextField++]);
-        }
-        while (!around.empty() && around.back()->end < pos) around.pop_back();
-        for (const FieldSpan* open : around) {
-            const FieldSpan& f = *open;
-            if (pos < f.begin || pos > f.end) continue;
-            const Atom& begin = story.atoms()[f.beginIndex];
-            int codeEnd = f.sep >= 0 ? f.sep : f.end;
-            bool inCode = pos > f.begin && pos < codeEnd;
-            bool mark = pos == f.begin || pos == f.sep || pos == f.end;
-            if (begin.showCodes) {
-                if (!inCode && !mark) visible = false;
-                *isCode = true;
-            } else {
-                if (inCode || mark) visible = false;
+            const FieldSpan& next = fields[nextField++];
+            while (!around.empty() && around.back().field->end < next.begin) around.pop_back();
+            Around entry{&next, true, false};
+            if (!around.empty()) {
+                const Around& outer = around.back();
+                bool code = false;
+                entry.visible = outer.visible && own(*outer.field, next.begin, &code);
+                entry.isCode = outer.isCode || code;
             }
-            *shaded = true;
+            around.push_back(entry);
         }
+        while (!around.empty() && around.back().field->end < pos) around.pop_back();
+        if (around.empty()) return true;
+        const Around& inner = around.back();
+        bool code = false;
+        const bool visible = own(*inner.field, pos, &code) && inner.visible;
+        *isCode = inner.isCode || code;
+        *shaded = true;
         return visible;
     };
     int sel0 = doc->selection.start, sel1 = doc->selection.end;

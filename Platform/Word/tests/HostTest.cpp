@@ -282,6 +282,51 @@ TEST(WordHost, TheSnapShowsTheAddInTabImagesLabelsAndTheText) {
     EXPECT_GT(dark(60, 170, 300, 40), 30);
 }
 
+// Documents of many fields open and paint: a paragraph of 100,000 fields one after another and
+// one of 10,000 fields nested in one another (a hostile document's shapes; each position's
+// painting once looked through every field of the document). The window shows the text and
+// the document file stays as it was.
+TEST(WordHost, ParagraphsOfManyAndOfDeeplyNestedFieldsPaint) {
+    vemo::test::TempDir dir;
+    const std::string begin = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>";
+    const std::string end = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    auto instr = [](const std::string& code) { return "<w:r><w:instrText>" + code + "</w:instrText></w:r>"; };
+    auto result = [](const std::string& text) {
+        return "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" + text + "</w:t></w:r>";
+    };
+    std::string many = "<w:p>";
+    for (int i = 1; i <= 100000; ++i)
+        many += begin + instr("ADDIN VemoSM.Ref.{" + std::to_string(i) + "}") + result("[" + std::to_string(i) + "]") + end;
+    std::string nested = "<w:p>";
+    for (int i = 0; i < 10000; ++i) nested += begin + instr("ADDIN X");
+    for (int i = 0; i < 10000; ++i) nested += result("Nested") + end;
+    const struct {
+        const char* name;
+        std::string paragraph;
+    } cases[] = {{"many.docx", many + "</w:p>"}, {"nested.docx", nested + "</w:p>"}};
+    for (const auto& c : cases) {
+        const std::string doc = (dir.path() / c.name).string();
+        ASSERT_TRUE(vemo::platform::word::WriteNewFile(std::wstring(doc.begin(), doc.end()), L"x", nullptr));
+        vemo::platform::word::Package p;
+        std::string error;
+        ASSERT_TRUE(vemo::platform::word::ReadPackage(doc, &p, &error)) << error;
+        p.Put("word/document.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document "
+                                   "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+                                       c.paragraph + "<w:sectPr/></w:body></w:document>");
+        ASSERT_TRUE(vemo::platform::word::WritePackage(doc, p, &error)) << error;
+        const std::string before = ReadFile(doc);
+        const fs::path png = dir.path() / (std::string(c.name) + ".png");
+        int status = -1;
+        std::string err;
+        Host({doc, "--no-addins", "--snap", png.string(), "--quit"}, &status, &err);
+        ASSERT_EQ(status, 0) << c.name << ": " << err;
+        int dark = 0;
+        for (uint32_t px : vemo::test::displayed::Rgb(png, 60, 170, 300, 40)) dark += GetRValue(px) < 100 && GetGValue(px) < 100;
+        EXPECT_GT(dark, 30) << c.name << ": no text on the page";
+        EXPECT_TRUE(ReadFile(doc) == before) << c.name;
+    }
+}
+
 TEST(WordHost, TaskPanesHostTheirControlOnTheRight) {
     vemo::test::RegisterWordHostTestAddIn();
     vemo::test::TempDir dir;
