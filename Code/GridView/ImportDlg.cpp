@@ -114,14 +114,6 @@ int CImportDlg::Format() const {
     return static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_FORMAT, CB_GETCURSEL, 0, 0));
 }
 
-bool CImportDlg::RefuseLargeFile(const std::wstring& path) {
-    if (path.empty() || CheckReferenceFile(path) != EReferenceFileState::TooLarge) return false;
-    wchar_t text[160];
-    std::swprintf(text, 160, L"文件太大（超过%lld MB），无法导入。", static_cast<long long>(kMaxReferenceFileBytes >> 20));
-    ::MessageBoxW(m_hWnd, text, kCaption, MB_ICONINFORMATION);
-    return true;
-}
-
 void CImportDlg::OnBrowseFile() {
     std::vector<wchar_t> buffer(4096, L'\0');
     OPENFILENAMEW ofn{};
@@ -137,7 +129,6 @@ void CImportDlg::OnBrowseFile() {
 
 void CImportDlg::ChooseFile(const std::wstring& path) {
     ::SetDlgItemTextW(m_hWnd, IDC_PATH, path.c_str());
-    if (RefuseLargeFile(path)) return;
     const int format = DetectReferenceFormat(path);
     if (format < 0) {
         ::MessageBoxW(m_hWnd, L"请选择有效文件！", kCaption, MB_ICONINFORMATION);
@@ -173,7 +164,6 @@ void CImportDlg::OnChooseFolder() {
 
 void CImportDlg::OnPreview() {
     const std::wstring path = PathText();
-    if (RefuseLargeFile(path)) return;
     SReferenceReadResult result;
     if (!path.empty()) ReadReferenceFile(path, ReadCodePage(), Format(), result);
     HWND list = ::GetDlgItem(m_hWnd, IDC_LIST);
@@ -214,7 +204,6 @@ void CImportDlg::OnImport() {
         ::MessageBoxW(m_hWnd, L"请选择导入题录的位置！", kCaption, MB_ICONINFORMATION);
         return;
     }
-    if (RefuseLargeFile(path)) return;
     SReferenceReadResult result;
     ReadReferenceFile(path, ReadCodePage(), Format(), result);
     RecordList<SLiteratureInfo> records;

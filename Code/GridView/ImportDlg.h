@@ -68,7 +68,6 @@ private:
     unsigned ReadCodePage() const;
     std::wstring PathText() const;
     int Format() const;
-    bool RefuseLargeFile(const std::wstring& path);
 
     std::wstring m_sVunGuid;
     std::wstring m_sFolderGuid;

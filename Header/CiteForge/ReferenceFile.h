@@ -4,8 +4,8 @@
 // or, for a file of any size, piece by piece.
 //
 // Files larger than kMaxReferenceFileBytes are not loaded whole: LoadTextFile gives the empty
-// text for them (so ReadReferenceFile reads nothing) and CheckReferenceFile says why, for the
-// message a caller shows; ReadReferenceFileInPieces reads them in bounded memory.
+// text for them and CheckReferenceFile tells them apart; ReadReferenceFile and
+// ReadReferenceFileInPieces read them, in every format, a piece at a time.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,22 +56,30 @@ int DetectTextFormat(const std::wstring& text);
 int DetectReferenceFormat(const std::wstring& path);
 
 // Reads the file's records in the given code page and format (0 to 4; other indexes read
-// nothing). Always 0.
+// nothing); a file larger than kMaxReferenceFileBytes piece by piece (its text is never held
+// whole, its records are). Always 0.
 int ReadReferenceFile(const std::wstring& path, unsigned codePage, int format, SReferenceReadResult& result);
 
 // The records of a text in a format (what ReadReferenceFile does after loading).
 void ReadReferenceText(const std::wstring& text, int format, SReferenceReadResult& result);
 
-// Whether files of the format can be read piece by piece (RIS: its records begin at their
-// "TY" lines, and nothing in one record depends on another).
+// Whether files of the format can be read piece by piece: every format that is read (0 to 4).
 bool CanReadInPieces(int format);
 
-// Reads a file of any size in the code page and format in pieces of about `pieceBytes`: each
-// piece ends before a line that begins a record, is converted and read alone, and `piece` gets
-// its records, with the rejected ones numbered by their place and line in the whole file (false
-// from it ends the reading). Together the pieces give what reading the file whole gives.
-// `progress` (when set) gets the bytes read and the file's size after each piece. False when
-// the file cannot be opened or the format cannot be read in pieces.
+// Reads a file of any size in the code page and format in pieces of about `pieceBytes`, in
+// memory bounded by the piece, the longest record and what the format gathers over the whole
+// file (BibTeX's macros and the entries "crossref" fields name). Each piece ends where a
+// record ends (RIS before a "TY" line; EndNote, NoteExpress and BibTeX where their record loop
+// looks for the next record; XML after a record element, everything around the records
+// dropped), is converted and read alone, and `piece` gets its records, with the rejected ones
+// numbered by their place and line in the whole file (false from it ends the reading).
+// Together the pieces give what reading the file whole gives. BibTeX files are read once more
+// before (twice when entries cross-reference others) for their macros and named entries, XML
+// files once more for where their records lie and whether the document is well formed (one
+// that is not gives one failed record, as it does whole). `progress` (when set) gets a share
+// of the file's size that never goes back, over all the passes, and the size. A piece ends
+// only after a line feed (XML also after ">"), so a file without them is read whole. False
+// when the file cannot be opened or the format is not read.
 bool ReadReferenceFileInPieces(const std::wstring& path, unsigned codePage, int format,
                                const std::function<bool(SReferenceReadResult&)>& piece,
                                const std::function<void(int64_t, int64_t)>& progress = {},

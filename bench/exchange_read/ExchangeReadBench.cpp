@@ -2,14 +2,15 @@
 // records (journal articles, books, theses and conference papers; half of them Chinese; 3 to
 // 8 authors, two in three of the others' names with diacritics (LaTeX accents in BibTeX),
 // and a 500-character abstract each), and citeforge-exchange reading the RIS file as a whole
-// process, against the same read in this process, and a RIS file of 100 MB.
+// process, against the same read in this process, and RIS and BibTeX files of 100 MB.
 //
 // Parse: the readers on the text in memory; Read: the file loaded, converted and read.
 // Counters: records/s; peak_heap_x = the most heap memory in use during load and read,
 // divided by the file size. Targets: RIS >= 50,000 records/s, BibTeX >= 20,000 records/s on
 // one core (CPU time, loading and converting the file included), peak memory <= 6 x the
 // file size, the process <= 0.5 s and within 1.5 x the in-process read of the same file
-// (in_process_x), the 100 MB file read in bounded memory (peak_rss_MB).
+// (in_process_x), the 100 MB files read in bounded memory (peak_rss_MB at most
+// target_rss_MB).
 
 #include <benchmark/benchmark.h>
 
@@ -243,12 +244,17 @@ void BM_ProcessReadRis(benchmark::State& state) {
     state.counters["in_process_x"] = inProcessMs > 0 ? processMs / inProcessMs : 0;
 }
 
-// citeforge-exchange read of a RIS file of about 100 MB (the generated records again and
-// again), written for the run and removed after it: records/s and the process's peak resident
-// memory (peak_rss_MB), which stays bounded whatever the file's size.
+// citeforge-exchange read of a file of about 100 MB (the generated records again and again;
+// argument 0 RIS, 1 BibTeX, whose macros are gathered in a pass of their own), written for
+// the run and removed after it: records/s and the process's peak resident memory
+// (peak_rss_MB), which stays bounded whatever the file's size (target_rss_MB: 64 MB, the
+// program's own libraries and a piece's text and records; the file held whole would take
+// 4 bytes a character).
 void BM_ProcessRead100MB(benchmark::State& state) {
-    const std::string bytes = vemo::text::WideToUtf8(Generated().ris);
-    const auto path = std::filesystem::temp_directory_path() / ("exchange-bench-" + std::to_string(getpid()) + "-100mb.ris");
+    const bool bib = state.range(0) == 1;
+    const std::string bytes = vemo::text::WideToUtf8(bib ? Generated().bib : Generated().ris);
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("exchange-bench-" + std::to_string(getpid()) + (bib ? "-100mb.bib" : "-100mb.ris"));
     size_t copies = 0, written = 0;
     {
         std::ofstream out(path, std::ios::binary);
@@ -260,10 +266,12 @@ void BM_ProcessRead100MB(benchmark::State& state) {
         if (!RunRead(path, ms, &peakMb)) state.SkipWithError("citeforge-exchange failed");
     }
     std::filesystem::remove(path);
+    state.SetLabel(bib ? "bibtex" : "ris");
     state.counters["records/s"] =
         benchmark::Counter(static_cast<double>(copies * kRecords * state.iterations()), benchmark::Counter::kIsRate);
     state.counters["file_MB"] = static_cast<double>(written) / 1e6;
     state.counters["peak_rss_MB"] = peakMb;
+    state.counters["target_rss_MB"] = 64;
 }
 
 }  // namespace
@@ -273,5 +281,5 @@ BENCHMARK(BM_ParseBibTex)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadRis)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadBibTex)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProcessReadRis)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_ProcessRead100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ProcessRead100MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_MAIN();

@@ -585,16 +585,27 @@ TEST_F(DialogVaultTest, ImportDialogChoosesTheFileAndItsEncoding) {
                                                   Click(open.controls.at(217)) + "key Down\nkey Down\nkey Return\n"));
     EXPECT_EQ(unicode.controls.at(222).text, "Unicode");
     EXPECT_NE(unicode.controls.at(221).text.find("成功0条"), std::string::npos) << unicode.controls.at(221).text;
-    // One byte over 10 MB is refused before it is read; exactly 10 MB is taken.
+    // Files of any size are taken: exactly 10 MB is read whole, one byte more a piece at a
+    // time, with the same preview, and imported by the progress window piece by piece.
     const fs::path big = work.path() / "big.ris";
     const std::string record = vemo::test::ReadFile(file);
-    vemo::test::WriteFile(big, record + std::string(10485760 - record.size(), '\n'));
-    const SDump fits = ParseDump(Run(args, "answer " + big.string() + "\n" + Click(open.controls.at(212))));
-    EXPECT_EQ(fits.controls.at(211).text, big.string());
-    vemo::test::WriteFile(big, record + std::string(10485761 - record.size(), '\n'));
-    const SDump over = ParseDump(Run(args, "answer " + big.string() + "\nanswer IDOK\n" + Click(open.controls.at(212))));
-    EXPECT_EQ(over.controls.at(211).text, "");
-    EXPECT_NE(MessageBoxes().find("请选择小于10M的文件。"), std::string::npos) << MessageBoxes();
+    for (size_t size : {size_t{10485760}, size_t{10485761}}) {
+        SCOPED_TRACE(size);
+        vemo::test::WriteFile(big, record + std::string(size - record.size(), '\n'));
+        const SDump fits = ParseDump(Run(args, "answer " + big.string() + "\n" + Click(open.controls.at(212))));
+        EXPECT_EQ(fits.controls.at(211).text, big.string());
+        EXPECT_EQ(fits.controls.at(221).text, "预览结果：成功3条，失败0条。（提示：若导入出现乱码，则尝试更改文件编码）");
+        ASSERT_EQ(fits.lists.size(), 1u);
+        EXPECT_EQ(fits.lists[0].size(), 3u);
+    }
+    EXPECT_EQ(MessageBoxes().find("请选择小于10M的文件。"), std::string::npos) << MessageBoxes();
+    const std::vector<std::string> bigArgs{"import", "--user", T(kUser), "--unit", T(unitA), "--folder", T(folderA),
+                                           "--file", big.string(), "--pace-ms", "0", "--dump"};
+    Run(bigArgs, "answer IDOK\n" + Click(open.controls.at(214)));
+    EXPECT_NE(MessageBoxes().find("导入题录完成，成功3条，已存在0条，失败0条。"), std::string::npos) << MessageBoxes() << Stderr();
+    RecordList<SLiteratureInfo> filed;
+    ASSERT_EQ(sb->GetLiteratureOfCategory(filed, unitA, kUser, folderA, -1, -1), 0);
+    EXPECT_EQ(filed.size(), 3u);
 }
 
 // Every operation of IBibliography opens its dialog (the trace shows its caption) and the

@@ -4,6 +4,8 @@
 // and exports of folder trees in every format read back and imported again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -11,6 +13,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "Code/CiteForge/Exchange/ReferenceFile.h"
 #include "Code/CiteForge/Style/LiteralDataHanding.h"
@@ -390,7 +393,8 @@ TEST_F(ImportExportVaultTest, FilesThatCannotBeImportedStoreNothing) {
     const std::wstring vun = AddUnit(L"坏");
     const std::wstring folder = AddFolder(vun, vun, L"F");
     const std::string one = "TY  - JOUR\nTI  - The only record\nAU  - Solo, Han\nER  - \n";
-    // Exactly at the limit: read and imported; one byte more: refused before anything else.
+    // Exactly at the size loaded whole: read and imported; one byte more, in any format: read
+    // a piece at a time and imported too.
     const fs::path fits = tmp.path() / "fits.ris", over = tmp.path() / "over.bib";
     vemo::test::WriteFile(fits, one + std::string(10485760 - one.size(), '\n'));
     const std::string bib = "@article{a, title = {Past the limit}}\n";
@@ -399,9 +403,10 @@ TEST_F(ImportExportVaultTest, FilesThatCannotBeImportedStoreNothing) {
     EXPECT_EQ(got.ok, 1);
     std::string out;
     int status = -1;
-    Import(over, {"--folder", T(folder)}, vun, &out, &status);
-    EXPECT_EQ(status, 2);
-    EXPECT_TRUE(out.empty()) << out;
+    got = Import(over, {"--folder", T(folder)}, vun, &out, &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(got.ok, 1);
+    EXPECT_EQ(Folder(vun, folder).size(), 2u);
     // A RIS file past the limit is read and stored piece by piece: the preview counts the whole
     // file, and the records on either side of the pieces' seams are all stored.
     const fs::path large = tmp.path() / "large.ris";
@@ -413,7 +418,7 @@ TEST_F(ImportExportVaultTest, FilesThatCannotBeImportedStoreNothing) {
     EXPECT_NE(out.find("导入题录完成，成功5条，已存在0条，失败1条。\n"), std::string::npos) << out;
     EXPECT_EQ(got.ok, 5);
     EXPECT_EQ(got.bad, 1);
-    EXPECT_EQ(Folder(vun, folder).size(), 6u);
+    EXPECT_EQ(Folder(vun, folder).size(), 7u);
 
     const fs::path empty = tmp.path() / "empty.ris", binary = tmp.path() / "binary.ris",
                    none = tmp.path() / "none.txt";
@@ -445,7 +450,7 @@ TEST_F(ImportExportVaultTest, FilesThatCannotBeImportedStoreNothing) {
     EXPECT_EQ(out.rfind("预览结果：成功2条，失败1条。（提示：若导入出现乱码，则尝试更改文件编码）\n", 0), 0u) << out;
     EXPECT_EQ(got.ok, 2);
     EXPECT_EQ(got.bad, 1);
-    EXPECT_EQ(Folder(vun, folder).size(), 8u);
+    EXPECT_EQ(Folder(vun, folder).size(), 9u);
 
     // A folder that is not there (or went away) stores nothing and says so.
     const fs::path file = tmp.path() / "three.ris";
@@ -456,7 +461,7 @@ TEST_F(ImportExportVaultTest, FilesThatCannotBeImportedStoreNothing) {
     ASSERT_EQ(sb->DeleteCategory(doomed, vun, vun, kUser, 0), 0);
     Import(file, {"--folder", T(doomed)}, vun, &out, &status);
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(Folder(vun, folder).size(), 8u);
+    EXPECT_EQ(Folder(vun, folder).size(), 9u);
 
     // The worker itself, for a folder gone under it: every record fails, no download is
     // queued, and the window would end with 2 (nothing stored) without a box.
@@ -482,6 +487,57 @@ TEST_F(ImportExportVaultTest, FilesThatCannotBeImportedStoreNothing) {
     EXPECT_EQ(outcome.endCode, 2);
     EXPECT_TRUE(outcome.text.empty());
     EXPECT_EQ(task.Percent(), 100.0);
+}
+
+// The progress window's worker imports a file larger than is loaded whole a piece at a time:
+// every record stored, the entries without a title failed, the percentage going only forward
+// while the file is read (BibTeX: its macros gathered first) and at 100 at the end.
+TEST_F(ImportExportVaultTest, AFileOfAnySizeIsImportedPieceByPieceWithItsProgress) {
+    vemo::test::TempDir tmp("large");
+    const std::wstring vun = AddUnit(L"大");
+    const std::wstring folder = AddFolder(vun, vun, L"F");
+    std::string bib = "@string{jnl = {Journal of Large Files}}\n";
+    const std::string padding(400000, '\n');
+    for (int i = 0; i < 40; ++i) {
+        bib += i % 10 == 9 ? "@misc{m" + std::to_string(i) + ", note = {untitled}}\n"
+                           : "@article{k" + std::to_string(i) + ", title = {Large " + std::to_string(i) +
+                                 "}, journal = jnl, year = 2001}\n";
+        bib += padding;
+    }
+    const fs::path file = tmp.path() / "large.bib";
+    vemo::test::WriteFile(file, bib);
+    ASSERT_EQ(CheckReferenceFile(file.wstring()), EReferenceFileState::TooLarge);
+    citeforge::CProgressTask task(*sb, kUser);
+    task.SetTask(vun, folder, citeforge::eProgressImport, L"", L"", L"导入题录", {});
+    task.SetFileSource(file.wstring(), 65001, eRefFormatBibTex, 40);
+    task.SetPace(std::chrono::milliseconds(2));
+    struct SSink : citeforge::IProgressSink {
+        std::vector<uintptr_t> codes;
+        void PostProgressResult(uintptr_t code, intptr_t) override { codes.push_back(code); }
+    } sink;
+    std::atomic<bool> done{false};
+    std::vector<double> seen;
+    std::thread watch([&] {
+        while (!done.load()) {
+            seen.push_back(task.Percent());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    task.WordProc(sink);
+    done = true;
+    watch.join();
+    EXPECT_EQ(sink.codes, (std::vector<uintptr_t>{3, 1}));
+    EXPECT_EQ(task.Added(), 36);
+    EXPECT_EQ(task.Present(), 0);
+    EXPECT_EQ(task.Failed(), 4);
+    EXPECT_EQ(task.Percent(), 100.0);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double p) { return p > 0 && p < 100; }));
+    const auto filed = Folder(vun, folder);
+    ASSERT_EQ(filed.size(), 36u);
+    std::set<std::wstring> sources;
+    for (const auto& r : filed) sources.insert(r->sSource);
+    EXPECT_EQ(sources, (std::set<std::wstring>{L"Journal of Large Files"}));
 }
 
 // The GUIDs of the LiterGuid elements of a task text, with its user and unit.

@@ -63,7 +63,7 @@ void CImportDlg::OnInitDialog() {
     m_tree.SetPreset(m_vunGuid, m_folderGuid, CUnitFolderTree::eUnitNever);
     m_tree.Fill();
     SetForegroundWindow(m_hWnd);
-    if (!m_presetFile.empty() && CheckReferenceFile(m_presetFile) == EReferenceFileState::Readable) {
+    if (!m_presetFile.empty() && CheckReferenceFile(m_presetFile) != EReferenceFileState::Missing) {
         SetDlgItemTextW(m_hWnd, kFile, m_presetFile.c_str());
         const int format = DetectReferenceFormat(m_presetFile);
         if (format < 0) return;
@@ -179,13 +179,8 @@ void CImportDlg::OnChooseFile() {
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
     if (!GetOpenFileNameW(&ofn)) return;
     SetDlgItemTextW(m_hWnd, kFile, L"");
-    int64_t size = 0;
-    const EReferenceFileState state = CheckReferenceFile(file, &size);
-    if (state == EReferenceFileState::TooLarge) {
-        MessageBoxW(m_hWnd, L"请选择小于10M的文件。", kCaption, MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    const int format = state == EReferenceFileState::Readable ? DetectReferenceFormat(file) : -1;
+    // A file of any size: one larger than is loaded whole is read a piece at a time.
+    const int format = CheckReferenceFile(file) != EReferenceFileState::Missing ? DetectReferenceFormat(file) : -1;
     if (format < 0) {
         MessageBoxW(m_hWnd, L"您选择的文件不存在或无法共享读，请选择有效文件。", kCaption, MB_OK);
         return;
@@ -205,7 +200,41 @@ void CImportDlg::OnEncodingMenu() {
 void CImportDlg::Preview() {
     SReferenceReadResult result;
     const std::wstring path = FilePath();
-    if (!path.empty()) ReadReferenceFile(path, m_codePages.Current(), SelectedFormat(), result);
+    m_previewEntries = 0;
+    m_previewRecords = 0;
+    // Rows of records shown for a file read a piece at a time; the others are counted.
+    constexpr size_t kMaxPreviewRows = 5000;
+    size_t records = 0;
+    if (!path.empty() && CheckReferenceFile(path) == EReferenceFileState::TooLarge) {
+        // Not held whole: the records are counted, the first ones listed, and the label tells
+        // how far the reading is.
+        HWND label = GetDlgItem(m_hWnd, kResult);
+        int shown = -1;
+        ReadReferenceFileInPieces(
+            path, m_codePages.Current(), SelectedFormat(),
+            [&](SReferenceReadResult& piece) {
+                records += piece.vecLiterature.size();
+                for (auto& r : piece.vecLiterature) {
+                    if (result.vecLiterature.size() >= kMaxPreviewRows) break;
+                    result.vecLiterature.push_back(std::move(r));
+                }
+                for (auto& r : piece.vecRejected) result.vecRejected.push_back(std::move(r));
+                result.nFailed += piece.nFailed;
+                return true;
+            },
+            [&](int64_t done, int64_t total) {
+                const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+                if (percent == shown || !label) return;
+                shown = percent;
+                SetWindowTextW(label, vemo::text::FormatW(L"正在读取文件，已完成 %d%%", percent).c_str());
+                UpdateWindow(label);
+            });
+    } else if (!path.empty()) {
+        ReadReferenceFile(path, m_codePages.Current(), SelectedFormat(), result);
+        records = result.vecLiterature.size();
+    }
+    m_previewRecords = static_cast<int64_t>(records);
+    m_previewEntries = static_cast<int64_t>(records) + result.nFailed;
     SendMessageW(m_list, LVM_DELETEALLITEMS, 0, 0);
     int row = 0;
     for (const auto& r : result.vecLiterature) {
@@ -225,6 +254,15 @@ void CImportDlg::Preview() {
         }
         ++row;
     }
+    if (records > result.vecLiterature.size()) {
+        const std::wstring text =
+            vemo::text::FormatW(L"另有%d条题录，导入时一并导入", static_cast<int>(records - result.vecLiterature.size()));
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = row++;
+        item.pszText = const_cast<LPWSTR>(text.c_str());
+        SendMessageW(m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
     // The failure list: each entry that could not be read, after the records, with why and
     // what was read of it, so that the user can find it in the file (the first kMaxFailureRows
     // of them, and a row that counts the others).
@@ -239,10 +277,10 @@ void CImportDlg::Preview() {
         item.pszText = const_cast<LPWSTR>(text.c_str());
         SendMessageW(m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
-    const int failed = result.vecLiterature.empty() ? 0 : result.nFailed;
+    const int failed = records == 0 ? 0 : result.nFailed;
     SetDlgItemTextW(m_hWnd, kResult,
                     vemo::text::FormatW(L"预览结果：成功%d条，失败%d条。（提示：若导入出现乱码，则尝试更改文件编码）",
-                                        static_cast<int>(result.vecLiterature.size()), failed)
+                                        static_cast<int>(records), failed)
                         .c_str());
 }
 
@@ -257,16 +295,28 @@ void CImportDlg::OnImport(int task) {
         MessageBoxW(m_hWnd, L"请选择导入题录的位置！", kCaption, MB_OK);
         return;
     }
-    SReferenceReadResult result;
-    ReadReferenceFile(FilePath(), m_codePages.Current(), SelectedFormat(), result);
-    if (result.vecLiterature.empty()) {
-        MessageBoxW(m_hWnd, L"没有找到匹配的记录，请确认您选择了正确的过滤器", kCaption, MB_OK);
-        return;
-    }
     CProgressDlg progress(m_sb, m_user);
-    progress.SetTask(m_vunGuid, m_folderGuid, task, L"", L"", kCaption, result.vecLiterature);
+    if (CheckReferenceFile(FilePath()) == EReferenceFileState::TooLarge) {
+        // Read again a piece at a time by the progress window's worker, each piece stored
+        // before the next is read; the preview (run at every change of file, code page or
+        // format) has counted its records.
+        if (m_previewRecords == 0) {
+            MessageBoxW(m_hWnd, L"没有找到匹配的记录，请确认您选择了正确的过滤器", kCaption, MB_OK);
+            return;
+        }
+        progress.SetTask(m_vunGuid, m_folderGuid, task, L"", L"", kCaption, {});
+        progress.SetFileSource(FilePath(), m_codePages.Current(), SelectedFormat(), m_previewEntries);
+    } else {
+        SReferenceReadResult result;
+        ReadReferenceFile(FilePath(), m_codePages.Current(), SelectedFormat(), result);
+        if (result.vecLiterature.empty()) {
+            MessageBoxW(m_hWnd, L"没有找到匹配的记录，请确认您选择了正确的过滤器", kCaption, MB_OK);
+            return;
+        }
+        progress.SetTask(m_vunGuid, m_folderGuid, task, L"", L"", kCaption, result.vecLiterature);
+        progress.SetUnreadRecords(result.nFailed);
+    }
     progress.SetPace(std::chrono::milliseconds(m_paceMs));
-    progress.SetUnreadRecords(result.nFailed);
     HWND owner = GetActiveWindow();
     if (progress.DoModal(owner ? owner : m_hWnd) == 2 &&
         MessageBoxW(m_hWnd, L"导入题录失败，是否重新选择？", kCaption, MB_YESNO) == IDYES)

@@ -8,13 +8,18 @@
 //   after ValidateFolderName; a refused name restores the old text. "新建学习单元" and
 //   "新建文献夹" make a unit (ValidateVunName) or a folder under the selected node, which
 //   appears when the data server announces it (OnAddCategoryNotice).
-// - "..." chooses the file (over 10,485,760 bytes refused); its format and code page are
-//   detected and its records previewed, followed by one row per entry that could not be
-//   read ("未能读取第3条（第17行）：没有标题：…"). "编码" opens the text-encoding menu below the button;
-//   a new code page or format previews again.
-// - "仅导入题录" / "导入并下载" read the file again and run CProgressDlg (task 3 / 4); when
-//   nothing was stored the user may choose again, otherwise the dialog ends with IDOK.
+// - "..." chooses the file (of any size); its format and code page are detected and its
+//   records previewed, followed by one row per entry that could not be read
+//   ("未能读取第3条（第17行）：没有标题：…"). A file larger than is loaded whole (10,485,760 bytes)
+//   is read a piece at a time, the result label telling how far; its first 5,000 records are
+//   listed and the others counted in one row. "编码" opens the text-encoding menu below the
+//   button; a new code page or format previews again.
+// - "仅导入题录" / "导入并下载" read the file again and run CProgressDlg (task 3 / 4); a large
+//   file is read by the progress window's worker a piece at a time, each piece stored before
+//   the next is read, its progress bar showing the share of the file done. When nothing was
+//   stored the user may choose again, otherwise the dialog ends with IDOK.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +80,8 @@ private:
     CCodePagePopup m_codePages;
     HWND m_hWnd = nullptr, m_list = nullptr, m_combo = nullptr;
     int m_paceMs = 10;
+    // What the last preview counted: the records read, and every entry (read or not).
+    int64_t m_previewRecords = 0, m_previewEntries = 0;
 };
 
 }  // namespace citeforge

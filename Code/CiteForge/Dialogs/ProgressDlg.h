@@ -35,6 +35,10 @@ public:
                  const std::wstring& link, const std::wstring& caption, const CProgressTask::Records& records);
     void SetPace(std::chrono::milliseconds pace) { m_task->SetPace(pace); }
     void SetUnreadRecords(int32_t count) { m_task->SetUnreadRecords(count); }
+    // Imports a reference file read a piece at a time (CProgressTask::SetFileSource).
+    void SetFileSource(const std::wstring& path, unsigned codePage, int format, int64_t entries) {
+        m_task->SetFileSource(path, codePage, format, entries);
+    }
     INT_PTR DoModal(HWND owner);
     const CProgressTask& Task() const { return *m_task; }
 

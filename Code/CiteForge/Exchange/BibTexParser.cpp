@@ -363,6 +363,64 @@ std::wstring RefBibTexParser::EntryKey(const std::wstring& entry) {
     return Trim(s.substr(brace + 1, mark - brace - 1));
 }
 
+void RefBibTexParser::StartGathering(size_t chars) {
+    m_macros.text.clear();
+    m_macros.budget = 8 * chars + (1u << 20);
+    for (int i = 0; i < 12; ++i) m_macros.text[LowerAscii(std::wstring_view(kMonths[i]).substr(0, 3))] = kMonths[i];
+}
+
+void RefBibTexParser::GatherMacros(const std::wstring& text, std::set<std::wstring>& named) {
+    std::wstring record, entry;
+    for (long start = 0;;) {
+        record.clear();
+        const long at = FindNextRecord(text, start, record);
+        if (at < 0 || record.empty()) break;
+        start = at + static_cast<long>(record.size());
+        // Only records that define macros or name another entry matter here.
+        const bool defines = ContainsNoCase(record, L"@string");
+        if (!defines && !ContainsNoCase(record, L"crossref")) continue;
+        for (long e = NextEntry(record, 0, entry); e >= 0;
+             e = NextEntry(record, e + std::max<long>(1, static_cast<long>(entry.size())), entry)) {
+            Pairs pairs = EntryToMap(entry, &m_macros);
+            if (pairs.empty() || pairs[0].first != L"@") continue;
+            if (EqualsNoCase(pairs[0].second, L"string")) {
+                for (size_t i = 1; i < pairs.size(); ++i) m_macros.text[LowerAscii(pairs[i].first)] = pairs[i].second;
+            } else if (!IsNonReference(pairs[0].second)) {
+                for (const auto& [k, v] : pairs) {
+                    if (EqualsNoCase(k, L"crossref")) named.insert(LowerAscii(v));
+                }
+            }
+        }
+    }
+}
+
+void RefBibTexParser::GatherEntries(const std::wstring& text, const std::set<std::wstring>& named) {
+    std::wstring record, entry;
+    for (long start = 0;;) {
+        record.clear();
+        const long at = FindNextRecord(text, start, record);
+        if (at < 0 || record.empty()) break;
+        start = at + static_cast<long>(record.size());
+        for (long e = NextEntry(record, 0, entry); e >= 0;
+             e = NextEntry(record, e + std::max<long>(1, static_cast<long>(entry.size())), entry)) {
+            std::wstring key = LowerAscii(EntryKey(entry));
+            const bool wanted = !key.empty() && named.count(key) != 0 && m_entries.count(key) == 0;
+            if (!wanted && !ContainsNoCase(entry, L"@string")) continue;
+            Pairs pairs = EntryToMap(entry, &m_macros);
+            if (pairs.empty() || pairs[0].first != L"@") continue;
+            if (EqualsNoCase(pairs[0].second, L"string")) {
+                for (size_t i = 1; i < pairs.size(); ++i) m_macros.text[LowerAscii(pairs[i].first)] = pairs[i].second;
+            } else if (wanted && !IsNonReference(pairs[0].second)) {
+                m_entries.emplace(std::move(key), std::move(pairs));
+            }
+        }
+    }
+}
+
+void RefBibTexParser::ReadGathered(const std::wstring& text, SReferenceReadResult& result) {
+    ReferenceParser::ReadRecords(text, result);
+}
+
 void RefBibTexParser::ReadRecords(const std::wstring& text, SReferenceReadResult& result) {
     // The month names are macros of every file.
     m_macros.text.clear();

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +57,18 @@ public:
     // The macros and the entries a "crossref" may name are gathered from the whole text
     // first; then the generic record loop.
     void ReadRecords(const std::wstring& text, SReferenceReadResult& result) override;
+
+    // The same gathering over a file read in parts (each a whole number of records, in file
+    // order), so that no part needs the whole text: StartGathering before each pass (the
+    // month names as the only macros, and a budget for a text of `chars` characters), then
+    // GatherMacros over every part (the macros, and the keys that "crossref" fields name,
+    // lower case, into `named`) and, when some are named, another pass of GatherEntries over
+    // every part (the macros again, and the entries of those keys); then ReadGathered reads
+    // each part with what was gathered, as ReadRecords reads the whole text.
+    void StartGathering(size_t chars);
+    void GatherMacros(const std::wstring& text, std::set<std::wstring>& named);
+    void GatherEntries(const std::wstring& text, const std::set<std::wstring>& named);
+    void ReadGathered(const std::wstring& text, SReferenceReadResult& result);
     long FindNextRecord(const std::wstring& text, long start, std::wstring& record) override;
     // The entry's pairs through SetBibField; the date from year and month, the language from
     // the title. False (not counted) for a record that is no reference.

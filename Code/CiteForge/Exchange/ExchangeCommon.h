@@ -105,18 +105,9 @@ inline unsigned CodePageOption(const SArgs& a) {
     return static_cast<unsigned>(n);
 }
 
-// Refuses what the readers cannot take: missing files, files above the size limit.
+// Refuses what the readers cannot take: files that cannot be opened for reading.
 inline void CheckReadable(const std::string& path) {
-    int64_t size = 0;
-    switch (CheckReferenceFile(Wide(path), &size)) {
-    case EReferenceFileState::Readable:
-        return;
-    case EReferenceFileState::Missing:
-        Fail(path + ": cannot be opened for reading");
-    case EReferenceFileState::TooLarge:
-        Fail(path + ": " + std::to_string(size) + " bytes; reference files above " +
-             std::to_string(kMaxReferenceFileBytes) + " bytes are not read");
-    }
+    if (CheckReferenceFile(Wide(path)) == EReferenceFileState::Missing) Fail(path + ": cannot be opened for reading");
 }
 
 // Text of a binary file: a zero character among the first 8000 is not found in text.
@@ -151,6 +142,16 @@ inline SReferenceReadResult ReadFileRecords(const std::string& path, int format,
     CheckReadable(path);
     const std::wstring wpath = Wide(path);
     if (codePage == 0) codePage = DetectFileCodePage(wpath);
+    if (CheckReferenceFile(wpath) == EReferenceFileState::TooLarge) {
+        // Not loaded whole: recognised by its first lines, read a piece at a time.
+        const std::wstring head = LoadTextHead(wpath, codePage);
+        if (LooksBinary(head)) Fail(path + ": not a text file");
+        if (format < 0) format = DetectTextFormat(head);
+        SReferenceReadResult result;
+        ReadReferenceFile(wpath, codePage, format, result);
+        ReportRejected(path, result);
+        return result;
+    }
     std::wstring text = LoadTextFile(wpath, codePage);
     if (LooksBinary(text)) Fail(path + ": not a text file");
     if (format < 0) format = DetectTextFormat(text);

@@ -14,9 +14,9 @@
 //
 // Format names: xml, endnote, noteexpress, ris, bibtex. `read` prints one JSON object per
 // accepted record and then {"accepted": N, "rejected": M}; each rejected record is named on
-// standard error with its reason ("FILE: record 3 (line 17): no title: ..."). A RIS file above
-// 10,485,760 bytes is read in pieces (ReadReferenceFileInPieces), its records printed as each
-// piece is read; a larger file of another format is refused. Exit status 0
+// standard error with its reason ("FILE: record 3 (line 17): no title: ..."). A file above
+// 10,485,760 bytes, of any format, is read in pieces (ReadReferenceFileInPieces), its records
+// printed as each piece is read, in memory that does not grow with the file. Exit status 0
 // on success, 2 with a one-line message on standard error when a file cannot be read or
 // written, 3 when a file yields no record (read, convert, import), 1 for a usage error. Written files: XML in UTF-8 (appended to an existing document), EndNote in UTF-8,
 // NoteExpress in the ANSI code page, unless --codepage says otherwise.
@@ -30,9 +30,9 @@
 // away during the search, are reported on standard error with exit status 2 after what was
 // found.
 //
-// `import` reads the file (refused when it cannot be opened or is not text, and above
-// 10,485,760 bytes unless it is RIS: such a file is read once for the preview's counts and
-// again piece by piece, each piece's records stored as they are read) and stores its records
+// `import` reads the file (refused when it cannot be opened or is not text; one above
+// 10,485,760 bytes is read once for the preview's counts and again piece by piece, each
+// piece's records stored as they are read) and stores its records
 // one by one into the folder of the running data server
 // (a new unit or folder is made first when asked), pausing --pace-ms milliseconds (10) after
 // each; --download then hands the stored records to the download service. It prints the
@@ -189,8 +189,8 @@ void AppendJsonLines(std::string& out, const Records& records) {
     }
 }
 
-// A RIS file of any size, piece by piece: each piece's lines are written as it is read.
-int ReadInPieces(const std::string& path, unsigned codePage) {
+// A file of any size, piece by piece: each piece's lines are written as it is read.
+int ReadInPieces(const std::string& path, unsigned codePage, int format) {
     const std::wstring wpath = Wide(path);
     if (codePage == 0) codePage = DetectFileCodePage(wpath);
     // LooksBinary looks at the first 8,000 characters.
@@ -198,7 +198,7 @@ int ReadInPieces(const std::string& path, unsigned codePage) {
     size_t accepted = 0;
     int32_t rejected = 0;
     std::string out;
-    const bool opened = ReadReferenceFileInPieces(wpath, codePage, eRefFormatRis, [&](SReferenceReadResult& piece) {
+    const bool opened = ReadReferenceFileInPieces(wpath, codePage, format, [&](SReferenceReadResult& piece) {
         ReportRejected(path, piece);
         accepted += piece.vecLiterature.size();
         rejected += piece.nFailed;
@@ -222,17 +222,13 @@ int Read(const SArgs& a) {
     const std::string& path = a.words[0];
     const int format = FormatOption(a, "format", false);
     const unsigned codePage = CodePageOption(a);
-    int64_t size = 0;
-    const EReferenceFileState state = CheckReferenceFile(Wide(path), &size);
+    const EReferenceFileState state = CheckReferenceFile(Wide(path));
     if (state == EReferenceFileState::Missing) Fail(path + ": cannot be opened for reading");
     if (state == EReferenceFileState::TooLarge) {
-        // Read in pieces when the format allows it (recognised by the file's first lines).
+        // Read in pieces (the format recognised by the file's first lines).
         const unsigned inCodePage = codePage != 0 ? codePage : DetectFileCodePage(Wide(path));
         const int detected = format >= 0 ? format : DetectTextFormat(LoadTextHead(Wide(path), inCodePage));
-        if (!CanReadInPieces(detected))
-            Fail(path + ": " + std::to_string(size) + " bytes; " + Narrow(ReferenceFormatName(detected)) +
-                 " files above " + std::to_string(kMaxReferenceFileBytes) + " bytes are not read (RIS files of any size are)");
-        return ReadInPieces(path, inCodePage);
+        return ReadInPieces(path, inCodePage, detected);
     }
     SReferenceReadResult result = ReadFileRecords(path, format, codePage);
     std::string out;

@@ -280,9 +280,10 @@ int Import(const SArgs& a) {
     const std::string& path = a.words[0];
     const std::wstring wpath = Wide(path);
     const int format = FormatOption(a, "format", false);
-    // A RIS file above the size limit is read twice, piece by piece: once for the preview's
-    // counts, once to store each piece's records as they are read.
+    // A file above the size loaded whole (of any format) is read twice, piece by piece: once
+    // for the preview's counts, once to store each piece's records as they are read.
     unsigned codePage = CodePageOption(a);
+    int pieceFormat = format;
     bool inPieces = false;
     switch (CheckReferenceFile(wpath)) {
     case EReferenceFileState::Readable:
@@ -291,14 +292,14 @@ int Import(const SArgs& a) {
         Fail(path + ": " + Narrow(L"您选择的文件不存在或无法共享读，请选择有效文件。"));
     case EReferenceFileState::TooLarge:
         if (codePage == 0) codePage = DetectFileCodePage(wpath);
-        inPieces = CanReadInPieces(format >= 0 ? format : DetectTextFormat(LoadTextHead(wpath, codePage)));
-        if (!inPieces) Fail(path + ": " + Narrow(L"请选择小于10M的文件。"));
+        if (pieceFormat < 0) pieceFormat = DetectTextFormat(LoadTextHead(wpath, codePage));
+        inPieces = true;
         if (LooksBinary(LoadTextHead(wpath, codePage, 32768))) Fail(path + ": not a text file");
     }
     SReferenceReadResult read;
     size_t accepted = 0;
     if (inPieces) {
-        if (!ReadReferenceFileInPieces(wpath, codePage, eRefFormatRis, [&](SReferenceReadResult& piece) {
+        if (!ReadReferenceFileInPieces(wpath, codePage, pieceFormat, [&](SReferenceReadResult& piece) {
                 ReportRejected(path, piece);
                 accepted += piece.vecLiterature.size();
                 read.nFailed += piece.nFailed;
@@ -325,7 +326,7 @@ int Import(const SArgs& a) {
             store(read.vecLiterature, read.nFailed);
             return;
         }
-        ReadReferenceFileInPieces(wpath, codePage, eRefFormatRis,
+        ReadReferenceFileInPieces(wpath, codePage, pieceFormat,
                                   [&](SReferenceReadResult& piece) { return store(piece.vecLiterature, piece.nFailed); });
     };
     SImportRun run = RunImport(a, feed, static_cast<int64_t>(accepted) + read.nFailed);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <vector>
 
 #include "Code/CiteForge/Exchange/BibTexParser.h"
@@ -92,21 +94,32 @@ std::wstring DecodeBytes(std::string& bytes, unsigned codePage) {
     return vemo::text::ConvertCodePage(bytes, codePage);
 }
 
-// The length of the bytes up to and with their last line feed (a whole UTF-16 unit for 1200
-// and 1201), 0 when they hold none. A line feed never lies inside a character of the code
-// pages the files come in, so what comes before it converts alone as it does in the whole.
-size_t ThroughLastLineFeed(const std::string& bytes, unsigned codePage) {
+// Whether a ">" byte ends a character wherever it stands in bytes of the code page, as a line
+// feed does: so in UTF-8, UTF-16 and the single- and double-byte code pages, not in Johab
+// (a trail byte may be 3E) or the ISO-2022 and HZ encodings (which shift in and out).
+bool MarkupEndsCharacter(unsigned codePage) {
+    return codePage != 1361 && codePage != 52936 && !(codePage >= 50220 && codePage <= 50229);
+}
+
+// The length of the bytes up to and with their last line feed (or, with `markup`, their last
+// line feed or ">"; a whole UTF-16 unit for 1200 and 1201), 0 when they hold none. Such a
+// byte never lies inside a character of the code pages the files come in, so what comes
+// before it converts alone as it does in the whole.
+size_t ThroughLastBreak(const std::string& bytes, unsigned codePage, bool markup = false) {
+    markup = markup && MarkupEndsCharacter(codePage);
     if (codePage == 1200 || codePage == 1201) {
         for (size_t i = bytes.size() & ~size_t{1}; i >= 2; i -= 2) {
             const char lo = codePage == 1200 ? bytes[i - 2] : bytes[i - 1];
             const char hi = codePage == 1200 ? bytes[i - 1] : bytes[i - 2];
-            if (lo == '\n' && hi == 0) return i;
+            if ((lo == '\n' || (markup && lo == '>')) && hi == 0) return i;
         }
         return 0;
     }
-    const size_t at = bytes.rfind('\n');
+    const size_t at = markup ? bytes.find_last_of("\n>") : bytes.rfind('\n');
     return at == std::string::npos ? 0 : at + 1;
 }
+
+size_t ThroughLastLineFeed(const std::string& bytes, unsigned codePage) { return ThroughLastBreak(bytes, codePage); }
 
 // Line breaks of a text as the readers count lines (CR LF, CR or LF once each).
 int32_t LineBreaks(std::wstring_view text) {
@@ -118,64 +131,453 @@ int32_t LineBreaks(std::wstring_view text) {
     return n;
 }
 
-}  // namespace
+// How a format's file is read in parts: where a part may end, what is gathered over the whole
+// file before the reading pass (for BibTeX its macros and cross-referenced entries, for XML
+// where its records lie), and how a part is read.
+class CPartReader {
+public:
+    virtual ~CPartReader() = default;
+    // Whether gathering pass `pass` (0, 1, ...) is needed before the reading pass; asked in
+    // turn until the answer is false.
+    virtual bool NeedsPass(int /*pass*/) { return false; }
+    // A pass begins (gathering pass `pass`, or the reading pass: -1).
+    virtual void BeginPass(int /*pass*/, int64_t /*fileBytes*/) {}
+    // How much of the text's start is a whole number of records that read alone as they read
+    // in the whole file (0: none yet); `from` is where the text converted last begins, and
+    // `atEnd` says the file has no more (what is not handed on then is dropped). The reader
+    // may drop text it has no use for from the text's start (the caller then hands on the
+    // returned length of what is left).
+    virtual size_t Cut(std::wstring& text, size_t from, bool atEnd) = 0;
+    virtual void Gather(int /*pass*/, const std::wstring& /*part*/) {}
+    virtual void Read(const std::wstring& part, SReferenceReadResult& result) = 0;
+    // After the reading pass, with the number of records found in all parts.
+    virtual void Finish(int32_t /*found*/, SReferenceReadResult& /*result*/) {}
+    // Whether a part may end after ">" as after a line feed.
+    virtual bool EndsAtMarkup() const { return false; }
+};
 
-bool CanReadInPieces(int format) { return format == eRefFormatRis; }
+// RIS: a part ends before a "TY" line.
+class CRisParts : public CPartReader {
+public:
+    size_t Cut(std::wstring& text, size_t from, bool atEnd) override {
+        if (atEnd) return text.size();
+        const size_t cut = RIS_Parser::LastRecordStart(text, from);
+        return cut == std::wstring::npos ? 0 : cut;
+    }
+    void Read(const std::wstring& part, SReferenceReadResult& result) override { RIS_Parser().ReadRis(part, result); }
+};
 
-bool ReadReferenceFileInPieces(const std::wstring& path, unsigned codePage, int format,
-                               const std::function<bool(SReferenceReadResult&)>& piece,
-                               const std::function<void(int64_t, int64_t)>& progress, size_t pieceBytes) {
-    CReadFile f(path);
-    if (!f.IsOpen() || !CanReadInPieces(format)) return false;
-    const int64_t total = std::max<int64_t>(f.Size(), 0);
-    pieceBytes = std::max<size_t>(pieceBytes, 64);
-    std::string bytes;      // read, not yet converted (a line not yet complete)
-    std::wstring text;      // converted, not yet read (the last record, perhaps not complete)
-    int64_t done = 0;
-    int32_t recordsBefore = 0, linesBefore = 0;
-    // Reads text[0, end) as a piece of the file, numbering its rejected records over the file.
-    auto readUpTo = [&](size_t end) {
-        // The rest (one record at most) is set aside, the piece read where it lies.
-        std::wstring rest = text.substr(end);
-        text.resize(end);
-        SReferenceReadResult r;
-        ReadReferenceText(text, format, r);
-        for (auto& rejected : r.vecRejected) {
-            rejected.nRecord += recordsBefore;
-            if (rejected.nLine > 0) rejected.nLine += linesBefore;
+// The formats of the generic record loop: a part ends where the loop would look for the
+// record after the last one that ends before the text does (the last may go on).
+size_t BeforeLastRecord(ReferenceParser& parser, const std::wstring& text) {
+    long start = 0;
+    std::wstring record;
+    for (;;) {
+        record.clear();
+        const long at = parser.FindNextRecord(text, start, record);
+        if (at < 0 || record.empty()) return static_cast<size_t>(start);
+        const size_t end = static_cast<size_t>(at) + record.size();
+        if (end >= text.size()) return static_cast<size_t>(start);
+        start = static_cast<long>(end);
+    }
+}
+
+template <class Parser>
+class CLoopParts : public CPartReader {
+public:
+    size_t Cut(std::wstring& text, size_t, bool atEnd) override {
+        return atEnd ? text.size() : BeforeLastRecord(m_parser, text);
+    }
+    void Read(const std::wstring& part, SReferenceReadResult& result) override { Parser().ReadRecords(part, result); }
+
+protected:
+    Parser m_parser;
+};
+
+// BibTeX: the macros (and the keys "crossref" fields name) over the whole file first, then,
+// when some entry names another, the entries named; each part is read with all of them.
+class CBibTexParts : public CLoopParts<RefBibTexParser> {
+public:
+    bool NeedsPass(int pass) override { return pass == 0 || (pass == 1 && !m_named.empty()); }
+    void BeginPass(int pass, int64_t fileBytes) override {
+        if (pass >= 0) m_parser.StartGathering(static_cast<size_t>(std::max<int64_t>(fileBytes, 0)));
+    }
+    void Gather(int pass, const std::wstring& part) override {
+        if (pass == 0) {
+            m_parser.GatherMacros(part, m_named);
+        } else {
+            m_parser.GatherEntries(part, m_named);
         }
-        recordsBefore += static_cast<int32_t>(r.vecLiterature.size()) + r.nFailed;
-        linesBefore += LineBreaks(text);
-        text = std::move(rest);
-        return piece(r);
+    }
+    void Read(const std::wstring& part, SReferenceReadResult& result) override { m_parser.ReadGathered(part, result); }
+
+private:
+    std::set<std::wstring> m_named;
+};
+
+// One piece of XML markup or text at `at`: its kind, the index after it, a tag's name.
+enum class EXmlItem { Incomplete, Start, Empty, End, Other };
+
+bool IsXmlBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+
+EXmlItem NextXmlItem(std::wstring_view s, size_t at, size_t& after, std::wstring_view& name) {
+    constexpr size_t npos = std::wstring_view::npos;
+    if (s[at] != L'<') {
+        const size_t lt = s.find(L'<', at);
+        after = lt == npos ? s.size() : lt;
+        return EXmlItem::Other;
+    }
+    auto through = [&](std::wstring_view close, size_t from) {
+        const size_t e = s.find(close, from);
+        if (e == npos) return EXmlItem::Incomplete;
+        after = e + close.size();
+        return EXmlItem::Other;
     };
+    if (at + 1 >= s.size()) return EXmlItem::Incomplete;
+    if (s[at + 1] == L'?') return through(L"?>", at + 2);
+    if (s[at + 1] == L'!') {
+        if (s.size() - at < 9) return EXmlItem::Incomplete;
+        if (s.compare(at, 4, L"<!--") == 0) return through(L"-->", at + 4);
+        if (s.compare(at, 9, L"<![CDATA[") == 0) return through(L"]]>", at + 9);
+        // A declaration (the document type, with its internal subset in brackets).
+        int brackets = 0;
+        wchar_t quote = 0;
+        for (size_t i = at + 2; i < s.size(); ++i) {
+            const wchar_t c = s[i];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == L'"' || c == L'\'') {
+                quote = c;
+            } else if (c == L'[') {
+                ++brackets;
+            } else if (c == L']') {
+                --brackets;
+            } else if (c == L'>' && brackets <= 0) {
+                after = i + 1;
+                return EXmlItem::Other;
+            }
+        }
+        return EXmlItem::Incomplete;
+    }
+    const bool end = s[at + 1] == L'/';
+    const size_t nameAt = at + (end ? 2 : 1);
+    size_t i = nameAt;
+    while (i < s.size() && !IsXmlBlank(s[i]) && s[i] != L'>' && s[i] != L'/') ++i;
+    if (i >= s.size()) return EXmlItem::Incomplete;
+    name = s.substr(nameAt, i - nameAt);
+    wchar_t quote = 0;
+    for (; i < s.size(); ++i) {
+        const wchar_t c = s[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == L'"' || c == L'\'') {
+            quote = c;
+        } else if (c == L'>') {
+            after = i + 1;
+            if (end) return EXmlItem::End;
+            return i > at && s[i - 1] == L'/' ? EXmlItem::Empty : EXmlItem::Start;
+        }
+    }
+    return EXmlItem::Incomplete;
+}
+
+// The XML reference file: its records are the child elements of the document element's first
+// "VEMONOTE" child, or of the document element when it has none. A gathering pass tells which,
+// and whether the document is well formed (one element, tags that match, nothing left open);
+// the reading pass drops everything around the records and hands on whole record elements,
+// each part read as a document of its own. A document that is not well formed reads as one
+// record tried and not read, as it does whole.
+class CXmlParts : public CPartReader {
+public:
+    bool NeedsPass(int pass) override { return pass == 0; }
+    bool EndsAtMarkup() const override { return true; }
+    void BeginPass(int pass, int64_t) override {
+        m_gathering = pass >= 0;
+        m_at = 0;
+        m_depth = 0;
+        m_phase = EPhase::Prolog;
+        m_lastEnd = 0;
+        m_recordsEnd = std::wstring::npos;
+        if (m_gathering) {
+            m_open.clear();
+            m_roots = 0;
+            m_wellFormed = true;
+            m_childRecords = false;
+        }
+        m_beforeFirst = m_childRecords;
+    }
+    size_t Cut(std::wstring& text, size_t, bool atEnd) override {
+        return m_gathering ? CheckCut(text, atEnd) : RecordsCut(text);
+    }
+    void Read(const std::wstring& part, SReferenceReadResult& result) override {
+        if (!m_wellFormed || part.empty()) return;
+        std::wstring document = L"<R>";
+        document += part;
+        document += L"</R>";
+        const size_t before = result.vecLiterature.size() + static_cast<size_t>(result.nFailed);
+        if (!VemoParser().ReadRecordElements(document, &m_beforeFirst, result)) {
+            RejectRecord(result, 1, 0, EReferenceRejection::Unreadable, SLiteratureInfo());
+        }
+        m_found += result.vecLiterature.size() + static_cast<size_t>(result.nFailed) - before;
+    }
+    void Finish(int32_t, SReferenceReadResult& result) override {
+        // As a document without records reads: one record tried, and not read.
+        if (!m_wellFormed || m_found == 0) RejectRecord(result, 1, 0, EReferenceRejection::Unreadable, SLiteratureInfo());
+    }
+
+private:
+    enum class EPhase { Prolog, Root, Records, Done };
+
+    // The gathering pass: every piece of markup; the text scanned is handed on (and not used).
+    size_t CheckCut(std::wstring& text, bool atEnd) {
+        std::wstring_view s(text);
+        size_t after = 0;
+        std::wstring_view name;
+        while (m_at < s.size()) {
+            const EXmlItem item = NextXmlItem(s, m_at, after, name);
+            if (item == EXmlItem::Incomplete) break;
+            switch (item) {
+            case EXmlItem::Start:
+            case EXmlItem::Empty:
+                if (m_open.empty()) ++m_roots;
+                if (m_open.size() == 1 && name == L"VEMONOTE") m_childRecords = true;
+                if (item == EXmlItem::Start) m_open.emplace_back(name);
+                break;
+            case EXmlItem::End:
+                if (m_open.empty() || m_open.back() != name) m_wellFormed = false;
+                if (!m_open.empty()) m_open.pop_back();
+                break;
+            default:
+                if (m_open.empty() && s[m_at] != L'<') {
+                    for (size_t i = m_at; i < after; ++i)
+                        if (!IsXmlBlank(s[i]) && s[i] != 0xFEFF) m_wellFormed = false;
+                }
+                break;
+            }
+            m_at = after;
+        }
+        if (atEnd) {
+            if (m_at < s.size() || !m_open.empty() || m_roots != 1) m_wellFormed = false;
+            m_beforeFirst = m_childRecords;
+            return text.size();
+        }
+        const size_t cut = m_at;
+        m_at = 0;
+        return cut;
+    }
+
+    // The reading pass.
+    size_t RecordsCut(std::wstring& text) {
+        if (m_phase == EPhase::Done) {
+            text.clear();
+            return 0;
+        }
+        std::wstring_view s(text);
+        size_t after = 0, contentAt = 0;
+        std::wstring_view name;
+        while (m_at < s.size() && m_phase != EPhase::Done) {
+            const EXmlItem item = NextXmlItem(s, m_at, after, name);
+            if (item == EXmlItem::Incomplete) break;
+            switch (m_phase) {
+            case EPhase::Prolog:
+                if (item == EXmlItem::Empty) m_phase = EPhase::Done;
+                if (item == EXmlItem::Start) {
+                    m_phase = m_childRecords ? EPhase::Root : EPhase::Records;
+                    contentAt = after;
+                }
+                break;
+            case EPhase::Root:
+                if (item == EXmlItem::Start) {
+                    if (m_depth == 0 && name == L"VEMONOTE") {
+                        m_phase = EPhase::Records;
+                        contentAt = after;
+                    } else {
+                        ++m_depth;
+                    }
+                } else if (item == EXmlItem::Empty && m_depth == 0 && name == L"VEMONOTE") {
+                    m_phase = EPhase::Done;
+                } else if (item == EXmlItem::End) {
+                    if (m_depth == 0) m_phase = EPhase::Done;
+                    --m_depth;
+                }
+                break;
+            case EPhase::Records:
+                if (item == EXmlItem::Start) {
+                    ++m_depth;
+                } else if (item == EXmlItem::End) {
+                    if (m_depth == 0) {
+                        // The end of the records' element: what follows goes.
+                        m_phase = EPhase::Done;
+                        m_recordsEnd = m_at;
+                    } else if (--m_depth == 0) {
+                        m_lastEnd = after;
+                    }
+                } else if (item == EXmlItem::Empty && m_depth == 0) {
+                    m_lastEnd = after;
+                }
+                break;
+            case EPhase::Done:
+                break;
+            }
+            m_at = after;
+        }
+        if (m_phase == EPhase::Done && m_recordsEnd == std::wstring::npos) {
+            // No records' element, or one without records.
+            text.clear();
+            return 0;
+        }
+        if (m_phase == EPhase::Prolog || m_phase == EPhase::Root) {
+            // Nothing of the records yet: what was looked at goes.
+            text.erase(0, m_at);
+            m_at = 0;
+            return 0;
+        }
+        if (contentAt > 0) {
+            // The start tags before the records go.
+            text.erase(0, contentAt);
+            m_at -= contentAt;
+            if (m_lastEnd) m_lastEnd -= contentAt;
+            if (m_recordsEnd != std::wstring::npos) m_recordsEnd -= contentAt;
+        }
+        if (m_phase == EPhase::Done) {
+            text.resize(m_recordsEnd);
+            return m_recordsEnd;
+        }
+        const size_t cut = m_lastEnd;
+        m_at -= cut;
+        m_lastEnd = 0;
+        return cut;
+    }
+
+    bool m_gathering = false;
+    // Gathered.
+    bool m_childRecords = false;
+    bool m_wellFormed = true;
+    std::vector<std::wstring> m_open;
+    int m_roots = 0;
+    // Reading.
+    size_t m_at = 0;
+    int m_depth = 0;
+    EPhase m_phase = EPhase::Prolog;
+    size_t m_lastEnd = 0;
+    size_t m_recordsEnd = std::wstring::npos;
+    bool m_beforeFirst = false;
+    size_t m_found = 0;
+};
+
+std::unique_ptr<CPartReader> PartReaderOf(int format) {
+    switch (format) {
+    case eRefFormatXml: return std::make_unique<CXmlParts>();
+    case eRefFormatEndNote: return std::make_unique<CLoopParts<EndNoteParser>>();
+    case eRefFormatNoteExpress: return std::make_unique<CLoopParts<NoteExpressParser>>();
+    case eRefFormatRis: return std::make_unique<CRisParts>();
+    case eRefFormatBibTex: return std::make_unique<CBibTexParts>();
+    default: return nullptr;
+    }
+}
+
+// One pass over the file: `pieceBytes` read at a time, converted up to the last place a
+// character cannot go on, appended to the text; after each piece the reader's cut says how
+// much of the text to hand to `take`. `progress` gets the bytes read. False when `take` ends
+// the pass.
+bool PassOverFile(CReadFile& f, unsigned codePage, size_t pieceBytes, CPartReader& reader,
+                  const std::function<bool(std::wstring&)>& take, const std::function<void(int64_t)>& progress) {
+    std::string bytes;      // read, not yet converted (a character, a line not yet complete)
+    std::wstring text;      // converted, not yet handed on (a record perhaps not complete)
+    std::wstring part;
+    int64_t done = 0;
     std::vector<char> block(pieceBytes);
+    auto handOn = [&](size_t n) {
+        if (n == 0) return true;
+        part.assign(text, 0, n);
+        text.erase(0, n);
+        return take(part);
+    };
     for (;;) {
         const size_t n = f.Read(block.data(), block.size());
         done += static_cast<int64_t>(n);
         const bool atEnd = n == 0;
         bytes.append(block.data(), n);
-        const size_t whole = atEnd ? bytes.size() : ThroughLastLineFeed(bytes, codePage);
-        if (whole > 0) {
+        const size_t whole = atEnd ? bytes.size() : ThroughLastBreak(bytes, codePage, reader.EndsAtMarkup());
+        if (whole > 0 || atEnd) {
             std::string rest = bytes.substr(whole);
             bytes.resize(whole);
             const size_t from = text.size();
-            if (text.empty()) {
-                text = DecodeBytes(bytes, codePage);
-            } else {
-                text += DecodeBytes(bytes, codePage);
-            }
+            text += DecodeBytes(bytes, codePage);
             bytes = std::move(rest);
-            if (!atEnd) {
-                // The records before the last record start are read now; the last may go on.
-                const size_t cut = RIS_Parser::LastRecordStart(text, from);
-                if (cut != std::wstring::npos && cut > 0 && !readUpTo(cut)) return true;
-            }
+            if (!handOn(reader.Cut(text, from, atEnd))) return false;
         }
-        if (progress) progress(done, total);
-        if (atEnd) break;
+        if (progress) progress(done);
+        if (atEnd) return true;
     }
-    if (!text.empty()) readUpTo(text.size());
+}
+
+}  // namespace
+
+bool CanReadInPieces(int format) { return format >= eRefFormatXml && format <= eRefFormatBibTex; }
+
+bool ReadReferenceFileInPieces(const std::wstring& path, unsigned codePage, int format,
+                               const std::function<bool(SReferenceReadResult&)>& piece,
+                               const std::function<void(int64_t, int64_t)>& progress, size_t pieceBytes) {
+    std::unique_ptr<CPartReader> reader = PartReaderOf(format);
+    if (!reader) return false;
+    int64_t total = 0;
+    {
+        CReadFile f(path);
+        if (!f.IsOpen()) return false;
+        total = std::max<int64_t>(f.Size(), 0);
+    }
+    pieceBytes = std::max<size_t>(pieceBytes, 64);
+    // Progress over all passes, as a share of the file's bytes that never goes back (a pass
+    // may find that another is needed: BibTeX's cross-referenced entries).
+    double shown = 0;
+    auto report = [&](int pass, int passes, int64_t done) {
+        if (!progress || total <= 0) return;
+        const double share = (static_cast<double>(pass) * static_cast<double>(total) +
+                              static_cast<double>(std::min(done, total))) /
+                             (static_cast<double>(passes + 1) * static_cast<double>(total));
+        shown = std::max(shown, share);
+        progress(static_cast<int64_t>(shown * static_cast<double>(total)), total);
+    };
+    int passes = 0;
+    while (reader->NeedsPass(passes)) ++passes;
+    for (int pass = 0; pass < passes; ++pass) {
+        CReadFile f(path);
+        if (!f.IsOpen()) return false;
+        reader->BeginPass(pass, total);
+        PassOverFile(
+            f, codePage, pieceBytes, *reader,
+            [&](std::wstring& part) {
+                reader->Gather(pass, part);
+                return true;
+            },
+            [&](int64_t done) { report(pass, passes, done); });
+        if (pass + 1 == passes && reader->NeedsPass(passes)) ++passes;
+    }
+    CReadFile f(path);
+    if (!f.IsOpen()) return false;
+    reader->BeginPass(-1, total);
+    int32_t recordsBefore = 0, linesBefore = 0;
+    const bool read = PassOverFile(
+        f, codePage, pieceBytes, *reader,
+        [&](std::wstring& part) {
+            SReferenceReadResult r;
+            reader->Read(part, r);
+            for (auto& rejected : r.vecRejected) {
+                rejected.nRecord += recordsBefore;
+                if (rejected.nLine > 0) rejected.nLine += linesBefore;
+            }
+            recordsBefore += static_cast<int32_t>(r.vecLiterature.size()) + r.nFailed;
+            linesBefore += LineBreaks(part);
+            return piece(r);
+        },
+        [&](int64_t done) { report(passes, passes, done); });
+    if (read) {
+        SReferenceReadResult r;
+        reader->Finish(recordsBefore, r);
+        for (auto& rejected : r.vecRejected) rejected.nRecord += recordsBefore;
+        if (r.nFailed > 0 || !r.vecLiterature.empty()) piece(r);
+    }
     return true;
 }
 
@@ -289,6 +691,16 @@ void ReadReferenceText(const std::wstring& text, int format, SReferenceReadResul
 }
 
 int ReadReferenceFile(const std::wstring& path, unsigned codePage, int format, SReferenceReadResult& result) {
-    ReadReferenceText(LoadTextFile(path, codePage), format, result);
+    if (CheckReferenceFile(path) != EReferenceFileState::TooLarge) {
+        ReadReferenceText(LoadTextFile(path, codePage), format, result);
+        return 0;
+    }
+    // A larger file piece by piece: only its records are held.
+    ReadReferenceFileInPieces(path, codePage, format, [&](SReferenceReadResult& piece) {
+        for (auto& r : piece.vecLiterature) result.vecLiterature.push_back(std::move(r));
+        for (auto& r : piece.vecRejected) result.vecRejected.push_back(std::move(r));
+        result.nFailed += piece.nFailed;
+        return true;
+    });
     return 0;
 }

@@ -158,6 +158,33 @@ void VemoParser::ReadRecords(const std::wstring& text, SReferenceReadResult& res
     } while (record);
 }
 
+bool VemoParser::ReadRecordElements(const std::wstring& part, bool* beforeFirst, SReferenceReadResult& result) {
+    auto doc = CreateDOMDocument();
+    if (!doc || doc->loadXML(part.c_str()) != VARIANT_TRUE) return false;
+    auto root = doc->documentElement();
+    if (!root) return false;
+    int32_t found = 0;
+    for (auto record = FirstChildElement(root, nullptr); record; record = NextSiblingElement(record)) {
+        if (beforeFirst && *beforeFirst) {
+            if (record->nodeName() != L"DATA") continue;
+            *beforeFirst = false;
+        }
+        ++found;
+        auto rec = std::make_shared<SLiteratureInfo>();
+        rec->sLCID.clear();
+        rec->nMask = -1;
+        rec->nMask2 = -1;
+        ReadDataElement(record.get(), *rec);
+        AfterRead(*rec);
+        if (FinishRecord(*rec)) {
+            result.vecLiterature.push_back(std::move(rec));
+        } else {
+            RejectRecord(result, found, 0, EReferenceRejection::NoTitle, *rec);
+        }
+    }
+    return true;
+}
+
 void VemoParser::ReadDataElement(const IXMLDOMNode* data, SLiteratureInfo& rec) {
     if (!data) return;
     for (auto c = data->firstChild(); c; c = c->nextSibling()) {

@@ -22,6 +22,12 @@ public:
     // Every record of the "VEMONOTE" element (at least one attempt, so a text without
     // records counts one failed record).
     void ReadRecords(const std::wstring& text, SReferenceReadResult& result) override;
+    // Reading a file in parts: the records among the child elements of the document element
+    // of `part` (a document made of the record elements of one part of the file). While
+    // *beforeFirst is set, elements before the first "DATA" are passed over (it is cleared at
+    // that "DATA"), as the first record of a "VEMONOTE" element is its first "DATA". False
+    // (nothing read) when the document does not parse.
+    bool ReadRecordElements(const std::wstring& part, bool* beforeFirst, SReferenceReadResult& result);
     // One field element (names compared ignoring case; empty texts change nothing).
     void SetField(const std::wstring& tag, const std::wstring& value, SLiteratureInfo& rec) override;
 

@@ -15,6 +15,7 @@
 #include "Code/CiteForge/Exchange/Md5Helper.h"
 #include "Code/CiteForge/Transfer/DownloadTask.h"
 #include "Common/Log/CxLog.h"
+#include "Header/CiteForge/ReferenceFile.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/System/Files.h"
@@ -129,6 +130,14 @@ void CProgressTask::WordProc(IProgressSink& sink) {
     sink.PostProgressResult(1, 0);
 }
 
+void CProgressTask::SetFileSource(const std::wstring& path, unsigned codePage, int format, int64_t entries) {
+    m_file = path;
+    m_codePage = codePage;
+    m_format = format;
+    m_entries = entries;
+    m_records.clear();
+}
+
 void CProgressTask::Import(IProgressSink& sink) {
     m_added = 0;
     m_present = 0;
@@ -137,11 +146,49 @@ void CProgressTask::Import(IProgressSink& sink) {
     m_guids.clear();
     m_presentRecords.clear();
     m_failedRecords.clear();
-    const size_t n = m_records.size();
+    if (m_file.empty()) {
+        StoreRecords(m_records, 0.0, 100.0);
+        m_failed += m_unread;
+    } else {
+        // A file read a piece at a time, each piece's records stored before the next is read:
+        // the percentage is the share of the file read, moving on within a piece as its
+        // records are stored.
+        double read = 0, step = 0;
+        int64_t reached = 0;
+        ReadReferenceFileInPieces(
+            m_file, m_codePage, m_format,
+            [&](SReferenceReadResult& piece) {
+                m_failed += piece.nFailed;
+                reached += static_cast<int64_t>(piece.vecLiterature.size()) + piece.nFailed;
+                // The piece's records take about the share the last piece of the file took.
+                const double from = m_percent.load();
+                StoreRecords(piece.vecLiterature, from, std::min(100.0, std::max(from, read + step)));
+                return m_lost == 0;
+            },
+            [&](int64_t done, int64_t total) {
+                const double now = total > 0 ? static_cast<double>(done) * 100.0 / static_cast<double>(total) : 100.0;
+                step = now - read;
+                read = now;
+                if (m_lost == 0 && now > m_percent.load()) m_percent.store(now);
+            });
+        // The entries an import that ended early never reached failed too.
+        if (m_entries > reached) m_failed += static_cast<int32_t>(m_entries - reached);
+        m_percent.store(100.0);
+    }
+    if (m_task == eProgressImport) {
+        sink.PostProgressResult(3, 0);
+        return;
+    }
+    if (Succeeded() >= 1 && m_queue) m_queue(m_vunGuid, m_user, m_guids);
+    sink.PostProgressResult(4, 0);
+}
+
+void CProgressTask::StoreRecords(Records& records, double from, double to) {
+    const size_t n = records.size();
     // Paced, the records go one after another (the pause spreads the notices for the
     // windows); unpaced, over a few connections at once.
-    const auto streams = ImportStreams(m_records, m_pace.count() > 0 ? 1 : kImportConnections);
-    std::atomic<int32_t> added{0}, failed{0}, lost{0};
+    const auto streams = ImportStreams(records, m_pace.count() > 0 ? 1 : kImportConnections);
+    std::atomic<int32_t> added{0}, failed{0}, lost{m_lost};
     std::atomic<size_t> done{0};
     std::mutex guidLock;
     // The result of each record by its place in the file (kNotSent: not sent, the import
@@ -151,7 +198,7 @@ void CProgressTask::Import(IProgressSink& sink) {
     auto run = [&](const std::vector<size_t>& order) {
         for (size_t i : order) {
             if (lost.load() != 0) return;
-            auto& record = m_records[i];
+            auto& record = records[i];
             const int rc =
                 record ? m_sb.AddLiterature(record, m_vunGuid, m_user, m_folderGuid, 0, 1) : SWB_ERR_PARAMETER;
             results[i] = rc;
@@ -173,7 +220,8 @@ void CProgressTask::Import(IProgressSink& sink) {
                 if (EndsImport(rc) && lost.compare_exchange_strong(none, rc)) m_percent.store(100.0);
             }
             const size_t count = ++done;
-            if (lost.load() == 0) m_percent.store(static_cast<double>(count) * 100.0 / static_cast<double>(n));
+            if (lost.load() == 0)
+                m_percent.store(from + (to - from) * static_cast<double>(count) / static_cast<double>(n));
             if (m_pace.count() > 0) std::this_thread::sleep_for(m_pace);
         }
     };
@@ -181,29 +229,23 @@ void CProgressTask::Import(IProgressSink& sink) {
     for (size_t s = 1; s < streams.size(); ++s) others.emplace_back(run, std::cref(streams[s]));
     if (!streams.empty()) run(streams[0]);
     for (auto& t : others) t.join();
-    m_added = added.load();
-    m_failed = failed.load() + static_cast<int32_t>(n - done.load()) + m_unread;
+    m_added += added.load();
+    m_failed += failed.load() + static_cast<int32_t>(n - done.load());
     m_lost = lost.load();
     for (size_t i = 0; i < n; ++i) {
-        const std::wstring title = m_records[i] ? m_records[i]->sTitle : L"";
+        const std::wstring title = records[i] ? records[i]->sTitle : L"";
         if (results[i] == SWB_ERR_LITERATURE_EXISTS) {
             ++m_present;
-            m_presentRecords.emplace_back(title, m_records[i]->sLiterGuid);
+            m_presentRecords.emplace_back(title, records[i]->sLiterGuid);
             // Always written: the user asked for these records and finds them only as the
             // records they were merged into.
             ::CxLog::WriteNoThrow(L"ProgressDlg", L"CProgressDlg::WordProc", 0, CXLOG_LEVEL_MESSAGE,
                                           L"导入题录已存在，标题=%s，guid=%s", title.c_str(),
-                                          m_records[i]->sLiterGuid.c_str());
+                                          records[i]->sLiterGuid.c_str());
         } else if (results[i] != 0) {
             m_failedRecords.emplace_back(title, results[i] == kNotSent ? m_lost : results[i]);
         }
     }
-    if (m_task == eProgressImport) {
-        sink.PostProgressResult(3, 0);
-        return;
-    }
-    if (Succeeded() >= 1 && m_queue) m_queue(m_vunGuid, m_user, m_guids);
-    sink.PostProgressResult(4, 0);
 }
 
 void CProgressTask::SaveWebPage(IProgressSink& sink) {

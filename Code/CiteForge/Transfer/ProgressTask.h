@@ -107,6 +107,13 @@ public:
     // The entries of the file the reader could not take: they count as failed, so that the
     // three counts add up to the entries of the file.
     void SetUnreadRecords(int32_t count) { m_unread = count < 0 ? 0 : count; }
+    // Import the records of a reference file instead of the record list: the worker reads it
+    // a piece at a time (ReadReferenceFileInPieces) and stores each piece's records before it
+    // reads on, so that a file of any size is imported in bounded memory; the percentage is
+    // the share of the file read and stored. `entries`: the entries of the file as a preview
+    // found them (read or not), for the failures of an import that ended early. The entries
+    // the reader could not take count as failed.
+    void SetFileSource(const std::wstring& path, unsigned codePage, int format, int64_t entries);
     // The download service's queue (DownloadLiterature::AddDownloadTask unless replaced).
     void SetDownloadQueue(DownloadQueue queue) { m_queue = std::move(queue); }
     // The web-page downloader of task 0 (not owned).
@@ -139,6 +146,9 @@ public:
 
 private:
     void Import(IProgressSink& sink);
+    // Stores records into the folder, adding to the counts and lists; the percentage goes from
+    // `from` to `to` as they are stored.
+    void StoreRecords(Records& records, double from, double to);
     void SaveWebPage(IProgressSink& sink);
 
     ISwitchboard& m_sb;
@@ -147,6 +157,10 @@ private:
     std::wstring m_caption = L"保存网页资料...";
     int m_task = eProgressImport;
     Records m_records;
+    std::wstring m_file;
+    unsigned m_codePage = 0;
+    int m_format = -1;
+    int64_t m_entries = 0;
     std::chrono::milliseconds m_pace{10};
     DownloadQueue m_queue;
     IHTMLDownloader* m_downloader = nullptr;

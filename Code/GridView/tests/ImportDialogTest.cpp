@@ -178,6 +178,10 @@ TEST_F(ImportDialog, FilesOfEveryFormatAreImportedIntoTheFolder) {
         {(kData / "cnki-noteexpress-gbk.net").string(), gbkChoice, 936, 2},
         {(kData / "vemonote.xml").string(), "", 65001, 0},
         {gbkFile, gbkChoice, 936, 3},
+        // Larger than is loaded whole: read a piece at a time.
+        {Write("big.bib", "@string{j = {Big Journal}}\n@article{big1, title = {Big one}, journal = j}\n" +
+                              std::string(10485760, '\n') + "@article{big2, title = {Big two}, journal = j}\n"),
+         "", 65001, 4},
     };
     size_t total = RecordsInFolder();  // the seeded record
     for (const auto& c : cases) {

@@ -268,25 +268,44 @@ TEST(ExchangeTool, ConvertReadsAndWritesInOneGo) {
 
 // Above the limit a RIS file is read in pieces, with what it holds; a file of another format
 // above it is refused with its size, below and at it read whole.
-TEST(ExchangeTool, SizeLimitIsExactAndRisFilesPassIt) {
+// Files of every format are read whatever their size: at the size loaded whole and one byte
+// past it (read a piece at a time), with the record after the limit; convert takes them too.
+TEST(ExchangeTool, FilesOfAnySizeAndFormatAreRead) {
     vemo::test::TempDir dir;
-    std::string body = "TY  - JOUR\nTI  - At the limit\nER  - \n";
-    std::string fits = body + std::string(10485760 - body.size(), '\n');
-    vemo::test::WriteFile(dir.path() / "fits.ris", fits);
-    vemo::test::WriteFile(dir.path() / "over.ris", fits + "TY  - JOUR\nTI  - Past the limit\nER  - \n");
-    std::string bib = "@article{a, title = {At the limit}}\n";
-    vemo::test::WriteFile(dir.path() / "over.bib", bib + std::string(10485761 - bib.size(), '\n'));
-    SOutput o = ReadOk(dir.path() / "fits.ris");
-    EXPECT_EQ(o.accepted, 1);
-    SOutput past = ReadOk(dir.path() / "over.ris");
-    EXPECT_EQ(past.accepted, 2);
-    ASSERT_EQ(past.records.size(), 2u);
-    EXPECT_EQ(past.records[1]["sTitle"], "Past the limit");
-    SRun over = RunTool({"read", (dir.path() / "over.bib").string()});
-    EXPECT_EQ(over.status, 2);
-    EXPECT_TRUE(over.out.empty());
-    EXPECT_EQ(Lines(over.err).size(), 1u);
-    EXPECT_NE(over.err.find("10485761 bytes"), std::string::npos) << over.err;
+    struct {
+        const char* name;
+        std::string head, first, last, tail;
+    } const files[] = {
+        {"ris", "", "TY  - JOUR\nTI  - At the limit\nER  - \n", "TY  - JOUR\nTI  - Past the limit\nER  - \n", ""},
+        {"bib", "@string{j = {Journal}}\n", "@article{a, title = {At the limit}, journal = j}\n",
+         "@article{b, title = {Past the limit}, journal = j}\n", ""},
+        {"enw", "", "%0 Book\n%T At the limit\n", "%0 Book\n%T Past the limit\n", ""},
+        {"net", "", "{Reference Type}: Book\n{Title}: At the limit\n", "{Reference Type}: Book\n{Title}: Past the limit\n",
+         ""},
+        {"xml", "<?xml version='1.0' encoding='utf-8'?>\n<VEMONOTE>\n", "<DATA><Title>At the limit</Title></DATA>",
+         "<DATA><Title>Past the limit</Title></DATA>", "\n</VEMONOTE>\n"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string start = f.head + f.first;
+        const std::string fits = start + std::string(10485760 - start.size() - f.tail.size(), '\n') + f.tail;
+        ASSERT_EQ(fits.size(), 10485760u);
+        const fs::path small = dir.path() / (std::string("fits.") + f.name);
+        const fs::path large = dir.path() / (std::string("over.") + f.name);
+        vemo::test::WriteFile(small, fits);
+        vemo::test::WriteFile(large, start + std::string(10485760 - start.size(), '\n') + f.last + f.tail);
+        EXPECT_EQ(ReadOk(small).accepted, 1);
+        SOutput past = ReadOk(large);
+        EXPECT_EQ(past.accepted, 2);
+        ASSERT_EQ(past.records.size(), 2u);
+        EXPECT_EQ(past.records[1]["sTitle"], "Past the limit");
+        if (std::string(f.name) == "bib") EXPECT_EQ(past.records[1]["sSource"], "Journal");
+        SRun converted = RunTool({"convert", "--from", f.name == std::string("net") ? "noteexpress" : f.name == std::string("enw") ? "endnote"
+                                  : f.name == std::string("bib") ? "bibtex" : f.name,
+                                  large.string(), "--to", "endnote", (dir.path() / "out.enw").string()});
+        EXPECT_EQ(converted.status, 0) << converted.err;
+        EXPECT_NE(vemo::test::ReadFile(dir.path() / "out.enw").find("%T Past the limit"), std::string::npos);
+    }
 }
 
 TEST(ExchangeTool, DamagedFilesNeverCrashOrHang) {

@@ -309,9 +309,10 @@ TEST(ReaderFramework, RisFilesReadInPiecesGiveWhatTheyGiveWhole) {
                 EXPECT_EQ(DescribeRejection(joined.vecRejected[i], false), DescribeRejection(whole.vecRejected[i], false));
         }
     }
-    // Only RIS is read in pieces; a file that is not there cannot be.
+    // The formats that are read are read in pieces (citation text is only written); a file
+    // that is not there cannot be.
     auto none = [](SReferenceReadResult&) { return true; };
-    EXPECT_FALSE(ReadReferenceFileInPieces((dir.path() / "pieces-65001.ris").wstring(), 65001, eRefFormatBibTex, none));
+    EXPECT_FALSE(ReadReferenceFileInPieces((dir.path() / "pieces-65001.ris").wstring(), 65001, eRefFormatCitationText, none));
     EXPECT_FALSE(ReadReferenceFileInPieces((dir.path() / "missing.ris").wstring(), 65001, eRefFormatRis, none));
 }
 
