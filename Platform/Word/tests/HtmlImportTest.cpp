@@ -1,0 +1,168 @@
+// A web page opened as a document (Documents.Open with Format 7, as the report worker's
+// SaveAsWord converts a page), saved and read back by another reader: the page's look comes
+// along from its tags, their attributes, its style rules (element names, classes, ids,
+// descendants and children; rules of other kinds and other media left out) and its style
+// attributes, each over the one before.
+
+#include <gtest/gtest.h>
+
+#include "Platform/Com/ComPtr.h"
+#include "Platform/Com/Dispatch.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Word/Word.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using namespace vemo::platform::word;
+using vemo::platform::com::IntVariant;
+using vemo::platform::com::TextVariant;
+namespace fs = std::filesystem;
+
+VARIANT Omitted() {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ERROR;
+    v.scode = DISP_E_PARAMNOTFOUND;
+    return v;
+}
+
+// The page converted and saved as `out`; the reason when it was not.
+std::string Convert(const fs::path& page, const fs::path& out) {
+    CComPtr<IDispatch> app;
+    app.Attach(CreateApplication());
+    CComVariant docs, doc, none;
+    std::wstring why;
+    if (FAILED(InvokeByName(app, L"Documents", DISPATCH_PROPERTYGET, {}, &docs, &why))) return "Documents";
+    std::vector<VARIANT> args(16);
+    for (VARIANT& a : args) a = Omitted();
+    args[0] = TextVariant(vemo::text::Utf8ToWide(page.string()));
+    args[2] = IntVariant(-1);  // read-only, as the worker opens it
+    args[9] = IntVariant(7);   // a web page
+    const HRESULT hr = InvokeByName(docs.pdispVal, L"Open", DISPATCH_METHOD, args, &doc, &why);
+    VariantClear(&args[0]);
+    if (FAILED(hr) || doc.vt != VT_DISPATCH) return "Open: " + std::string(why.begin(), why.end());
+    if (FAILED(InvokeByName(doc.pdispVal, L"SaveAs2", DISPATCH_METHOD, {TextVariant(vemo::text::Utf8ToWide(out.string())), IntVariant(12)}, &none, &why)))
+        return "SaveAs2";
+    // HRESULT dropped: the file is written; closing it is not what is checked.
+    (void)InvokeByName(doc.pdispVal, L"Close", DISPATCH_METHOD, {}, &none);
+    return "";
+}
+
+// Each paragraph of the file (table cells' too) as python-docx reads it: its text, style,
+// alignment, left and first-line indents (twips) and spacing (twips), then each run with its
+// text, bold/italic/underline/strike, colour, size (pt), fonts (Latin, East Asian) and shading.
+std::string Read(const fs::path& file) {
+    const char* script =
+        "import docx, sys\n"
+        "from docx.oxml.ns import qn\n"
+        "from docx.text.run import Run\n"
+        "from docx.text.paragraph import Paragraph\n"
+        "d = docx.Document(sys.argv[1])\n"
+        "def v(x): return '-' if x is None else str(x)\n"
+        "def tw(x): return '-' if x is None else str(x.twips)\n"
+        "for e in d.element.body.iter(qn('w:p')):\n"
+        "  p = Paragraph(e, d._body)\n"
+        "  f = p.paragraph_format\n"
+        "  al = '-' if f.alignment is None else str(int(f.alignment))\n"
+        "  print('|'.join([''.join(t.text or '' for t in e.iter(qn('w:t'))), p.style.name, al, tw(f.left_indent), tw(f.first_line_indent), tw(f.space_before), tw(f.space_after)]))\n"
+        "  for r in e.iter(qn('w:r')):\n"
+        "    run = Run(r, p)\n"
+        "    look = ''.join(c for c, on in zip('bius', [run.bold, run.italic, run.underline, run.font.strike]) if on)\n"
+        "    rpr = r.rPr\n"
+        "    fonts = rpr.find(qn('w:rFonts')) if rpr is not None else None\n"
+        "    ea = fonts.get(qn('w:eastAsia')) if fonts is not None else None\n"
+        "    shd = rpr.find(qn('w:shd')) if rpr is not None else None\n"
+        "    fill = shd.get(qn('w:fill')) if shd is not None else None\n"
+        "    size = None if run.font.size is None else run.font.size.pt\n"
+        "    print('  ' + '|'.join([run.text, look, v(run.font.color.rgb), v(size), v(run.font.name), v(ea), v(fill)]))\n";
+    return vemo::test::ProgramOutput("/usr/bin/python3", {"-c", script, file.string()});
+}
+
+TEST(HtmlImport, APageKeepsTheLookOfItsStyleRulesAttributesAndTags) {
+    vemo::test::TempDir dir;
+    const fs::path page = dir.path() / "页面.html";
+    vemo::test::WriteFile(page,
+                          "<html><head><style>\n"
+                          "/* the page's rules */ body { font-family: \"Georgia\", serif; }\n"
+                          "p.note { color: #c00; font-size: 14pt }\n"
+                          "h2 { font-family: Arial, 黑体; color: navy }\n"
+                          "#lead { text-align: center; margin-top: 12pt; margin-bottom: 6pt }\n"
+                          "div.box p { font-style: italic }\n"
+                          "div.box > p.plain { font-style: normal }\n"
+                          ".ind { margin-left: 2em; text-indent: 24pt } .hang { text-indent: -0.5in }\n"
+                          "a:hover, p[title] { color: red }\n"
+                          "@media print { p { color: green } }\n"
+                          "@import url(other.css);\n"
+                          ".gone { display: none }\n"
+                          "td.hot { background-color: rgb(255, 255, 0); font-weight: bold }\n"
+                          "</style></head><body>\n"
+                          "<h2>Section</h2>\n"
+                          "<p id=\"lead\">Lead paragraph</p>\n"
+                          "<p class=\"note\">Red note <span style=\"font-size: 7pt; text-decoration: underline line-through\">small</span></p>\n"
+                          "<div class=\"box\"><p>Boxed italic</p><p class=\"plain\">Boxed plain</p></div>\n"
+                          "<p class=\"ind\">Indented</p><p class=\"hang\" title=\"t\">Hanging</p>\n"
+                          "<p style=\"text-align: right; color: #00ff00 !important\" class=\"note\">Right <font color=\"blue\" "
+                          "face=\"Courier New\" size=\"5\">font tag</font></p>\n"
+                          "<p>Link <a href=\"https://example.org/x\">here</a> <b style=\"font-weight: normal\">not bold</b></p>\n"
+                          "<p class=\"gone\">Hidden text</p>\n"
+                          "<blockquote><p>Quoted</p></blockquote>\n"
+                          "<table><tr><td class=\"hot\">Hot cell</td><td>Cold</td></tr></table>\n"
+                          "<p class=\"note\" style=\"color: #000080\">Inline wins</p>\n"
+                          "</body></html>\n");
+    const fs::path out = dir.path() / "页面.docx";
+    ASSERT_EQ(Convert(page, out), "");
+    EXPECT_EQ(Read(out),
+              "Section|Heading 2|-|-|-|-|-\n"
+              "  Section|b|000080|-|Arial|黑体|-\n"
+              "Lead paragraph|Normal|1|-|-|240|120\n"
+              "  Lead paragraph||-|-|Georgia|-|-\n"
+              "Red note small|Normal|-|-|-|-|-\n"
+              "  Red note ||CC0000|14.0|Georgia|-|-\n"
+              "  small|us|CC0000|7.0|Georgia|-|-\n"
+              "Boxed italic|Normal|-|-|-|-|-\n"
+              "  Boxed italic|i|-|-|Georgia|-|-\n"
+              "Boxed plain|Normal|-|-|-|-|-\n"
+              "  Boxed plain||-|-|Georgia|-|-\n"
+              "Indented|Normal|-|420|480|-|-\n"
+              "  Indented||-|-|Georgia|-|-\n"
+              "Hanging|Normal|-|-|-720|-|-\n"
+              "  Hanging||-|-|Georgia|-|-\n"
+              "Right font tag|Normal|2|-|-|-|-\n"
+              "  Right ||00FF00|14.0|Georgia|-|-\n"
+              "  font tag||0000FF|18.0|Courier New|-|-\n"
+              "Link here not bold|Normal|-|-|-|-|-\n"
+              "  Link ||-|-|Georgia|-|-\n"
+              "  here||-|-|Georgia|-|-\n"
+              "   ||-|-|Georgia|-|-\n"
+              "  not bold||-|-|Georgia|-|-\n"
+              "Quoted|Normal|-|600|-|-|-\n"
+              "  Quoted||-|-|Georgia|-|-\n"
+              "Hot cell|Normal|-|-|-|-|-\n"
+              "  Hot cell|b|-|-|Georgia|-|FFFF00\n"
+              "Cold|Normal|-|-|-|-|-\n"
+              "  Cold||-|-|Georgia|-|-\n"
+              "Inline wins|Normal|-|-|-|-|-\n"
+              "  Inline wins||000080|14.0|Georgia|-|-\n");
+}
+
+// A page without style rules keeps the look it had: only what its tags give.
+TEST(HtmlImport, APageWithoutStyleRulesTakesTheDocumentsFonts) {
+    vemo::test::TempDir dir;
+    const fs::path page = dir.path() / "plain.html";
+    vemo::test::WriteFile(page, "<p>Plain <b>bold</b> <s>gone</s> x<sup>2</sup></p><center>Middle</center>");
+    const fs::path out = dir.path() / "plain.docx";
+    ASSERT_EQ(Convert(page, out), "");
+    EXPECT_EQ(Read(out),
+              "Plain bold gone x2|Normal|-|-|-|-|-\n"
+              "  Plain ||-|-|-|-|-\n"
+              "  bold|b|-|-|-|-|-\n"
+              "   ||-|-|-|-|-\n"
+              "  gone|s|-|-|-|-|-\n"
+              "   x||-|-|-|-|-\n"
+              "  2||-|-|-|-|-\n"
+              "Middle|Normal|1|-|-|-|-\n"
+              "  Middle||-|-|-|-|-\n");
+}
+
+}  // namespace
