@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <map>
+
 #include "Code/WordLinkX64/tests/CitationFixture.h"
 #include "Platform/Word/Package.h"
 #include "tests/support/OwnXServer.h"
@@ -85,6 +88,59 @@ TEST_F(Citations, OnADisplayACitationInsertedByTheButtonIsSavedWithCtrlS) {
     EXPECT_NE(office.find("Alpha study"), std::string::npos) << office;
 }
 
+// A new document (wordhost without a file) is A4 and its text takes the fonts of its normal
+// style, the add-in's list entries too: another word processor lays the saved file out on A4
+// pages in one font for the text and the entries.
+TEST_F(Citations, ANewDocumentIsA4AndItsTextAndListEntriesShareOneFont) {
+    Choose({0});
+    const fs::path out = vemo::test::Root() / "new-out.docx";
+    HostRun r = Host({"--type", "Body text", "--press", "InsertRef", "--save", out.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The client library's settings ship beside the programs: nothing says they are missing.
+    EXPECT_EQ(r.err.find("ZyClient.ini"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("读取配置文件失败"), std::string::npos) << r.err;
+    const Dump d = DumpOf(out);
+    ASSERT_EQ(Marks(d), (std::vector<std::string>{"[1]"})) << AddInLog();
+    ASSERT_NE(ListOf(d).find("Alpha study"), std::string::npos) << ListOf(d);
+    EXPECT_EQ(vemo::test::ProgramOutput("/usr/bin/python3",
+                                        {"-c",
+                                         "import docx, sys\nd = docx.Document(sys.argv[1])\ns = d.sections[0]\n"
+                                         "print(s.page_width.twips, s.page_height.twips, d.styles.default(1).name)",
+                                         out.string()}),
+              "11906 16838 Normal\n");
+
+    const fs::path pdfs = vemo::test::Root() / "new-pdf";
+    fs::create_directories(pdfs);
+    int status = -1;
+    vemo::test::ProgramOutput("/bin/sh",
+                              {"-c", "cd " + Quote(pdfs.string()) + " && HOME=" + Quote(pdfs.string()) +
+                                         " soffice --headless --convert-to pdf " + Quote(out.string()) + " >/dev/null 2>&1"},
+                              &status);
+    ASSERT_EQ(status, 0) << "soffice";
+    const fs::path pdf = pdfs / "new-out.pdf";
+    const std::string info = vemo::test::ProgramOutput("/usr/bin/pdfinfo", {pdf.string()});
+    EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+    const std::string text = vemo::test::ProgramOutput("/usr/bin/pdftotext", {pdf.string(), "-"});
+    EXPECT_NE(text.find("Body text"), std::string::npos) << text;
+    EXPECT_NE(text.find("Alpha study"), std::string::npos) << text;
+    // The text and the list's entry in one font (the list's heading takes the style's own);
+    // each piece of text with the family of its font, as Poppler reads the pages.
+    const std::string xml = vemo::test::ProgramOutput("/usr/bin/pdftohtml", {"-xml", "-i", "-stdout", "-q", pdf.string()});
+    std::map<std::string, std::string> families;
+    const std::regex spec("<fontspec id=\"([0-9]+)\"[^>]* family=\"([^\"]+)\""), piece("<text [^>]*font=\"([0-9]+)\"[^>]*>(.*?)</text>");
+    for (std::sregex_iterator i(xml.begin(), xml.end(), spec), e; i != e; ++i) {
+        const std::string family = (*i)[2];  // after the subset's tag
+        families[(*i)[1]] = family.substr(family.find('+') == std::string::npos ? 0 : family.find('+') + 1);
+    }
+    std::string body, entry;
+    for (std::sregex_iterator i(xml.begin(), xml.end(), piece), e; i != e; ++i) {
+        if ((*i)[2].str().find("Body text") != std::string::npos) body = families[(*i)[1]];
+        if ((*i)[2].str().find("Alpha study") != std::string::npos) entry = families[(*i)[1]];
+    }
+    EXPECT_FALSE(body.empty()) << xml;
+    EXPECT_EQ(body, entry) << xml;
+}
+
 TEST_F(Citations, TheWindowSavesSavesAsAndAsksAboutUnsavedChangesAtClose) {
     const fs::path doc = NewDocument("edited.docx", "Body text");
     const std::string before = ReadFile(doc);
@@ -100,6 +156,8 @@ TEST_F(Citations, TheWindowSavesSavesAsAndAsksAboutUnsavedChangesAtClose) {
         {"closed, cancelled, then closed by the script's end", "type x\nanswer IDCANCEL\nclose\n", false, true},
         {"closed and saved on the question", "type y\nanswer IDYES\nclose\n", true, true},
         {"saved with Ctrl+S, then closed", "type z\nkey ctrl+S\nclose\n", true, false},
+        // The 文件 tab's header (the first), then its first button, 保存.
+        {"saved by 文件 and 保存, then closed", "type v\nclick 12 14\nclick 20 60\nclose\n", true, false},
     };
     for (const Case& c : cases) {
         vemo::test::WriteFile(doc, before);
@@ -122,11 +180,20 @@ TEST_F(Citations, TheWindowSavesSavesAsAndAsksAboutUnsavedChangesAtClose) {
     EXPECT_EQ(ReadFile(doc), before);
     ASSERT_TRUE(fs::exists(copy));
     EXPECT_NE(PythonDocxText(copy).find("wBody text"), std::string::npos) << PythonDocxText(copy);
+
+    // The same by the 文件 tab's second button, 另存为.
+    const fs::path other = vemo::test::Root() / "other.docx";
+    r = Host({doc.string()}, "type u\nanswer " + other.string() + "\nclick 12 14\nclick 80 60\nclose\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(doc), before);
+    ASSERT_TRUE(fs::exists(other));
+    EXPECT_NE(PythonDocxText(other).find("uBody text"), std::string::npos) << PythonDocxText(other);
 }
 
 // The insert command refuses a selection across table cells, a whole row or a picture alone
 // (its kind is not a cursor or a stretch of text): the document keeps its style field alone.
-TEST_F(Citations, TheInsertCommandRefusesCellsRowsAndPictures) {
+// "A", a table of two rows of two cells "c1" to "c4", and a picture.
+fs::path TableAndPicture() {
     const fs::path doc = vemo::test::Root() / "table.docx";
     const std::string make = std::string(vemo::test::kPythonDocxHead) +
         "d = docx.Document()\n"
@@ -135,7 +202,13 @@ TEST_F(Citations, TheInsertCommandRefusesCellsRowsAndPictures) {
         "for i, c in enumerate(['c1', 'c2', 'c3', 'c4']): t.cell(i // 2, i % 2).text = c\n"
         "d.add_picture(sys.argv[1] + '.png', width=Inches(0.5))\n"
         "d.save(sys.argv[1])\n";
-    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/python3", {"-c", make, doc.string()}), 0);
+    EXPECT_EQ(vemo::test::RunProgram("/usr/bin/python3", {"-c", make, doc.string()}), 0);
+    return doc;
+}
+
+TEST_F(Citations, TheInsertCommandRefusesCellsRowsAndPictures) {
+    const fs::path doc = TableAndPicture();
+    ASSERT_FALSE(HasFailure());
     // Positions: "A" 0, its mark 1; c1 2-3 and mark 4, c2 5-6 and 7, row end 8; c3 9-10 and
     // 11, c4 12-13 and 14, row end 15; the picture 16 and its mark 17.
     struct Case {
@@ -157,6 +230,53 @@ TEST_F(Citations, TheInsertCommandRefusesCellsRowsAndPictures) {
         EXPECT_EQ(Marks(DumpOf(out)).empty(), c.refused) << c.what;
         EXPECT_EQ(AddInLog().find("wdSelectionIP != nType") != std::string::npos, c.refused) << c.what;
         vemo::test::TakeMessageBoxes();
+    }
+}
+
+// The commands that act on the citation at the selection find none in a selection across
+// cells, a row or on a picture, though a cursor or a stretch of text there finds it: a
+// citation in the first cell and one right before the picture, located from each selection.
+TEST_F(Citations, TheCitationAtTheSelectionIsNoneForCellsRowsAndPictures) {
+    const fs::path doc = TableAndPicture();
+    ASSERT_FALSE(HasFailure());
+    const fs::path cited = vemo::test::Root() / "table-cited.docx";
+    Choose({0});
+    // Before the picture first, so that the first cell's position stays as the file has it.
+    HostRun r = Host({doc.string(), "--select", "16", "--press", "InsertRef", "--select", "2", "--press", "InsertRef", "--save",
+                      cited.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Dump d = DumpOf(cited);
+    std::vector<long> begins, ends;
+    for (const std::string& f : d.fields)
+        if (Value(f, "code").rfind("ADDIN VemoSM.Ref.", 0) == 0) {
+            begins.push_back(std::atol(Value(f, "begin").c_str()));
+            ends.push_back(std::atol(Value(f, "end").c_str()));
+        }
+    ASSERT_EQ(begins.size(), 2u) << AddInLog();
+    vemo::test::TakeMessageBoxes();
+    // The file now holds the style field before "A": the first cell starts where its citation
+    // does, its row ends six characters after that citation, the picture follows the other.
+    const long cell = begins[0], afterCell = ends[0] + 1, rowEnd = ends[0] + 7, picture = ends[1] + 1;
+    ASSERT_GT(picture, rowEnd);
+    auto span = [](long a, long b) { return std::to_string(a) + ":" + std::to_string(b); };
+    struct Case {
+        const char* what;
+        std::string select;
+        bool found;
+    } cases[] = {
+        {"a cursor after the cell's citation", std::to_string(afterCell), true},
+        {"the cell's text with its citation", span(cell, afterCell + 2), true},
+        {"two cells, the citation in one", span(cell, afterCell + 5), false},
+        {"the row holding the citation", span(cell, rowEnd + 1), false},
+        {"a cursor before the picture", std::to_string(picture), true},
+        {"the picture after the citation", span(picture, picture + 1), false},
+    };
+    for (const Case& c : cases) {
+        r = Host({cited.string(), "--select", c.select, "--press", "LocateRef", "--quit"});
+        EXPECT_EQ(r.status, 0) << c.what << r.err;
+        const auto boxes = vemo::test::TakeMessageBoxes();
+        EXPECT_EQ(boxes == std::vector<std::string>{"定位引文|请先选中要定位的文中引文域或文后参考文献域"}, !c.found)
+            << c.what << " " << c.select << ": " << (boxes.empty() ? "" : boxes[0]);
     }
 }
 

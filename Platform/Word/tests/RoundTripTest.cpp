@@ -63,13 +63,16 @@ std::string Part(const std::string& file) {
     return e ? e->bytes : "";
 }
 
-std::string Paragraphs(const std::string& file) {
+// The model's paragraphs, as `wordctl dump --text` prints them, and the number of its fields.
+std::string Paragraphs(const std::string& file, int* fields = nullptr) {
     std::vector<std::string> lines;
     std::string error;
     EXPECT_TRUE(DumpFile(std::wstring(file.begin(), file.end()), true, &lines, &error)) << error;
     std::string out;
+    if (fields) *fields = 0;
     for (const std::string& l : lines)
-        if (l.rfind("{\"p\":", 0) == 0) {
+        if (fields && l.rfind("{\"n\":", 0) == 0) ++*fields;
+        else if (l.rfind("{\"p\":", 0) == 0) {
             const std::size_t a = l.find("\"text\":\"") + 8;
             out += l.substr(a, l.find('"', a) - a) + "|";
         }
@@ -80,13 +83,19 @@ struct Case {
     const char* what;
     std::string xml;
     std::string paragraphs;  // the model's paragraphs, as `wordctl dump --text` prints them
+    int fields = 0;          // the model's fields
 };
 
 std::vector<Case> Cases() {
+    const std::string field = "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r>"
+                              "<w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r><w:r><w:fldChar "
+                              "w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r><w:r><w:fldChar "
+                              "w:fldCharType=\"end\"/></w:r></w:p>";
+    // A field in a cell of a row inside a control: in the model's text, positions and fields.
     const std::string rowControls =
         "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"4000\"/>"
         "<w:gridCol w:w=\"4000\"/></w:tblGrid>" +
-        Control("<w:tr>" + Control("<w:tc>" + P("one") + "</w:tc>") + "<w:tc>" + P("two") + "</w:tc></w:tr>") +
+        Control("<w:tr>" + Control("<w:tc>" + P("one") + "</w:tc>") + "<w:tc>" + field + "</w:tc></w:tr>") +
         "<w:customXml w:element=\"rows\"><w:tr><w:tc>" + P("three") + "</w:tc><w:tc>" + P("four") +
         "</w:tc></w:tr></w:customXml></w:tbl>" + P("after");
     std::string pretty =
@@ -105,19 +114,15 @@ std::vector<Case> Cases() {
     for (int i = 0; i < 70; ++i) onlyDeep += "<w:customXml w:element=\"x\">";
     onlyDeep += P("all kept");
     for (int i = 0; i < 70; ++i) onlyDeep += "</w:customXml>";
-    const std::string field = "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r>"
-                              "<w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r><w:r><w:fldChar "
-                              "w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r><w:r><w:fldChar "
-                              "w:fldCharType=\"end\"/></w:r></w:p>";
     const std::string sect = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
     return {
-        {"row and cell content controls", Head("w") + rowControls + Tail("w"), "one|two|three|four|after|"},
+        {"row and cell content controls", Head("w") + rowControls + Tail("w"), "one|a\\u0013 PAGE \\u00141\\u0015|three|four|after|", 1},
         {"a body ending in a content control",
          Head("w") + P("text") + Control(P("choice"), "<w:sdtPr><w:comboBox><w:listItem w:value=\"a\"/></w:comboBox></w:sdtPr>") +
              sect + Tail("w"),
          "text|choice|"},
-        {"another prefix", Head("ns0") + WithPrefix(field + Control(P("c")) + sect, "ns0") + Tail("ns0"), "a\\u0013 PAGE \\u00141\\u0015|c|"},
-        {"the default namespace", Head("") + WithPrefix(field + sect, "") + Tail(""), "a\\u0013 PAGE \\u00141\\u0015|"},
+        {"another prefix", Head("ns0") + WithPrefix(field + Control(P("c")) + sect, "ns0") + Tail("ns0"), "a\\u0013 PAGE \\u00141\\u0015|c|", 1},
+        {"the default namespace", Head("") + WithPrefix(field + sect, "") + Tail(""), "a\\u0013 PAGE \\u00141\\u0015|", 1},
         {"pretty-printed", Head("w") + pretty + Tail("w"), "Title|cell|in control|"},
         {"several bodies", Head("w") + P("first") + "</w:body><w:body>" + P("second") + sect + Tail("w"), "second|"},
         {"nesting past the model", Head("w") + deep + Tail("w"), "before|"},
@@ -133,7 +138,9 @@ TEST(RoundTrip, UntouchedDocumentsComeBackAsTheyWereWithTheirParagraphsInTheMode
         const std::string out = (dir.path() / ("out" + std::to_string(n++) + ".docx")).string();
         ASSERT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", in, out}), 0) << c.what;
         EXPECT_EQ(Part(out), c.xml) << c.what;
-        EXPECT_EQ(Paragraphs(in), c.paragraphs) << c.what;
+        int fields = -1;
+        EXPECT_EQ(Paragraphs(in, &fields), c.paragraphs) << c.what;
+        EXPECT_EQ(fields, c.fields) << c.what;
     }
 }
 
