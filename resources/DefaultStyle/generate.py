@@ -58,11 +58,13 @@ def group(name, items, font):
 ONLINE = ["'['", 'AccessedDate', "']'", '<. ', 'Url', '~.']
 HEAD = ['!Authors', "'. '", '!Title', "'['", 'Type', "']'"]
 PUBLISHED = ['!Place', "': '", '!Press', "', '", '!Year', "': '", 'PageScope']
+# A journal's name is not required: an article without one leaves that part out (no placeholder
+# text in the entry).
 # "//" then the host: its responsible (the editors), its title, its publication.
 HOST = ['~//', 'Editors', '>. ', '!Media', "'. '"] + PUBLISHED
 
 NUMERIC = {
-    'journal': HEAD + ["'. '", '!Media', "', '", '!Year', "', '", 'Volume', "'('", 'Issue', "')'", "': '",
+    'journal': HEAD + ["'. '", 'Media', "', '", '!Year', "', '", 'Volume', "'('", 'Issue', "')'", "': '",
                        'PageScope'] + ONLINE,
     'book': HEAD + ["'. '", 'Version', "'. '"] + PUBLISHED + ONLINE,
     'degree': HEAD + ["'. '", 'City', "': '", '!School', "', '", '!Year'] + ONLINE,
@@ -91,7 +93,7 @@ def author_year(in_word):
     host = ["'. '", f"'{in_word}'", 'Editors', '>, ', '!Media', "' ('", 'Version', "', '", '<pp. ', 'PageScope',
             "')'", "'. '", 'Press']
     return {
-        'journal': AY_HEAD + ["'. '", '!Media', "', '", 'Volume', "'('", 'Issue', "')'", "', '", 'PageScope'] + LINK,
+        'journal': AY_HEAD + ["'. '", 'Media', "', '", 'Volume', "'('", 'Issue', "')'", "', '", 'PageScope'] + LINK,
         'book': AY_HEAD + ["' ('", 'Version', "')'", "'. '", 'Press'] + LINK,
         'collection': AY_HEAD + host + LINK,
         'conference': AY_HEAD + host + LINK,
@@ -126,9 +128,9 @@ def template(name, groups, font):
     return f' {name} {{\n{body}\n }}'
 
 
-def name_format(use_chinese, family_first, separator, first, last):
+def name_format(use_chinese, family_first, separator, first, last, only_family=False):
     b = lambda v: 'true' if v else 'false'
-    return (f'use_chinese: {b(use_chinese)} only_family_name: false family_name_first: {b(family_first)} '
+    return (f'use_chinese: {b(use_chinese)} only_family_name: {b(only_family)} family_name_first: {b(family_first)} '
             f'name_separtor_name: {b(separator)} firstname_format: {first} lastname_format: {last}')
 
 
@@ -199,13 +201,18 @@ def style(name, description, system, default_language, common_rule, citation, li
     ])
 
 
+# In-text citations name pinyin names as they name Western ones: by the family name alone.
+PINYIN_IN_TEXT = name_format(False, False, False, 'FNSF_KEEPOLD', 'WSF_KEEPOLD', only_family=True)
+
+
 def common_rule(pages, separator, title_rule, pinyin_name, sort_list):
-    setting = f'rule_work: true full_name {{ {pinyin_name} }} separator_exist_rule: false separate_string: ""'
+    def setting(name):
+        return f'rule_work: true full_name {{ {name} }} separator_exist_rule: false separate_string: ""'
     sort = ' '.join(f'sort_list: "{key}"' for key in sort_list)
     return (f'common_rule {{ bilingual: false page_num_show_format: {pages} page_num_separator: "{separator}" '
             f'journal_short_name: JSN_FULL journal_spell_rule: WSF_KEEPOLD title_spell_rule: {title_rule} '
             f'organ_spell_rule: WSF_KEEPOLD publisher_spell_rule: WSF_KEEPOLD city_spell_rule: WSF_KEEPOLD '
-            f'{sort} Citation_pinyin_rule {{ {setting} }} Reflist_pinyin_rule {{ {setting} }} }}')
+            f'{sort} Citation_pinyin_rule {{ {setting(PINYIN_IN_TEXT)} }} Reflist_pinyin_rule {{ {setting(pinyin_name)} }} }}')
 
 
 NUMERIC_CITATION = ('citation_format { format_bracket: true foramt_super_script: true format_num_limit: 3 '

@@ -47,8 +47,9 @@ bool IsLowerParticle(const std::wstring& word) {
 
 // A family name capitalised word by word: a capital at the start of every word and after every
 // apostrophe or hyphen ("o'brien" -> "O'Brien", "WILLIAMS-ELLIS" -> "Williams-Ellis"); the
-// other letters of a word typed in one case go to lower case, those of a word typed in mixed
-// case stay as typed ("McDonald").
+// other letters of a word typed in one case, or with only its first letter a capital, go to
+// lower case ("O'brien" -> "O'Brien"). A word with a capital after its first letter and lower
+// case letters stays as typed, its first letter too ("McDonald", "d'Angelo", "DeWitt").
 std::wstring CapitalizeFamilyName(const std::wstring& name) {
     std::wstring out;
     const std::vector<std::wstring> words = Split(name, L' ');
@@ -59,7 +60,12 @@ std::wstring CapitalizeFamilyName(const std::wstring& name) {
             out += word;
             continue;
         }
-        std::wstring w = (HasUpper(word) && HasLower(word)) ? word : Lower(word);
+        if (HasUpper(word.substr(1)) && HasLower(word)) {
+            if (!out.empty()) out += L' ';
+            out += word;
+            continue;
+        }
+        std::wstring w = Lower(word);
         bool start = true;
         for (auto& c : w) {
             if (start) c = ToUpperChar(c);

@@ -231,6 +231,48 @@ TEST_F(ShippedStyles, NamesPagesDatesAndDoisAsTheStandardsPrintThem) {
               "[1] MARX K, LINDGREN A, GLATTAUER D. Deep learning[J]. Nature, 2014: e0815.\n");
 }
 
+// Online articles carry the date they were read, an article without a journal name leaves that
+// part out (no placeholder), BibTeX's braces protect case and are not printed; in-text
+// citations name pinyin names, as Western ones, by the family name alone.
+TEST_F(ShippedStyles, OnlineArticlesArticlesWithoutAJournalAndTheMarksOfPinyinNames) {
+    const struct {
+        const char* record;
+        const char* numeric;
+        const char* own;
+        const char* authorDate;
+    } cases[] = {
+        {R"x({"Type":"journal","Language":"zh-CHS","Authors":"张三","Title":"在线研究","Media":"计算机学报","Year":"2014","Volume":"3","Issue":"2","PageScope":"12-15","Url":"http://x.org/a","AccessedDate":"2020/1/2"})x",
+         "张三. 在线研究[J/OL]. 计算机学报, 2014, 3(2): 12-15[2020-01-02]. http://x.org/a.",
+         "张三. 在线研究[J/OL]. 计算机学报, 2014, 3(2): 12-15[2020-1-2]. http://x.org/a.",
+         "张三. (2014). 在线研究. 计算机学报, 3(2), 12–15. http://x.org/a"},
+        {R"x({"Type":"journal","Language":"en","Authors":"Smith, John;d'Angelo, Maria","Title":"Online study","Media":"Nature","Year":"2014","Volume":"3","PageScope":"e0815","Url":"http://x.org/b","AccessedDate":"2020-01-02"})x",
+         "SMITH J, D'ANGELO M. Online study[J/OL]. Nature, 2014, 3: e0815[2020-01-02]. http://x.org/b.",
+         "Smith J and d'Angelo M. Online study[J/OL]. Nature, 2014, 3: e0815[2020-1-2]. http://x.org/b.",
+         "Smith, J., & d'Angelo, M. (2014). Online study. Nature, 3, e0815. http://x.org/b"},
+        {R"x({"Type":"journal","Language":"zh-CHS","Authors":"张三;Garcia, James","Title":"无刊名","Year":"2014"})x",
+         "张三, GARCIA J. 无刊名[J]. 2014.", "张三, Garcia J. 无刊名[J]. 2014.", "张三, Garcia, J. (2014). 无刊名."},
+        {R"x({"Type":"journal","Language":"en","Authors":"Smith, John","Title":"{VLSI} design for {F}rench","Media":"Nature","Year":"2014"})x",
+         "SMITH J. VLSI design for French[J]. Nature, 2014.", "Smith J. VLSI design for French[J]. Nature, 2014.",
+         "Smith, J. (2014). VLSI design for French. Nature."},
+    };
+    for (const auto& c : cases) {
+        const std::string record = std::string(c.record) + "\n";
+        EXPECT_EQ(Format(kNumeric, record).out, "[1]" + std::string(c.numeric) + "\n");
+        EXPECT_EQ(Format(kOwn, record).out, "[1]" + std::string(c.own) + "\n");
+        EXPECT_EQ(Format(kAuthorDate, record).out, std::string(c.authorDate) + "\n");
+    }
+    const std::string marks = (dir.path() / "marks.jsonl").string();
+    vemo::test::WriteFile(marks,
+                          R"({"id":"1","Type":"journal","Language":"zh-CHS","Authors":"Zhang, Xiaoming;Li, Jiangning","Title":"汉语","Media":"中国语文","Year":"2014"})"
+                          "\n"
+                          R"({"id":"2","Type":"journal","Language":"2052","Authors":"Ouyang, Xiu;van der Berg, Lukas R.;陈力","Title":"汉语","Media":"中国语文","Year":"2015"})"
+                          "\n"
+                          R"({"id":"3","Type":"journal","Language":"zh-CHS","Authors":"曾国藩;Wang, Wei","Title":"家书","Media":"文史","Year":"1990"})"
+                          "\n");
+    EXPECT_EQ(Cite({"addin", "cite", "--style", Shipped(kAuthorDate), "--records", marks}).out,
+              "(Ouyang et al., 2015; Zhang & Li, 2014; 曾国藩 & Wang, 1990)\n");
+}
+
 // Surnames with a reading of their own sort by it: 单 shàn, 曾 zēng and 查 zhā, not dān, céng, chá.
 TEST_F(ShippedStyles, SurnamesSortByTheirSurnameReadings) {
     const char* const names[] = {"曾国藩", "蔡元培", "查良镛", "张三", "单田芳", "陈力"};
