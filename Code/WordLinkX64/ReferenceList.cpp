@@ -185,10 +185,13 @@ void CConnect::ComposeReferenceEntry(const SLiteratureInfo& recordIn, int number
         if (m >= static_cast<int>(shown.size()) || !shown[m]) continue;
         const auto& member = group->member(m);
         const std::wstring context = citeforge::StyleText(member.context());
-        std::wstring part = context;
+        std::wstring part;
         if (citeforge::StyleText(member.type()) == L"Field") {
             const auto it = formatted.find(context);
             part = it != formatted.end() ? it->second : L"";
+        } else {
+            // As the bibliography tool writes it: no second point after "ed." or a question.
+            part = citeforge::CLiteralDataHanding::MarkAfter(text, context);
         }
         typeRun(part, &member.font());
     }

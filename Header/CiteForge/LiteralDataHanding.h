@@ -156,6 +156,9 @@ public:
     // numbered template (a mark starting with "." loses that point after a text ending in ".",
     // "?" or "!").
     bool FormatReferenceText(LiteralFieldMap& record, std::wstring& text, int number);
+    // A template's mark as written after `written`: one starting with "." loses that point
+    // after a text ending in ".", "?" or "!" ("2nd ed." then ". ", a title ending in "?").
+    static std::wstring MarkAfter(const std::wstring& written, const std::wstring& mark);
     // The in-text entry of a language (ignoring case), else that stored as the default language.
     const literalstyle::AuthorYearInText* FindAuthorYearInText(const std::wstring& language) const;
     // The group of a type (ignoring case), else "general", in the selected list's template of

@@ -231,14 +231,18 @@ bool CLiteralDataHanding::FormatReferenceText(LiteralFieldMap& record, std::wstr
         if (EqualsNoCase(StyleText(member.type()), L"Field")) {
             auto it = fields.find(context);
             if (it != fields.end()) text += it->second;
-        } else if (!context.empty() && context[0] == L'.' && !text.empty() &&
-                   (text.back() == L'.' || text.back() == L'?' || text.back() == L'!')) {
-            text += context.substr(1);  // no second point after "ed." or a question
         } else {
-            text += context;
+            text += MarkAfter(text, context);
         }
     }
     return true;
+}
+
+std::wstring CLiteralDataHanding::MarkAfter(const std::wstring& written, const std::wstring& mark) {
+    if (!mark.empty() && mark[0] == L'.' && !written.empty() &&
+        (written.back() == L'.' || written.back() == L'?' || written.back() == L'!'))
+        return mark.substr(1);
+    return mark;
 }
 
 std::vector<int> CLiteralDataHanding::SelectTemplateMembers(const EditGroup* group, const LiteralFieldMap& fields) const {
