@@ -149,15 +149,28 @@ private:
             }
         }
         // Backspace edits a focused text field (it never navigates there); elsewhere it would
-        // go back, and is swallowed with the other keys.
-        if ((msg == WM_KEYDOWN || msg == WM_KEYUP) && wp == VK_BACK && GetKeyState(VK_CONTROL) >= 0 &&
-            GetKeyState(VK_MENU) >= 0 && FocusEdits()) {
+        // go back, and is swallowed with the other keys. In a text field the caret keys and the
+        // deleting keys with Ctrl (by words, to the ends) are the field's too.
+        if ((msg == WM_KEYDOWN || msg == WM_KEYUP) && GetKeyState(VK_MENU) >= 0 && FocusEdits() &&
+            (wp == VK_BACK || (GetKeyState(VK_CONTROL) < 0 && FieldKeyWithCtrl(wp)))) {
             handled = FALSE;
             return 0;
         }
         if (Swallowed(msg, wp)) return 0;
         handled = FALSE;
         return 0;
+    }
+    static bool FieldKeyWithCtrl(WPARAM key) {
+        switch (key) {
+            case VK_LEFT:
+            case VK_RIGHT:
+            case VK_UP:
+            case VK_DOWN:
+            case VK_HOME:
+            case VK_END:
+            case VK_DELETE: return true;
+            default: return false;
+        }
     }
     bool FocusEdits() const {
         PageView* view = m_dialog.Page();
@@ -616,6 +629,14 @@ bool CDlgHtmlOper::OnKeyDown(WPARAM key, LPARAM data) {
     if (ctrl && key == 'V') return view->ExecCommand(L"Paste"), true;
     if (ctrl && key == 'X') return view->ExecCommand(L"Cut"), true;
     if (!ctrl && key == VK_DELETE) return view->ExecCommand(L"Delete"), true;
+    // A focused text field also takes Ctrl+A (all its text), Ctrl+Z (undo) and Ctrl+Y or
+    // Ctrl+Shift+Z (redo); elsewhere these keys stay swallowed.
+    PageNode* focus = view->Focused();
+    if (ctrl && (key == 'A' || key == 'Z' || key == 'Y') && (IsTextInput(focus) || (focus && view->IsEditable(focus)))) {
+        const bool redo = key == 'Y' || GetKeyState(VK_SHIFT) < 0;
+        view->ExecCommand(key == 'A' ? L"SelectAll" : redo ? L"Redo" : L"Undo");
+        return true;
+    }
     return false;
 }
 

@@ -413,6 +413,29 @@ TEST_F(Publication, TheNameFieldEditsAsAUserExpects) {
     EXPECT_EQ(Local("p_cname='be中文xyta alpha'", "count(*)"), "1\n") << Local("1", "p_cname");
 }
 
+// The field's own keys with Ctrl, which the page's other Ctrl keys never reach: undo and redo
+// of the typing, words by Ctrl with the caret and deleting keys, all of it selected by Ctrl+A
+// and typed over; OK stores what is left.
+TEST_F(Publication, TheNameFieldTakesItsCtrlKeys) {
+    const Dump page = Dumps(Host("新建期刊", {"--dump"}, "close\n")).front();
+    const RECT box = page.at("ID_NAME").box;
+    const RECT ok = page.at("IDOK").box;
+    const std::string y = " " + std::to_string((box.top + box.bottom) / 2);
+    std::ostringstream script;
+    script << "click " << box.left + 3 << y << "\ntype alpha beta gamma\n"
+           << "key ctrl+Z\nkey ctrl+Y\n"                 // the typing gone and back
+           << "key ctrl+Left\nkey ctrl+Back\n"           // "beta " deleted: "alpha gamma"
+           << "key ctrl+A\ntype delta\n"                 // "delta"
+           << "key ctrl+Z\nkey ctrl+shift+Z\nkey ctrl+Z\n"  // "alpha gamma"
+           << "key ctrl+Home\nkey ctrl+Delete\n"         // "alpha " deleted: "gamma"
+           << "key ctrl+End\nkey ctrl+shift+Left\ntype 中文期刊\n"
+           << "click " << (ok.left + ok.right) / 2 << " " << (ok.top + ok.bottom) / 2 << "\n";
+    const auto out = Host("新建期刊", {}, script.str());
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "closed 1");
+    EXPECT_EQ(Local("p_cname='中文期刊'", "count(*)"), "1\n") << Local("1", "p_cname");
+}
+
 TEST_F(Publication, TheFormAndTheCatalogueStepAreDrawn) {
     const fs::path form = Root() / "form.png", catalogue = Root() / "catalogue.png";
     auto snap = [&](std::vector<std::string> clicks, const fs::path& png) {
