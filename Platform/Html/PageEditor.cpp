@@ -404,14 +404,18 @@ bool PageEditor::DeleteSelection() {
     return true;
 }
 
+std::wstring PageEditor::SelectedHtml() const {
+    if (!m_region || m_input || !HasSelection()) return {};
+    return RegionText(*m_region, m_input).Html(SelMin(), SelMax());
+}
+
 bool PageEditor::Copy() {
     if (!m_region || !HasSelection() || IsPassword()) return false;
-    const RegionText text(*m_region, m_input);
-    const std::wstring plain = text.Plain(SelMin(), SelMax());
+    const std::wstring plain = SelectedText();
     if (m_input) {
         SetClipboard(m_host.EditWindow(), plain, nullptr);
     } else {
-        const std::wstring html = text.Html(SelMin(), SelMax());
+        const std::wstring html = SelectedHtml();
         SetClipboard(m_host.EditWindow(), plain, &html);
     }
     return true;
@@ -446,6 +450,61 @@ bool PageEditor::Paste() {
     if (clean.empty()) return false;
     Begin(kStep);
     m_caret = m_anchor = RegionText(*m_region, m_input).Replace(SelMin(), SelMax(), clean);
+    End();
+    return true;
+}
+
+// ---- Drag and drop ----------------------------------------------------------------------
+
+bool PageEditor::OnSelection(POINT page) {
+    if (!m_region || !HasSelection() || IsPassword()) return false;
+    for (const auto& [item, rc] : SelectedParts())
+        if (PtInRect(&rc, page)) return true;
+    return false;
+}
+
+size_t PageEditor::PositionIn(PageNode& region, bool input, POINT page) {
+    const RegionText text(region, input);
+    RegionGeometry geometry(m_host.CurrentLayout(), text, &region == m_region ? InputScroll() : 0);
+    const size_t at = geometry.PositionAt(page);
+    if (at == std::wstring::npos) return at;
+    // The caret stop at or before it (never inside a character of several code points).
+    const size_t from = at > kStopWindow ? at - kStopWindow : 0;
+    const std::vector<unsigned char> stops = vemo::platform::gdi::TextStops(text.Text().substr(from, 2 * kStopWindow));
+    size_t k = at - from;
+    while (k > 0 && !(stops[k] & vemo::platform::gdi::kCaretStop)) --k;
+    return from + k;
+}
+
+RECT PageEditor::CaretBoxIn(PageNode& region, bool input, size_t at) {
+    const RegionText text(region, input);
+    RegionGeometry geometry(m_host.CurrentLayout(), text, &region == m_region ? InputScroll() : 0);
+    return geometry.CaretBox(std::min(at, text.Size()));
+}
+
+bool PageEditor::Drop(size_t at, const std::wstring& text, const std::wstring* html, bool moveSelection) {
+    if (!m_region) return false;
+    at = Clamp(at);
+    const bool moving = moveSelection && HasSelection() && !IsPassword();
+    const size_t a = SelMin(), b = SelMax();
+    if (moving && at >= a && at <= b) return false;
+    std::vector<std::unique_ptr<PageNode>> nodes;
+    if (html && !m_input && CHtmlDocument::WithinBounds(vemo::text::WideToUtf8(*html), CHtmlDocument::Bounds{}))
+        nodes = ParseFragment(*html);
+    std::wstring clean;
+    for (wchar_t c : text)
+        if (c != L'\r' && (!m_input || c != L'\n')) clean += c;
+    if (nodes.empty() && clean.empty()) return false;
+    Begin(kStep);
+    if (moving) {
+        // The dragged text leaves first; a place after it moves back by its length.
+        RegionText(*m_region, m_input).Replace(a, b, L"");
+        if (at > b) at -= b - a;
+    }
+    RegionText region(*m_region, m_input);
+    const size_t end = nodes.empty() ? region.Replace(at, at, clean) : region.InsertNodes(at, std::move(nodes));
+    m_anchor = Clamp(at);
+    m_caret = Clamp(end);
     End();
     return true;
 }

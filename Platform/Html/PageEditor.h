@@ -87,6 +87,21 @@ public:
     bool Copy();
     bool Cut();
     bool Paste();
+    // The selected markup (an editable element's; an input has none).
+    std::wstring SelectedHtml() const;
+
+    // Text dragged and dropped. Whether a page point lies on the selected text (never a
+    // password's, which is not dragged).
+    bool OnSelection(POINT page);
+    // The position nearest to a page point in `region` (this editor's or another region of
+    // the page), npos where it has no line; and the caret box there.
+    size_t PositionIn(PageNode& region, bool input, POINT page);
+    RECT CaretBoxIn(PageNode& region, bool input, size_t at);
+    // A drop at a position of the region: the markup (an editable element's, when given) or
+    // else the text goes in as one step of its own and is selected. `moveSelection`: the
+    // dragged text is this region's selection, which goes from where it was in the same step;
+    // a drop on the selection itself changes nothing (false).
+    bool Drop(size_t at, const std::wstring& text, const std::wstring* html, bool moveSelection);
     bool DeleteSelection();
     bool Undo();
     bool Redo();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
@@ -13,6 +14,7 @@
 #include "Platform/Controls/Clipboard.h"
 #include "Platform/Gdi/AtlImage.h"
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/Html/PageDrag.h"
 #include "Platform/Html/PageEditor.h"
 #include "Platform/Html/PageLayout.h"
 #include "Platform/Html/PageScriptObject.h"
@@ -171,8 +173,15 @@ bool LoadImageBytes(CImage& image, const std::string& bytes) {
     return ok;
 }
 
-class View final : public PageView, private detail::PageEditorHost {
+class View final : public PageView, private detail::PageEditorHost, private detail::PageDropHandler {
 public:
+    ~View() override {
+        if (m_dropData) m_dropData->Release();
+        if (m_dropTarget) {
+            m_dropTarget->Detach();
+            m_dropTarget->Release();
+        }
+    }
     View(HWND hwnd, std::wstring url) : m_hwnd(hwnd), m_url(std::move(url)) {
         m_layout.m_imageSize = [this](const std::wstring& src, SIZE* size) {
             const CImage* image = Image(src);
@@ -203,6 +212,9 @@ public:
             if (it != Scripts().end()) maker = it->second;
         }
         if (maker) m_script = maker(*this);
+        // Text is dragged into the page's regions (what else is dragged goes on around it).
+        m_dropTarget = new detail::PageDropTarget(m_hwnd, this);
+        RegisterDragDrop(m_hwnd, m_dropTarget);
         Changed();
         return true;
     }
@@ -224,6 +236,7 @@ public:
         if (m_focus && !Within(m_focus)) m_focus = nullptr;
         if (m_selection && !Within(m_selection)) m_selection = nullptr;
         if (m_down && !Within(m_down)) m_down = nullptr;
+        if (m_dropRegion && !Within(m_dropRegion)) m_dropRegion = nullptr;
         // The region being edited went, or takes no text any more.
         if (PageNode* region = m_editor.Region(); region && (!Within(region) || RegionOf(m_focus) != region))
             m_editor.Forget();
@@ -465,20 +478,54 @@ public:
                     PageNode* editable = EditableOf(m_down);
                     if (editable != m_focus && !(m_focus && m_focus->Contains(m_down))) Focus(editable);
                 }
-                // In the region being edited the press places the caret, and a drag selects.
+                // In the region being edited the press places the caret, and a drag selects; a
+                // press on the selected text may start dragging it instead (a release without
+                // a move puts the caret there).
                 if (PageNode* region = EditingRegion(); region && m_down && Within(m_down) && region->Contains(m_down)) {
-                    m_editor.Press(PagePoint(lp), (wp & MK_SHIFT) != 0);
+                    if (!(wp & MK_SHIFT) && m_editor.OnSelection(PagePoint(lp))) {
+                        m_dragPending = true;
+                        m_dragFrom = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+                    } else {
+                        m_editor.Press(PagePoint(lp), (wp & MK_SHIFT) != 0);
+                    }
                     SetCapture(m_hwnd);
                 }
                 return 0;
             }
             case WM_MOUSEMOVE:
+                if (m_dragPending) {
+                    const int dx = static_cast<short>(LOWORD(lp)) - m_dragFrom.x;
+                    const int dy = static_cast<short>(HIWORD(lp)) - m_dragFrom.y;
+                    if ((wp & MK_LBUTTON) &&
+                        (std::abs(dx) > GetSystemMetrics(SM_CXDRAG) || std::abs(dy) > GetSystemMetrics(SM_CYDRAG))) {
+                        m_dragPending = false;
+                        DragSelection();
+                    }
+                    return 0;
+                }
                 if (m_editor.Dragging() && EditingRegion()) m_editor.DragTo(PagePoint(lp));
                 return 0;
             case WM_CAPTURECHANGED:
                 m_editor.Release();
                 return 0;
+            case WM_DESTROY:
+                if (m_dropTarget) {
+                    RevokeDragDrop(m_hwnd);
+                    m_dropTarget->Detach();
+                    m_dropTarget->Release();
+                    m_dropTarget = nullptr;
+                }
+                return 0;
             case WM_LBUTTONUP: {
+                if (m_dragPending) {
+                    // A click on the selected text: the caret goes there.
+                    m_dragPending = false;
+                    if (GetCapture() == m_hwnd) ReleaseCapture();
+                    if (EditingRegion()) {
+                        m_editor.Press(PagePoint(lp), false);
+                        m_editor.Release();
+                    }
+                }
                 if (m_editor.Dragging()) {
                     m_editor.Release();
                     if (GetCapture() == m_hwnd) ReleaseCapture();
@@ -581,11 +628,141 @@ private:
         return {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)) + m_scroll};
     }
 
-    PageNode* Hit(LPARAM lp) {
+    PageNode* Hit(LPARAM lp) { return HitAt({static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))}); }
+    PageNode* HitAt(POINT client) {
         if (!m_body) return nullptr;
         Layout();
-        const POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)) + m_scroll};
-        return m_layout.HitTest(*m_body, pt);
+        return m_layout.HitTest(*m_body, {client.x, client.y + m_scroll});
+    }
+
+    // ---- Text dragged out of the region being edited, and dropped into the page's regions ----
+
+    // The selected text dragged from here: into this page (moved there, or copied with
+    // Ctrl), another of the suite's pages or another program's window. Moved elsewhere, it
+    // leaves here; the region then hears "dragend".
+    void DragSelection() {
+        PageNode* region = EditingRegion();
+        if (!region || !m_editor.HasSelection() || m_editor.IsPassword()) return;
+        PageEvent start{L"dragstart", m_focus};
+        if (!Raise(start) || EditingRegion() != region || !m_editor.HasSelection()) return;
+        const std::wstring html = m_editor.SelectedHtml();
+        IDataObject* data = detail::MakeTextData(m_editor.SelectedText(), IsTextInput(region) ? nullptr : &html);
+        IDropSource* source = detail::MakeDropSource();
+        m_dragSource = region;
+        m_dragTaken = false;
+        DWORD effect = DROPEFFECT_NONE;
+        const HRESULT hr = DoDragDrop(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+        source->Release();
+        data->Release();
+        const bool taken = m_dragTaken;
+        m_dragSource = nullptr;
+        m_dragTaken = false;
+        m_down = nullptr;  // the drag took the release: no click
+        if (GetCapture() == m_hwnd) ReleaseCapture();
+        if (!Within(region)) return;
+        if (hr == DRAGDROP_S_DROP && effect == DROPEFFECT_MOVE && !taken && EditingRegion() == region)
+            m_editor.DeleteSelection();
+        PageEvent end{L"dragend", region};
+        Raise(end);
+    }
+    // The region a drop at a client point goes into: a text input or the outermost editable
+    // element there.
+    PageNode* DropRegionAt(POINT client) {
+        PageNode* hit = HitAt(client);
+        if (!hit || !Within(hit)) return nullptr;
+        return IsTextInput(hit) ? hit : EditableOf(hit);
+    }
+    void ShowDropCaret(bool show, const RECT& box = {0, 0, 0, 0}) {
+        if (show == m_dropShown && (!show || EqualRect(&box, &m_dropCaret))) return;
+        m_dropShown = show;
+        m_dropCaret = box;
+        InvalidateRect(m_hwnd, nullptr, FALSE);
+    }
+    DWORD DragEnterAt(IDataObject* data, DWORD keys, POINT screen, DWORD allowed) override {
+        if (m_dropData) m_dropData->Release();
+        m_dropData = data;
+        if (data) data->AddRef();
+        m_dropRegion = nullptr;
+        return DragOverAt(keys, screen, allowed);
+    }
+    DWORD DragOverAt(DWORD keys, POINT screen, DWORD allowed) override {
+        POINT client = screen;
+        ScreenToClient(m_hwnd, &client);
+        PageNode* region = DropRegionAt(client);
+        if (region != m_dropRegion) {
+            if (m_dropRegion && Within(m_dropRegion)) {
+                PageEvent leave{L"dragleave", m_dropRegion, screen};
+                Raise(leave);
+            }
+            m_dropRegion = region;
+            if (region) {
+                PageEvent enter{L"dragenter", region, screen};
+                Raise(enter);
+                // The page's code may have shown or moved what lies there.
+                m_dropRegion = region = DropRegionAt(client);
+            }
+        }
+        DWORD effect = DROPEFFECT_NONE;
+        if (region) {
+            const bool input = IsTextInput(region);
+            const size_t at = m_editor.PositionIn(*region, input, {client.x, client.y + m_scroll});
+            // Never onto the dragged text itself.
+            const bool onDragged = region == m_dragSource && m_editor.Region() == region && m_editor.HasSelection() &&
+                                   at >= std::min(m_editor.Anchor(), m_editor.Caret()) &&
+                                   at <= std::max(m_editor.Anchor(), m_editor.Caret());
+            if (at != std::wstring::npos && !onDragged) {
+                effect = (keys & MK_CONTROL) || !(allowed & DROPEFFECT_MOVE) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+                effect &= allowed;
+                m_dropAt = at;
+            }
+            if (effect) ShowDropCaret(true, m_editor.CaretBoxIn(*region, input, at));
+        }
+        if (!effect) ShowDropCaret(false);
+        return effect;
+    }
+    void DragLeft() override {
+        if (m_dropRegion && Within(m_dropRegion)) {
+            PageEvent leave{L"dragleave", m_dropRegion};
+            Raise(leave);
+        }
+        EndDrop();
+    }
+    void EndDrop() {
+        m_dropRegion = nullptr;
+        ShowDropCaret(false);
+        if (m_dropData) m_dropData->Release();
+        m_dropData = nullptr;
+    }
+    DWORD DropAt(IDataObject* data, DWORD keys, POINT screen, DWORD allowed) override {
+        const DWORD effect = DragOverAt(keys, screen, allowed);
+        PageNode* region = m_dropRegion;
+        const size_t at = m_dropAt;
+        EndDrop();
+        if (!effect || !region) return DROPEFFECT_NONE;
+        PageEvent drop{L"drop", region, screen};
+        if (!Raise(drop) || !Within(region)) return DROPEFFECT_NONE;
+        const bool input = IsTextInput(region);
+        std::wstring html;
+        bool hasHtml = false;
+        const std::wstring text = detail::ReadTextData(data, input ? nullptr : &html, &hasHtml);
+        // Moved within the page: the dragged text leaves its place here, in the same step when
+        // it stays in its region.
+        const bool ownMove = effect == DROPEFFECT_MOVE && m_dragSource && Within(m_dragSource) &&
+                             EditingRegion() == m_dragSource && m_editor.HasSelection();
+        if (ownMove && region == m_dragSource) {
+            if (!m_editor.Drop(at, text, hasHtml ? &html : nullptr, true)) return DROPEFFECT_NONE;
+            m_dragTaken = true;
+        } else {
+            if (ownMove) {
+                m_editor.DeleteSelection();
+                m_dragTaken = true;
+            }
+            if (EditingRegion() != region) Focus(region);
+            if (EditingRegion() != region) return ownMove ? effect : DROPEFFECT_NONE;
+            m_editor.Drop(at, text, hasHtml ? &html : nullptr, false);
+        }
+        SetFocus(m_hwnd);
+        return effect;
     }
     POINT Screen(LPARAM lp) {
         POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
@@ -797,6 +974,15 @@ private:
             RestoreDC(dc, saved);
         }
         DeleteObject(selection);
+        // Where dragged text would go in.
+        if (m_dropShown) {
+            RECT rc = m_dropCaret;
+            rc.right = std::max(rc.right, rc.left + 1);
+            OffsetRect(&rc, 0, -m_scroll);
+            HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+            FillRect(dc, &rc, black);
+            DeleteObject(black);
+        }
         EndPaint(m_hwnd, &ps);
         UpdateCaret();
     }
@@ -856,6 +1042,19 @@ private:
     bool m_caretMade = false;
     int m_caretHeight = 0;
     POINT m_caretAt{INT_MIN, INT_MIN};
+    // Dragging text: a press on the selection waiting for a move; the region the drag of this
+    // view started in and whether a drop into the page already moved the text.
+    bool m_dragPending = false;
+    POINT m_dragFrom{0, 0};
+    PageNode* m_dragSource = nullptr;
+    bool m_dragTaken = false;
+    // A drag over the view: its data, the region under it, where the text would go in.
+    detail::PageDropTarget* m_dropTarget = nullptr;
+    IDataObject* m_dropData = nullptr;
+    PageNode* m_dropRegion = nullptr;
+    size_t m_dropAt = 0;
+    bool m_dropShown = false;
+    RECT m_dropCaret{0, 0, 0, 0};
 };
 
 std::mutex g_viewsLock;

@@ -37,6 +37,18 @@
 // typing runs and steps. The selection is drawn light blue (grey while the view has no focus);
 // the caret is the window layer's caret, blinking on its timer, while nothing is selected.
 //
+// Dragging text: a press on the selected text (never a password's) and a move drag it, as
+// text and, from an editable element, as markup (an OLE drag, Controls/DragDrop.h: into this
+// page, another page or another program's window); a release without a move puts the caret
+// there. The view's window takes text dragged over its editable regions and text inputs
+// (a black caret shows where it goes in) and hands other drags (files) to the drop target of
+// the nearest window around it. A drop moves the text (Ctrl: copies it; from another program
+// what it allows); moved within its own region it is one undo step, and the text dropped is
+// selected. Events: "dragstart" on the region the drag leaves (cancelled: no drag),
+// "dragenter" and "dragleave" as the drag enters and leaves a region, "drop" on the region
+// before the text goes in (cancelled: nothing goes in), "dragend" on the region the drag left
+// when it ended.
+//
 // Text inputs (input elements of type "text", "password" or without a type) take the focus
 // when clicked; a password is drawn as dots, selected whole and never copied or cut out.
 //

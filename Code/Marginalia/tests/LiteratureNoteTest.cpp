@@ -381,6 +381,35 @@ TEST_F(LiteratureNote, TheTitleAndTheBodyEditAsAUserExpects) {
               picture.GetWidth() * picture.GetHeight() / 100);
 }
 
+// A word selected in one note's body and dragged into another note's body, and part of that
+// body dragged back: each time it leaves where it was and goes in where it is let go, and both
+// notes are stored as they then read.
+TEST_F(LiteratureNote, SelectedTextIsDraggedFromOneNoteIntoAnother) {
+    const std::string a = AddNote(1, 100, L"first", L"<p>alpha beta</p>");
+    const std::string b = AddNote(2, 100, L"second", L"<p>gamma</p>");
+    const auto boxes = BoxesOf(List({"--boxes"}));
+    auto width = [](const std::wstring& text) { return vemo::test::TextWidth(text, L"宋体", 12, false); };
+    const RECT from = boxes.at(a + " content"), to = boxes.at(b + " content");
+    const int y = from.top + 8, toY = to.top + 8;
+    const int beta = from.left + width(L"alpha be");
+    std::ostringstream script;
+    // The first click starts the editing, the double click selects "beta", the drag takes it
+    // to the end of the other body; then "gam" of that body, selected by Shift, goes to the end
+    // of the first.
+    script << "click " << from.left + 2 << " " << y << "\nclick " << beta << " " << y << " double\n"
+           << "drag " << beta << " " << y << " " << to.left + width(L"gamma") + 20 << " " << toY << "\nwait 50\n"
+           << "click " << to.left + 1 << " " << toY << "\nkey shift+Right\nkey shift+Right\nkey shift+Right\n"
+           << "drag " << to.left + width(L"g") << " " << toY << " " << from.left + width(L"alpha ") + 20 << " " << y
+           << "\nwait 50\n";
+    const auto lines = List({"--dump"}, script.str());
+    SCOPED_TRACE(::testing::PrintToString(lines));
+    const auto first = Read(a), second = Read(b);
+    EXPECT_EQ(first->sHtmlContent, L"<p>alpha gam</p>");
+    EXPECT_EQ(second->sHtmlContent, L"<p>mabeta</p>");
+    EXPECT_EQ(first->sTxtContent, NoteHtmlToText(first->sHtmlContent));
+    EXPECT_EQ(second->sTxtContent, NoteHtmlToText(second->sHtmlContent));
+}
+
 TEST_F(LiteratureNote, AMouseOnlyPasteIsStoredByItsTimer) {
     const std::string a = AddNote(1, 100, L"标题", L"<p>内容</p>");
     const RECT body = BoxesOf(List({"--boxes"})).at(a + " content");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Platform/Controls/Clipboard.h"
+#include "Platform/Controls/DragDrop.h"
 #include "Platform/Gdi/AtlImage.h"
 #include "Platform/Html/PageEditing.h"
 #include "Platform/Html/PageView.h"
@@ -416,6 +417,140 @@ TEST_F(PageEditing, AnInputKeepsItsCaretInSight) {
     Click(box.left + 3 + Width(L"the q"), (box.top + box.bottom) / 2);
     Type(L"!");
     EXPECT_EQ(view->ById(L"t")->Attr(L"value"), L"the q!uick brown fox jumps over the lazy dog");
+}
+
+// ---- Dragging selected text ------------------------------------------------------------
+
+// A drop target of the window around the view: what the view does not take reaches it.
+class OuterTarget final : public IDropTarget {
+public:
+    HRESULT QueryInterface(REFIID, void** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+        calls.push_back("enter");
+        *effect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT DragOver(DWORD, POINTL, DWORD* effect) override {
+        *effect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT DragLeave() override {
+        calls.push_back("leave");
+        return S_OK;
+    }
+    HRESULT Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+        calls.push_back("drop");
+        *effect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+    ULONG refs = 1;
+    std::vector<std::string> calls;
+};
+
+IDataObject* TextData(const std::wstring& text) {
+    IDataObject* data = vemo::platform::ole::CreateDataObject();
+    const size_t size = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(GlobalLock(block), text.c_str(), size);
+    GlobalUnlock(block);
+    FORMATETC f{CF_UNICODETEXT, nullptr, 1, -1, TYMED_HGLOBAL};
+    STGMEDIUM m{};
+    m.tymed = TYMED_HGLOBAL;
+    m.hGlobal = block;
+    data->SetData(&f, &m, TRUE);
+    return data;
+}
+
+// Selected text pressed and dragged: moved where it is let go (with its formatting, one undo
+// step, selected there), copied with Ctrl, from one region into another and into a text input;
+// a press without a move puts the caret on it; let go on itself or refused by the page's
+// "drop" nothing changes; a password is never dragged (the press selects instead). Text
+// dragged in from outside goes in where it is dropped; files go on to the window around.
+TEST_F(PageEditing, SelectedTextIsDraggedWhereItIsLetGo) {
+    Open("<div id=\"t\" contenteditable=\"true\">alpha beta gamma</div><br>"
+         "<div id=\"e\" contenteditable=\"true\"><p id=\"p1\">one <b>two</b> three</p><p id=\"p2\">four</p></div><br>"
+         "<input type=\"text\" id=\"i\" value=\"xy\" size=\"30\"><br>"
+         "<input type=\"password\" id=\"s\" value=\"secret\" size=\"30\">");
+    const RECT t = Box(L"t"), p1 = Box(L"p1"), p2 = Box(L"p2"), i = Box(L"i"), s = Box(L"s");
+    auto bold = [](const std::wstring& text) { return vemo::test::TextWidth(text, L"宋体", 12, true); };
+    auto drag = [&](POINT from, POINT to, bool ctrl = false) {
+        if (ctrl) win::InjectKey(VK_CONTROL, true);
+        win::InjectMouseButton(from, win::MouseButton::Left, true);
+        win::InjectMouseMove({(from.x + to.x) / 2, (from.y + to.y) / 2});
+        win::InjectMouseMove(to);
+        win::InjectMouseButton(to, win::MouseButton::Left, false);
+        if (ctrl) win::InjectKey(VK_CONTROL, false);
+        Pump();
+    };
+    const std::wstring body = L"<p id=\"p1\">one <b>two</b> three</p><p id=\"p2\">four</p>";
+    // Within the body: the bold word after "four", then back by one undo.
+    const int twoX = p1.left + Width(L"one ") + bold(L"t");
+    Click(twoX, p1.top + 8, true);
+    ASSERT_EQ(view->SelectedText(), L"two");
+    drag({twoX, p1.top + 8}, {p2.left + Width(L"four") + 20, p2.top + 8});
+    EXPECT_EQ(Html(L"e"), L"<p id=\"p1\">one  three</p><p id=\"p2\">four<b>two</b></p>");
+    EXPECT_EQ(view->SelectedText(), L"two");
+    Key('Z', true);
+    EXPECT_EQ(Html(L"e"), body);
+    // Let go on itself: nothing; a press on it without a move: the caret there.
+    Click(twoX, p1.top + 8, true);
+    drag({twoX, p1.top + 8}, {twoX + 5, p1.top + 8});
+    EXPECT_EQ(Html(L"e"), body);
+    Click(twoX, p1.top + 8);
+    Type(L"^");
+    EXPECT_EQ(Html(L"e"), L"<p id=\"p1\">one <b>t^wo</b> three</p><p id=\"p2\">four</p>");
+    Key('Z', true);
+    // Copied with Ctrl from the title into the input's end.
+    const int alphaX = t.left + Width(L"al");
+    Click(alphaX, t.top + 8, true);
+    drag({alphaX, t.top + 8}, {i.right - 5, (i.top + i.bottom) / 2}, true);
+    EXPECT_EQ(view->ById(L"i")->Attr(L"value"), L"xyalpha");
+    EXPECT_EQ(Html(L"t"), L"alpha beta gamma");
+    EXPECT_EQ(view->Focused(), view->ById(L"i"));
+    // Moved from the title into the body's start: it leaves the title, and the title hears
+    // its drag end.
+    host.events.clear();
+    const int gammaX = t.left + Width(L"alpha beta ga");
+    Click(gammaX, t.top + 8, true);
+    drag({gammaX, t.top + 8}, {p1.left + 1, p1.top + 8});
+    EXPECT_EQ(Html(L"t"), L"alpha beta ");
+    EXPECT_EQ(Html(L"e"), L"<p id=\"p1\">gammaone <b>two</b> three</p><p id=\"p2\">four</p>");
+    for (const char* event : {"dragstart", "dragenter", "drop", "dragend"}) EXPECT_EQ(host.Count(event), 1) << event;
+    // Refused by the page's "drop": nothing goes and nothing leaves.
+    host.refuse = L"drop";
+    Click(p2.left + Width(L"fo"), p2.top + 8, true);
+    drag({p2.left + Width(L"fo"), p2.top + 8}, {t.left + 2, t.top + 8});
+    host.refuse.clear();
+    EXPECT_EQ(Html(L"t"), L"alpha beta ");
+    EXPECT_EQ(Html(L"e"), L"<p id=\"p1\">gammaone <b>two</b> three</p><p id=\"p2\">four</p>");
+    // A password: the press on it selects, nothing is dragged.
+    host.events.clear();
+    Click(s.left + 10, (s.top + s.bottom) / 2, true);
+    drag({s.left + 10, (s.top + s.bottom) / 2}, {t.left + 2, t.top + 8});
+    EXPECT_EQ(host.Count("dragstart"), 0);
+    EXPECT_EQ(view->ById(L"s")->Attr(L"value"), L"secret");
+    EXPECT_EQ(Html(L"t"), L"alpha beta ");
+    // From another program: text where it is dropped; files reach the window around the view.
+    IDataObject* text = TextData(L"外来");
+    EXPECT_EQ(vemo::platform::ole::InjectDrop(window, {t.left + Width(L"alpha"), t.top + 8}, text, MK_LBUTTON,
+                                              DROPEFFECT_COPY),
+              static_cast<DWORD>(DROPEFFECT_COPY));
+    text->Release();
+    EXPECT_EQ(Html(L"t"), L"alpha外来 beta ");
+    OuterTarget outer;
+    ASSERT_EQ(RegisterDragDrop(top, &outer), S_OK);
+    IDataObject* files = vemo::platform::ole::CreateFileDataObject({L"/tmp/a.pdf"});
+    EXPECT_EQ(vemo::platform::ole::InjectDrop(window, {t.left + 5, t.top + 8}, files, MK_LBUTTON, DROPEFFECT_COPY),
+              static_cast<DWORD>(DROPEFFECT_COPY));
+    files->Release();
+    EXPECT_EQ(outer.calls, (std::vector<std::string>{"enter", "drop"}));
+    RevokeDragDrop(top);
+    EXPECT_EQ(Html(L"t"), L"alpha外来 beta ");
 }
 
 // ---- One user's session over every kind of region, headless and on a display -------------
