@@ -1,9 +1,10 @@
 // Documents.Open with Format 7: an HTML page read by the HTML document object (nothing of the
 // page runs and nothing it names is fetched) and made a new document as the word processor
-// converts a page: paragraphs, divisions, list items and preformatted text become
-// paragraphs, headings take the styles "Heading 1" to "Heading 6", links become hyperlinks to
-// their address, tables become tables, and pictures the page names by a local file (PNG, JPEG,
-// GIF) are embedded at their size. Text keeps the look its tags, their attributes, the page's
+// converts a page: paragraphs, divisions, list items (bulleted or numbered, each level further
+// in) and preformatted text become paragraphs, headings take the styles "Heading 1" to
+// "Heading 6", links become hyperlinks to their address, tables become tables, and pictures
+// the page names by a local file (PNG, JPEG, GIF) are embedded at the size the page gives them
+// or their own. Text keeps the look its tags, their attributes, the page's
 // style rules and style attributes give it (bold, italic, underlined, struck, raised and
 // lowered text, colour, background, size, font) and paragraphs their alignment, indents and
 // spacing.
@@ -657,7 +658,10 @@ private:
         return id;
     }
 
-    void Picture(const CHtmlElement& img, const Look& look) {
+    // A picture at the size the page gives it (its width and height attributes in pixels, or
+    // the style's width and height; one alone keeps the picture's proportions), else at its
+    // pixel size.
+    void Picture(const CHtmlElement& img, const Look& look, const StyleSheet::Declarations& declarations) {
         std::wstring src = img.getAttribute(L"src");
         if (src.rfind(L"file://", 0) == 0) src = src.substr(7);
         if (src.find(L"://") != std::wstring::npos || src.rfind(L"data:", 0) == 0 || src.empty()) return;  // not fetched
@@ -668,11 +672,29 @@ private:
         int w = 0, h = 0;
         std::string ext;
         if (bytes.size() > (16u << 20) || !PictureSize(bytes, &w, &h, &ext)) return;
+        double width = 0, height = 0;  // twips
+        auto pixels = [](const std::wstring& v, double* twips) {
+            wchar_t* end = nullptr;
+            const double d = std::wcstod(v.c_str(), &end);
+            if (end != v.c_str() && d > 0 && Trim(end).empty()) *twips = d * 15;
+        };
+        pixels(Trim(img.getAttribute(L"width")), &width);
+        pixels(Trim(img.getAttribute(L"height")), &height);
+        for (const auto& [name, value] : declarations) {
+            double t;
+            if ((name == L"width" || name == L"height") && Length(value, look.Size(), &t) && t > 0 && Lower(value).find(L'%') == std::wstring::npos)
+                (name == L"width" ? width : height) = t;
+        }
+        const double natural = static_cast<double>(w) * 15, naturalHeight = static_cast<double>(h) * 15;
+        if (width > 0 && height <= 0) height = width * naturalHeight / natural;
+        else if (height > 0 && width <= 0) width = height * natural / naturalHeight;
+        else if (width <= 0) width = natural, height = naturalHeight;
+        width = std::min(width, 31680.0), height = std::min(height, 31680.0);  // 22 inches, the largest page
         const int n = ++m_pictures;
         const std::string part = "media/page" + std::to_string(n) + "." + ext;
         m_package->Put("word/" + part, bytes);
         const std::string id = NewRelationship("image", part, false);
-        const long cx = static_cast<long>(w) * 9525, cy = static_cast<long>(h) * 9525;  // EMU at 96 dpi
+        const long cx = std::lround(width * 635), cy = std::lround(height * 635);  // EMU
         const std::string name = Escaped(Utf8(img.getAttribute(L"alt")));
         Run("<w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"" + std::to_string(cx) +
                 "\" cy=\"" + std::to_string(cy) + "\"/><wp:docPr id=\"" + std::to_string(n) + "\" name=\"Picture " +
@@ -768,13 +790,14 @@ private:
             Look inner = look;
             double before = -1, after = -1;
             TagLook(tag, e, &inner);
-            if (!Apply(m_sheet.For(e, m_ancestors), &inner, &before, &after)) continue;
+            const StyleSheet::Declarations declarations = m_sheet.For(e, m_ancestors);
+            if (!Apply(declarations, &inner, &before, &after)) continue;
             m_ancestors.push_back(StyleSheet::Of(e));
             if (tag == L"BR") {
                 Run("<w:br/>", look);
                 m_space = true;
             } else if (tag == L"IMG") {
-                Picture(e, look);
+                Picture(e, look, declarations);
             } else if (tag == L"TABLE") {
                 Table(e, inner, depth);
             } else if (tag == L"A" && !e.getAttribute(L"href").empty() && m_link.empty() &&
@@ -785,11 +808,21 @@ private:
             } else if (IsBlock(tag)) {
                 const bool container = tag == L"UL" || tag == L"OL" || tag == L"DL" || tag == L"DIV" || tag == L"SECTION" ||
                                        tag == L"ARTICLE" || tag == L"MAIN" || tag == L"BLOCKQUOTE" || tag == L"FORM";
+                const bool list = tag == L"UL" || tag == L"OL";
+                if (list) {
+                    // Each level of a list further in; an ordered one counts its items from
+                    // its start, in its kind of numbers.
+                    inner.indentLeft += 360;
+                    const std::wstring start = e.getAttribute(L"start");
+                    m_lists.push_back(List{tag == L"OL", start.empty() ? 1L : std::wcstol(start.c_str(), nullptr, 10),
+                                           Trim(e.getAttribute(L"type"))});
+                }
                 if (container) Close();
                 else Open(tag, inner, before, after);
-                if (tag == L"LI" && !m_para.empty()) Run("<w:t xml:space=\"preserve\">• </w:t>", inner);
+                if (tag == L"LI" && !m_para.empty()) Run("<w:t xml:space=\"preserve\">" + Escaped(Mark(e)) + " </w:t>", inner);
                 Blocks(e, inner, depth + 1);
                 Close();
+                if (list) m_lists.pop_back();
                 m_pre = false;
             } else {
                 Blocks(e, inner, depth + 1);
@@ -798,8 +831,38 @@ private:
         }
     }
 
+    // The mark of a list item: a bullet, or the next number of its ordered list.
+    std::string Mark(const CHtmlElement& item) {
+        if (m_lists.empty() || !m_lists.back().ordered) return "•";
+        List& l = m_lists.back();
+        const std::wstring value = item.getAttribute(L"value");
+        if (!value.empty()) l.next = std::wcstol(value.c_str(), nullptr, 10);
+        const long n = l.next++;
+        std::string text;
+        if ((l.type == L"a" || l.type == L"A") && n > 0) {
+            for (long v = n; v > 0; v = (v - 1) / 26) text.insert(text.begin(), static_cast<char>((l.type == L"a" ? 'a' : 'A') + (v - 1) % 26));
+        } else if ((l.type == L"i" || l.type == L"I") && n > 0 && n < 4000) {
+            static const std::pair<int, const char*> numerals[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
+                                                                   {50, "l"},   {40, "xl"},  {10, "x"},  {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
+            long v = n;
+            for (const auto& [value, letters] : numerals)
+                for (; v >= value; v -= value) text += letters;
+            if (l.type == L"I") std::transform(text.begin(), text.end(), text.begin(), [](char c) { return static_cast<char>(c - 'a' + 'A'); });
+        } else {
+            text = std::to_string(n);
+        }
+        return text + ".";
+    }
+
+    struct List {
+        bool ordered;
+        long next;
+        std::wstring type;
+    };
+
     Package* m_package;
     std::string m_folder;
+    std::vector<List> m_lists;  // the lists around the element being written, nearest last
     StyleSheet m_sheet;
     std::vector<StyleSheet::Node> m_ancestors;  // of the element being written, nearest last
     std::string m_out, m_para, m_rels, m_link;

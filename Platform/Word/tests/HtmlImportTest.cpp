@@ -146,6 +146,41 @@ TEST(HtmlImport, APageKeepsTheLookOfItsStyleRulesAttributesAndTags) {
               "  Inline wins||000080|14.0|Georgia|-|-\n");
 }
 
+// Lists keep their marks (bullets, or the numbers of ordered lists from their start, in their
+// kind, an item's own value going on from there) and their levels; pictures the sizes the page
+// gives them.
+TEST(HtmlImport, ListsKeepTheirNumbersAndLevelsAndPicturesTheirSizes) {
+    vemo::test::TempDir dir;
+    // A 3 x 2 picture beside the page.
+    vemo::test::WriteFile(dir.path() / "p.png",
+                          std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x03\0\0\0\x02\x08\x02\0\0\0", 29) + std::string(40, '\0'));
+    const fs::path page = dir.path() / "lists.html";
+    vemo::test::WriteFile(page,
+                          "<style>img.small { width: 30pt; height: 15pt }</style>"
+                          "<ol start=\"3\"><li>three</li><li>four<ul><li>inner</li></ul></li></ol>"
+                          "<ol type=\"a\"><li>x</li><li value=\"28\">y</li></ol><ol type=\"I\"><li value=\"14\">z</li></ol>"
+                          "<ul><li>dot</li></ul>"
+                          "<p><img src=\"p.png\"><img src=\"p.png\" width=\"60\"><img class=\"small\" src=\"p.png\">"
+                          "<img src=\"p.png\" style=\"height: 1in\"></p>");
+    const fs::path out = dir.path() / "lists.docx";
+    ASSERT_EQ(Convert(page, out), "");
+    // Each paragraph's text and left indent (twips).
+    EXPECT_EQ(vemo::test::ProgramOutput("/usr/bin/python3", {"-c",
+                                                             "import docx, sys\n"
+                                                             "for p in docx.Document(sys.argv[1]).paragraphs:\n"
+                                                             "  i = p.paragraph_format.left_indent\n"
+                                                             "  print(p.text, '-' if i is None else i.twips)",
+                                                             out.string()}),
+              "3. three 360\n4. four 360\n• inner 720\na. x 360\nab. y 360\nXIV. z 360\n• dot 360\n -\n");
+    // Each picture's width and height (EMU): its pixels at 96 dpi, 60 px wide, 30 by 15 pt, an
+    // inch high.
+    EXPECT_EQ(vemo::test::ProgramOutput("/usr/bin/python3", {"-c",
+                                                             "import docx, sys\n"
+                                                             "print(' '.join('%d:%d' % (s.width, s.height) for s in docx.Document(sys.argv[1]).inline_shapes))",
+                                                             out.string()}),
+              "28575:19050 571500:381000 381000:190500 1371600:914400\n");
+}
+
 // A page without style rules keeps the look it had: only what its tags give.
 TEST(HtmlImport, APageWithoutStyleRulesTakesTheDocumentsFonts) {
     vemo::test::TempDir dir;
