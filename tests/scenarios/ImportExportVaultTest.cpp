@@ -32,6 +32,7 @@
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/harness/VaultWithSwitchboard.h"
 #include "tests/harness/VaultSeed.h"
+#include "tests/support/ProcessLog.h"
 #include "tests/support/TestSupport.h"
 
 namespace rv = recordvault_test;
@@ -538,6 +539,40 @@ TEST_F(ImportExportVaultTest, AFileOfAnySizeIsImportedPieceByPieceWithItsProgres
     std::set<std::wstring> sources;
     for (const auto& r : filed) sources.insert(r->sSource);
     EXPECT_EQ(sources, (std::set<std::wstring>{L"Journal of Large Files"}));
+}
+
+// An import's records that were merged into ones the folder held are listed in the import's
+// log, each with its title and the GUID of the record it went into (the progress window's
+// message gives only their number).
+TEST_F(ImportExportVaultTest, TheMergedRecordsAreListedInTheImportLog) {
+    const std::wstring vun = AddUnit(L"日志");
+    const std::wstring folder = AddFolder(vun, vun, L"F");
+    vemo::test::TempDir tmp("merged");
+    const fs::path file = tmp.path() / "two.ris";
+    vemo::test::WriteFile(file, RisRecords(2, 900));
+    struct SSink : citeforge::IProgressSink {
+        void PostProgressResult(uintptr_t, intptr_t) override {}
+    } sink;
+    for (int run = 0; run < 2; ++run) {
+        SReferenceReadResult read;
+        ReadReferenceFile(file.wstring(), 65001, eRefFormatRis, read);
+        ASSERT_EQ(read.vecLiterature.size(), 2u);
+        citeforge::CProgressTask task(*sb, kUser);
+        task.SetTask(vun, folder, citeforge::eProgressImport, L"", L"", L"导入题录", read.vecLiterature);
+        task.SetPace(std::chrono::milliseconds(0));
+        task.WordProc(sink);
+        EXPECT_EQ(task.Added(), run == 0 ? 2 : 0);
+        ASSERT_EQ(task.Present(), run == 0 ? 0 : 2);
+        if (run == 0) continue;
+        const std::string log = vemo::test::ProcessLogText();
+        for (const auto& [title, guid] : task.PresentRecords()) {
+            EXPECT_FALSE(guid.empty());
+            // The log is written in the ANSI code page.
+            const std::string line =
+                vemo::text::ConvertToCodePage(L"导入题录已存在，标题=" + title + L"，guid=" + guid, GetACP());
+            EXPECT_NE(log.find(line), std::string::npos) << T(title);
+        }
+    }
 }
 
 // The GUIDs of the LiterGuid elements of a task text, with its user and unit.

@@ -57,6 +57,11 @@ const STag kReadTags[] = {
     {L"Publisher", EField::Replace, &SLiteratureInfo::sPublisher},
     {L"Roll", EField::Replace, &SLiteratureInfo::sVolume},
     {L"Language", EField::Replace, &SLiteratureInfo::sLCID},
+    // Tags of today's exports (CNKI, NoteExpress itself) for fields the record has.
+    {L"Volume", EField::Replace, &SLiteratureInfo::sVolume},
+    {L"ISBN/ISSN", EField::Replace, &SLiteratureInfo::sISSN},
+    {L"Place Published", EField::Replace, &SLiteratureInfo::sPubLocate},
+    {L"Database Provider", EField::Replace, &SLiteratureInfo::sType},
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // NoteExpress tagged text: "{Tag}: value" lines; a record runs from one "{Reference Type}"
 // line to the next, or (the numbered form) from one "[n]" label at a line start to the next.
+// Beyond the first table "{Volume}", "{ISBN/ISSN}", "{Place Published}" and "{Database
+// Provider}" are read into the volume, ISSN/ISBN, place and source database.
 
 #include <memory>
 #include <string>

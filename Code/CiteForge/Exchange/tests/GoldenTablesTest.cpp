@@ -35,13 +35,14 @@ struct SGolden {
     int format;
     std::vector<Fields> records;
     std::vector<std::string> rejected;  // DescribeRejection, for the tools
+    unsigned codePage = 0;               // 0: as DetectFileCodePage tells
 };
 
 void Check(const SGolden& g) {
     const std::wstring path = Data(g.file).wstring();
     ASSERT_EQ(DetectReferenceFormat(path), g.format) << g.file;
     SReferenceReadResult r;
-    ReadReferenceFile(path, DetectFileCodePage(path), g.format, r);
+    ReadReferenceFile(path, g.codePage ? g.codePage : DetectFileCodePage(path), g.format, r);
     ASSERT_EQ(r.vecLiterature.size(), g.records.size()) << g.file;
     for (size_t i = 0; i < g.records.size(); ++i) {
         EXPECT_EQ(FieldsOf(*r.vecLiterature[i]), g.records[i]) << g.file << " record " << i + 1;
@@ -183,4 +184,45 @@ TEST(GoldenTables, EndNoteRecordsSeparatedByBlankLines) {
                 {"sPubLocate", "Hoboken, NJ"}, {"sPublisher", "Wiley"}, {"sLCID", "1031"}},
            },
            {"record 3 (line 20): no title: Journal Article; Davis, Pat; 2003; Journal Without Titles"}});
+}
+
+// CNKI's NoteExpress export in GBK: its type names, the volume, ISSN, source database and a
+// link holding "%0A"; the tags without a field (address, notes, the supervisor) are dropped.
+TEST(GoldenTables, NoteExpressOfCnki) {
+    Check({"cnki-noteexpress-gbk.net", eRefFormatNoteExpress,
+           {
+               {{"sTitle", "基于深度学习的中文文献引文推荐研究"}, {"sAuthors", "张三;李四;"}, {"sSource", "计算机学报"},
+                {"sStyle", "5"}, {"sType", "CNKI"}, {"sPubTime", "2020-01-01"}, {"sKeyWord", "引文推荐;深度学习;"},
+                {"sSummary", "本文提出一种基于深度学习的引文推荐方法。"}, {"sYear", "2020"}, {"sPeriod", "05"},
+                {"sPageCount", "15"}, {"sPage", "901-915"}, {"sMedia", "计算机学报"}, {"sISSN", "0254-4164"},
+                {"sLCID", "2052"}},
+               {{"sTitle", "海平面变化的统计分析"}, {"sAuthors", "刘洋;"}, {"sStyle", "3"}, {"sType", "CNKI"},
+                {"sPubTime", "2012-01-01"}, {"sLink", "https://kns.cnki.net/kcms/detail?v=a%0Ab"}, {"sYear", "2012"},
+                {"sPublisher", "中国海洋大学"}, {"sLCID", "2052"}},
+           },
+           {},
+           936});
+}
+
+// The XML reference file: every field element it names, the DataType and degree letters
+// converted, "Notes" as the media and "LiteraGuid" kept, "EKeyword" not over "Keyword", a
+// record without title.
+TEST(GoldenTables, XmlReferenceFile) {
+    Check({"vemonote.xml", eRefFormatXml,
+           {
+               {{"sTitle", "基于深度学习的中文文献引文推荐研究"}, {"sAuthors", "张三;李四;"}, {"sSource", "计算机学报"},
+                {"sStyle", "5"}, {"sType", "CNKI"}, {"sPubTime", "2020-05-15"}, {"sKeyWord", "引文推荐;深度学习;"},
+                {"sSummary", "本文提出一种基于深度学习的引文推荐方法。"}, {"sYear", "2020"}, {"sPeriod", "05"},
+                {"sPageCount", "15"}, {"sPage", "901-915"}, {"sVolume", "43"}, {"sMedia", "计算机学报"},
+                {"sISSN", "0254-4164"}, {"sLCID", "2052"}},
+               {{"sTitle", "海平面变化的统计分析"}, {"sAuthors", "刘洋;"}, {"sSource", "中国海洋大学"}, {"sStyle", "3"},
+                {"sPubTime", "2012-01-01"}, {"sYear", "2012"}, {"sDegree", "硕士"}, {"sTeacher", "王教授"},
+                {"sMedia", "中国海洋大学"}, {"sLCID", "2052"}, {"sSchool", "中国海洋大学"}},
+               {{"sDOI", "10.1016/j.joi.2020.101010"}, {"sTitle", "Reference managers & the reproducibility of bibliographies"},
+                {"sAuthors", "Müller, Jürgen;O'Brien, Siobhán;"}, {"sSource", "Journal of Informetrics"}, {"sStyle", "8"},
+                {"sPubTime", "2020-01-01"}, {"sYear", "2020"}, {"sMediaEn", "Journal of Informetrics"},
+                {"sETitle", "Reference managers & bibliographies"}, {"sMedia", "J. Informetr."}, {"sLCID", "1033"},
+                {"sLiterGuid", "7A1F0C2E9B3D4E5F8A6B7C8D9E0F1A2B"}},
+           },
+           {"record 4: no title: No title here"}});
 }
