@@ -14,7 +14,8 @@
 // shown and its states m_toolbarButtons) and the side window. The side window is the skin's
 // window 900144 with the search box (32959), the in-document search (32960), two retrieval
 // searches and the link searches' drop-down (32961, 32962); its buttons send their ids to the
-// frame as WM_COMMAND. Command handlers of the menus that are not built answer without action.
+// frame as WM_COMMAND. The menus' commands that have no action (32783, 32882) are answered
+// without one.
 //
 // The writing and document commands (WritingCommands.cpp) and the search commands
 // (SearchCommands.cpp) lead out of the program: the word processor's bridge, the report list,
