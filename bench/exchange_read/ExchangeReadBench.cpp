@@ -136,11 +136,9 @@ void ReadFormat(benchmark::State& state, const std::wstring& text, int format, c
         const size_t base = g_inUse.load();
         g_peak = base;
         SReferenceReadResult r;
-        // Files above the size limit are not loaded whole: those are converted here.
-        ReadReferenceText(static_cast<int64_t>(bytes.size()) <= kMaxReferenceFileBytes
-                              ? LoadTextFile(path.wstring(), 65001)
-                              : vemo::text::ConvertCodePage(bytes, 65001),
-                          format, r);
+        // As the import dialog's preview reads it: a file above the size loaded whole (these
+        // are) a piece at a time, its records kept.
+        ReadReferenceFile(path.wstring(), 65001, format, r);
         records += r.vecLiterature.size();
         peak = std::max(peak, g_peak.load() - base);
         benchmark::DoNotOptimize(r);
