@@ -414,7 +414,7 @@ public:
                     path = m_path;
                 }
                 SearchHits hits = std::make_shared<const std::vector<docreader::TextHit>>(
-                    path.empty() ? std::vector<docreader::TextHit>{} : docreader::SearchText(path, text, running));
+                    path.empty() ? std::vector<docreader::TextHit>{} : docreader::SearchText(path, text, running, docreader::ReaderView::DrawLimits()));
                 {
                     std::lock_guard<std::mutex> lock(m_searchMutex);
                     if (m_path == path) m_hits = hits;

@@ -121,6 +121,7 @@ bool ReaderView::Open(const std::wstring& path) {
 void ReaderView::Close() {
     // The worker ends with the document; what it still owed is answered in the mailbox.
     m_drawer.reset();
+    m_reader.reset();
     m_asked.clear();
     TakeDrawn();
     for (size_t i = 0; i < m_awaited.size(); ++i) vemo::platform::window::EndPendingPaint();
@@ -402,7 +403,16 @@ bool ReaderView::ScrollTo(bool vertical, int position) {
     return true;
 }
 
-std::wstring ReaderView::CurrentPageText() const { return m_doc ? m_doc->PageText(m_current) : L""; }
+PageJob& ReaderView::TextReader() const {
+    if (!m_reader) m_reader = std::make_unique<PageJob>(m_path, ReadLimits());
+    return *m_reader;
+}
+
+std::wstring ReaderView::CurrentPageText() const { return m_doc ? TextReader().PageText(m_current) : L""; }
+
+std::vector<PageBox> ReaderView::Find(int page, const std::wstring& text) const {
+    return m_doc && page >= 1 && page <= PageCount() ? TextReader().Find(page, text, false) : std::vector<PageBox>{};
+}
 
 std::vector<BYTE> ReaderView::SelectedPicture() {
     std::vector<BYTE> dib;
@@ -476,7 +486,7 @@ std::wstring ReaderView::RecognizeText() const {
 
 std::wstring ReaderView::FirstLine(int page) const {
     if (!m_doc) return L"";
-    const std::wstring text = m_doc->PageText(page);
+    const std::wstring text = page >= 1 && page <= PageCount() ? TextReader().PageText(page) : L"";
     size_t from = 0;
     while (from < text.size()) {
         size_t end = text.find(L'\n', from);
@@ -655,7 +665,7 @@ void ReaderView::SelectText(POINT from, POINT to) {
         if (first == last) box = PageBox{left, std::min(start.y, end.y), right, std::max(start.y, end.y)};
         SelectionPart part;
         part.page = page;
-        part.text = m_doc->TextInRect(page, box, &part.lines);
+        part.text = TextReader().TextInRect(page, box, &part.lines);
         if (part.text.empty()) continue;
         m_selParts.push_back(std::move(part));
     }
@@ -663,8 +673,8 @@ void ReaderView::SelectText(POINT from, POINT to) {
 
 bool ReaderView::SelectWords(int firstPage, const std::wstring& firstWord, int lastPage, const std::wstring& lastWord) {
     if (!m_doc || firstPage < 1 || lastPage > PageCount() || lastPage < firstPage) return false;
-    const std::vector<PageBox> starts = m_doc->Find(firstPage, firstWord, true);
-    std::vector<PageBox> ends = m_doc->Find(lastPage, lastWord, true);
+    const std::vector<PageBox> starts = TextReader().Find(firstPage, firstWord, true);
+    std::vector<PageBox> ends = TextReader().Find(lastPage, lastWord, true);
     if (starts.empty() || ends.empty()) return false;
     const PageBox from = starts.front();
     if (firstPage == lastPage)
@@ -679,8 +689,8 @@ bool ReaderView::SelectWords(int firstPage, const std::wstring& firstWord, int l
         const double height = m_pointsX100[static_cast<size_t>(page - 1)].cy / 100.0;
         SelectionPart part;
         part.page = page;
-        part.text = m_doc->TextInRect(page, PageBox{left, page == firstPage ? from.top : 0, right, page == lastPage ? to.bottom : height},
-                                      &part.lines);
+        part.text = TextReader().TextInRect(
+            page, PageBox{left, page == firstPage ? from.top : 0, right, page == lastPage ? to.bottom : height}, &part.lines);
         if (!part.text.empty()) parts.push_back(std::move(part));
     }
     if (parts.empty()) return false;
@@ -809,6 +819,12 @@ void ReaderView::SetDrawLimitsForTests(double seconds, unsigned long long addres
 PageDrawer::Limits ReaderView::DrawLimits() {
     std::lock_guard<std::mutex> g(DrawLimitsLock());
     return DrawLimitsStore();
+}
+
+PageDrawer::Limits ReaderView::ReadLimits() {
+    PageDrawer::Limits limits = DrawLimits();
+    limits.seconds = std::min(limits.seconds, kReadSeconds);
+    return limits;
 }
 
 int ReaderView::DrawWorker() const { return m_drawer ? m_drawer->WorkerProcess() : 0; }

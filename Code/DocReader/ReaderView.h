@@ -26,6 +26,12 @@
 // it (after it, for leading pages) and is drawn as an error page: white, kErrorPageMessage in
 // its middle; so is a page that cannot be drawn at the zoom.
 //
+// The pages' text (the current page's, a page's first line, a selection's text and runs, the
+// places of a text) is read by a worker process of its own too, within the same limits: the
+// window's thread waits for it, at most kReadSeconds a reading, and a page that takes longer,
+// or more memory than the worker may have, reads as one without text; this process never reads
+// it.
+//
 // The current page is the page under the window's middle (continuous layouts) or the page
 // turned to; a change raises onPageChanged, a change of what is shown onDisplayChanged.
 //
@@ -56,8 +62,8 @@
 #include <vector>
 
 #include "Code/DocReader/Annotations.h"
-#include "Code/DocReader/PageDrawer.h"
-#include "Code/DocReader/PageJob.h"
+#include "Common/ReaderPages/PageDrawer.h"
+#include "Common/ReaderPages/PageJob.h"
 #include "Platform/Reader/Document.h"
 #include "Platform/Windows.h"
 
@@ -83,6 +89,9 @@ public:
     static constexpr const wchar_t* kErrorPageMessage = L"此页无法显示";
     static constexpr COLORREF kWaitingMark = RGB(160, 160, 160);
     static constexpr double kDrawSeconds = 30;
+    // A reading of a page's text, which the window's thread waits for (a page's text takes
+    // some milliseconds).
+    static constexpr double kReadSeconds = 5;
     // A page's text is recognised within this many times a page's drawing time.
     static constexpr double kRecognizeShare = 4;
     static constexpr double kLowestScaleShare = 1.0 / 8;
@@ -112,9 +121,7 @@ public:
     // false for a page outside the document.
     bool ShowHit(int page, const std::vector<PageBox>& boxes);
     // The places of the text on the page (letter case ignored), as Poppler finds them.
-    std::vector<PageBox> Find(int page, const std::wstring& text) const {
-        return m_doc ? m_doc->Find(page, text, false) : std::vector<PageBox>{};
-    }
+    std::vector<PageBox> Find(int page, const std::wstring& text) const;
     int HitPage() const { return m_hitPage; }
     const std::vector<PageBox>& HitBoxes() const { return m_hitBoxes; }
     bool SetZoom(double zoom);
@@ -159,6 +166,7 @@ public:
     // kRecognizeShare times the view's drawing time and its memory ("" without a document, or
     // when the worker cannot read it).
     std::wstring RecognizeText() const;
+    // The current page's text ("" without a document).
     std::wstring CurrentPageText() const;
     // The page's first line of text (trimmed, at most 100 characters).
     std::wstring FirstLine(int page) const;
@@ -234,6 +242,10 @@ public:
 
     // The limits of the page worker of documents opened later (tests lower them).
     static void SetDrawLimitsForTests(double seconds, unsigned long long addressSpace);
+    // The limits of the page workers: the view's drawing (the search's reading too), and the
+    // readings the window's thread waits for (at most kReadSeconds).
+    static PageDrawer::Limits DrawLimits();
+    static PageDrawer::Limits ReadLimits();
     // Pages asked of the worker and not come yet; the worker's process (0 while none runs),
     // the page it draws now (0: none) and how many workers this document has had.
     int PagesWaiting() const { return static_cast<int>(m_asked.size()); }
@@ -263,7 +275,6 @@ private:
     // The pictures the worker sent, on the window's thread.
     void TakeDrawn();
     void PaintWaiting(HDC dc, const RECT& r);
-    static PageDrawer::Limits DrawLimits();
     // Posted by the drawer's thread: pictures are in the mailbox.
     static constexpr UINT kMsgPageDrawn = WM_APP + 0x156;
     void ClampScroll();
@@ -313,6 +324,10 @@ private:
     std::mutex m_mailLock;
     std::vector<PageDrawer::Result> m_mail;
     std::unique_ptr<PageDrawer> m_drawer;
+    // The worker that reads the pages' text (a page's, a selection's, a text's places) within
+    // the view's limits, the window's thread waiting for it; started at the first reading.
+    mutable std::unique_ptr<PageJob> m_reader;
+    PageJob& TextReader() const;
     std::map<std::wstring, int> m_options;
     std::vector<SelectionPart> m_selParts;
     bool m_pen = false;

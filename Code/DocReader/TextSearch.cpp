@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "Common/ReaderPages/PageJob.h"
 #include "Platform/Reader/Document.h"
 
 namespace docreader {
@@ -89,7 +90,8 @@ bool StillRunning(const volatile LONG* running) {
 
 }  // namespace
 
-std::vector<TextHit> SearchText(const std::wstring& path, const std::wstring& keyword, const volatile LONG* running) {
+std::vector<TextHit> SearchText(const std::wstring& path, const std::wstring& keyword, const volatile LONG* running,
+                                const PageDrawer::Limits& limits) {
     std::vector<TextHit> hits;
     // The keyword folded as the text is, its white space one space.
     std::wstring word;
@@ -99,11 +101,13 @@ std::vector<TextHit> SearchText(const std::wstring& path, const std::wstring& ke
     }
     while (!word.empty() && word.back() == L' ') word.pop_back();
     if (word.empty()) return hits;
-    auto doc = vemo::platform::reader::PdfDocument::Open(path);
-    if (!doc) return hits;
-    const int pages = doc->PageCount();
+    int pages = 0;
+    if (auto doc = vemo::platform::reader::PdfDocument::Open(path)) pages = doc->PageCount();
+    if (pages <= 0) return hits;
+    // The pages' text is read by a worker of the search's own.
+    PageJob reader(path, limits);
     for (int page = 1; page <= pages && StillRunning(running); ++page) {
-        const Searched s = Normalise(doc->PageText(page));
+        const Searched s = Normalise(reader.PageText(page));
         std::map<std::wstring, int> oneLine;  // the page's hits within a line, by folded text
         for (size_t at = s.folded.find(word[0]); at != std::wstring::npos; at = s.folded.find(word[0], at + 1)) {
             const size_t end = MatchAt(s, at, word);

@@ -5,8 +5,9 @@
 //
 // Contract:
 //   - The search opens the file again as a document of its own, so it may run on any thread
-//     while the control's window keeps drawing its own instance (Poppler serialises the calls
-//     of the two).
+//     while the control's window keeps drawing its own instance; the pages' text is read by a
+//     page worker of the search's own within `limits` (a page that cannot be read within them
+//     has no hits), never in this process.
 //   - `running`, when given, is read before every page: once it reads 0 the search stops and
 //     answers what it found so far.
 //   - A file that does not open, a document without text and an empty keyword (or one of
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/ReaderPages/PageDrawer.h"
 #include "Platform/Base/WinTypes.h"
 
 namespace docreader {
@@ -38,6 +40,6 @@ struct TextHit {
 inline constexpr size_t kContext = 20;
 
 std::vector<TextHit> SearchText(const std::wstring& path, const std::wstring& keyword,
-                                const volatile LONG* running = nullptr);
+                                const volatile LONG* running = nullptr, const PageDrawer::Limits& limits = {});
 
 }  // namespace docreader

@@ -43,8 +43,4 @@ int Option(const std::string& name, int fallback) {
 
 COLORREF Paper() { return Option("ForceBackground") ? Background() : RGB(255, 255, 255); }
 
-HBITMAP DrawPage(const vemo::platform::reader::PdfDocument& doc, int page, double zoom) {
-    return doc.RenderPage(page, zoom * 96.0 / 72.0, Paper());
-}
-
 }  // namespace pixmill

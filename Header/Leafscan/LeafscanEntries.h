@@ -24,6 +24,10 @@ inline constexpr WORD kLeafscanOption = 0x51;        // const char* name, int va
 // 0 refused: the area (x, y, width, height) of the page at the zoom, in pixels of the page so
 // drawn, drawn with BitBlt at (x, y) of the device context (a viewport origin of (-x, -y)
 // puts it at the context's origin); the part of the area outside the page is left as it was.
+// The engine draws it in a page worker process of the document's own, within a time and a
+// memory bound: a page past the time bound is refused, one past the worker's memory is drawn
+// at a lower resolution (down to an eighth) and stretched to the area, or refused; the
+// calling program never draws it itself. The caller's thread waits for it.
 inline constexpr WORD kLeafscanDrawArea = 0x21;
 // handle, page, out width, out height -> 1, or 0 for an unknown handle or a page outside the
 // document: the page's size in pixels at 100 per cent (96 pixels an inch), rounded.

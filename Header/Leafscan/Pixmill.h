@@ -1,8 +1,8 @@
 #pragma once
-// Pixmill, the reader engine's image codec: it draws document pages into bitmaps with the
-// engine's display settings, which live here for the whole process (the engine library
-// "Leafscan" sets them through its entries; the reader control, linked to this library,
-// reads them while it draws).
+// Pixmill, the reader engine's image codec: the engine's display settings, which live here for
+// the whole process (the engine library "Leafscan" sets them through its entries; the reader
+// control and the engine, linked to this library, read them when they ask their page workers
+// for pages).
 //
 // Settings: the page background colour (COLORREF, white at first) and named integer options.
 // "ForceBackground" non-zero draws pages on the background colour instead of white;
@@ -26,8 +26,5 @@ PIXMILL_API int Option(const std::string& name, int fallback = 0);
 // The paper pages are drawn on: the background colour when "ForceBackground" is set, else
 // white.
 PIXMILL_API COLORREF Paper();
-// The page at `zoom` (1.0: 96 pixels an inch) on the paper colour; null as
-// PdfDocument::RenderPage refuses.
-PIXMILL_API HBITMAP DrawPage(const vemo::platform::reader::PdfDocument& doc, int page, double zoom);
 
 }  // namespace pixmill

@@ -1,7 +1,9 @@
 // The document reader as a reader meets it (targets): opening a 300-page PDF and drawing
 // page 1 at fit width (≤ 300 ms), turning to the next page (≤ 50 ms), the first page of a
 // two-column paper at fit width against pdftoppm drawing it in the same run (≤ 1.5 times
-// pdftoppm's; printed as reader_ms, pdftoppm_ms and ratio) and turning its pages (≤ 50 ms), the full-text type check
+// pdftoppm's; printed as reader_ms, pdftoppm_ms and ratio) and turning its pages (≤ 50 ms),
+// selecting a paper's title from its first word to its last through the reader's text worker
+// (≤ 10 ms more than the same calls in this process), the full-text type check
 // of a 50 MB PDF (≤ 50 ms), the reading toolbar's layout and paint (≤ 2 ms), and loading a note
 // package of 10,000 marks (< 1 s; it grows linearly: 8,000 take four fifths of it), and painting
 // a page of 100,000 highlights (their boxes merged per line and colour). Runs headless
@@ -23,6 +25,7 @@
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Platform/Controls/AxHost.h"
+#include "Platform/Reader/Document.h"
 #include "Platform/Reader/Testing/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
@@ -205,6 +208,58 @@ void BM_PaperPageTurn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaperPageTurn)->Unit(benchmark::kMillisecond);
+
+// Words selected on the paper's pages in turn, from the title's first word to its last (the
+// places of both words found and the text between them read, with its runs, by the reader's
+// text worker; the window's thread waits for each), against the same three calls of the
+// document in this process (printed as reader_ms, in_process_ms and ratio; target: the worker
+// adds at most 10 ms).
+void BM_PaperSelectWords(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Reader r;
+    if (!r.d || !r.Open(g_paper)) {
+        state.SkipWithError("the reader did not open the paper");
+        return;
+    }
+    r.FitWidth();
+    Paint(r.host);
+    auto doc = vemo::platform::reader::PdfDocument::Open(g_paper);
+    if (!doc) {
+        state.SkipWithError("the paper did not open here");
+        return;
+    }
+    double reader = 0, here = 0;
+    int page = 1, runs = 0;
+    for (auto _ : state) {
+        page = page % 12 + 1;
+        const auto t0 = Clock::now();
+        VARIANT ok;
+        VariantInit(&ok);
+        Call(r.d, kReaderSelectWords,
+             {Int(page), vemo::platform::com::TextVariant(L"Attention"), Int(page), vemo::platform::com::TextVariant(L"Papers")},
+             &ok);
+        const auto t1 = Clock::now();
+        if (ok.vt != VT_BOOL || ok.boolVal != VARIANT_TRUE) {
+            state.SkipWithError("the words were not selected");
+            return;
+        }
+        const auto from = doc->Find(page, L"Attention", true), to = doc->Find(page, L"Papers", true);
+        std::vector<vemo::platform::reader::PageBox> lines;
+        if (from.empty() || to.empty() ||
+            doc->TextInRect(page, {from[0].left, from[0].top, to[0].right, to[0].bottom}, &lines).empty()) {
+            state.SkipWithError("the words are not on the page");
+            return;
+        }
+        const auto t2 = Clock::now();
+        reader += std::chrono::duration<double>(t1 - t0).count();
+        here += std::chrono::duration<double>(t2 - t1).count();
+        ++runs;
+    }
+    state.counters["reader_ms"] = reader * 1000 / runs;
+    state.counters["in_process_ms"] = here * 1000 / runs;
+    state.counters["ratio"] = reader / here;
+}
+BENCHMARK(BM_PaperSelectWords)->Unit(benchmark::kMillisecond);
 
 void BM_CheckDocumentTypeOf50MB(benchmark::State& state) {
     for (auto _ : state) {

@@ -3,7 +3,8 @@
 // document closed) ends that page's drawing, a worker ended from outside is replaced, a page
 // past the time bound is an error page, a page past the worker's memory is drawn at a lower
 // resolution, and this process lives on; copying a picture, recognising a page's text and
-// printing keep the same bounds.
+// printing keep the same bounds, and so does reading the pages' text (a page's, a selection's,
+// a text's places, the search's).
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "Code/DocReader/ReaderView.h"
+#include "Code/DocReader/TextSearch.h"
 #include "Platform/Reader/Testing/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
@@ -54,6 +56,32 @@ bool WritePagesPdf(const std::string& path, int pages, int side) {
                               std::to_string(side) + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length 0 >>\nstream\n\nendstream");
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    return pdf::WritePdfObjects(path, objects);
+}
+
+// Two pages of 600 × 800 points: on the first a form drawn 100 times, drawing a form 100 times
+// that draws one 100 times that shows "A" (a million letters at one place, whose reading
+// takes the library minutes and most of a gigabyte); on the second the line "needle on the
+// second page".
+bool WriteSlowTextPdf(const std::string& path) {
+    const auto stream = [](const std::string& dict, const std::string& content) {
+        return "<< " + dict + " /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+    };
+    const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 600 800] ";
+    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Kids [9 0 R 11 0 R] /Count 2 >>",
+                                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                                     stream(form + "/Resources << /Font << /F1 3 0 R >> >>", "BT /F1 12 Tf 100 700 Td (A) Tj ET")};
+    std::string hundred;
+    for (int i = 0; i < 100; ++i) hundred += "/X Do ";
+    for (int depth = 1; depth <= 3; ++depth)  // objects 5 to 7, each drawing the one before
+        objects.push_back(stream(form + "/Resources << /XObject << /X " + std::to_string(depth + 3) + " 0 R >> >>", hundred));
+    objects.push_back(stream("", "/X Do"));  // 8
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /XObject << /X 7 0 R >> >> "
+                      "/Contents 8 0 R >>");
+    objects.push_back(stream("", "BT /F1 24 Tf 72 700 Td (needle on the second page) Tj ET"));  // 10
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /Font << /F1 3 0 R >> >> "
+                      "/Contents 10 0 R >>");
     return pdf::WritePdfObjects(path, objects);
 }
 
@@ -344,6 +372,47 @@ TEST_F(ReaderDrawingTest, APictureCopyPastTheWorkersMemoryComesAtALowerResolutio
     EXPECT_EQ(at(200 * 32 / 3, 560 * 32 / 3), 0x0000FFu);  // blue, as DIB bytes read
     EXPECT_EQ(at(200 * 32 / 3, 480 * 32 / 3), 0xFFFFFFu);
     EXPECT_EQ(at(450 * 32 / 3, 560 * 32 / 3), 0xFFFFFFu);
+}
+
+// A page whose text takes past the time bound reads as a page without text, whatever reads it
+// (the page's text, its first line, a drag across it, a word's places, words selected, the
+// search), and the document's other page reads as before: the window's thread waits for the
+// bound, never for the library.
+TEST_F(ReaderDrawingTest, APageWhoseTextTakesPastTheTimeBoundReadsAsNoTextAndTheOthersStillRead) {
+    ReaderView::SetDrawLimitsForTests(0.5, docreader::PageDrawer::Limits{}.addressSpace);
+    ASSERT_TRUE(WriteSlowTextPdf(File("slow-text.pdf")));
+    view.SetLayout(4);
+    ASSERT_TRUE(Open(File("slow-text.pdf")));
+    Paint();
+    ASSERT_TRUE(vemo::platform::window::WaitForPendingPaints(30000));
+    EXPECT_EQ(view.CurrentPageText(), L"");
+    EXPECT_EQ(view.FirstLine(1), L"");
+    EXPECT_TRUE(view.Find(1, L"A").empty());
+    EXPECT_FALSE(view.SelectWords(1, L"A", 1, L"A"));
+    const RECT p = PageRect(1);
+    SendMessageW(view.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.left + 10, p.top + 10));
+    SendMessageW(view.Window(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.right - 10, p.bottom - 10));
+    SendMessageW(view.Window(), WM_LBUTTONUP, 0, MAKELPARAM(p.right - 10, p.bottom - 10));
+    EXPECT_EQ(view.SelectionKind(), 0);
+    EXPECT_TRUE(view.SelectionParts().empty());
+
+    EXPECT_EQ(view.FirstLine(2), L"needle on the second page");
+    ASSERT_EQ(view.Find(2, L"NEEDLE").size(), 1u);
+    const docreader::PageBox needle = view.Find(2, L"needle")[0];
+    EXPECT_NEAR(needle.left, 72, 1);
+    EXPECT_NEAR(needle.bottom, 100, 8);  // the line's foot, 100 points below the page's top
+    ASSERT_TRUE(view.SelectWords(2, L"needle", 2, L"page"));
+    EXPECT_EQ(view.SelectedText(), L"needle on the second page");
+    ASSERT_TRUE(view.GoToPage(2));
+    EXPECT_EQ(view.CurrentPageText(), L"needle on the second page\n");
+
+    // The search passes over the page it cannot read within the bound.
+    const std::vector<docreader::TextHit> hits =
+        docreader::SearchText(vemo::text::Utf8ToWide(File("slow-text.pdf")), L"second", nullptr, ReaderView::DrawLimits());
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].page, 2);
+    EXPECT_EQ(hits[0].text.rfind(L"needle on the <H>second</H> page", 0), 0u) << vemo::text::WideToUtf8(hits[0].text);
+    view.Close();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "Code/DocReader/PageJob.h"
+#include "Common/ReaderPages/PageJob.h"
 
 #include <cstring>
 
@@ -20,6 +20,7 @@ PageJob::PageJob(const std::wstring& path, PageDrawer::Limits limits) {
 PageJob::~PageJob() { m_drawer.reset(); }
 
 PageDrawer::Result PageJob::Run(const PageDrawer::Request& r) {
+    std::lock_guard<std::mutex> turn(m_turn);
     {
         std::lock_guard<std::mutex> g(m_lock);
         m_answer.reset();
@@ -48,6 +49,40 @@ HBITMAP PageJob::Draw(PageDrawer::Request r, double lowest, double* scale) {
             return nullptr;
         r.scale /= 2;
     }
+}
+
+std::wstring PageJob::PageText(int page) {
+    PageDrawer::Request r;
+    r.page = page;
+    r.kind = PageDrawer::Kind::Text;
+    PageDrawer::Result got = Run(r);
+    return got.outcome == PageDrawer::Outcome::Drawn ? std::move(got.text) : std::wstring();
+}
+
+std::wstring PageJob::TextInRect(int page, const vemo::platform::reader::PageBox& box,
+                                 std::vector<vemo::platform::reader::PageBox>* lines) {
+    if (lines) lines->clear();
+    PageDrawer::Request r;
+    r.page = page;
+    r.kind = PageDrawer::Kind::TextInRect;
+    r.left = box.left, r.top = box.top, r.right = box.right, r.bottom = box.bottom;
+    // (all 0 is the whole page to the worker; to the document it is no part at all)
+    if (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0) return L"";
+    PageDrawer::Result got = Run(r);
+    if (got.outcome != PageDrawer::Outcome::Drawn) return L"";
+    if (lines) *lines = std::move(got.boxes);
+    return std::move(got.text);
+}
+
+std::vector<vemo::platform::reader::PageBox> PageJob::Find(int page, const std::wstring& text, bool matchCase) {
+    if (text.empty()) return {};
+    PageDrawer::Request r;
+    r.page = page;
+    r.kind = PageDrawer::Kind::Find;
+    r.words = text;
+    r.matchCase = matchCase;
+    PageDrawer::Result got = Run(r);
+    return got.outcome == PageDrawer::Outcome::Drawn ? std::move(got.boxes) : std::vector<vemo::platform::reader::PageBox>{};
 }
 
 HBITMAP BitmapOfRows(int width, int height, const std::vector<uint32_t>& pixels) {

@@ -5,7 +5,8 @@
 // length and the path's bytes), then
 // the reader writes an Ask on the worker's kRequestFd, the worker answers on kAnswerFd with an
 // Answer and, when the page was drawn, its width × height 32-bit rows, top-down; for a
-// recognition, the text's UTF-8 bytes.
+// recognition or a reading of the page's text, the text's UTF-8 bytes and then `width` boxes
+// (four doubles each: left, top, right, bottom). A Find's text follows its Ask as UTF-8 bytes.
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,6 +23,9 @@ constexpr int kAnswerFd = 4;
 enum AskKind : int32_t {
     kDraw = 0,       // the page (or the part) drawn
     kRecognize = 1,  // the text recognised in the page's picture (or the part's)
+    kPageText = 2,   // the page's text
+    kTextInRect = 3, // the part's text and its runs
+    kFind = 4,       // the places of the text that follows
 };
 
 struct Ask {
@@ -29,15 +33,17 @@ struct Ask {
     uint32_t paper;  // COLORREF
     double scale;    // pixels per point
     int32_t kind;    // AskKind
-    int32_t reserved;
+    int32_t matchCase;
     // The part of the page in points from its top-left corner; all 0: the whole page.
     double left, top, right, bottom;
+    uint32_t wordsBytes;  // a Find's text
+    uint32_t reserved;
 };
 
 struct Answer {
     int32_t drawn;  // 0: the page cannot be drawn at that scale (or read)
-    int32_t width, height;
-    uint32_t textBytes;  // a recognition's text
+    int32_t width, height;  // a reading's: the boxes, 0
+    uint32_t textBytes;     // a recognition's or a reading's text
 };
 
 inline bool WriteAll(int fd, const void* data, size_t size) {

@@ -1,8 +1,9 @@
 #pragma once
-// One page worker for work the reader waits for (a picture copied, a page's text recognised,
-// the document printed), with the limits of the view's own drawing: each request is answered
-// within its time bound, and a page that asks for more memory than the worker may have ends
-// the worker, never this process. The caller's thread waits for the answer.
+// One page worker for work the reader waits for (a picture copied, a page's text recognised or
+// read, a text's places found, the document printed), with the limits of the view's own
+// drawing: each request is answered within its time bound, and a page that asks for more
+// memory than the worker may have ends the worker, never this process. The caller's thread
+// waits for the answer; calls from several threads take their turns.
 
 #include <condition_variable>
 #include <memory>
@@ -10,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "Code/DocReader/PageDrawer.h"
+#include "Common/ReaderPages/PageDrawer.h"
 #include "Platform/Gdi/Gdi.h"
 
 namespace docreader {
@@ -29,8 +30,16 @@ public:
     // picture then smaller than asked); null when none could be drawn. *scale (when given) is
     // the scale it was drawn at.
     HBITMAP Draw(PageDrawer::Request r, double lowest, double* scale = nullptr);
+    // The document's calls of the same names (Platform/Reader/Document.h), answered by the
+    // worker: empty (no text, no runs, no places) for a page that cannot be read within the
+    // bounds.
+    std::wstring PageText(int page);
+    std::wstring TextInRect(int page, const vemo::platform::reader::PageBox& box,
+                            std::vector<vemo::platform::reader::PageBox>* lines = nullptr);
+    std::vector<vemo::platform::reader::PageBox> Find(int page, const std::wstring& text, bool matchCase);
 
 private:
+    std::mutex m_turn;  // one request at a time
     std::mutex m_lock;
     std::condition_variable m_answered;
     std::optional<PageDrawer::Result> m_answer;

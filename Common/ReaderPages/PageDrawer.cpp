@@ -1,4 +1,4 @@
-#include "Code/DocReader/PageDrawer.h"
+#include "Common/ReaderPages/PageDrawer.h"
 
 #include <dlfcn.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "Code/DocReader/Worker/PageWire.h"
+#include "Common/ReaderPages/PageWire.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"
@@ -37,8 +37,12 @@ std::string PageDrawer::WorkerProgram() {
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) dirs.push_back(self.parent_path());
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&PageDrawer::WorkerProgram), &info) && info.dli_fname)
+    if (dladdr(reinterpret_cast<void*>(&PageDrawer::WorkerProgram), &info) && info.dli_fname) {
         dirs.push_back(fs::absolute(info.dli_fname, ec).parent_path());
+        // A library linked into the engine's folder has its worker where the link leads.
+        const fs::path real = fs::canonical(info.dli_fname, ec);
+        if (!ec) dirs.push_back(real.parent_path());
+    }
     for (const fs::path& d : dirs) {
         const fs::path p = d / kWorkerName;
         if (access(p.c_str(), X_OK) == 0) return p.string();
@@ -224,7 +228,7 @@ bool PageDrawer::StartWorker() {
         if (g_spare.pid > 0 && g_spare.addressSpace == m_limits.addressSpace) std::swap(w, g_spare);
     }
     if (w.pid == 0 && !Spawn(m_limits.addressSpace, &w)) return false;
-    StartSpare(m_limits.addressSpace);  // for the next worker wanted
+    if (m_limits.spare) StartSpare(m_limits.addressSpace);  // for the next worker wanted
     const uint32_t length = static_cast<uint32_t>(m_native.size());
     if (!wire::WriteAll(w.to, &length, sizeof length) || !wire::WriteAll(w.to, m_native.data(), m_native.size())) {
         EndProcess(w);
@@ -254,12 +258,20 @@ PageDrawer::Result PageDrawer::Draw(const Request& r) {
     // A worker that ended between requests (it is killed when a page is cancelled) is
     // started again; one that dies on its very first page is not retried for this page.
     if (!StartWorker()) return result;
-    const wire::Ask ask{r.page,  static_cast<uint32_t>(r.paper),
-                        r.scale, r.kind == Kind::Recognize ? wire::kRecognize : wire::kDraw,
-                        0,       r.left,
-                        r.top,   r.right,
-                        r.bottom};
-    if (!wire::WriteAll(m_toWorker, &ask, sizeof ask)) {
+    wire::AskKind kind = wire::kDraw;
+    switch (r.kind) {
+        case Kind::Draw: kind = wire::kDraw; break;
+        case Kind::Recognize: kind = wire::kRecognize; break;
+        case Kind::Text: kind = wire::kPageText; break;
+        case Kind::TextInRect: kind = wire::kTextInRect; break;
+        case Kind::Find: kind = wire::kFind; break;
+    }
+    const std::string words = r.kind == Kind::Find ? vemo::text::WideToUtf8(r.words) : std::string();
+    if (words.size() > (1u << 20)) return result;  // no text of a page is searched for so long
+    const wire::Ask ask{r.page,   static_cast<uint32_t>(r.paper), r.scale, kind, r.matchCase ? 1 : 0, r.left, r.top,
+                        r.right,  r.bottom,
+                        static_cast<uint32_t>(words.size()), 0};
+    if (!wire::WriteAll(m_toWorker, &ask, sizeof ask) || !wire::WriteAll(m_toWorker, words.data(), words.size())) {
         EndWorker();
         result.outcome = Outcome::WorkerDied;
         return result;
@@ -305,21 +317,28 @@ PageDrawer::Result PageDrawer::Draw(const Request& r) {
         EndWorker();
         result.pixels.clear();
         result.text.clear();
+        result.boxes.clear();
         result.width = result.height = 0;
         return result;
     };
     wire::Answer answer{};
     if (!take(&answer, sizeof answer)) return fail();
     if (!answer.drawn) return result;  // Refused; the worker lives on
-    if (r.kind == Kind::Recognize) {
-        // A page's text is some kilobytes; more is no answer of the worker's.
-        if (answer.width != 0 || answer.height != 0 || answer.textBytes > (64u << 20)) {
+    if (r.kind != Kind::Draw) {
+        // A page's text is some kilobytes, its boxes some thousands; more is no answer of the
+        // worker's.
+        if (answer.width < 0 || answer.width > (1 << 22) || answer.height != 0 || answer.textBytes > (64u << 20) ||
+            (r.kind == Kind::Recognize && answer.width != 0)) {
             result.outcome = Outcome::WorkerDied;
             return fail();
         }
         std::string utf8(answer.textBytes, '\0');
         if (!take(utf8.data(), utf8.size())) return fail();
+        std::vector<double> flat(static_cast<size_t>(answer.width) * 4);
+        if (!take(flat.data(), flat.size() * sizeof(double))) return fail();
         result.text = vemo::text::Utf8ToWide(utf8);
+        for (size_t i = 0; i + 3 < flat.size(); i += 4)
+            result.boxes.push_back(vemo::platform::reader::PageBox{flat[i], flat[i + 1], flat[i + 2], flat[i + 3]});
         result.outcome = Outcome::Drawn;
         return result;
     }

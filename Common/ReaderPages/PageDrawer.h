@@ -6,8 +6,10 @@
 //
 // Contract:
 //   - Ask(page, scale, paper) queues a drawing (RenderPage's arguments, a part of the page
-//     among them), or a recognition of the page's text (RecognizeText's); a request equal
-//     to one queued or under way is not queued again. Requests are drawn in the order asked.
+//     among them), a recognition of the page's text (RecognizeText's), or a reading of the
+//     page's text: the whole (PageText), the part's with its runs (TextInRect), or the places
+//     of a text (Find); a request equal to one queued or under way is not queued again.
+//     Requests are answered in the order asked.
 //   - Every request ends exactly once through `done`, called on the drawer's own thread
 //     (never inside Ask or Retain), with one of the outcomes below. The pixels are the
 //     rows RenderPage makes (32-bit, top-down, opaque), unchanged.
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "Platform/Base/WinTypes.h"
+#include "Platform/Reader/Document.h"
 
 namespace docreader {
 
@@ -39,15 +42,22 @@ public:
     struct Limits {
         double seconds = 30;                            // one page's drawing time
         unsigned long long addressSpace = 3ULL << 30;   // the worker's address space, bytes
+        // A spare worker started for the next drawer once this one takes its worker (false
+        // for a library loaded and freed around each use, whose spare nobody would take).
+        bool spare = true;
     };
-    enum class Kind { Draw, Recognize };
+    enum class Kind { Draw, Recognize, Text, TextInRect, Find };
     struct Request {
         int page = 0;
         double scale = 0;  // pixels per point
         DWORD paper = 0;   // COLORREF
         Kind kind = Kind::Draw;
-        // The part of the page in points (RenderPage's, RecognizeText's box); all 0: the whole page.
+        // The part of the page in points (RenderPage's, RecognizeText's, TextInRect's box); all
+        // 0: the whole page.
         double left = 0, top = 0, right = 0, bottom = 0;
+        // Find's text and its letter case.
+        std::wstring words;
+        bool matchCase = false;
         bool operator==(const Request&) const = default;
     };
     enum class Outcome { Drawn, Refused, TimedOut, WorkerDied, Cancelled };
@@ -56,7 +66,8 @@ public:
         Outcome outcome = Outcome::Refused;
         int width = 0, height = 0;
         std::vector<uint32_t> pixels;  // width × height when Drawn
-        std::wstring text;             // a recognition's, when Drawn
+        std::wstring text;             // a recognition's or a reading's, when Drawn
+        std::vector<vemo::platform::reader::PageBox> boxes;  // TextInRect's runs, Find's places
     };
 
     PageDrawer(std::wstring path, std::function<void(Result&&)> done, Limits limits);
@@ -75,7 +86,8 @@ public:
     int PageUnderWay() const;
     int WorkersStarted() const;
 
-    // The worker program's path (empty when it is nowhere to be found).
+    // The worker program's path (empty when it is nowhere to be found): beside the program, or
+    // beside the library that holds the drawer, as loaded or where its link leads.
     static std::string WorkerProgram();
     // Starts a worker that waits for the next document (one for the process; one of another
     // limit is ended): the first page of a document opened later does not wait for the
