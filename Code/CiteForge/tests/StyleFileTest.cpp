@@ -197,6 +197,8 @@ TEST_F(StyleFiles, DamagedFieldDataIsRefused) {
         {python("base64.b64encode(zlib.compress(s)[:-9]).decode()"), "zlib"},
         {python("base64.b64encode(zlib.compress(s[:len(s)//2])).decode()"), "style"},
         {python("base64.b64encode(zlib.compress(b'\\x0a\\x00')).decode()"), "incomplete"},
+        // A zlib bomb: 256 MB of zeros in a field of 348 KB, refused once 16 MB are inflated.
+        {python("base64.b64encode(zlib.compress(bytes(256 << 20), 9)).decode()"), "larger than 16777216 bytes"},
     };
     for (const auto& c : cases) {
         vemo::test::WriteFile(dir.path() / "f.txt", c.text);
@@ -205,6 +207,7 @@ TEST_F(StyleFiles, DamagedFieldDataIsRefused) {
         EXPECT_EQ(run.status, 2) << c.text;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.text << ": " << run.err;
         EXPECT_FALSE(fs::exists(dir.path() / "f.els"));
+        EXPECT_EQ(vemo::test::ReadFile(dir.path() / "f.txt"), c.text);
     }
     // The caller's style stays as it was.
     literalstyle::Style kept = test::StyleFromText(test::BaseStyleText());
