@@ -109,8 +109,21 @@ bool Is(pugi::xml_node n, const char* name) { return std::strcmp(n.name(), name)
 
 // Wrappers nested deeper than this (a hostile document) are kept whole, not taken apart.
 constexpr std::size_t kMaxNesting = 64;
-// Tags of the document part (elements opened and closed, declarations, comments).
-constexpr std::size_t kMaxElements = 6000000;
+// Elements of the document part (with declarations, comments and processing instructions:
+// every node a tag opens). The model takes two to four hundred bytes an element, whatever the
+// element (an empty paragraph, an empty run, a tab or an element kept as read), so this bounds
+// a loaded document to well under a gigabyte; a document of 12.5 MB holds about 220,000.
+constexpr std::size_t kMaxElements = 2000000;
+
+// Whether the part holds at most kMaxElements elements (closing tags open no node and are not
+// counted).
+bool WithinElementBound(const std::string& xml) {
+    std::size_t elements = 0;
+    const char* const end = xml.data() + xml.size();
+    for (const char* at = xml.data(); (at = static_cast<const char*>(std::memchr(at, '<', end - at))); ++at)
+        if (!(at + 1 < end && at[1] == '/') && ++elements > kMaxElements) return false;
+    return true;
+}
 
 bool IsObjectName(const char* n) {
     static const char* names[] = {"w:tab", "w:br", "w:cr", "w:sym", "w:noBreakHyphen", "w:softHyphen", "w:drawing",
@@ -756,13 +769,9 @@ void DocxFile::New() {
 bool DocxFile::Parse(const std::string& xml, std::string* error) {
     // The model takes some hundred bytes an element: a part of more elements than a document
     // holds is refused before it is parsed.
-    std::size_t tags = 0;
-    for (const char* at = xml.data(); (at = static_cast<const char*>(std::memchr(at, '<', xml.data() + xml.size() - at)));
-         ++at) {
-        if (++tags > kMaxElements) {
-            if (error) *error = "word/document.xml holds more than " + std::to_string(kMaxElements) + " elements";
-            return false;
-        }
+    if (!WithinElementBound(xml)) {
+        if (error) *error = "word/document.xml holds more than " + std::to_string(kMaxElements) + " elements";
+        return false;
     }
     pugi::xml_document doc;
     pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size(), kParseFlags, pugi::encoding_utf8);
@@ -872,6 +881,14 @@ std::string DocxFile::DocumentXml() {
 
 bool DocxFile::Save(const std::string& path, std::string* error) {
     std::string xml = DocumentXml();
+    // What would not open again is not written (simple fields are written as complex ones, of
+    // several elements each).
+    if (!WithinElementBound(xml)) {
+        if (error)
+            *error = "the document would hold more than " + std::to_string(kMaxElements) +
+                     " elements in word/document.xml, which does not open again; it is not saved";
+        return false;
+    }
     if (!m_package.Find(kMainPart)) m_package.Put(kMainPart, "");
     if (!WritePackage(path, m_package, kMainPart, xml, error)) return false;
     m_package.Put(kMainPart, std::move(xml));

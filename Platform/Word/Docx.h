@@ -23,8 +23,7 @@ public:
     // product locale's fonts (word/styles.xml).
     void New();
     // false with the reason when the file is not a package of a document, its XML does not
-    // parse or holds more than 6,000,000 tags (3,000,000 elements written with start and end);
-    // the object is then unchanged.
+    // parse or holds more than 2,000,000 elements; the object is then unchanged.
     bool Load(const std::string& path, std::string* error);
     bool Save(const std::string& path, std::string* error);
     // The document part as it would be saved.

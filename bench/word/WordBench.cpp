@@ -1,7 +1,8 @@
 // The word processor stand-in against documents of the limits: load and save of a document
 // whose main part is 12.5 MB (paragraphs, citation fields with data, bookmarks, a table and
-// content controls; target 1 s), and the refusal of a hostile 611 KB package (its main part
-// inflates to tens of megabytes of empty runs; target 0.5 s and 200 MB), each refusal in a
+// content controls; target 1 s), and the refusal of hostile packages of about 611 KB (a main
+// part of ten million empty runs, or of six million empty paragraphs, which took 2 GB and 6 s
+// to load; target 0.5 s and 200 MB), each refusal in a
 // process of its own whose peak memory is reported ("peak_MB"; measured first, before the
 // large document has grown the process). The host program opens and paints a paragraph of
 // 100,000 fields and 10,000 fields nested in one another, each run in a process of its own
@@ -29,8 +30,8 @@ namespace {
 
 using namespace vemo::platform::word;
 
-std::string g_large, g_hostile, g_manyFields, g_nestedFields, g_root;
-long g_hostileBytes = 0;
+std::string g_large, g_hostile, g_hostileParagraphs, g_manyFields, g_nestedFields, g_root;
+long g_hostileBytes[2] = {};
 
 constexpr const char* kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document "
                               "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
@@ -134,18 +135,19 @@ std::string LargePart(std::size_t targetBytes) {
            body + "<w:sectPr/></w:body></w:document>";
 }
 
-// A hostile package of about 611 KB: a main part of `runs` empty runs (tens of megabytes that
-// deflate to little) beside a picture of random bytes, so that it inflates to just under 100
-// times its size.
-std::string HostilePackage(const std::string& path, std::size_t runs, std::size_t pictureBytes) {
+// A hostile package of about 611 KB: a main part of `count` empty elements (empty runs in a
+// paragraph, or empty paragraphs: tens of megabytes that deflate to little) beside a picture of
+// random bytes, so that it inflates to just under 100 times its size.
+std::string HostilePackage(const std::string& path, const std::string& open, const std::string& element,
+                           const std::string& close, std::size_t count, std::size_t pictureBytes) {
     DocxFile base;
     base.New();
     Package p = base.package();
     std::string xml = "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
-                      "2006/main\"><w:body><w:p>";
-    xml.reserve(runs * 6 + 200);
-    for (std::size_t i = 0; i < runs; ++i) xml += "<w:r/>";
-    xml += "</w:p></w:body></w:document>";
+                      "2006/main\"><w:body>" + open;
+    xml.reserve(count * element.size() + 200);
+    for (std::size_t i = 0; i < count; ++i) xml += element;
+    xml += close + "</w:body></w:document>";
     p.Put("word/document.xml", std::move(xml));
     std::string picture(pictureBytes, '\0');
     unsigned state = 12345;
@@ -163,7 +165,7 @@ void BM_RefuseHostile611KB(benchmark::State& state) {
         if (pid == 0) {
             DocxFile f;
             std::string error;
-            _exit(f.Load(g_hostile, &error) ? 1 : 0);
+            _exit(f.Load(state.range(0) == 0 ? g_hostile : g_hostileParagraphs, &error) ? 1 : 0);
         }
         int status = 0;
         rusage usage{};
@@ -172,11 +174,11 @@ void BM_RefuseHostile611KB(benchmark::State& state) {
         peakKb = std::max(peakKb, usage.ru_maxrss);
     }
     state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
-    state.counters["package_KB"] = static_cast<double>(g_hostileBytes) / 1024.0;
+    state.counters["package_KB"] = static_cast<double>(g_hostileBytes[state.range(0)]) / 1024.0;
     state.counters["target_ms"] = 500;
     state.counters["target_peak_MB"] = 200;
 }
-BENCHMARK(BM_RefuseHostile611KB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseHostile611KB)->Arg(0)->Arg(1)->ArgName("runs0_paragraphs1")->Unit(benchmark::kMillisecond);
 
 void BM_LoadAndSave12MB(benchmark::State& state) {
     const std::string out = g_large + ".out.docx";
@@ -204,11 +206,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return false;
         }
-        g_hostile = HostilePackage(root + "/hostile.docx", 9'900'000, 510u << 10);
-        struct stat st{};
-        stat(g_hostile.c_str(), &st);
-        g_hostileBytes = static_cast<long>(st.st_size);
-        std::fprintf(stderr, "hostile package: %lld bytes\n", static_cast<long long>(st.st_size));
+        // Inside the bounds of the zip directory, refused for their elements.
+        g_hostile = HostilePackage(root + "/hostile.docx", "<w:p>", "<w:r/>", "</w:p>", 9'900'000, 510u << 10);
+        g_hostileParagraphs = HostilePackage(root + "/hostile-paragraphs.docx", "", "<w:p/>", "", 5'990'000, 555u << 10);
+        int k = 0;
+        for (const std::string& file : {g_hostile, g_hostileParagraphs}) {
+            struct stat st{};
+            stat(file.c_str(), &st);
+            g_hostileBytes[k++] = static_cast<long>(st.st_size);
+            std::fprintf(stderr, "%s: %lld bytes\n", file.c_str(), static_cast<long long>(st.st_size));
+        }
         g_root = root;
         g_manyFields = root + "/many-fields.docx";
         g_nestedFields = root + "/nested-fields.docx";

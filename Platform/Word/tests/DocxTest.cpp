@@ -401,7 +401,7 @@ TEST(Docx, OversizedPackagesAreRefusedBeforeTheyAreRead) {
     ASSERT_TRUE(WriteUncheckedPackage(bombFile, bomb, "", "", &error)) << error;
     // Beside a picture of random bytes, so that it inflates to less than 100 times its size.
     std::string tags = kHead + "<w:p>";
-    for (int i = 0; i < 6000001; ++i) tags += "<w:r/>";
+    for (int i = 0; i < 2000001; ++i) tags += "<w:r/>";
     Package many6m = base.package();
     many6m.Put("word/document.xml", tags + "</w:p>" + kTail);
     std::string noise(1u << 20, '\0');
@@ -410,13 +410,22 @@ TEST(Docx, OversizedPackagesAreRefusedBeforeTheyAreRead) {
     many6m.Put("word/media/image1.png", noise);
     const std::string tagsFile = (dir.path() / "tags.docx").string();
     ASSERT_TRUE(WritePackage(tagsFile, many6m, &error)) << error;
+    // A package of 570 KB whose main part is six million empty paragraphs (which took 2 GB).
+    Package paragraphs = base.package();
+    std::string empty = kHead;
+    for (int i = 0; i < 5990000; ++i) empty += "<w:p/>";
+    paragraphs.Put("word/document.xml", empty + kTail);
+    paragraphs.Put("word/media/image1.png", noise.substr(0, 500u << 10));
+    const std::string paragraphsFile = (dir.path() / "paragraphs.docx").string();
+    ASSERT_TRUE(WriteUncheckedPackage(paragraphsFile, paragraphs, "", "", &error)) << error;
     const struct {
         std::string file;
         const char* why;
     } cases[] = {
         {many, "holds more than 65534 parts"},
         {bombFile, "inflates to more than 100 times its size"},
-        {tagsFile, "holds more than 6000000 elements"},
+        {tagsFile, "holds more than 2000000 elements"},
+        {paragraphsFile, "holds more than 2000000 elements"},
     };
     for (const auto& c : cases) {
         const std::string before = vemo::test::ReadFile(c.file);
@@ -442,6 +451,31 @@ TEST(Docx, OversizedPackagesAreRefusedBeforeTheyAreRead) {
     EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 10000);
     EXPECT_LT(dump.size(), 100u << 20);
     EXPECT_NE(dump.find("\"nested\":9999}"), std::string::npos);
+}
+
+// A document the reader takes may grow past what it takes: such a document is not saved (the
+// package would not open again), the save says why and the file it would have replaced stays.
+TEST(Docx, ADocumentThatWouldNotOpenAgainIsNotSaved) {
+    vemo::test::TempDir dir;
+    std::string tabs = "<w:p><w:r>";
+    for (int i = 0; i < 1999983; ++i) tabs += "<w:tab/>";  // 2,000,000 less a field and a few
+    const std::string in = MakeDocx(dir.path() / "full.docx", tabs + "</w:r></w:p>");
+    const std::string out = (dir.path() / "out.docx").string();
+    vemo::test::WriteFile(out, "kept");
+    const std::string host = (vemo::test::BinDir() / "wordhost").string();
+    int status = -1;
+    const std::string err = vemo::test::ProgramOutput(
+        "/bin/sh", {"-c", "'" + host + "' '" + in + "' --no-addins --select 0:0 --add-field 'ADDIN A' '[1]' --add-field 'ADDIN B' '[2]' --save '" +
+                              out + "' --quit 2>&1"},
+        &status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(err.find("would hold more than 2000000 elements"), std::string::npos) << err;
+    EXPECT_EQ(vemo::test::ReadFile(out), "kept");
+    // One field fewer still opens.
+    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "'" + host + "' '" + in + "' --no-addins --select 0:0 --add-field 'ADDIN A' '[1]' --save '" + out + "' --quit"}), 0);
+    DocxFile f;
+    std::string error;
+    EXPECT_TRUE(f.Load(out, &error)) << error;
 }
 
 // A save killed before its rename leaves "NAME.saving-PID": the next open or save of that
