@@ -122,14 +122,15 @@ function(vemo_test_under_own_root name)
   add_dependencies(${name} vemo-test-root)
 endfunction()
 
-# vemo_test(<name> [SERIAL] SOURCES ... [LIBS ...]): one GoogleTest binary registered with
-# ctest. SERIAL: its tests run with no other test beside them (for tests that look at every
-# process of the account).
+# vemo_test(<name> [SERIAL] [PREFIX <text>] SOURCES ... [LIBS ...]): one GoogleTest binary
+# registered with ctest. SERIAL: its tests run with no other test beside them (for tests that look
+# at every process of the account). PREFIX: put before each test's name in ctest (a second build
+# of tests that exist under their own names).
 function(vemo_test name)
   if(NOT VEMO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(F "SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "SERIAL" "PREFIX" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_LIBS} VemoTestSupport GTest::gtest GTest::gmock Threads::Threads)
   vemo_test_under_own_root(${name})
@@ -139,7 +140,7 @@ function(vemo_test name)
   if(F_SERIAL)
     set(serial RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${F_PREFIX}"
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
                        PROPERTIES ENVIRONMENT "VEMO_TEST_BIN=${CMAKE_BINARY_DIR}/bin"
                                   # Text recognition runs on one thread (tests run side by side).

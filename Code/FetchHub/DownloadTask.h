@@ -11,9 +11,9 @@
 //
 // A task is shared (std::shared_ptr) by the task list and, while it downloads, the worker.
 // The fields the window, the worker and the engine write while another thread reads them
-// (`iPersent`, `isRunning`, `lExit` and the sizes and speed in KB) are atomic; the others are
-// written under the task list's lock or before the worker takes the task. The engine signals
-// `hDoneEvent` (the picking worker's auto-reset event) when it leaves the task.
+// (`iPersent`, `isRunning`, `lExit`, `iTryTimes` and the sizes and speed in KB) are atomic; the
+// others are written under the task list's lock or before the worker takes the task. The engine
+// signals `hDoneEvent` (the picking worker's auto-reset event) when it leaves the task.
 
 #include <atomic>
 #include <memory>
@@ -60,7 +60,7 @@ struct DownloadTask {
     std::wstring sVunGuid;
     std::wstring sUser;
     int iUItemID = -1;
-    int iTryTimes = 0;
+    SharedField<int> iTryTimes = 0;  // reset by the window when the record's link changes
     int FirstFaild = 0;
     int nPdfStatus = 0;
     int nIPStatus = 0;

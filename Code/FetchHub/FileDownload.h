@@ -40,6 +40,7 @@
 // server clock the count is never reset (and DownCountIncrease counts under the stored date).
 // Both hold the user's counter lock, so two downloads finishing together count two.
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -206,7 +207,8 @@ public:
 
     std::shared_ptr<DownloadTask> m_task;
     std::wstring m_sUser;  // the saved login user
-    int m_bRetry = 0;
+    // Written by the progress timer's thread (a stall gives up) as well as the transfer's.
+    std::atomic<int> m_bRetry{0};
     int m_bForceLogin = 0;
 
     // Engine state (FileDownloadEngine.cpp).
@@ -220,10 +222,12 @@ public:
     std::wstring m_sErrURL;
     HANDLE m_hFile = INVALID_HANDLE_VALUE;
     std::wstring m_sTitle;
-    volatile double m_dLastKB = 0;
-    volatile double m_dCurKB = 0;
+    // The received size the transfer's progress callback writes and the timer's thread reads (the
+    // last tick's and the latest), and whether the timer watches for a stall.
+    std::atomic<double> m_dLastKB{0};
+    std::atomic<double> m_dCurKB{0};
     int m_nStallTicks = 0;
-    int m_bWatchStall = 1;
+    std::atomic<int> m_bWatchStall{1};
     int m_bPageError = 0;
     int m_bWriteLog = 0;
 

@@ -479,7 +479,8 @@ int FileDownload::Perform() {
     m_writeFailed = false;
     m_pageTooLarge = false;
     m_nStallTicks = 0;
-    m_dLastKB = m_dCurKB = 0;
+    m_dLastKB = 0;
+    m_dCurKB = 0;
     Start(TickMs());
     const CURLcode rc = curl_easy_perform(m_curl);
     Stop();
@@ -618,7 +619,8 @@ void FileDownload::DownloadPro(SLiteratureInfo& record, SDownloadInfo& entry) {
         task.sShowText = L"已停止";
     };
     if (task.isRunning == 0) return stopped();
-    m_dLastKB = m_dCurKB = 0;
+    m_dLastKB = 0;
+    m_dCurKB = 0;
     task.iPersent = 0;
     task.dTotalKB = task.dSpeedKB = task.dCurrentKB = 0;
     int code = 86;

@@ -360,10 +360,15 @@ TEST_F(EngineTest, AStoppedTransferEndsAtOnceAndAStartAgainBeginsAFreshFile) {
     auto task = Task(literature);
     FileDownload engine;
     std::thread worker([&] { Run(task, engine); });
-    // Stopped once the file is open and has grown.
+    // Stopped once the file is open and has grown (looked for in the folder: the worker writes
+    // the task's file name while it runs).
+    const std::set<std::string> before = FolderFiles();
     ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [&] {
-        std::error_code ec;
-        return !task->szTempFileName.empty() && fs::file_size(Native(task->szTempFileName), ec) > 1024 && !ec;
+        for (const auto& e : fs::directory_iterator(Native(m_folder))) {
+            std::error_code ec;
+            if (!before.count(e.path().filename().string()) && fs::file_size(e.path(), ec) > 1024 && !ec) return true;
+        }
+        return false;
     }));
     const auto stopped = std::chrono::steady_clock::now();
     task->isRunning = 0;

@@ -162,7 +162,7 @@ TEST_F(FileDownloadTest, EachAttemptChoosesItsAccessAndFormat) {
         }
         EXPECT_EQ(task->nIPStatus, c.ip);
         EXPECT_EQ(task->nPdfStatus, c.pdf);
-        EXPECT_EQ(download.m_bRetry, c.retry);
+        EXPECT_EQ(download.m_bRetry.load(), c.retry);
         EXPECT_TRUE(usage.empty());
     }
 }

@@ -128,7 +128,7 @@ int Request(const std::map<std::string, std::string>& o, const std::wstring& use
                  task->nPdfStatus == 1 ? "pdf" : "dov");
     const std::wstring uid = vemo::text::Utf8ToWide(get("uid", "0"));
     if (uid.empty()) {
-        std::fprintf(g_out, "retry\t%d\n", download.m_bRetry);
+        std::fprintf(g_out, "retry\t%d\n", download.m_bRetry.load());
         download.NoUidOutcome(record);
         return failure();
     }
@@ -136,7 +136,7 @@ int Request(const std::map<std::string, std::string>& o, const std::wstring& use
     const bool unmapped = download.KeepsCodeUnmapped(0, login);
     std::wstring code, file;
     ParseFileNameAndDbCode(record.sLink, code, file, 1, 1, L"");
-    std::fprintf(g_out, "retry\t%d\nurl\t%s\nreferer\t%s\n", download.m_bRetry,
+    std::fprintf(g_out, "retry\t%d\nurl\t%s\nreferer\t%s\n", download.m_bRetry.load(),
                  download.MakeRequestUrl(record, uid, unmapped).c_str(),
                  fetchhub::FileDownload::MakeDownloadReferer(file).c_str());
     return 0;
