@@ -31,8 +31,8 @@ EReferenceFileState CheckReferenceFile(const std::wstring& path, int64_t* size =
 
 // The whole file as wide text: 1200 UTF-16LE, 1201 UTF-16BE, any other code page through
 // the platform's conversion (invalid bytes become U+FFFD). A byte-order mark is kept as
-// U+FEFF. A file that cannot be opened, or is too large, gives the empty text.
-std::wstring LoadTextFile(const std::wstring& path, unsigned codePage);
+// U+FEFF. A file that cannot be opened, or is larger than `maxBytes`, gives the empty text.
+std::wstring LoadTextFile(const std::wstring& path, unsigned codePage, int64_t maxBytes = kMaxReferenceFileBytes);
 
 // The file's first lines as wide text, up to `bytes` (all of a smaller file).
 std::wstring LoadTextHead(const std::wstring& path, unsigned codePage, size_t bytes = kFormatHeadBytes);

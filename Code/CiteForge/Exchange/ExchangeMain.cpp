@@ -57,6 +57,7 @@
 
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -100,10 +101,13 @@ void WriteRecords(const Records& records, int format, unsigned codePage, const s
     std::wstring text;
     switch (format) {
     case eRefFormatXml: {
-        // Appends to the document the file already holds (a new one when it holds none).
+        // Appends to the document the file already holds (a new one when it holds none),
+        // whatever its size: the document is rebuilt whole.
         std::wstring existing;
-        if (CheckReferenceFile(wout) == EReferenceFileState::Readable) {
-            existing = LoadTextFile(wout, DetectFileCodePage(wout));
+        if (CheckReferenceFile(wout) != EReferenceFileState::Missing) {
+            existing = LoadTextFile(wout, DetectFileCodePage(wout), INT64_MAX);
+            if (existing.empty() && CheckReferenceFile(wout) == EReferenceFileState::TooLarge)
+                Fail(out + ": cannot be read to append to");
         }
         text = VemoParser::ExportText(records, existing);
         if (codePage == 0) codePage = CP_UTF8;

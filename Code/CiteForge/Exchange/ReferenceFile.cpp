@@ -590,11 +590,11 @@ EReferenceFileState CheckReferenceFile(const std::wstring& path, int64_t* size) 
     return n > kMaxReferenceFileBytes ? EReferenceFileState::TooLarge : EReferenceFileState::Readable;
 }
 
-std::wstring LoadTextFile(const std::wstring& path, unsigned codePage) {
+std::wstring LoadTextFile(const std::wstring& path, unsigned codePage, int64_t maxBytes) {
     CReadFile f(path);
     if (!f.IsOpen()) return std::wstring();
     int64_t size = f.Size();
-    if (size < 0 || size > kMaxReferenceFileBytes) return std::wstring();
+    if (size < 0 || size > maxBytes) return std::wstring();
     std::string bytes;
     bytes.resize(static_cast<size_t>(size));
     size_t got = 0;

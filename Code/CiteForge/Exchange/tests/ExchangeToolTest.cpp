@@ -305,6 +305,21 @@ TEST(ExchangeTool, FilesOfAnySizeAndFormatAreRead) {
                                   large.string(), "--to", "endnote", (dir.path() / "out.enw").string()});
         EXPECT_EQ(converted.status, 0) << converted.err;
         EXPECT_NE(vemo::test::ReadFile(dir.path() / "out.enw").find("%T Past the limit"), std::string::npos);
+        // Recognised by its first lines.
+        SRun detected = RunTool({"detect", large.string()});
+        EXPECT_EQ(detected.status, 0) << detected.err;
+        EXPECT_EQ(detected.out.substr(0, 2), std::to_string(DetectReferenceFormat(small.wstring())) + " ");
+        if (std::string(f.name) == "xml") {
+            // Written into a document larger than is loaded whole: appended, nothing lost.
+            const fs::path jsonl = dir.path() / "one.jsonl";
+            vemo::test::WriteFile(jsonl, RunTool({"read", small.string()}).out);
+            SRun written = RunTool({"write", "--format", "xml", jsonl.string(), large.string()});
+            EXPECT_EQ(written.status, 0) << written.err;
+            SOutput appended = ReadOk(large);
+            ASSERT_EQ(appended.records.size(), 3u);
+            EXPECT_EQ(appended.records[1]["sTitle"], "Past the limit");
+            EXPECT_EQ(appended.records[2]["sTitle"], "At the limit");
+        }
     }
 }
 
