@@ -57,12 +57,15 @@ TEST_F(Citations, OnADisplayACitationInsertedByTheButtonIsSavedWithCtrlS) {
     const std::vector<int> button = ControlRect(layout.out, "InsertRef");
     ASSERT_EQ(button.size(), 4u) << layout.out;
 
-    // On an X server of its own: the button clicked, Ctrl+S, the window's title read from the
-    // server while it shows, then the window closed by the script; the host ends by itself.
+    // On an X server of its own: the button clicked, Ctrl+S, then F12 and a name given in
+    // GTK's file chooser, the window's title read from the server while it shows, then the
+    // window closed by the script; the host ends by itself.
     Choose({0});
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
-    WriteFile(shown / "script.txt", "wait 200\nclick " + Center(button) + "\nkey ctrl+S\nsnap done.png\nwait 4000\nclose\n");
+    const fs::path copy = shown / "shown-copy.docx";
+    WriteFile(shown / "script.txt", "wait 200\nclick " + Center(button) + "\nkey ctrl+S\nanswer " + copy.string() +
+                                        "\nkey F12\nsnap done.png\nwait 4000\nclose\n");
     WriteFile(shown / "run.sh",
               "cd " + Quote(shown.string()) + "\nunset VEMO_HEADLESS VEMO_FAKE_CLOCK\n"
               "VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt " + Quote((vemo::test::BinDir() / "wordhost").string()) + " " +
@@ -72,9 +75,14 @@ TEST_F(Citations, OnADisplayACitationInsertedByTheButtonIsSavedWithCtrlS) {
               "wait $pid; echo $? > status\n");
     ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", vemo::test::displayed::OnOwnXServer("sh " + Quote((shown / "run.sh").string()))}), 0);
     EXPECT_EQ(ReadFile(shown / "status"), "0\n") << ReadFile(shown / "stderr");
-    EXPECT_NE(ReadFile(shown / "tree.txt").find("\"shown.docx - wordhost\""), std::string::npos) << ReadFile(shown / "tree.txt");
+    // The title follows the document to its new name.
+    EXPECT_NE(ReadFile(shown / "tree.txt").find("\"shown-copy.docx - wordhost\""), std::string::npos) << ReadFile(shown / "tree.txt");
+    EXPECT_NE(ReadFile(shown / "trace.txt").find("filedialog"), std::string::npos) << ReadFile(shown / "trace.txt");
     // Saved before the close: nothing was asked.
     EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+    const Dump copied = DumpOf(copy);
+    EXPECT_EQ(Marks(copied), (std::vector<std::string>{"[1]"}));
+    EXPECT_NE(ListOf(copied).find("Alpha study"), std::string::npos) << ListOf(copied);
 
     const Dump d = DumpOf(doc);
     ASSERT_EQ(Marks(d), (std::vector<std::string>{"[1]"})) << ReadFile(shown / "stderr") << AddInLog();
