@@ -3,7 +3,8 @@
 // two-column paper at fit width against pdftoppm drawing it in the same run (≤ 1.5 times
 // pdftoppm's; printed as reader_ms, pdftoppm_ms and ratio) and turning its pages (≤ 50 ms),
 // selecting a paper's title from its first word to its last through the reader's text worker
-// (≤ 10 ms more than the same calls in this process), the full-text type check
+// (≤ 10 ms more than the same calls in this process), the window's answers while a page that
+// takes seconds is drawn (≤ 100 ms), the full-text type check
 // of a 50 MB PDF (≤ 50 ms), the reading toolbar's layout and paint (≤ 2 ms), and loading a note
 // package of 10,000 marks (< 1 s; it grows linearly: 8,000 take four fifths of it), and painting
 // a page of 100,000 highlights (their boxes merged per line and colour). Runs headless
@@ -12,6 +13,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +36,7 @@
 namespace {
 
 std::string g_dir;
-std::wstring g_book, g_big, g_paper;
+std::wstring g_book, g_big, g_paper, g_slow;
 HWND g_frame = nullptr;
 
 std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
@@ -88,6 +90,21 @@ void WritePaper(const std::string& path) {
     command += " '" + path + "'";
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "pdfunite did not write the paper\n");
     std::remove(one.c_str());
+}
+
+// Two pages: the first a grey image declared 60000 pixels square with its data cut short (the
+// library takes some seconds to draw it), the second a blue square.
+void WriteSlowPdf(const std::string& path) {
+    const std::string slow = "q 500 0 0 700 50 50 cm /Im1 Do Q", square = "0 0 1 rg 100 100 200 200 re f";
+    vemo::platform::reader::testing::WritePdfObjects(
+        path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /XObject << /Im1 5 0 R >> >> "
+               "/Contents 4 0 R >>",
+               "<< /Length " + std::to_string(slow.size()) + " >>\nstream\n" + slow + "\nendstream",
+               "<< /Type /XObject /Subtype /Image /Width 60000 /Height 60000 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+               "/Length 0 >>\nstream\n\nendstream",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 7 0 R >>",
+               "<< /Length " + std::to_string(square.size()) + " >>\nstream\n" + square + "\nendstream"});
 }
 
 struct Reader {
@@ -261,6 +278,29 @@ void BM_PaperSelectWords(benchmark::State& state) {
 }
 BENCHMARK(BM_PaperSelectWords)->Unit(benchmark::kMillisecond);
 
+// While the worker draws a page that takes seconds, the reader's window answers a message
+// sent to it (a pointer move; target: the slowest answer ≤ 100 ms, printed as slowest_ms with
+// still_drawing, 1 when the page was still being drawn at the end).
+void BM_AnswerWhileASlowPageDraws(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Reader r;
+    if (!r.d || !r.Open(g_slow)) {
+        state.SkipWithError("the reader did not open the slow document");
+        return;
+    }
+    HWND view = GetWindow(r.host, GW_CHILD);
+    RedrawWindow(r.host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    double slowest = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        SendMessageW(view ? view : r.host, WM_MOUSEMOVE, 0, MAKELPARAM(300, 300));
+        slowest = std::max(slowest, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    state.counters["slowest_ms"] = slowest * 1000;
+    state.counters["still_drawing"] = vemo::platform::window::WaitForPendingPaints(0) ? 0 : 1;
+}
+BENCHMARK(BM_AnswerWhileASlowPageDraws)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
 void BM_CheckDocumentTypeOf50MB(benchmark::State& state) {
     for (auto _ : state) {
         int supported = 0;
@@ -370,6 +410,8 @@ int main(int argc, char** argv) {
             WriteBigPdf(big);
             WritePaper(g_dir + "/paper.pdf");
             g_paper = W(g_dir + "/paper.pdf");
+            WriteSlowPdf(g_dir + "/slow.pdf");
+            g_slow = W(g_dir + "/slow.pdf");
             g_book = W(book);
             g_big = W(big);
             WNDCLASSEXW wc{};

@@ -907,4 +907,46 @@ TEST_F(ReadingView, LeavingTheReadingViewKeepsItsStateAndComingBackRestoresIt) {
     }
 }
 
+// A full text whose first page the library takes seconds to draw (a grey image declared 60000
+// pixels square, its data cut short) and whose second page is a blue square.
+bool WriteSlowFirstPagePdf(const std::string& path) {
+    const std::string slow = "q 500 0 0 700 50 50 cm /Im1 Do Q", square = "0 0 1 rg 100 100 200 200 re f";
+    return pdf::WritePdfObjects(
+        path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /XObject << /Im1 5 0 R >> >> "
+               "/Contents 4 0 R >>",
+               "<< /Length " + std::to_string(slow.size()) + " >>\nstream\n" + slow + "\nendstream",
+               "<< /Type /XObject /Subtype /Image /Width 60000 /Height 60000 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+               "/Length 0 >>\nstream\n\nendstream",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 7 0 R >>",
+               "<< /Length " + std::to_string(square.size()) + " >>\nstream\n" + square + "\nendstream"});
+}
+
+// In this process: the reading view paints while the reader's worker still draws the slow
+// first page, answers its commands meanwhile (the single-page layout, the next page) on its
+// window's thread, and the page turned to is drawn without waiting for the slow one.
+TEST_F(ReadingView, TheViewAnswersItsCommandsWhileASlowPageIsDrawn) {
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sTitle = L"慢页";
+    const auto g = SeedFullText(unit, folderA, r, WriteSlowFirstPagePdf);
+    InProcess p;
+    CWndContainer host;
+    auto* split = p.Show(host, p.Item(eItemLiterature, unit, g));
+    ASSERT_NE(split, nullptr);
+    View::CViewLiterature& v = split->Reading();
+    ASSERT_TRUE(v.IsOpened());
+    ASSERT_EQ(v.PageCount(), 2);
+    ShowWindow(p.top, SW_SHOWNOACTIVATE);
+    RedrawWindow(p.top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // Painted, and the first page still owed by the worker.
+    EXPECT_FALSE(vemo::platform::window::WaitForPendingPaints(0));
+    SendMessageW(v.GetHwnd(), WM_COMMAND, 32830, 0);  // "单页"
+    SendMessageW(v.GetHwnd(), WM_COMMAND, 32827, 0);  // "下一页"
+    EXPECT_EQ(v.CurrentPage(), 2);
+    // The second page comes from the worker; the slow one, no longer shown, is dropped.
+    RedrawWindow(p.top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_TRUE(vemo::platform::window::WaitForPendingPaints(20000));
+}
+
 }  // namespace
+
