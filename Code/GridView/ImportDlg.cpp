@@ -1,5 +1,6 @@
 #include "Code/GridView/ImportDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -165,7 +166,24 @@ void CImportDlg::OnChooseFolder() {
 void CImportDlg::OnPreview() {
     const std::wstring path = PathText();
     SReferenceReadResult result;
-    if (!path.empty()) ReadReferenceFile(path, ReadCodePage(), Format(), result);
+    // A file larger than is loaded whole is read a piece at a time: its first records are
+    // listed, all of them counted.
+    constexpr size_t kMaxPreviewRows = 5000;
+    size_t records = 0;
+    if (!path.empty() && CheckReferenceFile(path) == EReferenceFileState::TooLarge) {
+        ReadReferenceFileInPieces(path, ReadCodePage(), Format(), [&](SReferenceReadResult& piece) {
+            records += piece.vecLiterature.size();
+            for (auto& r : piece.vecLiterature) {
+                if (result.vecLiterature.size() >= kMaxPreviewRows) break;
+                result.vecLiterature.push_back(std::move(r));
+            }
+            result.nFailed += piece.nFailed;
+            return true;
+        });
+    } else if (!path.empty()) {
+        ReadReferenceFile(path, ReadCodePage(), Format(), result);
+        records = result.vecLiterature.size();
+    }
     HWND list = ::GetDlgItem(m_hWnd, IDC_LIST);
     ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     ::SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
@@ -187,8 +205,8 @@ void CImportDlg::OnPreview() {
     ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(list, nullptr, TRUE);
     wchar_t text[200];
-    std::swprintf(text, 200, L"预览结果：成功%d条，失败%d条。（提示：若导入出现乱码，则尝试更改文件编码）", row,
-                  result.nFailed);
+    std::swprintf(text, 200, L"预览结果：成功%d条，失败%d条。（提示：若导入出现乱码，则尝试更改文件编码）",
+                  row + static_cast<int>(records - std::min(records, result.vecLiterature.size())), result.nFailed);
     ::SetDlgItemTextW(m_hWnd, IDC_RESULT, text);
 }
 
@@ -204,28 +222,43 @@ void CImportDlg::OnImport() {
         ::MessageBoxW(m_hWnd, L"请选择导入题录的位置！", kCaption, MB_ICONINFORMATION);
         return;
     }
-    SReferenceReadResult result;
-    ReadReferenceFile(path, ReadCodePage(), Format(), result);
-    RecordList<SLiteratureInfo> records;
-    for (auto& r : result.vecLiterature)
-        if (r) records.push_back(r);
+    // The figures are what the folder gained: a record the folder already held is merged
+    // into that one by the data server, and counted as present, not as imported.
+    auto folderSize = [this]() -> long {
+        RecordList<SLiteratureInfo> held;
+        if (ISwitchboard::Instance().GetLiteratureOfCategory(held, m_sVunGuid, CurrentUser(), m_sFolderGuid, -1, -1) != 0)
+            return -1;
+        return static_cast<long>(held.size());
+    };
+    long before = -2, asked = 0;
+    int32_t failed = 0;
+    int rc = 0;
+    // Stores the records of the file, or of one piece of a file larger than is loaded whole
+    // (each piece stored before the next is read): one request for them all.
+    auto store = [&](SReferenceReadResult& result) {
+        failed += result.nFailed;
+        RecordList<SLiteratureInfo> records;
+        for (auto& r : result.vecLiterature)
+            if (r) records.push_back(r);
+        if (records.empty()) return true;
+        if (before == -2) before = folderSize();
+        asked += static_cast<long>(records.size());  // the call answers the stored records
+        rc = ISwitchboard::Instance().AddMultiLiterature(records, m_sVunGuid, CurrentUser(), m_sFolderGuid, 0);
+        return rc == 0;
+    };
+    if (CheckReferenceFile(path) == EReferenceFileState::TooLarge) {
+        ReadReferenceFileInPieces(path, ReadCodePage(), Format(), store);
+    } else {
+        SReferenceReadResult result;
+        ReadReferenceFile(path, ReadCodePage(), Format(), result);
+        store(result);
+    }
     wchar_t text[240];
-    if (records.empty()) {
+    if (asked == 0) {
         std::swprintf(text, 240, L"没有导入题录：文件中没有可读的题录（失败%d条），请检查样式过滤器和文件编码。",
-                      result.nFailed);
+                      failed);
         m_sClosingText = text;
     } else {
-        // The figures are what the folder gained: a record the folder already held is merged
-        // into that one by the data server, and counted as present, not as imported.
-        auto folderSize = [this]() -> long {
-            RecordList<SLiteratureInfo> held;
-            if (ISwitchboard::Instance().GetLiteratureOfCategory(held, m_sVunGuid, CurrentUser(), m_sFolderGuid, -1, -1) != 0)
-                return -1;
-            return static_cast<long>(held.size());
-        };
-        const long before = folderSize();
-        const long asked = static_cast<long>(records.size());  // the call answers the stored records
-        const int rc = ISwitchboard::Instance().AddMultiLiterature(records, m_sVunGuid, CurrentUser(), m_sFolderGuid, 0);
         const long after = rc == 0 ? folderSize() : -1;
         if (rc != 0) {
             m_sClosingText = L"导入题录失败：" + ISwitchboard::Instance().GetErrorText(static_cast<uint32_t>(rc));

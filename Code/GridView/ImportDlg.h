@@ -13,7 +13,9 @@
 // - "导入" without a file or without a target shows the message and keeps the dialog open;
 //   otherwise the records go to the data server in one request, the user is told how many
 //   were added (or the data server's error text), and the dialog ends with IDOK.
-// - Files above the readers' size limit are refused with a message before anything is read.
+// - Files of any size are taken: one larger than the readers load whole (10,485,760 bytes)
+//   is read a piece at a time, its first 5,000 records listed by the preview and all counted,
+//   and imported one request a piece, each piece stored before the next is read.
 // User-interface thread only.
 
 #include <string>
