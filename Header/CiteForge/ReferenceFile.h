@@ -52,7 +52,8 @@ int DetectTextFormat(const std::wstring& text);
 
 // -1 when the file cannot be opened for reading; else the format of its text loaded in
 // the code page DetectFileCodePage gives (of its first kFormatHeadBytes when it is larger
-// than kMaxReferenceFileBytes).
+// than kMaxReferenceFileBytes: then markup first and a "VEMONOTE" start tag make it the XML
+// file, as its first lines alone are no document).
 int DetectReferenceFormat(const std::wstring& path);
 
 // Reads the file's records in the given code page and format (0 to 4; other indexes read

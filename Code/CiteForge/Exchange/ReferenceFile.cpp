@@ -651,8 +651,19 @@ int DetectReferenceFormat(const std::wstring& path) {
     }
     const unsigned codePage = DetectFileCodePage(path);
     if (size <= kMaxReferenceFileBytes) return DetectTextFormat(LoadTextFile(path, codePage));
-    // A larger file by its first lines.
-    return DetectTextFormat(LoadTextHead(path, codePage));
+    // A larger file by its first lines: markup first and a "VEMONOTE" start tag make the XML
+    // file (its first lines alone are no document the XML test would take).
+    const std::wstring head = LoadTextHead(path, codePage);
+    size_t i = 0;
+    while (i < head.size() && (head[i] == 0xFEFF || IsXmlBlank(head[i]))) ++i;
+    if (i < head.size() && head[i] == L'<') {
+        for (size_t at = head.find(L"<VEMONOTE", i); at != std::wstring::npos; at = head.find(L"<VEMONOTE", at + 1)) {
+            const size_t after = at + 9;
+            if (after < head.size() && (head[after] == L'>' || head[after] == L'/' || IsXmlBlank(head[after])))
+                return eRefFormatXml;
+        }
+    }
+    return DetectTextFormat(head);
 }
 
 std::wstring LoadTextHead(const std::wstring& path, unsigned codePage, size_t bytes) {

@@ -234,7 +234,8 @@ TEST(LargeReferenceFiles, FilesAboveTheWholeSizeAreReadInEveryFormat) {
          L""},
         {"big.bib", eRefFormatBibTex, L"@article{k#,\n  title = {Title #},\n  journal = jnl,\n  year = 2001\n}\n",
          L"@string{jnl = {The Journal}}\n", L""},
-        {"big.xml", eRefFormatXml, L"<DATA><Title>Title #</Title><Year>2001</Year></DATA>\r\n",
+        // A summary holding what would be a RIS line.
+        {"big.xml", eRefFormatXml, L"<DATA><Title>Title #</Title><Year>2001</Year><Summary>a\r\nTY  - JOUR\r\n</Summary></DATA>\r\n",
          L"<?xml version='1.0' encoding='utf-8'?>\r\n<VEMONOTE>\r\n", L"</VEMONOTE>\r\n"},
     };
     vemo::test::TempDir dir;
