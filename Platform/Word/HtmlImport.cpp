@@ -1,13 +1,13 @@
 // Documents.Open with Format 7: an HTML page read by the HTML document object (nothing of the
-// page runs and nothing it names is fetched) and made a new document as the word processor
-// converts a page: paragraphs, divisions, list items (bulleted or numbered, each level further
-// in) and preformatted text become paragraphs, headings take the styles "Heading 1" to
-// "Heading 6", links become hyperlinks to their address, tables become tables, and pictures
-// the page names by a local file (PNG, JPEG, GIF) are embedded at the size the page gives them
-// or their own. Text keeps the look its tags, their attributes, the page's
-// style rules and style attributes give it (bold, italic, underlined, struck, raised and
-// lowered text, colour, background, size, font) and paragraphs their alignment, indents and
-// spacing.
+// page runs and nothing of the network it names is fetched) and made a new document as the
+// word processor converts a page: paragraphs, divisions, list items (bulleted or numbered,
+// each level further in) and preformatted text become paragraphs, headings take the styles
+// "Heading 1" to "Heading 6", links become hyperlinks to their address, tables become tables,
+// and pictures the page names by a local file (PNG, JPEG, GIF) are embedded at the size the
+// page gives them or their own. Text keeps the look its tags, their attributes, the page's
+// style rules (its own and the local sheets it links) and style attributes give it (bold,
+// italic, underlined, struck, raised and lowered text, colour, background, size, font) and
+// paragraphs their alignment, indents and spacing.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -542,8 +542,13 @@ public:
     // The body of the page whose root element is `root`, under the style rules of its
     // <style> elements.
     std::string Body(const CHtmlElement& root, const CHtmlElement& body) {
-        for (const CHtmlElement& e : root.all())
-            if (e.tagName() == L"STYLE") m_sheet.Add(e.innerText());
+        for (const CHtmlElement& e : root.all()) {
+            const std::wstring tag = e.tagName(), media = Lower(Trim(e.getAttribute(L"media")));
+            if (!media.empty() && media.find(L"all") == std::wstring::npos && media.find(L"screen") == std::wstring::npos) continue;
+            if (tag == L"STYLE") m_sheet.Add(e.innerText());
+            else if (tag == L"LINK" && Words(Lower(e.getAttribute(L"rel"))) == std::vector<std::wstring>{L"stylesheet"})
+                m_sheet.Add(vemo::text::Utf8ToWide(LocalFile(e.getAttribute(L"href"), 4u << 20)));
+        }
         Look look;
         double none = 0;
         Apply(m_sheet.For(root, {}), &look, &none, &none);
@@ -661,17 +666,25 @@ private:
     // A picture at the size the page gives it (its width and height attributes in pixels, or
     // the style's width and height; one alone keeps the picture's proportions), else at its
     // pixel size.
-    void Picture(const CHtmlElement& img, const Look& look, const StyleSheet::Declarations& declarations) {
-        std::wstring src = img.getAttribute(L"src");
-        if (src.rfind(L"file://", 0) == 0) src = src.substr(7);
-        if (src.find(L"://") != std::wstring::npos || src.rfind(L"data:", 0) == 0 || src.empty()) return;  // not fetched
-        std::filesystem::path file = NativePath(src);
+    // What a local file the page names holds (a path, or a file:// address; relative to the
+    // page's folder): "" for an address of the network, a missing file or one over `most`
+    // bytes.
+    std::string LocalFile(std::wstring address, std::uintmax_t most) const {
+        if (address.rfind(L"file://", 0) == 0) address = address.substr(7);
+        if (address.find(L"://") != std::wstring::npos || address.rfind(L"data:", 0) == 0 || address.empty()) return "";
+        std::filesystem::path file = NativePath(address);
         if (file.is_relative()) file = std::filesystem::path(m_folder) / file;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) > most || ec) return "";
         std::ifstream in(file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    void Picture(const CHtmlElement& img, const Look& look, const StyleSheet::Declarations& declarations) {
+        const std::string bytes = LocalFile(img.getAttribute(L"src"), 16u << 20);
         int w = 0, h = 0;
         std::string ext;
-        if (bytes.size() > (16u << 20) || !PictureSize(bytes, &w, &h, &ext)) return;
+        if (!PictureSize(bytes, &w, &h, &ext)) return;
         double width = 0, height = 0;  // twips
         auto pixels = [](const std::wstring& v, double* twips) {
             wchar_t* end = nullptr;

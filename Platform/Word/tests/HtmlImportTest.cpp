@@ -181,6 +181,24 @@ TEST(HtmlImport, ListsKeepTheirNumbersAndLevelsAndPicturesTheirSizes) {
               "28575:19050 571500:381000 381000:190500 1371600:914400\n");
 }
 
+// A page's linked style sheets count when they are local files, in their order among its
+// <style> elements; sheets of other media and from the network do not.
+TEST(HtmlImport, LocalLinkedStyleSheetsCountAndOthersDoNot) {
+    vemo::test::TempDir dir;
+    vemo::test::WriteFile(dir.path() / "look.css", ".lead { color: #0000ff; font-size: 16pt } p { font-style: italic }");
+    vemo::test::WriteFile(dir.path() / "print.css", "p { color: #ff0000 }");
+    const fs::path page = dir.path() / "linked.html";
+    vemo::test::WriteFile(page,
+                          "<head><style>.lead { font-size: 8pt }</style><link rel=\"stylesheet\" href=\"look.css\">"
+                          "<link rel=\"stylesheet\" href=\"print.css\" media=\"print\"><style media=\"print\">p { color: red }</style>"
+                          "<link rel=\"stylesheet\" href=\"http://example.com/remote.css\"><link rel=\"alternate stylesheet\" href=\"print.css\">"
+                          "<style>p { font-style: normal }</style></head>"
+                          "<body><p class=\"lead\">Lead</p></body>");
+    const fs::path out = dir.path() / "linked.docx";
+    ASSERT_EQ(Convert(page, out), "");
+    EXPECT_EQ(Read(out), "Lead|Normal|-|-|-|-|-\n  Lead||0000FF|16.0|-|-|-\n");
+}
+
 // A page without style rules keeps the look it had: only what its tags give.
 TEST(HtmlImport, APageWithoutStyleRulesTakesTheDocumentsFonts) {
     vemo::test::TempDir dir;
