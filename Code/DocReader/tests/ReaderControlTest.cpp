@@ -449,6 +449,43 @@ TEST_F(ReaderControlTest, APageTheDocumentCannotGiveIsAnErrorPage) {
     });
 }
 
+// A drag across lines of right-to-left script gives the selection's text in reading order, as
+// pdftotext gives it (Hebrew, Arabic with its letters joined), with a line of left-to-right
+// text after them as it stands.
+TEST_F(ReaderControlTest, ASelectionOfRightToLeftLinesComesInReadingOrder) {
+    const std::vector<std::string> lines{"שלום עולם טוב", "مرحبا بالعالم الجميل", "left to right"};
+    std::vector<pdf::TextRun> runs;
+    for (size_t i = 0; i < lines.size(); ++i) runs.push_back({72, 100.0 + 20 * i, lines[i]});
+    ASSERT_TRUE(pdf::WriteShapedTextPdf(File("rtl.pdf"), pdf::kLetterWidth, pdf::kLetterHeight, runs));
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("rtl.pdf"))}));
+    Call(kReaderZoom, {Float(0.75f)}, nullptr, DISPATCH_PROPERTYPUT);  // a pixel a point
+    const RECT p = PageRect(1);
+    struct Case {
+        const char* name;
+        int top, bottom;  // page points of the drag
+        std::string text;
+    } cases[] = {
+        {"Hebrew", 90, 102, lines[0]},
+        {"Arabic", 110, 122, lines[1]},
+        {"all three lines", 90, 142, lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2]},
+    };
+    for (const Case& c : cases) {
+        Drag({p.left + 60, p.top + c.top}, {p.left + 500, p.top + c.bottom});
+        IDispatch* selection = ObjectOf(kReaderSelection, {});
+        ASSERT_NE(selection, nullptr) << c.name;
+        EXPECT_EQ(vemo::text::WideToUtf8(TextProp(selection, kSelectionText)), c.text) << c.name;
+        selection->Release();
+    }
+    // The right-to-left lines as pdftotext reads them, its direction marks left out.
+    int status = -1;
+    std::wstring poppler =
+        vemo::text::Utf8ToWide(vemo::test::ProgramOutput("/usr/bin/pdftotext", {"-f", "1", "-l", "1", File("rtl.pdf"), "-"}, &status));
+    ASSERT_EQ(status, 0) << "pdftotext (poppler-utils) is needed";
+    std::erase_if(poppler, [](wchar_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); });
+    EXPECT_NE(poppler.find(vemo::text::Utf8ToWide(lines[0] + "\n" + lines[1] + "\n")), std::wstring::npos)
+        << vemo::text::WideToUtf8(poppler);
+}
+
 // A highlight across the two columns of a page keeps to the text's lines: its stored boxes, one
 // a line of a column, none over the gutter, which stays paper when it is drawn, and again once
 // the document is opened anew with the stored item.
