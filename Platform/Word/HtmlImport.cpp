@@ -735,47 +735,97 @@ private:
                 for (const CHtmlElement& r : c.children())
                     if (r.tagName() == L"TR") rows.push_back(r);
         }
+        // The grid: each cell at its column, over the columns and rows it spans (colspan,
+        // rowspan; 0 rows for the rest of the table), past the columns that cells above still
+        // span.
+        struct Placed {
+            CHtmlElement cell;
+            std::size_t column, span, rows;
+        };
+        auto number = [](const std::wstring& v, long fallback, long most) {
+            wchar_t* end = nullptr;
+            const long n = std::wcstol(v.c_str(), &end, 10);
+            return end == v.c_str() ? fallback : std::clamp(n, 0L, most);
+        };
+        std::vector<std::vector<Placed>> placed(rows.size());
+        std::vector<std::size_t> covered;  // each column: the rows from this one that a cell spans
         std::size_t columns = 1;
-        for (const CHtmlElement& r : rows) columns = std::max<std::size_t>(columns, r.children().size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            std::size_t column = 0;
+            for (const CHtmlElement& cell : rows[i].children()) {
+                const std::wstring t = cell.tagName();
+                if (t != L"TD" && t != L"TH") continue;
+                while (column < covered.size() && covered[column] > 0) ++column;
+                const std::size_t span = static_cast<std::size_t>(std::max(1L, number(cell.getAttribute(L"colspan"), 1, 63)));
+                const long down = number(cell.getAttribute(L"rowspan"), 1, 65534);
+                const std::size_t left = rows.size() - i;
+                const std::size_t spanned = down == 0 ? left : std::min<std::size_t>(std::max(1L, down), left);
+                placed[i].push_back(Placed{cell, column, span, spanned});
+                if (covered.size() < column + span) covered.resize(column + span, 0);
+                for (std::size_t k = column; k < column + span; ++k) covered[k] = spanned;
+                column += span;
+            }
+            columns = std::max(columns, covered.size());
+            for (std::size_t& c : covered)
+                if (c > 0) --c;
+        }
+        const std::string columnWidth = std::to_string(8300 / columns);
+        auto cellProperties = [&](std::size_t span, const char* merge) {
+            return "<w:tcPr><w:tcW w:w=\"" + std::to_string(8300 / columns * span) + "\" w:type=\"dxa\"/>" +
+                   (span > 1 ? "<w:gridSpan w:val=\"" + std::to_string(span) + "\"/>" : std::string()) + merge + "</w:tcPr>";
+        };
         std::string tbl = "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblBorders>";
         for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
             tbl += std::string("<w:") + side + " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>";
         tbl += "</w:tblBorders></w:tblPr><w:tblGrid>";
-        for (std::size_t i = 0; i < columns; ++i) tbl += "<w:gridCol w:w=\"" + std::to_string(8300 / columns) + "\"/>";
+        for (std::size_t i = 0; i < columns; ++i) tbl += "<w:gridCol w:w=\"" + columnWidth + "\"/>";
         tbl += "</w:tblGrid>";
         m_ancestors.push_back(StyleSheet::Of(table));
-        for (const CHtmlElement& r : rows) {
+        // Each start column: the columns and the rows below that a cell above goes on over.
+        std::vector<std::pair<std::size_t, std::size_t>> merging(columns, {1, 0});
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const CHtmlElement& r = rows[i];
             tbl += "<w:tr>";
-            std::size_t cells = 0;
             Look rowLook = look;
             double none = 0;
             Apply(m_sheet.For(r, m_ancestors), &rowLook, &none, &none);
             m_ancestors.push_back(StyleSheet::Of(r));
-            for (const CHtmlElement& cell : r.children()) {
-                const std::wstring t = cell.tagName();
-                if (t != L"TD" && t != L"TH") continue;
-                ++cells;
-                std::string saved;
-                saved.swap(m_out);
-                Look inner = rowLook;
-                inner.indentLeft = 0;  // the blocks' indents around the table are not the cell's
-                inner.hasFirstLine = false;
-                TagLook(t, cell, &inner);
-                if (Apply(m_sheet.For(cell, m_ancestors), &inner, &none, &none)) {
-                    m_ancestors.push_back(StyleSheet::Of(cell));
-                    Blocks(cell, inner, depth + 1);
-                    m_ancestors.pop_back();
+            std::size_t next = 0;
+            for (std::size_t column = 0; column < columns;) {
+                if (next < placed[i].size() && placed[i][next].column == column) {
+                    const Placed& p = placed[i][next++];
+                    const std::wstring t = p.cell.tagName();
+                    std::string saved;
+                    saved.swap(m_out);
+                    Look inner = rowLook;
+                    inner.indentLeft = 0;  // the blocks' indents around the table are not the cell's
+                    inner.hasFirstLine = false;
+                    TagLook(t, p.cell, &inner);
+                    if (Apply(m_sheet.For(p.cell, m_ancestors), &inner, &none, &none)) {
+                        m_ancestors.push_back(StyleSheet::Of(p.cell));
+                        Blocks(p.cell, inner, depth + 1);
+                        m_ancestors.pop_back();
+                    }
+                    Close();
+                    std::string content;
+                    content.swap(m_out);
+                    m_out.swap(saved);
+                    if (content.find("<w:p>") == std::string::npos && content.find("<w:p ") == std::string::npos) content += "<w:p/>";
+                    if (content.rfind("</w:tbl>") + 8 == content.size()) content += "<w:p/>";
+                    tbl += "<w:tc>" + cellProperties(p.span, p.rows > 1 ? "<w:vMerge w:val=\"restart\"/>" : "") + content + "</w:tc>";
+                    merging[column] = {p.span, p.rows - 1};
+                    column += p.span;
+                } else if (merging[column].second > 0) {
+                    // A cell of a row above goes on here.
+                    const std::size_t span = merging[column].first;
+                    --merging[column].second;
+                    tbl += "<w:tc>" + cellProperties(span, "<w:vMerge/>") + "<w:p/></w:tc>";
+                    column += span;
+                } else {
+                    tbl += "<w:tc><w:p/></w:tc>";
+                    ++column;
                 }
-                Close();
-                std::string content;
-                content.swap(m_out);
-                m_out.swap(saved);
-                if (content.find("<w:p>") == std::string::npos && content.find("<w:p ") == std::string::npos) content += "<w:p/>";
-                if (content.rfind("</w:tbl>") + 8 == content.size()) content += "<w:p/>";
-                tbl += "<w:tc><w:tcPr><w:tcW w:w=\"" + std::to_string(8300 / columns) + "\" w:type=\"dxa\"/></w:tcPr>" +
-                       content + "</w:tc>";
             }
-            for (; cells < columns; ++cells) tbl += "<w:tc><w:p/></w:tc>";
             tbl += "</w:tr>";
             m_ancestors.pop_back();
         }

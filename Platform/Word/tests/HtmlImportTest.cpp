@@ -181,6 +181,26 @@ TEST(HtmlImport, ListsKeepTheirNumbersAndLevelsAndPicturesTheirSizes) {
               "28575:19050 571500:381000 381000:190500 1371600:914400\n");
 }
 
+// Cells spanning columns and rows take their places in the table's grid, as another reader
+// of the file lays them out.
+TEST(HtmlImport, CellsSpanTheColumnsAndRowsThePageGivesThem) {
+    vemo::test::TempDir dir;
+    const fs::path page = dir.path() / "spans.html";
+    vemo::test::WriteFile(page,
+                          "<table><tr><th colspan=\"2\">Head</th><td rowspan=\"2\">Tall</td></tr>"
+                          "<tr><td>a</td><td>b</td></tr><tr><td rowspan=\"0\">Low</td><td colspan=\"2\">Wide</td></tr>"
+                          "<tr><td>d</td></tr></table>");
+    const fs::path out = dir.path() / "spans.docx";
+    ASSERT_EQ(Convert(page, out), "");
+    EXPECT_EQ(vemo::test::ProgramOutput("/usr/bin/python3", {"-c",
+                                                             "import docx, sys\n"
+                                                             "t = docx.Document(sys.argv[1]).tables[0]\n"
+                                                             "for r in range(len(t.rows)):\n"
+                                                             "  print('|'.join(t.cell(r, c).text for c in range(len(t.columns))))",
+                                                             out.string()}),
+              "Head|Head|Tall\na|b|Tall\nLow|Wide|Wide\nLow|d|\n");
+}
+
 // A page's linked style sheets count when they are local files, in their order among its
 // <style> elements; sheets of other media and from the network do not.
 TEST(HtmlImport, LocalLinkedStyleSheetsCountAndOthersDoNot) {
