@@ -23,6 +23,9 @@ bool RegisterGhostClass() {
     return registered;
 }
 
+// The side pane's width last dragged in this process: a reading view shown later starts with it.
+int g_draggedSideWidth = CViewSplitLiterature::kSidePaneWidth;
+
 std::function<int(CViewLiterature&, const std::wstring&)>& TextSearch() {
     static std::function<int(CViewLiterature&, const std::wstring&)> search;
     return search;
@@ -50,6 +53,7 @@ HWND CViewSplitLiterature::Create(HWND parent) {
     static const bool registered =
         RegisterObjectClass<CViewSplitLiterature>(kClassName, 0, GetSysColorBrush(COLOR_BTNFACE));
     if (!registered) return nullptr;
+    m_sideWidth = g_draggedSideWidth;
     CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 700, 300, parent, nullptr,
                     nullptr, this);
     if (!m_hWnd) return nullptr;
@@ -155,7 +159,7 @@ LRESULT CViewSplitLiterature::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) 
             if (m_hGhost) ShowWindow(m_hGhost, SW_HIDE);
             if (msg == WM_LBUTTONUP) {
                 ReleaseCapture();
-                m_sideWidth = ClampedWidth(x - m_grab);
+                m_sideWidth = g_draggedSideWidth = ClampedWidth(x - m_grab);
                 Layout();
             }
             return 0;

@@ -1,12 +1,13 @@
 #pragma once
 // View::CViewSplitLiterature: the content view of a literature item (view type 0), one per
 // literature and unit. It owns the reading view and lays out its three windows: the
-// side-pane container on the left (200 pixels at first and a 4-pixel bar, only while a pane
-// is shown), the reading view's window right of it, and the page and zoom bar (29 pixels under
-// a 1-pixel bar) in the 30 pixels under the document, which keep their height when the view is
-// resized. The side pane's bar is dragged with the left button: a ghost bar follows the mouse
+// side-pane container on the left (200 pixels at first, then the width the bar was last dragged
+// to in this process, and a 4-pixel bar, only while a pane is shown), the reading view's
+// window right of it, and the page and zoom bar (29 pixels under a 1-pixel bar) in the 30
+// pixels under the document, which keep their height when the view is resized. The side pane's bar is dragged with the left button: a ghost bar follows the mouse
 // and the panes move to where it is let go (kept between 0 and the view's width less the bar);
-// the view keeps that width while it lives, through hiding and showing the pane and resizing.
+// the view keeps that width while it lives, through hiding and showing the pane and resizing,
+// and the reading views made later start with it.
 // It forwards the view interface and commands to the reading view and decides nothing about
 // documents.
 

@@ -805,6 +805,17 @@ TEST_F(ReadingView, TheSidePanesBarIsDraggedWithItsGhost) {
     EXPECT_EQ(left(v.GetHwnd()), 0);
     SendMessageW(v.GetHwnd(), WM_COMMAND, 32836, 0);
     EXPECT_EQ(left(v.GetHwnd()), 324);
+    // Another record's reading view, made now, starts with the width dragged to; the first
+    // keeps its own when shown again.
+    const auto other = Record(L"另一本", File::Pdf, 3);
+    host.ShowView(p.Item(eItemLiterature, unit, other).get(), nullptr);
+    auto* second = dynamic_cast<View::CViewSplitLiterature*>(host.CurrentView().get());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, split);
+    EXPECT_EQ(second->SidePaneWidth(), 320);
+    host.ShowView(p.Item(eItemLiterature, unit, g).get(), nullptr);
+    ASSERT_EQ(dynamic_cast<View::CViewSplitLiterature*>(host.CurrentView().get()), split);
+    EXPECT_EQ(left(v.GetHwnd()), 324);
     // Dragged past the view's right edge it stops a bar's width short of it; a click beside
     // the bar drags nothing.
     RECT client{};
