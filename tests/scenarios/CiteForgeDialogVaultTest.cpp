@@ -1150,7 +1150,7 @@ TEST_F(DialogVaultTest, NoteExportKeepsEachNotesPicturesApart) {
                           "    print('part', p['Content-Location'], p.get_content().decode())\n"
                           "for s in re.findall(r'src=\"([^\"]*)\"', parts[0].get_content()):\n"
                           "    print('src', s)\n");
-    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "python3 is not installed";
+    if (!vemo::test::Needs(fs::exists("/usr/bin/python3"), "python3 is not installed")) GTEST_SKIP() << "python3 is not installed";
     int rc = -1;
     const std::string parsed = vemo::test::ProgramOutput("/usr/bin/python3", {check.string(), mht.string()}, &rc);
     ASSERT_EQ(rc, 0) << parsed;

@@ -141,7 +141,7 @@ _bstr_t GetDefaultStylePath() {
 
 namespace vemo::manuscript {
 
-void SetDocBridgeFactory(DocBridgeFactory factory) {
+void SetDocBridgeFactoryForTests(DocBridgeFactory factory) {
     std::lock_guard<std::mutex> g(g_hooksLock);
     g_bridgeFactory = std::move(factory);
 }

@@ -28,10 +28,10 @@ _bstr_t GetDefaultStylePath();
 
 namespace vemo::manuscript {
 
-// Makes the document bridge of one action; IDocBridge::NewObj unless replaced (an empty
-// function restores it).
+// Makes the document bridge of one action; IDocBridge::NewObj unless a test replaces it (an
+// empty function restores it).
 using DocBridgeFactory = std::function<std::shared_ptr<IDocBridge>()>;
-void SetDocBridgeFactory(DocBridgeFactory factory);
+void SetDocBridgeFactoryForTests(DocBridgeFactory factory);
 
 // Runs the submission-centre login dialog modally for an accepted status query: (the query's
 // answer, the journal's name, its abbreviation, the owner window) -> the dialog's end code

@@ -134,11 +134,11 @@ protected:
             answers.erase(answers.begin());
             return a;
         });
-        manuscript::SetDocBridgeFactory([this] { return std::make_shared<RecordingBridge>(&bridgeLog, bridgeFails); });
+        manuscript::SetDocBridgeFactoryForTests([this] { return std::make_shared<RecordingBridge>(&bridgeLog, bridgeFails); });
     }
     void TearDown() override {
         platform::window::SetMessageBoxResponder({});
-        manuscript::SetDocBridgeFactory({});
+        manuscript::SetDocBridgeFactoryForTests({});
     }
     std::vector<std::string> Boxes() {
         std::vector<std::string> out;

@@ -19,6 +19,7 @@
 #include "Code/NetCourier/tests/PeerProtocol.h"
 #include "Common/Stream/WebRecords.h"
 #include "Header/NetCourier/WebCommands.h"
+#include "tests/support/NeededTools.h"
 
 namespace fs = std::filesystem;
 using namespace netcourier_test;
@@ -1724,7 +1725,8 @@ TEST_F(NetCourierCommandTest, TerminateServerEndsWhenTheConnectionDrops) {
 // status 0 with 0x20001F39; the operation returns it, its text is the server's, outputs stay
 // and the records made before sending remain.
 TEST(NetCourierCloudGate, UnservedIdsAnswerNotImplemented) {
-    if (!fs::exists(vemo::test::BinDir() / "CloudGate")) GTEST_SKIP() << "CloudGate is not built";
+    if (!vemo::test::Needs(fs::exists(vemo::test::BinDir() / "CloudGate"), "CloudGate is not built"))
+        GTEST_SKIP() << "CloudGate is not built";
     INetCourier::Initialize();
     INetCourier& c = INetCourier::Instance();
 

@@ -29,6 +29,7 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Window.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/NeededTools.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -188,7 +189,8 @@ TEST(NetCourierStart, StartsCloudGateBesideTheLibraryAndAgainAfterItEnded) {
 }
 
 TEST(NetCourierCloudGate, CommandZeroRoundTripsAndUnhandledIdsFail) {
-    if (!fs::exists(vemo::test::BinDir() / "CloudGate")) GTEST_SKIP() << "CloudGate is not built";
+    if (!vemo::test::Needs(fs::exists(vemo::test::BinDir() / "CloudGate"), "CloudGate is not built"))
+        GTEST_SKIP() << "CloudGate is not built";
     INetCourier::Initialize();
     auto& client = static_cast<CDataRecvClient&>(INetCourier::Instance());
     EXPECT_EQ(client.ConnectToWebServer(), 0);  // starts CloudGate

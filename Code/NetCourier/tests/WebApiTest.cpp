@@ -16,12 +16,14 @@
 #include "Platform/Text/Unicode.h"
 #include "tests/webservice/CloudGateWebDouble.h"
 #include "tests/webservice/WebApiDouble.h"
+#include "tests/support/NeededTools.h"
 
 namespace fs = std::filesystem;
 using namespace netcourier_test;
 
 TEST(NetCourierWebApi, UpdateLiteratureReachesTheWebApiAsUtf8Json) {
-    if (!fs::exists(vemo::test::BinDir() / "CloudGate")) GTEST_SKIP() << "CloudGate is not built";
+    if (!vemo::test::Needs(fs::exists(vemo::test::BinDir() / "CloudGate"), "CloudGate is not built"))
+        GTEST_SKIP() << "CloudGate is not built";
     vemo::test::WebApiDouble api;
     vemo::test::CloudGateWebDouble web;
     web.Install({{"WebApiIp", api.BaseUrl()}});
@@ -84,7 +86,8 @@ std::shared_ptr<T> Guid(std::wstring T::*field, const std::wstring& value) {
 // Every web-API command CloudGate serves, sent by the library and read whole by CloudGate:
 // the web-API double answers each, and nothing is refused for its signature or user keys.
 TEST(NetCourierWebApi, EveryServedWebApiCommandIsReadWholeByCloudGate) {
-    if (!fs::exists(vemo::test::BinDir() / "CloudGate")) GTEST_SKIP() << "CloudGate is not built";
+    if (!vemo::test::Needs(fs::exists(vemo::test::BinDir() / "CloudGate"), "CloudGate is not built"))
+        GTEST_SKIP() << "CloudGate is not built";
     vemo::test::WebApiDouble api;
     vemo::test::CloudGateWebDouble web;
     web.Install({{"WebApiIp", api.BaseUrl()}});

@@ -28,6 +28,7 @@
 #include "tests/support/ChooserLayout.h"
 #include "tests/support/TestSupport.h"
 #include "tests/webservice/CloudGateWebDouble.h"
+#include "tests/support/NeededTools.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ TEST_F(RestylerCitation, AWindowThatIsNoNumberOrALineWithoutAtPostsNothing) {
 }
 
 TEST(RestylerUsage, TheCodeReachesTheWebServiceAndTheCallerIsClosed) {
-    if (!fs::exists(BinDir() / "CloudGate")) GTEST_SKIP() << "CloudGate is not built";
+    if (!vemo::test::Needs(fs::exists(BinDir() / "CloudGate"), "CloudGate is not built")) GTEST_SKIP() << "CloudGate is not built";
     vemo::test::CloudGateWebDouble web;
     web.Install();
     Probe probe;

@@ -18,6 +18,7 @@
 #include "Platform/System/Registry.h"
 #include "Platform/System/Sync.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/NeededTools.h"
 
 using namespace switchboardtest;
 namespace fs = std::filesystem;
@@ -199,7 +200,8 @@ struct KillOurRecordVaults {
 }  // namespace
 
 TEST(RealRecordVault, ColdStartAndRestartAfterItWasKilled) {
-    if (!fs::exists(vemo::test::BinDir() / "RecordVault")) GTEST_SKIP() << "RecordVault is not built";
+    if (!vemo::test::Needs(fs::exists(vemo::test::BinDir() / "RecordVault"), "RecordVault is not built"))
+        GTEST_SKIP() << "RecordVault is not built";
     KillOurRecordVaults cleanup;
     // CloudGate taken for running: the data server starts none (it would outlive the test).
     HANDLE cloudGate = CreateMutexW(nullptr, FALSE, L"Global\\CloudGate.exe");

@@ -17,6 +17,7 @@
 #include "Common/Socket/tests/SocketTestSupport.h"
 #include "Platform/System/Error.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/NeededTools.h"
 
 using namespace sockettest;
 
@@ -301,7 +302,7 @@ TEST(SocketServer, OtherAccountsAreRefusedAndTheOwnServed) {
     std::string client = (vemo::test::TestBinDir() / "vemo_socket_client").string();
     EXPECT_EQ(vemo::test::RunProgram(client, {std::to_string(port), "own"}), 0);
     ASSERT_TRUE(s.WaitFrames(1));
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to start a client as another user";
+    if (!vemo::test::Needs(geteuid() == 0, "needs root to start a client as another user")) GTEST_SKIP() << "needs root to start a client as another user";
     EXPECT_EQ(vemo::test::RunProgram("/usr/bin/setpriv",
                                      {"--reuid=65534", "--regid=65534", "--clear-groups", client,
                                       std::to_string(port), "foreign"}),

@@ -503,7 +503,7 @@ TEST(DragDrop, ScriptedDragFromTheListToTheTree) {
 TEST(DragDrop, DragsLeaveOurWindowsThroughTheDisplay) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "no xvfb-run or import";
     const fs::path target = vemo::test::TestBinDir() / "vemo_helper_xdnd_target";
-    if (!fs::exists(target)) GTEST_SKIP() << "built without GTK";
+    if (!vemo::test::Needs(fs::exists(target), "built without GTK")) GTEST_SKIP() << "built without GTK";
     const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
     std::wstring xml = L"<CopyItem sLiterGuid=\"1\"/>";
     std::string hex;
@@ -577,7 +577,7 @@ TEST(DragDrop, DragsLeaveOurWindowsThroughTheDisplay) {
 TEST(DragDrop, DropsFromAnotherProgramOnTheDisplay) {
     if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
     const fs::path source = vemo::test::TestBinDir() / "vemo_helper_xdnd_source";
-    if (!fs::exists(source)) GTEST_SKIP() << "built without GTK";
+    if (!vemo::test::Needs(fs::exists(source), "built without GTK")) GTEST_SKIP() << "built without GTK";
     struct Case {
         const char* probe;
         const char* drag;
@@ -616,7 +616,7 @@ TEST(DragDrop, DropsFromAnotherProgramOnTheDisplay) {
 TEST(FileDialogs, ADisplayedFolderChooserTakesATypedFolder) {
     if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
     const fs::path keys = vemo::test::TestBinDir() / "vemo_helper_xkeys";
-    if (!fs::exists(keys)) GTEST_SKIP() << "built without GTK";
+    if (!vemo::test::Needs(fs::exists(keys), "built without GTK")) GTEST_SKIP() << "built without GTK";
     vemo::test::TempDir dir;
     const fs::path home = dir.path() / "home";
     fs::create_directories(home / "typed");
@@ -957,7 +957,7 @@ TEST(Tray, IconsOfEndedProcessesVanish) {
 TEST(Tray, ShownInTheDisplaysTrayAndClickedThere) {
     if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
     const fs::path tray = vemo::test::TestBinDir() / "vemo_helper_tray_manager";
-    if (!fs::exists(tray)) GTEST_SKIP() << "built without GTK";
+    if (!vemo::test::Needs(fs::exists(tray), "built without GTK")) GTEST_SKIP() << "built without GTK";
     vemo::test::TempDir dir;
     const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
     auto until = [](const std::string& what, const std::string& file) {

@@ -9,6 +9,7 @@
 
 #include "Platform/Net/SocketExtras.h"
 #include "Platform/Net/WinSock2.h"
+#include "tests/support/NeededTools.h"
 
 namespace net = vemo::platform::net;
 
@@ -78,7 +79,7 @@ TEST(WinSock, IPv6AddressesCarryTheWinsockFamily) {
     SOCKADDR_IN6 a{};
     a.sin6_family = AF_INET6;
     a.sin6_addr.u.Byte[15] = 1;  // ::1
-    if (bind(s, reinterpret_cast<SOCKADDR*>(&a), sizeof(a)) != 0) {
+    if (!vemo::test::Needs(bind(s, reinterpret_cast<SOCKADDR*>(&a), sizeof(a)) == 0, "no IPv6 loopback here")) {
         closesocket(s);
         GTEST_SKIP() << "no IPv6 loopback here";
     }
@@ -162,7 +163,8 @@ TEST(PeerAccount, IPv4PeerOfADualStackListener) {
     setsockopt(l, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<char*>(&off), sizeof(off));
     SOCKADDR_IN6 a{};
     a.sin6_family = AF_INET6;
-    if (bind(l, reinterpret_cast<SOCKADDR*>(&a), sizeof(a)) != 0 || listen(l, 4) != 0) {
+    if (!vemo::test::Needs(bind(l, reinterpret_cast<SOCKADDR*>(&a), sizeof(a)) == 0 && listen(l, 4) == 0,
+                           "no IPv6 here")) {
         closesocket(l);
         GTEST_SKIP() << "no IPv6 here";
     }
@@ -180,7 +182,8 @@ TEST(PeerAccount, IPv4PeerOfADualStackListener) {
 }
 
 TEST(PeerAccount, PeerOfAnotherAccountIsSeenAsSuch) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to start a process as another user";
+    if (!vemo::test::Needs(geteuid() == 0, "needs root to start a process as another user"))
+        GTEST_SKIP() << "needs root to start a process as another user";
     WORD port;
     SOCKET l = Listener(&port);
     int ready[2], done[2];

@@ -27,6 +27,7 @@
 #include "Platform/Text/Unicode.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/NeededTools.h"
 
 namespace fs = std::filesystem;
 using vemo::test::ChildProcess;
@@ -224,9 +225,11 @@ TEST(Pipe, AWriterKilledMidWayLeavesWhatItWroteThenTheBrokenPipe) {
 }
 
 TEST(Pipe, AProcessOfAnotherUserCannotConnect) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a writer as another user";
+    if (!vemo::test::Needs(geteuid() == 0, "needs root to run a writer as another user"))
+        GTEST_SKIP() << "needs root to run a writer as another user";
     passwd* nobody = getpwnam("nobody");
-    if (!nobody) GTEST_SKIP() << "no user \"nobody\" to run the writer as";
+    if (!vemo::test::Needs(nobody != nullptr, "no user \"nobody\" to run the writer as"))
+        GTEST_SKIP() << "no user \"nobody\" to run the writer as";
     // A short name is a socket in the root's private folder; a long one an abstract socket,
     // which only the peer's user id check keeps out.
     const std::string names[] = {"guarded", std::string(200, 'g')};

@@ -103,7 +103,7 @@ protected:
 };
 
 TEST_F(ExportLogTest, ExportPacksTheLogFolderAndTheErrorFileAndRemovesOnlyItsOwnCopy) {
-    if (vemo::test::ProgramOutput("/bin/sh", {"-c", "command -v unzip"}).empty()) GTEST_SKIP() << "unzip is missing";
+    if (!vemo::test::displayed::OnPath("unzip")) GTEST_SKIP() << "unzip is missing";
     // A folder "Log" of the user's own beside the archive stays as it is.
     vemo::test::WriteFile(desktop / "Log/mine.txt", "the user's");
     const SRun open = Run("snap open.png\n");
@@ -162,7 +162,7 @@ TEST_F(ExportLogTest, ExportPacksTheLogFolderAndTheErrorFileAndRemovesOnlyItsOwn
 }
 
 TEST_F(ExportLogTest, ChosenNameGetsOneExtensionAndAnUnwritableTargetLeavesNoArchive) {
-    if (vemo::test::ProgramOutput("/bin/sh", {"-c", "command -v unzip"}).empty()) GTEST_SKIP() << "unzip is missing";
+    if (!vemo::test::displayed::OnPath("unzip")) GTEST_SKIP() << "unzip is missing";
     fs::remove_all(logs);  // no log folder: the error file alone is packed
     const SRun open = Run("");
     const fs::path chosen = work.path() / "support.zip";
@@ -186,7 +186,7 @@ TEST_F(ExportLogTest, ChosenNameGetsOneExtensionAndAnUnwritableTargetLeavesNoArc
 
 // The same export without a window: the path printed, the archive complete, never replaced.
 TEST_F(ExportLogTest, ExchangeHostExportsTheLogsWithoutAWindow) {
-    if (vemo::test::ProgramOutput("/bin/sh", {"-c", "command -v unzip"}).empty()) GTEST_SKIP() << "unzip is missing";
+    if (!vemo::test::displayed::OnPath("unzip")) GTEST_SKIP() << "unzip is missing";
     const fs::path base = work.path() / "cli.ZIP";
     const std::string cmd = "TMP='" + temp.string() + "' '" + (vemo::test::BinDir() / "citeforge-exchange").string() +
                             "' export-logs '" + base.string() + "'";

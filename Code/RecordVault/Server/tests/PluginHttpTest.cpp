@@ -34,6 +34,7 @@
 #include "Common/Stream/RecordCodec.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/System/Registry.h"
+#include "tests/support/NeededTools.h"
 
 using namespace recordvault_test;
 namespace fs = std::filesystem;
@@ -601,7 +602,7 @@ TEST_F(PluginHttp, ThousandsOfPluginConnectionsLeaveTheRequestPortAnswering) {
 }
 
 TEST_F(PluginHttp, ProcessesOfAnotherAccountAreNotServed) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to start a process as another user";
+    if (!vemo::test::Needs(geteuid() == 0, "needs root to start a process as another user")) GTEST_SKIP() << "needs root to start a process as another user";
     const std::string request = "POST /SaveRefs HTTP/1.1\r\nContent-Length: 9\r\n\r\nRefs=W10=";
     // Closed unanswered.
     EXPECT_EQ(ExchangeAsOtherAccount(HttpPort(), request, 1 << 20), std::optional<std::string>(""))

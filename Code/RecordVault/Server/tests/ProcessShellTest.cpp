@@ -22,6 +22,7 @@
 #include "Code/RecordVault/Server/tests/support/ServerFixture.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Window.h"
+#include "tests/support/NeededTools.h"
 
 namespace fs = std::filesystem;
 using namespace recordvault_test;
@@ -193,7 +194,7 @@ TEST_F(QuickProcessShell, OnlyProcessesOfItsOwnAccountAreServed) {
     const std::string client = Program("vemo_socket_client");
     const std::string request(16, 'A');  // an id without a handler: answered with the header
     EXPECT_EQ(vemo::test::RunProgram(client, {std::to_string(Port()), request}), 0);
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to start a client as another user";
+    if (!vemo::test::Needs(geteuid() == 0, "needs root to start a client as another user")) GTEST_SKIP() << "needs root to start a client as another user";
     EXPECT_EQ(vemo::test::RunProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", client,
                                                           std::to_string(Port()), request}),
               2);  // closed without a reply

@@ -21,6 +21,7 @@
 #include "tests/harness/RecordVaultProcess.h"
 #include "Platform/Net/WinSock2.h"
 #include "Platform/Text/Unicode.h"
+#include "tests/support/NeededTools.h"
 
 using namespace recordvault_test;
 using namespace std::chrono_literals;
@@ -246,7 +247,7 @@ TEST_F(SyncRequests, ASignInLeavesRunningTasksCounted) {
 }
 
 TEST_F(SyncRequests, TheRequestsOfAnotherAccountAreRefused) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to start a process as another user";
+    if (!vemo::test::Needs(geteuid() == 0, "needs root to start a process as another user")) GTEST_SKIP() << "needs root to start a process as another user";
     const int port = vemo::platform::LoopbackPort(7995);
     // Not served: the connection is refused, or the request answers 0x20001F77.
     auto refused = [](std::optional<int32_t> r) { return !r || *r == kBadParameter; };

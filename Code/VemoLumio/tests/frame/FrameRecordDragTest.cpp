@@ -106,7 +106,7 @@ TEST_F(FrameVault, RecordsDraggedFromAnotherProgramsListLandInTheTreesFolder) {
 TEST_F(FrameVault, AFileDraggedFromAnotherProgramIsReadIn) {
     if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
     const fs::path source = vemo::test::TestBinDir() / "vemo_helper_xdnd_source";
-    if (!fs::exists(source)) GTEST_SKIP() << "built without GTK";
+    if (!vemo::test::Needs(fs::exists(source), "built without GTK")) GTEST_SKIP() << "built without GTK";
     const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元乙");
     const std::wstring folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
     const fs::path dir = vemo::test::Root() / "file";

@@ -8,6 +8,7 @@
 
 #include "Code/VemoLumio/Login/PingHost.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/NeededTools.h"
 
 namespace {
 
@@ -100,14 +101,15 @@ TEST(PingHost, OnlyTheValidReplyToThisRequestIsAccepted) {
 TEST(PingHost, ProbeOfThisMachineAnswersAndASilentAddressTimesOut) {
     int status = -1;
     std::string out = vemo::test::ProgramOutput("vemolumio-ping", {"127.0.0.1"}, &status);
-    if (status == 2) GTEST_SKIP() << "no ICMP socket may be opened here";
+    if (!vemo::test::Needs(status != 2, "no ICMP socket may be opened here")) GTEST_SKIP() << "no ICMP socket may be opened here";
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("Pinging 127.0.0.1 [127.0.0.1] with 32 bytes of data."), std::string::npos) << out;
     EXPECT_EQ(out.find("statistics"), std::string::npos) << out;
 
     // A documentation address nobody answers for.
     out = vemo::test::ProgramOutput("vemolumio-ping", {"192.0.2.123", "--tries", "3", "--timeout-ms", "100"}, &status);
-    if (out.find("Request timed out.") == std::string::npos && status == 1) GTEST_SKIP() << "no route: " << out;
+    if (!vemo::test::Needs(out.find("Request timed out.") != std::string::npos || status != 1, "no route: " + out))
+        GTEST_SKIP() << "no route: " << out;
     EXPECT_EQ(status, 1) << out;
     size_t timeouts = 0;
     for (size_t at = out.find("Request timed out."); at != std::string::npos; at = out.find("Request timed out.", at + 1))
