@@ -590,6 +590,16 @@ LRESULT CTreeListView::OnHeaderNotify(NMHDR* hdr) {
             }
             m_tree.SetContentSize(m_tree.ContentRightOfColumns(), c.bottom);
             m_tree.PlaceHeader(SystemRowHeight() + m_tree.GetContentWidth());
+            if (m_nTrackLine != 1 && m_nTrackLine >= 0) {
+                // A divider dragged with the header's full drag: the column follows the
+                // pointer, so the rows are drawn at their new widths now and the tracking line
+                // drawn again over them (a later paint would wipe it, and the next move's
+                // inversion of its old place would then leave a line behind).
+                ::UpdateWindow(tree);
+                HDC dc = ::GetDC(tree);
+                ::PatBlt(dc, m_nTrackLine, 0, 2, c.bottom, DSTINVERT);
+                ::ReleaseDC(tree, dc);
+            }
             return TRUE;
         }
         case HDN_ITEMCLICKW:

@@ -360,3 +360,32 @@ TEST(EditListHost, TheSameWindowIsShownOnADisplay) {
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir / "headless.png", dir / "done.png", 560, 300), 0);
     EXPECT_NE(vemo::test::displayed::FindPicture(dir / "root.png", dir / "headless.png", 60).first, -1);
 }
+
+// The scrolled list on a display: thirty rows, the editor opened on row 4 and the thumb dragged
+// by the mouse two rows down; the window shows what the headless run of the same script drew
+// (the rows moved, the editor over its label's new place, the thumb where the top row puts it),
+// and the screen shows the window.
+TEST(EditListHost, OnADisplayTheEditorFollowsTheDraggedThumb) {
+    const auto dir = vemo::test::Root() / "scrolled-shown";
+    std::filesystem::create_directories(dir);
+    vemo::test::WriteFile(dir / "rows.tsv", RowsFile(30));
+    constexpr int kBarX = 550, kThumbTop = 1 + 17;
+    const std::string script = "click 60 " + std::to_string(RowMiddle(4)) + "\ndrag " + std::to_string(kBarX) + " " +
+                               std::to_string(kThumbTop + 5) + " " + std::to_string(kBarX) + " " +
+                               std::to_string(kThumbTop + 25) + "\nwait 100\n";
+    int status = -1;
+    const std::string out =
+        RunEditList({"--rows", (dir / "rows.tsv").string(), "--png", (dir / "headless.png").string()}, script, &status);
+    ASSERT_EQ(status, 0) << out;
+    const auto label = Lines(out, "label");
+    ASSERT_EQ(label.size(), 1u) << out;
+    ASSERT_EQ(label[0][2], std::to_string(kHeader + 2 * kRow)) << "the headless run did not scroll two rows";
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "gridview-fields",
+                                                  {"editlist", "--rows", (dir / "rows.tsv").string()},
+                                                  script + "snap done.png\nwait 600000\n"),
+              0);
+    EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir / "headless.png", dir / "done.png", 560, 300), 0)
+        << vemo::test::ReadFile(dir / "stderr");
+    EXPECT_NE(vemo::test::displayed::FindPicture(dir / "root.png", dir / "done.png", 60).first, -1);
+}

@@ -325,7 +325,7 @@ TEST_F(TreeListTest, ADividerDragDrawsTheTrackingLineUnderThePointer) {
     SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, headerPoint(270));
     EXPECT_EQ(pixel(270), inverted(at(270)));
     EXPECT_EQ(pixel(271), inverted(at(271)));
-    EXPECT_EQ(pixel(269), at(269));
+    EXPECT_EQ(pixel(269), RGB(198, 198, 198)) << "the column's edge follows the divider (full drag)";
     EXPECT_EQ(pixel(272), at(272));
     SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, headerPoint(300));
     EXPECT_EQ(pixel(270), at(270)) << "the line of the move before is put back";
@@ -407,6 +407,60 @@ TEST(TreeListScene, ShowsTheColumnsAndRowsHeadlessAndOnADisplay) {
     EXPECT_EQ(line[0], RGB(198, 198, 198));
     const auto at = d::FindPicture(shown.path() / "root.png", shown.path() / "done.png", 100);
     EXPECT_GE(at.first, 0) << vemo::test::ReadFile(shown.path() / "stderr");
+}
+
+
+// A divider dragged by the mouse draws the tracking line down the tree, headless and on a
+// display alike: the column follows the pointer (the header's full drag), and the picture taken
+// while the button is held is the one after the release at the same place with two adjacent
+// columns under the pointer inverted and nothing else changed; the screen shows that picture.
+TEST(TreeListScene, ADividerDraggedByTheMouseShowsTheTrackingLineHeadlessAndOnADisplay) {
+    namespace d = vemo::test::displayed;
+    const int row = GetSystemMetrics(SM_CYMENU);
+    const int y = 1 + 3 * row + 5;  // a row of the tree below the header
+    const std::string script = "wait 10\nsnap before.png\npress 241 10\nmove 271 10\nmove 301 10\nwait 10\nsnap held.png\n";
+    // The columns between 250 and 350 whose pixel on the row is the inverse of the one before.
+    auto invertedColumns = [&](const std::filesystem::path& before, const std::filesystem::path& held) {
+        std::vector<int> columns;
+        const auto a = d::Rgb(before, 250, y, 100, 1), b = d::Rgb(held, 250, y, 100, 1);
+        EXPECT_EQ(a.size(), 100u) << before;
+        EXPECT_EQ(b.size(), 100u) << held;
+        if (a.size() != 100u || b.size() != 100u) return columns;
+        for (int i = 0; i < 100; ++i) {
+            const COLORREF was = a[static_cast<size_t>(i)], now = b[static_cast<size_t>(i)];
+            if (now == RGB(255 - GetRValue(was), 255 - GetGValue(was), 255 - GetBValue(was))) columns.push_back(250 + i);
+            else EXPECT_EQ(now, was) << "column " << 250 + i << " changed otherwise";
+        }
+        return columns;
+    };
+
+    TempDir headless("treelist-track");
+    WriteFile(headless.path() / "script.txt", script + "release 301 10\nwait 10\nsnap after.png\nclose\n");
+    const std::string command = "cd '" + headless.path().string() + "' && VEMO_UI_SCRIPT=script.txt '" +
+                                (TestBinDir() / "linkaide-select").string() + "' --scene treelist";
+    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", command}), 0);
+    // The released tree has the column at the width the drag gave it and no line: the held one
+    // is that picture with the line over it.
+    const auto line = invertedColumns(headless.path() / "after.png", headless.path() / "held.png");
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_EQ(line[1], line[0] + 1);
+    EXPECT_GE(line[0], 300);
+    EXPECT_LE(line[0], 302);
+    EXPECT_NE(d::Rgb(headless.path() / "after.png", 250, y, 100, 1), d::Rgb(headless.path() / "before.png", 250, y, 100, 1))
+        << "the column did not follow the divider";
+
+    if (!d::Available()) GTEST_SKIP() << "no xvfb-run or import here";
+    TempDir shown("treelist-track-x");
+    ASSERT_EQ(d::RunDisplayed(shown.path(), TestBinDir() / "linkaide-select", {"--scene", "treelist"},
+                              script + "snap done.png\nwait 60000\n"),
+              0);
+    EXPECT_EQ(invertedColumns(headless.path() / "after.png", shown.path() / "held.png"), line)
+        << vemo::test::ReadFile(shown.path() / "stderr");
+    EXPECT_EQ(d::DifferingPixels(headless.path() / "held.png", shown.path() / "done.png", 700, 300), 0);
+    const auto at = d::FindPicture(shown.path() / "root.png", shown.path() / "done.png", 40);
+    ASSERT_GE(at.first, 0) << "the window is not on the screen";
+    EXPECT_EQ(d::Rgb(shown.path() / "root.png", at.first + 250, at.second + y, 100, 1), d::Rgb(shown.path() / "done.png", 250, y, 100, 1))
+        << "the screen does not show the line the window drew";
 }
 
 }  // namespace
