@@ -34,8 +34,8 @@ namespace {
 // {5E0C7A91-3B2D-4C8E-9F14-6A7B8C9D0E21}
 const CLSID kDemo = {0x5E0C7A91, 0x3B2D, 0x4C8E, {0x9F, 0x14, 0x6A, 0x7B, 0x8C, 0x9D, 0x0E, 0x21}};
 
-// Each sample's seconds, by benchmark, for the medians printed at the end.
-std::vector<double> g_invokeTimes, g_echoTimes;
+// Each sample's seconds, by benchmark, for the medians printed at the end beside their targets.
+std::vector<double> g_invokeTimes, g_echoTimes, g_eventTimes, g_callBackTimes, g_activateTimes, g_startTimes;
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -84,7 +84,9 @@ void BM_StartToFirstCall(benchmark::State& state) {
             if (d) d->Release();
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double took = SecondsSince(start);
+        g_startTimes.push_back(took);
+        state.SetIterationTime(took);
         d->Release();
         WaitGone(static_cast<DWORD>(pid.lVal));
     }
@@ -98,11 +100,13 @@ void BM_ActivateRunning(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         IDispatch* d = Make();
         if (!d) {
             state.SkipWithError("activation failed");
             break;
         }
+        g_activateTimes.push_back(SecondsSince(start));
         d->Release();
     }
     const DWORD pid = vemo::platform::com::RemoteProcessId(held);
@@ -252,6 +256,7 @@ void BM_EventToSink(benchmark::State& state) {
                 state.SkipWithError("no event came");
                 break;
             }
+            g_eventTimes.push_back(sink.latencies[next]);
             state.SetIterationTime(sink.latencies[next++]);
         }
     }
@@ -276,10 +281,12 @@ void BM_CallWithCallerObject(benchmark::State& state) {
     for (auto _ : state) {
         VARIANT result;
         VariantInit(&result);
+        const auto start = std::chrono::steady_clock::now();
         if (FAILED(d->Invoke(10, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr))) {
             state.SkipWithError("CallBack failed");
             break;
         }
+        g_callBackTimes.push_back(SecondsSince(start));
         VariantClear(&result);
     }
     VariantClear(&args[0]);
@@ -289,13 +296,30 @@ void BM_CallWithCallerObject(benchmark::State& state) {
 }
 BENCHMARK(BM_CallWithCallerObject)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-void PrintRatio() {
-    if (g_invokeTimes.empty() || g_echoTimes.empty()) return;
-    const double call = Median(g_invokeTimes) * 1e6, echo = Median(g_echoTimes) * 1e6;
-    std::printf("Invoke with texts in and out: median %.1f us; bare loopback echo: median %.1f us; ratio %.2f (target <= 2)\n",
-                call, echo, call / echo);
+// One line per case: its median beside its target, "missed" when it is over.
+void PrintMedian(const char* what, const std::vector<double>& seconds, double scale, const char* unit, double target) {
+    if (seconds.empty()) {
+        std::printf("%s: no samples (target <= %g %s)\n", what, target, unit);
+        return;
+    }
+    const double median = Median(seconds) * scale;
+    std::printf("%s: median %.1f %s of %zu (target <= %g %s)%s\n", what, median, unit, seconds.size(), target, unit,
+                median <= target ? "" : " missed");
+}
+
+void PrintFigures() {
+    PrintMedian("Invoke with texts in and out", g_invokeTimes, 1e6, "us", 100);
+    if (!g_invokeTimes.empty() && !g_echoTimes.empty()) {
+        const double call = Median(g_invokeTimes) * 1e6, echo = Median(g_echoTimes) * 1e6;
+        std::printf("Invoke with texts in and out: median %.1f us; bare loopback echo: median %.1f us; ratio %.2f (target <= 2)\n",
+                    call, echo, call / echo);
+    }
+    PrintMedian("An event from the server to this process's sink", g_eventTimes, 1e6, "us", 100);
+    PrintMedian("A call with an object of this process, called back once", g_callBackTimes, 1e6, "us", 250);
+    PrintMedian("Activation of the running server's class", g_activateTimes, 1e3, "ms", 5);
+    PrintMedian("Start of the server to its first answered call", g_startTimes, 1e3, "ms", 500);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunBenchmarksInRoot(argc, argv, Prepare, PrintRatio); }
+int main(int argc, char** argv) { return RunBenchmarksInRoot(argc, argv, Prepare, PrintFigures); }
