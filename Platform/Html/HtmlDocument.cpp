@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
+#include <string_view>
+#include <vector>
 
 #include <strings.h>
 
@@ -286,44 +289,254 @@ bool CHtmlDocument::write(const std::wstring& page) { return writeUtf8(vemo::tex
 
 namespace {
 
-// Elements that have no end tag, or that the next of their kind or their parent's end closes.
-bool NotNesting(const char* name, size_t n) {
-    static const char* const kNames[] = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link",
-                                         "meta", "param", "source", "track", "wbr", "p", "li", "dt", "dd",
-                                         "td", "th", "tr", "option", "optgroup", "thead", "tbody", "tfoot",
-                                         "colgroup", "rb", "rt", "rp", "keygen", "frame", "basefont", "bgsound"};
-    for (const char* k : kNames)
-        if (std::strlen(k) == n && strncasecmp(k, name, n) == 0) return true;
+bool NameIn(std::string_view name, std::initializer_list<const char*> names) {
+    for (const char* k : names)
+        if (name == k) return true;
     return false;
 }
+
+// Elements without content.
+bool IsVoid(std::string_view n) {
+    return NameIn(n, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
+                      "track", "wbr", "keygen", "frame", "basefont", "bgsound", "image"});
+}
+
+// Elements the next of their kind or their parent's end closes: they never nest without an
+// element counted between them.
+bool IsClosedBySibling(std::string_view n) {
+    return NameIn(n, {"li", "dt", "dd", "option", "optgroup", "colgroup", "rb", "rt", "rp", "rtc"});
+}
+
+// The parts of a table: a cell, a row or a row group ends what was opened since its table.
+bool IsTablePart(std::string_view n) { return NameIn(n, {"td", "th", "tr", "thead", "tbody", "tfoot"}); }
+
+// Elements the parser reopens when something closed them implicitly.
+bool IsFormatting(std::string_view n) {
+    return NameIn(n, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"});
+}
+
+// Elements an end tag of another name does not reach past (the parser ignores such an end tag).
+bool IsSpecial(std::string_view n) {
+    return NameIn(n, {"address", "applet", "article", "aside", "blockquote", "button", "caption", "center", "details",
+                      "dir", "div", "dl", "fieldset", "figcaption", "figure", "footer", "form", "frameset", "h1",
+                      "h2", "h3", "h4", "h5", "h6", "header", "hgroup", "iframe", "listing", "main", "marquee",
+                      "menu", "nav", "noembed", "noframes", "noscript", "object", "ol", "p", "plaintext", "pre",
+                      "script", "section", "select", "style", "summary", "table", "template", "textarea", "title",
+                      "ul", "xmp", "foreignobject", "desc", "mi", "mo", "mn", "ms", "mtext", "annotation-xml"});
+}
+
+// Elements whose content is text up to their own end tag (outside svg and math).
+bool IsRawText(std::string_view n) {
+    return NameIn(n, {"script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title"});
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// Reads a tag from the character after its name to its ">" as the parser's tokenizer does
+// (quoted values may hold ">"): counts its attributes and tells whether it ends in "/>".
+// Answers the position after the ">", or npos when the text ends inside the tag.
+size_t EndOfTag(const std::string& s, size_t at, size_t* attributes, bool* selfClosing) {
+    *attributes = 0;
+    *selfClosing = false;
+    const size_t n = s.size();
+    while (at < n) {
+        const char c = s[at];
+        if (IsBlank(c)) {
+            ++at;
+        } else if (c == '>') {
+            return at + 1;
+        } else if (c == '/') {
+            ++at;
+            if (at < n && s[at] == '>') {
+                *selfClosing = true;
+                return at + 1;
+            }
+        } else {
+            // An attribute: its name, then "=" and a value.
+            ++*attributes;
+            ++at;
+            while (at < n && !IsBlank(s[at]) && s[at] != '/' && s[at] != '>' && s[at] != '=') ++at;
+            while (at < n && IsBlank(s[at])) ++at;
+            if (at < n && s[at] == '=') {
+                ++at;
+                while (at < n && IsBlank(s[at])) ++at;
+                if (at < n && (s[at] == '"' || s[at] == '\'')) {
+                    const size_t close = s.find(s[at], at + 1);
+                    if (close == std::string::npos) return std::string::npos;
+                    at = close + 1;
+                } else {
+                    while (at < n && !IsBlank(s[at]) && s[at] != '>') ++at;
+                }
+            }
+        }
+    }
+    return std::string::npos;
+}
+
+// The page's nesting as the parser will build it, counted from the text without building it:
+// never less deep than the tree (an end tag closes only what it would close; elements the
+// parser reopens stay counted), so that a page the parser would take time or memory out of
+// proportion for is found before it is parsed.
+class NestingCount {
+public:
+    explicit NestingCount(int most) : m_most(most) {}
+
+    // false once the nesting passes the bound.
+    bool Start(std::string_view name, std::string_view tag, bool selfClosing) {
+        if (NameIn(name, {"html", "head", "body"}) || IsVoid(name) || IsClosedBySibling(name)) return true;
+        if (m_foreign == 0 && NameIn(name, {"p"})) CloseParagraph();
+        if (IsTablePart(name)) {
+            EndCell();
+            return true;
+        }
+        if (name == "a") {
+            // A link opened inside another ends the other.
+            for (size_t i = m_open.size(); i-- > 0;)
+                if (m_open[i].name == "a") {
+                    m_open.erase(m_open.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+        }
+        (void)selfClosing;  // "/>" does not close an HTML element that has content
+        m_open.push_back(Open{std::string(name), std::string(tag)});
+        if (name == "svg" || name == "math") ++m_foreign;
+        return Depth() <= m_most;
+    }
+
+    void End(std::string_view name) {
+        if (NameIn(name, {"html", "head", "body", "br"}) || IsVoid(name) || IsClosedBySibling(name)) return;
+        if (name == "p") {
+            CloseParagraph();
+            return;
+        }
+        if (IsTablePart(name)) {
+            EndCell();
+            return;
+        }
+        const bool table = name == "table";
+        for (size_t i = m_open.size(); i-- > 0;) {
+            if (m_open[i].name == name) {
+                PopTo(i, !table);
+                return;
+            }
+            if (!table && IsSpecial(m_open[i].name)) return;
+        }
+    }
+
+    bool InForeign() const { return m_foreign > 0; }
+    int Depth() const { return static_cast<int>(m_open.size()) + m_reopened; }
+
+private:
+    struct Open {
+        std::string name, tag;
+    };
+
+    // Removes the open elements from index i on; formatting elements closed on the way are
+    // reopened by the parser later (at most three alike), so they stay counted.
+    void PopTo(size_t i, bool reopen) {
+        for (size_t k = m_open.size(); k-- > i + 1;) {
+            if (reopen && IsFormatting(m_open[k].name)) {
+                int& alike = m_alike[m_open[k].tag];
+                if (alike < 3) {
+                    ++alike;
+                    ++m_reopened;
+                }
+            }
+            if (m_open[k].name == "svg" || m_open[k].name == "math") --m_foreign;
+        }
+        if (m_open[i].name == "svg" || m_open[i].name == "math") --m_foreign;
+        m_open.resize(i);
+    }
+
+    // A paragraph open within the scope a <p> or </p> reaches is closed.
+    void CloseParagraph() {
+        for (size_t i = m_open.size(); i-- > 0;) {
+            const std::string& n = m_open[i].name;
+            if (n == "p") {
+                PopTo(i, true);
+                return;
+            }
+            if (NameIn(n, {"applet", "caption", "table", "marquee", "object", "template", "button"})) return;
+        }
+    }
+
+    // A cell, row or row group begins or ends: what was opened since the nearest table ends.
+    void EndCell() {
+        for (size_t i = m_open.size(); i-- > 0;)
+            if (m_open[i].name == "table") {
+                if (i + 1 < m_open.size()) PopTo(i + 1, false);
+                return;
+            }
+    }
+
+    const int m_most;
+    std::vector<Open> m_open;
+    std::map<std::string, int> m_alike;
+    int m_reopened = 0;
+    int m_foreign = 0;
+};
 
 }  // namespace
 
 bool CHtmlDocument::WithinBounds(const std::string& s, const Bounds& bounds) {
     if (s.size() > bounds.mostBytes) return false;
-    int depth = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '<' || i + 1 >= s.size()) continue;
-        if (s.compare(i, 4, "<!--") == 0) {
-            const size_t end = s.find("-->", i + 4);
+    NestingCount nesting(bounds.mostDepth);
+    const size_t n = s.size();
+    auto lower = [&](size_t from, size_t to) {
+        std::string name = s.substr(from, to - from);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    };
+    for (size_t i = 0; i < n;) {
+        const size_t lt = s.find('<', i);
+        if (lt == std::string::npos || lt + 1 >= n) break;
+        i = lt + 1;
+        const char c = s[i];
+        if (s.compare(lt, 4, "<!--") == 0) {
+            const size_t end = s.find("-->", lt + 4);
             if (end == std::string::npos) break;
-            i = end + 2;
+            i = end + 3;
             continue;
         }
-        const bool closing = s[i + 1] == '/';
-        size_t at = i + (closing ? 2 : 1);
-        size_t name = at;
-        while (at < s.size() && std::isalnum(static_cast<unsigned char>(s[at]))) ++at;
-        if (at == name || !std::isalpha(static_cast<unsigned char>(s[name]))) continue;
-        if (NotNesting(s.data() + name, at - name)) continue;
+        if (c == '!' || c == '?') {
+            const size_t end = s.find('>', i);
+            if (end == std::string::npos) break;
+            i = end + 1;
+            continue;
+        }
+        const bool closing = c == '/';
+        size_t at = closing ? i + 1 : i;
+        if (at >= n || !std::isalpha(static_cast<unsigned char>(s[at]))) continue;
+        const size_t name = at;
+        while (at < n && !IsBlank(s[at]) && s[at] != '/' && s[at] != '>') ++at;
+        const std::string tagName = lower(name, at);
+        size_t attributes = 0;
+        bool selfClosing = false;
+        const size_t after = EndOfTag(s, at, &attributes, &selfClosing);
+        if (attributes > bounds.mostAttributes) return false;
+        if (after == std::string::npos) break;  // the rest of the page is inside the tag
+        i = after;
         if (closing) {
-            if (depth > 0) --depth;
+            nesting.End(tagName);
             continue;
         }
-        const size_t close = s.find('>', at);
-        if (close == std::string::npos) break;
-        if (s[close - 1] != '/' && ++depth > bounds.mostDepth) return false;
-        i = close;
+        if (!nesting.Start(tagName, std::string_view(s).substr(lt, after - lt), selfClosing)) return false;
+        if (!nesting.InForeign() && IsRawText(tagName)) {
+            // Text up to the element's own end tag.
+            size_t end = i;
+            for (;;) {
+                end = s.find("</", end);
+                if (end == std::string::npos) return true;
+                size_t k = end + 2;
+                size_t m = 0;
+                while (m < tagName.size() && k + m < n &&
+                       std::tolower(static_cast<unsigned char>(s[k + m])) == tagName[m])
+                    ++m;
+                if (m == tagName.size() && (k + m >= n || IsBlank(s[k + m]) || s[k + m] == '/' || s[k + m] == '>')) break;
+                end += 2;
+            }
+            i = end;  // the end tag is read as one
+        }
     }
     return true;
 }

@@ -70,13 +70,17 @@ public:
     bool writeUtf8(const std::string& page);
 
     // Bounds for a page from elsewhere: the parser's time and memory grow faster than the
-    // page where elements are left open, so a page longer than `mostBytes` (UTF-8), or whose
-    // start tags nest deeper than `mostDepth` as its text counts them (void elements, those a
-    // sibling closes such as <p>, <li>, <td>, <tr>, comments and "/>" not counted), is not
+    // page where elements are left open or misnested, or a tag holds very many attributes, so
+    // a page longer than `mostBytes` (UTF-8), one that would nest deeper than `mostDepth` (as
+    // its text counts it: never less deep than the parser's tree; end tags the parser ignores
+    // close nothing, "/>" does not close an element with content, elements the parser reopens
+    // stay counted; void elements, those a sibling closes such as <li> and the parts of a
+    // table not counted) or one with a tag of more than `mostAttributes` attributes is not
     // parsed: the document is left empty and write answers false.
     struct Bounds {
         size_t mostBytes = 8u << 20;
         int mostDepth = 512;
+        size_t mostAttributes = 1024;
     };
     bool write(const std::wstring& page, const Bounds& bounds);
     // Whether a page lies within the bounds.

@@ -127,6 +127,12 @@ TEST(NoteHtml, BodiesBeyondTheParsersBoundsAreShownAsTheyAre) {
         for (int i = 0; i < n; ++i) out += s;
         return out;
     };
+    // before + i + after for i from 0 to n - 1.
+    auto Numbered = [](const std::wstring& before, const std::wstring& after, int n) {
+        std::wstring out;
+        for (int i = 0; i < n; ++i) out += before + std::to_wstring(i) + after;
+        return out;
+    };
     const std::wstring image = L"<img src=\"./Note/a.bmp\">";
     const std::wstring aligned = L"<img style=\"vertical-align: text-bottom\" src=\"./Note/a.bmp\">";
     struct {
@@ -141,6 +147,28 @@ TEST(NoteHtml, BodiesBeyondTheParsersBoundsAreShownAsTheyAre) {
          false},
         {"20,000 closed elements", repeat(L"<span>s</span>", 20000) + image, false},
         {"over 8 MB", std::wstring(9u << 20, L'a') + image, true},
+        // End tags the parser ignores close nothing: each of these nests as deep as it repeats
+        // (each took the parser minutes).
+        {"unknown elements behind end tags of the head", L"<html><head></head>" + repeat(L"<bod></head>", 70000) + image, true},
+        {"end tags past a division", repeat(L"<span><div></span>", 40000) + image, true},
+        {"divisions written as empty elements", repeat(L"<div/>", 100000) + image, true},
+        {"end tags of the body", L"<body>" + repeat(L"<div></body>", 50000) + image, true},
+        {"a link's end past a division", L"<a>" + repeat(L"<div></a>", 50000) + image, true},
+        {"misnested emphasis", L"<i>" + repeat(L"<em></i>", 50000) + image, true},
+        {"end tags inside a script", repeat(L"<span><script></span></script>", 1000) + image, true},
+        {"elements hidden in a style of a drawing", L"<svg><style>" + repeat(L"<g>", 1000) + L"</style></svg>" + image, true},
+        // The parser reopens formatting elements an end tag closed on its way.
+        {"formatting reopened in every paragraph", Numbered(L"<b a=", L">", 20000) + repeat(L"<p>x", 20000) + image, true},
+        {"formatting closed with its division", repeat(L"<div>" + Numbered(L"<b a=", L">", 300) + L"</div>x", 300) + image, true},
+        {"a tag of 100,000 attributes", L"<p " + Numbered(L" a", L"=1", 100000) + L">" + image, true},
+        // Bodies of that kind within reason are still aligned.
+        {"a tag of 1,000 attributes", L"<p " + Numbered(L" a", L"=1", 1000) + L">" + image, false},
+        {"formatting left open in 20,000 paragraphs", repeat(L"<p><b>x", 20000) + image, false},
+        {"tags inside scripts and quoted values", repeat(L"<script><div></script>", 1000) + L"<p title=\"<div><div>\">" + image,
+         false},
+        {"20,000 table cells with open spans", L"<table>" + repeat(L"<tr><td><span><font>x", 20000) + L"</table>" + image,
+         false},
+        {"20,000 links one after the other", repeat(L"<a href=x>y", 20000) + image, false},
     };
     for (auto& c : cases) {
         std::wstring html = c.body;
