@@ -82,7 +82,9 @@
 //              text, the degree as it stands.
 
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace literalstyle {
@@ -96,9 +98,21 @@ class NameFormat;
 
 namespace citeforge {
 
-// Keys ordered as UTF-16 code units compare (case-sensitive).
+// Keys ordered as UTF-16 code units compare (case-sensitive); a key is looked up by any text
+// (a literal makes no string of its own).
 struct Utf16Less {
-    bool operator()(const std::wstring& a, const std::wstring& b) const;
+    using is_transparent = void;
+    bool operator()(std::wstring_view a, std::wstring_view b) const {
+        const size_t n = a.size() < b.size() ? a.size() : b.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (a[i] == b[i]) continue;
+            const unsigned ua = static_cast<unsigned>(a[i]), ub = static_cast<unsigned>(b[i]);
+            return ua < 0xD800 && ub < 0xD800 ? ua < ub : UnitLess(a[i], b[i]);
+        }
+        return a.size() < b.size();
+    }
+    // Two different characters in the order of their UTF-16 code units.
+    static bool UnitLess(wchar_t a, wchar_t b);
 };
 
 // Field key -> field text.
@@ -128,7 +142,7 @@ public:
     virtual ~CLiteralDataHanding();
 
     // The style (not owned), for a formatter made without one.
-    void SetStyle(const literalstyle::Style* style) { m_pStyle = style; }
+    void SetStyle(const literalstyle::Style* style);
 
     // ---- The word-processor add-in ------------------------------------------------------
     // One formatter per job: set the style, one initialisation, one entry operation.
@@ -221,6 +235,12 @@ public:
 private:
     struct FieldRule;
     static const FieldRule* FindFieldRule(const std::wstring& key);
+    // What the style's texts of a template group give, worked out once per group and shared by
+    // the copies of a formatter (a list's formatters are copies of one): the group type, each
+    // member's key or trimmed text, kind, field rule and missing-field text.
+    struct GroupPlan;
+    struct PlanCache;
+    const GroupPlan& PlanOf(const literalstyle::EditGroup& group) const;
     // The derived fields ("Link", "Editors", "Dated", "Thesis"); false for any other key.
     bool DerivedField(const std::wstring& key, const LiteralFieldMap& fields, std::wstring& value);
     void FormatEditorList(const std::wstring& editors, std::wstring& out, int pinyinChoice);
@@ -257,6 +277,7 @@ private:
     bool m_bLegacyAssembly = false;
     bool m_bAddIn = false;
     LiteralFieldMap m_formatted;
+    std::shared_ptr<PlanCache> m_plans;
 };
 
 }  // namespace citeforge

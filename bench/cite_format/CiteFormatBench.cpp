@@ -1,10 +1,12 @@
 // A bibliography of 1,000 entries (mixed types, Chinese and English records) formatted with
 // each shipped style, one formatter per record as the citation export does (the author-date
 // list sorted as its style says). Target: the national standard's 1,000 entries in 10 ms or less;
-// each shipped style prints its figure.
+// each shipped style prints its figure ("list_ms", the milliseconds of one list of 1,000 entries,
+// processor time of the benchmark's thread) beside the target ("target_ms").
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +63,8 @@ void Bibliography1000(benchmark::State& state, const wchar_t* styleName) {
         return;
     }
     const std::vector<LiteralFieldMap> records = Records();
+    timespec begin{}, end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &begin);
     for (auto _ : state) {
         std::vector<std::optional<LiteralFieldMap>> list(records.begin(), records.end());
         std::wstring text;
@@ -70,7 +74,11 @@ void Bibliography1000(benchmark::State& state, const wchar_t* styleName) {
         }
         benchmark::DoNotOptimize(text);
     }
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    const double ms = (end.tv_sec - begin.tv_sec) * 1e3 + (end.tv_nsec - begin.tv_nsec) / 1e6;
     state.SetItemsProcessed(state.iterations() * 1000);
+    state.counters["list_ms"] = ms / static_cast<double>(state.iterations());
+    state.counters["target_ms"] = 10;
 }
 BENCHMARK_CAPTURE(Bibliography1000, gb7714_2005, L"国标7714-2005.els")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Bibliography1000, vemo_standard, L"Vemo标准样式.els")->Unit(benchmark::kMillisecond);

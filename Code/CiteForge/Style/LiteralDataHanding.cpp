@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cwchar>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 
@@ -86,14 +87,66 @@ bool IsFieldMemberNoCase(const EditMember& m) {
            });
 }
 
-std::wstring Find(const LiteralFieldMap& map, const std::wstring& key) {
+std::wstring Find(const LiteralFieldMap& map, std::wstring_view key) {
     auto it = map.find(key);
     return it == map.end() ? std::wstring() : it->second;
 }
 
+enum class MemberKind { kField, kSeparator, kJoiner, kOpen, kClose, kPlain, kOther, kPrefix, kSuffix };
+
+bool IsPunctuation(MemberKind k) {
+    return k == MemberKind::kSeparator || k == MemberKind::kJoiner || k == MemberKind::kOpen ||
+           k == MemberKind::kClose || k == MemberKind::kPlain;
+}
+
+// Punctuation by its text with the blanks around it trimmed.
+MemberKind PunctuationKind(const std::wstring& trimmed) {
+    if (trimmed == L"," || trimmed == L"." || trimmed == L";") return MemberKind::kSeparator;
+    if (trimmed == L":" || trimmed == L"//" || trimmed == L"/") return MemberKind::kJoiner;
+    if (trimmed == L"(" || trimmed == L"[") return MemberKind::kOpen;
+    if (trimmed == L")" || trimmed == L"]") return MemberKind::kClose;
+    return MemberKind::kPlain;
+}
+
+int SeparatorStrength(const std::wstring& trimmed) { return trimmed == L"." ? 3 : (trimmed == L";" ? 2 : 1); }
+
+// Decimal text of a number, at least `width` characters: blanks before it ("%4d") or zeros
+// after its sign ("%02d"), as the C library writes them.
+std::wstring Decimal(long long value, int width = 0, bool zeros = false) {
+    wchar_t digits[24];
+    int n = 0;
+    unsigned long long m = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    do {
+        digits[n++] = static_cast<wchar_t>(L'0' + m % 10);
+        m /= 10;
+    } while (m);
+    const int length = n + (value < 0 ? 1 : 0);
+    const size_t pad = width > length ? static_cast<size_t>(width - length) : 0;
+    std::wstring out;
+    out.reserve(pad + static_cast<size_t>(length));
+    if (!zeros) out.append(pad, L' ');
+    if (value < 0) out += L'-';
+    if (zeros) out.append(pad, L'0');
+    while (n) out += digits[--n];
+    return out;
+}
+
+// An indexing read by a literal key: the value, inserted empty when the key is missing.
+std::wstring& Slot(LiteralFieldMap& map, std::wstring_view key) {
+    auto it = map.find(key);
+    if (it == map.end()) it = map.emplace(key, std::wstring()).first;
+    return it->second;
+}
+
+// Whether a key of the formatted map holds no text (missing or empty).
+bool EmptyIn(const LiteralFieldMap& map, std::wstring_view key) {
+    auto it = map.find(key);
+    return it == map.end() || it->second.empty();
+}
+
 }  // namespace
 
-bool Utf16Less::operator()(const std::wstring& a, const std::wstring& b) const {
+bool Utf16Less::UnitLess(wchar_t a, wchar_t b) {
     // Characters beyond U+FFFF are surrogate pairs (0xD800...) in UTF-16: they order after
     // U+D7FF and before U+E000.
     auto unit = [](wchar_t c) -> unsigned {
@@ -101,15 +154,10 @@ bool Utf16Less::operator()(const std::wstring& a, const std::wstring& b) const {
         if (u >= 0x10000) return 0xD800 + ((u - 0x10000) >> 10);
         return u;
     };
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        if (a[i] == b[i]) continue;
-        const unsigned ua = unit(a[i]), ub = unit(b[i]);
-        if (ua != ub) return ua < ub;
-        // Two supplementary characters with the same high surrogate: the low surrogates decide.
-        return (static_cast<unsigned>(a[i]) & 0x3FF) < (static_cast<unsigned>(b[i]) & 0x3FF);
-    }
-    return a.size() < b.size();
+    const unsigned ua = unit(a), ub = unit(b);
+    if (ua != ub) return ua < ub;
+    // Two supplementary characters with the same high surrogate: the low surrogates decide.
+    return (static_cast<unsigned>(a) & 0x3FF) < (static_cast<unsigned>(b) & 0x3FF);
 }
 
 // ---- free rules -------------------------------------------------------------------------
@@ -184,7 +232,44 @@ void ApplyWestSpellFormat(int format, const std::wstring& text, std::wstring& ou
 
 // ---- the formatter ----------------------------------------------------------------------
 
-CLiteralDataHanding::CLiteralDataHanding(const literalstyle::Style* style) : m_pStyle(style) {}
+struct CLiteralDataHanding::GroupPlan {
+    struct Member {
+        bool field = false;              // of type "Field", ignoring case (the field rules, the entry)
+        int kind = 0;                    // MemberKind of the visibility pass (types compared exactly)
+        std::wstring context;            // the context as wide text (a field's key)
+        std::wstring trimmed;            // punctuation and other types: the context trimmed
+        const FieldRule* rule = nullptr;  // fields: the rule of the key
+        std::wstring missing;            // fields with a rule: the missing-field text for the group
+        int partner = -1;                // prefixes and suffixes: the field after or before them
+        bool derived = false;            // fields: a key the style makes from others ("Link" ...)
+    };
+    std::wstring groupType;
+    std::vector<Member> members;
+    std::vector<int> seq;  // the members other than prefixes and suffixes
+};
+
+struct CLiteralDataHanding::PlanCache {
+    std::mutex lock;
+    std::unordered_map<const EditGroup*, std::unique_ptr<GroupPlan>> plans;
+    // Texts of the style (list languages, group types) as wide text, by where the style holds them.
+    std::unordered_map<const std::string*, std::wstring> texts;
+
+    const std::wstring& Text(const std::string& stored) {
+        std::lock_guard<std::mutex> hold(lock);
+        auto it = texts.find(&stored);
+        if (it == texts.end()) it = texts.emplace(&stored, StyleText(stored)).first;
+        return it->second;
+    }
+};
+
+CLiteralDataHanding::CLiteralDataHanding(const literalstyle::Style* style)
+    : m_pStyle(style), m_plans(std::make_shared<PlanCache>()) {}
+
+void CLiteralDataHanding::SetStyle(const literalstyle::Style* style) {
+    m_pStyle = style;
+    m_plans = std::make_shared<PlanCache>();
+}
+
 
 CLiteralDataHanding::~CLiteralDataHanding() = default;
 
@@ -202,28 +287,32 @@ int CLiteralDataHanding::FormatReference(LiteralFieldMap& fields, std::wstring& 
     const EditGroup* group = nullptr;
     const int system = GetReferenceSystem();
     const int numbered = m_bLegacyAssembly ? 1 : system;
-    if (!SelectEditGroup(group, numbered, fields[L"Type"])) return 0;
+    if (!SelectEditGroup(group, numbered, Slot(fields, L"Type"))) return 0;
     std::vector<int> visible;
     ComputeVisibility(formatted, *group, visible);
     std::wstring text;
     if (m_bLegacyAssembly)
-        text = index >= 1 ? FormatW(L"[%d]", index) : entry + L"[1] ";
+        text = index >= 1 ? L"[" + Decimal(index) + L"]" : entry + L"[1] ";
     else if (system != literalstyle::RS_AUTHORS_PUBLISHING_YEAR)
         text = L"[" + std::to_wstring(index >= 1 ? index : 1) + L"]";
     const size_t start = text.size();
+    const GroupPlan& plan = PlanOf(*group);
     for (int i = 0; i < group->member_size(); ++i) {
         if (!visible[i]) continue;
-        const EditMember& m = group->member(i);
-        std::wstring context = StyleText(m.context());
-        if (IsFieldMemberNoCase(m)) {
-            auto it = formatted.find(context);
+        const GroupPlan::Member& m = plan.members[static_cast<size_t>(i)];
+        if (m.field) {
+            auto it = formatted.find(m.context);
             if (it != formatted.end()) text += it->second;
             continue;
         }
         // No second point after a text that ends in one (or in a question or exclamation mark).
+        const std::wstring& context = m.context;
         if (!m_bLegacyAssembly && !context.empty() && context[0] == L'.' && text.size() > start) {
             const wchar_t last = text.back();
-            if (last == L'.' || last == L'?' || last == L'!') context.erase(0, 1);
+            if (last == L'.' || last == L'?' || last == L'!') {
+                text.append(context, 1, std::wstring::npos);
+                continue;
+            }
         }
         text += context;
     }
@@ -240,15 +329,15 @@ int CLiteralDataHanding::FormatReference(LiteralFieldMap& fields, std::wstring& 
 
 int CLiteralDataHanding::PrepareFields(LiteralFieldMap& fields, LiteralFieldMap& formatted) {
     if (!m_pStyle) return 0;
-    std::wstring& type = fields[L"Type"];
+    std::wstring& type = Slot(fields, L"Type");
     if (type.empty()) type = L"general";
-    std::wstring& language = fields[L"Language"];
+    std::wstring& language = Slot(fields, L"Language");
     language = NormalizeLanguage(language);
     if (language.empty()) language = L"zh-CHS";
     const int system = GetReferenceSystem();
-    SelectReferenceList(fields[L"Language"]);
+    SelectReferenceList(Slot(fields, L"Language"));
     const EditGroup* group = nullptr;
-    if (SelectEditGroup(group, system, fields[L"Type"])) ApplyEditGroup(*group, fields, formatted);
+    if (SelectEditGroup(group, system, Slot(fields, L"Type"))) ApplyEditGroup(*group, fields, formatted);
     return 1;
 }
 
@@ -272,15 +361,15 @@ std::wstring CLiteralDataHanding::NormalizeLanguage(const std::wstring& language
 bool CLiteralDataHanding::SelectReferenceList(const std::wstring& language) {
     if (!m_pStyle) return false;
     for (const auto& list : m_pStyle->reference_list()) {
-        if (EqualsNoCase(StyleText(list.language()), language)) {
+        if (EqualsNoCase(m_plans->Text(list.language()), language)) {
             m_pRefList = &list;
             return true;
         }
     }
     if (m_pStyle->has_common_info() && m_pStyle->common_info().has_default_language()) {
-        const std::wstring fallback = StyleText(m_pStyle->common_info().default_language());
+        const std::wstring& fallback = m_plans->Text(m_pStyle->common_info().default_language());
         for (const auto& list : m_pStyle->reference_list()) {
-            if (EqualsNoCase(StyleText(list.language()), fallback)) {
+            if (EqualsNoCase(m_plans->Text(list.language()), fallback)) {
                 m_pRefList = &list;
                 return true;
             }
@@ -293,13 +382,13 @@ bool CLiteralDataHanding::SelectEditGroup(const EditGroup*& group, int numbered,
     if (!m_pRefList) return false;
     const auto& tmpl = numbered ? m_pRefList->template_order() : m_pRefList->template_author_year();
     for (const auto& g : tmpl.edit_group_member()) {
-        if (EqualsNoCase(StyleText(g.group_type()), type)) {
+        if (EqualsNoCase(m_plans->Text(g.group_type()), type)) {
             group = &g;
             return true;
         }
     }
     for (const auto& g : tmpl.edit_group_member()) {
-        if (EqualsNoCase(StyleText(g.group_type()), L"general")) {
+        if (EqualsNoCase(m_plans->Text(g.group_type()), L"general")) {
             group = &g;
             return true;
         }
@@ -399,8 +488,56 @@ const CLiteralDataHanding::FieldRule* CLiteralDataHanding::FindFieldRule(const s
     return (r.exactCase ? key == r.key : EqualsNoCase(key, r.key)) ? &r : nullptr;
 }
 
+const CLiteralDataHanding::GroupPlan& CLiteralDataHanding::PlanOf(const EditGroup& group) const {
+    std::lock_guard<std::mutex> hold(m_plans->lock);
+    std::unique_ptr<GroupPlan>& slot = m_plans->plans[&group];
+    if (slot) return *slot;
+    using K = MemberKind;
+    auto plan = std::make_unique<GroupPlan>();
+    plan->groupType = StyleText(group.group_type());
+    const int n = group.member_size();
+    plan->members.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const EditMember& m = group.member(i);
+        GroupPlan::Member& pm = plan->members[static_cast<size_t>(i)];
+        pm.field = IsFieldMemberNoCase(m);
+        pm.context = StyleText(m.context());
+        K kind;
+        if (TypeIs(m, "Field")) {
+            kind = K::kField;
+        } else if (TypeIs(m, "Punctuation")) {
+            pm.trimmed = Trim(pm.context);
+            kind = PunctuationKind(pm.trimmed);
+        } else {
+            kind = TypeIs(m, "Prefix") ? K::kPrefix : (TypeIs(m, "Suffix") ? K::kSuffix : K::kOther);
+            pm.trimmed = Trim(pm.context);
+        }
+        pm.kind = static_cast<int>(kind);
+        if (kind != K::kPrefix && kind != K::kSuffix) plan->seq.push_back(i);
+        if (pm.field) {
+            pm.derived = pm.context == L"Link" || pm.context == L"Editors" || pm.context == L"Thesis" ||
+                         pm.context == L"Dated";
+            pm.rule = FindFieldRule(pm.context);
+            if (pm.rule) pm.missing = MissingFieldLabel(plan->groupType, pm.rule->position);
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        GroupPlan::Member& pm = plan->members[static_cast<size_t>(i)];
+        if (pm.kind == static_cast<int>(K::kPrefix)) {
+            for (int k = i + 1; k < n && pm.partner < 0; ++k)
+                if (plan->members[static_cast<size_t>(k)].field) pm.partner = k;
+        } else if (pm.kind == static_cast<int>(K::kSuffix)) {
+            for (int k = i - 1; k >= 0 && pm.partner < 0; --k)
+                if (plan->members[static_cast<size_t>(k)].field) pm.partner = k;
+        }
+    }
+    slot = std::move(plan);
+    return *slot;
+}
+
 void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap& fields, LiteralFieldMap& formatted) {
-    const std::wstring groupType = StyleText(group.group_type());
+    const GroupPlan& plan = PlanOf(group);
+    const std::wstring& groupType = plan.groupType;
     auto language = fields.find(L"Language");
     const bool chinese = EqualsNoCase(language == fields.end() ? std::wstring(L"zh-CHS") : language->second, L"zh-CHS");
     bool typeFlag = false, urlFlag = false, titleForAuthors = false;
@@ -408,12 +545,18 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
     auto replacement = [this](const literalstyle::MissingItemFormat& item) {
         return item.type() == literalstyle::MIT_REPLACE_TEXT ? StyleText(item.value()) : std::wstring();
     };
-    for (const EditMember& member : group.member()) {
-        if (!IsFieldMemberNoCase(member)) continue;
-        const std::wstring key = StyleText(member.context());
+    // Read once, at the first field with a rule (an indexing read).
+    int englishRecord = -1;
+    const std::wstring noText;
+    for (int i = 0; i < group.member_size(); ++i) {
+        const GroupPlan::Member& pm = plan.members[static_cast<size_t>(i)];
+        if (!pm.field) continue;
+        const EditMember& member = group.member(i);
+        const std::wstring& key = pm.context;
         const bool necessary = member.is_necessary();
-        std::wstring field = Find(fields, key);
-        const FieldRule* rule = FindFieldRule(key);
+        const auto found = fields.find(key);
+        const std::wstring& stored = found == fields.end() ? noText : found->second;
+        const FieldRule* rule = pm.rule;
         std::wstring value;
         // Titles from BibTeX files: their braces and TeX are not printed, and what the braces
         // protect keeps its case through the spelling rules.
@@ -422,16 +565,19 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
                               (rule->spellKind == kTitleRule || rule->spellKind == kJournalRule) &&
                               (rule->kind == FieldRule::kSpellEnglish || rule->kind == FieldRule::kSpellAlways ||
                                rule->kind == FieldRule::kMedia) &&
-                              HasTexMarkup(field);
-        if (texTitle) field = WithoutTexMarkup(field, caseKept);
+                              HasTexMarkup(stored);
+        std::wstring untexed;
+        if (texTitle) untexed = WithoutTexMarkup(stored, caseKept);
+        const std::wstring& field = texTitle ? untexed : stored;
         // The fields a style makes from others; the add-in makes them when the record has none.
-        if ((!m_bLegacyAssembly || (m_bAddIn && field.empty())) && DerivedField(key, fields, value)) {
+        if (pm.derived && (!m_bLegacyAssembly || (m_bAddIn && field.empty())) && DerivedField(key, fields, value)) {
             // made from other fields
         } else if (!rule) {
             value = field;
         } else {
-            const bool english = EqualsNoCase(fields[L"Language"], L"en");
-            const std::wstring missing = necessary ? MissingFieldLabel(groupType, rule->position) : std::wstring();
+            if (englishRecord < 0) englishRecord = EqualsNoCase(Slot(fields, L"Language"), L"en") ? 1 : 0;
+            const bool english = englishRecord == 1;
+            const std::wstring& missing = necessary ? pm.missing : noText;
             switch (rule->kind) {
             case FieldRule::kCopy:
                 value = field.empty() ? missing : field;
@@ -528,7 +674,7 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
             }
         }
         if (texTitle) value = KeepProtectedCase(field, caseKept, value);
-        formatted[key] = value;
+        formatted[key] = std::move(value);
     }
     if (typeFlag && urlFlag && !Find(fields, L"Url").empty()) formatted[L"Type"] += L"/OL";
     if (titleForAuthors) {
@@ -546,27 +692,6 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
     }
 }
 
-namespace {
-
-enum class MemberKind { kField, kSeparator, kJoiner, kOpen, kClose, kPlain, kOther, kPrefix, kSuffix };
-
-bool IsPunctuation(MemberKind k) {
-    return k == MemberKind::kSeparator || k == MemberKind::kJoiner || k == MemberKind::kOpen ||
-           k == MemberKind::kClose || k == MemberKind::kPlain;
-}
-
-// Punctuation by its text with the blanks around it trimmed.
-MemberKind PunctuationKind(const std::wstring& trimmed) {
-    if (trimmed == L"," || trimmed == L"." || trimmed == L";") return MemberKind::kSeparator;
-    if (trimmed == L":" || trimmed == L"//" || trimmed == L"/") return MemberKind::kJoiner;
-    if (trimmed == L"(" || trimmed == L"[") return MemberKind::kOpen;
-    if (trimmed == L")" || trimmed == L"]") return MemberKind::kClose;
-    return MemberKind::kPlain;
-}
-
-int SeparatorStrength(const std::wstring& trimmed) { return trimmed == L"." ? 3 : (trimmed == L";" ? 2 : 1); }
-
-}  // namespace
 
 void CLiteralDataHanding::ComputeVisibility(const LiteralFieldMap& formatted, const EditGroup& group,
                                             std::vector<int>& visible) const {
@@ -581,32 +706,20 @@ void CLiteralDataHanding::ComputeCurrentVisibility(const LiteralFieldMap& format
     using K = MemberKind;
     const int n = group.member_size();
     visible.assign(n, 1);
-    std::vector<K> kind(n);
-    std::vector<std::wstring> text(n);  // punctuation trimmed
-    std::vector<int> seq;               // the members other than prefixes and suffixes
-    for (int i = 0; i < n; ++i) {
-        const EditMember& m = group.member(i);
-        if (TypeIs(m, "Field")) {
-            kind[i] = K::kField;
-        } else if (TypeIs(m, "Punctuation")) {
-            text[i] = Trim(StyleText(m.context()));
-            kind[i] = PunctuationKind(text[i]);
-        } else {
-            kind[i] = TypeIs(m, "Prefix") ? K::kPrefix : (TypeIs(m, "Suffix") ? K::kSuffix : K::kOther);
-            text[i] = Trim(StyleText(m.context()));
-        }
-        if (kind[i] != K::kPrefix && kind[i] != K::kSuffix) seq.push_back(i);
-    }
+    const GroupPlan& plan = PlanOf(group);
+    const auto kind = [&plan](int i) { return static_cast<K>(plan.members[static_cast<size_t>(i)].kind); };
+    const auto text = [&plan](int i) -> const std::wstring& { return plan.members[static_cast<size_t>(i)].trimmed; };
+    const std::vector<int>& seq = plan.seq;
     // Fields, joiners and brackets next to empty fields, and a comma with nothing written after
     // it before an opening bracket.
     int lastFlag = 1, lastComma = -1, before = -1;
     for (const int i : seq) {
-        if (kind[i] == K::kField) {
-            const bool hidden = Find(formatted, StyleText(group.member(i).context())).empty();
+        if (kind(i) == K::kField) {
+            const bool hidden = EmptyIn(formatted, plan.members[static_cast<size_t>(i)].context);
             if (hidden) visible[i] = 0;
-            if (before >= 0 && kind[before] == K::kJoiner) {
+            if (before >= 0 && kind(before) == K::kJoiner) {
                 if (lastFlag == 1 && hidden) visible[before] = 0;
-            } else if (before >= 0 && kind[before] == K::kOpen) {
+            } else if (before >= 0 && kind(before) == K::kOpen) {
                 if (lastFlag == 1 && hidden) visible[before] = 0;
                 if (!hidden) visible[before] = 1;
                 if (lastComma >= 0) {
@@ -616,12 +729,12 @@ void CLiteralDataHanding::ComputeCurrentVisibility(const LiteralFieldMap& format
                     lastComma = -1;
                 }
             }
-        } else if (kind[i] == K::kSeparator) {
-            if (text[i] == L",") lastComma = i;
-        } else if (kind[i] == K::kJoiner || kind[i] == K::kClose) {
-            if (lastFlag == 0 && before >= 0 && kind[before] == K::kField) visible[i] = 0;
+        } else if (kind(i) == K::kSeparator) {
+            if (text(i) == L",") lastComma = i;
+        } else if (kind(i) == K::kJoiner || kind(i) == K::kClose) {
+            if (lastFlag == 0 && before >= 0 && kind(before) == K::kField) visible[i] = 0;
         }
-        lastFlag = kind[i] == K::kOther ? 1 : visible[i];
+        lastFlag = kind(i) == K::kOther ? 1 : visible[i];
         before = i;
     }
     // A bracket pair is written when a field inside it is; inside, separators before the first
@@ -629,15 +742,15 @@ void CLiteralDataHanding::ComputeCurrentVisibility(const LiteralFieldMap& format
     std::vector<int> open;
     for (size_t p = 0; p < seq.size(); ++p) {
         const int i = seq[p];
-        if (kind[i] == K::kOpen) open.push_back(static_cast<int>(p));
-        if (kind[i] != K::kClose || open.empty()) continue;
+        if (kind(i) == K::kOpen) open.push_back(static_cast<int>(p));
+        if (kind(i) != K::kClose || open.empty()) continue;
         const int o = seq[open.back()];
-        if ((text[o] == L"(") != (text[i] == L")")) continue;
+        if ((text(o) == L"(") != (text(i) == L")")) continue;
         const size_t from = open.back();
         open.pop_back();
         size_t firstField = p, lastField = from;
         for (size_t q = from + 1; q < p; ++q) {
-            if (kind[seq[q]] == K::kField && visible[seq[q]]) {
+            if (kind(seq[q]) == K::kField && visible[seq[q]]) {
                 firstField = std::min(firstField, q);
                 lastField = q;
             }
@@ -646,21 +759,14 @@ void CLiteralDataHanding::ComputeCurrentVisibility(const LiteralFieldMap& format
         visible[o] = visible[i] = any ? 1 : 0;
         for (size_t q = from + 1; q < p; ++q) {
             const int k = seq[q];
-            if (!any && IsPunctuation(kind[k])) visible[k] = 0;
-            if (any && kind[k] == K::kSeparator && (q < firstField || q > lastField)) visible[k] = 0;
+            if (!any && IsPunctuation(kind(k))) visible[k] = 0;
+            if (any && kind(k) == K::kSeparator && (q < firstField || q > lastField)) visible[k] = 0;
         }
     }
     // Prefixes and suffixes follow their fields.
     for (int i = 0; i < n; ++i) {
-        if (kind[i] != K::kPrefix && kind[i] != K::kSuffix) continue;
-        int field = -1;
-        if (kind[i] == K::kPrefix) {
-            for (int k = i + 1; k < n && field < 0; ++k)
-                if (IsFieldMemberNoCase(group.member(k))) field = k;
-        } else {
-            for (int k = i - 1; k >= 0 && field < 0; --k)
-                if (IsFieldMemberNoCase(group.member(k))) field = k;
-        }
+        if (kind(i) != K::kPrefix && kind(i) != K::kSuffix) continue;
+        const int field = plan.members[static_cast<size_t>(i)].partner;
         visible[i] = field >= 0 && visible[field];
     }
     // Separators: none before anything written, and of two with nothing written between them
@@ -671,9 +777,9 @@ void CLiteralDataHanding::ComputeCurrentVisibility(const LiteralFieldMap& format
     int pending = -1;
     for (int i = 0; i < n; ++i) {
         if (!visible[i]) continue;
-        const bool textMark = (kind[i] == K::kOther || kind[i] == K::kPrefix || kind[i] == K::kSuffix) &&
-                              PunctuationKind(text[i]) == K::kSeparator;
-        if (kind[i] != K::kSeparator && !textMark) {
+        const bool textMark = (kind(i) == K::kOther || kind(i) == K::kPrefix || kind(i) == K::kSuffix) &&
+                              PunctuationKind(text(i)) == K::kSeparator;
+        if (kind(i) != K::kSeparator && !textMark) {
             content = true;
             pending = -1;
             continue;
@@ -681,7 +787,7 @@ void CLiteralDataHanding::ComputeCurrentVisibility(const LiteralFieldMap& format
         if (!content && !textMark) {
             visible[i] = 0;
         } else if (pending >= 0) {
-            const bool keepEarlier = SeparatorStrength(text[pending]) > SeparatorStrength(text[i]);
+            const bool keepEarlier = SeparatorStrength(text(pending)) > SeparatorStrength(text(i));
             visible[keepEarlier ? i : pending] = 0;
             if (!keepEarlier) pending = i;
         } else {
@@ -835,12 +941,12 @@ void CLiteralDataHanding::FormatDate(const std::wstring& date, std::wstring& out
         std::wstring monthName;
         EnglishMonthName(month, monthName);
         switch (m_pRefList->data_foramt()) {
-        case literalstyle::DFH_YEAR_MONTH_DAY: out = month ? FormatW(L"%4d-%02d", year, month) : FormatW(L"%4d", year); break;
-        case literalstyle::DFH_YEAR_SIGNMONTH_SIGNDAY: out = month ? FormatW(L"%4d-%d", year, month) : FormatW(L"%4d", year); break;
+        case literalstyle::DFH_YEAR_MONTH_DAY: out = month ? Decimal(year, 4) + L"-" + Decimal(month, 2, true) : Decimal(year, 4); break;
+        case literalstyle::DFH_YEAR_SIGNMONTH_SIGNDAY: out = month ? Decimal(year, 4) + L"-" + Decimal(month) : Decimal(year, 4); break;
         case literalstyle::DFH_YEAR_COMMA_MONTH_DAY:
-            if (!m_bAddIn) out = month ? FormatW(L"%d, %s", year, monthName.c_str()) : FormatW(L"%d", year);
+            if (!m_bAddIn) out = month ? Decimal(year) + L", " + monthName : Decimal(year);
             break;
-        case literalstyle::DFH_MONTH_DAY_YEAR: out = month ? FormatW(L"%s %d", monthName.c_str(), year) : FormatW(L"%d", year); break;
+        case literalstyle::DFH_MONTH_DAY_YEAR: out = month ? monthName + L" " + Decimal(year) : Decimal(year); break;
         default: break;
         }
         return;
@@ -850,19 +956,19 @@ void CLiteralDataHanding::FormatDate(const std::wstring& date, std::wstring& out
     if (VarDateFromStr(date.c_str(), LOCALE_USER_DEFAULT, 0, &parsed) != S_OK || !VariantTimeToSystemTime(parsed, &st))
         return;
     switch (m_pRefList->data_foramt()) {
-    case literalstyle::DFH_YEAR_MONTH_DAY: out = FormatW(L"%4d-%02d-%02d", st.wYear, st.wMonth, st.wDay); break;
-    case literalstyle::DFH_YEAR_SIGNMONTH_SIGNDAY: out = FormatW(L"%4d-%d-%d", st.wYear, st.wMonth, st.wDay); break;
+    case literalstyle::DFH_YEAR_MONTH_DAY: out = Decimal(st.wYear, 4) + L"-" + Decimal(st.wMonth, 2, true) + L"-" + Decimal(st.wDay, 2, true); break;
+    case literalstyle::DFH_YEAR_SIGNMONTH_SIGNDAY: out = Decimal(st.wYear, 4) + L"-" + Decimal(st.wMonth) + L"-" + Decimal(st.wDay); break;
     case literalstyle::DFH_YEAR_COMMA_MONTH_DAY: {
         if (m_bAddIn) break;  // a form the add-in does not know
         std::wstring month;
         EnglishMonthName(st.wMonth, month);
-        out = FormatW(L"%d, %s %d", st.wYear, month.c_str(), st.wDay);
+        out = Decimal(st.wYear) + L", " + month + L" " + Decimal(st.wDay);
         break;
     }
     case literalstyle::DFH_MONTH_DAY_YEAR: {
         std::wstring month;
         EnglishMonthName(st.wMonth, month);
-        out = FormatW(L"%s %02d %d", month.c_str(), st.wDay, st.wYear);
+        out = month + L" " + Decimal(st.wDay, 2, true) + L" " + Decimal(st.wYear);
         break;
     }
     default: break;
@@ -931,14 +1037,17 @@ void CLiteralDataHanding::FormatPageRange(const std::wstring& pages, std::wstrin
     if (separator.empty()) separator = L" ";
     switch (m_pStyle->common_rule().page_num_show_format()) {
     case literalstyle::PNSF_SHOW_FIRST_PAGE:
-        if (!parts.empty()) out = FormatW(L"%d", parts.begin()->second.first);
+        if (!parts.empty()) out = Decimal(parts.begin()->second.first);
         break;
     case literalstyle::PNSF_SHOW_FULL_PAGE: {
         std::wstring text;
         for (const auto& [first, part] : parts) {
             if (!text.empty()) text += L", ";
-            text += part.range ? FormatW(L"%d%s%d", part.first, separator.c_str(), part.last)
-                               : FormatW(L"%d", part.first);
+            text += Decimal(part.first);
+            if (part.range) {
+                text += separator;
+                text += Decimal(part.last);
+            }
         }
         out = text;
         break;

@@ -14,6 +14,7 @@
 
 namespace citeforge {
 
+using detail::IsBlank;
 using detail::Lower;
 using detail::Split;
 using detail::Trim;
@@ -22,6 +23,9 @@ using vemo::text::ToLowerChar;
 using vemo::text::ToUpperChar;
 
 namespace {
+
+// A piece of an author list that is only blanks is no name.
+bool IsBlankName(const std::wstring& n) { return std::all_of(n.begin(), n.end(), IsBlank); }
 
 bool HasUpper(const std::wstring& s) {
     return std::any_of(s.begin(), s.end(), [](wchar_t c) { return ToLowerChar(c) != c; });
@@ -179,7 +183,7 @@ void CLiteralDataHanding::FormatAuthorList(const std::wstring& authors, std::wst
     }
     // Pieces that are only blanks are no names.
     if (!m_bLegacyAssembly) {
-        names.erase(std::remove_if(names.begin(), names.end(), [](const std::wstring& n) { return Trim(n).empty(); }),
+        names.erase(std::remove_if(names.begin(), names.end(), IsBlankName),
                     names.end());
     }
     JoinNames(names, out);
@@ -208,7 +212,7 @@ void CLiteralDataHanding::FormatEditorList(const std::wstring& editors, std::wst
     m_nEnLastNameFormat = saved[3], m_nEnFirstNameFormat = saved[4], m_nPyOnlyFamilyName = saved[5];
     m_nPyFamilyNameFirst = saved[6], m_nPyNameSeparator = saved[7], m_nPyLastNameFormat = saved[8];
     m_nPyFirstNameFormat = saved[9];
-    names.erase(std::remove_if(names.begin(), names.end(), [](const std::wstring& n) { return Trim(n).empty(); }),
+    names.erase(std::remove_if(names.begin(), names.end(), IsBlankName),
                 names.end());
     if (names.empty()) return;
     const std::wstring separator = StyleText(listName.separator_author());
