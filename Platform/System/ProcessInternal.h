@@ -1,7 +1,7 @@
 #pragma once
 // What the process sources of the layer share (Process.cpp starts and watches processes,
-// ShellExecute.cpp hands files, folders and addresses to programs or the desktop). Not a
-// public header.
+// CommandLine.cpp splits and builds command lines, ShellExecute.cpp hands files, folders and
+// addresses to programs or the desktop). Not a public header.
 
 #include <string>
 #include <vector>
@@ -9,6 +9,16 @@
 #include "Platform/Base/WinTypes.h"
 
 namespace vemo::platform::process_internal {
+
+// The variable that hands a child its whole command line; it lives only between the start and
+// the child's first moment (the child takes it out of its environment at once).
+inline constexpr char kRawLineVariable[] = "VEMO_RAW_COMMAND_LINE";
+// The show command a starter asked for (STARTUPINFO's wShowWindow with STARTF_USESHOWWINDOW).
+inline constexpr char kShowVariable[] = "VEMO_START_SHOW";
+
+// A command line's arguments as the platform splits them: the program name up to its closing
+// quote or a blank, then arguments with backslashes before quotes halved and "" inside quotes.
+std::vector<std::wstring> SplitCommandLine(const std::wstring& line);
 
 // A bare program name sought where the platform seeks it (the executable's folder, the current
 // folder, PATH); a name with a separator is resolved as a path. Empty when none is found.

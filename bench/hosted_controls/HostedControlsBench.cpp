@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "Code/QueryField/Testing/FontSite.h"
-#include "Code/ViewerPlus/Testing/CatalogObjects.h"
+#include "Code/QueryField/tests/support/FontSite.h"
+#include "Code/ViewerPlus/tests/support/CatalogObjects.h"
 #include "Header/QueryField/IQueryField.h"
 #include "Header/ViewerPlus/IKnowledgeList.h"
 #include "bench/ModalDialog.h"

@@ -20,7 +20,7 @@
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Reader/Document.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Window.h"
 #include "bench/BenchOverVault.h"

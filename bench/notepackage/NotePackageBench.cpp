@@ -13,7 +13,7 @@
 #include "Code/VemoLumio/Reading/NotePackage.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Platform/Controls/AxHost.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
 #include "bench/BenchInRoot.h"

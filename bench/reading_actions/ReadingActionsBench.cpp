@@ -24,7 +24,7 @@
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "bench/BenchOverVault.h"
 #include "bench/ReadingRecords.h"

@@ -21,7 +21,7 @@
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Platform/Controls/AxHost.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "bench/BenchInRoot.h"
 
 namespace pdf = vemo::platform::reader::testing;

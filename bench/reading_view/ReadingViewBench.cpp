@@ -27,7 +27,7 @@
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Controls/AxHost.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "bench/BenchOverVault.h"
 #include "bench/ReadingRecords.h"
 #include "tests/harness/VaultWithSwitchboard.h"

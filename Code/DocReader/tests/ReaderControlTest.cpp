@@ -15,7 +15,7 @@
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/ViewerPlus/IViewerPlus.h"
 #include "Platform/Controls/AxHost.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
 #include "tests/support/TestSupport.h"

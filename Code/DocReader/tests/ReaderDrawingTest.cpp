@@ -22,7 +22,7 @@
 
 #include "Code/DocReader/ReaderView.h"
 #include "Code/DocReader/TextSearch.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
 #include "tests/support/TestSupport.h"

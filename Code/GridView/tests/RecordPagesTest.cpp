@@ -27,7 +27,7 @@
 #include "Header/Switchboard/ZySysUser.h"
 #include "Code/GridView/AdjunctDlg.h"
 #include "Platform/Gdi/Gdi.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"

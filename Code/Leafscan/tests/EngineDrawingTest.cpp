@@ -21,7 +21,7 @@
 #include "Header/Marginalia/PageSnapshot.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Reader/Document.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
 #include "tests/support/TestSupport.h"

@@ -26,7 +26,7 @@
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Gdi/GdiPlus.h"
 #include "Platform/Reader/Document.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Window.h"

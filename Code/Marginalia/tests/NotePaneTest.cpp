@@ -30,7 +30,7 @@
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Controls/AxHost.h"
 #include "Platform/Window/Window.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
 #include "Code/Marginalia/tests/helpers/PagePicture.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Code/QueryField/Testing/FontSite.h"
+#include "Code/QueryField/tests/support/FontSite.h"
 #include "Header/QueryField/IQueryField.h"
 #include "Platform/Controls/AtlControl.h"
 #include "Platform/Com/ComSupport.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Common/Settings/SettingsStore.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"

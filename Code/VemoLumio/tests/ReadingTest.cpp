@@ -16,7 +16,7 @@
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Header/Marginalia/IMarginalia.h"
 #include "Code/VemoLumio/tests/RecordingMarginalia.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/ProcessLog.h"
 #include "tests/support/TestSupport.h"

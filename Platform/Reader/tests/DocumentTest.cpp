@@ -11,7 +11,7 @@
 
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Reader/Document.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/TestSupport.h"
 

@@ -10,7 +10,7 @@
 
 #include "Platform/Reader/Document.h"
 #include "Platform/Reader/Reader.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Header/Switchboard/ISwitchboard.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/harness/VaultSeed.h"
 #include "tests/support/TestSupport.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "Code/VemoLumio/tests/frame/FrameFixture.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 
 using namespace frame_test;
 

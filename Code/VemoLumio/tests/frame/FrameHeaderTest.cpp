@@ -20,7 +20,7 @@
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/DragDrop.h"
 #include "Platform/Controls/Menus.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 
 using namespace frame_test;
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "Code/VemoLumio/tests/frame/FrameFixture.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "tests/support/DisplayedRun.h"
 
 using namespace frame_test;

@@ -16,7 +16,7 @@
 #include "Code/VemoLumio/NaviTree/ItemData.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/tests/frame/FrameFixture.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/System/Path.h"
 #include "tests/support/DisplayedRun.h"
 

@@ -17,7 +17,7 @@
 #include "Platform/Com/Activation.h"
 #include "Platform/Com/ComSupport.h"
 #include "Platform/Com/Remoting.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/System/Path.h"
 #include "Platform/Word/Word.h"
 #include "tests/support/ChildProcess.h"

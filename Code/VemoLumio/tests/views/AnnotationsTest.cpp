@@ -25,7 +25,7 @@
 #include "Header/NetCourier/INetCourier.h"
 #include "Platform/Controls/Clipboard.h"
 #include "Platform/Controls/Menus.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "tests/support/DisplayedRun.h"
 
 using namespace views_test;

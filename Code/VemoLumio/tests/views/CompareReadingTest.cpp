@@ -11,7 +11,7 @@
 #include "Code/VemoLumio/Views/ReadCompare.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "tests/support/ChooserLayout.h"
 #include "tests/support/DisplayedRun.h"
 

@@ -14,7 +14,7 @@
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Reader/Document.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/Window/WindowFunctions.h"
 #include "tests/support/DisplayedRun.h"
 

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "Code/VemoLumio/tests/views/ViewsCloudGate.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/MessageBoxLog.h"
 

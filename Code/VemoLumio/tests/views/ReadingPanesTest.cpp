@@ -16,7 +16,7 @@
 #include "Header/DocReader/DocReaderIds.h"
 #include "Platform/Controls/AxHost.h"
 #include "Platform/Gdi/Gdi.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "tests/support/DisplayedRun.h"
 
 using namespace views_test;

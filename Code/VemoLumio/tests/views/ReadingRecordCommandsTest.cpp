@@ -14,7 +14,7 @@
 #include "Code/VemoLumio/tests/RecordingMarginalia.h"
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
 #include "Platform/Reader/Document.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "tests/support/DownloadServiceStandIn.h"
 #include "tests/support/MessageBoxLog.h"
 

@@ -9,7 +9,7 @@
 
 #include "Code/VemoLumio/Workspace/SearchLinks.h"
 #include "Code/VemoLumio/tests/views/ViewsCloudGate.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "tests/support/DisplayedRun.h"
 
 using namespace views_test;

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "tests/support/MessageBoxLog.h"
 
 using namespace views_test;

@@ -20,7 +20,7 @@
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ZyMoudle.h"
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "tests/support/DisplayedRun.h"
 
 using namespace views_test;

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "Code/ViewerPlus/Testing/CatalogObjects.h"
+#include "Code/ViewerPlus/tests/support/CatalogObjects.h"
 #include "Header/ViewerPlus/IViewerPlus.h"
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Text/Unicode.h"

@@ -1,4 +1,4 @@
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
