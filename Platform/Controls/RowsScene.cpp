@@ -7,7 +7,7 @@
 namespace vemo::platform::controls {
 namespace {
 
-constexpr int kList = 21, kTree = 22, kWideTree = 23, kRows = 100;
+constexpr int kList = 21, kTree = 22, kWideTree = 23, kWideList = 24, kRows = 100;
 
 HWND Make(HWND parent, LPCWSTR cls, DWORD style, const RECT& r, int id) {
     HWND h = CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | style, r.left, r.top, r.right - r.left,
@@ -93,6 +93,31 @@ bool CreateWideTreeScene(HWND parent) {
     AddItem(tree, papers, L"A short note");
     AddItem(tree, TVI_ROOT, L"Notes");
     SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(papers));
+    // Beside it a report list of three rows whose three columns are wider than the list.
+    HWND list = Make(parent, WC_LISTVIEWW, LVS_REPORT | LVS_SHOWSELALWAYS, kWideListScene, kWideList);
+    if (!list) return false;
+    const LPCWSTR titles[] = {L"标题", L"作者", L"来源"};
+    for (int i = 0; i < 3; ++i) {
+        LVCOLUMNW col{};
+        col.mask = LVCF_TEXT | LVCF_WIDTH;
+        col.pszText = const_cast<LPWSTR>(titles[i]);
+        col.cx = 150;
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&col));
+    }
+    for (int r = 0; r < 3; ++r) {
+        std::wstring texts[] = {L"文献 " + std::to_wstring(r) + L" on moving bodies", L"作者 " + std::to_wstring(r),
+                                L"Journal " + std::to_wstring(r)};
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = r;
+        item.pszText = texts[0].data();
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        for (int c = 1; c < 3; ++c) {
+            item.iSubItem = c;
+            item.pszText = texts[c].data();
+            SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
+        }
+    }
     return true;
 }
 
@@ -106,7 +131,16 @@ std::string WideTreeSceneDump(HWND parent) {
     SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
     SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
     GetScrollInfo(tree, SB_HORZ, &si);
-    return std::to_string(kWideTree) + "\t" + std::to_string(label.left) + "\t" + std::to_string(si.nPos) + "\t" +
+    std::string dump = std::to_string(kWideTree) + "\t" + std::to_string(label.left) + "\t" + std::to_string(si.nPos) +
+                       "\t" + std::to_string(si.nPage) + "\t" + std::to_string(si.nMax) + "\n";
+    HWND list = GetDlgItem(parent, kWideList);
+    RECT cell{};
+    cell.top = 1;  // the second column of the first row
+    cell.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell));
+    si = SCROLLINFO{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(list, SB_HORZ, &si);
+    return dump + std::to_string(kWideList) + "\t" + std::to_string(cell.left) + "\t" + std::to_string(si.nPos) + "\t" +
            std::to_string(si.nPage) + "\t" + std::to_string(si.nMax) + "\n";
 }
 

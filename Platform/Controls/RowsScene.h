@@ -21,10 +21,14 @@ std::string RowsSceneDump(HWND parent);
 // The wide tree scene of vemo-uiprobe (--scene widetree, 640x480): a tree view (id 23, at
 // 20,20 to 320,220 with a border) of five items whose widest label, the expanded second item's
 // child, reaches past the tree, so that it shows its horizontal bar, for tests that scroll the
-// labels across by the mouse headless and on a display.
-constexpr RECT kWideTreeScene{20, 20, 320, 220};
+// labels across by the mouse headless and on a display; beside it a report list (id 24, at
+// 340,20 to 620,220 with a border) of three rows whose three columns of 150 pixels are wider
+// than the list, so that it shows its horizontal bar, for tests that scroll the columns across.
+constexpr RECT kWideTreeScene{20, 20, 320, 220}, kWideListScene{340, 20, 620, 220};
 bool CreateWideTreeScene(HWND parent);
-// The dump: "23<TAB>left edge of the widest label<TAB>bar position<TAB>page<TAB>bar maximum".
+// The dump: "23<TAB>left edge of the widest label<TAB>bar position<TAB>page<TAB>bar maximum",
+// then "24<TAB>left edge of the first row's second column<TAB>bar position<TAB>page<TAB>bar
+// maximum".
 std::string WideTreeSceneDump(HWND parent);
 
 }  // namespace vemo::platform::controls

@@ -515,3 +515,59 @@ TEST(WideTreeScene, DisplayedAndHeadlessRunsAgree) {
               vemo::test::displayed::Rgb(headless / "before.png", 0, 0, 640, 480));
     EXPECT_EQ(vemo::test::displayed::Rgb(shown / "root.png", 100, 100, 640, 480), drawn);
 }
+
+// The list beside the wide tree: three columns of 150 pixels in 278 of client width show the
+// list's horizontal bar below its rows. A drag of the thumb by 50 pixels scrolls the columns
+// and the header across by the bar's share of the width: the client area above the bar is the
+// one before moved left by that many pixels, the second column starts that much further left,
+// the thumb is drawn at its new place; on an X display the same script gives the same
+// pictures, on the screen too.
+TEST(WideListScene, ADragOfTheThumbScrollsTheColumnsHeadlessAndOnADisplay) {
+    constexpr int kLeft = 340 + 1, kClient = 278, kDrag = 50;
+    const std::string script = "drag " + std::to_string(kLeft + kBar + 10) + " " + std::to_string(kWideBarY) + " " +
+                               std::to_string(kLeft + kBar + 10 + kDrag) + " " + std::to_string(kWideBarY) + "\n";
+    auto expectScrolled = [&](const std::string& dump, const fs::path& before, const fs::path& after) {
+        WideBar bar;
+        int id = 0;
+        const auto second = dump.find("\n24\t");
+        ASSERT_NE(second, std::string::npos) << dump;
+        std::sscanf(dump.c_str() + second + 1, "%d\t%d\t%d\t%d\t%d", &id, &bar.labelLeft, &bar.pos, &bar.page, &bar.max);
+        ASSERT_EQ(bar.page, kClient) << dump;
+        ASSERT_EQ(bar.max, 3 * 150 - 1) << dump;
+        const int width = bar.max + 1, span = width - kClient, track = kClient - 2 * kBar;
+        const int length = std::max(8, track * kClient / width), room = track - length;
+        EXPECT_EQ(bar.pos, std::min(span, kDrag * span / room)) << dump;
+        EXPECT_EQ(bar.labelLeft, 150 - bar.pos) << "the second column, scrolled";
+        const int x = kLeft, y = 21, height = 198 - kBar, shown = kClient - bar.pos;
+        EXPECT_EQ(vemo::test::displayed::Rgb(after, x, y, shown, height),
+                  vemo::test::displayed::Rgb(before, x + bar.pos, y, shown, height));
+        EXPECT_NE(vemo::test::displayed::Rgb(after, x, y, shown, height), vemo::test::displayed::Rgb(before, x, y, shown, height));
+        const int thumb = kLeft + kBar + room * bar.pos / span;
+        EXPECT_EQ(vemo::test::displayed::Rgb(after, thumb - 1, kWideBarY, 1, 1), std::vector<uint32_t>{RGB(240, 240, 240)});
+        EXPECT_EQ(vemo::test::displayed::Rgb(after, thumb, kWideBarY, 1, 1), std::vector<uint32_t>{RGB(192, 192, 192)});
+        EXPECT_EQ(vemo::test::displayed::Rgb(after, thumb + length - 1, kWideBarY, 1, 1), std::vector<uint32_t>{RGB(192, 192, 192)});
+        EXPECT_EQ(vemo::test::displayed::Rgb(after, thumb + length, kWideBarY, 1, 1), std::vector<uint32_t>{RGB(240, 240, 240)});
+    };
+    const fs::path dir = vemo::test::Root() / "widelist";
+    const fs::path shown = dir / "shown", headless = dir / "headless";
+    fs::create_directories(shown);
+    ASSERT_EQ(RunScene(headless,
+                       "snap " + (headless / "before.png").string() + "\n" + script + "snap " + (headless / "after.png").string() +
+                           "\nclose\n",
+                       "widetree"),
+              0)
+        << ReadFile(headless / "trace.txt");
+    expectScrolled(ReadFile(headless / "dump.txt"), headless / "before.png", headless / "after.png");
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    // The wait lets the display deliver the drag's repaint before the snap.
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemo-uiprobe", {"--scene", "widetree"},
+                                                  "snap before.png\n" + script + "wait 300\nsnap after.png\nsnap done.png\nwait 600000\n"),
+              0);
+    ASSERT_NE(ReadFile(shown / "stderr").find("display gtk"), std::string::npos) << ReadFile(shown / "stderr");
+    const auto drawn = vemo::test::displayed::Rgb(headless / "after.png", 0, 0, 640, 480);
+    ASSERT_EQ(drawn.size(), 640u * 480u);
+    EXPECT_EQ(vemo::test::displayed::Rgb(shown / "after.png", 0, 0, 640, 480), drawn);
+    EXPECT_EQ(vemo::test::displayed::Rgb(shown / "before.png", 0, 0, 640, 480),
+              vemo::test::displayed::Rgb(headless / "before.png", 0, 0, 640, 480));
+    EXPECT_EQ(vemo::test::displayed::Rgb(shown / "root.png", 100, 100, 640, 480), drawn);
+}

@@ -20,8 +20,9 @@
 // WM_HSCROLL lines and --dump writes their states when the window closes. --scene rows
 // (640x480 unless --size) shows the long list and tree of Controls/RowsScene.h with their
 // scroll bars; --dump writes their top rows and bars when the window closes. --scene widetree
-// (640x480 unless --size) shows the tree of RowsScene.h whose labels are wider than it, with its
-// horizontal bar; --dump writes its left edge and bar when the window closes. --scene mfc
+// (640x480 unless --size) shows the tree of RowsScene.h whose labels are wider than it and the
+// list whose columns are, with their horizontal bars; --dump writes their left edges and bars
+// when the window closes. --scene mfc
 // (720x480 unless --size) shows the MFC dialog of Controls/MfcScene.h; --events then gets its
 // notice lines and --dump its controls (class, rectangle, state) when the window closes.
 // --fonts prints one line per face and character set EnumFontFamiliesExW reports on the
