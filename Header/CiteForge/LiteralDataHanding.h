@@ -27,7 +27,8 @@
 // gives "ed. "), and the entry starts and ends without blanks. Members of type "Prefix" and
 // "Suffix" are written only when the field after (Prefix) or before (Suffix) them is.
 // Names: a family name capitalised by word also gets a capital after an apostrophe or hyphen,
-// and one typed in mixed case keeps its other capitals ("O'Brien", "Jean-Paul", "McDonald"); family
+// and one with a capital after its first letter stays as typed ("O'Brien", "Jean-Paul", "McDonald",
+// "d'Angelo"); family
 // and given name are joined by ", " when the style asks for a comma (name_separtor_name, for
 // pinyin names that of the pinyin rule's full_name); initials with points are
 // spaced ("A. S.", a hyphenated "Jean-Paul" gives "J.-P."), initials with spaces carry no

@@ -4,12 +4,16 @@
 // program and the built style files; and a bibliography of 1,000 generated records.
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Code/CiteForge/tests/StyleFixture.h"
+#include "Header/CiteForge/StyleFields.h"
+#include "Header/Records/LiteratureInfoFields.h"
 #include "Platform/Text/Collation.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/TestSupport.h"
@@ -271,6 +275,56 @@ TEST_F(ShippedStyles, OnlineArticlesArticlesWithoutAJournalAndTheMarksOfPinyinNa
                           "\n");
     EXPECT_EQ(Cite({"addin", "cite", "--style", Shipped(kAuthorDate), "--records", marks}).out,
               "(Ouyang et al., 2015; Zhang & Li, 2014; 曾国藩 & Wang, 1990)\n");
+}
+
+// Records as the reference readers leave them (citeforge-exchange read), made field maps as the
+// citation export makes them and formatted by citeforge-cite: a BibTeX @INBOOK is a book ([M],
+// never [Z]), its protected title prints without braces, Western names in a Chinese RIS entry
+// take initials.
+TEST_F(ShippedStyles, RecordsReadFromReferenceFilesPrintAsTheStandardsDo) {
+    const fs::path bib = dir.path() / "refs.bib", ris = dir.path() / "refs.ris";
+    vemo::test::WriteFile(bib.string(),
+                          "@INBOOK{knuth98,\n  author = {Knuth, Donald E.},\n  title = {Sorting and Searching},\n"
+                          "  chapter = {5},\n  pages = {1--20},\n  publisher = {Addison-Wesley},\n"
+                          "  address = {Reading, MA},\n  year = {1998}\n}\n"
+                          "@ARTICLE{v,\n  author = {Smith, John and van der Berg, Lukas R.},\n"
+                          "  title = {{VLSI} design for {F}rench speakers},\n  journal = {Nature},\n  year = {2014},\n"
+                          "  volume = {7},\n  pages = {e0815}\n}\n");
+    vemo::test::WriteFile(ris.string(),
+                          "TY  - JOUR\nAU  - Garcia, James\nAU  - van der Berg, Lukas R.\nAU  - Zhang, Xiaoming\n"
+                          "TI  - 机器学习研究\nT2  - 计算机学报\nPY  - 2014\nVL  - 3\nIS  - 02\nSP  - e0815\nLA  - zh\nER  - \n");
+    std::string fields;
+    for (const fs::path& file : {bib, ris}) {
+        const auto read = test::Shell(test::Quote((vemo::test::BinDir() / "citeforge-exchange").string()) + " read " +
+                                      test::Quote(file.string()));
+        ASSERT_EQ(read.status, 0) << read.err;
+        std::istringstream lines(read.out);
+        for (std::string line; std::getline(lines, line);) {
+            Json::Value json;
+            std::istringstream in(line);
+            ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &json, nullptr)) << line;
+            if (json.isMember("accepted")) continue;  // the count line
+            SLiteratureInfo record;
+            for (const auto& f : kLiteratureInfoTextFields)
+                if (json.isMember(f.name)) record.*f.member = vemo::text::Utf8ToWide(json[f.name].asString());
+            LiteralFieldMap map;
+            LiteratureToStyleFields(record, map);
+            Json::Value out(Json::objectValue);
+            for (const auto& [key, value] : map) out[vemo::text::WideToUtf8(key)] = vemo::text::WideToUtf8(value);
+            Json::StreamWriterBuilder writer;
+            writer["indentation"] = "";
+            writer["emitUTF8"] = true;
+            fields += Json::writeString(writer, out) + "\n";
+        }
+    }
+    EXPECT_EQ(Format(kNumeric, fields).out,
+              "[1]KNUTH D E. Sorting and Searching[M]. Reading, MA: Addison-Wesley, 1998: 1-20.\n"
+              "[2]SMITH J, VAN DER BERG L R. VLSI design for French speakers[J]. Nature, 2014, 7: e0815.\n"
+              "[3]GARCIA J, VAN DER BERG L R, ZHANG Xiaoming. 机器学习研究[J]. 计算机学报, 2014, 3(2): e0815.\n");
+    EXPECT_EQ(Format(kAuthorDate, fields).out,
+              "Garcia, J., van der Berg, L. R., Zhang, X. (2014). 机器学习研究. 计算机学报, 3(2), e0815.\n"
+              "Knuth, D. E. (1998). Sorting and Searching. Addison-Wesley.\n"
+              "Smith, J., & van der Berg, L. R. (2014). VLSI design for French speakers. Nature, 7, e0815.\n");
 }
 
 // Surnames with a reading of their own sort by it: 单 shàn, 曾 zēng and 查 zhā, not dān, céng, chá.
