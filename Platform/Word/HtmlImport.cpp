@@ -7,7 +7,7 @@
 // page gives them or their own. Text keeps the look its tags, their attributes, the page's
 // style rules (its own and the local sheets it links) and style attributes give it (bold,
 // italic, underlined, struck, raised and lowered text, colour, background, size, font) and
-// paragraphs their alignment, indents and spacing.
+// paragraphs their alignment, indents, spacing and line height.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -206,6 +206,8 @@ struct Look {
     double indentLeft = 0;         // twips
     double firstLine = 0;
     bool hasFirstLine = false;
+    double line = 0;               // twips, or 240ths of the single line; 0 for the style's
+    bool lineAtLeast = false;      // a height rather than a share of the single line
 
     int Size() const { return halfPoints ? halfPoints : 21; }  // the normal style's 10.5 pt
 };
@@ -475,6 +477,49 @@ bool Apply(const StyleSheet::Declarations& declarations, Look* look, double* bef
                 }
             double t;
             if (!done && Length(v, look->Size(), &t) && t > 0) look->halfPoints = std::clamp(static_cast<int>(t / 10 + 0.5), 2, 3276);
+        } else if (name == L"line-height") {
+            wchar_t* end = nullptr;
+            const double d = std::wcstod(v.c_str(), &end);
+            double t;
+            if (v == L"normal") {
+                look->line = 0;
+            } else if (end != v.c_str() && Trim(end).empty() && d > 0) {
+                look->line = d * 240, look->lineAtLeast = false;
+            } else if (end != v.c_str() && Trim(end) == L"%" && d > 0) {
+                look->line = d * 240 / 100, look->lineAtLeast = false;
+            } else if (Length(v, look->Size(), &t) && t > 0) {
+                look->line = t, look->lineAtLeast = true;
+            }
+        } else if (name == L"font") {
+            // [style] [weight] size[/line-height] family: the parts before the size are
+            // keywords, what follows it the families.
+            const std::vector<std::wstring> words = Words(raw);
+            std::size_t at = 0;
+            StyleSheet::Declarations parts;
+            for (; at < words.size(); ++at) {
+                const std::wstring w = Lower(words[at]);
+                const std::wstring size = w.substr(0, w.find(L'/'));
+                double t;
+                static const wchar_t* const keywords[] = {L"xx-small", L"x-small", L"small", L"medium", L"large",
+                                                          L"x-large", L"xx-large", L"smaller", L"larger"};
+                if (Length(size, look->Size(), &t) ||
+                    std::any_of(std::begin(keywords), std::end(keywords), [&](const wchar_t* k) { return size == k; })) {
+                    parts.emplace_back(L"font-style", L"normal");
+                    parts.emplace_back(L"font-weight", L"normal");
+                    for (std::size_t k = 0; k < at; ++k) {
+                        const std::wstring kw = Lower(words[k]);
+                        if (kw == L"italic" || kw == L"oblique") parts.emplace_back(L"font-style", kw);
+                        else if (kw == L"bold" || kw == L"bolder" || std::iswdigit(kw[0])) parts.emplace_back(L"font-weight", kw);
+                    }
+                    parts.emplace_back(L"font-size", size);
+                    if (w.find(L'/') != std::wstring::npos) parts.emplace_back(L"line-height", w.substr(w.find(L'/') + 1));
+                    std::wstring family;
+                    for (std::size_t k = at + 1; k < words.size(); ++k) family += (family.empty() ? L"" : L" ") + words[k];
+                    if (!family.empty()) parts.emplace_back(L"font-family", family);
+                    break;
+                }
+            }
+            if (!parts.empty()) Apply(parts, look, before, after);
         } else if (name == L"font-family") {
             fonts(raw);
         } else if (name == L"text-align") {
@@ -582,9 +627,12 @@ private:
         std::string pPr;
         if (IsHeading(tag)) pPr += "<w:pStyle w:val=\"Heading" + std::string(1, static_cast<char>(tag[1])) + "\"/>";
         auto twips = [](double t) { return std::to_string(static_cast<long>(std::lround(t))); };
-        if (before >= 0 || after >= 0)
+        if (before >= 0 || after >= 0 || look.line > 0)
             pPr += "<w:spacing" + (before >= 0 ? " w:before=\"" + twips(before) + "\"" : std::string()) +
-                   (after >= 0 ? " w:after=\"" + twips(after) + "\"" : std::string()) + "/>";
+                   (after >= 0 ? " w:after=\"" + twips(after) + "\"" : std::string()) +
+                   (look.line > 0 ? " w:line=\"" + twips(look.line) + "\" w:lineRule=\"" + (look.lineAtLeast ? "atLeast" : "auto") + "\""
+                                  : std::string()) +
+                   "/>";
         if (look.indentLeft != 0 || look.hasFirstLine) {
             pPr += "<w:ind";
             if (look.indentLeft != 0) pPr += " w:left=\"" + twips(look.indentLeft) + "\"";

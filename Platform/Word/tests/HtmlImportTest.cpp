@@ -201,6 +201,31 @@ TEST(HtmlImport, CellsSpanTheColumnsAndRowsThePageGivesThem) {
               "Head|Head|Tall\na|b|Tall\nLow|Wide|Wide\nLow|d|\n");
 }
 
+// The font shorthand sets the style, weight, size, line height and family at once; a line
+// height is a share of the single line or, as a length, the line's least height.
+TEST(HtmlImport, TheFontShorthandAndLineHeights) {
+    vemo::test::TempDir dir;
+    const fs::path page = dir.path() / "font.html";
+    vemo::test::WriteFile(page,
+                          "<style>p { font-weight: bold; line-height: 18pt }</style>"
+                          "<p style=\"font: italic 9pt/1.5 'Courier New', monospace\">Short</p>"
+                          "<p>Tall</p><p style=\"font: large Arial; line-height: normal\">Plain</p>");
+    const fs::path out = dir.path() / "font.docx";
+    ASSERT_EQ(Convert(page, out), "");
+    EXPECT_EQ(Read(out),
+              "Short|Normal|-|-|-|-|-\n  Short|i|-|9.0|Courier New|-|-\n"
+              "Tall|Normal|-|-|-|-|-\n  Tall|b|-|-|-|-|-\n"
+              "Plain|Normal|-|-|-|-|-\n  Plain||-|13.5|Arial|-|-\n");
+    EXPECT_EQ(vemo::test::ProgramOutput("/usr/bin/python3", {"-c",
+                                                             "import docx, sys\n"
+                                                             "for p in docx.Document(sys.argv[1]).paragraphs:\n"
+                                                             "  f = p.paragraph_format\n"
+                                                             "  s = f.line_spacing\n"
+                                                             "  print('-' if s is None else s if isinstance(s, float) else s.twips, f.line_spacing_rule)",
+                                                             out.string()}),
+              "1.5 ONE_POINT_FIVE (1)\n360 AT_LEAST (3)\n- None\n");
+}
+
 // A page's linked style sheets count when they are local files, in their order among its
 // <style> elements; sheets of other media and from the network do not.
 TEST(HtmlImport, LocalLinkedStyleSheetsCountAndOthersDoNot) {
