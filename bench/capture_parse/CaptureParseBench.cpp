@@ -1,7 +1,9 @@
 // bench/capture_parse: the page rewrite of a saved page (1 MB with 1,000 references, 5 MB
 // with 5,000), BytesToPageText of a 10 MB GBK page with its peak memory (counter
 // "peak_x_input", the growth of the resident peak over the input's size), the same of a page of
-// 20,000 long charset declarations read and written back, and whole-page saves
+// 20,000 long charset declarations read, rewritten and written back as a save does (the
+// text of 4-byte characters is four times the page: a peak of five times the page is the page
+// and its text, no other copy), and whole-page saves
 // of 200 and 2,000 resources from a loopback site (counter "peak_connections").
 
 #include <benchmark/benchmark.h>
@@ -76,7 +78,7 @@ void BytesToPageTextBench(benchmark::State& state) {
 }
 BENCHMARK(BytesToPageTextBench)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A hostile page: 20,000 declarations of 1 KB each (20 MB), read and written back.
+// A hostile page: 20,000 declarations of 1 KB each (20 MB), read, rewritten and written back.
 void ManyDeclarationsBench(benchmark::State& state) {
     const std::string decl = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + std::string(900, 'x') + "\">\n";
     std::string page = "<html><head>";
@@ -87,6 +89,9 @@ void ManyDeclarationsBench(benchmark::State& state) {
         std::ofstream("/proc/self/clear_refs") << "5";
         const long before = ResidentKb("VmRSS:");
         std::wstring text = citeforge::BytesToPageText(page);
+        std::vector<citeforge::SPageResource> resources;
+        citeforge::CUsedNames used;
+        citeforge::ParsePage(text, L"http://site.test/a/page.html", L"page", resources, used);
         const std::string out = citeforge::Change2OwnEncode(text, L"");
         benchmark::DoNotOptimize(out.data());
         const long grown = ResidentKb("VmHWM:") - before;

@@ -25,6 +25,42 @@ bool StartsNoCase(const std::wstring& s, std::wstring_view prefix) {
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\v' || c == L'\f' || c == L'\n' || c == L'\r'; }
 
+wchar_t LowerAsciiChar(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c; }
+
+// Where `lower` (lower-case ASCII) stands in text from `pos` on, ignoring the case of ASCII
+// letters: the page is searched as it is, not through a lowered copy of it.
+size_t FindNoCase(const std::wstring& text, std::wstring_view lower, size_t pos) {
+    if (lower.empty() || text.size() < lower.size()) return npos;
+    const size_t last = text.size() - lower.size();
+    for (size_t i = pos; i <= last; ++i) {
+        if (LowerAsciiChar(text[i]) != lower[0]) continue;
+        size_t k = 1;
+        while (k < lower.size() && LowerAsciiChar(text[i + k]) == lower[k]) ++k;
+        if (k == lower.size()) return i;
+    }
+    return npos;
+}
+
+// Replaces the ranges (in order, apart) of text by `with` in place: the text only shrinks, so
+// it is moved towards its start and never held twice.
+void ReplaceShrinking(std::wstring& text, const std::vector<std::pair<size_t, size_t>>& ranges, std::wstring_view with) {
+    if (ranges.empty()) return;
+    size_t to = ranges[0].first, from = ranges[0].first;
+    for (size_t r = 0; r < ranges.size(); ++r) {
+        const size_t at = ranges[r].first;
+        if (at > from) {
+            std::copy(text.begin() + static_cast<std::ptrdiff_t>(from), text.begin() + static_cast<std::ptrdiff_t>(at),
+                      text.begin() + static_cast<std::ptrdiff_t>(to));
+            to += at - from;
+        }
+        std::copy(with.begin(), with.end(), text.begin() + static_cast<std::ptrdiff_t>(to));
+        to += with.size();
+        from = at + ranges[r].second;
+    }
+    std::copy(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), text.begin() + static_cast<std::ptrdiff_t>(to));
+    text.resize(to + (text.size() - from));
+}
+
 // The scheme of a reference ("data", "javascript"...), "" when it has none. A single letter
 // followed by ":" is a drive, not a scheme.
 std::wstring SchemeOf(const std::wstring& v) {
@@ -246,11 +282,13 @@ std::wstring CUsedNames::Take(const std::wstring& raw) {
     }
 }
 
-std::wstring FixLazySrc(const std::wstring& text) {
+namespace {
+
+// The "lz_src" attributes inside tags (a "<" before them with no ">" between, a ">" after
+// them before the next "<").
+std::vector<std::pair<size_t, size_t>> LazySources(const std::wstring& text) {
     static const std::wstring kLazy = L"lz_src";
-    std::wstring out;
-    out.reserve(text.size());
-    size_t from = 0;
+    std::vector<std::pair<size_t, size_t>> found;
     size_t nextGt = 0, nextLt = 0;  // cached look-ahead
     size_t lastLt = npos, lastGt = npos, scanned = 0;
     for (size_t hit = text.find(kLazy); hit != npos; hit = text.find(kLazy, hit + kLazy.size())) {
@@ -262,45 +300,49 @@ std::wstring FixLazySrc(const std::wstring& text) {
         if (nextLt != npos && nextLt <= hit) nextLt = text.find(L'<', hit);
         const bool opened = lastLt != npos && (lastGt == npos || lastLt > lastGt);
         const bool closes = nextGt != npos && (nextLt == npos || nextGt < nextLt);
-        if (opened && closes) {
-            out.append(text, from, hit - from);
-            out += L"src";
-            from = hit + kLazy.size();
-        }
+        if (opened && closes) found.push_back({hit, kLazy.size()});
     }
-    out.append(text, from, npos);
-    return out;
+    return found;
 }
 
-std::wstring RemoveSelfClose(const std::wstring& text) {
+// The "self.close()" calls inside a "<script>" element.
+std::vector<std::pair<size_t, size_t>> SelfCloseCalls(const std::wstring& text) {
     static const std::wstring kCall = L"self.close()", kOpen = L"<script>", kClose = L"</script>";
-    std::wstring out;
-    size_t from = 0;
+    std::vector<std::pair<size_t, size_t>> found;
     for (size_t hit = text.find(kCall); hit != npos; hit = text.find(kCall, hit + kCall.size())) {
         const size_t open = text.rfind(kOpen, hit), close = text.rfind(kClose, hit);
         if (open == npos || (close != npos && close > open)) continue;
         const size_t nextClose = text.find(kClose, hit), nextOpen = text.find(kOpen, hit);
         if (nextClose == npos || (nextOpen != npos && nextOpen < nextClose)) continue;
-        if (out.empty()) out.reserve(text.size());
-        out.append(text, from, hit - from);
-        from = hit + kCall.size();
+        found.push_back({hit, kCall.size()});
     }
-    if (from == 0) return text;
-    out.append(text, from, npos);
+    return found;
+}
+
+}  // namespace
+
+std::wstring FixLazySrc(const std::wstring& text) {
+    std::wstring out = text;
+    ReplaceShrinking(out, LazySources(out), L"src");
+    return out;
+}
+
+std::wstring RemoveSelfClose(const std::wstring& text) {
+    std::wstring out = text;
+    ReplaceShrinking(out, SelfCloseCalls(out), L"");
     return out;
 }
 
 std::wstring TakeBaseHref(std::wstring& text) {
-    const std::wstring lower = LowerAscii(text);
-    const size_t open = lower.find(L"<base");
+    const size_t open = FindNoCase(text, L"<base", 0);
     if (open == npos) return L"";
-    const size_t close = lower.find(L'>', open);
+    const size_t close = text.find(L'>', open);
     if (close == npos) return L"";
-    const size_t href = lower.find(L"href", open);
+    const size_t href = FindNoCase(text, L"href", open);
     if (href == npos || href > close) return L"";
-    const size_t q1 = lower.find(L'"', href);
+    const size_t q1 = text.find(L'"', href);
     if (q1 == npos || q1 > close) return L"";
-    const size_t q2 = lower.find(L'"', q1 + 1);
+    const size_t q2 = text.find(L'"', q1 + 1);
     if (q2 == npos || q2 > close) return L"";
     // The value as written: server paths are case-sensitive.
     const std::wstring base = TrimBlanks(text.substr(q1 + 1, q2 - q1 - 1));
@@ -334,20 +376,23 @@ void TrimRange(const std::wstring& text, size_t& b, size_t& e) {
 
 void ParsePage(std::wstring& text, const std::wstring& pageUrl, const std::wstring& pageName,
                std::vector<SPageResource>& resources, CUsedNames& used) {
-    text = RemoveSelfClose(FixLazySrc(text));
+    // The page is changed in place and searched as it is: it is held once besides the
+    // rewritten copy made when references change.
+    ReplaceShrinking(text, LazySources(text), L"src");
+    ReplaceShrinking(text, SelfCloseCalls(text), L"");
     const SPageBase page = PageBaseOf(pageUrl);
     const std::wstring base = BaseFolder(TakeBaseHref(text), page);
-    const std::wstring lower = LowerAscii(text);
+    const std::wstring& lower = text;  // searched by FindNoCase for words; marks have no case
 
     // Links first, then sources, as the names are given in that order.
     std::vector<SHit> hits;
     for (size_t pos = 0;;) {
-        const size_t link = lower.find(L"<link", pos);
+        const size_t link = FindNoCase(lower, L"<link", pos);
         if (link == npos) break;
         const size_t gt = lower.find(L'>', link);
         if (gt == npos) break;
         pos = link + 5;
-        const size_t href = lower.find(L"href", link);
+        const size_t href = FindNoCase(lower, L"href", link);
         if (href == npos || href > gt) continue;
         const size_t q1 = lower.find(L'"', href);
         if (q1 == npos) break;
@@ -360,7 +405,7 @@ void ParsePage(std::wstring& text, const std::wstring& pageUrl, const std::wstri
     }
     const size_t links = hits.size();
     for (size_t pos = 0;;) {
-        const size_t src = lower.find(L"src=\"", pos);
+        const size_t src = FindNoCase(lower, L"src=\"", pos);
         if (src == npos) break;
         const size_t gt = lower.find(L'>', src);
         if (gt == npos) break;
