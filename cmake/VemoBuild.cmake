@@ -294,6 +294,10 @@ function(vemo_layering_check)
   if(VEMO_BUILD_TESTS)
     add_test(NAME CheckLayeringSelfTest
              COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/check-layering --self-test)
+    # No test skips unless a needed-tools check lets it (tests/support/NeededTools.h), so that
+    # under CI=true a missing tool fails it; the checker itself on planted skips.
+    add_test(NAME CheckSkips COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/check-skips)
+    add_test(NAME CheckSkipsSelfTest COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/check-skips --self-test)
     # The link launcher's program loads what it would load otherwise, its runtimes named first.
     add_test(NAME LinkFrontSelfTest
              COMMAND Python3::Interpreter ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/LinkFront.py --self-test ${CMAKE_CXX_COMPILER})
