@@ -239,20 +239,25 @@ public:
         return out;
     }
 
-    void Add(std::wstring text) {
-        // Comments out.
-        for (std::size_t a; (a = text.find(L"/*")) != std::wstring::npos;) {
-            const std::size_t b = text.find(L"*/", a + 2);
-            text.erase(a, b == std::wstring::npos ? std::wstring::npos : b + 2 - a);
+    void Add(const std::wstring& sheet) {
+        // Comments out, in one pass.
+        std::wstring text;
+        text.reserve(sheet.size());
+        for (std::size_t at = 0; at < sheet.size();) {
+            const std::size_t a = sheet.find(L"/*", at);
+            text.append(sheet, at, a == std::wstring::npos ? std::wstring::npos : a - at);
+            if (a == std::wstring::npos) break;
+            const std::size_t b = sheet.find(L"*/", a + 2);
+            at = b == std::wstring::npos ? sheet.size() : b + 2;
         }
         std::size_t at = 0;
         while (at < text.size()) {
             const std::size_t open = text.find(L'{', at);
-            const std::size_t semi = text.find(L';', at);
             if (open == std::wstring::npos) break;
             std::wstring prelude = Trim(text.substr(at, open - at));
-            if (!prelude.empty() && prelude[0] == L'@' && semi < open) {  // @import, @charset
-                at = semi + 1;
+            const std::size_t semi = prelude.find(L';');
+            if (!prelude.empty() && prelude[0] == L'@' && semi != std::wstring::npos) {  // @import, @charset
+                at = text.find(L';', at) + 1;
                 continue;
             }
             // The block, braces nested inside it (@media) skipped with it.
