@@ -271,7 +271,6 @@ def make_records(count=1000, seed=153):
                 pool.append(rnd.choice([CHINESE, CHINESE, PINYIN, WESTERN])[rnd.randrange(8)])
             else:
                 pool.append(rnd.choice(WESTERN + PINYIN[:2]))
-        # A first author of its own, so that the list order is told by first authors.
         r = {'Type': kind, 'Language': rnd.choice(['zh-CHS', '2052'] if chinese else ['en', '1033']),
              'Authors': ';'.join(pool), 'Title': rnd.choice(ZH_TITLES if chinese else EN_TITLES) + f' {i}',
              'Year': str(1980 + (i * 37) % 45)}
@@ -318,7 +317,7 @@ def main():
         print(f'national standard: status {status}, {len(lines)} entries: {err}')
         return 1
     journals = agreed = 0
-    for i, (r, line) in enumerate(zip(records, lines)):
+    for r, line in zip(records, lines):
         if r['Type'] != 'journal':
             continue
         journals += 1
