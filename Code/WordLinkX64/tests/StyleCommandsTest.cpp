@@ -10,6 +10,7 @@
 
 #include "Code/WordLinkX64/tests/CitationFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DocxReadBack.h"
 #include "tests/support/MessageBoxLog.h"
 #include "Platform/System/Path.h"
 
@@ -181,6 +182,29 @@ std::string TextAroundMarks(const Dump& d) {
     return text;
 }
 
+// What python-docx reads of a saved document: the body paragraph (marks and the words around
+// them) and the list's entries after its heading, each entry as the user sees it.
+struct OtherReading {
+    std::string body;
+    std::vector<std::string> entries;
+};
+OtherReading ReadWithPythonDocx(const fs::path& file, const std::string& heading) {
+    OtherReading r;
+    bool in = false;
+    for (const std::string& p : vemo::test::DocxParagraphs(file)) {
+        if (p.rfind("正文", 0) == 0 && r.body.empty()) r.body = p;
+        if (in && !p.empty()) r.entries.push_back(p);
+        if (p.size() >= heading.size() && p.compare(p.size() - heading.size(), heading.size(), heading) == 0) in = true;
+    }
+    return r;
+}
+
+std::vector<std::string> WithoutFieldEnds(std::vector<std::string> entries) {
+    for (auto& e : entries)
+        for (size_t at; (at = e.find("u0015")) != std::string::npos;) e.erase(at, 5);
+    return entries;
+}
+
 // Three citations with the user's words around them, changed from GB/T to APA and back: each
 // change prints the marks and the list as its style does, the second gives back exactly what
 // the document had, and the words around the marks stay where they were.
@@ -222,6 +246,13 @@ TEST_F(StyleCommands, ChangeStyleToApaAndBackPrintsEachListAndKeepsTheTextAround
                                         "Smith, J. (2001). Alpha study. Journal A, 3(2), 10–20. https://doi.org/10.1000/182u0015"}))
         << ListOf(apa);
     EXPECT_EQ(apa.paragraphs.size(), gbt.paragraphs.size());
+    // Another program reads the same marks, words and entries.
+    const OtherReading gbtRead = ReadWithPythonDocx(worded, "参考文献");
+    EXPECT_EQ(gbtRead.body, "正文 [1-2]见 [3]，又见 [2,4]。后文 ");
+    EXPECT_EQ(gbtRead.entries, WithoutFieldEnds(gbtEntries));
+    const OtherReading apaRead = ReadWithPythonDocx(apaFile, "References");
+    EXPECT_EQ(apaRead.body, "正文 (Doe, 2002; Smith, 2001)见 (Roe, 2003)，又见 (Doe, 2002; Poe, 2004)。后文 ");
+    EXPECT_EQ(apaRead.entries, WithoutFieldEnds(ListEntries(apa, "References")));
 
     const fs::path back = vemo::test::Root() / "worded-back.docx";
     r = Host({apaFile.string(), "--press", "ChangeStyle", "--ribbon", "--save", back.string(), "--quit"}, toGbt);
@@ -238,6 +269,9 @@ TEST_F(StyleCommands, ChangeStyleToApaAndBackPrintsEachListAndKeepsTheTextAround
     // Paragraph by paragraph the document is the one the user had before the two changes.
     ASSERT_EQ(d.paragraphs.size(), gbt.paragraphs.size());
     for (size_t i = 0; i < d.paragraphs.size(); ++i) EXPECT_EQ(Value(d.paragraphs[i], "text"), Value(gbt.paragraphs[i], "text")) << i;
+    const OtherReading backRead = ReadWithPythonDocx(back, "参考文献");
+    EXPECT_EQ(backRead.body, gbtRead.body);
+    EXPECT_EQ(backRead.entries, gbtRead.entries);
 }
 
 // A style file that cannot be applied (mode 2): the box under "转换样式", the document's style
