@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -63,6 +67,38 @@ struct SOwnerWindow {
     SOwnerWindow& operator=(const SOwnerWindow&) = delete;
     HWND wnd = nullptr;
 };
+
+// The entries of a folder that `pick` takes.
+inline std::vector<std::filesystem::path> Entries(const std::filesystem::path& dir,
+                                                  const std::function<bool(const std::filesystem::path&)>& pick) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (pick(e.path())) found.push_back(e.path());
+    return found;
+}
+
+// Copies the entries of `from` that `pick` takes into `to`, its `stale` entries removed first,
+// again until a pass copies everything that is there: the data server's helpers may still be
+// removing their temporary files as they end, also from folders a copy has just made.
+inline bool CopyWhole(const std::filesystem::path& from, const std::filesystem::path& to,
+                      const std::function<bool(const std::filesystem::path&)>& pick,
+                      const std::function<std::vector<std::filesystem::path>()>& stale) {
+    namespace fs = std::filesystem;
+    for (int pass = 0; pass < 50; ++pass) {
+        if (pass > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::error_code ec;
+        for (const fs::path& p : stale()) fs::remove_all(p, ec);
+        bool whole = true;
+        for (const auto& e : fs::directory_iterator(from)) {
+            if (!pick(e.path())) continue;
+            fs::copy(e.path(), to / e.path().filename(), fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+                     ec);
+            whole = whole && !ec;
+        }
+        if (whole) return true;
+    }
+    return false;
+}
 
 class FrameVault : public ::testing::Test {
 protected:

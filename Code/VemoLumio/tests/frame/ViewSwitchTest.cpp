@@ -257,37 +257,10 @@ TEST_F(ViewSwitch, TheWalkShownOnADisplayMatchesItsHeadlessPictures) {
     const auto ours = [&](const fs::path& p) {
         return std::find(kept.begin(), kept.end(), p.filename().string()) == kept.end();
     };
-    // The data server's helpers (and the first run's) may still be removing their temporary
-    // files as they end, also from folders a copy has just made: the entries `from` holds (those
-    // of `pick`) are copied into `to` again, its `stale` entries removed first, until a pass
-    // copies everything that is there.
-    const auto copyWhole = [](const fs::path& from, const fs::path& to, const std::function<bool(const fs::path&)>& pick,
-                              const std::function<std::vector<fs::path>()>& stale) {
-        for (int pass = 0; pass < 50; ++pass) {
-            if (pass > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            std::error_code ec;
-            for (const fs::path& p : stale()) fs::remove_all(p, ec);
-            bool whole = true;
-            for (const auto& e : fs::directory_iterator(from)) {
-                if (!pick(e.path())) continue;
-                fs::copy(e.path(), to / e.path().filename(),
-                         fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-                whole = whole && !ec;
-            }
-            if (whole) return true;
-        }
-        return false;
-    };
-    const auto entries = [](const fs::path& dir, const std::function<bool(const fs::path&)>& pick) {
-        std::vector<fs::path> found;
-        for (const auto& e : fs::directory_iterator(dir))
-            if (pick(e.path())) found.push_back(e.path());
-        return found;
-    };
     const auto any = [](const fs::path&) { return true; };
     vemo::test::TempDir saved("walk-state");
     vault.Stop();
-    ASSERT_TRUE(copyWhole(root, saved.path(), ours, [&] { return entries(saved.path(), any); }))
+    ASSERT_TRUE(CopyWhole(root, saved.path(), ours, [&] { return Entries(saved.path(), any); }))
         << "the root's files could not be copied";
     std::string why;
     ASSERT_TRUE(vault.Start(root.string(), &why)) << why;
@@ -295,8 +268,8 @@ TEST_F(ViewSwitch, TheWalkShownOnADisplayMatchesItsHeadlessPictures) {
     fs::create_directories(head);
     Walk(walk(head) + "close\n");
     vault.Stop();
-    const std::vector<fs::path> made = entries(root, ours);
-    const bool restored = copyWhole(saved.path(), root, any, [&] { return made; });
+    const std::vector<fs::path> made = Entries(root, ours);
+    const bool restored = CopyWhole(saved.path(), root, any, [&] { return made; });
     ASSERT_TRUE(restored) << "the first run's files could not be put back";
     ASSERT_TRUE(vault.Start(root.string(), &why)) << why;
     const fs::path shown = root / "walk-shown";
@@ -366,8 +339,35 @@ TEST_F(ViewSwitch, ViewsThatComeBackShowNothingOfTheViewsBefore) {
     // The reading tab covered the tree and the list.
     EXPECT_NE(part("read.png", 0, 107, 200, kH - 107), tree) << "the record was not read in its tab";
     EXPECT_EQ(part("back.png", 0, 107, 200, kH - 107), tree) << "the tree shows what the reading tab drew";
+    // Under the reading view the details keep their room and show the record read, as they
+    // showed it under the list: not an empty band.
+    const auto details = part("chosen.png", 0, 500, kW, kH - 500);
+    ASSERT_FALSE(details.empty());
+    EXPECT_EQ(part("read.png", 0, 500, kW, kH - 500), details) << "the details under the reading view";
+    EXPECT_GT(vemo::test::displayed::DarkPixels(dir / "read.png", 0, 520, kW, kH), 500);
     // The notes' view in the list's place; back at the folder, the list's head is the list's.
     const auto head = part("chosen.png", 202, 107, kW - 202, 40);
     EXPECT_NE(part("notes.png", 202, 107, kW - 202, 40), head) << "the notes were not shown";
     EXPECT_EQ(part("folder.png", 202, 107, kW - 202, 40), head) << "the list's head shows the notes' view";
+}
+
+// A PDF read with a phrase selected and the reader's side pane shown (显示目录): the navigation
+// tab then, and each view from it and back, shows what the view drawn afresh shows, nothing of
+// the reader's panes.
+TEST_F(ViewSwitch, AfterReadingWithTheSidePaneTheNavigationTabShowsNothingOfTheReadersPanes) {
+    const fs::path dir = vemo::test::Root() / "after-reading";
+    fs::create_directories(dir);
+    const std::vector<SStep> steps = {
+        {"record > navi", kNaviTab.x, kNaviTab.y}, {"navi > notes", 90, 183},
+        {"notes > folder", 96, 161},               {"folder > record", kRecordTab.x, kRecordTab.y},
+        {"record > navi again", kNaviTab.x, kNaviTab.y},
+    };
+    const std::string read = "click 600 190\nwait 300\nclick 600 190 double\nwait 2000\ndrag 150 442 580 442\nwait 300\n"
+                             "click 131 55\nwait 800\nsnap " + (dir / "pane.png").string() + "\n";
+    Walk(Script(steps, dir, read) + "close\n");
+    // The side pane was shown left of the document, where the tree shows in the navigation tab.
+    const auto tree = vemo::test::displayed::Rgb(dir / "shown0.png", 0, 107, 200, kH - 500);
+    ASSERT_FALSE(tree.empty());
+    EXPECT_NE(vemo::test::displayed::Rgb(dir / "pane.png", 0, 107, 200, kH - 500), tree) << "no side pane was shown";
+    EXPECT_EQ(Stale(steps, dir), std::vector<std::string>{});
 }
