@@ -13,7 +13,7 @@
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/tests/OwnProgramFolder.h"
 #include "Code/VemoLumio/tests/frame/FrameFixture.h"
-#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/Windows.h"
 #include "tests/support/DisplayedRun.h"
 
