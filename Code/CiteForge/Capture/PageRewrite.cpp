@@ -29,9 +29,11 @@ wchar_t LowerAsciiChar(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<
 
 // Where `lower` (lower-case ASCII) stands in text from `pos` on, ignoring the case of ASCII
 // letters: the page is searched as it is, not through a lowered copy of it.
-size_t FindNoCase(const std::wstring& text, std::wstring_view lower, size_t pos) {
-    if (lower.empty() || text.size() < lower.size()) return npos;
-    const size_t last = text.size() - lower.size();
+// Only matches that end by `to` count.
+size_t FindNoCase(const std::wstring& text, std::wstring_view lower, size_t pos, size_t to = npos) {
+    to = std::min(to, text.size());
+    if (lower.empty() || to < lower.size()) return npos;
+    const size_t last = to - lower.size();
     for (size_t i = pos; i <= last; ++i) {
         if (LowerAsciiChar(text[i]) != lower[0]) continue;
         size_t k = 1;
@@ -384,19 +386,34 @@ void ParsePage(std::wstring& text, const std::wstring& pageUrl, const std::wstri
     const std::wstring base = BaseFolder(TakeBaseHref(text), page);
     const std::wstring& lower = text;  // searched by FindNoCase for words; marks have no case
 
-    // Links first, then sources, as the names are given in that order.
+    // Links first, then sources, as the names are given in that order. What a search looks
+    // for next (a "<", a ">", a quote, a word) is found once however many searches start
+    // before it, as the searches only move forward, so that the scan stays linear in the page
+    // however many of its tags are left open.
+    struct NextOf {
+        std::wstring_view what;
+        size_t from = npos, at = npos;
+    };
+    auto next = [&](NextOf& n, size_t from) {
+        if (n.from == npos || from < n.from || (n.at != npos && from > n.at)) {
+            n.at = n.what.size() == 1 ? text.find(n.what[0], from) : FindNoCase(text, n.what, from);
+            n.from = from;
+        }
+        return n.at;
+    };
     std::vector<SHit> hits;
+    NextOf linkEnd{L">"}, linkHref{L"href"}, open{L"\""}, close{L"\""};
     for (size_t pos = 0;;) {
         const size_t link = FindNoCase(lower, L"<link", pos);
         if (link == npos) break;
-        const size_t gt = lower.find(L'>', link);
+        const size_t gt = next(linkEnd, link);
         if (gt == npos) break;
         pos = link + 5;
-        const size_t href = FindNoCase(lower, L"href", link);
+        const size_t href = next(linkHref, link);
         if (href == npos || href > gt) continue;
-        const size_t q1 = lower.find(L'"', href);
+        const size_t q1 = next(open, href);
         if (q1 == npos) break;
-        const size_t q2 = lower.find(L'"', q1 + 1);
+        const size_t q2 = next(close, q1 + 1);
         if (q2 == npos) break;
         if (q1 > gt || q2 > gt) continue;
         size_t b = q1 + 1, e = q2;
@@ -404,12 +421,13 @@ void ParsePage(std::wstring& text, const std::wstring& pageUrl, const std::wstri
         hits.push_back({b, e - b});
     }
     const size_t links = hits.size();
+    NextOf sourceEnd{L">"}, nextTag{L"<"};
     for (size_t pos = 0;;) {
         const size_t src = FindNoCase(lower, L"src=\"", pos);
         if (src == npos) break;
-        const size_t gt = lower.find(L'>', src);
+        const size_t gt = next(sourceEnd, src);
         if (gt == npos) break;
-        const size_t lt = lower.find(L'<', src + 5);
+        const size_t lt = next(nextTag, src + 5);
         if (lt != npos && lt + 1 < gt) {
             pos = lt;
             continue;

@@ -297,6 +297,26 @@ TEST(CaptureRewrite, PageSteps) {
     EXPECT_NE(many.find(L"<img src=\"./N/i(4999).png\"><img src=\"i.png\">"), std::wstring::npos);
 }
 
+// Tags a page from elsewhere leaves open by the hundred thousand: each link's parts are looked
+// for within it (every link searched the rest of the page for its reference, minutes for a
+// page of 500 KB), and the page's references are rewritten as before.
+TEST(CaptureRewrite, OpenTagsByTheHundredThousand) {
+    std::wstring page = L"<html><head>";
+    for (int i = 0; i < 100000; ++i) page += L"<link ";
+    page += L"><LINK rel=stylesheet HREF=\"a.css\">";
+    for (int i = 0; i < 100000; ++i) page += L"<img src=\"";
+    page += L"b.png\"></head><body><IMG SRC=\"c.png\"></body></html>";
+    std::vector<SPageResource> res;
+    CUsedNames used;
+    ParsePage(page, L"http://h.test/p.html", L"N", res, used);
+    ASSERT_EQ(res.size(), 3u);
+    EXPECT_EQ(res[0].source, L"http://h.test/a.css");
+    EXPECT_EQ(res[1].source, L"http://h.test/b.png");
+    EXPECT_EQ(res[2].source, L"http://h.test/c.png");
+    EXPECT_NE(page.find(L"<LINK rel=stylesheet HREF=\"./N/a.css\">"), std::wstring::npos);
+    EXPECT_NE(page.find(L"<IMG SRC=\"./N/c.png\">"), std::wstring::npos);
+}
+
 TEST(CaptureStyleSheet, ScanDecodeEncode) {
     const std::wstring css =
         L"/* url(skip.png) */@import \"a.css\";@import url('b.css');\n.x{background:url( \"ba.png\" )}"
