@@ -27,6 +27,10 @@ inline void RunSqlScript(const std::string& path, const std::string& script, con
     const char* at = script.c_str();
     const char* end = at + script.size();
     while (at < end && *at) {
+        // Empty statements are passed over here: prepared one by one, a run of thousands of
+        // ";" took the script minutes.
+        while (at < end && (*at == ';' || *at == ' ' || *at == '\n' || *at == '\t' || *at == '\r')) ++at;
+        if (at == end || !*at) break;
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(db, at, static_cast<int>(end - at), &stmt, &tail) != SQLITE_OK || !tail) {
