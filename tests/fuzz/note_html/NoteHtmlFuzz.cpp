@@ -1,6 +1,7 @@
 // Note bodies as the notes show them (`marginalia-notes for-display`): the pictures aligned and
 // their sources made absolute; then as they are stored again and as plain text. Seeds: the
-// note fixtures, and bodies whose elements are left open by the thousand.
+// note fixtures, and bodies whose elements are left open, misnested or closed by end tags the
+// parser ignores by the thousand.
 #include <string>
 
 #include "Header/Marginalia/NoteHtml.h"
@@ -17,7 +18,10 @@ extern "C" void VemoFuzzSeeds(void (*add)(const uint8_t*, size_t)) {
     const std::string image = "<img src=\"./Note/0123456789ABCDEF0123456789ABCDEF.bmp\" style=\"vertical-align: middle\">";
     for (const std::string& seed :
          {"<table><tr>" + repeat("<b>", 5000) + image, repeat("<div><font>", 300) + image,
-          "<html><body><p>a" + image + "<p>b</body></html>", repeat("<a href=x>", 2000) + image}) {
+          "<html><body><p>a" + image + "<p>b</body></html>", repeat("<a href=x>", 2000) + image,
+         // End tags the parser ignores, misnested formatting, many attributes.
+         "<html><head></head>" + repeat("<bod></head>", 2000) + image, repeat("<span><div></span>", 1000) + image,
+         "<i>" + repeat("<em></i>", 1000) + image, "<p " + repeat(" a=1", 800) + ">" + image}) {
         add(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
     }
 }
