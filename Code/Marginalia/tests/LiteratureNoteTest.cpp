@@ -401,13 +401,35 @@ TEST_F(LiteratureNote, SelectedTextIsDraggedFromOneNoteIntoAnother) {
            << "click " << to.left + 1 << " " << toY << "\nkey shift+Right\nkey shift+Right\nkey shift+Right\n"
            << "drag " << to.left + width(L"g") << " " << toY << " " << from.left + width(L"alpha ") + 20 << " " << y
            << "\nwait 50\n";
-    const auto lines = List({"--dump"}, script.str());
-    SCOPED_TRACE(::testing::PrintToString(lines));
-    const auto first = Read(a), second = Read(b);
-    EXPECT_EQ(first->sHtmlContent, L"<p>alpha gam</p>");
-    EXPECT_EQ(second->sHtmlContent, L"<p>mabeta</p>");
-    EXPECT_EQ(first->sTxtContent, NoteHtmlToText(first->sHtmlContent));
-    EXPECT_EQ(second->sTxtContent, NoteHtmlToText(second->sHtmlContent));
+    auto stored = [&] {
+        const auto first = Read(a), second = Read(b);
+        EXPECT_EQ(first->sHtmlContent, L"<p>alpha gam</p>");
+        EXPECT_EQ(second->sHtmlContent, L"<p>mabeta</p>");
+        EXPECT_EQ(first->sTxtContent, NoteHtmlToText(first->sHtmlContent));
+        EXPECT_EQ(second->sTxtContent, NoteHtmlToText(second->sHtmlContent));
+    };
+    {
+        const auto lines = List({"--dump"}, script.str());
+        SCOPED_TRACE(::testing::PrintToString(lines));
+        stored();
+    }
+
+    // The same on a display, where the drags are the display's own, from the notes as they were.
+    for (const auto& [pos, body] : {std::pair<std::string, std::wstring>{a, L"<p>alpha beta</p>"}, {b, L"<p>gamma</p>"}}) {
+        auto note = Read(pos);
+        note->sHtmlContent = body;
+        note->sTxtContent = NoteHtmlToText(body);
+        note->nMask = 0x470;
+        ASSERT_EQ(sb().UpdateNote(note, unit, kUser, 0), 0);
+    }
+    ASSERT_TRUE(vemo::test::displayed::Available()) << "xvfb-run or imagemagick is not installed (tools/setup installs them)";
+    const fs::path shown = vemo::test::Root() / "shown";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "marginalia-notes", ListArgs({}),
+                                                  script.str() + "wait 50\nsnap done.png\nwait 600000\n"),
+              0);
+    ASSERT_TRUE(fs::exists(shown / "done.png")) << vemo::test::ReadFile(shown / "stderr");
+    stored();
 }
 
 TEST_F(LiteratureNote, AMouseOnlyPasteIsStoredByItsTimer) {
