@@ -3,7 +3,7 @@
 // step kept), and a selection dragged across 1,000 lines (each move of the pointer finding
 // its position, selecting from the first line and painting the view).
 // Targets: a keystroke laid out and painted within 8 ms; a move of the drag within a frame of
-// the display (16 ms).
+// the display (16 ms). Each figure is printed beside its target ("target_ms").
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +87,7 @@ void BM_KeystrokeInALongNote(benchmark::State& state) {
         UpdateWindow(page.window);
     }
     state.counters["chars"] = static_cast<double>(content->InnerText().size());
+    state.counters["target_ms"] = 8;
 }
 BENCHMARK(BM_KeystrokeInALongNote)->Unit(benchmark::kMillisecond);
 
@@ -111,6 +112,7 @@ void BM_SelectionDragAcrossAThousandLines(benchmark::State& state) {
     }
     SendMessageW(page.window, WM_LBUTTONUP, 0, MAKELPARAM(120, y));
     state.counters["selected_chars"] = static_cast<double>(page.view->SelectedText().size());
+    state.counters["target_ms"] = 16;
 }
 BENCHMARK(BM_SelectionDragAcrossAThousandLines)->Unit(benchmark::kMillisecond);
 
