@@ -42,11 +42,25 @@ struct Snapshot {
 
 std::wstring Name(const std::wstring& command) { return Lower(command); }
 
-}  // namespace
+Snapshot TakeSnapshot(PageNode* body, const EditRange& selection) {
+    Snapshot s;
+    for (const auto& k : body->Children()) s.children.push_back(DeepClone(*k));
+    s.startPath = PathOf(body, selection.start.node);
+    s.endPath = PathOf(body, selection.end.node);
+    s.startOffset = selection.start.offset;
+    s.endOffset = selection.end.offset;
+    return s;
+}
 
+}  // namespace
 
 struct EditingCommands::Impl {
     std::vector<Snapshot> undo, redo;
+    // A change from outside being made: the body before it (when it is a step of its own).
+    Snapshot before;
+    std::wstring beforeMarkup;
+    bool changing = false, ownStep = false;
+    bool runOpen = false;  // the last change was from outside, and no command came since
 };
 
 EditingCommands::EditingCommands(PageNode& body) : m_body(&body), m_impl(std::make_unique<Impl>()) { CaretAtEnd(); }
@@ -263,6 +277,24 @@ std::wstring EditingCommands::SelectedHtml() const {
     return IsLeaf(top) ? top->OuterHTML() : top->InnerHTML();
 }
 
+void EditingCommands::BeginChange(bool goesOn) {
+    Impl& h = *m_impl;
+    h.changing = true;
+    h.ownStep = !(goesOn && h.runOpen && !h.undo.empty());
+    h.beforeMarkup = m_body->InnerHTML();
+    if (h.ownStep) h.before = TakeSnapshot(m_body, m_selection);
+}
+
+void EditingCommands::EndChange() {
+    Impl& h = *m_impl;
+    if (!h.changing) return;
+    h.changing = false;
+    if (m_body->InnerHTML() == h.beforeMarkup) return;
+    if (h.ownStep) h.undo.push_back(std::move(h.before));
+    h.redo.clear();
+    h.runOpen = true;
+}
+
 bool EditingCommands::InsertHtml(const std::wstring& html) {
     return Exec(L"InsertHTML", html);
 }
@@ -271,15 +303,8 @@ bool EditingCommands::Exec(const std::wstring& command, const std::wstring& valu
     const std::wstring name = Name(command);
     if (!Known(name)) return false;
     auto& history = *m_impl;
-    auto snapshot = [this] {
-        Snapshot s;
-        for (const auto& k : m_body->Children()) s.children.push_back(DeepClone(*k));
-        s.startPath = PathOf(m_body, m_selection.start.node);
-        s.endPath = PathOf(m_body, m_selection.end.node);
-        s.startOffset = m_selection.start.offset;
-        s.endOffset = m_selection.end.offset;
-        return s;
-    };
+    history.runOpen = false;
+    auto snapshot = [this] { return TakeSnapshot(m_body, m_selection); };
     auto restore = [this](Snapshot& s) {
         m_body->RemoveChildren();
         for (auto& k : s.children) m_body->AppendChild(std::move(k));

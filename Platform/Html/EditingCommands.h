@@ -85,6 +85,13 @@ public:
     bool Value(const std::wstring& command, std::wstring* value) const;
     // Replaces the selection with the markup (a history step); false for nothing to insert.
     bool InsertHtml(const std::wstring& html);
+    // A change of the body made outside the commands (typing, deleting and pasting at the
+    // caret): BeginChange before it, while the selection is still where it starts, and
+    // EndChange after it; a step of the history when the body changed. `goesOn`: the change
+    // goes on a run of typing that the last change began, with no command since, and adds
+    // to that step.
+    void BeginChange(bool goesOn);
+    void EndChange();
     std::wstring SelectedText() const;
     std::wstring SelectedHtml() const;
 

@@ -358,6 +358,7 @@ void PageEditor::Begin(Run run) {
         h.run = kNoRun;
     }
     const bool goOn = run != kStep && run == h.run && m_caret == h.runEnd && !HasSelection();
+    m_host.BeforeEdit(goOn);
     if (!goOn) {
         h.undo.push_back({now, m_anchor, m_caret});
         size_t kept = 0;

@@ -43,6 +43,9 @@ public:
     // selection moved (drawn again).
     virtual void ContentChanged() = 0;
     virtual void SelectionMoved() = 0;
+    // An edit of the region is about to change it; `goesOn`: it goes on the run of typing or
+    // deleting of the edit before (the same undo step).
+    virtual void BeforeEdit(bool goesOn) { (void)goesOn; }
     // Scrolls the page so that the box (page coordinates) is in view.
     virtual void ScrollIntoView(const RECT& box) = 0;
     virtual HWND EditWindow() const = 0;

@@ -20,6 +20,7 @@
 #include "Platform/Html/BrowserDocument.h"
 #include "Platform/Html/HtmlDocument.h"
 #include "Platform/Html/HtmlElements.h"
+#include "Platform/Html/StandInEdit.h"
 #include "Platform/Html/WebPage.h"
 #include "Platform/Http/XmlHttp.h"
 #include "Platform/Base/Root.h"
@@ -108,6 +109,7 @@ public:
         m_webFile.clear();
         SetDocument(nullptr);
         m_web.reset();
+        m_edit.reset();
         if (m_view && IsWindow(m_view)) {
             SetWindowLongPtrW(m_view, GWLP_USERDATA, 0);
             DestroyWindow(m_view);
@@ -268,7 +270,22 @@ private:
         SetDocument(nullptr);
     }
 
+    // The stand-in's editing of the document shown, while it is in design mode without the
+    // web view (null otherwise).
+    vemo::platform::html::detail::StandInEdit* Editing() {
+        auto* editing = m_doc && m_view ? m_doc->StandInEditing() : nullptr;
+        if (!editing) return nullptr;
+        if (!m_edit) {
+            m_edit = std::make_unique<vemo::platform::html::detail::StandInEdit>(m_view, [this] {
+                if (m_doc) m_doc->CommitEditing();
+            });
+        }
+        m_edit->Attach(*editing);
+        return m_edit.get();
+    }
+
     void SetDocument(Document* doc) {
+        m_edit.reset();
         if (m_doc) {
             m_doc->Detach();
             m_doc->Release();
@@ -335,6 +352,24 @@ private:
                               reinterpret_cast<LONG_PTR>(reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams));
         auto* self = reinterpret_cast<Browser*>(GetWindowLongPtrW(h, GWLP_USERDATA));
         if (!self || msg == WM_NCCREATE) return DefWindowProcW(h, msg, wp, lp);
+        // A document being edited without the web view: the stand-in's editing draws it and
+        // takes the pointer and the keys.
+        const bool input = (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST && msg != WM_RBUTTONUP) || msg == WM_KEYDOWN ||
+                           msg == WM_CHAR || msg == WM_SETFOCUS || msg == WM_KILLFOCUS || msg == WM_GETDLGCODE ||
+                           msg == WM_CAPTURECHANGED;
+        if (msg == WM_PAINT || input) {
+            if (vemo::platform::html::detail::StandInEdit* edit = self->Editing()) {
+                if (msg == WM_PAINT) {
+                    PAINTSTRUCT ps;
+                    HDC dc = BeginPaint(h, &ps);
+                    edit->Paint(dc);
+                    EndPaint(h, &ps);
+                    return 0;
+                }
+                LRESULT result = 0;
+                if (edit->Handle(msg, wp, lp, &result)) return result;
+            }
+        }
         switch (msg) {
             case WM_PAINT: {
                 PAINTSTRUCT ps;
@@ -394,6 +429,7 @@ private:
     READYSTATE m_state = READYSTATE_UNINITIALIZED;
     int m_scroll = 0;
     std::unique_ptr<CImage> m_picture;
+    std::unique_ptr<vemo::platform::html::detail::StandInEdit> m_edit;
     std::unique_ptr<WebPage> m_web;
     std::shared_ptr<SFetch> m_fetch;
     std::wstring m_webFile;  // the web view's copy of the last web page

@@ -10,6 +10,7 @@
 
 #include "Platform/Controls/Clipboard.h"
 #include "Platform/Html/EditingCommands.h"
+#include "Platform/Html/StandInEdit.h"
 #include "Platform/Text/Unicode.h"
 
 using vemo::platform::html::EditingCommands;
@@ -311,3 +312,76 @@ TEST(EditingCommands, StatesValuesAndTheClipboard) {
     ASSERT_TRUE(editing.Exec(L"Copy", L""));
     EXPECT_EQ(vemo::platform::controls::ClipboardText(), L"hello big world");
 }
+
+namespace {
+
+// Changes made outside the commands (the stand-in's typing) are steps of the same history: a
+// run of typing one step, a change that starts anew (or follows a command) one of its own, and
+// one that changed nothing none; Undo and Redo walk them with the commands' own steps.
+TEST(EditingCommands, ChangesFromOutsideAreStepsOfTheHistory) {
+    auto body = PageNode::Element(L"body");
+    body->SetInnerHTML(L"<p>ab</p>");
+    EditingCommands editing(*body);
+    PageNode* text = body->Children()[0]->Children()[0].get();
+    auto type = [&](const std::wstring& c, bool goesOn) {
+        editing.BeginChange(goesOn);
+        text->SetTextValue(text->TextValue() + c);
+        editing.EndChange();
+    };
+    type(L"c", false);
+    type(L"d", true);  // the same run
+    editing.BeginChange(false);
+    editing.EndChange();  // nothing changed: no step
+    ASSERT_TRUE(editing.FindText(L"abcd"));
+    ASSERT_TRUE(editing.Exec(L"Bold", L""));
+    EXPECT_EQ(body->InnerHTML(), L"<p><b>abcd</b></p>");
+    text = body->Children()[0]->Children()[0]->Children()[0].get();
+    type(L"e", true);  // after a command a run starts anew
+    EXPECT_EQ(body->InnerHTML(), L"<p><b>abcde</b></p>");
+    ASSERT_TRUE(editing.Exec(L"Undo", L""));
+    EXPECT_EQ(body->InnerHTML(), L"<p><b>abcd</b></p>");
+    ASSERT_TRUE(editing.Exec(L"Undo", L""));
+    EXPECT_EQ(body->InnerHTML(), L"<p>abcd</p>");
+    ASSERT_TRUE(editing.Exec(L"Undo", L""));
+    EXPECT_EQ(body->InnerHTML(), L"<p>ab</p>");
+    EXPECT_FALSE(editing.Exec(L"Undo", L""));
+    ASSERT_TRUE(editing.Exec(L"Redo", L""));
+    EXPECT_EQ(body->InnerHTML(), L"<p>abcd</p>");
+}
+
+}  // namespace
+
+namespace {
+
+// The stand-in's caret positions (the flat text of the body) and the commands' points stand
+// for the same places, both ways.
+TEST(EditingCommands, CaretPositionsAndPointsMeetBothWays) {
+    using vemo::platform::html::EditPoint;
+    using vemo::platform::html::detail::FlatPosition;
+    using vemo::platform::html::detail::PointAt;
+    auto body = PageNode::Element(L"body");
+    body->SetInnerHTML(L"<p>ab<b>cd</b></p><p>e<br>f<img src=\"x.png\"></p>");
+    // "abcd\ne\nf\xFFFC": every position there and back.
+    for (size_t at = 0; at <= 9; ++at) EXPECT_EQ(FlatPosition(*body, PointAt(*body, at)), at) << at;
+    PageNode* p1 = body->Children()[0].get();
+    PageNode* p2 = body->Children()[1].get();
+    const struct {
+        EditPoint point;
+        size_t at;
+    } cases[] = {
+        {{body.get(), 0}, 0},
+        {{p1, 1}, 2},                     // before the bold
+        {{p1, 2}, 4},                     // after it: the paragraph's end
+        {{body.get(), 1}, 5},             // the second paragraph's start
+        {{p2, 2}, 7},                     // after the line break
+        {{p2, 4}, 8 + 1},                 // after the picture
+        {{body.get(), 2}, 9},             // the body's end
+        {{p1->Children()[0].get(), 1}, 1},  // in a text
+    };
+    for (const auto& c : cases) EXPECT_EQ(FlatPosition(*body, c.point), c.at) << c.at;
+    EXPECT_EQ(PointAt(*body, 5).node, p2->Children()[0].get());
+    EXPECT_EQ(PointAt(*body, 9).node, p2);  // after the picture
+    EXPECT_EQ(PointAt(*body, 9).offset, 4u);
+}
+
+}  // namespace

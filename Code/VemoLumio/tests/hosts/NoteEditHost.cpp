@@ -45,9 +45,11 @@
 //   --answer yes|no|cancel the next question other than the save question (the conflict
 //                        form's overwrite question), in the order given, whenever it comes
 //   --stay               keeps the window (and an open pop-up) up until the program is ended
+//   --script             waits until the VEMO_UI_SCRIPT replay (input given as a user's) has ended
 // Without --close the window is ended unsaved after the last action. --dump prints, after
 // the window: open= (1 when it was still open after the actions), count_rect= (the character
-// count's rectangle in the window, "left,top,right,bottom"), result= (the window's
+// count's rectangle in the window, "left,top,right,bottom"; rect_editor= and rect_ID= those of
+// the body's editor and of the command bar's controls), result= (the window's
 // result), returned= (the editing operation's answer), size= (the window's client size),
 // labels= and hidden= (the strip's labels
 // in order and those behind the more button, "|"-separated, as the last action left them),
@@ -59,11 +61,13 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,6 +86,7 @@
 #include "Platform/System/Sync.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/InputInjection.h"
+#include "Platform/Window/UiScript.h"
 #include "Platform/Windows.h"
 
 namespace {
@@ -125,7 +130,9 @@ struct Run {
     bool popupKind = false;
     bool strip = false;  // the strip's state recorded
     std::string labels, hidden, refused, size, countRect;
+    std::map<std::string, std::string> rects;  // by control id, and "editor
     bool stillOpen = false;
+    bool scriptEnded = false;  // the VEMO_UI_SCRIPT replay has ended (or there is none)
     std::vector<HANDLE> mutexes;
     // Answers for the next questions (Yes/No/Cancel boxes): --close's for the save question
     // only (dropped when the window closes without asking), --answer's for any other.
@@ -150,6 +157,25 @@ void RecordStrip() {
         if (g_run.editor->Overflow().count(l)) ordered.push_back(l);
     g_run.hidden = Joined(ordered);
     g_run.strip = true;
+    // Where the body's editor and the command bar's controls stand in the window.
+    auto text = [](const RECT& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    if (HWND body = g_run.editor->Editor().m_hWnd) {
+        RECT r{};
+        GetWindowRect(body, &r);
+        MapWindowPoints(nullptr, EditorWindow(), reinterpret_cast<POINT*>(&r), 2);
+        g_run.rects["editor"] = text(r);
+    }
+    for (const auto& [id, name] : g_run.editor->Commands()) {
+        std::shared_ptr<Oru::ICtrlUnit> ctrl;
+        g_run.editor->Window()->FindCtrl(ctrl, id);
+        if (!ctrl) continue;
+        RECT r{};
+        ctrl->GetRect(&r, 1);
+        g_run.rects[std::to_string(id)] = text(r);
+    }
 }
 
 int AnswerId(const std::string& answer) {
@@ -470,6 +496,8 @@ bool Step(const Action& a) {
         PostMessageW(EditorWindow(), WM_CLOSE, 0, 0);
     } else if (a.kind == "stay") {
         return false;  // until the program is ended
+    } else if (a.kind == "script") {
+        return g_run.scriptEnded;  // until the UI script has played
     }
     return true;
 }
@@ -511,6 +539,9 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* uiScript = std::getenv("VEMO_UI_SCRIPT");
+    g_run.scriptEnded = !uiScript || !*uiScript;
+    vemo::platform::window::SetUiScriptEndHandler([](bool) { g_run.scriptEnded = true; });
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -531,7 +562,7 @@ int main(int argc, char** argv) {
         // Questions other than the save question may come while nothing is pumped (the
         // conflict form's, after its window): their answers wait from the start.
         else if (a == "--answer" && more) g_run.answers.emplace_back(AnswerId(argv[++i]), false);
-        else if ((a == "--save" || a == "--labels" || a == "--stay")) g_run.actions.push_back({a.substr(2), ""});
+        else if ((a == "--save" || a == "--labels" || a == "--stay" || a == "--script")) g_run.actions.push_back({a.substr(2), ""});
         else if ((a == "--width" || a == "--click" || a == "--type" || a == "--set-public" || a == "--set-title" || a == "--set-body" || a == "--exec" || a == "--select" || a == "--combo" ||
                   a == "--caret-before" || a == "--caret-after" || a == "--key" || a == "--paste-bitmap" ||
                   a == "--paste-html" || a == "--insert-picture" || a == "--delete-label" || a == "--remove-label" || a == "--wait-enabled" || a == "--add-labels" ||
@@ -616,6 +647,7 @@ int main(int argc, char** argv) {
                          returned, g_run.countRect.c_str());
             std::fprintf(out, "size=%s\nlabels=%s\nhidden=%s\nrefused=%s\n", g_run.size.c_str(), g_run.labels.c_str(),
                          g_run.hidden.c_str(), demohost::OneLine(editor.LastRefusal()).c_str());
+            for (const auto& [what, rect] : g_run.rects) std::fprintf(out, "rect_%s=%s\n", what.c_str(), rect.c_str());
             std::shared_ptr<SNoteInfo> stored;
             if (sb.GetNoteInfo(stored, unitId, userId, noteGuid, 0, -1) == 0 && stored) {
                 std::fprintf(out, "title=%s\nbody=%s\ntext=%s\n", demohost::OneLine(stored->sTitle).c_str(),

@@ -4,10 +4,14 @@
 // from the data server; and on a display, where the web view edits the note, the same commands
 // store the same HTML.
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "Code/VemoLumio/tests/noteedit/NoteEditFixture.h"
 #include "tests/support/DisplayedRun.h"
+#include "tests/support/TextWidth.h"
 
 namespace noteedit_test {
 namespace {
@@ -111,6 +115,45 @@ TEST_F(NoteEditVault, TheCharacterCountIsDrawnAfterEveryChange) {
     const auto b = vemo::test::displayed::Rgb(twelve, left, top, right - left, bottom - top);
     ASSERT_FALSE(a.empty());
     EXPECT_NE(a, b) << "the count still shows 10";
+}
+
+// The body as a user edits it without the web view: a click into the middle of a word, two
+// Chinese characters committed by the input method and two Latin ones typed there, a word
+// replaced after a double click, Backspace, Enter and a new line taken back by Ctrl+Z twice,
+// a word made bold by a double click and the command bar's button, Ctrl+S. The stored body is
+// what the user sees.
+TEST_F(NoteEditVault, TheBodyTakesClicksAndKeysWithoutTheWebView) {
+    const std::wstring note = SeedNote(L"打字", L"<p>alpha beta gamma</p><p>second line</p>", L"alpha beta gamma");
+    auto layout = Host({"--note", U(note), "--dump"});
+    // A rectangle of the dump ("left,top,right,bottom").
+    auto rect = [&](const std::string& key) {
+        int l = 0, t = 0, r = 0, b = 0;
+        EXPECT_EQ(std::sscanf(layout[key].c_str(), "%d,%d,%d,%d", &l, &t, &r, &b), 4) << key << "=" << layout[key];
+        return RECT{l, t, r, b};
+    };
+    const RECT editor = rect("rect_editor"), bold = rect("rect_9000060");
+    // The body's text starts 8 pixels in, in 宋体 of 14 pixels.
+    auto x = [&](const std::wstring& before) {
+        return std::to_string(editor.left + 8 + vemo::test::TextWidth(before, L"宋体", 14));
+    };
+    const std::string y = " " + std::to_string(editor.top + 8 + 7);
+    std::ostringstream script;
+    script << "wait 300\n"
+           << "click " << x(L"alpha be") << y << "\ntype 中文\ntype xy\n"
+           << "click " << x(L"alpha be中文xyta gam") << y << " double\ntype omega\n"
+           << "key Back\nkey Back\nkey End\nkey Return\ntype 新段\nkey ctrl+Z\nkey ctrl+Z\n"
+           << "click " << x(L"al") << y << " double\n"
+           << "click " << (bold.left + bold.right) / 2 << " " << (bold.top + bold.bottom) / 2 << "\n"
+           << "key ctrl+S\n";
+    const auto file = vemo::test::Root() / "typing.txt";
+    vemo::test::WriteFile(file, script.str());
+    setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
+    auto d = Host({"--note", U(note), "--script", "--close", "yes", "--dump"});
+    unsetenv("VEMO_UI_SCRIPT");
+    auto stored = Stored(note);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(U(stored->sHtmlContent), "<p><b>alpha</b> be中文xyta ome</p><p>second line</p>") << script.str();
+    EXPECT_EQ(d["saved"], "1");
 }
 
 // The same commands in sequences on a display: the web view's own editing stores what the
