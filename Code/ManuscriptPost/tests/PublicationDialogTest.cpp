@@ -386,8 +386,8 @@ TEST_F(Publication, TheServerShowsItForAnAskingWindow) {
 // The name field as a user edits it: typed, a click into the middle of a word, two Chinese
 // characters committed by the input method and two Latin ones typed there, a word replaced
 // after a double click, another cut (Ctrl+X, through the dialog's keyboard hook) and pasted at
-// the end, the space left at the start deleted, the word replaced selected by Shift and deleted;
-// OK stores the field as it then reads.
+// the end (both undone and redone), the space left at the start deleted, the word replaced
+// selected by Shift and deleted; OK stores the field as it then reads.
 TEST_F(Publication, TheNameFieldEditsAsAUserExpects) {
     const Dump page = Dumps(Host("新建期刊", {"--dump"}, "close\n")).front();
     const RECT box = page.at("ID_NAME").box;
@@ -401,6 +401,8 @@ TEST_F(Publication, TheNameFieldEditsAsAUserExpects) {
            << "click " << x(L"alpha be中文xyta gam") << y << " double\ntype omega\n"
            << "click " << x(L"al") << y << " double\nkey ctrl+X\n"
            << "click " << box.right - 5 << y << "\nkey ctrl+V\n"
+           // The paste and the cut undone and done again.
+           << "key ctrl+Z\nkey ctrl+Z\nkey ctrl+Y\nkey ctrl+Y\n"
            << "key Home\nkey Delete\n"
            // "omega" selected by Shift and deleted: the dialog's hook deletes it, and the key
            // itself nothing more.
