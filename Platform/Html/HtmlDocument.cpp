@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <strings.h>
@@ -289,45 +290,43 @@ bool CHtmlDocument::write(const std::wstring& page) { return writeUtf8(vemo::tex
 
 namespace {
 
-bool NameIn(std::string_view name, std::initializer_list<const char*> names) {
-    for (const char* k : names)
-        if (name == k) return true;
-    return false;
-}
+// What the parser makes of an element, by its name (lower case).
+enum ElementKind : unsigned {
+    kVoid = 1,           // no content
+    kClosedBySibling = 2,  // the next of their kind or their parent's end closes them: they never
+                           // nest without an element counted between them
+    kTablePart = 4,      // a cell, a row or a row group ends what was opened since its table
+    kFormatting = 8,     // reopened by the parser when something closed them implicitly
+    kSpecial = 16,       // an end tag of another name does not reach past them (it is ignored)
+    kRawText = 32,       // their content is text up to their own end tag (outside svg and math)
+    kParagraphScope = 64,  // a <p> or </p> does not reach past them
+    kMerged = 128,       // html, head, body: a second one is merged into the first
+};
 
-// Elements without content.
-bool IsVoid(std::string_view n) {
-    return NameIn(n, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
-                      "track", "wbr", "keygen", "frame", "basefont", "bgsound", "image"});
-}
-
-// Elements the next of their kind or their parent's end closes: they never nest without an
-// element counted between them.
-bool IsClosedBySibling(std::string_view n) {
-    return NameIn(n, {"li", "dt", "dd", "option", "optgroup", "colgroup", "rb", "rt", "rp", "rtc"});
-}
-
-// The parts of a table: a cell, a row or a row group ends what was opened since its table.
-bool IsTablePart(std::string_view n) { return NameIn(n, {"td", "th", "tr", "thead", "tbody", "tfoot"}); }
-
-// Elements the parser reopens when something closed them implicitly.
-bool IsFormatting(std::string_view n) {
-    return NameIn(n, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"});
-}
-
-// Elements an end tag of another name does not reach past (the parser ignores such an end tag).
-bool IsSpecial(std::string_view n) {
-    return NameIn(n, {"address", "applet", "article", "aside", "blockquote", "button", "caption", "center", "details",
-                      "dir", "div", "dl", "fieldset", "figcaption", "figure", "footer", "form", "frameset", "h1",
-                      "h2", "h3", "h4", "h5", "h6", "header", "hgroup", "iframe", "listing", "main", "marquee",
-                      "menu", "nav", "noembed", "noframes", "noscript", "object", "ol", "p", "plaintext", "pre",
-                      "script", "section", "select", "style", "summary", "table", "template", "textarea", "title",
-                      "ul", "xmp", "foreignobject", "desc", "mi", "mo", "mn", "ms", "mtext", "annotation-xml"});
-}
-
-// Elements whose content is text up to their own end tag (outside svg and math).
-bool IsRawText(std::string_view n) {
-    return NameIn(n, {"script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title"});
+unsigned KindOf(std::string_view name) {
+    static const std::unordered_map<std::string_view, unsigned> kinds = [] {
+        std::unordered_map<std::string_view, unsigned> k;
+        auto add = [&](unsigned kind, std::initializer_list<const char*> names) {
+            for (const char* n : names) k[n] |= kind;
+        };
+        add(kVoid, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track",
+                    "wbr", "keygen", "frame", "basefont", "bgsound", "image"});
+        add(kClosedBySibling, {"li", "dt", "dd", "option", "optgroup", "colgroup", "rb", "rt", "rp", "rtc"});
+        add(kTablePart, {"td", "th", "tr", "thead", "tbody", "tfoot"});
+        add(kFormatting, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"});
+        add(kSpecial, {"address", "applet", "article", "aside", "blockquote", "button", "caption", "center", "details",
+                       "dir", "div", "dl", "fieldset", "figcaption", "figure", "footer", "form", "frameset", "h1", "h2",
+                       "h3", "h4", "h5", "h6", "header", "hgroup", "iframe", "listing", "main", "marquee", "menu", "nav",
+                       "noembed", "noframes", "noscript", "object", "ol", "p", "plaintext", "pre", "script", "section",
+                       "select", "style", "summary", "table", "template", "textarea", "title", "ul", "xmp",
+                       "foreignobject", "desc", "mi", "mo", "mn", "ms", "mtext", "annotation-xml"});
+        add(kRawText, {"script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title"});
+        add(kParagraphScope, {"applet", "caption", "table", "marquee", "object", "template", "button"});
+        add(kMerged, {"html", "head", "body"});
+        return k;
+    }();
+    const auto it = kinds.find(name);
+    return it == kinds.end() ? 0u : it->second;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
@@ -376,102 +375,117 @@ size_t EndOfTag(const std::string& s, size_t at, size_t* attributes, bool* selfC
 // The page's nesting as the parser will build it, counted from the text without building it:
 // never less deep than the tree (an end tag closes only what it would close; elements the
 // parser reopens stay counted), so that a page the parser would take time or memory out of
-// proportion for is found before it is parsed.
+// proportion for is found before it is parsed. Each tag costs about the same however deep the
+// nesting: the open elements are also kept by name and by kind.
 class NestingCount {
 public:
     explicit NestingCount(int most) : m_most(most) {}
 
     // false once the nesting passes the bound.
-    bool Start(std::string_view name, std::string_view tag, bool selfClosing) {
-        if (NameIn(name, {"html", "head", "body"}) || IsVoid(name) || IsClosedBySibling(name)) return true;
-        if (m_foreign == 0 && NameIn(name, {"p"})) CloseParagraph();
-        if (IsTablePart(name)) {
+    bool Start(const std::string& name, std::string_view tag) {
+        const unsigned kind = KindOf(name);
+        if (kind & (kMerged | kVoid | kClosedBySibling)) return true;
+        if (m_foreign == 0 && name == "p") CloseParagraph();
+        if (kind & kTablePart) {
             EndCell();
             return true;
         }
         if (name == "a") {
             // A link opened inside another ends the other.
-            for (size_t i = m_open.size(); i-- > 0;)
-                if (m_open[i].name == "a") {
-                    m_open.erase(m_open.begin() + static_cast<std::ptrdiff_t>(i));
-                    break;
-                }
+            auto it = m_byName.find(name);
+            if (it != m_byName.end() && !it->second.empty()) {
+                m_open[it->second.back()].gone = true;
+                it->second.pop_back();
+                --m_live;
+            }
         }
-        (void)selfClosing;  // "/>" does not close an HTML element that has content
-        m_open.push_back(Open{std::string(name), std::string(tag)});
+        // "/>" does not close an HTML element that has content: it is counted as open.
+        m_byName[name].push_back(m_open.size());
+        if (kind & kSpecial) m_specials.push_back(m_open.size());
+        if (kind & kParagraphScope) m_scopes.push_back(m_open.size());
+        m_open.push_back(Open{name, (kind & kFormatting) ? std::string(tag) : std::string(), kind, false});
+        ++m_live;
         if (name == "svg" || name == "math") ++m_foreign;
         return Depth() <= m_most;
     }
 
-    void End(std::string_view name) {
-        if (NameIn(name, {"html", "head", "body", "br"}) || IsVoid(name) || IsClosedBySibling(name)) return;
+    void End(const std::string& name) {
+        const unsigned kind = KindOf(name);
+        if ((kind & (kMerged | kVoid | kClosedBySibling)) || name == "br") return;
         if (name == "p") {
             CloseParagraph();
             return;
         }
-        if (IsTablePart(name)) {
+        if (kind & kTablePart) {
             EndCell();
             return;
         }
-        const bool table = name == "table";
-        for (size_t i = m_open.size(); i-- > 0;) {
-            if (m_open[i].name == name) {
-                PopTo(i, !table);
-                return;
-            }
-            if (!table && IsSpecial(m_open[i].name)) return;
+        const size_t last = Last(name);
+        if (last == kNone) return;
+        if (name == "table") {
+            PopTo(last, false);
+            return;
         }
+        // Reached only when no element an end tag does not pass lies above it.
+        if (m_specials.empty() || m_specials.back() <= last) PopTo(last, true);
     }
 
     bool InForeign() const { return m_foreign > 0; }
-    int Depth() const { return static_cast<int>(m_open.size()) + m_reopened; }
+    int Depth() const { return static_cast<int>(m_live) + m_reopened; }
 
 private:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
     struct Open {
         std::string name, tag;
+        unsigned kind;
+        bool gone;  // a link another link ended
     };
+
+    size_t Last(const std::string& name) const {
+        const auto it = m_byName.find(name);
+        return it == m_byName.end() || it->second.empty() ? kNone : it->second.back();
+    }
 
     // Removes the open elements from index i on; formatting elements closed on the way are
     // reopened by the parser later (at most three alike), so they stay counted.
     void PopTo(size_t i, bool reopen) {
-        for (size_t k = m_open.size(); k-- > i + 1;) {
-            if (reopen && IsFormatting(m_open[k].name)) {
-                int& alike = m_alike[m_open[k].tag];
+        for (size_t k = m_open.size(); k-- > i;) {
+            Open& o = m_open[k];
+            if (o.gone) continue;
+            if (reopen && k > i && (o.kind & kFormatting)) {
+                int& alike = m_alike[o.tag];
                 if (alike < 3) {
                     ++alike;
                     ++m_reopened;
                 }
             }
-            if (m_open[k].name == "svg" || m_open[k].name == "math") --m_foreign;
+            m_byName[o.name].pop_back();
+            if (o.kind & kSpecial) m_specials.pop_back();
+            if (o.kind & kParagraphScope) m_scopes.pop_back();
+            if (o.name == "svg" || o.name == "math") --m_foreign;
+            --m_live;
         }
-        if (m_open[i].name == "svg" || m_open[i].name == "math") --m_foreign;
         m_open.resize(i);
     }
 
     // A paragraph open within the scope a <p> or </p> reaches is closed.
     void CloseParagraph() {
-        for (size_t i = m_open.size(); i-- > 0;) {
-            const std::string& n = m_open[i].name;
-            if (n == "p") {
-                PopTo(i, true);
-                return;
-            }
-            if (NameIn(n, {"applet", "caption", "table", "marquee", "object", "template", "button"})) return;
-        }
+        const size_t p = Last("p");
+        if (p != kNone && (m_scopes.empty() || m_scopes.back() < p)) PopTo(p, true);
     }
 
     // A cell, row or row group begins or ends: what was opened since the nearest table ends.
     void EndCell() {
-        for (size_t i = m_open.size(); i-- > 0;)
-            if (m_open[i].name == "table") {
-                if (i + 1 < m_open.size()) PopTo(i + 1, false);
-                return;
-            }
+        const size_t table = Last("table");
+        if (table != kNone && table + 1 < m_open.size()) PopTo(table + 1, false);
     }
 
     const int m_most;
     std::vector<Open> m_open;
+    std::unordered_map<std::string, std::vector<size_t>> m_byName;  // the open elements' indexes
+    std::vector<size_t> m_specials, m_scopes;                        // by kind
     std::map<std::string, int> m_alike;
+    size_t m_live = 0;
     int m_reopened = 0;
     int m_foreign = 0;
 };
@@ -520,8 +534,9 @@ bool CHtmlDocument::WithinBounds(const std::string& s, const Bounds& bounds) {
             nesting.End(tagName);
             continue;
         }
-        if (!nesting.Start(tagName, std::string_view(s).substr(lt, after - lt), selfClosing)) return false;
-        if (!nesting.InForeign() && IsRawText(tagName)) {
+        (void)selfClosing;
+        if (!nesting.Start(tagName, std::string_view(s).substr(lt, after - lt))) return false;
+        if (!nesting.InForeign() && (KindOf(tagName) & kRawText)) {
             // Text up to the element's own end tag.
             size_t end = i;
             for (;;) {

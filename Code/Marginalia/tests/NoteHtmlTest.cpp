@@ -155,6 +155,9 @@ TEST(NoteHtml, BodiesBeyondTheParsersBoundsAreShownAsTheyAre) {
         {"end tags of the body", L"<body>" + repeat(L"<div></body>", 50000) + image, true},
         {"a link's end past a division", L"<a>" + repeat(L"<div></a>", 50000) + image, true},
         {"misnested emphasis", L"<i>" + repeat(L"<em></i>", 50000) + image, true},
+        {"misnested emphasis within the bound, then 65,536 closed", L"<i>" + repeat(L"<em></i>", 400) +
+                                                                     repeat(L"<em></em></i>", 65536) + image,
+         false},
         {"end tags inside a script", repeat(L"<span><script></span></script>", 1000) + image, true},
         {"elements hidden in a style of a drawing", L"<svg><style>" + repeat(L"<g>", 1000) + L"</style></svg>" + image, true},
         // The parser reopens formatting elements an end tag closed on its way.
