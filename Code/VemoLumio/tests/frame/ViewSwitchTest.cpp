@@ -317,6 +317,9 @@ TEST_F(ViewSwitch, TheWalkShownOnADisplayMatchesItsHeadlessPictures) {
         return n;
     };
     EXPECT_GT(tinted(head / "highlight.png"), tinted(head / "read.png") + 1000);
+    // The tint is the selection's too: the note the highlight made is what shows it was made, a
+    // card in the unit's notes.
+    EXPECT_GT(vemo::test::displayed::DarkPixels(head / "notes.png", 212, 195, 900, 245), 100) << "the highlight made no note";
     EXPECT_NE(vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 60).first, -1)
         << "the screen does not show the window's last picture";
 }
