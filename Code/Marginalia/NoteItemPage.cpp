@@ -77,6 +77,18 @@ public:
                 ShowOmit(true);
                 Show(contentem, false);
             }
+        } else if (e.type == L"dragenter") {
+            // Text dragged into the body: shown whole, the placeholder gone, the body focused.
+            if (inContent || (contentem && contentem->Contains(src))) {
+                Show(contentem, false);
+                ShowOmit(true);
+                view.Focus(content);
+            }
+        } else if (e.type == L"dragleave") {
+            if (inContent) {
+                ShowOmit(false);
+                EndContent(content->InnerHTML());
+            }
         } else if (e.type == L"blur") {
             if (src == etitle) EndTitle(WithoutFirstBreak(etitle->InnerText()));
             if (src == content) {

@@ -510,6 +510,37 @@ bool PageEditor::Drop(size_t at, const std::wstring& text, const std::wstring* h
     return true;
 }
 
+bool PageEditor::DeleteIn(PageNode& region, bool input, size_t from, size_t to) {
+    if (&region == m_region) {
+        Select(from, to);
+        return DeleteSelection();
+    }
+    PageNode* const region0 = m_region;
+    const bool input0 = m_input;
+    const size_t caret0 = m_caret, anchor0 = m_anchor;
+    const int scroll0 = m_inputScroll, goal0 = m_goalX;
+    m_borrowed = true;
+    m_region = &region;
+    m_input = input;
+    m_inputScroll = 0;
+    m_anchor = Clamp(from);
+    m_caret = Clamp(to);
+    const bool deleted = HasSelection();
+    if (deleted) {
+        Begin(kStep);
+        m_caret = m_anchor = RegionText(region, input).Replace(SelMin(), SelMax(), L"");
+        End();
+    }
+    m_region = region0;
+    m_input = input0;
+    m_caret = Clamp(caret0);
+    m_anchor = Clamp(anchor0);
+    m_inputScroll = scroll0;
+    m_goalX = goal0;
+    m_borrowed = false;
+    return deleted;
+}
+
 void PageEditor::Restore(const Snapshot& s) {
     if (m_input) m_region->SetAttr(L"value", s.content);
     else m_region->SetInnerHTML(s.content);

@@ -105,6 +105,11 @@ public:
     // dragged text is this region's selection, which goes from where it was in the same step;
     // a drop on the selection itself changes nothing (false).
     bool Drop(size_t at, const std::wstring& text, const std::wstring* html, bool moveSelection);
+    // Deletes [from, to) of a region of the page as a step of that region's history (the
+    // dragged text moved out of it), the editor staying with its own region; false when
+    // nothing was deleted. While it runs Borrowed() is true.
+    bool DeleteIn(PageNode& region, bool input, size_t from, size_t to);
+    bool Borrowed() const { return m_borrowed; }
     bool DeleteSelection();
     bool Undo();
     bool Redo();
@@ -151,6 +156,7 @@ private:
     int m_goalX = -1;  // where Up and Down aim, kept while they repeat
     int m_inputScroll = 0;
     bool m_dragging = false, m_selectStarted = false;
+    bool m_borrowed = false;
     std::unordered_map<const PageNode*, History> m_histories;
 };
 

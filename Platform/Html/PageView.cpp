@@ -238,7 +238,8 @@ public:
         if (m_down && !Within(m_down)) m_down = nullptr;
         if (m_dropRegion && !Within(m_dropRegion)) m_dropRegion = nullptr;
         // The region being edited went, or takes no text any more.
-        if (PageNode* region = m_editor.Region(); region && (!Within(region) || RegionOf(m_focus) != region))
+        if (PageNode* region = m_editor.Region();
+            region && !m_editor.Borrowed() && (!Within(region) || RegionOf(m_focus) != region))
             m_editor.Forget();
         InvalidateRect(m_hwnd, nullptr, FALSE);
     }
@@ -649,6 +650,8 @@ private:
         IDataObject* data = detail::MakeTextData(m_editor.SelectedText(), IsTextInput(region) ? nullptr : &html);
         IDropSource* source = detail::MakeDropSource();
         m_dragSource = region;
+        m_dragInput = IsTextInput(region);
+        m_dragRange = {std::min(m_editor.Anchor(), m_editor.Caret()), std::max(m_editor.Anchor(), m_editor.Caret())};
         m_dragTaken = false;
         DWORD effect = DROPEFFECT_NONE;
         const HRESULT hr = DoDragDrop(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
@@ -660,8 +663,10 @@ private:
         m_down = nullptr;  // the drag took the release: no click
         if (GetCapture() == m_hwnd) ReleaseCapture();
         if (!Within(region)) return;
-        if (hr == DRAGDROP_S_DROP && effect == DROPEFFECT_MOVE && !taken && EditingRegion() == region)
-            m_editor.DeleteSelection();
+        // Moved into another page or program: the text leaves here (where the page's code
+        // may have moved the focus meanwhile).
+        if (hr == DRAGDROP_S_DROP && effect == DROPEFFECT_MOVE && !taken)
+            m_editor.DeleteIn(*region, m_dragInput, m_dragRange.first, m_dragRange.second);
         PageEvent end{L"dragend", region};
         Raise(end);
     }
@@ -707,9 +712,7 @@ private:
             const bool input = IsTextInput(region);
             const size_t at = m_editor.PositionIn(*region, input, {client.x, client.y + m_scroll});
             // Never onto the dragged text itself.
-            const bool onDragged = region == m_dragSource && m_editor.Region() == region && m_editor.HasSelection() &&
-                                   at >= std::min(m_editor.Anchor(), m_editor.Caret()) &&
-                                   at <= std::max(m_editor.Anchor(), m_editor.Caret());
+            const bool onDragged = region == m_dragSource && at >= m_dragRange.first && at <= m_dragRange.second;
             if (at != std::wstring::npos && !onDragged) {
                 effect = (keys & MK_CONTROL) || !(allowed & DROPEFFECT_MOVE) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
                 effect &= allowed;
@@ -747,14 +750,16 @@ private:
         const std::wstring text = detail::ReadTextData(data, input ? nullptr : &html, &hasHtml);
         // Moved within the page: the dragged text leaves its place here, in the same step when
         // it stays in its region.
-        const bool ownMove = effect == DROPEFFECT_MOVE && m_dragSource && Within(m_dragSource) &&
-                             EditingRegion() == m_dragSource && m_editor.HasSelection();
+        const bool ownMove = effect == DROPEFFECT_MOVE && m_dragSource && Within(m_dragSource);
         if (ownMove && region == m_dragSource) {
+            if (EditingRegion() != region) Focus(region);
+            if (EditingRegion() != region) return DROPEFFECT_NONE;
+            m_editor.Select(m_dragRange.first, m_dragRange.second);
             if (!m_editor.Drop(at, text, hasHtml ? &html : nullptr, true)) return DROPEFFECT_NONE;
             m_dragTaken = true;
         } else {
             if (ownMove) {
-                m_editor.DeleteSelection();
+                m_editor.DeleteIn(*m_dragSource, m_dragInput, m_dragRange.first, m_dragRange.second);
                 m_dragTaken = true;
             }
             if (EditingRegion() != region) Focus(region);
@@ -1047,6 +1052,8 @@ private:
     bool m_dragPending = false;
     POINT m_dragFrom{0, 0};
     PageNode* m_dragSource = nullptr;
+    bool m_dragInput = false;
+    std::pair<size_t, size_t> m_dragRange{0, 0};  // the dragged text's positions in its region
     bool m_dragTaken = false;
     // A drag over the view: its data, the region under it, where the text would go in.
     detail::PageDropTarget* m_dropTarget = nullptr;

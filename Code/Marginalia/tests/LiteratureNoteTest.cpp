@@ -678,6 +678,21 @@ TEST_F(NoteItemWindow, ALongBodyIsClippedWithTheMarkerAndShownWholeWhileFocused)
     EXPECT_EQ(Value(focused, "omit"), "hidden");
 }
 
+// Text dragged in a note item: a word of the body moved to its end, then the whole title
+// (selected by Ctrl+A in its editor) dragged into the body, which takes the focus as the drag
+// enters it; both are stored as they then read.
+TEST_F(NoteItemWindow, SelectedTextIsDraggedIntoTheBody) {
+    const std::string pos = AddNote(1, 100, L"标题", L"<p>alpha beta</p>");
+    const auto lines = Item(pos, {"--width", "240"},
+                            "click 150 25\nclick 13 25 double\ndrag 13 25 150 25\nwait 30\n"
+                            "click 24 6\nkey ctrl+A\ndrag 34 6 150 25\nwait 30\n");
+    const auto got = Messages(lines);
+    auto saved = [&](const std::string& m) { return std::find(got.begin(), got.end(), m) != got.end(); };
+    EXPECT_TRUE(saved("WM_NOTE_SAVE_CONTENT\t" + pos + "\t<p> betaalpha</p>")) << ::testing::PrintToString(got);
+    EXPECT_TRUE(saved("WM_NOTE_SAVE_CONTENT\t" + pos + "\t<p> betaalpha标题</p>")) << ::testing::PrintToString(got);
+    EXPECT_EQ(Value(lines, "title"), "");
+}
+
 TEST_F(NoteItemWindow, ClicksKeysAndEditsReachTheParent) {
     std::wstring body;
     for (int i = 0; i < 30; ++i) body += L"<p>段" + std::to_wstring(i) + L"</p>";
