@@ -731,5 +731,34 @@ TEST_F(ZypFiles, AThousandJournalsComeInWhole) {
     EXPECT_EQ(ReadFile(ProductDir() / "unzip" / "J1000" / "C" / "t.dot"), "template 1000");
 }
 
+// An import of many journals tells in the dialog's caption how far it got (every 50 rows of
+// each table) while its messages wait, and the caption is the dialog's own again after it.
+TEST_F(ZypFiles, ALongImportShowsHowFarItGotInTheCaption) {
+    const int n = 300;
+    std::string keys, rows;
+    std::vector<std::pair<std::string, std::string>> members{{"Temp/_dbinfo.dec", ""}};
+    for (int i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i + 1), name = "期刊" + k, ename = "J" + k;
+        keys += Text(k);
+        rows += Row({{"p_id", k}, {"p_cname", name}, {"p_ename", ename}}) + Row({{"p_id", k}, {"p_cname", name}, {"p_ename", ename}});
+    }
+    members[0].second = U32(1) + U32(n) + keys + Text("DB:detail:SDJ") + Text("DB:local:SDJ") + rows;
+    const fs::path zyp = Root() / "long.zyp";
+    WriteZip(zyp, members);
+    fs::remove(Root() / "dialog-titles.log");
+    EXPECT_NE(Command({"ID_IMPOTR_ITEM"}, zyp).find("成功导入 300 条记录！"), std::string::npos);
+    const std::vector<std::string> titles = Lines(ReadFile(Root() / "dialog-titles.log"));
+    std::vector<std::string> progress;
+    for (const std::string& t : titles)
+        if (t.find(" — 正在导入 ") != std::string::npos) progress.push_back(t.substr(t.find(" — 正在导入 ")));
+    std::vector<std::string> expected;
+    for (int done = 0; done < 2 * n; done += 50) expected.push_back(" — 正在导入 " + std::to_string(done) + "/600");
+    EXPECT_EQ(progress, expected);
+    // The last progress is followed by the caption it was added to.
+    ASSERT_GE(titles.size(), 2u);
+    const std::string& last = titles[titles.size() - 2];
+    EXPECT_EQ(titles.back(), last.substr(0, last.find(" — 正在导入 "))) << last;
+}
+
 }  // namespace
 }  // namespace vemo::test

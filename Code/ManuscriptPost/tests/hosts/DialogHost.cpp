@@ -16,10 +16,12 @@
 // box in the dialog's client coordinates) and once more as the dialog ends. --caller-window makes a
 // hidden window of this program the asking window ("{hwnd}" in ENTRY becomes its handle) and
 // prints "message NAME WPARAM LPARAM" per registered message and "copydata CODE TEXT" per
-// WM_COPYDATA it gets. The file copies the dialogs started end before the program does. Exit
+// WM_COPYDATA it gets. The file copies the dialogs started end before the program does. Each
+// caption a dialog's window is given is appended as a line to VEMO_ROOT/dialog-titles.log. Exit
 // 0; 1 when the window could not be shown; 2 on bad arguments.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,21 @@ struct Action {
     std::wstring text;
 };
 
+// The captions a dialog's window is given, a line each in VEMO_ROOT/dialog-titles.log (an
+// import shows how far it got there while its messages wait).
+WNDPROC g_dialogProc = nullptr;
+LRESULT CALLBACK RecordCaptions(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_SETTEXT && lp) {
+        if (const char* root = std::getenv("VEMO_ROOT")) {
+            if (FILE* f = std::fopen((std::string(root) + "/dialog-titles.log").c_str(), "a")) {
+                std::fprintf(f, "%s\n", WideToUtf8(reinterpret_cast<const wchar_t*>(lp)).c_str());
+                std::fclose(f);
+            }
+        }
+    }
+    return CallWindowProcW(g_dialogProc, hwnd, msg, wp, lp);
+}
+
 class Driver : public CDlgHtmlOper::Observer {
 public:
     std::vector<Action> clicks;
@@ -91,6 +108,9 @@ public:
         if (&d == dialog) return;
         if (dialog) below.push_back(dialog);
         dialog = &d;
+        if (!g_dialogProc)
+            g_dialogProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(d.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordCaptions)));
         Line("dialog " + std::to_string(reinterpret_cast<uintptr_t>(d.m_hWnd)));
         d.FlushPendingTimers();
         if (dump) Dump();
