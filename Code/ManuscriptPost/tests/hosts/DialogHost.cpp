@@ -17,7 +17,8 @@
 // hidden window of this program the asking window ("{hwnd}" in ENTRY becomes its handle) and
 // prints "message NAME WPARAM LPARAM" per registered message and "copydata CODE TEXT" per
 // WM_COPYDATA it gets. The file copies the dialogs started end before the program does. Each
-// caption a dialog's window is given is appended as a line to VEMO_ROOT/dialog-titles.log. Exit
+// caption the first dialog's window is given is appended as a line to
+// VEMO_ROOT/dialog-titles.log. Exit
 // 0; 1 when the window could not be shown; 2 on bad arguments.
 
 #include <cstdio>
@@ -80,7 +81,7 @@ struct Action {
     std::wstring text;
 };
 
-// The captions a dialog's window is given, a line each in VEMO_ROOT/dialog-titles.log (an
+// The captions the first dialog's window is given, a line each in VEMO_ROOT/dialog-titles.log (an
 // import shows how far it got there while its messages wait).
 WNDPROC g_dialogProc = nullptr;
 LRESULT CALLBACK RecordCaptions(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
