@@ -12,6 +12,7 @@
 
 #include "Code/LinkAide/TreeList.h"
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/Window/InputInjection.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -363,6 +364,65 @@ TEST_F(TreeListTest, TheWheelScrollsRowsThatDoNotFitElseColumnsThatDoNot) {
     EXPECT_EQ(Tree().GetScrollX(), x);
 }
 
+// Columns wider than the view: the tree shows its horizontal bar (the columns' width its
+// range, the client width its page); a mouse user's press on its right arrow, a drag of its
+// thumb to the end and a press on its left arrow move the columns, the header with them.
+TEST_F(TreeListTest, TheHorizontalBarMovesTheColumnsAndTheHeaderByTheMouse) {
+    m_view.AddColumn(5, L"更多", 300);
+    Add(L"单元");
+    MSG msg;
+    auto pump = [&] {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    };
+    pump();
+    HWND tree = Tree().m_hWnd;
+    ASSERT_TRUE(GetWindowLongW(tree, GWL_STYLE) & WS_HSCROLL);
+    RECT client{};
+    GetClientRect(tree, &client);
+    const int content = Tree().GetContentWidth(), span = content - client.right;
+    ASSERT_GT(span, 100);
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(tree, SB_HORZ, &si));
+    EXPECT_EQ(si.nMax + 1, content);
+    EXPECT_EQ(static_cast<int>(si.nPage), client.right);
+    RECT window{};
+    GetWindowRect(tree, &window);
+    const int size = GetSystemMetrics(SM_CYHSCROLL), y = window.bottom - size / 2 - 1;
+    namespace in = vemo::platform::window;
+    auto press = [&](int x) {
+        in::InjectMouseMove(POINT{x, y});
+        in::InjectMouseButton(POINT{x, y}, in::MouseButton::Left, true);
+        in::InjectMouseButton(POINT{x, y}, in::MouseButton::Left, false);
+        pump();
+    };
+    auto headerLeft = [&] {
+        RECT h{}, v{};
+        GetWindowRect(m_view.Header(), &h);
+        GetWindowRect(m_view.m_hWnd, &v);
+        return h.left - (v.left + 1);  // inside the view's edge
+    };
+    press(window.left + client.right - size / 2);  // the right arrow
+    const int line = Tree().GetScrollX();
+    EXPECT_GT(line, 0);
+    EXPECT_EQ(GetScrollPos(tree, SB_HORZ), line);
+    EXPECT_EQ(headerLeft(), -line);
+    // The thumb (the page's share of the track, moved by the position's share of the room left)
+    // grabbed in its middle and dragged onto the right arrow, past the track's end.
+    const int track = client.right - 2 * size, length = std::max(8, track * client.right / content);
+    const int grab = window.left + size + (track - length) * line / span + length / 2;
+    in::InjectMouseMove(POINT{grab, y});
+    in::InjectMouseButton(POINT{grab, y}, in::MouseButton::Left, true);
+    const int end = window.left + client.right - 2;
+    in::InjectMouseMove(POINT{end, y});
+    in::InjectMouseButton(POINT{end, y}, in::MouseButton::Left, false);
+    pump();
+    EXPECT_EQ(Tree().GetScrollX(), span);
+    EXPECT_EQ(headerLeft(), -span);
+    press(window.left + size / 2);  // the left arrow
+    EXPECT_EQ(Tree().GetScrollX(), span - line);
+    EXPECT_EQ(headerLeft(), -(span - line));
+}
+
 TEST(TreeListScene, ShowsTheColumnsAndRowsHeadlessAndOnADisplay) {
     TempDir dir("treelist");
     const auto snap = dir.path() / "snap.png";
@@ -461,6 +521,59 @@ TEST(TreeListScene, ADividerDraggedByTheMouseShowsTheTrackingLineHeadlessAndOnAD
     ASSERT_GE(at.first, 0) << "the window is not on the screen";
     EXPECT_EQ(d::Rgb(shown.path() / "root.png", at.first + 250, at.second + y, 100, 1), d::Rgb(shown.path() / "done.png", 250, y, 100, 1))
         << "the screen does not show the line the window drew";
+}
+
+
+// The chooser's tree list scrolled by a mouse user: sixty records do not fit, so the tree shows
+// its vertical bar; a click on its down arrow moves the rows up by one row and a drag of its
+// thumb (grabbed 20 pixels below the up arrow, inside it) by several, the thumb following, headless and on a display alike (the pictures the same,
+// the screen showing them).
+TEST(TreeListScene, TheRowsScrollByTheBarsArrowAndThumbHeadlessAndOnADisplay) {
+    namespace d = vemo::test::displayed;
+    const int row = GetSystemMetrics(SM_CYMENU);
+    const int top = 1 + row, bottom = 298, bar = 681, arrowX = bar + 8;  // the tree in the window
+    const std::string script = "wait 10\nsnap before.png\nclick " + std::to_string(arrowX) + " " +
+                               std::to_string(bottom - 8) + "\nwait 10\nsnap arrow.png\ndrag " + std::to_string(arrowX) +
+                               " " + std::to_string(top + 17 + 20) + " " + std::to_string(arrowX) + " " +
+                               std::to_string(top + 17 + 60) + "\nwait 10\nsnap dragged.png\n";
+    // How many rows the picture's rows stand above those of the one before (-1: not a shift).
+    auto shiftOf = [&](const std::filesystem::path& before, const std::filesystem::path& after) {
+        for (int k = 0; k < 20; ++k) {
+            const int height = bottom - top - k * row;
+            if (d::Rgb(after, 1, top, bar - 1, height) == d::Rgb(before, 1, top + k * row, bar - 1, height)) return k;
+        }
+        return -1;
+    };
+    auto thumbTop = [&](const std::filesystem::path& picture) {
+        const auto column = d::Rgb(picture, arrowX, top + 17, 1, bottom - top - 34);
+        for (size_t y = 0; y < column.size(); ++y)
+            if (column[y] == RGB(192, 192, 192)) return static_cast<int>(y);
+        return -1;
+    };
+    TempDir headless("treelist-bar");
+    WriteFile(headless.path() / "script.txt", script + "close\n");
+    const std::string command = "cd '" + headless.path().string() + "' && VEMO_UI_SCRIPT=script.txt '" +
+                                (TestBinDir() / "linkaide-select").string() + "' --scene treelist --rows 60";
+    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", command}), 0);
+    const auto& h = headless.path();
+    EXPECT_EQ(shiftOf(h / "before.png", h / "arrow.png"), 1);
+    const int dragged = shiftOf(h / "before.png", h / "dragged.png");
+    EXPECT_GT(dragged, 2) << "the thumb's drag did not move the rows";
+    EXPECT_EQ(thumbTop(h / "before.png"), 0);
+    EXPECT_GT(thumbTop(h / "arrow.png"), 0);
+    EXPECT_GT(thumbTop(h / "dragged.png"), thumbTop(h / "arrow.png"));
+
+    if (!d::Available()) GTEST_SKIP() << "no xvfb-run or import here";
+    TempDir shown("treelist-bar-x");
+    ASSERT_EQ(d::RunDisplayed(shown.path(), TestBinDir() / "linkaide-select", {"--scene", "treelist", "--rows", "60"},
+                              script + "snap done.png\nwait 60000\n"),
+              0);
+    for (const char* picture : {"before.png", "arrow.png", "dragged.png"})
+        EXPECT_EQ(d::DifferingPixels(h / picture, shown.path() / picture, 700, 300), 0)
+            << picture << ": " << vemo::test::ReadFile(shown.path() / "stderr");
+    const auto at = d::FindPicture(shown.path() / "root.png", shown.path() / "done.png", 40);
+    ASSERT_GE(at.first, 0) << "the window is not on the screen";
+    EXPECT_EQ(d::Rgb(shown.path() / "root.png", at.first, at.second, 700, 300), d::Rgb(shown.path() / "done.png", 0, 0, 700, 300));
 }
 
 }  // namespace
