@@ -8,7 +8,8 @@
 // 100,000 fields and 10,000 fields nested in one another, each run in a process of its own
 // (wordhost --snap --quit: start, load, one painting of the window, end), with its processor
 // time and peak memory (no target of their own: a paint once took over 20 s; the run is mostly
-// the load of the 25 MB part). The figures with a target are printed beside it ("target_*").
+// the load of the 25 MB part), and the load of a document at the element bound with its peak
+// memory. The figures with a target are printed beside it ("target_*").
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +33,8 @@ using namespace vemo::platform::word;
 
 std::string g_large, g_hostile, g_hostileParagraphs, g_manyFields, g_nestedFields, g_root;
 long g_hostileBytes[2] = {};
+std::string g_atTheBound;
+long g_atTheBoundBytes = 0;
 
 constexpr const char* kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document "
                               "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
@@ -180,6 +183,29 @@ void BM_RefuseHostile611KB(benchmark::State& state) {
 }
 BENCHMARK(BM_RefuseHostile611KB)->Arg(0)->Arg(1)->ArgName("runs0_paragraphs1")->Unit(benchmark::kMillisecond);
 
+// The most a document within the bounds takes: 1,999,990 empty paragraphs (12 MB that deflate
+// to 20 KB, under the ratio's free allowance) loaded in a process of its own (no target: the
+// model's two to four hundred bytes an element).
+void BM_LoadAtTheElementBound(benchmark::State& state) {
+    long peakKb = 0;
+    for (auto _ : state) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            DocxFile f;
+            std::string error;
+            _exit(f.Load(g_atTheBound, &error) ? 0 : 1);
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the document at the bound did not load");
+        peakKb = std::max(peakKb, usage.ru_maxrss);
+    }
+    state.counters["package_KB"] = static_cast<double>(g_atTheBoundBytes) / 1024.0;
+    state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
+}
+BENCHMARK(BM_LoadAtTheElementBound)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_LoadAndSave12MB(benchmark::State& state) {
     const std::string out = g_large + ".out.docx";
     for (auto _ : state) {
@@ -216,6 +242,10 @@ int main(int argc, char** argv) {
             g_hostileBytes[k++] = static_cast<long>(st.st_size);
             std::fprintf(stderr, "%s: %lld bytes\n", file.c_str(), static_cast<long long>(st.st_size));
         }
+        g_atTheBound = HostilePackage(root + "/at-the-bound.docx", "", "<w:p/>", "", 1'999'990, 0);
+        struct stat bound{};
+        stat(g_atTheBound.c_str(), &bound);
+        g_atTheBoundBytes = static_cast<long>(bound.st_size);
         g_root = root;
         g_manyFields = root + "/many-fields.docx";
         g_nestedFields = root + "/nested-fields.docx";
