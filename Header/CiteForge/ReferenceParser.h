@@ -108,10 +108,27 @@ long NextLine(const std::wstring& text, long start, std::wstring& line);
 // derived fields are filled (date from the year, language, source and media, page count).
 bool FinishRecord(SLiteratureInfo& rec);
 
-// Reads year Y and publication date P (month names first, then `pattern`, "%d/%d/%d"): P
-// becomes "Y-MM-DD" (a missing month or day is 1) and Y the year alone. A text in which no
-// year can be read is left as it stands (a date derived from it stays empty).
-void NormalizeDate(std::wstring& year, std::wstring& pubTime, const wchar_t* pattern = L"%d/%d/%d");
+// Reads year Y and publication date P (P, or Y when P is empty, by ReadDateParts): P becomes
+// the date as precise as the text gives it (DateText: "2010", "2010-05" or "2010-05-03"; no
+// month or day is made up) and Y the year alone. A text in which no year can be read is left
+// as it stands (a date derived from it stays empty).
+void NormalizeDate(std::wstring& year, std::wstring& pubTime);
+
+// The year, month and day a date text gives, 0 for each part it does not give: numbers from
+// the start, year first, separated by "/", "-", "." or 年 and 月 ("2010", "2010///",
+// "2010/05/03/", "2010-05-03T08:00", "2019/01/14/10:47:23", "2010年5月"), or an English month
+// name or its abbreviation with a day and a year around it in any order ("May 3, 2020",
+// "15 Oct 2019", "OCT 15", "Spring 2019" gives the year alone). A month above 12 or a day
+// above 31 is no month or day. False when neither a year nor a month was read.
+bool ReadDateParts(std::wstring_view text, int& year, int& month, int& day);
+
+// "%d" of the year, "%d-%02d" with a month, "%d-%02d-%02d" with a month and a day (a day
+// without a month is dropped); empty for a year below 1.
+std::wstring DateText(int year, int month, int day);
+
+// An access date as the record keeps it: the DateText of what ReadDateParts reads, or the
+// trimmed text as written when it holds no year.
+std::wstring AccessDateText(std::wstring_view text);
 
 // An English month name anywhere in the text (names tried in alphabetical order): month,
 // the year that follows the name (0 when none), day 1; false when there is no name.

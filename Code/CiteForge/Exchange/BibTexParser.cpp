@@ -464,7 +464,7 @@ const std::wstring* PairValue(const RefBibTexParser::Pairs& pairs, std::wstring_
 }
 
 // A biblatex date "2010", "2010-05", "2010-05-03" (of a range "a/b" the start): the year and
-// "YYYY-MM-DD" with a missing month or day as 1; false when it holds no year.
+// the date as precise as it is written (DateText); false when it holds no year.
 bool ReadIsoDate(std::wstring_view date, std::wstring& year, std::wstring& pubTime) {
     date = TrimView(date);
     size_t end = 0;
@@ -478,11 +478,24 @@ bool ReadIsoDate(std::wstring_view date, std::wstring& year, std::wstring& pubTi
             d = LeadingInt(date.substr(end + 2 + e2));
         }
     }
-    if (m < 1 || m > 12) m = 0;
+    if (m < 1 || m > 12) m = d = 0;
     if (d < 1 || d > 31) d = 0;
     year = vemo::text::FormatW(L"%d", y);
-    pubTime = vemo::text::FormatW(L"%d-%02d-%02d", y, m ? m : 1, d ? d : 1);
+    pubTime = DateText(y, m, d);
     return true;
+}
+
+// The month of a "month" value (a name, its abbreviation or a number); 0 when it names none.
+int MonthOf(const std::wstring& month) {
+    std::wstring_view t = TrimView(month);
+    if (t.empty()) return 0;
+    if (t[0] >= L'0' && t[0] <= L'9') {
+        const int n = LeadingInt(t);
+        return n >= 1 && n <= 12 ? n : 0;
+    }
+    const int n = RefBibTexParser::MonthNumber(month);
+    // MonthNumber answers 1 for a text it does not know: only a prefix of January is January.
+    return n == 1 && !EqualsNoCase(t.substr(0, std::min<size_t>(t.size(), 3)), L"jan") ? 0 : n;
 }
 
 }  // namespace
@@ -490,7 +503,7 @@ bool ReadIsoDate(std::wstring_view date, std::wstring& year, std::wstring& pubTi
 bool RefBibTexParser::ParseRecord(const std::wstring& record, SLiteratureInfo& rec) {
     if (record.empty()) return false;
     rec.sLCID.clear();
-    std::wstring month, date, subtitle, eid, entry;
+    std::wstring month, date, urlDate, subtitle, eid, entry;
     bool reference = false;
     for (long at = NextEntry(record, 0, entry); at >= 0;
          at = NextEntry(record, at + std::max<long>(1, static_cast<long>(entry.size())), entry)) {
@@ -519,6 +532,7 @@ bool RefBibTexParser::ParseRecord(const std::wstring& record, SLiteratureInfo& r
         for (const auto& [key, value] : pairs) {
             if (EqualsNoCase(key, L"month")) month = value;
             if (EqualsNoCase(key, L"date")) date = value;
+            if (EqualsNoCase(key, L"urldate")) urlDate = DecodeLatexText(value, true);
             if (EqualsNoCase(key, L"subtitle")) subtitle = DecodeLatexText(value, true);
             if (EqualsNoCase(key, L"eid")) eid = DecodeLatexText(value, true);
             SetBibField(key, value, rec);
@@ -532,9 +546,12 @@ bool RefBibTexParser::ParseRecord(const std::wstring& record, SLiteratureInfo& r
     if (rec.sYear.empty() && dated) rec.sYear = dateYear;
     if (dated && (month.empty() || dateYear == rec.sYear)) {
         rec.sPubTime = datePubTime;
-    } else if (!rec.sYear.empty()) {
-        rec.sPubTime = vemo::text::FormatW(L"%s-%02d-01", rec.sYear.c_str(), MonthNumber(month));
+    } else if (const int year = LeadingInt(rec.sYear); year > 0) {
+        // The year, and its month when one is named: no day is made up.
+        rec.sPubTime = DateText(year, MonthOf(month), 0);
     }
+    std::wstring seenYear, seen;
+    if (!urlDate.empty()) rec.sAccessedTime = ReadIsoDate(urlDate, seenYear, seen) ? seen : AccessDateText(urlDate);
     if (rec.sLCID.empty()) rec.sLCID = IsChineseText(rec.sTitle) ? L"2052" : L"1033";
     return true;
 }

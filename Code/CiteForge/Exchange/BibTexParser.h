@@ -20,10 +20,12 @@
 // the date when it is more precise), "subtitle" (after the title and ": "), "journaltitle"
 // (the journal), "address" and "location" (the place), "pagetotal" (the page count), "eid"
 // (the page when there are no pages), "institution" (the school when none is named),
-// "language" and "langid" (the LCID); "crossref" gives an entry the fields of the entry it
+// "language" and "langid" (the LCID), "urldate" (the access date); "crossref" gives an entry the fields of the entry it
 // names that it lacks, the parent's title as its book title. "keywords" are split at "," and
 // ";". A "pages" value that is no range and no number ("e0815") is an article number and
-// stays the page. Editors and notes have no field in the record and are not kept.
+// stays the page. Dates are as precise as the entry gives them: a year alone, a year and its
+// month, or biblatex's whole date; no day or month is made up. Editors and notes have no
+// field in the record and are not kept.
 
 #include <cstdint>
 #include <map>

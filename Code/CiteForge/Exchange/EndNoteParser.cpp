@@ -89,6 +89,8 @@ const STag kReadTags[] = {
     // the language.
     {L"%C", EField::Replace, &SLiteratureInfo::sPubLocate},
     {L"%G", EField::Language, &SLiteratureInfo::sLCID},
+    // The access date of a web page or an online article.
+    {L"%[", EField::Replace, &SLiteratureInfo::sAccessedTime},
 };
 
 }  // namespace
@@ -168,6 +170,7 @@ bool EndNoteParser::ParseRecord(const std::wstring& record, SLiteratureInfo& rec
         }
     }
     flush();
+    if (!rec.sAccessedTime.empty()) rec.sAccessedTime = AccessDateText(rec.sAccessedTime);
     // A record without a type line is of no known type.
     if (rec.sStyle.empty()) rec.sStyle = L"7";
     return true;

@@ -68,53 +68,130 @@ long NextLine(const std::wstring& text, long start, std::wstring& line) {
 
 namespace {
 
-// Scans integers by a pattern of "%d" conversions and literal characters as sscanf does:
-// white space before a number is skipped, a literal must match, and scanning stops at the
-// first mismatch. Returns how many values were stored.
-int ScanInts(std::wstring_view text, const wchar_t* pattern, int* out, int maxOut) {
-    size_t i = 0;
-    int stored = 0;
-    for (const wchar_t* p = pattern; *p; ++p) {
-        if (p[0] == L'%' && p[1] == L'd') {
-            if (stored == maxOut) break;
-            size_t end = 0;
-            int v = LeadingInt(text.substr(i), &end);
-            if (end == 0) break;
-            out[stored++] = v;
-            i += end;
-            ++p;
-        } else if (IsSpace(*p)) {
-            while (i < text.size() && IsSpace(text[i])) ++i;
-        } else {
-            if (i >= text.size() || text[i] != *p) break;
-            ++i;
+bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// The month an English name or abbreviation names as a whole word at `at` of the lower-case
+// text (its length in *length); 0 when none does.
+int MonthWordAt(std::wstring_view lower, size_t at, size_t* length) {
+    static const wchar_t* const kNames[] = {L"january", L"february", L"march",     L"april",   L"may",      L"june",
+                                            L"july",    L"august",   L"september", L"october", L"november", L"december"};
+    if (at > 0 && IsAsciiLetter(lower[at - 1])) return 0;
+    size_t end = at;
+    while (end < lower.size() && IsAsciiLetter(lower[end])) ++end;
+    const std::wstring_view word = lower.substr(at, end - at);
+    if (word.size() < 3) return 0;
+    for (int m = 0; m < 12; ++m) {
+        const std::wstring_view name(kNames[m]);
+        // The full name, its first three letters, or "sept".
+        if (word == name || word == name.substr(0, 3) || (m == 8 && word == L"sept")) {
+            *length = word.size();
+            return m + 1;
         }
     }
-    return stored;
+    return 0;
 }
 
-void ReadDate(const std::wstring& text, const wchar_t* pattern, int& y, int& m, int& d) {
-    y = m = d = 0;
-    if (ParseMonthName(text, y, m, d)) return;
-    int v[3] = {0, 0, 0};
-    ScanInts(text, pattern, v, 3);
-    y = v[0];
-    m = v[1];
-    d = v[2];
+// The number of up to `maxDigits` digits at `at` (no further digit may follow); false when
+// there is none.
+bool NumberAt(std::wstring_view s, size_t& at, size_t maxDigits, int& value) {
+    size_t i = at;
+    value = 0;
+    while (i < s.size() && IsDigit(s[i]) && i - at < maxDigits) value = value * 10 + (s[i++] - L'0');
+    if (i == at || (i < s.size() && IsDigit(s[i]))) return false;
+    at = i;
+    return true;
 }
+
+bool IsDateSeparator(wchar_t c) { return c == L'/' || c == L'-' || c == L'.' || c == 0x5E74 || c == 0x6708; }
 
 }  // namespace
 
-void NormalizeDate(std::wstring& year, std::wstring& pubTime, const wchar_t* pattern) {
+bool ReadDateParts(std::wstring_view text, int& year, int& month, int& day) {
+    year = month = day = 0;
+    text = TrimView(text);
+    const std::wstring lower = LowerAscii(text);
+    const std::wstring_view s(lower);
+    // A month by its name: the numbers around it are its day (up to 31, two digits) and year.
+    for (size_t at = 0; at < s.size(); ++at) {
+        if (!IsAsciiLetter(s[at])) continue;
+        size_t length = 0;
+        const int m = MonthWordAt(s, at, &length);
+        if (!m) continue;
+        month = m;
+        for (size_t i = 0; i < s.size();) {
+            if (i == at) {
+                i += length;
+                continue;
+            }
+            if (!IsDigit(s[i])) {
+                ++i;
+                continue;
+            }
+            size_t e = i;
+            while (e < s.size() && IsDigit(s[e])) ++e;
+            const int v = LeadingInt(s.substr(i, e - i));
+            if (e - i <= 2 && v >= 1 && v <= 31 && day == 0) {
+                day = v;
+            } else if (e - i >= 3 && year == 0) {
+                year = v;
+            }
+            i = e;
+        }
+        return true;
+    }
+    size_t i = 0;
+    if (!NumberAt(s, i, 9, year) || year <= 0) {
+        year = 0;
+        // A season or another word with a year after it ("Spring 2019"): the year alone.
+        for (size_t at = 0; at < s.size(); ++at) {
+            if (!IsDigit(s[at]) || (at > 0 && IsDigit(s[at - 1]))) continue;
+            size_t e = at;
+            int v = 0;
+            if (NumberAt(s, e, 4, v) && e - at == 4 && v > 0) {
+                year = v;
+                return true;
+            }
+        }
+        return false;
+    }
+    if (i < s.size() && IsDateSeparator(s[i])) {
+        ++i;
+        int m = 0;
+        if (NumberAt(s, i, 2, m) && m >= 1 && m <= 12) {
+            month = m;
+            if (i < s.size() && IsDateSeparator(s[i])) {
+                ++i;
+                int d = 0;
+                if (NumberAt(s, i, 2, d) && d >= 1 && d <= 31) day = d;
+            }
+        }
+    }
+    return true;
+}
+
+std::wstring DateText(int year, int month, int day) {
+    if (year < 1) return std::wstring();
+    if (month < 1 || month > 12) return vemo::text::FormatW(L"%d", year);
+    if (day < 1 || day > 31) return vemo::text::FormatW(L"%d-%02d", year, month);
+    return vemo::text::FormatW(L"%d-%02d-%02d", year, month, day);
+}
+
+std::wstring AccessDateText(std::wstring_view text) {
+    int y = 0, m = 0, d = 0;
+    if (ReadDateParts(text, y, m, d) && y > 0) return DateText(y, m, d);
+    return Trim(text);
+}
+
+void NormalizeDate(std::wstring& year, std::wstring& pubTime) {
     if (year.empty() && pubTime.empty()) return;
-    if (!pattern) pattern = L"%d/%d/%d";
     const std::wstring date = pubTime.empty() ? year : pubTime;
     int y = 0, m = 0, d = 0;
-    ReadDate(date, pattern, y, m, d);
+    ReadDateParts(date, y, m, d);
     // A text without a year ("n.d.", "in press") is kept as it stands rather than turned
     // into a date of the year 0.
-    if (y > 0) pubTime = vemo::text::FormatW(L"%d-%02d-%02d", y, m <= 0 ? 1 : m, d <= 0 ? 1 : d);
-    if (!year.empty()) ReadDate(year, pattern, y, m, d);
+    if (y > 0) pubTime = DateText(y, m, d);
+    if (!year.empty()) ReadDateParts(year, y, m, d);
     if (y > 0) year = vemo::text::FormatW(L"%d", y);
 }
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "Code/CiteForge/Exchange/ExchangeText.h"
-#include "Platform/Text/Format.h"
 
 using namespace citeforge::exchange;
 
@@ -104,6 +103,8 @@ const STag kTags[] = {
     {L"UR", ETag::Link, nullptr, 0},
     {L"PY", ETag::Field, &SLiteratureInfo::sYear, 0},
     {L"Y1", ETag::Field, &SLiteratureInfo::sYear, 0},
+    // The date a web page or an online article was seen, as the exporters of today write it.
+    {L"Y2", ETag::Field, &SLiteratureInfo::sAccessedTime, 0},
     {L"IS", ETag::Field, &SLiteratureInfo::sPeriod, 0},
     {L"SP", ETag::Part, nullptr, eFirstPage},
     {L"EP", ETag::Part, nullptr, eLastPage},
@@ -264,24 +265,14 @@ void RIS_Parser::ParseRisRecord(const std::wstring& record, SLiteratureInfo& rec
     }
     NormalizeDate(rec.sYear, rec.sPubTime);
     // A date without a year (Web of Science writes the month and day alone, "OCT 15", the
-    // year in PY): the date of that month and day in the record's year.
+    // year in PY): that month and day in the record's year, as precise as it is written.
     const int year = LeadingInt(rec.sYear);
     if (!rec.sPubTime.empty() && LeadingInt(rec.sPubTime) <= 0 && year > 0) {
-        int month = 1, day = 1;
-        const std::wstring lower = LowerAscii(TrimView(rec.sPubTime));
-        static const wchar_t* const kMonths[] = {L"jan", L"feb", L"mar", L"apr", L"may", L"jun",
-                                                 L"jul", L"aug", L"sep", L"oct", L"nov", L"dec"};
-        for (int m = 0; m < 12; ++m) {
-            if (lower.compare(0, 3, kMonths[m]) != 0) continue;
-            month = m + 1;
-            size_t at = 3;
-            while (at < lower.size() && lower[at] >= L'a' && lower[at] <= L'z') ++at;
-            const int d = LeadingInt(std::wstring_view(lower).substr(at));
-            if (d >= 1 && d <= 31) day = d;
-            break;
-        }
-        rec.sPubTime = vemo::text::FormatW(L"%d-%02d-%02d", year, month, day);
+        int y = 0, month = 0, day = 0;
+        ReadDateParts(rec.sPubTime, y, month, day);
+        rec.sPubTime = DateText(y > 0 ? y : year, month, day);
     }
+    if (!rec.sAccessedTime.empty()) rec.sAccessedTime = AccessDateText(rec.sAccessedTime);
     if (rec.sLCID.empty()) {
         if (!language.empty()) {
             rec.sLCID = RisLanguageCode(language);

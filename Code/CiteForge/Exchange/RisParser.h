@@ -11,7 +11,9 @@
 // Beyond the first table: a tag that comes twice keeps its first value (UR gathers its links,
 // joined by ";"); T2 names the journal, book or proceedings when no JO, J2 or JF did, N2 is
 // the abstract when no AB came, CY the place of publication; ST is the title when no TI or
-// T1 came, and BT the title of a BOOK or the book of any other record. Editors (ED, and the
+// T1 came, and BT the title of a BOOK or the book of any other record; Y2 is the access date
+// (AccessDateText). Dates are kept as precise as they are written: PY 1998 dates the record
+// 1998, not a day of it (NormalizeDate). Editors (ED, and the
 // A2 to A4 groups) go to the authors, as the record has no field for them; notes (N1) are
 // not kept.
 

@@ -120,7 +120,7 @@ TEST(ExchangeTool, ReadsRealFilesOfEveryFormat) {
     EXPECT_EQ(o.records[2], (Object{{"sTitle", "Notes on RIS exports"},
                                     {"sAuthors", "Doe, Jane;"},
                                     {"sStyle", "9"},
-                                    {"sPubTime", "2022-01-01"},
+                                    {"sPubTime", "2022"},
                                     {"sLink", "https://example.org/blog/ris"},
                                     {"sYear", "2022"},
                                     {"sLCID", "1033"}}));

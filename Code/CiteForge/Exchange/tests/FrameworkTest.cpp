@@ -23,24 +23,39 @@ TEST(ReaderFramework, NextLineSkipsLineEndsAndKeepsOtherWhiteSpace) {
     EXPECT_EQ(NextLine(L"abc", 3, line), -1);
 }
 
-TEST(ReaderFramework, NormalizeDateReadsYearsMonthNamesAndPatterns) {
+// A date is kept as precise as it is written: a year alone is no first of January, a month no
+// first of the month.
+TEST(ReaderFramework, NormalizeDateKeepsTheDateAsPreciseAsItIsWritten) {
     struct {
         const wchar_t* year;
         const wchar_t* date;
         const wchar_t* yearAfter;
         const wchar_t* dateAfter;
     } cases[] = {
-        {L"2010", L"", L"2010", L"2010-01-01"},
-        {L"May 2010", L"", L"2010", L"2010-05-01"},
+        {L"2010", L"", L"2010", L"2010"},
+        {L"1998", L"", L"1998", L"1998"},
+        {L"May 2010", L"", L"2010", L"2010-05"},
         {L"2010/3/5", L"", L"2010", L"2010-03-05"},
         {L"", L"2010/05/03", L"2010", L"2010-05-03"},
         {L"2010", L"2010/03/15/", L"2010", L"2010-03-15"},
-        {L"2010///", L"", L"2010", L"2010-01-01"},
-        {L"2010-05-03", L"", L"2010", L"2010-01-01"},  // the pattern stops at "-"
+        {L"2010", L"2010/03//", L"2010", L"2010-03"},
+        {L"2010///", L"", L"2010", L"2010"},
+        {L"2014//", L"", L"2014", L"2014"},
+        {L"2010-05-03", L"", L"2010", L"2010-05-03"},
+        {L"", L"2010-05-03T08:09:10Z", L"2010", L"2010-05-03"},
+        {L"2010", L"2010年5月", L"2010", L"2010-05"},
+        {L"", L"May 3, 2020", L"2020", L"2020-05-03"},
+        {L"", L"15 Oct 2019", L"2019", L"2019-10-15"},
+        {L"2019", L"Spring 2019", L"2019", L"2019"},
+        // A month above 12 or a day above 31 is none: a range of years is its first year.
+        {L"2010-2011", L"", L"2010", L"2010"},
+        {L"", L"2010/13/40", L"2010", L"2010"},
+        {L"", L"2010/05/40", L"2010", L"2010-05"},
         {L"", L"", L"", L""},
         // No year in the text: left as it stands, no date of the year 0.
         {L"in press", L"", L"in press", L""},
         {L"2012", L"Spring", L"2012", L"Spring"},
+        {L"2012", L"OCT 15", L"2012", L"OCT 15"},
     };
     for (const auto& c : cases) {
         std::wstring y = c.year, d = c.date;
@@ -48,6 +63,35 @@ TEST(ReaderFramework, NormalizeDateReadsYearsMonthNamesAndPatterns) {
         EXPECT_EQ(y, c.yearAfter) << U8(c.year) << " / " << U8(c.date);
         EXPECT_EQ(d, c.dateAfter) << U8(c.year) << " / " << U8(c.date);
     }
+}
+
+TEST(ReaderFramework, DatePartsDateTextAndAccessDates) {
+    struct {
+        const wchar_t* text;
+        bool read;
+        int y, m, d;
+    } parts[] = {
+        {L"2019/01/14/10:47:23", true, 2019, 1, 14}, {L"OCT 15", true, 0, 10, 15},
+        {L"Sept. 2001", true, 2001, 9, 0},           {L"March", true, 0, 3, 0},
+        {L"n.d.", false, 0, 0, 0},                   {L"", false, 0, 0, 0},
+        {L"Mayfield 2001", true, 2001, 0, 0},  // no month inside a longer word
+    };
+    for (const auto& p : parts) {
+        int y = -1, m = -1, d = -1;
+        EXPECT_EQ(ReadDateParts(p.text, y, m, d), p.read) << U8(p.text);
+        EXPECT_EQ(y, p.y) << U8(p.text);
+        EXPECT_EQ(m, p.m) << U8(p.text);
+        EXPECT_EQ(d, p.d) << U8(p.text);
+    }
+    EXPECT_EQ(DateText(1998, 0, 0), L"1998");
+    EXPECT_EQ(DateText(1998, 5, 0), L"1998-05");
+    EXPECT_EQ(DateText(1998, 0, 7), L"1998");
+    EXPECT_EQ(DateText(1998, 5, 7), L"1998-05-07");
+    EXPECT_EQ(DateText(0, 5, 7), L"");
+    EXPECT_EQ(AccessDateText(L"2019/01/14/10:47:23"), L"2019-01-14");
+    EXPECT_EQ(AccessDateText(L" May 3, 2020 "), L"2020-05-03");
+    EXPECT_EQ(AccessDateText(L"2020-05"), L"2020-05");
+    EXPECT_EQ(AccessDateText(L"  last week "), L"last week");
 }
 
 TEST(ReaderFramework, ParseMonthNameTakesTheFirstNameInAlphabeticalOrder) {
@@ -92,7 +136,7 @@ TEST(ReaderFramework, FinishRecordRejectsUntitledAndFillsDerivedFields) {
     book.sPage = L"100-105";
     ASSERT_TRUE(FinishRecord(book));
     EXPECT_EQ(book.sYear, L"May 2010");
-    EXPECT_EQ(book.sPubTime, L"2010-05-01");
+    EXPECT_EQ(book.sPubTime, L"2010-05");
     EXPECT_EQ(book.sLCID, L"2052");
     EXPECT_EQ(book.sSource, L"信息检索导论");
     EXPECT_EQ(book.sMedia, L"信息检索导论");

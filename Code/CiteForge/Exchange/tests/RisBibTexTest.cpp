@@ -73,13 +73,22 @@ TEST(Ris, TypesLanguagesPagesAndDates) {
         {L"TY  - JOUR\r\nSP  - 12–19\r\n", &SLiteratureInfo::sPageCount, L"8"},
         {L"TY  - JOUR\r\nSP  - 12–19\r\n", &SLiteratureInfo::sPage, L"12–19"},
         {L"TY  - JOUR\r\nSP  - 19\r\nEP  - 12\r\n", &SLiteratureInfo::sPageCount, L""},
-        {L"TY  - JOUR\r\nPY  - 2010\r\n", &SLiteratureInfo::sPubTime, L"2010-01-01"},
+        {L"TY  - JOUR\r\nPY  - 2010\r\n", &SLiteratureInfo::sPubTime, L"2010"},  // no day made up
+        {L"TY  - JOUR\r\nPY  - 1998///\r\n", &SLiteratureInfo::sPubTime, L"1998"},
+        {L"TY  - JOUR\r\nPY  - 2010\r\nDA  - 2010/05//\r\n", &SLiteratureInfo::sPubTime, L"2010-05"},
+        {L"TY  - JOUR\r\nDA  - 2010-05-03\r\n", &SLiteratureInfo::sPubTime, L"2010-05-03"},
+        {L"TY  - ELEC\r\nY2  - 2019/01/14/10:47:23\r\n", &SLiteratureInfo::sAccessedTime, L"2019-01-14"},
+        {L"TY  - ELEC\r\nY2  - May 3, 2020\r\n", &SLiteratureInfo::sAccessedTime, L"2020-05-03"},
+        {L"TY  - ELEC\r\nY2  - 2020-05-03\r\n", &SLiteratureInfo::sAccessedTime, L"2020-05-03"},
+        {L"TY  - ELEC\r\nY2  - yesterday\r\n", &SLiteratureInfo::sAccessedTime, L"yesterday"},
+        {L"TY  - ELEC\r\nPY  - 2020\r\n", &SLiteratureInfo::sAccessedTime, L""},
         {L"TY  - JOUR\r\nPY  - 2010///\r\n", &SLiteratureInfo::sYear, L"2010"},
         {L"TY  - JOUR\r\nDA  - 2010/05/03\r\n", &SLiteratureInfo::sYear, L"2010"},
         {L"TY  - JOUR\r\nY1  - 2010/03/15/Spring\r\n", &SLiteratureInfo::sPubTime, L"2010-03-15"},
         {L"TY  - JOUR\r\nPY  - in press\r\n", &SLiteratureInfo::sYear, L"in press"},
         {L"TY  - JOUR\r\nPY  - 2019\r\nDA  - OCT 15\r\n", &SLiteratureInfo::sPubTime, L"2019-10-15"},
-        {L"TY  - JOUR\r\nPY  - 2019\r\nDA  - Spring\r\n", &SLiteratureInfo::sPubTime, L"2019-01-01"},
+        {L"TY  - JOUR\r\nPY  - 2019\r\nDA  - Spring\r\n", &SLiteratureInfo::sPubTime, L"2019"},
+        {L"TY  - JOUR\r\nPY  - 2019\r\nDA  - OCT\r\n", &SLiteratureInfo::sPubTime, L"2019-10"},
         {L"TY - JOUR\r\nLA - Deutsch\r\n", &SLiteratureInfo::sLCID, L"1031"},
         {L"TY  - JOUR\r\nLA  - Klingon\r\n", &SLiteratureInfo::sLCID, L""},
     };
@@ -179,8 +188,16 @@ TEST(BibTex, TypesMonthsPagesAndAuthors) {
     } months[] = {{L"", 1}, {L"Mar.", 3}, {L"mar", 3}, {L"March", 3}, {L"3", 3}, {L"12", 12},
                   {L"13", 1}, {L"sept", 9}, {L"Dec", 12}, {L"spring", 1}};
     for (const auto& m : months) EXPECT_EQ(RefBibTexParser::MonthNumber(m.month), m.number) << U8(m.month);
-    EXPECT_EQ(OnlyRecord(L"@article{k,\n title={T},\n year={2010},\n month={Mar.}\n}", 4).sPubTime, L"2010-03-01");
-    EXPECT_EQ(OnlyRecord(L"@article{k,\n title={T},\n year={2010},\n month=3\n}", 4).sPubTime, L"2010-03-01");
+    EXPECT_EQ(OnlyRecord(L"@article{k,\n title={T},\n year={2010},\n month={Mar.}\n}", 4).sPubTime, L"2010-03");
+    EXPECT_EQ(OnlyRecord(L"@article{k,\n title={T},\n year={2010},\n month=3\n}", 4).sPubTime, L"2010-03");
+    // A year alone is no first of January; a month the entry does not name is none.
+    EXPECT_EQ(OnlyRecord(L"@article{k,\n title={T},\n year = 1998\n}", 4).sPubTime, L"1998");
+    EXPECT_EQ(OnlyRecord(L"@article{k,\n title={T},\n year={2010},\n month={Spring}\n}", 4).sPubTime, L"2010");
+    EXPECT_EQ(OnlyRecord(L"@article{k,\n title={T},\n year={2010},\n month=jan\n}", 4).sPubTime, L"2010-01");
+    EXPECT_EQ(OnlyRecord(L"@article{k,\n title={T},\n year={in press}\n}", 4).sPubTime, L"");
+    EXPECT_EQ(OnlyRecord(L"@online{k,\n title={T},\n date={2021-05}\n}", 4).sPubTime, L"2021-05");
+    EXPECT_EQ(OnlyRecord(L"@online{k,\n title={T},\n urldate={2020-05-03}\n}", 4).sAccessedTime, L"2020-05-03");
+    EXPECT_EQ(OnlyRecord(L"@online{k,\n title={T},\n urldate={2020-05}\n}", 4).sAccessedTime, L"2020-05");
     EXPECT_EQ(OnlyRecord(L"@article{k,\n title={T},\n month=3\n}", 4).sPubTime, L"");
 
     struct {

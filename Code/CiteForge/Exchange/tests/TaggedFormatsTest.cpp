@@ -22,7 +22,7 @@ TEST(EndNote, ReadsRecordsAuthorsJournalsAndTypes) {
     const std::wstring text =
         L"Exported by a reference manager\r\n"
         L"%0 JOURNAL ARTICLE\r\n%A Zhang, San\r\n%A Li, Si\r\n%T First\r\n%J Nature\r\n%D 2010\r\n"
-        L"%U http://x.org/?q=a%0Ab\r\n%P 100-105\r\n%V 3\r\n%N 2\r\n%@ 1234-5678\r\n\r\n"
+        L"%U http://x.org/?q=a%0Ab\r\n%P 100-105\r\n%V 3\r\n%N 2\r\n%@ 1234-5678\r\n%[ May 3, 2020\r\n\r\n"
         L"%0 Collection\r\n%T Second\r\n%J 计算机学报\r\n%H Chen, M.\r\n%Q English title\r\n\r\n"
         L"%0 Newspaper\r\n%T Third\r\n%J Times\r\n%B ignored media\r\n%9 硕士\r\n%Y Prof. Wang\r\n\r\n"
         L"%0 Book\r\n%A Nobody\r\n";
@@ -41,7 +41,8 @@ TEST(EndNote, ReadsRecordsAuthorsJournalsAndTypes) {
     EXPECT_EQ(a.sVolume, L"3");
     EXPECT_EQ(a.sPeriod, L"2");
     EXPECT_EQ(a.sISSN, L"1234-5678");
-    EXPECT_EQ(a.sPubTime, L"2010-01-01");
+    EXPECT_EQ(a.sPubTime, L"2010");  // %D alone: the year, no day of it
+    EXPECT_EQ(a.sAccessedTime, L"2020-05-03");  // "%[", the access date
     EXPECT_EQ(a.sLCID, L"1033");
     const auto& b = *r.vecLiterature[1];
     EXPECT_EQ(b.sStyle, L"2");

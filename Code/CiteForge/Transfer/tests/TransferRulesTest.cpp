@@ -115,7 +115,7 @@ TEST(ExportFields, ShippedNumericStyleFormatsRecordsOfRealFiles) {
          {// The journal's name comes in "T2".
           "[1]张三, 李四. 基于深度学习的中文文献引文推荐研究[J]. 计算机学报, 2020, 43(5): 901-915.",
           "[2]王五. 信息检索导论[M]. [出版地不详]: 高等教育出版社, 2015.",
-          "[3]DOE J. Notes on RIS exports[N/OL]. 报纸名称缺失, 2022-01-01. https://example.org/blog/ris."}},
+          "[3]DOE J. Notes on RIS exports[N/OL]. 报纸名称缺失, 2022. https://example.org/blog/ris."}},
     };
     for (const auto& c : cases) {
         const std::wstring path = vemo::text::Utf8ToWide(std::string(EXCHANGE_TEST_DATA "/") + c.file);
