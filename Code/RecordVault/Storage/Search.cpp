@@ -154,10 +154,14 @@ Sql& DBClient::BuildResearchCondition(Sql& condition, std::vector<std::wstring>&
         const Sql& col = *column;
         if (col == Sql(L"pub_time")) {
             auto [from, to] = SplitRange(t.value);
+            // A date known to its year or its month ("2019", "2019-05") is compared with the
+            // bound cut to the same length: it meets a range that reaches into its year or month.
             auto bound = [&](const std::wstring& v, const Sql& op) {
                 const Sql q = Sql::Text(conn, v), q4 = Sql::Text(conn, v.substr(0, 4));
-                return Sql(L"((char_length(l.pub_time) > 4 AND l.pub_time ") + op + L" " + q +
-                       L") OR (char_length(l.pub_time) = 4 AND l.pub_year " + op + L" " + q4 + L"))";
+                return Sql(L"((char_length(l.pub_time) > 7 AND l.pub_time ") + op + L" " + q +
+                       L") OR (char_length(l.pub_time) BETWEEN 5 AND 7 AND l.pub_time " + op + L" LEFT(" + q +
+                       L", char_length(l.pub_time))) OR (char_length(l.pub_time) = 4 AND l.pub_year " + op + L" " +
+                       q4 + L"))";
             };
             if (!from.empty() && !to.empty())
                 c = Sql(L"(") + bound(from, L">=") + L" AND " + bound(to, L"<=") + L")";

@@ -81,6 +81,27 @@ protected:
 
 }  // namespace
 
+// The readers store a date as precisely as the file gives it: a year ("2020") or a month
+// ("2019-05") meets a range that reaches into it, as a whole date in it does.
+TEST_F(SearchTest, DatesKnownToTheirYearOrMonthMeetTheRangesThatReachIntoThem) {
+    Lit(u1, a, L"May", L"", L"2019", L"2019-05");
+    Lit(u1, a, L"Year", L"", L"2020", L"2020");
+    Lit(u1, a, L"Day", L"", L"2019", L"2019-05-20");
+    struct Case {
+        const wchar_t* range;
+        Titles hits;
+    } const cases[] = {
+        {L"2019-05-10\n", {L"May", L"Year", L"Day"}},
+        {L"2019-05-25\n", {L"May", L"Year"}},
+        {L"2019-06-01\n", {L"Year"}},
+        {L"\n2019-05-01", {L"May"}},
+        {L"\n2019-04-30", {}},
+        {L"2019-05-01\n2019-05-31", {L"May", L"Day"}},
+        {L"2020-12-01\n2021-01-31", {L"Year"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Find({L"sPubTime", c.range, L"AND"}), c.hits) << vemo::text::WideToUtf8(c.range);
+}
+
 TEST_F(SearchTest, ConditionsCombineOverRealRows) {
     Library();
     const Titles all{L"Graph theory", L"Graph 100% coverage", L"O'Brien_method", L"a\\b backslash"};
