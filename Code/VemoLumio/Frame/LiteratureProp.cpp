@@ -146,6 +146,17 @@ LRESULT CWndLiteratureProp::OnPaint(UINT msg, WPARAM wParam, LPARAM, BOOL&) {
     return 0;
 }
 
+LRESULT CWndLiteratureProp::OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    RECT client{};
+    GetClientRect(&client);
+    RECT stripClient{0, 0, 0, 0};
+    if (m_strip.m_hWnd) ::GetClientRect(m_strip.m_hWnd, &stripClient);
+    // Under a strip at the top, the band is as high as the strip; at a side there is no band.
+    if (!StripSide()) client.top = stripClient.bottom;
+    if (client.bottom > client.top) ::FillRect(reinterpret_cast<HDC>(wParam), &client, ::GetSysColorBrush(COLOR_WINDOW));
+    return 1;
+}
+
 LRESULT CWndLiteratureProp::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (!hdr || hdr->hwndFrom != m_strip.m_hWnd || hdr->code != CTCN_SELCHANGE) {

@@ -87,7 +87,9 @@ private:
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnShowWindow(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    // The ground below the tab band, where a page smaller than the pane's page area (the
+    // citation preview, inset in it) leaves room, in the window colour; the band is WM_PAINT's.
+    LRESULT OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&);
     LRESULT OnNotify(UINT, WPARAM, LPARAM, BOOL&);
 
     DWORD StripStyle() const;

@@ -374,3 +374,23 @@ TEST_F(ViewSwitch, AfterReadingWithTheSidePaneTheNavigationTabShowsNothingOfTheR
     EXPECT_NE(vemo::test::displayed::Rgb(dir / "pane.png", 0, 107, 200, kH - 500), tree) << "no side pane was shown";
     EXPECT_EQ(Stale(steps, dir), std::vector<std::string>{});
 }
+
+// The citation preview stands 16 pixels inside the details' page area: after the record's
+// fields (题录信息, the first page), its margins show the pane's ground, nothing of the fields
+// page they covered (its check box line above, the field names at the left).
+TEST_F(ViewSwitch, TheCitationPreviewsMarginsShowNothingOfThePageBefore) {
+    const auto dir = vemo::test::Root();
+    auto snap = [&](const char* name) { return "snap " + (dir / name).string() + "\n"; };
+    Walk("click 600 190\nwait 300\nclick 120 512\nwait 300\n" + snap("fields.png") + "click 197 512\nwait 300\n" +
+         snap("preview.png") + "close\n");
+    // The page area from (0, 525) to the window's right and bottom edges; the preview from
+    // (16, 541).
+    const auto dark = [&](const char* name, int left, int top, int right, int bottom) {
+        return vemo::test::displayed::DarkPixels(dir / name, left, top, right, bottom);
+    };
+    const RECT left{0, 541, 15, kH - 17}, top{16, 525, kW - 17, 540};
+    ASSERT_GT(dark("fields.png", left.left, left.top, left.right, left.bottom), 50) << "the fields page shows no names";
+    ASSERT_GT(dark("fields.png", top.left, top.top, top.right, top.bottom), 50) << "the fields page shows no check box line";
+    EXPECT_EQ(dark("preview.png", left.left, left.top, left.right, left.bottom), 0) << "the left margin";
+    EXPECT_EQ(dark("preview.png", top.left, top.top, top.right, top.bottom), 0) << "the top margin";
+}
