@@ -57,11 +57,15 @@
 
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Code/CiteForge/Exchange/EndNoteParser.h"
@@ -193,6 +197,70 @@ void AppendJsonLines(std::string& out, const Records& records) {
     }
 }
 
+// Writes the JSON lines of the pieces handed to it on a thread of its own, in the order they
+// came, while the reader goes on with the next piece: a whole-process read then takes about
+// as long as the reading alone. At most kWaiting pieces wait, so memory stays bounded by a
+// few pieces whatever the file's size. The records written go back to the reading thread to
+// be freed there (freed on the writer's thread, each block would go back to the reader's
+// arena under its lock, against the reader's own allocations).
+class CPieceWriter {
+public:
+    explicit CPieceWriter(FILE* out) : m_out(out), m_thread([this] { Run(); }) {}
+    ~CPieceWriter() { Finish(); }
+
+    void Hand(Records records) {
+        std::deque<Records> written;
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_room.wait(lock, [&] { return m_waiting.size() < kWaiting; });
+            m_waiting.push_back(std::move(records));
+            written.swap(m_written);
+        }
+        m_ready.notify_one();
+    }
+
+    // Every piece handed is written when this returns.
+    void Finish() {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_done) return;
+            m_done = true;
+        }
+        m_ready.notify_one();
+        m_thread.join();
+    }
+
+private:
+    static constexpr size_t kWaiting = 2;
+
+    void Run() {
+        std::string out;
+        for (;;) {
+            Records records;
+            {
+                std::unique_lock<std::mutex> lock(m_lock);
+                m_ready.wait(lock, [&] { return m_done || !m_waiting.empty(); });
+                if (m_waiting.empty()) return;
+                records = std::move(m_waiting.front());
+                m_waiting.pop_front();
+            }
+            m_room.notify_one();
+            out.clear();
+            AppendJsonLines(out, records);
+            std::fwrite(out.data(), 1, out.size(), m_out);
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_written.push_back(std::move(records));
+        }
+    }
+
+    FILE* m_out;
+    std::mutex m_lock;
+    std::condition_variable m_ready, m_room;
+    std::deque<Records> m_waiting, m_written;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
 // A file of any size, piece by piece: each piece's lines are written as it is read.
 int ReadInPieces(const std::string& path, unsigned codePage, int format) {
     const std::wstring wpath = Wide(path);
@@ -201,20 +269,23 @@ int ReadInPieces(const std::string& path, unsigned codePage, int format) {
     if (LooksBinary(LoadTextHead(wpath, codePage, 32768))) Fail(path + ": not a text file");
     size_t accepted = 0;
     int32_t rejected = 0;
-    std::string out;
-    const bool opened = ReadReferenceFileInPieces(wpath, codePage, format, [&](SReferenceReadResult& piece) {
-        ReportRejected(path, piece);
-        accepted += piece.vecLiterature.size();
-        rejected += piece.nFailed;
-        out.clear();
-        AppendJsonLines(out, piece.vecLiterature);
-        std::fwrite(out.data(), 1, out.size(), vemo::console::ResultOutput());
-        return true;
-    });
+    FILE* const output = vemo::console::ResultOutput();
+    bool opened;
+    {
+        CPieceWriter writer(output);
+        opened = ReadReferenceFileInPieces(wpath, codePage, format, [&](SReferenceReadResult& piece) {
+            ReportRejected(path, piece);
+            accepted += piece.vecLiterature.size();
+            rejected += piece.nFailed;
+            writer.Hand(std::move(piece.vecLiterature));
+            return true;
+        });
+    }
     if (!opened) Fail(path + ": cannot be opened for reading");
-    out = "{\"accepted\": " + std::to_string(accepted) + ", \"rejected\": " + std::to_string(rejected) + "}\n";
-    std::fwrite(out.data(), 1, out.size(), vemo::console::ResultOutput());
-    std::fflush(vemo::console::ResultOutput());
+    const std::string out =
+        "{\"accepted\": " + std::to_string(accepted) + ", \"rejected\": " + std::to_string(rejected) + "}\n";
+    std::fwrite(out.data(), 1, out.size(), output);
+    std::fflush(output);
     SReferenceReadResult none;
     none.nFailed = rejected;
     if (accepted == 0) RequireRecords(path, none);
