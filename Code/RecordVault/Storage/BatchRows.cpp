@@ -396,7 +396,10 @@ int BatchFolder(MYSQL* conn, const std::wstring& vunId, const std::wstring& user
     return 0;
 }
 
-int WritePendingRows() {
+namespace {
+
+// `release`: false when the commit follows at once, which ends the savepoint with the rest.
+int WriteRowsUnderSavepoint(bool release) {
     MYSQL* conn = BatchConnection();
     State& s = t_state;
     if (!conn || s.rows.empty()) return 0;
@@ -406,7 +409,7 @@ int WritePendingRows() {
     }
     int rc = WriteJoined(conn, s);
     if (rc == 0) {
-        RunUtf8(conn, "release savepoint batch_rows");
+        if (release) RunUtf8(conn, "release savepoint batch_rows");
     } else if (!InTransaction(conn) || RunUtf8(conn, "rollback to savepoint batch_rows") != 0) {
         CXLOG_MSG(L"StorageBatch: the transaction ended while its rows were written\n");
     } else {
@@ -417,6 +420,10 @@ int WritePendingRows() {
     return rc;
 }
 
+}  // namespace
+
+int WritePendingRows() { return WriteRowsUnderSavepoint(true); }
+
 int WriteLastRows(size_t items) {
     MYSQL* conn = BatchConnection();
     State& s = t_state;
@@ -424,7 +431,7 @@ int WriteLastRows(size_t items) {
     const bool alone = items == 1 && std::all_of(s.rows.begin(), s.rows.end(), [](const PendingRow& row) {
         return row.item == 0 && row.required;
     });
-    if (!alone) return WritePendingRows();
+    if (!alone) return WriteRowsUnderSavepoint(false);
     // The rows of the batch's only item, each required: when one fails the item fails, and
     // with it the batch, which then runs again unbatched. No savepoint is needed to undo them.
     int rc = InTransaction(conn) ? WriteJoined(conn, s) : DB_ERR_QUERY_FAILED;

@@ -42,9 +42,11 @@ uint64_t g_batches = 0;  // batches run, under g_lock
 
 using Clock = std::chrono::steady_clock;
 // A thread whose item ended within kRecent is expected back; a starting batch waits at most
-// kGather for those expected.
-constexpr auto kRecent = std::chrono::milliseconds(3);
-constexpr auto kGather = std::chrono::microseconds(1500);
+// kGather for those expected. On a busy machine an import's connections take a few
+// milliseconds to come back with their next add (the reply read, the next record sent): with
+// a shorter wait their adds split into batches of five or six instead of one of eight.
+constexpr auto kRecent = std::chrono::milliseconds(10);
+constexpr auto kGather = std::chrono::microseconds(4000);
 std::unordered_map<std::thread::id, Clock::time_point> g_recent;  // when each thread's item ended
 Waiting* g_gatherer = nullptr;  // the first thread of a batch while it waits for items
 size_t g_wanted = 0;            // and the queue's length it waits for
