@@ -272,9 +272,18 @@ int AddLiterature(CRequestContext& rq) {
         if (!record->sLiterGuid.empty()) rq.reply.WriteString(record->sLiterGuid);
         return rc;
     }
+    const DWORD at = rq.reply.GetCursor();
     WriteLiteratureInfo(rq.reply, *record);
-    if (announce != 0)
-        WriteLiteratureInfo(rq.BeginNotice(0), *record).WriteString(folder).WriteString(vun);
+    if (announce != 0) {
+        // The notice carries the record as the reply does: its bytes are copied, not encoded
+        // again (a notice too large for them is written as before, which fails the same way).
+        const DWORD size = rq.reply.GetCursor() - at;
+        CDataSendHelper& notice = rq.BeginNotice(0);
+        const DWORD noticeAt = notice.GetCursor();
+        notice.WriteBytes(rq.reply.GetData() + at, size);
+        if (notice.GetCursor() != noticeAt + size) WriteLiteratureInfo(notice, *record);
+        notice.WriteString(folder).WriteString(vun);
+    }
     return 0;
 }
 
