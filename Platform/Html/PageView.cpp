@@ -14,6 +14,7 @@
 #include "Platform/Controls/Clipboard.h"
 #include "Platform/Gdi/AtlImage.h"
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/Html/EditCaret.h"
 #include "Platform/Html/PageDrag.h"
 #include "Platform/Html/PageEditor.h"
 #include "Platform/Html/PageLayout.h"
@@ -465,8 +466,7 @@ public:
                 InvalidateRect(m_hwnd, nullptr, FALSE);
                 return 0;
             case WM_KILLFOCUS:
-                if (m_caretMade) DestroyCaret();
-                m_caretMade = false;
+                m_caret.Forget();
                 InvalidateRect(m_hwnd, nullptr, FALSE);
                 return 0;
             case WM_LBUTTONDOWN: {
@@ -998,30 +998,14 @@ private:
     void UpdateCaret() {
         PageNode* region = m_editor.Region();
         const bool want = region && Within(region) && GetFocus() == m_hwnd && !m_editor.HasSelection();
-        if (!want) {
-            if (m_caretMade) DestroyCaret();
-            m_caretMade = false;
-            return;
-        }
-        RECT box = m_editor.CaretBox();
+        RECT box = want ? m_editor.CaretBox() : RECT{};
         OffsetRect(&box, 0, -m_scroll);
-        const int height = std::max<int>(box.bottom - box.top, 1);
-        if (!m_caretMade || height != m_caretHeight) {
-            CreateCaret(m_hwnd, nullptr, 1, height);
-            ShowCaret(m_hwnd);
-            m_caretMade = true;
-            m_caretHeight = height;
-            m_caretAt = {INT_MIN, INT_MIN};
-        }
-        if (box.left != m_caretAt.x || box.top != m_caretAt.y) {
-            m_caretAt = {box.left, box.top};
-            SetCaretPos(box.left, box.top);
-            // The input method's window beside the caret.
-            if (HIMC imc = ImmGetContext(m_hwnd)) {
-                COMPOSITIONFORM form{CFS_POINT, {box.left, box.top}, {0, 0, 0, 0}};
-                ImmSetCompositionWindow(imc, &form);
-                ImmReleaseContext(m_hwnd, imc);
-            }
+        if (!m_caret.Place(m_hwnd, want, box)) return;
+        // The input method's window beside the caret.
+        if (HIMC imc = ImmGetContext(m_hwnd)) {
+            COMPOSITIONFORM form{CFS_POINT, {box.left, box.top}, {0, 0, 0, 0}};
+            ImmSetCompositionWindow(imc, &form);
+            ImmReleaseContext(m_hwnd, imc);
         }
     }
 
@@ -1044,9 +1028,7 @@ private:
     detail::PageEditor m_editor{*this};
     std::wstring m_focusValue;      // the focused input's value when it took the focus
     bool m_deleteKeyTaken = false;  // the Delete key down has done its work by command
-    bool m_caretMade = false;
-    int m_caretHeight = 0;
-    POINT m_caretAt{INT_MIN, INT_MIN};
+    EditCaret m_caret;
     // Dragging text: a press on the selection waiting for a move; the region the drag of this
     // view started in and whether a drop into the page already moved the text.
     bool m_dragPending = false;

@@ -119,7 +119,7 @@ StandInEdit::StandInEdit(HWND view, std::function<void()> commit) : m_view(view)
 }
 
 StandInEdit::~StandInEdit() {
-    if (m_caretMade && GetFocus() == m_view) DestroyCaret();
+    if (GetFocus() == m_view) m_caret.Forget();
 }
 
 void StandInEdit::Attach(EditingCommands& editing) {
@@ -260,8 +260,7 @@ bool StandInEdit::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
         }
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
-            if (msg == WM_KILLFOCUS && m_caretMade) DestroyCaret();
-            if (msg == WM_KILLFOCUS) m_caretMade = false;
+            if (msg == WM_KILLFOCUS) m_caret.Forget();
             InvalidateRect(m_view, nullptr, FALSE);
             return true;
         case WM_GETDLGCODE:
@@ -320,25 +319,10 @@ void StandInEdit::Paint(HDC dc) {
 
 // The window layer's caret at the caret while the view has the focus and nothing is selected.
 void StandInEdit::UpdateCaret() {
-    if (GetFocus() != m_view || m_editor.HasSelection() || !m_body) {
-        if (m_caretMade) DestroyCaret();
-        m_caretMade = false;
-        return;
-    }
-    RECT box = m_editor.CaretBox();
+    const bool want = GetFocus() == m_view && !m_editor.HasSelection() && m_body;
+    RECT box = want ? m_editor.CaretBox() : RECT{};
     OffsetRect(&box, 0, -m_scroll);
-    const int height = std::max<int>(box.bottom - box.top, 1);
-    if (!m_caretMade || height != m_caretHeight) {
-        CreateCaret(m_view, nullptr, 1, height);
-        ShowCaret(m_view);
-        m_caretMade = true;
-        m_caretHeight = height;
-        m_caretAt = {INT_MIN, INT_MIN};
-    }
-    if (box.left != m_caretAt.x || box.top != m_caretAt.y) {
-        m_caretAt = {box.left, box.top};
-        SetCaretPos(box.left, box.top);
-    }
+    m_caret.Place(m_view, want, box);
 }
 
 }  // namespace vemo::platform::html::detail

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "Platform/Html/EditCaret.h"
 #include "Platform/Html/EditingCommands.h"
 #include "Platform/Html/PageEditor.h"
 #include "Platform/Html/PageLayout.h"
@@ -63,9 +64,7 @@ private:
     StyleSheet m_sheet;
     PageLayout m_layout;
     PageEditor m_editor{*this};
-    bool m_caretMade = false;
-    int m_caretHeight = 0;
-    POINT m_caretAt{-1, -1};
+    EditCaret m_caret;
 };
 
 }  // namespace vemo::platform::html::detail
