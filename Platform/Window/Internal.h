@@ -366,14 +366,20 @@ void RecalcClient(HWND h);
 void PlacedByDisplay(HWND top, POINT clientOrigin, const SIZE* clientSize);
 
 // Painting (WindowPaint.cpp): adds to the update rectangles of the window and the children it
-// does not clip; queues WM_PAINT for the visible ones with an update rectangle after a show.
-void InvalidateTree(HWND h, const RECT* r, bool erase);
+// does not clip (with allChildren, every child, as RedrawWindow's RDW_ALLCHILDREN asks); queues
+// WM_PAINT for the visible ones with an update rectangle after a show.
+void InvalidateTree(HWND h, const RECT* r, bool erase, bool allChildren = false);
 // The part r (client coordinates of h) that shows anew: what a child no longer covers once it
 // was hidden or moved away, or a window that appears. h and every shown window below it there
 // are to be drawn again (erased), whether or not h clips its children, as a window manager
 // repaints what becomes visible.
 void InvalidateExposed(HWND h, const RECT& r);
 void RepaintShownTree(HWND h);
+// A window hidden: no WM_PAINT comes for it or for any window inside it while it is hidden, as
+// none of them shows; their update rectangles stay, and RepaintShownTree asks for their
+// painting when the window shows again. (A paint asked for while the window showed would else
+// draw a window that no longer shows over the ones that show in its place.)
+void HoldPaintsInside(HWND h);
 
 // Calls the window's procedure (no lock held). 0 with ERROR_INVALID_WINDOW_HANDLE when the
 // window is gone.

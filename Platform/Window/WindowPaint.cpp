@@ -194,13 +194,13 @@ void InvalidateLocked(const std::shared_ptr<Window>& w, const RECT& r, bool eras
 
 }  // namespace
 
-void InvalidateTree(HWND h, const RECT* r, bool erase) {
+void InvalidateTree(HWND h, const RECT* r, bool erase, bool allChildren) {
     std::vector<std::pair<std::shared_ptr<ThreadQueue>, HWND>> pending;
     {
         std::unique_lock<std::shared_mutex> g(S().lock);
         auto w = FindLocked(h);
         if (!w) return;
-        InvalidateLocked(w, r ? *r : ClientOf(*w), erase, &pending);
+        InvalidateLocked(w, r ? *r : ClientOf(*w), erase, &pending, allChildren);
     }
     for (auto& [q, hw] : pending) SetPaintPending(*q, hw, true);
 }
@@ -230,6 +230,22 @@ void RepaintShownTree(HWND h) {
         }
     }
     for (auto& [q, hw] : pending) SetPaintPending(*q, hw, true);
+}
+
+void HoldPaintsInside(HWND h) {
+    std::vector<std::pair<std::shared_ptr<ThreadQueue>, HWND>> held;
+    {
+        std::shared_lock<std::shared_mutex> g(S().lock);
+        std::vector<HWND> stack{h};
+        while (!stack.empty()) {
+            auto w = FindLocked(stack.back());
+            stack.pop_back();
+            if (!w) continue;
+            held.emplace_back(w->queue, w->hwnd);
+            for (HWND c : w->children) stack.push_back(c);
+        }
+    }
+    for (auto& [q, hw] : held) SetPaintPending(*q, hw, false);
 }
 
 void FreeBackingStore(Window& w) { w.surface.reset(); }
@@ -379,7 +395,9 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, void*, UINT flags) {
         SetError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    if (flags & RDW_INVALIDATE) InvalidateTree(hWnd, lprcUpdate, (flags & RDW_ERASE) != 0);
+    // RDW_ALLCHILDREN takes in every child, also those of a window that clips its children.
+    if (flags & RDW_INVALIDATE)
+        InvalidateTree(hWnd, lprcUpdate, (flags & RDW_ERASE) != 0, (flags & RDW_ALLCHILDREN) != 0);
     if (flags & RDW_VALIDATE) ValidateRect(hWnd, lprcUpdate);
     if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
         UpdateWindow(hWnd);

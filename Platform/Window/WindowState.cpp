@@ -79,7 +79,7 @@ LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex) {
 LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR v) {
     LONG_PTR prev = 0;
     bool republish = false;
-    int paint = -1;  // 0 hide, 1 show
+    int paint = -1;  // 0 hidden, 1 shown with its paint due, 2 shown
     std::shared_ptr<ThreadQueue> q;
     {
         std::unique_lock<std::shared_mutex> g(S().lock);
@@ -118,7 +118,7 @@ LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR v) {
                 bool was = w->style & WS_VISIBLE;
                 w->style = ns;
                 bool now = ns & WS_VISIBLE;
-                if (was != now) paint = now && w->hasUpdate && VisibleLocked(*w) ? 1 : 0;
+                if (was != now) paint = !now ? 0 : w->hasUpdate && VisibleLocked(*w) ? 1 : 2;
                 republish = w->published;
                 break;
             }
@@ -143,7 +143,8 @@ LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR v) {
                 return 0;
         }
     }
-    if (paint >= 0) SetPaintPending(*q, hWnd, paint == 1);
+    if (paint == 0) HoldPaintsInside(hWnd);
+    else if (paint > 0) SetPaintPending(*q, hWnd, paint == 1);
     if (republish) Republish(hWnd);
     return prev;
 }
@@ -313,7 +314,8 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         paint = show && w->hasUpdate && VisibleLocked(*w);
         publish = w->published && show != was;
     }
-    SetPaintPending(*w->queue, hWnd, paint);
+    if (!show && was) HoldPaintsInside(hWnd);
+    else SetPaintPending(*w->queue, hWnd, paint);
     if (w->TopLevel()) ApplyMinMax(hWnd, nCmdShow);
     if (stateChanged && w->TopLevel() && !w->messageOnly) TheDisplay().StateChanged(hWnd);
     if (show && !was) {

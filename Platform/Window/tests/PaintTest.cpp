@@ -281,3 +281,86 @@ TEST_F(PaintTest, RedrawWindowPaintsTheChildrenNowOnlyWhenAskedTo) {
     }
     DestroyWindow(top);
 }
+
+// RDW_ALLCHILDREN takes in the children of a window that clips its children as well; without
+// it they are left out (each draws its own part, the parent's drawing cannot reach them).
+TEST_F(PaintTest, RedrawWindowWithAllChildrenTakesInTheChildrenOfAWindowThatClipsThem) {
+    HWND top = CreateWindowExW(0, L"PaintPlain", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 60, nullptr,
+                               nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExW(0, L"PaintRed", L"", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, top, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_TRUE(top && child);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "all children" : "the window alone");
+        RECT update{};
+        ASSERT_FALSE(GetUpdateRect(child, &update, FALSE));
+        RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | (all ? RDW_ALLCHILDREN : 0));
+        EXPECT_TRUE(GetUpdateRect(top, &update, FALSE));
+        EXPECT_EQ(GetUpdateRect(child, &update, FALSE) != FALSE, all);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    DestroyWindow(top);
+}
+
+namespace {
+
+std::vector<HWND> g_painted;
+
+LRESULT CALLBACK NotePaintProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_PAINT) g_painted.push_back(h);
+    return DefWindowProcW(h, m, w, l);
+}
+
+}  // namespace
+
+// A window whose paint was asked for while it showed gets no WM_PAINT once a window it lies in
+// is hidden (by ShowWindow or by its style), so that it does not draw over the window shown in
+// its place; shown again, it is painted.
+TEST_F(PaintTest, AWindowInsideAHiddenOneIsNotPaintedTillItShowsAgain) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = NotePaintProc;
+    wc.hbrBackground = CreateSolidBrush(kRed);
+    wc.lpszClassName = L"PaintNoted";
+    RegisterClassExW(&wc);
+    const auto pump = [] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    };
+    for (const bool byStyle : {false, true}) {
+        SCOPED_TRACE(byStyle ? "hidden by its style" : "hidden by ShowWindow");
+        HWND top = CreateWindowExW(0, L"PaintBlue", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 60, nullptr, nullptr,
+                                   nullptr, nullptr);
+        // A page with a line in it, and the page shown in its place when it is hidden.
+        HWND page = CreateWindowExW(0, L"PaintPlain", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 60, top, nullptr, nullptr,
+                                    nullptr);
+        HWND line = CreateWindowExW(0, L"PaintNoted", L"", WS_CHILD | WS_VISIBLE, 10, 10, 40, 20, page, nullptr,
+                                    nullptr, nullptr);
+        HWND other = CreateWindowExW(0, L"PaintBlue", L"", WS_CHILD, 0, 0, 100, 60, top, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(top && page && line && other);
+        pump();
+        ASSERT_EQ(At(top, 15, 15), kRed);
+        // The other page shows, the line's paint is asked for after it, then the line's page
+        // goes before either has painted.
+        g_painted.clear();
+        ShowWindow(other, SW_SHOW);
+        InvalidateRect(line, nullptr, TRUE);
+        if (byStyle)
+            SetWindowLongPtrW(page, GWL_STYLE, GetWindowLongPtrW(page, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_VISIBLE));
+        else
+            ShowWindow(page, SW_HIDE);
+        RedrawWindow(other, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+        pump();
+        EXPECT_EQ(g_painted, std::vector<HWND>{});
+        EXPECT_EQ(At(top, 15, 15), kBlue) << "the hidden page's line shows over the other page";
+        // The page back in place of the other: its line is drawn again.
+        ShowWindow(other, SW_HIDE);
+        ShowWindow(page, SW_SHOW);
+        pump();
+        EXPECT_EQ(g_painted, std::vector<HWND>{line});
+        EXPECT_EQ(At(top, 15, 15), kRed);
+        DestroyWindow(top);
+    }
+}
