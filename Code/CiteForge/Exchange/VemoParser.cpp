@@ -141,19 +141,8 @@ void VemoParser::ReadRecords(const std::wstring& text, SReferenceReadResult& res
     }
     int32_t found = 0;
     do {
-        ++found;
-        auto rec = std::make_shared<SLiteratureInfo>();
-        rec->sLCID.clear();
-        rec->nMask = -1;
-        rec->nMask2 = -1;
-        ReadDataElement(record.get(), *rec);
-        AfterRead(*rec);
-        if (FinishRecord(*rec)) {
-            result.vecLiterature.push_back(std::move(rec));
-        } else {
-            RejectRecord(result, found, 0, record ? EReferenceRejection::NoTitle : EReferenceRejection::Unreadable,
-                         *rec);
-        }
+        ReadRecord(record.get(), ++found, record ? EReferenceRejection::NoTitle : EReferenceRejection::Unreadable,
+                   result);
         record = record ? NextSiblingElement(record) : nullptr;
     } while (record);
 }
@@ -169,20 +158,24 @@ bool VemoParser::ReadRecordElements(const std::wstring& part, bool* beforeFirst,
             if (record->nodeName() != L"DATA") continue;
             *beforeFirst = false;
         }
-        ++found;
-        auto rec = std::make_shared<SLiteratureInfo>();
-        rec->sLCID.clear();
-        rec->nMask = -1;
-        rec->nMask2 = -1;
-        ReadDataElement(record.get(), *rec);
-        AfterRead(*rec);
-        if (FinishRecord(*rec)) {
-            result.vecLiterature.push_back(std::move(rec));
-        } else {
-            RejectRecord(result, found, 0, EReferenceRejection::NoTitle, *rec);
-        }
+        ReadRecord(record.get(), ++found, EReferenceRejection::NoTitle, result);
     }
     return true;
+}
+
+void VemoParser::ReadRecord(const IXMLDOMNode* data, int32_t number, EReferenceRejection refusal,
+                            SReferenceReadResult& result) {
+    auto rec = std::make_shared<SLiteratureInfo>();
+    rec->sLCID.clear();
+    rec->nMask = -1;
+    rec->nMask2 = -1;
+    ReadDataElement(data, *rec);
+    AfterRead(*rec);
+    if (FinishRecord(*rec)) {
+        result.vecLiterature.push_back(std::move(rec));
+    } else {
+        RejectRecord(result, number, 0, refusal, *rec);
+    }
 }
 
 void VemoParser::ReadDataElement(const IXMLDOMNode* data, SLiteratureInfo& rec) {

@@ -43,5 +43,8 @@ public:
 
 private:
     void ReadDataElement(const IXMLDOMNode* data, SLiteratureInfo& rec);
+    // One DATA element read into a record of the result, or refused as record number `number`
+    // with `refusal` when it is no record.
+    void ReadRecord(const IXMLDOMNode* data, int32_t number, EReferenceRejection refusal, SReferenceReadResult& result);
     static void AfterRead(SLiteratureInfo& rec);
 };
