@@ -15,19 +15,46 @@ batch had compiled. A fault of a source then shows as its own compile reports it
 standard error names the sources that left the batch: listed in cmake/unity-alone.txt, they
 compile on their own from the start.
 """
+# A compile that goes well, nearly every one, starts only what Python itself needs (the build
+# runs this once a unit, and cmake/VemoBuild.cmake starts it without the site's packages):
+# regular expressions are compiled when a batch has failed.
 import os
-import re
 import resource
-import subprocess
 import sys
 
-UNITY = re.compile(r"/Unity/unity_\d+_(cxx|c)\.(cxx|c)$")
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"\s*$')
-# The unit of the batch a diagnostic belongs to: the last mention of the unity file in the
-# "In file included from" chain before it.
-MENTION = re.compile(r"unity_\d+_(?:cxx|c)\.(?:cxx|c):(\d+)")
-ERROR_AT = re.compile(r"^(.+?):\d+(?::\d+)?: (?:fatal )?error:")
 RETRIES = 8
+
+
+class Patterns:
+    """What a failed batch's messages are read with, compiled on first use."""
+
+    def __init__(self):
+        import re
+
+        self.include = re.compile(r'^\s*#\s*include\s+"([^"]+)"\s*$')
+        # The unit of the batch a diagnostic belongs to: the last mention of the unity file in
+        # the "In file included from" chain before it.
+        self.mention = re.compile(r"unity_\d+_(?:cxx|c)\.(?:cxx|c):(\d+)")
+        self.error_at = re.compile(r"^(.+?):\d+(?::\d+)?: (?:fatal )?error:")
+
+
+_patterns = None
+
+
+def patterns():
+    global _patterns
+    if _patterns is None:
+        _patterns = Patterns()
+    return _patterns
+
+
+def is_unity_source(path):
+    """Whether path is a unity source of CMake's: .../Unity/unity_N_cxx.cxx or unity_N_c.c."""
+    folder, _, name = path.rpartition("/")
+    if not folder.endswith("/Unity") or not name.startswith("unity_"):
+        return False
+    number, _, rest = name[len("unity_"):].partition("_")
+    return number.isdigit() and rest in ("cxx.cxx", "c.c")
 
 
 def option(cmd, name):
@@ -44,9 +71,44 @@ def with_unit(cmd, source, obj, dep):
     return out
 
 
-def run(cmd):
-    p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+def unnamed_file():
+    """A file of the build folder (the compile's working folder) that has no name."""
+    try:
+        return os.open(".", os.O_RDWR | os.O_TMPFILE, 0o600)
+    except OSError:
+        unnamed_file.made = getattr(unnamed_file, "made", 0) + 1
+        name = f".vemo-compile-output.{os.getpid()}.{unnamed_file.made}"
+        fd = os.open(name, os.O_RDWR | os.O_CREAT | os.O_EXCL, 0o600)
+        os.unlink(name)
+        return fd
+
+
+def run(cmd, capture=True):
+    """Runs cmd: its exit code and, captured, what it wrote to standard output and error."""
+    if not capture:
+        pid = os.posix_spawnp(cmd[0], cmd, os.environ)
+        return os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]), "", ""
+    # Into two unlinked files rather than pipes: nothing to read while it runs.
+    fds = [unnamed_file() for _ in range(2)]
+    try:
+        pid = os.posix_spawnp(cmd[0], cmd, os.environ,
+                              file_actions=[(os.POSIX_SPAWN_DUP2, fds[0], 1),
+                                            (os.POSIX_SPAWN_DUP2, fds[1], 2)])
+        rc = os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
+        texts = []
+        for fd in fds:
+            os.lseek(fd, 0, os.SEEK_SET)
+            chunks = []
+            while True:
+                chunk = os.read(fd, 1 << 16)
+                if not chunk:
+                    break
+                chunks.append(chunk)
+            texts.append(b"".join(chunks).decode("utf-8", "replace"))
+        return rc, texts[0], texts[1]
+    finally:
+        for fd in fds:
+            os.close(fd)
 
 
 def unity_lines(path):
@@ -54,7 +116,7 @@ def unity_lines(path):
     by_line = {}
     with open(path, encoding="utf-8", errors="replace") as f:
         for n, line in enumerate(f, 1):
-            m = INCLUDE.match(line)
+            m = patterns().include.match(line)
             if m:
                 by_line[n] = m.group(1)
     return by_line
@@ -70,9 +132,9 @@ def culprits(stderr, by_line):
     sources = set(by_line.values())
     current = None
     for line in stderr.splitlines():
-        for m in MENTION.finditer(line):
+        for m in patterns().mention.finditer(line):
             current = by_line.get(int(m.group(1)))
-        m = ERROR_AT.match(line)
+        m = patterns().error_at.match(line)
         if not m:
             continue
         source = m.group(1) if m.group(1) in sources else current
@@ -127,8 +189,8 @@ def main():
 
 def compile_unit(cmd):
     _, source = option(cmd, "-c")
-    if not source or not UNITY.search(source):
-        return subprocess.run(cmd).returncode
+    if not source or not is_unity_source(source):
+        return run(cmd, capture=False)[0]
     rc, out, err = run(cmd)
     if rc == 0:
         sys.stdout.write(out)

@@ -36,7 +36,11 @@ if(NOT DEFINED Python3_EXECUTABLE)
   endif()
 endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(launcher ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/UnityCompile.py ${launcher})
+# The build's scripts use the standard library alone: started without the site's packages
+# (-S), Python starts in a quarter of the time (a site's startup files may import whole
+# packages), and the build starts one for every compile and link.
+set(VEMO_PYTHON_SCRIPT ${Python3_EXECUTABLE} -S)
+set(launcher ${VEMO_PYTHON_SCRIPT} ${CMAKE_CURRENT_LIST_DIR}/UnityCompile.py ${launcher})
 if(VEMO_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VEMO_UNITY_BATCH})
@@ -70,8 +74,8 @@ endif()
 # Each program names the system libraries it loads, the heaviest first, ahead of its own: the
 # loader finds their symbols without looking through every library of the suite first
 # (cmake/LinkFront.py, the launcher of every link).
-set(CMAKE_C_LINKER_LAUNCHER ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/LinkFront.py)
-set(CMAKE_CXX_LINKER_LAUNCHER ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/LinkFront.py)
+set(CMAKE_C_LINKER_LAUNCHER ${VEMO_PYTHON_SCRIPT} ${CMAKE_CURRENT_LIST_DIR}/LinkFront.py)
+set(CMAKE_CXX_LINKER_LAUNCHER ${VEMO_PYTHON_SCRIPT} ${CMAKE_CURRENT_LIST_DIR}/LinkFront.py)
 
 # Programs and libraries land side by side, so "start X from its own folder" works.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
@@ -255,7 +259,7 @@ function(vemo_add_resources target description)
   set(blob ${dir}/resources.vemo_rsrc)
   file(MAKE_DIRECTORY ${dir})
   add_custom_command(OUTPUT ${blob}
-    COMMAND Python3::Interpreter ${VEMO_RESOURCE_COMPILER} ${desc} ${blob} ${blob}.d
+    COMMAND Python3::Interpreter -S ${VEMO_RESOURCE_COMPILER} ${desc} ${blob} ${blob}.d
     DEPENDS ${desc} ${VEMO_RESOURCE_COMPILER}
     DEPFILE ${blob}.d
     COMMENT "Resources of ${target}" VERBATIM)
@@ -549,7 +553,10 @@ function(vemo_kind_flags t kind own)
   endif()
   if(kind STREQUAL "test" AND VEMO_TEST_CXX AND NOT own)
     get_target_property(launcher ${t} CXX_COMPILER_LAUNCHER)
-    list(INSERT launcher 2 --compiler ${VEMO_TEST_CXX} --instead-of ${CMAKE_CXX_COMPILER})
+    # (after the script's name: what comes before it is the interpreter's)
+    list(FIND launcher ${VEMO_PCH_DIR}/UnityCompile.py script)
+    math(EXPR script "${script} + 1")
+    list(INSERT launcher ${script} --compiler ${VEMO_TEST_CXX} --instead-of ${CMAKE_CXX_COMPILER})
     set_target_properties(${t} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}"
                           UNITY_BUILD_BATCH_SIZE ${VEMO_TEST_UNITY_BATCH})
     string(REPLACE ";" "$<SEMICOLON>" quiet "${VEMO_TEST_CLANG_QUIET}")

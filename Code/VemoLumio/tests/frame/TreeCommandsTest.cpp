@@ -26,7 +26,7 @@ namespace {
 
 std::wstring W(const fs::path& p) { return vemo::text::Utf8ToWide(p.string()); }
 
-struct SBox {
+struct STreeBox {
     std::string text, caption;
 };
 
@@ -109,7 +109,7 @@ protected:
 
     SNodeCallLog calls;
     std::vector<int> usage;
-    std::vector<SBox> boxes;
+    std::vector<STreeBox> boxes;
     UsageRecorder previousRecorder;
 };
 
