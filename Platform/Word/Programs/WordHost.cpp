@@ -6,8 +6,10 @@
 // commands. Exit 0 when every command ran, 3 when one failed, 2 on bad arguments.
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <strings.h>
 #include <string>
 #include <vector>
@@ -778,6 +780,10 @@ int main(int argc, char** argv) {
     bool reached = false;
     if (serving && !host.spApp->quitRequested) {
         HANDLE calls = vemo::platform::com::RemoteCallEvent();
+        // When the window is drawn at the latest while calls keep coming (none: it was just
+        // drawn).
+        constexpr DWORD kCallPauseMs = 10, kPaintAtLeastEveryMs = 100;
+        std::optional<std::chrono::steady_clock::time_point> paintDue;
         bool running = true;
         while (running) {
             DWORD woke = MsgWaitForMultipleObjects(1, &calls, FALSE, INFINITE, QS_ALLINPUT);
@@ -800,10 +806,19 @@ int main(int argc, char** argv) {
             }
             MSG msg;
             // While calls wait, the window's painting waits for them (and the timers, which come
-            // after it): it is drawn once, when they are served.
-            auto callsWaiting = [&] { return MsgWaitForMultipleObjects(1, &calls, FALSE, 0, 0) == WAIT_OBJECT_0; };
+            // after it): it is drawn once, when they are served. A client making call after call
+            // (a report typed note by note) leaves only a moment between two: the painting waits
+            // that moment for the next call, and is done when the calls pause or, while they go
+            // on, every tenth of a second.
+            auto callsWaiting = [&](DWORD ms) {
+                return MsgWaitForMultipleObjects(1, &calls, FALSE, ms, 0) == WAIT_OBJECT_0;
+            };
+            const auto now = std::chrono::steady_clock::now();
+            if (!paintDue) paintDue = now + std::chrono::milliseconds(kPaintAtLeastEveryMs);
+            const DWORD pause = now < *paintDue ? kCallPauseMs : 0;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_PAINT && callsWaiting()) break;
+                if (msg.message == WM_PAINT && callsWaiting(pause)) break;
+                if (msg.message == WM_PAINT) paintDue.reset();
                 if (msg.message == WM_QUIT) {
                     running = false;
                     break;
