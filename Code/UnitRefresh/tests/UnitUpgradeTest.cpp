@@ -64,11 +64,15 @@ const char* const kGuidChecks[] = {
 };
 
 TEST_F(UnitUpgrade, EveryEarlierLayoutEndsAtVersion16WithItsLibraryWhole) {
+    // What each upgraded unit answers: a query and what the command line prints for it.
+    struct Answer {
+        std::string sql, printed;
+    };
+    const char* const kSynced[] = {"LiteraInfo", "Category", "NoteContent", "CategoryLitera", "Label"};
     for (int version : {1, 5, 6, 11, 12, 13, 14, 15}) {
         SCOPED_TRACE("version " + std::to_string(version));
         const fs::path unit = Old("v" + std::to_string(version) + ".vun", version);
         EXPECT_EQ(LastLine(Prepare(unit)), "result 0x00000000");
-        EXPECT_EQ(Sql(unit, "select VersionNum from VersionInfo;"), "16\n");
 
         // One backup, named with the version it holds, which opens with the key.
         const auto backups = Backups(unit);
@@ -79,45 +83,56 @@ TEST_F(UnitUpgrade, EveryEarlierLayoutEndsAtVersion16WithItsLibraryWhole) {
             << name;
         EXPECT_EQ(Sql(backups[0], "select VersionNum from VersionInfo;"), std::to_string(version) + "\n");
 
-        for (const char* check : kGuidChecks) EXPECT_EQ(Sql(unit, check), "0\n") << check;
-        // The literature at the root went into 要学习的文献; the one in two folders is in both.
-        EXPECT_EQ(Sql(unit, "select count(*) from CategoryLitera where CategoryId = 0;"), "0\n");
-        EXPECT_EQ(Sql(unit, "select c.Name from CategoryLitera l join Category c on c.CategoryId = l.CategoryId"
-                            " where l.pkid = 4;"),
-                  "要学习的文献\n");
-        EXPECT_EQ(Sql(unit, "select count(*) from CategoryLitera where pkid = 1;"), "2\n");
-        // Marks: note a took item a, b referred to nothing the marks hold, the marks keep c.
-        EXPECT_EQ(Sql(unit, "select Comments from NoteContent where PosID = 'a';"),
-                  "<Comments><Note-Package ver=\"1\"><NoteItems page=\"1\"><Item id=\"a\" acp=\"1\">甲</Item>"
-                  "</NoteItems></Note-Package></Comments>\n");
-        EXPECT_EQ(Sql(unit, "select MarkPos from LiteraRelate where pkid = 1;"),
-                  "<NoteSet><Note-Package ver=\"1\"><NoteItems page=\"1\"><Item id=\"c\" acp=\"1\">丙</Item>"
-                  "</NoteItems></Note-Package></NoteSet>\n");
-        // The reading state of the first literature reached its own row.
-        EXPECT_EQ(Sql(unit, "select Remark, IsRead from LiteraRelate where pkid = 1;"), "备注一|1\n");
-        // The labels: from the note types before version 6, kept from then on.
-        EXPECT_EQ(Sql(unit, "select count(*) from Label;"), "3\n");
-        // The sync columns and the reply table.
-        for (const char* table : {"LiteraInfo", "Category", "NoteContent", "CategoryLitera", "Label"})
-            EXPECT_NE(Columns(unit, table).find("LocalModifyTime,ServerModifyTime,IsRemoved"), std::string::npos)
-                << table << ": " << Columns(unit, table);
-        EXPECT_EQ(Sql(unit, "select count(*) from sqlite_master where name = 'NoteReply';"), "1\n");
-
+        std::vector<Answer> answers = {{"select VersionNum from VersionInfo;", "16\n"}};
+        for (const char* check : kGuidChecks) answers.push_back({check, "0\n"});
+        answers.insert(answers.end(), {
+            // The literature at the root went into 要学习的文献; the one in two folders is in both.
+            {"select count(*) from CategoryLitera where CategoryId = 0;", "0\n"},
+            {"select c.Name from CategoryLitera l join Category c on c.CategoryId = l.CategoryId where l.pkid = 4;",
+             "要学习的文献\n"},
+            {"select count(*) from CategoryLitera where pkid = 1;", "2\n"},
+            // Marks: note a took item a, b referred to nothing the marks hold, the marks keep c.
+            {"select Comments from NoteContent where PosID = 'a';",
+             "<Comments><Note-Package ver=\"1\"><NoteItems page=\"1\"><Item id=\"a\" acp=\"1\">甲</Item>"
+             "</NoteItems></Note-Package></Comments>\n"},
+            {"select MarkPos from LiteraRelate where pkid = 1;",
+             "<NoteSet><Note-Package ver=\"1\"><NoteItems page=\"1\"><Item id=\"c\" acp=\"1\">丙</Item>"
+             "</NoteItems></Note-Package></NoteSet>\n"},
+            // The reading state of the first literature reached its own row.
+            {"select Remark, IsRead from LiteraRelate where pkid = 1;", "备注一|1\n"},
+            // The labels: from the note types before version 6, kept from then on.
+            {"select count(*) from Label;", "3\n"},
+            // The reply table (the sync columns below).
+            {"select count(*) from sqlite_master where name = 'NoteReply';", "1\n"},
+        });
         if (version < 13) {
             // The saved web pages became literature: consecutive pkids above the others, the
             // binned one in the bin, the other in the new folder.
-            EXPECT_EQ(Sql(unit, "select pkid, Title, length(DOI), upper(DOI) = DOI from LiteraInfo where DataType = 6"
-                                " order by pkid;"),
-                      "7|网页一|32|1\n8|网页二|32|1\n");
-            EXPECT_EQ(Sql(unit, "select c.Name from CategoryLitera l join Category c on c.CategoryId = l.CategoryId"
-                                " where l.pkid = 7;"),
-                      "网页资料\n");
-            EXPECT_EQ(Sql(unit, "select Path, IsDoc, ParentID, DelTime from Trash where pkid = 8;"),
-                      "网页资料\\|1|0|2019-04-05 08:00:00\n");
-            EXPECT_EQ(Sql(unit, "select count(*) from WebPage_Trash;"), "0\n");
-            EXPECT_EQ(Sql(unit, "select FileType, CreateTime from LiteraRelate where pkid = 7;"),
-                      "1|2019-04-01 08:00:00\n");
+            answers.insert(answers.end(), {
+                {"select pkid, Title, length(DOI), upper(DOI) = DOI from LiteraInfo where DataType = 6 order by pkid;",
+                 "7|网页一|32|1\n8|网页二|32|1\n"},
+                {"select c.Name from CategoryLitera l join Category c on c.CategoryId = l.CategoryId where l.pkid = 7;",
+                 "网页资料\n"},
+                {"select Path, IsDoc, ParentID, DelTime from Trash where pkid = 8;",
+                 "网页资料\\|1|0|2019-04-05 08:00:00\n"},
+                {"select count(*) from WebPage_Trash;", "0\n"},
+                {"select FileType, CreateTime from LiteraRelate where pkid = 7;", "1|2019-04-01 08:00:00\n"},
+            });
         }
+        // Asked in one session of the command line (each session derives the key again).
+        std::vector<std::string> queries;
+        for (const Answer& a : answers) queries.push_back(a.sql);
+        for (const char* table : kSynced) queries.push_back(std::string("PRAGMA table_info(") + table + ");");
+        const std::vector<std::string> printed = SqlEach(unit, queries);
+        ASSERT_EQ(printed.size(), queries.size()) << "the query after the first " << printed.size() << " failed";
+        for (std::size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(printed[i], answers[i].printed) << answers[i].sql;
+        // The sync columns.
+        for (std::size_t i = 0; i < std::size(kSynced); ++i) {
+            const std::string columns = ColumnNames(printed[answers.size() + i]);
+            EXPECT_NE(columns.find("LocalModifyTime,ServerModifyTime,IsRemoved"), std::string::npos)
+                << kSynced[i] << ": " << columns;
+        }
+
         // Both readers of unit files take the upgraded unit.
         int status = 0;
         const std::string loaded = Probe({"load", unit.string()}, &status);
