@@ -204,8 +204,16 @@ TEST_F(CloudGateProgramTest, DownloadedFileMetadataIsReportedAsKind57) {
     WriteStringSetWeb(args, {L"引文网络研究"});
     args.WriteString(L"D:\\Downloads\\paper.pdf").WriteInt32(0);
     ASSERT_TRUE(c.SendRequest(6, 56, &args));
-    auto reply = c.ReadFrame();
-    ASSERT_TRUE(reply);
+    // The look-up may end before the reply is on its way: its notice can come first (a client
+    // tells the two apart by their sequence numbers).
+    std::optional<Frame> reply, note;
+    while (!reply || !note) {
+        auto frame = c.ReadFrame(60s);
+        ASSERT_TRUE(frame) << (reply ? "no notice" : "no reply");
+        (frame->sequence == 100 ? note : reply) = std::move(frame);
+    }
+    EXPECT_EQ(reply->sequence, 6);
+    EXPECT_EQ(reply->command, 56);
     ASSERT_EQ(reply->status, 1);
     std::set<std::wstring> echoed;
     ReadStringSetWeb(reply->rest, echoed);
@@ -213,8 +221,6 @@ TEST_F(CloudGateProgramTest, DownloadedFileMetadataIsReportedAsKind57) {
     EXPECT_EQ(ReadString(reply->rest), L"D:\\Downloads\\paper.pdf");
     EXPECT_EQ(reply->rest.ReadInt32(), kPending);
 
-    auto note = c.ReadFrame(60s);
-    ASSERT_TRUE(note);
     EXPECT_EQ(note->sequence, 100);
     EXPECT_EQ(note->command, 57);
     EXPECT_EQ(note->status, 1);

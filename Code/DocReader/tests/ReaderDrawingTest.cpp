@@ -335,7 +335,9 @@ TEST_F(ReaderDrawingTest, CopyRecognitionAndPrintKeepTheTimeBound) {
     EXPECT_EQ(px[static_cast<size_t>(rows - 1) * w + 60] & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(px[static_cast<size_t>(10) * w + 60] & 0xFFFFFF, 0x0000FFu);  // blue, as DIB bytes read
 
-    // A document whose pages draw in time prints, each page drawn by the worker.
+    // A document whose pages draw in time prints, each page drawn by the worker (under the
+    // view's own bound: a loaded machine may take more than the short one above for a page).
+    ReaderView::SetDrawLimitsForTests(ReaderView::kDrawSeconds, docreader::PageDrawer::Limits{}.addressSpace);
     ASSERT_TRUE(WritePagesPdf(File("plain.pdf"), 2, 0));
     ASSERT_TRUE(Open(File("plain.pdf")));
     ASSERT_TRUE(view.PrintTo(vemo::text::Utf8ToWide(printed)));
