@@ -64,6 +64,20 @@ set_property(CACHE VEMO_DEBUG_INFO PROPERTY STRINGS full lines)
 if(NOT VEMO_DEBUG_INFO MATCHES "^(full|lines)$")
   message(FATAL_ERROR "VEMO_DEBUG_INFO is full or lines, not \"${VEMO_DEBUG_INFO}\"")
 endif()
+# How the benchmarks are compiled: "measure" (optimised, as the programs are: their figures
+# are what users get) or "check" (as the test code is, unoptimised: they are built to see that
+# they build and link, and never run; tools/test sets a build folder up so, tools/bench makes
+# it "measure" again before it runs them).
+if(DEFINED ENV{VEMO_BENCH_BUILD})
+  set(bench_default $ENV{VEMO_BENCH_BUILD})
+else()
+  set(bench_default measure)
+endif()
+set(VEMO_BENCH_BUILD ${bench_default} CACHE STRING "How the benchmarks are compiled: measure or check")
+set_property(CACHE VEMO_BENCH_BUILD PROPERTY STRINGS measure check)
+if(NOT VEMO_BENCH_BUILD MATCHES "^(measure|check)$")
+  message(FATAL_ERROR "VEMO_BENCH_BUILD is measure or check, not \"${VEMO_BENCH_BUILD}\"")
+endif()
 
 # mold links when it is there (tools/packages.txt installs it): the test programs link large
 # static libraries, and every change to one links them all again.
@@ -421,7 +435,9 @@ endfunction()
 # often than it is debugged, and a failure still gives a backtrace with lines. The test hosts
 # (tests/hosts/ folders) are compiled as the programs, since tests and benchmarks time them.
 # Benchmarks stay optimised, as they measure what the templates they instantiate cost, with
-# line tables only. tools/build-cost tells the three kinds apart by the same rule.
+# line tables only, unless the build folder only checks them (VEMO_BENCH_BUILD=check, as
+# tools/test sets one up): then they compile as the test code does. tools/build-cost tells the
+# three kinds apart by the same rule.
 #
 # Every C++ target also gets a precompiled header of the standard library (and, for test
 # programs, GoogleTest): one header is compiled per profile and reused by every
@@ -550,6 +566,10 @@ set(VEMO_TEST_CLANG_QUIET -Wno-unknown-warning-option -Wno-inconsistent-missing-
 function(vemo_kind_flags t kind own)
   if(NOT CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
     return()
+  endif()
+  # Benchmarks built only to be checked are compiled as the test code is.
+  if(kind STREQUAL "bench" AND VEMO_BENCH_BUILD STREQUAL "check")
+    set(kind test)
   endif()
   if(kind STREQUAL "test" AND VEMO_TEST_CXX AND NOT own)
     get_target_property(launcher ${t} CXX_COMPILER_LAUNCHER)
