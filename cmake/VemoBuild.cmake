@@ -51,33 +51,29 @@ endif()
 set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
 set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 
+# vemo_choice_cache(<name> <default> <doc> <choice>...): a cache variable of one of the choices,
+# the environment's value of the same name when the build folder is set up, else the default.
+function(vemo_choice_cache name default doc)
+  if(DEFINED ENV{${name}})
+    set(default $ENV{${name}})
+  endif()
+  set(${name} ${default} CACHE STRING "${doc}")
+  set_property(CACHE ${name} PROPERTY STRINGS ${ARGN})
+  if(NOT ${name} IN_LIST ARGN)
+    string(REPLACE ";" " or " choices "${ARGN}")
+    message(FATAL_ERROR "${name} is ${choices}, not \"${${name}}\"")
+  endif()
+endfunction()
+
 # The debug information of the programs and libraries: "full" (-g, the build type's) or
 # "lines" (-g1, line tables for backtraces, far quicker to compile; tools/test asks for it when
 # it sets up a build folder). The optimisation is the build type's either way.
-if(DEFINED ENV{VEMO_DEBUG_INFO})
-  set(debug_default $ENV{VEMO_DEBUG_INFO})
-else()
-  set(debug_default full)
-endif()
-set(VEMO_DEBUG_INFO ${debug_default} CACHE STRING "Debug information of the product: full or lines")
-set_property(CACHE VEMO_DEBUG_INFO PROPERTY STRINGS full lines)
-if(NOT VEMO_DEBUG_INFO MATCHES "^(full|lines)$")
-  message(FATAL_ERROR "VEMO_DEBUG_INFO is full or lines, not \"${VEMO_DEBUG_INFO}\"")
-endif()
+vemo_choice_cache(VEMO_DEBUG_INFO full "Debug information of the product: full or lines" full lines)
 # How the benchmarks are compiled: "measure" (optimised, as the programs are: their figures
 # are what users get) or "check" (as the test code is, unoptimised: they are built to see that
 # they build and link, and never run; tools/test sets a build folder up so, tools/bench makes
 # it "measure" again before it runs them).
-if(DEFINED ENV{VEMO_BENCH_BUILD})
-  set(bench_default $ENV{VEMO_BENCH_BUILD})
-else()
-  set(bench_default measure)
-endif()
-set(VEMO_BENCH_BUILD ${bench_default} CACHE STRING "How the benchmarks are compiled: measure or check")
-set_property(CACHE VEMO_BENCH_BUILD PROPERTY STRINGS measure check)
-if(NOT VEMO_BENCH_BUILD MATCHES "^(measure|check)$")
-  message(FATAL_ERROR "VEMO_BENCH_BUILD is measure or check, not \"${VEMO_BENCH_BUILD}\"")
-endif()
+vemo_choice_cache(VEMO_BENCH_BUILD measure "How the benchmarks are compiled: measure or check" measure check)
 
 # mold links when it is there (tools/packages.txt installs it): the test programs link large
 # static libraries, and every change to one links them all again.
