@@ -82,14 +82,10 @@ void ForeignPlacementChanged(HWND h) {
     std::vector<std::pair<HWND, void*>> embedded;
     {
         std::shared_lock<std::shared_mutex> g(S().lock);
-        std::vector<HWND> stack{h};
-        while (!stack.empty()) {
-            auto w = FindLocked(stack.back());
-            stack.pop_back();
-            if (!w) continue;
-            if (w->foreign) embedded.emplace_back(w->hwnd, w->foreign);
-            for (HWND c : w->children) stack.push_back(c);
-        }
+        VisitTreeLocked(h, [&](Window& w) {
+            if (w.foreign) embedded.emplace_back(w.hwnd, w.foreign);
+            return true;
+        });
     }
     for (auto& [child, handle] : embedded) TheDisplay().Embed(child, handle);
 }

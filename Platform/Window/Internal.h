@@ -307,6 +307,18 @@ struct State {
 State& S();
 
 std::shared_ptr<Window> FindLocked(HWND h);  // S().lock held
+// Visits h and the windows inside it, each before its children (S().lock held); `visit`
+// answers whether to go into the children of the window it was given.
+template <class Visit>
+void VisitTreeLocked(HWND h, Visit&& visit) {
+    std::vector<HWND> stack{h};
+    while (!stack.empty()) {
+        auto w = FindLocked(stack.back());
+        stack.pop_back();
+        if (!w || !visit(*w)) continue;
+        for (HWND c : w->children) stack.push_back(c);
+    }
+}
 // Layered windows: how a top-level window is composed (false when it is not layered or
 // nothing was set for it yet), and that composition applied to straight pixels of its store
 // (the result premultiplied, as a display paints it).

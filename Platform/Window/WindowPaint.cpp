@@ -220,14 +220,11 @@ void RepaintShownTree(HWND h) {
     std::vector<std::pair<std::shared_ptr<ThreadQueue>, HWND>> pending;
     {
         std::shared_lock<std::shared_mutex> g(S().lock);
-        std::vector<HWND> stack{h};
-        while (!stack.empty()) {
-            auto w = FindLocked(stack.back());
-            stack.pop_back();
-            if (!w || !VisibleLocked(*w)) continue;
-            if (w->hasUpdate) pending.emplace_back(w->queue, w->hwnd);
-            for (HWND c : w->children) stack.push_back(c);
-        }
+        VisitTreeLocked(h, [&](Window& w) {
+            if (!VisibleLocked(w)) return false;
+            if (w.hasUpdate) pending.emplace_back(w.queue, w.hwnd);
+            return true;
+        });
     }
     for (auto& [q, hw] : pending) SetPaintPending(*q, hw, true);
 }
@@ -236,14 +233,10 @@ void HoldPaintsInside(HWND h) {
     std::vector<std::pair<std::shared_ptr<ThreadQueue>, HWND>> held;
     {
         std::shared_lock<std::shared_mutex> g(S().lock);
-        std::vector<HWND> stack{h};
-        while (!stack.empty()) {
-            auto w = FindLocked(stack.back());
-            stack.pop_back();
-            if (!w) continue;
-            held.emplace_back(w->queue, w->hwnd);
-            for (HWND c : w->children) stack.push_back(c);
-        }
+        VisitTreeLocked(h, [&](Window& w) {
+            held.emplace_back(w.queue, w.hwnd);
+            return true;
+        });
     }
     for (auto& [q, hw] : held) SetPaintPending(*q, hw, false);
 }
