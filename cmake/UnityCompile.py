@@ -97,14 +97,9 @@ def run(cmd, capture=True):
         rc = os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
         texts = []
         for fd in fds:
-            os.lseek(fd, 0, os.SEEK_SET)
-            chunks = []
-            while True:
-                chunk = os.read(fd, 1 << 16)
-                if not chunk:
-                    break
-                chunks.append(chunk)
-            texts.append(b"".join(chunks).decode("utf-8", "replace"))
+            with open(fd, "rb", closefd=False) as f:
+                f.seek(0)
+                texts.append(f.read().decode("utf-8", "replace"))
         return rc, texts[0], texts[1]
     finally:
         for fd in fds:

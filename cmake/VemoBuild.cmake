@@ -40,7 +40,8 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # (-S), Python starts in a quarter of the time (a site's startup files may import whole
 # packages), and the build starts one for every compile and link.
 set(VEMO_PYTHON_SCRIPT ${Python3_EXECUTABLE} -S)
-set(launcher ${VEMO_PYTHON_SCRIPT} ${CMAKE_CURRENT_LIST_DIR}/UnityCompile.py ${launcher})
+set(VEMO_COMPILE_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/UnityCompile.py)
+set(launcher ${VEMO_PYTHON_SCRIPT} ${VEMO_COMPILE_LAUNCHER} ${launcher})
 if(VEMO_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VEMO_UNITY_BATCH})
@@ -570,7 +571,7 @@ function(vemo_kind_flags t kind own)
   if(kind STREQUAL "test" AND VEMO_TEST_CXX AND NOT own)
     get_target_property(launcher ${t} CXX_COMPILER_LAUNCHER)
     # (after the script's name: what comes before it is the interpreter's)
-    list(FIND launcher ${VEMO_PCH_DIR}/UnityCompile.py script)
+    list(FIND launcher ${VEMO_COMPILE_LAUNCHER} script)
     math(EXPR script "${script} + 1")
     list(INSERT launcher ${script} --compiler ${VEMO_TEST_CXX} --instead-of ${CMAKE_CXX_COMPILER})
     set_target_properties(${t} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}"
