@@ -9,6 +9,9 @@
 // - Citation XML is parsed by pugixml without DTDs or entity expansion beyond the five XML
 //   ones; element texts are taken as text. A parse never fails on size or depth beyond
 //   returning false.
+// - The DOI element holds the record's DOI only when it is one (vemo::records::IsDoi): a key of
+//   the system's own in `sDOI` stays out of it, the record keeping its identity by `id` and
+//   LiterGuid (a Literal without LiterGuid is keyed by `id`, which reads back as its DOI).
 // - Reading repairs cut data in memory only (ParseCitationXml reports that it repaired); the
 //   caller writes the repaired form back only when it rewrites the field anyway.
 

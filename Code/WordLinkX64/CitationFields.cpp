@@ -175,15 +175,18 @@ void CConnect::IndexLibrary(const std::vector<std::shared_ptr<SLiteratureInfo>>&
     // texts again and again would change names with leading blanks and lose later matches.
     // A pass asks for the authors of the few records its citations meet, so each list is
     // normalised when first asked for (LibraryAuthors), not the whole library's here.
-    // Records are found by (title, year) and by (unit, DOI), in library order.
+    // Records are found by (title, year), by (unit, literature GUID) and by (unit, DOI), in
+    // library order.
     m_libraryAuthors.assign(library.size(), std::wstring());
     m_libraryAuthorsMade.assign(library.size(), 0);
     m_libraryByTitleYear.clear();
+    m_libraryByUnitGuid.clear();
     m_libraryByUnitDoi.clear();
     for (size_t i = 0; i < library.size(); ++i) {
         const auto& lib = library[i];
         if (!lib) continue;
         m_libraryByTitleYear.emplace(std::make_pair(lib->sTitle, lib->sYear), i);
+        m_libraryByUnitGuid.emplace(std::make_pair(lib->sVunGuid, lib->sLiterGuid), i);
         m_libraryByUnitDoi.emplace(std::make_pair(lib->sVunGuid, lib->sDOI), i);
     }
     m_libraryIndexed = library.data();
@@ -202,11 +205,22 @@ void CConnect::RefreshFromLibrary(SCitationEntry& fieldEntry, SCitationEntry& da
     const SLiteratureInfo& rec = *fieldEntry.record;
     IndexLibrary(m_libraryRecords);
     if (!rec.sVunGuid.empty()) {
-        const auto it = m_libraryByUnitDoi.find(std::make_pair(rec.sVunGuid, rec.sDOI));
-        if (it != m_libraryByUnitDoi.end()) {
-            const auto& lib = m_libraryRecords[it->second];
+        // By identity: the unit's record of the citation's literature GUID, else of its DOI
+        // (a document's citation data carries a DOI only for a record that has one), the first
+        // in library order.
+        auto first = [&](const auto& index, const std::wstring& value) {
+            if (value.empty()) return m_libraryRecords.size();
+            const auto it = index.lower_bound(std::make_pair(rec.sVunGuid, value));
+            return it != index.end() && it->first.first == rec.sVunGuid && it->first.second == value
+                       ? it->second
+                       : m_libraryRecords.size();
+        };
+        size_t at = first(m_libraryByUnitGuid, rec.sLiterGuid);
+        if (at == m_libraryRecords.size()) at = first(m_libraryByUnitDoi, rec.sDOI);
+        if (at < m_libraryRecords.size()) {
+            const auto& lib = m_libraryRecords[at];
             *dataEntry.record = *lib;
-            dataEntry.record->sAuthors = LibraryAuthors(m_libraryRecords, it->second);
+            dataEntry.record->sAuthors = LibraryAuthors(m_libraryRecords, at);
             dataEntry.record->sEAuthor = NormalizeAuthorList(lib->sEAuthor, L";");
             return;
         }

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "Header/CiteForge/StyleFields.h"
+#include "Header/Records/Doi.h"
 #include "Header/Records/CitationElements.h"
 #include "Code/WordLinkX64/CitationData.h"
 #include "Platform/Com/Dispatch.h"
@@ -173,7 +174,13 @@ std::wstring CreateXML(const CitationEntries& entries, const CitationKeys& keys)
         out += L"\r\n<Literal id=\"";
         AppendEscaped(out, CitationKeyOf(r), true);
         out += L"\">";
-        for (const auto& e : kElements) AppendElement(out, e.name, r.*e.member, true);
+        for (const auto& e : kElements) {
+            // Other programs take the DOI element for the record's DOI: a key of the system's
+            // own (kept by `id` and LiterGuid) is left out.
+            const std::wstring& value = r.*e.member;
+            const bool notDoi = e.member == &SLiteratureInfo::sDOI && !vemo::records::IsDoi(value);
+            AppendElement(out, e.name, notDoi ? std::wstring() : value, true);
+        }
         AppendElement(out, "Locked", std::to_wstring(it->second.nLocked), false);
         AppendElement(out, "VunID", r.sVunGuid, false);
         AppendElement(out, "LiterGuid", r.sLiterGuid, false);

@@ -317,10 +317,11 @@ public:
     std::vector<std::shared_ptr<SLiteratureInfo>> m_libraryRecords;
     // The library's author lists normalised once per refresh pass (same order as the records;
     // each when first asked for, see LibraryAuthors), and the records' places by (title, year)
-    // and by (unit, DOI).
+    // and by (unit, literature GUID) and (unit, DOI).
     std::vector<std::wstring> m_libraryAuthors;
     std::vector<char> m_libraryAuthorsMade;
-    std::multimap<std::pair<std::wstring, std::wstring>, size_t> m_libraryByTitleYear, m_libraryByUnitDoi;
+    std::multimap<std::pair<std::wstring, std::wstring>, size_t> m_libraryByTitleYear, m_libraryByUnitGuid,
+        m_libraryByUnitDoi;
     const void* m_libraryIndexed = nullptr;
     bool m_libraryIndexValid = false;
     void IndexLibrary(const std::vector<std::shared_ptr<SLiteratureInfo>>& library);

@@ -22,6 +22,7 @@
 #include "Code/CiteForge/Transfer/ProgressTask.h"
 #include "Code/CiteForge/Transfer/ReferenceExport.h"
 #include "tests/support/DownloadServiceStandIn.h"
+#include "Header/Records/Doi.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Base/Root.h"
 #include "Platform/System/Path.h"
@@ -657,9 +658,9 @@ TEST_F(ImportExportVaultTest, AServerThatStopsEndsTheImportWithTrueCounts) {
     CloseHandle(ready);
 }
 
-// A record of its own in a folder.
+// A record of its own in a folder (without a DOI the data server gives it a key of its own).
 std::wstring AddRecord(ISwitchboard& sb, const std::wstring& vun, const std::wstring& folder, const std::wstring& title,
-                       const std::wstring& authors, const std::wstring& year) {
+                       const std::wstring& authors, const std::wstring& year, bool withDoi = true) {
     static int doi = 0;
     auto l = std::make_shared<SLiteratureInfo>();
     l->sTitle = title;
@@ -669,7 +670,7 @@ std::wstring AddRecord(ISwitchboard& sb, const std::wstring& vun, const std::wst
     l->sSource = L"期刊名";
     l->sVolume = L"3";
     l->sPage = L"10-20";
-    l->sDOI = L"10.2000/" + std::to_wstring(++doi);
+    if (withDoi) l->sDOI = L"10.2000/" + std::to_wstring(++doi);
     SCOPED_TRACE(T(title));
     return recordvault_test::SeedRecord(sb, kUser, vun, folder, l);
 }
@@ -687,12 +688,33 @@ SReferenceReadResult ReadBack(const fs::path& file, int format) {
     return r;
 }
 
+// What an export wrote for other programs holds no key of the system's own where a DOI
+// belongs: every "%R" and "{DOI}:" line holds a DOI, and citation text no key (32 hexadecimal
+// digits, a GUID). EndNote files are UTF-8, NoteExpress files and citation text ANSI.
+void ExpectDoisOnly(const fs::path& file, const std::string& format) {
+    const std::string bytes = vemo::test::ReadFile(file);
+    const std::string text = format == "endnote" ? bytes : T(vemo::text::ConvertCodePage(bytes, GetACP()));
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (const std::string tag : {"%R ", "{DOI}: "}) {
+            if (line.rfind(tag, 0) != 0) continue;
+            const std::wstring value = W(line.substr(tag.size()));
+            EXPECT_EQ(vemo::records::DoiOf(value), value) << file << ": " << line;
+        }
+    }
+    if (format == "citation") {
+        static const std::regex key("[0-9A-Fa-f]{32}|[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-");
+        EXPECT_FALSE(std::regex_search(text, key)) << file << ":\n" << text;
+    }
+}
+
 class ExportTest : public ImportExportVaultTest {
 protected:
     void SetUp() override {
         ImportExportVaultTest::SetUp();
         if (HasFatalFailure()) return;
-        // F holds two records and the sub-folder S with one; G, beside F, one more.
+        // F holds two records and the sub-folder S with one; G, beside F, one more, without a DOI.
         vun = AddUnit(L"导出");
         f = AddFolder(vun, vun, L"F");
         sub = AddFolder(vun, f, L"S");
@@ -700,14 +722,20 @@ protected:
         f1 = AddRecord(*sb, vun, f, L"中文题名的记录", L"张三;李四;", L"2020");
         f2 = AddRecord(*sb, vun, f, L"Second record of F", L"Smith, John;", L"2019");
         s1 = AddRecord(*sb, vun, sub, L"Record of the sub-folder", L"Doe, Jane;", L"2018");
-        g1 = AddRecord(*sb, vun, g, L"Record of G", L"Roe, Richard;", L"2017");
+        g1 = AddRecord(*sb, vun, g, L"Record of G", L"Roe, Richard;", L"2017", false);
     }
 
+    // Runs an export; what it wrote holds DOIs only where DOIs belong.
     SRun Export(const std::vector<std::string>& options, const fs::path& out) {
         std::vector<std::string> args{"export", "--user", kUserArg, "--unit", T(vun)};
         args.insert(args.end(), options.begin(), options.end());
         args.push_back(out.string());
-        return Exchange(args);
+        SRun run = Exchange(args);
+        const auto format = std::find(options.begin(), options.end(), "--format");
+        if (run.status == 0 && format != options.end() && format + 1 != options.end()) {
+            ExpectDoisOnly(*(format + 1) == "citation" ? fs::path(out.string() + ".txt") : out, *(format + 1));
+        }
+        return run;
     }
     // The titles of a folder as the server lists them.
     std::vector<std::wstring> Listed(const std::wstring& folder) {

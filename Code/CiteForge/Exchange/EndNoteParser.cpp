@@ -2,6 +2,7 @@
 
 #include "Code/CiteForge/Exchange/ExchangeText.h"
 #include "Code/CiteForge/Exchange/TaggedWriter.h"
+#include "Header/Records/Doi.h"
 
 using namespace citeforge::exchange;
 
@@ -259,7 +260,7 @@ std::wstring EndNoteParser::ExportText(const std::vector<std::shared_ptr<SLitera
         out.Line(L"%P", r.sPage);
         out.Line(L"%K", r.sKeyWord);
         out.Line(L"%X", r.sSummary);
-        out.Line(L"%R", r.sDOI);
+        out.Line(L"%R", vemo::records::DoiOf(r.sDOI));
         if (LeadingInt(r.sStyle) == 4) out.Line(L"%B", r.sMedia);
         out.EndRecord();
     }

@@ -6,7 +6,8 @@
 // line out (the older tagged layout, records separated by blank lines) a record also begins
 // at the first tag line after a blank line. A line that is no tag line continues the value
 // before it. The writer puts one "%A" line per author, so that a list "a;b;" reads back as
-// "a;b;". Beyond the first table "%C" is the place, "%G" the language (its LCID, when
+// "a;b;", and "%R" only when the record's DOI is one (DoiOf: a key of the system's own is no
+// DOI). Beyond the first table "%C" is the place, "%G" the language (its LCID, when
 // known) and "%[" the access date (AccessDateText). Editors ("%E") and notes ("%Z") have no field in the record and are not kept.
 
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "Code/CiteForge/Exchange/ExchangeText.h"
 #include "Code/CiteForge/Exchange/TaggedWriter.h"
+#include "Header/Records/Doi.h"
 
 using namespace citeforge::exchange;
 
@@ -160,7 +161,7 @@ std::wstring NoteExpressParser::ExportText(const std::vector<std::shared_ptr<SLi
         out.Line(L"{Pages}:", r.sPage);
         out.Line(L"{Keywords}:", r.sKeyWord);
         out.Line(L"{Abstract}:", r.sSummary);
-        out.Line(L"{DOI}:", r.sDOI);
+        out.Line(L"{DOI}:", vemo::records::DoiOf(r.sDOI));
         out.EndRecord();
     }
     return out.Take();

@@ -2,7 +2,8 @@
 // NoteExpress tagged text: "{Tag}: value" lines; a record runs from one "{Reference Type}"
 // line to the next, or (the numbered form) from one "[n]" label at a line start to the next.
 // Beyond the first table "{Volume}", "{ISBN/ISSN}", "{Place Published}" and "{Database
-// Provider}" are read into the volume, ISSN/ISBN, place and source database.
+// Provider}" are read into the volume, ISSN/ISBN, place and source database. The writer
+// writes "{DOI}:" only when the record's DOI is one (DoiOf).
 
 #include <memory>
 #include <string>

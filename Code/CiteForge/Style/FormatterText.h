@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Header/Records/Doi.h"
 #include "Platform/Text/Locale.h"
 
 namespace citeforge::detail {
@@ -81,28 +82,9 @@ inline bool ArticleNumberPages(const std::wstring& pages, const std::wstring& se
     return true;
 }
 
-// A DOI as printed: the text of a DOI ("10." and a registrant, then "/" and a suffix), a
-// "https://doi.org/" or "doi:" in front of it taken off; empty for any other text (a key made
-// up for a record without a DOI is no DOI).
-inline std::wstring DoiText(const std::wstring& field) {
-    std::wstring doi = Trim(field);
-    static const wchar_t* const kPrefixes[] = {L"https://doi.org/", L"http://doi.org/", L"https://dx.doi.org/",
-                                               L"http://dx.doi.org/", L"doi:"};
-    for (const wchar_t* prefix : kPrefixes) {
-        const std::wstring p(prefix);
-        if (doi.size() >= p.size() && Lower(doi.substr(0, p.size())) == p) {
-            doi = Trim(doi.substr(p.size()));
-            break;
-        }
-    }
-    if (doi.size() < 6 || doi.compare(0, 3, L"10.") != 0) return std::wstring();
-    const size_t slash = doi.find(L'/');
-    if (slash == std::wstring::npos || slash < 4 || slash + 1 >= doi.size()) return std::wstring();
-    for (size_t i = 3; i < slash; ++i) {
-        if ((doi[i] < L'0' || doi[i] > L'9') && doi[i] != L'.') return std::wstring();
-    }
-    return doi;
-}
+// A DOI as printed: the DOI a record's field holds, its prefix taken off; empty for any other
+// text (a key made up for a record without a DOI is no DOI).
+inline std::wstring DoiText(const std::wstring& field) { return vemo::records::DoiOf(field); }
 
 // A date that names only a year, or a year and a month ("2014", "2014//", "2014/03", "2014-03-",
 // "2014/3//" as reference files write them): its year and month (0 when missing). False for any

@@ -124,6 +124,29 @@ TEST(CitationXml, WrittenInTheFixedFormAndReadBack) {
     EXPECT_EQ(read[L"10.1/b"].record->sTitle, L"B");
 }
 
+// The DOI element carries a record's DOI, never the key the system gives a record without one;
+// that key stays the record's identity through `id` and LiterGuid.
+TEST(CitationXml, TheDoiElementHoldsOnlyADoi) {
+    const std::wstring key = L"59E9B19A24EEA1477333949F72C09782";
+    CitationEntries entries{{L"{A}", Entry(L"{A}", key, L"Filed record")},
+                            {key, Entry(L"", key, L"Record of no unit")},
+                            {L"{C}", Entry(L"{C}", L"https://doi.org/10.1000/182", L"Record with a DOI")}};
+    const std::wstring xml = CreateXML(entries, {L"{A}", key, L"{C}"});
+    EXPECT_EQ(xml.find(key + L"</DOI>"), std::wstring::npos) << vemo::text::WideToUtf8(xml);
+    EXPECT_NE(xml.find(L"<Literal id=\"{A}\">\r\n<DOI xml:space=\"preserve\"/>"), std::wstring::npos);
+    EXPECT_NE(xml.find(L"<Literal id=\"" + key + L"\">\r\n<DOI xml:space=\"preserve\"/>"), std::wstring::npos);
+    EXPECT_NE(xml.find(L"<DOI xml:space=\"preserve\">https://doi.org/10.1000/182</DOI>"), std::wstring::npos);
+
+    CitationKeys keys;
+    CitationEntries read;
+    ASSERT_TRUE(ParseCitationXml(xml, keys, read).ok);
+    EXPECT_EQ(keys, (CitationKeys{L"{A}", key, L"{C}"}));
+    EXPECT_EQ(read[L"{A}"].record->sDOI, L"");
+    EXPECT_EQ(read[L"{A}"].record->sLiterGuid, L"{A}");
+    EXPECT_EQ(read[key].record->sDOI, key);  // keyed by its id, which reads back as its DOI
+    EXPECT_EQ(read[L"{C}"].record->sDOI, L"https://doi.org/10.1000/182");
+}
+
 TEST(CitationXml, ReadsTheEdgeCasesAsTheFormatSays) {
     const std::wstring a = Literal(L"{A}", L"<LiterGuid>{A}</LiterGuid><Title>first</Title>");
     const std::wstring five = Literals(a + Literal(L"{B}", L"<LiterGuid>{B}</LiterGuid>") +

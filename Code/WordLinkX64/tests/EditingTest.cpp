@@ -181,6 +181,14 @@ TEST_F(Editing, OtherProgramsInsertCitationsByDoi) {
 // with the data server gone the stored data stays and the list is rebuilt; a document whose
 // citations were all deleted loses its list and the list's bookmarks.
 TEST_F(Editing, UpdateRefRefreshesUnlockedRecordsAndKeepsTheRestWithoutTheServer) {
+    // C has no DOI: the data server's key stands in its place, which its citation data leaves
+    // out, so that C is found again by its literature GUID.
+    {
+        std::shared_ptr<SLiteratureInfo> c;
+        ASSERT_EQ(m_vault.get()->GetLiteratureInfo(c, unit, kUser, records[2], -1, -1), 0);
+        c->sDOI = L"59E9B19A24EEA1477333949F72C09782";
+        ASSERT_EQ(m_vault.get()->UpdateLiteratureInfo(c, unit, kUser, L""), 0);
+    }
     // A, B (locked, with the user's title) / C.
     const Fixture f = Make("update.docx", {{0}, {1}, {2}}, nullptr, L"国标7714-2005.els",
                            {L"", vemo::text::Utf8ToWide(FieldDataWith(L"用户的标题", 1)), L""});
@@ -199,6 +207,8 @@ TEST_F(Editing, UpdateRefRefreshesUnlockedRecordsAndKeepsTheRestWithoutTheServer
     EXPECT_EQ(cited[0].second[records[0]].record->sTitle, L"Alpha study revised");
     EXPECT_EQ(cited[1].second[records[1]].record->sTitle, L"用户的标题");
     EXPECT_EQ(cited[2].second[records[2]].record->sTitle, L"Gamma study revised");
+    EXPECT_EQ(cited[2].second[records[2]].record->sDOI, L"");
+    for (const auto& field : d.fields) EXPECT_EQ(Value(field, "data").find("59E9B19A"), std::string::npos);
     EXPECT_NE(ListOf(d).find("Alpha study revised"), std::string::npos) << ListOf(d);
     EXPECT_NE(ListOf(d).find("用户的标题"), std::string::npos) << ListOf(d);
     EXPECT_EQ(d.bookmarks.size(), 3u);

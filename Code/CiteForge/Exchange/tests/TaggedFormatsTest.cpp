@@ -98,7 +98,10 @@ TEST(EndNote, WriterLayoutAndRoundTrip) {
                 {&SLiteratureInfo::sTitle, L"Paper"},
                 {&SLiteratureInfo::sMedia, L"Proc. X"},
                 {&SLiteratureInfo::sSummary, L"line one\r\nline two"}}),
-        Record({{&SLiteratureInfo::sStyle, L"2"}, {&SLiteratureInfo::sTitle, L"Collected"}}),
+        // A record without a DOI holds the system's own key there: no "%R" line.
+        Record({{&SLiteratureInfo::sStyle, L"2"},
+                {&SLiteratureInfo::sTitle, L"Collected"},
+                {&SLiteratureInfo::sDOI, L"59E9B19A24EEA1477333949F72C09782"}}),
     };
     const std::wstring text = EndNoteParser::ExportText(records, L"");
     EXPECT_EQ(text,
