@@ -146,6 +146,9 @@ std::wstring GetTypeName(int code, int vocabulary);
 // "1033"; Chinese "2052" (traditional "1028"); German, French, Japanese, Russian, Spanish,
 // Italian, Portuguese, Korean, Dutch and a few more theirs. Empty for a language not known.
 std::wstring LanguageLcid(std::wstring_view language);
+// The name a file gives the language of an LCID ("1033" English, "2052" Chinese, ...), the
+// text itself for any other: LanguageLcid reads each name back to its LCID.
+std::wstring LanguageName(std::wstring_view lcid);
 
 // Chinese text: at least one character in U+4E00..U+9FA5.
 bool IsChineseText(std::wstring_view text);

@@ -261,7 +261,25 @@ std::wstring EndNoteParser::ExportText(const std::vector<std::shared_ptr<SLitera
         out.Line(L"%K", r.sKeyWord);
         out.Line(L"%X", r.sSummary);
         out.Line(L"%R", vemo::records::DoiOf(r.sDOI));
-        if (LeadingInt(r.sStyle) == 4) out.Line(L"%B", r.sMedia);
+        // The proceedings of a conference paper, the book of a chapter: the media when it is
+        // not the source again.
+        if (LeadingInt(r.sStyle) == 4 || r.sMedia != r.sSource) out.Line(L"%B", r.sMedia);
+        // The other fields with a tag, in the order of EndNote's own files. The English name
+        // of a Chinese journal (or a second name of a journal) is a second "%J" line, after
+        // the source's: the reader takes a name that is no Chinese text for sMediaEn and
+        // keeps the source it read first.
+        if (r.sMediaEn != r.sSource && !IsChineseText(r.sMediaEn)) out.Line(L"%J", r.sMediaEn);
+        out.EachItem(L"%H", r.sEAuthor);
+        out.Line(L"%Y", r.sTeacher);
+        out.Line(L"%Q", r.sETitle);
+        out.Line(L"%C", r.sPubLocate);
+        out.Line(L"%I", r.sPublisher);
+        out.Line(L"%V", r.sVolume);
+        out.Line(L"%9", r.sDegree);
+        out.Line(L"%@", r.sISSN);
+        out.Line(L"%W", r.sType);
+        out.Line(L"%G", LanguageName(r.sLCID));
+        out.Line(L"%[", r.sAccessedTime);
         out.EndRecord();
     }
     return out.Take();

@@ -5,10 +5,15 @@
 // with "%0A") neither makes a text EndNote nor cuts a record; in files that leave the "%0"
 // line out (the older tagged layout, records separated by blank lines) a record also begins
 // at the first tag line after a blank line. A line that is no tag line continues the value
-// before it. The writer puts one "%A" line per author, so that a list "a;b;" reads back as
-// "a;b;", and "%R" only when the record's DOI is one (DoiOf: a key of the system's own is no
-// DOI). Beyond the first table "%C" is the place, "%G" the language (its LCID, when
-// known) and "%[" the access date (AccessDateText). Editors ("%E") and notes ("%Z") have no field in the record and are not kept.
+// before it. Beyond the first table "%C" is the place, "%G" the language (its LCID, when
+// known) and "%[" the access date (AccessDateText). Editors ("%E") and notes ("%Z") have no
+// field in the record and are not kept.
+//
+// The writer writes every field the reader has a tag for, so that a record written and read
+// back keeps them: one "%A" ("%H") line per author, so that a list "a;b;" reads back as
+// "a;b;"; "%R" only when the record's DOI is one (DoiOf; a key of the system's own is no DOI);
+// "%B" for the proceedings of a conference paper and for a media that is not the source; a
+// second "%J" for the English name of the journal; "%G" with the language's name.
 
 #include <memory>
 #include <string>

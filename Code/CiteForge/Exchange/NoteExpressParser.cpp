@@ -162,6 +162,13 @@ std::wstring NoteExpressParser::ExportText(const std::vector<std::shared_ptr<SLi
         out.Line(L"{Keywords}:", r.sKeyWord);
         out.Line(L"{Abstract}:", r.sSummary);
         out.Line(L"{DOI}:", vemo::records::DoiOf(r.sDOI));
+        // The other fields the reader has a tag for, in the order of NoteExpress's own files.
+        out.Line(L"{Roll}:", r.sVolume);
+        out.Line(L"{Publisher}:", r.sPublisher);
+        out.Line(L"{Place Published}:", r.sPubLocate);
+        out.Line(L"{ISBN/ISSN}:", r.sISSN);
+        out.Line(L"{Database Provider}:", r.sType);
+        out.Line(L"{Language}:", r.sLCID);
         out.EndRecord();
     }
     return out.Take();

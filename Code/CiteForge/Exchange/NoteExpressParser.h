@@ -2,8 +2,12 @@
 // NoteExpress tagged text: "{Tag}: value" lines; a record runs from one "{Reference Type}"
 // line to the next, or (the numbered form) from one "[n]" label at a line start to the next.
 // Beyond the first table "{Volume}", "{ISBN/ISSN}", "{Place Published}" and "{Database
-// Provider}" are read into the volume, ISSN/ISBN, place and source database. The writer
-// writes "{DOI}:" only when the record's DOI is one (DoiOf).
+// Provider}" are read into the volume, ISSN/ISBN, place and source database.
+//
+// The writer writes every field the reader has a tag for: after the first table's tags
+// ("{DOI}:" only when the record's DOI is one, DoiOf) "{Roll}", "{Publisher}", "{Place
+// Published}", "{ISBN/ISSN}", "{Database Provider}" and "{Language}" (the LCID as the record
+// holds it, which the reader stores unchanged).
 
 #include <memory>
 #include <string>

@@ -251,31 +251,49 @@ std::wstring GetTypeName(int code, int vocabulary) {
     return vocabulary == 1 ? kEndNote[code - 1] : kNoteExpress[code - 1];
 }
 
+namespace {
+
+// Languages: the names files give them ("|"-separated, lower case), the LCID and the name
+// a file is written with.
+const struct SLanguage {
+    const wchar_t* names;
+    const wchar_t* lcid;
+    const wchar_t* name;
+} kLanguages[] = {
+    {L"english|en|eng|american|british|ukenglish|usenglish|canadian|australian|newzealand|英语|英文|1033", L"1033",
+     L"English"},
+    {L"chinese|zh|chi|zho|cn|chs|zh-cn|zh-hans|zh-sg|chinese (simplified)|simplified chinese|中文|汉语|简体中文|2052",
+     L"2052", L"Chinese"},
+    {L"zh-tw|zh-hk|zh-hant|cht|chinese (traditional)|traditional chinese|繁體中文|1028", L"1028",
+     L"Chinese (Traditional)"},
+    {L"german|ngerman|austrian|naustrian|swissgerman|nswissgerman|deutsch|de|ger|deu|德语|1031", L"1031", L"German"},
+    {L"french|francais|français|acadian|canadien|fr|fre|fra|法语|1036", L"1036", L"French"},
+    {L"japanese|ja|jpn|jp|日本語|日语|1041", L"1041", L"Japanese"},
+    {L"russian|русский|ru|rus|俄语|1049", L"1049", L"Russian"},
+    {L"spanish|español|espanol|castellano|es|spa|西班牙语|3082|1034", L"3082", L"Spanish"},
+    {L"italian|italiano|it|ita|1040", L"1040", L"Italian"},
+    {L"portuguese|portuges|português|portugues|pt|por|2070", L"2070", L"Portuguese"},
+    {L"pt-br|brazilian|brazil|brazilian portuguese|1046", L"1046", L"Brazilian Portuguese"},
+    {L"korean|ko|kor|한국어|韩语|1042", L"1042", L"Korean"},
+    {L"dutch|nederlands|nl|dut|nld|1043", L"1043", L"Dutch"},
+    {L"polish|polski|pl|pol|1045", L"1045", L"Polish"},
+    {L"swedish|svenska|sv|swe|1053", L"1053", L"Swedish"},
+    {L"czech|čeština|cs|cze|ces|1029", L"1029", L"Czech"},
+    {L"turkish|türkçe|tr|tur|1055", L"1055", L"Turkish"},
+    {L"arabic|ar|ara|1025", L"1025", L"Arabic"},
+};
+
+}  // namespace
+
+std::wstring LanguageName(std::wstring_view language) {
+    const std::wstring_view lcid = TrimView(language);
+    for (const auto& l : kLanguages) {
+        if (lcid == l.lcid) return l.name;
+    }
+    return std::wstring(lcid);
+}
+
 std::wstring LanguageLcid(std::wstring_view language) {
-    static const struct {
-        const wchar_t* names;  // "|"-separated, lower case
-        const wchar_t* lcid;
-    } kLanguages[] = {
-        {L"english|en|eng|american|british|ukenglish|usenglish|canadian|australian|newzealand|英语|英文|1033", L"1033"},
-        {L"chinese|zh|chi|zho|cn|chs|zh-cn|zh-hans|zh-sg|chinese (simplified)|simplified chinese|中文|汉语|简体中文|2052",
-         L"2052"},
-        {L"zh-tw|zh-hk|zh-hant|cht|chinese (traditional)|traditional chinese|繁體中文|1028", L"1028"},
-        {L"german|ngerman|austrian|naustrian|swissgerman|nswissgerman|deutsch|de|ger|deu|德语|1031", L"1031"},
-        {L"french|francais|français|acadian|canadien|fr|fre|fra|法语|1036", L"1036"},
-        {L"japanese|ja|jpn|jp|日本語|日语|1041", L"1041"},
-        {L"russian|русский|ru|rus|俄语|1049", L"1049"},
-        {L"spanish|español|espanol|castellano|es|spa|西班牙语|3082|1034", L"3082"},
-        {L"italian|italiano|it|ita|1040", L"1040"},
-        {L"portuguese|portuges|português|portugues|pt|por|2070", L"2070"},
-        {L"pt-br|brazilian|brazil|brazilian portuguese|1046", L"1046"},
-        {L"korean|ko|kor|한국어|韩语|1042", L"1042"},
-        {L"dutch|nederlands|nl|dut|nld|1043", L"1043"},
-        {L"polish|polski|pl|pol|1045", L"1045"},
-        {L"swedish|svenska|sv|swe|1053", L"1053"},
-        {L"czech|čeština|cs|cze|ces|1029", L"1029"},
-        {L"turkish|türkçe|tr|tur|1055", L"1055"},
-        {L"arabic|ar|ara|1025", L"1025"},
-    };
     std::wstring v = LowerAscii(TrimView(language));
     auto lookup = [&](std::wstring_view name) -> const wchar_t* {
         if (name.empty()) return nullptr;

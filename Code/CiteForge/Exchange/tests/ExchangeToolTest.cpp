@@ -194,7 +194,7 @@ TEST(ExchangeTool, EndNoteRoundTripKeepsTypesAuthorsAndFields) {
         EXPECT_EQ(r.at("sStyle"), std::to_string(code));
         EXPECT_EQ(r.at("sAuthors"), "a;b;");
         EXPECT_EQ(r.at("sSummary"), "line 1 line 2");
-        EXPECT_EQ(r.count("sMedia") ? r.at("sMedia") : "", code == 4 ? "Proc" : "Journal");
+        EXPECT_EQ(r.count("sMedia") ? r.at("sMedia") : "", "Proc");  // "%B": the media is not the journal
     }
     vemo::test::WriteFile(dir.path() / "a.jsonl", firstRead.out);
     ASSERT_EQ(RunTool({"write", "--format", "endnote", (dir.path() / "a.jsonl").string(), (dir.path() / "b.enw").string()}).status, 0);

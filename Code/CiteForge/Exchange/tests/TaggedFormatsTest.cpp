@@ -208,10 +208,15 @@ TEST(NoteExpress, WriterLayout) {
         Record({{&SLiteratureInfo::sStyle, L"3"},
                 {&SLiteratureInfo::sAuthors, L"刘洋;"},
                 {&SLiteratureInfo::sTitle, L"海平面"},
-                {&SLiteratureInfo::sVolume, L"not written"}}),
-        Record({{&SLiteratureInfo::sTitle, L"No type"}}),
+                {&SLiteratureInfo::sDOI, L"doi:10.1000/182"},
+                {&SLiteratureInfo::sVolume, L"12"},
+                {&SLiteratureInfo::sPubLocate, L"青岛"},
+                {&SLiteratureInfo::sLCID, L"2052"}}),
+        // The system's own key of a record without a DOI: no "{DOI}" line.
+        Record({{&SLiteratureInfo::sTitle, L"No type"}, {&SLiteratureInfo::sDOI, L"{6F9619FF-8B86-D011-B42D-00C04FC964FF}"}}),
     };
     EXPECT_EQ(NoteExpressParser::ExportText(records, L""),
-              L"\r\n{Reference Type}: Degree\r\n{Author}: 刘洋;\r\n{Title}: 海平面\r\n"
+              L"\r\n{Reference Type}: Degree\r\n{Author}: 刘洋;\r\n{Title}: 海平面\r\n{DOI}: 10.1000/182\r\n"
+              L"{Roll}: 12\r\n{Place Published}: 青岛\r\n{Language}: 2052\r\n"
               L"\r\n\r\n{Reference Type}: General\r\n{Title}: No type\r\n");
 }
