@@ -282,4 +282,62 @@ TEST_F(ExportTest, TheFourScopesAreCounted) {
     EXPECT_EQ(stranger.ScopeCount(3), 0);
 }
 
+// Five files as other programs write them (RIS of Zotero, of EndNote and of Scopus, Zotero's
+// BibTeX, CNKI's EndNote; 13 records, 4 with a DOI) imported into one unit, the unit exported
+// as EndNote and as NoteExpress, and each export imported into a fresh unit of another user:
+// every record comes back with its title, authors, journal, year, volume, issue, pages,
+// publisher, place and ISSN/ISBN, and with a DOI exactly when its file gave it one.
+TEST_F(ImportExportVaultTest, FilesOfOtherProgramsGoOutAndComeBackWhole) {
+    vemo::test::TempDir tmp("whole");
+    const char* const files[] = {"export-zotero.ris", "export-endnote-style.ris", "export-scopus.ris",
+                                 "export-zotero.bib", "export-cnki.enw"};
+    std::map<std::wstring, std::wstring> doiInFile;  // by title
+    std::wstring vun;
+    for (const char* file : files) {
+        SReferenceReadResult read = ReadBack(Data(file), DetectReferenceFormat(Data(file).wstring()));
+        for (const auto& r : read.vecLiterature) doiInFile[r->sTitle] = vemo::records::DoiOf(r->sDOI);
+        std::string out;
+        const SImported got = Import(Data(file), {"--new-folder", file}, vun, &out);
+        ASSERT_EQ(got.ok, static_cast<int>(read.vecLiterature.size())) << file << "\n" << out;
+        ASSERT_EQ(got.bad, 0) << file << "\n" << out;
+        vun = got.unit;
+    }
+    ASSERT_EQ(doiInFile.size(), 13u);
+    ASSERT_EQ(std::count_if(doiInFile.begin(), doiInFile.end(), [](const auto& d) { return !d.second.empty(); }), 4);
+    std::map<std::wstring, std::shared_ptr<SLiteratureInfo>> stored;
+    for (const auto& r : Folder(vun, L"")) stored[r->sTitle] = r;
+    ASSERT_EQ(stored.size(), 13u);
+
+    using Field = std::wstring SLiteratureInfo::*;
+    const std::pair<const char*, Field> fields[] = {
+        {"authors", &SLiteratureInfo::sAuthors}, {"year", &SLiteratureInfo::sYear},
+        {"volume", &SLiteratureInfo::sVolume},   {"issue", &SLiteratureInfo::sPeriod},
+        {"pages", &SLiteratureInfo::sPage},      {"publisher", &SLiteratureInfo::sPublisher},
+        {"place", &SLiteratureInfo::sPubLocate}, {"ISSN/ISBN", &SLiteratureInfo::sISSN},
+    };
+    for (const char* format : {"endnote", "noteexpress"}) {
+        const fs::path out = tmp.path() / (std::string("unit.") + format);
+        SRun run = Exchange({"export", "--user", kUserArg, "--unit", T(vun), "--scope", "1", "--format", format, out.string()});
+        ASSERT_EQ(run.status, 0) << format << ": " << run.out;
+        ExpectDoisOnly(out, format);
+        const std::string user = std::string("whole-") + format;
+        const SImported got = Import(out, {"--new-folder", "回"}, L"", nullptr, nullptr, user);
+        ASSERT_EQ(got.ok, 13) << format;
+        RecordList<SLiteratureInfo> back;
+        ASSERT_EQ(sb->GetLiteratureOfCategory(back, got.unit, W(user), got.folder, -1, -1), 0);
+        ASSERT_EQ(back.size(), 13u) << format;
+        for (const auto& b : back) {
+            const auto it = stored.find(b->sTitle);
+            ASSERT_NE(it, stored.end()) << format << ": " << T(b->sTitle);
+            const SLiteratureInfo& a = *it->second;
+            for (const auto& [name, field] : fields) {
+                EXPECT_EQ(T(b.get()->*field), T(a.*field)) << format << " " << T(a.sTitle) << " " << name;
+            }
+            // A record that came without a journal (a book, a report) reads its title as one.
+            if (!a.sSource.empty()) EXPECT_EQ(T(b->sSource), T(a.sSource)) << format << " " << T(a.sTitle);
+            EXPECT_EQ(T(vemo::records::DoiOf(b->sDOI)), T(doiInFile[a.sTitle])) << format << " " << T(a.sTitle);
+        }
+    }
+}
+
 }  // namespace
