@@ -23,7 +23,9 @@
 // made, and InitInstance run, when the library is loaded (AfxInitLibraryApp).
 //
 // Dialogs: DoModal makes the dialog from the RT_DIALOG template IDD of the resource module of
-// the active module state (AFX_MANAGE_STATE), else of the program; the dialog's RT_DLGINIT data
+// the active module state (AFX_MANAGE_STATE), else of the program, owned by the parent given,
+// else by the application's main window, else by the thread's active window (disabled while
+// the dialog runs, active again after it); the dialog's RT_DLGINIT data
 // of the same id fill its combo and list boxes (ExecuteDlgInit) before OnInitDialog; the
 // default OnInitDialog calls UpdateData(FALSE); OnOK calls UpdateData(TRUE) and ends with IDOK
 // only when it succeeds; OnCancel ends with IDCANCEL. ActiveX hosts of the template

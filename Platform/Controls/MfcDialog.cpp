@@ -136,7 +136,12 @@ INT_PTR CDialog::DoModal() {
     if (!bytes) return -1;
     HWND parent = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
     if (!parent) {
+        // Made without a parent: owned by the application's main window, else (a library's
+        // dialog, whose application has none) by the thread's active window, as MFC picks the
+        // owner; so the window it was opened from is disabled while it runs and active again
+        // once it has ended.
         if (CWnd* main = AfxGetMainWnd()) parent = main->GetSafeHwnd();
+        else parent = ::GetActiveWindow();
     }
     AfxEnableControlContainer();
     m_modal = true;

@@ -267,3 +267,58 @@ TEST(Mfc, ModalDialogEndsByItsButtons) {
     EXPECT_EQ(bad.DoModal(), IDCANCEL);
     EXPECT_TRUE(bad.stillOpen);
 }
+
+namespace {
+
+// A modal dialog that notes its owner and whether the owner took input while it ran, then
+// cancels itself.
+class OwnerNotingDialog : public DataDialog {
+public:
+    BOOL OnInitDialog() override {
+        const BOOL focus = CDialog::OnInitDialog();
+        PostMessage(WM_APP, 0, 0);
+        return focus;
+    }
+    LRESULT OnApp(WPARAM, LPARAM) {
+        owner = ::GetWindow(m_hWnd, GW_OWNER);
+        ownerEnabled = owner && ::IsWindowEnabled(owner);
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return 0;
+    }
+    HWND owner = nullptr;
+    bool ownerEnabled = true;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(OwnerNotingDialog, DataDialog)
+    ON_MESSAGE(WM_APP, &OwnerNotingDialog::OnApp)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+// A dialog made without a parent by code with no main window (a library's) is owned by the
+// window it was opened from, the thread's active one: disabled while it runs, active again
+// after it. Without an active window it has no owner.
+TEST(Mfc, AModalDialogWithoutParentIsOwnedByTheActiveWindow) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = L"MfcOwnerTest";
+    RegisterClassExW(&wc);
+    HWND window = CreateWindowExW(0, L"MfcOwnerTest", L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetActiveWindow(window);
+    ASSERT_EQ(GetActiveWindow(), window);
+    OwnerNotingDialog dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.owner, window);
+    EXPECT_FALSE(dlg.ownerEnabled);
+    EXPECT_TRUE(IsWindowEnabled(window));
+    EXPECT_EQ(GetActiveWindow(), window);
+
+    DestroyWindow(window);
+    ASSERT_EQ(GetActiveWindow(), nullptr);
+    OwnerNotingDialog alone;
+    EXPECT_EQ(alone.DoModal(), IDCANCEL);
+    EXPECT_EQ(alone.owner, nullptr);
+}
