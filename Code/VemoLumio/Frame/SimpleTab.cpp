@@ -1,6 +1,10 @@
 #include "Code/VemoLumio/Frame/SimpleTab.h"
 
+#include <algorithm>
+
+#include "Code/VemoLumio/Frame/CommandLog.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Common/Log/CxLog.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -65,6 +69,48 @@ void CSimpleTab::Layout(int left, int top, int right, int bottom) {
     m_rect = RECT{left, top, right, bottom};
     if (m_strip.m_hWnd) MoveWindow(m_strip.m_hWnd, left, top, right - left, m_height, TRUE);
     m_view.Layout(RECT{left, top + m_height, right, bottom});
+    if (HWND compare = m_compare.GetHwnd(); compare && IsWindowVisible(compare)) {
+        const RECT r = CompareArea();
+        MoveWindow(compare, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+    }
+}
+
+RECT CSimpleTab::CompareArea() const {
+    RECT area{};
+    GetClientRect(m_parent, &area);
+    RECT strip{};
+    if (m_strip.m_hWnd) {
+        GetWindowRect(m_strip.m_hWnd, &strip);
+        MapWindowPoints(nullptr, m_parent, reinterpret_cast<POINT*>(&strip), 2);
+    } else {
+        strip.top = m_rect.top;
+    }
+    area.top = std::min<LONG>(area.bottom, strip.top + m_height);
+    return area;
+}
+
+void CSimpleTab::OnReadCompare() {
+    frame_log::CLogged log(L"CSimpleTab::OnReadCompare", L"对比阅读");
+    LiteratureStructList chosen;
+    if (!::View::CReadCompareSplit::ChooseLiterature(nullptr, chosen)) {
+        log.Quiet();
+        return;
+    }
+    const RECT r = CompareArea();
+    if (HWND compare = m_compare.GetHwnd())
+        SetWindowPos(compare, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    else
+        m_compare.CreateWindowIn(m_parent, r);
+    std::wstring titles;
+    for (const auto& entry : chosen)
+        titles += (entry && entry->spLiterature ? entry->spLiterature->sTitle : std::wstring()) + L"|";
+    CollectOperation(83, titles);
+    m_compare.CompareLiterature(chosen);
+    if (HWND compare = m_compare.GetHwnd()) InvalidateRect(compare, nullptr, TRUE);
+    auto item = std::make_shared<SItemData>();
+    item->nType = eItemCompareRead;
+    CGlobalRes::Instance().SendNotifyToFrame(item, 1, true);
 }
 
 int CSimpleTab::FindTab(const SItemData& item) {
@@ -98,6 +144,8 @@ int CSimpleTab::AddOrSelectTab(const std::shared_ptr<SItemData>& item, const std
 
 int CSimpleTab::ShowItem(const std::shared_ptr<SItemData>& item, int mode) {
     if (!item) return 1;
+    HWND compare = m_compare.GetHwnd();
+    if (compare) ShowWindow(compare, SW_HIDE);
     switch (item->nType) {
         case eItemLiterature: {
             std::shared_ptr<SLiteratureInfo> record;
@@ -119,6 +167,12 @@ int CSimpleTab::ShowItem(const std::shared_ptr<SItemData>& item, int mode) {
                                                                      : L"思维导图";
             const bool mayAdd = item->nType == eItemCompareRead ? mode == 1 : true;
             if (AddOrSelectTab(item, text, text, mayAdd) < 0) return 1;
+            if (item->nType == eItemCompareRead && compare) {
+                // Placed again: the frame may have been resized while the view was hidden.
+                const RECT r = CompareArea();
+                SetWindowPos(compare, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                             SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            }
             CGlobalRes::Instance().PostUpdateUIState(static_cast<WPARAM>(item->nType), -1);
             return m_view.ShowView(item, mode);
         }
@@ -132,7 +186,8 @@ int CSimpleTab::ShowItem(const std::shared_ptr<SItemData>& item, int mode) {
 void CSimpleTab::CloseTab(int index) {
     auto* t = m_strip.GetItem(index);
     if (!t) return;
-    if (t->item) m_view.CloseReadingViews(t->item->sObjGuid, t->item->sVunGuid);
+    // The compare tab shows no reading view: its empty GUIDs would name every one of them.
+    if (t->item && t->item->nType != eItemCompareRead) m_view.CloseReadingViews(t->item->sObjGuid, t->item->sVunGuid);
     if (index >= 2) {
         auto* left = m_strip.GetItem(index - 1);
         if (left && Kept(left->item.get())) m_strip.SetCurSel(0, true);
@@ -241,6 +296,11 @@ BOOL CSimpleTab::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARA
         const UINT id = LOWORD(wParam);
         if (id >= kCloseOthers && id <= kCloseCurrent) {
             OnTabCloseCommand(id);
+            lResult = 0;
+            return TRUE;
+        }
+        if (id == kReadCompare) {
+            OnReadCompare();
             lResult = 0;
             return TRUE;
         }

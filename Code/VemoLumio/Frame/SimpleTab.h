@@ -12,12 +12,21 @@
 // does not handle go on to the workspace view. Data notices close the tabs of deleted units,
 // folders and records; bus type 9 closes the compare tab, type 10 (a unit renamed) closes the
 // unit's tabs and moves its literature folder to the new name. User-interface thread only.
+//
+// Compare reading (command 32896 "对比阅读"): the records picked in the literature chooser
+// ("选择对比文献", at most two) go to the one compare view the tab set owns, whose window is
+// made at the first comparison over the frame's client area below the strip (full width) and
+// then kept; the usage record 83 carries their titles, each followed by "|", and an item of
+// kind 27 sent to the frame adds the tab "对比阅读", which shows the view. The view is hidden
+// whenever another item is shown and placed again when its tab comes back. A cancelled
+// chooser (or no record picked) changes nothing.
 
 #include <memory>
 #include <string>
 
 #include "Code/VemoLumio/OwerDrawControl/CtrlViewTab.h"
 #include "Code/VemoLumio/Frame/SimpleTabView.h"
+#include "Code/VemoLumio/Views/ReadCompare.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Header/Switchboard/ZyMoudle.h"
 
@@ -40,6 +49,7 @@ public:
     void CloseTabs(const std::wstring& vunGuid, const std::wstring& literGuid);
     void SaveExitState();
     int LoadVuns(int startMode) { return m_view.LoadVuns(startMode); }
+    void OnReadCompare();
 
     // A literature tab's text: the title, or its first 12 characters and " ..." when it is
     // longer than 15 characters.
@@ -58,6 +68,7 @@ public:
 
     OwerDrawControl::CCtrlViewTab& Strip() { return m_strip; }
     CSimpleTabView& View() { return m_view; }
+    ::View::CReadCompareSplit& Compare() { return m_compare; }
     UINT StripId() const { return m_id; }
 
 private:
@@ -68,6 +79,8 @@ private:
     static bool Kept(const SItemData* item);
     void OnTabCloseCommand(UINT id);
     LRESULT OnNotify(NMHDR* hdr);
+    // The compare view's place: the parent's client area from the strip's bottom down.
+    RECT CompareArea() const;
 
     HWND m_parent = nullptr;
     int m_height = 25;
@@ -75,4 +88,5 @@ private:
     UINT m_id = 121;
     OwerDrawControl::CCtrlViewTab m_strip;
     CSimpleTabView m_view;
+    ::View::CReadCompareSplit m_compare;
 };

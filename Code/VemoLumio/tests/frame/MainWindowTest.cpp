@@ -134,6 +134,52 @@ TEST_F(MainWindow, LiteratureTabsAreCutShownWithoutTheTreeAndClosedByTheTabComma
     EXPECT_EQ(tabs.Strip().GetCurSel(), 0);
 }
 
+// The compare tab: added only by the compare command's item (mode 1), "对比阅读" disabled while
+// it is current and enabled again on a record's tab; closing it (bus type 9, as a pane's tab
+// close asks) closes none of the records' reading views.
+TEST_F(MainWindow, TheCompareTabComesOnlyFromItsCommandAndLeavesTheReadingViewsWhenItCloses) {
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元");
+    const std::wstring folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sTitle = L"读着的文献";
+    r->sDOI = L"10.1/reading";
+    const std::wstring record = rv::SeedRecord(sb(), kUser, unit, folder, r);
+    Open();
+    CSimpleTab& tabs = frame->Tabs();
+    auto literature = std::make_shared<SItemData>();
+    literature->nType = eItemLiterature;
+    literature->sVunGuid = unit;
+    literature->sObjGuid = record;
+    CGlobalRes::Instance().SendNotifyToFrame(literature, 0, true);
+    ASSERT_EQ(tabs.Strip().GetItemCount(), 3);
+    const auto reading = view().ViewHost().ReadingView(record, unit);
+    ASSERT_TRUE(reading);
+    EXPECT_TRUE(frame->CommandStates().IsEnabled(CSimpleTab::kReadCompare));
+
+    auto compare = [] {
+        auto item = std::make_shared<SItemData>();
+        item->nType = eItemCompareRead;
+        return item;
+    };
+    // Without its tab, a compare item from anywhere but the command (mode 0) shows nothing.
+    EXPECT_EQ(SendMessageW(frame->m_hWnd, WM_USER_SHOW_ITEM, reinterpret_cast<WPARAM>(compare().get()), 0), 1);
+    EXPECT_EQ(tabs.Strip().GetItemCount(), 3);
+    CGlobalRes::Instance().SendNotifyToFrame(compare(), 1, true);
+    ASSERT_EQ(tabs.Strip().GetItemCount(), 4);
+    EXPECT_EQ(tabs.Strip().GetItem(3)->text, L"对比阅读");
+    EXPECT_EQ(tabs.Strip().GetCurSel(), 3);
+    Serve([&] { return Idle(); });
+    EXPECT_FALSE(frame->CommandStates().IsEnabled(CSimpleTab::kReadCompare));
+    EXPECT_FALSE(Shown(view().TreePane().GetHWND()));
+
+    IZyMoudle::Instance().Notify(ENotify_Reserved9, nullptr);
+    ASSERT_EQ(tabs.Strip().GetItemCount(), 3);
+    EXPECT_EQ(tabs.Strip().GetCurSel(), 2);
+    EXPECT_EQ(view().ViewHost().ReadingView(record, unit), reading);
+    Serve([&] { return Idle(); });
+    EXPECT_TRUE(frame->CommandStates().IsEnabled(CSimpleTab::kReadCompare));
+}
+
 TEST_F(MainWindow, CloseStoresPlacementAndExitStateAndTheNextWindowSelectsTheSameNode) {
     const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元");
     const std::wstring folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
