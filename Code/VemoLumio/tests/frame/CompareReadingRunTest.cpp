@@ -1,7 +1,8 @@
 // Compare reading from the main program's own menu, as a user reaches it: the program started
 // as the remembered local-use account on a folder of two records, "阅读工具" → "对比阅读", both
 // records checked in the literature chooser, the tab "对比阅读" with each document's first page
-// in its pane, the usage record at the web service, and closing one pane's tab.
+// in its pane (headless and on a display), the usage record at the web service, closing one
+// pane's tab; the chooser cancelled, and a record without a full text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,17 +12,17 @@
 #include <vector>
 
 #include "Code/VemoLumio/Frame/ExitState.h"
+#include "Code/VemoLumio/NaviTree/ItemData.h"
 #include "Code/VemoLumio/OwerDrawControl/CtrlViewTab.h"
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
+#include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Views/ReadCompare.h"
+#include "Code/VemoLumio/tests/frame/FrameFixture.h"
+#include "Code/VemoLumio/tests/frame/WholeProgramFolder.h"
 #include "Code/VemoLumio/tests/hosts/DemoSupport.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Platform/Com/Dispatch.h"
 #include "Platform/Controls/AxHost.h"
-#include "Code/VemoLumio/NaviTree/ItemData.h"
-#include "Code/VemoLumio/Settings/AppSettings.h"
-#include "Code/VemoLumio/tests/OwnProgramFolder.h"
-#include "Code/VemoLumio/tests/frame/FrameFixture.h"
 #include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/Windows.h"
 #include "tests/harness/CloudGateProcess.h"
@@ -70,7 +71,8 @@ std::vector<uint32_t> ReaderDrawing(const fs::path& file, int width, int height,
         CallReader(reader, kReaderOpened, {vemo::platform::com::IntVariant(1)}, nullptr, DISPATCH_PROPERTYPUT);
         ShowWindow(top, SW_SHOWNA);
         demohost::PumpAndPaint(top);
-        if (ok.vt == VT_BOOL && ok.boolVal == VARIANT_TRUE && vemo::platform::gdi::SaveWindowSurfacePng(top, vemo::text::Utf8ToWide(png.string())))
+        const bool opened = ok.vt == VT_BOOL && ok.boolVal == VARIANT_TRUE;
+        if (opened && vemo::platform::gdi::SaveWindowSurfacePng(top, vemo::text::Utf8ToWide(png.string())))
             px = vemo::test::displayed::Rgb(png, 0, 0, width, height);
         reader->Release();
     }
@@ -81,8 +83,8 @@ std::vector<uint32_t> ReaderDrawing(const fs::path& file, int width, int height,
 // The centre of a pane's close box for the document's title, in the pane: where a strip of the
 // pane's kind, as wide as the pane, puts it.
 POINT PaneCloseBox(const std::wstring& title, int paneWidth) {
-    HWND top = CreateWindowExW(0, L"Static", L"pane", WS_POPUP | WS_CLIPCHILDREN, 0, 0, paneWidth, 200, nullptr, nullptr,
-                               nullptr, nullptr);
+    HWND top = CreateWindowExW(0, L"Static", L"pane", WS_POPUP | WS_CLIPCHILDREN, 0, 0, paneWidth, 200, nullptr,
+                               nullptr, nullptr, nullptr);
     OwerDrawControl::CCtrlViewTab strip;
     strip.Create(top, RECT{0, 0, paneWidth, CReadCompareLiterature::kStripHeight},
                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | 0x4454, CReadCompareLiterature::kStripId);
@@ -114,24 +116,10 @@ protected:
         FrameVault::SetUp();
         if (HasFatalFailure()) return;
         root = vemo::test::Root();
-        bin = OwnProgramFolder({{"VemoLumio", "VemoLumio"},
-                                {"vemo_standin_FetchHub", "FetchHub"},
-                                {"vemo_standin_Bulletin", "Bulletin"},
-                                {"vemo_standin_SafeKeep", "SafeKeep"},
-                                {"vemo_standin_HandIn", "HandIn"},
-                                {"VemoLumioServices.so", "VemoLumioServices.so"},
-                                {"QRVUIDes.xml", "QRVUIDes.xml"}});
-        for (const char* data : {"ListColumn.xml", "frame", "panes", "reading"})
-            if (!fs::exists(bin / data)) fs::create_symlink(vemo::test::BinDir() / data, bin / data);
-        // The remembered local-use account goes straight to the main window, 1280 x 800 at the
-        // screen's corner, on the folder shown when it last closed.
-        SetRegistryRoot(L"Ostar", L"Vemo Lumio");
+        bin = WholeProgramFolder();
+        // The remembered local-use account goes straight to the main window.
+        PlaceMainWindow(kWindowW, kWindowH);
         RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(kUser).c_str());
-        WINDOWPLACEMENT placement{};
-        placement.length = sizeof placement;
-        placement.showCmd = SW_SHOWNORMAL;
-        placement.rcNormalPosition = {0, 0, kWindowW, kWindowH};
-        RegWriteAppBinary(L"MainSetting", L"MainWindowRect", &placement, sizeof placement);
         unit = rv::SeedUnit(sb(), kUser, L"对比单元");
         folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
         // The chooser's search field is a registered control.
@@ -163,15 +151,16 @@ protected:
         return made;
     }
 
-    // The user's way to the chooser and through it: "阅读工具" on the menu bar, its seventh
-    // item "对比阅读" (the items before it are disabled on a folder), the unit checked (all its
-    // records), "确定". The pictures go into `dir`.
-    std::string ChooseBoth(const fs::path& dir, const std::string& chooserSnap = "") const {
+    // The user's way to the chooser: "阅读工具" on the menu bar, its seventh item "对比阅读"
+    // (those before it are disabled on a folder).
+    static std::string OpenChooser() {
         std::string keys;
         for (int i = 0; i < 7; ++i) keys += "key down\n";
-        return "click 153 12\nwait 500\n" + keys + "key return\nwait 2000\n" +
-               (chooserSnap.empty() ? "" : "snap " + (dir / chooserSnap).string() + "\n") +
-               chooser.Click(chooser.CheckBox(0, 0)) + chooser.Click(chooser.Ok()) + "wait 2000\n";
+        return "click 153 12\nwait 500\n" + keys + "key return\nwait 2000\n";
+    }
+    // And through it: the unit checked (all its records), "确定".
+    std::string ChooseBoth() const {
+        return OpenChooser() + chooser.Click(chooser.CheckBox(0, 0)) + chooser.Click(chooser.Ok()) + "wait 2000\n";
     }
 
     // The program run headless with the script (trace in trace.txt); its exit status.
@@ -213,7 +202,7 @@ TEST_F(CompareReadingRun, TwoRecordsSideBySideFromTheMenuAndAClosedPaneLeavesThe
     // The left pane's tab closed by its close box, which leaves the right document.
     const POINT cross = PaneCloseBox(left.title, kLeftW);
     auto walk = [&](const fs::path& dir) {
-        return "wait 4000\n" + ChooseBoth(dir) + "snap " + (dir / "compare.png").string() + "\nclick " +
+        return "wait 4000\n" + ChooseBoth() + "snap " + (dir / "compare.png").string() + "\nclick " +
                std::to_string(cross.x) + " " + std::to_string(kReaderTop - 25 + cross.y) + "\nwait 2000\nsnap " +
                (dir / "closed.png").string() + "\n";
     };
@@ -244,7 +233,7 @@ TEST_F(CompareReadingRun, TwoRecordsSideBySideFromTheMenuAndAClosedPaneLeavesThe
     EXPECT_EQ(found, "83 " + U(left.title) + "|" + U(right.title) + "|");
 
     // The left tab closed: the right document in its reading tab, the one the program left
-    // current when it closed; the compare tab gone with the view.
+    // current when it closed.
     SExitState state;
     ASSERT_TRUE(DecodeExitState(ReadExitStateText(kUser), state));
     EXPECT_EQ(state.type, eItemLiterature);
@@ -254,7 +243,7 @@ TEST_F(CompareReadingRun, TwoRecordsSideBySideFromTheMenuAndAClosedPaneLeavesThe
     EXPECT_EQ(vemo::test::ReadFile(root / "messagebox.log"), "");
 
     // On a display the same walk draws the same pictures.
-    if (!vemo::test::displayed::Available()) return;
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "Xvfb or imagemagick is not installed";
     StartOnTheFolder();
     const fs::path shown = root / "shown";
     fs::create_directories(shown);
@@ -272,13 +261,10 @@ TEST_F(CompareReadingRun, ACancelledChooserOpensNothingAndARecordWithoutFullText
     const fs::path head = root / "head";
     fs::create_directories(head);
     auto snap = [&](const char* name) { return "move 600 700\nsnap " + (head / name).string() + "\n"; };
-    std::string keys;
-    for (int i = 0; i < 7; ++i) keys += "key down\n";
     const POINT cancel = chooser.Dlu(383 + 25, 235 + 7);
     StartOnTheFolder();
-    ASSERT_EQ(RunHeadless("wait 4000\n" + snap("before.png") + "click 153 12\nwait 500\n" + keys +
-                          "key return\nwait 2000\n" + chooser.Click(cancel) + "wait 1000\n" + snap("cancelled.png") +
-                          ChooseBoth(head) + snap("compare.png") + "close\n"),
+    ASSERT_EQ(RunHeadless("wait 4000\n" + snap("before.png") + OpenChooser() + chooser.Click(cancel) + "wait 1000\n" +
+                          snap("cancelled.png") + ChooseBoth() + snap("compare.png") + "close\n"),
               0)
         << vemo::test::ReadFile(root / "program.out");
     int choosers = 0;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Code/VemoLumio/Settings/AppSettings.h"
-#include "Code/VemoLumio/tests/OwnProgramFolder.h"
 #include "Code/VemoLumio/tests/frame/FrameFixture.h"
+#include "Code/VemoLumio/tests/frame/WholeProgramFolder.h"
 #include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/Windows.h"
 #include "tests/support/DisplayedRun.h"
@@ -29,26 +29,9 @@ protected:
     void SetUp() override {
         FrameVault::SetUp();
         root = vemo::test::Root();
-        // The program from a folder of its own, with stand-ins of the companions it starts, and
-        // the files it reads beside it (the list's columns, the frame's, panes' and reader's
-        // pictures, the reader's services).
-        bin = OwnProgramFolder({{"VemoLumio", "VemoLumio"},
-                                {"vemo_standin_FetchHub", "FetchHub"},
-                                {"vemo_standin_Bulletin", "Bulletin"},
-                                {"vemo_standin_SafeKeep", "SafeKeep"},
-                                {"vemo_standin_HandIn", "HandIn"},
-                                {"VemoLumioServices.so", "VemoLumioServices.so"},
-                                {"QRVUIDes.xml", "QRVUIDes.xml"}});
-        for (const char* data : {"ListColumn.xml", "frame", "panes", "reading"})
-            if (!fs::exists(bin / data)) fs::create_symlink(vemo::test::BinDir() / data, bin / data);
-        // A first start (no account remembered), its main window 1280 x 800 at the screen's
-        // corner rather than maximised, so that both runs lay it out alike.
-        SetRegistryRoot(L"Ostar", L"Vemo Lumio");
-        WINDOWPLACEMENT placement{};
-        placement.length = sizeof placement;
-        placement.showCmd = SW_SHOWNORMAL;
-        placement.rcNormalPosition = {0, 0, kWindowW, kWindowH};
-        RegWriteAppBinary(L"MainSetting", L"MainWindowRect", &placement, sizeof placement);
+        bin = WholeProgramFolder();
+        // A first start (no account remembered).
+        PlaceMainWindow(kWindowW, kWindowH);
         ASSERT_TRUE(vemo::platform::reader::testing::WriteTextPdf((root / "essay.pdf").string(), 2, 595, 842,
                                                                   "Germany TUD Contest essay"));
         // One record: records stored in the same second have no order of their own, and a list
