@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <cwctype>
 #include <set>
 
 #include "Header/CiteForge/LiteralDataHanding.h"
@@ -35,6 +36,29 @@ long RangeNumber(IDispatch* object, const wchar_t* rangeName, const wchar_t* wha
     Value range, n;
     if (FAILED(Get(object, rangeName, range)) || FAILED(Get(range.object(), what, n))) return -1;
     return n.number();
+}
+
+// Whether a character lets a parenthetical citation follow it directly: the start of a
+// paragraph or a line, blank space, an opening bracket or quotation mark, the marks that
+// begin or divide a field (a citation at the start of a field's result), and East Asian text,
+// which sets no space before a bracket.
+bool OpensCitation(wchar_t c) {
+    if (std::iswspace(static_cast<wint_t>(c)) || c == 0x13 || c == 0x14 || c == L'\a' || c == 0xA0) return true;
+    if (c != 0 && std::wcschr(L"([{\"'\u201C\u2018", c)) return true;
+    return (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// An author-year mark stands apart from the word before it, as parenthetical citations are
+// written ("hyperlink (Smith, 2001)"): true when the character before the field is text that
+// a bracket may not follow directly.
+bool NeedsSpaceBefore(IDispatch* document, IDispatch* field) {
+    const long codeStart = RangeNumber(field, L"Code", L"Start");
+    if (codeStart < 2) return false;  // the field begins the document
+    Object before = Member(document, L"Range", {IntVariant(codeStart - 2), IntVariant(codeStart - 1)});
+    Value text;
+    if (!before || FAILED(Get(before.get(), L"Text", text)) || text.text().empty()) return false;
+    return !OpensCitation(text.text().back());
 }
 
 }  // namespace
@@ -323,6 +347,7 @@ int CConnect::SummarizingAllCitationData(CitationKeys& order, CitationEntries& d
             citeforge::CLiteralDataHanding formatter(&m_style);
             formatter.InitCitationNameRules();
             formatter.FormatAuthorYearCitation(authors, years, titles, languages, mark);
+            if (!mark.empty() && NeedsSpaceBefore(document, field.get())) mark.insert(0, L" ");
         }
         Object result = Member(field.get(), L"Result");
         if (!result || FAILED(hr = Put(result.get(), L"Text", TextVariant(mark)))) break;

@@ -36,20 +36,8 @@ const FieldSpan* ResultFieldOf(const std::vector<FieldSpan>& fields, int a, int 
 std::size_t IndexAt(const Story& story, int pos) { return story.atoms().LowerBound(pos); }
 
 // The inline chain new content at pos goes into (that of the content before it in its
-// paragraph, leaving a simple field it follows).
-std::shared_ptr<const Chain> ChainAt(const Story& story, int pos) {
-    std::size_t idx = story.InsertionIndex(pos);
-    const auto& atoms = story.atoms();
-    for (std::size_t k = idx; k > 0; --k) {
-        const Atom& a = atoms[k - 1];
-        if (a.kind == AtomKind::ParaMark || a.kind == AtomKind::RowEnd || a.kind == AtomKind::BlockKept) break;
-        if (a.kind == AtomKind::BookmarkStart || a.kind == AtomKind::BookmarkEnd || a.kind == AtomKind::Kept) continue;
-        auto chain = std::make_shared<Chain>(a.chain ? *a.chain : Chain());
-        if (a.kind == AtomKind::FieldEnd && a.fromSimple && !chain->empty()) chain->pop_back();
-        return chain;
-    }
-    return std::make_shared<Chain>();
-}
+// paragraph, leaving a simple field or a hyperlink that ends at pos).
+std::shared_ptr<const Chain> ChainAt(const Story& story, int pos) { return story.PlaceAt(pos).chain; }
 
 // A copy of a run format (an empty one for a run without w:rPr).
 Piece FormatCopy(pugi::xml_node rPr) { return rPr ? CopyPiece(rPr) : NewPiece("w:rPr"); }

@@ -285,8 +285,81 @@ std::size_t Story::ParaMarkIndexAt(int pos) const {
     return i;
 }
 
+namespace {
+
+bool EndsParagraphContent(const Atom& a) {
+    return a.kind == AtomKind::ParaMark || a.kind == AtomKind::RowEnd || a.kind == AtomKind::BlockKept;
+}
+
+bool InChain(const Atom& a, const XmlPiece* piece) {
+    if (!a.chain) return false;
+    for (const Piece& p : *a.chain)
+        if (p.get() == piece) return true;
+    return false;
+}
+
+// The outermost hyperlink of a chain (null without one).
+const XmlPiece* LinkOf(const Chain& chain, std::size_t* at) {
+    for (std::size_t i = 0; i < chain.size(); ++i)
+        if (std::strcmp(chain[i]->node().name(), "w:hyperlink") == 0) {
+            *at = i;
+            return chain[i].get();
+        }
+    return nullptr;
+}
+
+}  // namespace
+
+Story::Place Story::PlaceAt(int pos) const {
+    Place place;
+    const std::size_t idx = InsertionIndex(pos);
+    for (std::size_t k = idx; k > 0; --k) {
+        const Atom& a = m_atoms[k - 1];
+        if (EndsParagraphContent(a)) break;
+        if (a.kind == AtomKind::BookmarkStart || a.kind == AtomKind::BookmarkEnd || a.kind == AtomKind::Kept) continue;
+        place.before = &a;
+        break;
+    }
+    auto chain = std::make_shared<Chain>(place.before && place.before->chain ? *place.before->chain : Chain());
+    if (place.before && place.before->kind == AtomKind::FieldEnd && place.before->fromSimple && !chain->empty())
+        chain->pop_back();
+    std::size_t at = 0;
+    if (const XmlPiece* link = LinkOf(*chain, &at)) {
+        // The link goes on when the content after pos (past marks of no length) lies in it.
+        bool goesOn = false;
+        for (std::size_t k = idx; k < m_atoms.size() && !EndsParagraphContent(m_atoms[k]); ++k) {
+            if (m_atoms[k].Length() == 0) continue;
+            goesOn = InChain(m_atoms[k], link);
+            break;
+        }
+        if (!goesOn) {
+            chain->resize(at);
+            place.leavesLink = true;
+        }
+    }
+    place.chain = std::move(chain);
+    return place;
+}
+
 pugi::xml_node Story::RunFormatAt(int pos) const {
     std::size_t i = m_atoms.LowerBound(pos);
+    const Place place = PlaceAt(pos);
+    if (place.leavesLink) {
+        // The format of the text around the link: before it in its paragraph, else after it.
+        std::size_t at = 0;
+        const XmlPiece* link = LinkOf(*place.before->chain, &at);
+        for (std::size_t k = i; k > 0 && !EndsParagraphContent(m_atoms[k - 1]); --k) {
+            const Atom& a = m_atoms[k - 1];
+            if (a.kind == AtomKind::Text && a.run && !InChain(a, link)) return a.run->node().child("w:rPr");
+        }
+        for (std::size_t k = i; k < m_atoms.size(); ++k) {
+            const Atom& a = m_atoms[k];
+            if (a.kind == AtomKind::ParaMark) return a.para ? a.para->node().child("w:pPr").child("w:rPr") : pugi::xml_node();
+            if (a.kind == AtomKind::RowEnd || a.kind == AtomKind::BlockKept) break;
+            if (a.kind == AtomKind::Text && a.run && !InChain(a, link)) return a.run->node().child("w:rPr");
+        }
+        return {};
+    }
     for (std::size_t k = i; k > 0; --k) {
         const Atom& a = m_atoms[k - 1];
         if (a.kind == AtomKind::ParaMark || a.kind == AtomKind::RowEnd) break;
@@ -431,19 +504,12 @@ int Story::InsertText(int pos, const std::u16string& text, pugi::xml_node runFor
     int length = Length();
     pos = std::clamp(pos, 0, std::max(0, length - 1));
     SplitAt(pos);
-    std::size_t idx = InsertionIndex(pos);
     // The neighbour before the insertion point inside its paragraph.
-    const Atom* prev = nullptr;
-    for (std::size_t k = idx; k > 0; --k) {
-        const Atom& a = m_atoms[k - 1];
-        if (a.kind == AtomKind::ParaMark || a.kind == AtomKind::RowEnd || a.kind == AtomKind::BlockKept) break;
-        if (a.kind == AtomKind::BookmarkStart || a.kind == AtomKind::BookmarkEnd || a.kind == AtomKind::Kept) continue;
-        prev = &a;
-        break;
-    }
+    const Place place = PlaceAt(pos);
+    const Atom* prev = place.before;
     Atom model;
     model.kind = AtomKind::Text;
-    if (!runFormat && prev && prev->kind == AtomKind::Text) {
+    if (!runFormat && prev && prev->kind == AtomKind::Text && !place.leavesLink) {
         model.run = prev->run;
         model.chain = prev->chain;
         model.xml = prev->xml;
@@ -455,13 +521,7 @@ int Story::InsertText(int pos, const std::u16string& text, pugi::xml_node runFor
             copy.set_name("w:rPr");
         }
         model.xml = NewPiece("w:t");
-        if (prev) {
-            auto chain = std::make_shared<Chain>(*prev->chain);
-            if (prev->kind == AtomKind::FieldEnd && prev->fromSimple && !chain->empty()) chain->pop_back();
-            model.chain = chain;
-        } else {
-            model.chain = std::make_shared<Chain>();
-        }
+        model.chain = place.chain;
     }
     if (!model.chain) model.chain = std::make_shared<Chain>();
     std::size_t paraIndex = ParaMarkIndexAt(pos);

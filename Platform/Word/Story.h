@@ -182,6 +182,16 @@ public:
     // pos that close something (bookmark ends) or lie between paragraphs (kept blocks,
     // bookmark marks between paragraphs): where text typed at pos goes.
     std::size_t InsertionIndex(int pos) const;
+    // Where content put at pos goes: the content before it in its paragraph (null at the
+    // paragraph's start) and the inline wrappers the new content takes, those of that content
+    // except a simple field that ends at pos and a hyperlink that ends at pos (a word processor
+    // puts what is typed right after a link behind it, outside the link).
+    struct Place {
+        const Atom* before = nullptr;
+        std::shared_ptr<const Chain> chain;
+        bool leavesLink = false;
+    };
+    Place PlaceAt(int pos) const;
     // Makes an atom boundary at pos (splitting a text atom) and answers the index of the first
     // atom at pos (before the zero-length atoms there).
     std::size_t SplitAt(int pos);
@@ -216,7 +226,8 @@ public:
     bool FindBookmark(std::uint64_t id, BookmarkSpan* out) const;
     // The index of the paragraph mark ending the paragraph that holds pos.
     std::size_t ParaMarkIndexAt(int pos) const;
-    // The run format in force at pos (of the text before it in its paragraph, else after it).
+    // The run format in force at pos (of the text before it in its paragraph, else after it;
+    // at the end of a hyperlink that of the text outside the link).
     pugi::xml_node RunFormatAt(int pos) const;
 
     // While a journal is set, every edit appends (position, change of length) to it: an

@@ -14,8 +14,8 @@ def unit(name):
     return f'{name} {{ type: UT_CHAR char_value: 0 }}'
 
 
-def paragraph(name, hanging=0):
-    return (f'{name} {{ alignment: PA_JUSTIFY {unit("left_indent")} {unit("right_indent")} '
+def paragraph(name, hanging=0, alignment='PA_JUSTIFY'):
+    return (f'{name} {{ alignment: {alignment} {unit("left_indent")} {unit("right_indent")} '
             f'{unit("first_line_indent")} hanging_indent {{ type: UT_CHAR char_value: {hanging} }} '
             f'{unit("space_before")} {unit("space_after")} line_spacing {{ type: LS_SINGLE }} '
             f'hanging_indent_type: {1 if hanging else 0} }}')
@@ -190,7 +190,9 @@ def style(name, description, system, default_language, common_rule, citation, li
         f'default_language: "{default_language}" language: "zh-CHS" language: "en" }}',
         f'ref_title_layout {{ name: "{heading}" font {{ name: "黑体" size: 12 bold: true italic: false underline: false }} '
         f'{paragraph("paragraph")} }}',
-        f'ref_list_layout {{ {paragraph("paragraph", 2)} chinese_font {{ name: "宋体" size: 10.5 bold: false italic: false '
+        # The entries align left (justified lines of an entry's few long words and numbers
+        # spread them apart).
+        f'ref_list_layout {{ {paragraph("paragraph", 2, "PA_LEFT")} chinese_font {{ name: "宋体" size: 10.5 bold: false italic: false '
         f'underline: false }} english_font {{ name: "Times New Roman" size: 10.5 bold: false italic: false '
         f'underline: false }} reference_index_prefix: "{prefix}" reference_index_suffix: "{suffix}" align_left: true }}',
         common_rule,

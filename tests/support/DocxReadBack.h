@@ -26,17 +26,29 @@ inline std::vector<std::string> DocxParagraphs(const std::filesystem::path& file
     return lines;
 }
 
-inline std::vector<std::string> OfficeText(const std::filesystem::path& file) {
-    const std::filesystem::path out = Root() / "office-text";
-    std::filesystem::create_directories(out);
+// The file LibreOffice writes when it opens `file` and saves it in another format (a
+// --convert-to filter such as "html" or "docx:MS Word 2007 XML") into `dir`; empty when it
+// wrote none, with what it printed in *log.
+inline std::filesystem::path OfficeConvert(const std::filesystem::path& file, const std::string& filter,
+                                           const std::filesystem::path& dir, std::string* log = nullptr) {
+    std::filesystem::create_directories(dir);
     int status = -1;
-    const std::string log = ProgramOutput(
+    const std::string printed = ProgramOutput(
         "/usr/bin/soffice",
-        {"--headless", "-env:UserInstallation=file://" + (Root() / "office-profile").string(), "--convert-to",
-         "txt:Text (encoded):UTF8", "--outdir", out.string(), file.string()},
+        {"--headless", "-env:UserInstallation=file://" + (Root() / "office-profile").string(), "--convert-to", filter,
+         "--outdir", dir.string(), file.string()},
         &status);
-    std::string text = ReadFile(out / (file.stem().string() + ".txt"));
-    if (status != 0 || text.empty()) return {"<not opened: " + log + ">"};
+    if (log) *log = printed;
+    const std::filesystem::path out = dir / (file.stem().string() + "." + filter.substr(0, filter.find(':')));
+    std::error_code ec;
+    return status == 0 && std::filesystem::exists(out, ec) ? out : std::filesystem::path();
+}
+
+inline std::vector<std::string> OfficeText(const std::filesystem::path& file) {
+    std::string log;
+    const std::filesystem::path out = OfficeConvert(file, "txt:Text (encoded):UTF8", Root() / "office-text", &log);
+    std::string text = out.empty() ? std::string() : ReadFile(out);
+    if (text.empty()) return {"<not opened: " + log + ">"};
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     std::vector<std::string> lines;
     std::istringstream in(text);

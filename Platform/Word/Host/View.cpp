@@ -1,6 +1,7 @@
 #include "Platform/Word/Host/View.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -311,7 +312,19 @@ struct Piece {
     pugi::xml_node rPr;
     bool shaded = false;
     bool code = false;
+    bool link = false;  // text of a hyperlink
 };
+
+// Hyperlinks are drawn as word processors draw them: underlined, in this colour unless their
+// text has a colour of its own.
+const COLORREF kLinkColour = RGB(5, 99, 193);
+
+bool InLink(const Atom& a) {
+    if (!a.chain) return false;
+    for (const auto& p : *a.chain)
+        if (std::strcmp(p->node().name(), "w:hyperlink") == 0) return true;
+    return false;
+}
 
 int Px(double points) { return static_cast<int>(points * 96 / 72 + 0.5); }
 
@@ -402,7 +415,7 @@ void View::PaintDocument(HDC dc, const RECT& area) {
         for (const Piece& p : para) {
             FormatValue name = GetFontProperty(p.rPr, "Name"), size = GetFontProperty(p.rPr, "Size");
             bool bold = GetFontProperty(p.rPr, "Bold").number != 0, italic = GetFontProperty(p.rPr, "Italic").number != 0;
-            bool under = GetFontProperty(p.rPr, "Underline").number != 0;
+            bool under = GetFontProperty(p.rPr, "Underline").number != 0 || p.link;
             bool sup = GetFontProperty(p.rPr, "Superscript").number != 0;
             long color = static_cast<long>(GetFontProperty(p.rPr, "Color").number);
             int px = Px(size.number > 0 ? size.number : 10.5);
@@ -421,7 +434,7 @@ void View::PaintDocument(HDC dc, const RECT& area) {
                 int pos = p.positions[i];
                 chars.push_back(Placed{p.text[i], s.cx, Px(size.number > 0 ? size.number : 10.5) * 4 / 3, pos, f,
                                        p.shaded, sup, pos >= sel0 && pos < sel1,
-                                       color < 0 ? RGB(0, 0, 0) : static_cast<COLORREF>(color)});
+                                       color >= 0 ? static_cast<COLORREF>(color) : p.link ? kLinkColour : RGB(0, 0, 0)});
             }
             SelectObject(dc, old);
         }
@@ -480,6 +493,7 @@ void View::PaintDocument(HDC dc, const RECT& area) {
         if (a.Length() == 0) continue;
         std::u16string text = a.kind == AtomKind::Text || a.kind == AtomKind::Instr ? a.text : story.Text(pos, pos + 1);
         pugi::xml_node rPr = a.run ? a.run->node().child("w:rPr") : pugi::xml_node();
+        const bool link = InLink(a);
         for (std::size_t c = 0; c < text.size(); ++c) {
             bool shaded = false, isCode = false;
             int p = pos + static_cast<int>(c);
@@ -489,7 +503,8 @@ void View::PaintDocument(HDC dc, const RECT& area) {
             else if (a.kind == AtomKind::FieldEnd) ch = u'}';
             else if (a.kind == AtomKind::FieldSep || a.kind == AtomKind::RowEnd) continue;
             else if (ch == u'\t') ch = u' ';
-            if (para.empty() || para.back().rPr != rPr || para.back().shaded != shaded) para.push_back(Piece{{}, {}, rPr, shaded, isCode});
+            if (para.empty() || para.back().rPr != rPr || para.back().shaded != shaded || para.back().link != link)
+                para.push_back(Piece{{}, {}, rPr, shaded, isCode, link});
             para.back().text += static_cast<wchar_t>(ch);
             para.back().positions.push_back(p);
         }

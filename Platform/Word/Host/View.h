@@ -1,8 +1,9 @@
 #pragma once
 // What the host's window draws: the ribbon strip (tab headers, the active tab's groups with
 // their buttons, images and labels), the active document's page (paragraphs in their fonts,
-// superscript, alignment and indents, field results on a light shading or their codes while
-// ShowCodes is on, the selection) and the task panes' place on the right. Versions that offer
+// superscript, alignment and indents, hyperlinks underlined in blue unless their text has a
+// colour of its own, field results on a light shading or their codes while ShowCodes is on,
+// the selection) and the task panes' place on the right. Versions that offer
 // command bars (below "12.0") show their visible bars, one row each, in the ribbon's place:
 // buttons by their style (icon, caption, icon and caption beside or below), pictures drawn
 // through their masks (white in the mask leaves the bar's ground), a group line before a
