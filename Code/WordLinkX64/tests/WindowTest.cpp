@@ -1,9 +1,10 @@
 // A user working in the word processor's window with the add-in: on a display, a citation
-// inserted through the tab's button, the document saved with Ctrl+S and the window closed;
-// the file read back by python-docx and by another word processor's text export. Headless,
-// the window's file commands (保存, 另存为, F12) and the question about unsaved changes at
-// close; the selection's kind deciding where the insert command refuses; the reference list
-// after a body that ends in a content control.
+// inserted through the tab's button, the document saved with Ctrl+S and the window closed,
+// and without a window manager a document closed by 文件 and 关闭 and the program ended by
+// 退出; the file read back by python-docx and by another word processor's text export.
+// Headless, the window's file commands (保存, 另存为, F12, 关闭, 退出) and the question about
+// unsaved changes at close; the selection's kind deciding where the insert command refuses;
+// the reference list after a body that ends in a content control.
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,25 @@ std::string PythonDocxText(const fs::path& file) {
          file.string()});
 }
 
+// wordhost on the document with the add-in, on an X server of its own, replaying `script` in
+// `dir`: the server's window tree once the script has written `shown` (tree.txt), the
+// program's exit status once it has ended by itself (status; ended after two minutes, its
+// status is not 0) and the tree after its end (after.txt).
+void RunShownHost(const fs::path& dir, const fs::path& doc, const std::string& script, const std::string& shown) {
+    fs::create_directories(dir);
+    WriteFile(dir / "script.txt", script);
+    WriteFile(dir / "run.sh",
+              "cd " + Quote(dir.string()) + "\nunset VEMO_HEADLESS VEMO_FAKE_CLOCK\n"
+              "VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt " + Quote((vemo::test::BinDir() / "wordhost").string()) + " " +
+                  Quote(doc.string()) + " 2>stderr &\npid=$!\n"
+              "n=0; while [ ! -e " + shown + " ] && [ $n -lt 2400 ] && kill -0 $pid 2>/dev/null; do sleep 0.05; n=$((n+1)); done\n"
+              "xwininfo -root -tree > tree.txt\n"
+              "n=0; while kill -0 $pid 2>/dev/null && [ $n -lt 2400 ]; do sleep 0.05; n=$((n+1)); done\n"
+              "kill $pid 2>/dev/null; wait $pid; echo $? > status\n"
+              "xwininfo -root -tree > after.txt\n");
+    EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", vemo::test::displayed::OnOwnXServer("sh " + Quote((dir / "run.sh").string()))}), 0);
+}
+
 TEST_F(Citations, OnADisplayACitationInsertedByTheButtonIsSavedWithCtrlS) {
     const fs::path doc = NewDocument("shown.docx", "Body text");
     // Where the tab's insert button is drawn (the same layout headless and on the display).
@@ -62,18 +82,11 @@ TEST_F(Citations, OnADisplayACitationInsertedByTheButtonIsSavedWithCtrlS) {
     // window closed by the script; the host ends by itself.
     Choose({0});
     const fs::path shown = vemo::test::Root() / "shown";
-    fs::create_directories(shown);
     const fs::path copy = shown / "shown-copy.docx";
-    WriteFile(shown / "script.txt", "wait 200\nclick " + Center(button) + "\nkey ctrl+S\nanswer " + copy.string() +
-                                        "\nkey F12\nsnap done.png\nwait 4000\nclose\n");
-    WriteFile(shown / "run.sh",
-              "cd " + Quote(shown.string()) + "\nunset VEMO_HEADLESS VEMO_FAKE_CLOCK\n"
-              "VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt " + Quote((vemo::test::BinDir() / "wordhost").string()) + " " +
-                  Quote(doc.string()) + " 2>stderr &\npid=$!\n"
-              "n=0; while [ ! -e done.png ] && [ $n -lt 2400 ] && kill -0 $pid 2>/dev/null; do sleep 0.05; n=$((n+1)); done\n"
-              "xwininfo -root -tree > tree.txt\n"
-              "wait $pid; echo $? > status\n");
-    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", vemo::test::displayed::OnOwnXServer("sh " + Quote((shown / "run.sh").string()))}), 0);
+    RunShownHost(shown, doc,
+                 "wait 200\nclick " + Center(button) + "\nkey ctrl+S\nanswer " + copy.string() +
+                     "\nkey F12\nsnap done.png\nwait 4000\nclose\n",
+                 "done.png");
     EXPECT_EQ(ReadFile(shown / "status"), "0\n") << ReadFile(shown / "stderr");
     // The title follows the document to its new name.
     EXPECT_NE(ReadFile(shown / "tree.txt").find("\"shown-copy.docx - wordhost\""), std::string::npos) << ReadFile(shown / "tree.txt");
@@ -94,6 +107,25 @@ TEST_F(Citations, OnADisplayACitationInsertedByTheButtonIsSavedWithCtrlS) {
     const std::string office = OfficeText(doc);
     EXPECT_NE(office.find("[1]Body text"), std::string::npos) << office;
     EXPECT_NE(office.find("Alpha study"), std::string::npos) << office;
+}
+
+// On a display without a window manager (nothing draws a close box): the user closes the
+// document by 文件 and 关闭, answering the question about its changes, and ends the word
+// processor by 退出; the window goes from the screen and the program ends by itself.
+TEST_F(Citations, OnADisplayWithoutAWindowManagerTheFileTabClosesAndQuits) {
+    const fs::path doc = NewDocument("closing.docx", "Body text");
+    const std::string before = ReadFile(doc);
+    const fs::path shown = vemo::test::Root() / "closing";
+    RunShownHost(shown, doc, "wait 200\nclick 12 14\nanswer IDNO\nclick 138 60\nsnap closed.png\nwait 1000\nclick 190 60\n",
+                 "closed.png");
+    EXPECT_EQ(ReadFile(shown / "status"), "0\n") << ReadFile(shown / "stderr");
+    // After 关闭 the window stays, without a document; after 退出 it is gone.
+    EXPECT_NE(ReadFile(shown / "tree.txt").find("\"wordhost\""), std::string::npos) << ReadFile(shown / "tree.txt");
+    EXPECT_EQ(ReadFile(shown / "after.txt").find("wordhost"), std::string::npos) << ReadFile(shown / "after.txt");
+    const auto boxes = vemo::test::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("是否保存对“closing.docx”的更改？"), std::string::npos) << boxes[0];
+    EXPECT_EQ(ReadFile(doc), before);
 }
 
 // A new document (wordhost without a file) is A4 and its text takes the fonts of its normal
@@ -149,7 +181,7 @@ TEST_F(Citations, ANewDocumentIsA4AndItsTextAndListEntriesShareOneFont) {
     EXPECT_EQ(body, entry) << xml;
 }
 
-TEST_F(Citations, TheWindowSavesSavesAsAndAsksAboutUnsavedChangesAtClose) {
+TEST_F(Citations, TheWindowSavesClosesAndQuitsAskingAboutUnsavedChanges) {
     const fs::path doc = NewDocument("edited.docx", "Body text");
     const std::string before = ReadFile(doc);
 
@@ -166,6 +198,14 @@ TEST_F(Citations, TheWindowSavesSavesAsAndAsksAboutUnsavedChangesAtClose) {
         {"saved with Ctrl+S, then closed", "type z\nkey ctrl+S\nclose\n", true, false},
         // The 文件 tab's header (the first), then its first button, 保存.
         {"saved by 文件 and 保存, then closed", "type v\nclick 12 14\nclick 20 60\nclose\n", true, false},
+        // Its third, 关闭: the document closes after the question, the window stays.
+        {"closed by 文件 and 关闭, not saved, then the empty window closed", "type v\nclick 12 14\nanswer IDNO\nclick 138 60\nclose\n",
+         false, true},
+        {"closed by 关闭 and saved on the question", "type v\nclick 12 14\nanswer IDYES\nclick 138 60\nclose\n", true, true},
+        // Its fourth, 退出: the window closes after the question and the program ends.
+        {"quit by 文件 and 退出, saved on the question", "type y\nclick 12 14\nanswer IDYES\nclick 190 60\n", true, true},
+        {"退出 cancelled, then closed by the script", "type x\nclick 12 14\nanswer IDCANCEL\nclick 190 60\nanswer IDNO\nclose\n",
+         false, true},
     };
     for (const Case& c : cases) {
         vemo::test::WriteFile(doc, before);

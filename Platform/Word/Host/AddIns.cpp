@@ -516,6 +516,8 @@ void AddHostTab(Ribbon* ribbon) {
     ribbon->groups.push_back(RibbonGroup{u"TabHome", u"GroupClipboard", u"剪贴板", {}});
     for (const Button& b : {Button{u"TabFile", u"GroupFile", u"FileSave", u"保存"},
                             Button{u"TabFile", u"GroupFile", u"FileSaveAs", u"另存为"},
+                            Button{u"TabFile", u"GroupFile", u"FileClose", u"关闭"},
+                            Button{u"TabFile", u"GroupFile", u"FileExit", u"退出"},
                             Button{u"TabHome", u"GroupClipboard", u"Cut", u"剪切"},
                             Button{u"TabHome", u"GroupClipboard", u"Paste", u"粘贴"}}) {
         RibbonItem item;

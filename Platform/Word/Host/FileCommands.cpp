@@ -64,18 +64,32 @@ bool SaveFromWindow(HWND owner, ApplicationObj* app, bool ask) {
     return true;
 }
 
+namespace {
+
+// The question about one document's unsaved changes; false when it is to stay open.
+bool AskToSave(HWND owner, ApplicationObj* app, DocumentObj* doc) {
+    if (doc->closed || !doc->story().modified()) return true;
+    app->Activate(doc);
+    const std::wstring text = L"是否保存对“" + ToWide(DocumentTitle(doc)) + L"”的更改？";
+    const int answer = MessageBoxW(owner, text.c_str(), kCaption, MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer == IDNO) return true;
+    return answer == IDYES && SaveFromWindow(owner, app, false);
+}
+
+}  // namespace
+
 bool AskToSaveChanges(HWND owner, ApplicationObj* app) {
     if (!app) return true;
     const std::vector<CComPtr<DocumentObj>> documents = app->documents();
-    for (DocumentObj* doc : documents) {
-        if (doc->closed || !doc->story().modified()) continue;
-        app->Activate(doc);
-        const std::wstring text = L"是否保存对“" + ToWide(DocumentTitle(doc)) + L"”的更改？";
-        const int answer = MessageBoxW(owner, text.c_str(), kCaption, MB_YESNOCANCEL | MB_ICONWARNING);
-        if (answer == IDNO) continue;
-        if (answer != IDYES || !SaveFromWindow(owner, app, false)) return false;
-    }
+    for (DocumentObj* doc : documents)
+        if (!AskToSave(owner, app, doc)) return false;
     return true;
+}
+
+bool CloseFromWindow(HWND owner, ApplicationObj* app) {
+    CComPtr<DocumentObj> doc = app ? app->active() : nullptr;
+    if (!doc || !AskToSave(owner, app, doc)) return false;
+    return app->CloseDocument(doc);
 }
 
 }  // namespace vemo::platform::word::host

@@ -4,8 +4,9 @@
 // place first), 另存为 (the Save As dialog: GTK's file chooser on a display, the UI script's
 // answer headless), and before the window closes at the user's hand the question about each
 // document with unsaved changes ("是否保存对“NAME”的更改？": 是 saves, 否 leaves the changes,
-// 取消 keeps the window open). A save that fails says why in a message box and changes
-// nothing on disk.
+// 取消 keeps the window open), which 关闭 asks about the active document before it closes it.
+// 退出 closes the window as its close box does. A save that fails says why in a message box and
+// changes nothing on disk.
 
 #include "Platform/Window/Window.h"
 
@@ -20,6 +21,12 @@ bool SaveFromWindow(HWND owner, ApplicationObj* app, bool ask);
 // Asks about every document with unsaved changes, saving those the user says to; false when
 // the user cancelled (or a save failed): the window stays open.
 bool AskToSaveChanges(HWND owner, ApplicationObj* app);
+
+// 关闭: closes the active document, first asking about its unsaved changes; false when
+// nothing was closed (no document, the user cancelled, a save failed, an add-in kept it open).
+// The window stays, without a document when that was the last one, as the word processor's
+// does.
+bool CloseFromWindow(HWND owner, ApplicationObj* app);
 
 // The name the title bar and the questions show: the file's name, else the document's.
 std::u16string DocumentTitle(const DocumentObj* doc);

@@ -194,14 +194,14 @@ struct Host {
 
     // The title and the whole window marked for painting: drawn when the queue is next idle.
     void Invalidate() {
-        if (!window) return;
+        if (!window || !IsWindow(window)) return;
         DocumentObj* doc = spApp->active();
         SetWindowTextW(window, doc ? (ToWide(DocumentTitle(doc)) + L" - wordhost").c_str() : L"wordhost");
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     }
 
     void Repaint() {
-        if (!window) return;
+        if (!window || !IsWindow(window)) return;
         DocumentObj* doc = spApp->active();
         SetWindowTextW(window, doc ? (ToWide(DocumentTitle(doc)) + L" - wordhost").c_str() : L"wordhost");
         // The task panes' controls are children: they paint now as well.
@@ -286,9 +286,15 @@ struct Host {
                 if (!spApp->commandBars() || !spApp->commandBars()->Click(ToU16(c.args[0]))) return fail(why);
                 why.clear();
             }
-            if (why == "host") {
+            if (why == "host" && c.args[0] == "FileExit") {
+                // As the window's close box: the questions about unsaved changes, then the end
+                // (the batch stops with the window).
+                if (window && IsWindow(window)) SendMessageW(window, WM_CLOSE, 0, 0);
+                if (!window || !IsWindow(window)) spApp->quitRequested = true;
+            } else if (why == "host") {
                 if (!doc) return fail("no document is open");
                 if (c.args[0] == "FileSave" || c.args[0] == "FileSaveAs") SaveFromWindow(window, spApp, c.args[0] == "FileSaveAs");
+                else if (c.args[0] == "FileClose") CloseFromWindow(window, spApp);
                 else if (c.args[0] == "Cut") CutToClipboard(doc->story(), doc->selection.start, doc->selection.end);
                 else if (c.args[0] == "Paste") PasteAtoms(doc->story(), doc->selection.start, doc->selection.end, WordClipboard());
             }

@@ -154,14 +154,16 @@ TEST(WordHost, TheAddInLivesThroughTheOrderTheWordProcessorGives) {
     const std::string host =
         "文件\tTabFile\t文件\tGroupFile\tFileSave\tbutton\tlarge\t保存\t-\n"
         "文件\tTabFile\t文件\tGroupFile\tFileSaveAs\tbutton\tlarge\t另存为\t-\n"
+        "文件\tTabFile\t文件\tGroupFile\tFileClose\tbutton\tlarge\t关闭\t-\n"
+        "文件\tTabFile\t文件\tGroupFile\tFileExit\tbutton\tlarge\t退出\t-\n"
         "开始\tTabHome\t剪贴板\tGroupClipboard\tCut\tbutton\tlarge\t剪切\t-\n"
         "开始\tTabHome\t剪贴板\tGroupClipboard\tPaste\tbutton\tlarge\t粘贴\t-\n";
     std::string relabelled = ribbon;
     relabelled.replace(relabelled.find("按钮一"), std::string("按钮一").size(), "改过");
     EXPECT_EQ(lines, host + ribbon + "call Relabel 0x00000000 \n" + host + relabelled);
-    ASSERT_EQ(places.size(), 14u);
+    ASSERT_EQ(places.size(), 18u);
     EXPECT_EQ(places[0], "-");
-    EXPECT_TRUE(std::regex_match(places[4], std::regex("[0-9]+,[0-9]+,[0-9]+,[0-9]+"))) << places[4];
+    EXPECT_TRUE(std::regex_match(places[6], std::regex("[0-9]+,[0-9]+,[0-9]+,[0-9]+"))) << places[6];
     EXPECT_EQ(Log(),
               "DllGetClassObject\nOnConnection 1\nGetCustomUI Microsoft.Word.Document\nonLoad\nonLoad has IRibbonUI\n"
               "loadImage one\nloadImage two\ngetLabel TestOne\ngetLabel TestLabel\nCTPFactoryAvailable\n"
