@@ -1,6 +1,7 @@
-// wordhost as a program: batch commands on a new document read back by another reader, the
-// test add-in loaded from the registry through its whole life, its ribbon drawn (headless
-// PNG and on a display under Xvfb), events, calls by name and bad input.
+// wordhost as a program: batch commands on a new document read back by another reader, text
+// typed at a hyperlink's end, inside it and at its start, the test add-in loaded from the
+// registry through its whole life, its ribbon drawn (headless PNG and on a display under
+// Xvfb), events, calls by name and bad input.
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,72 @@ TEST(WordHost, BatchCommandsWriteADocumentOtherReadersOpen) {
         std::string text = ProgramOutput(
             "/usr/bin/python3", {"-c", "import docx,sys\nfor p in docx.Document(sys.argv[1]).paragraphs: print(p.text)", out});
         EXPECT_EQ(text, "Hello 世界\n[1]Second line\n");
+    }
+}
+
+// Text typed at the end of a hyperlink goes after the link, in the format of the text around
+// it, as a word processor places it; typed inside the link or at its start, it goes where
+// the caret is. Each case types "X" into "One <link>hyperlink</link>." (the link's own
+// character style, a bookmark's end and a proof mark inside it after its text where given)
+// and reads back the link's text and the paragraph's.
+TEST(WordHost, TextTypedAtTheEndOfAHyperlinkGoesAfterIt) {
+    vemo::test::TempDir dir;
+    const std::string linkRun = "<w:r><w:rPr><w:rStyle w:val=\"Hyperlink\"/></w:rPr><w:t>hyperlink</w:t></w:r>";
+    const std::string plain = "<w:r><w:t xml:space=\"preserve\">One </w:t></w:r>";
+    const struct {
+        const char* what;
+        std::string paragraph;
+        const char* select;
+        const char* link;  // the link's text after the typing
+        const char* text;  // the paragraph's
+    } cases[] = {
+        {"at its end", plain + "<w:hyperlink r:id=\"rId9\">" + linkRun + "</w:hyperlink><w:r><w:t>.</w:t></w:r>", "13", "hyperlink",
+         "One hyperlinkX."},
+        {"inside it", plain + "<w:hyperlink r:id=\"rId9\">" + linkRun + "</w:hyperlink><w:r><w:t>.</w:t></w:r>", "7", "hypXerlink",
+         "One hypXerlink."},
+        {"at its start", plain + "<w:hyperlink r:id=\"rId9\">" + linkRun + "</w:hyperlink><w:r><w:t>.</w:t></w:r>", "4", "hyperlink",
+         "One Xhyperlink."},
+        {"at the end of a link that ends the paragraph, past marks of no length in it",
+         plain + "<w:bookmarkStart w:id=\"1\" w:name=\"b\"/><w:hyperlink r:id=\"rId9\">" + linkRun +
+             "<w:bookmarkEnd w:id=\"1\"/><w:proofErr w:type=\"gramEnd\"/></w:hyperlink>",
+         "13", "hyperlink", "One hyperlinkX"},
+    };
+    for (const auto& c : cases) {
+        const std::string doc = (dir.path() / "link.docx").string(), out = (dir.path() / "typed.docx").string();
+        ASSERT_TRUE(vemo::platform::word::WriteNewFile(std::wstring(doc.begin(), doc.end()), L"x", nullptr));
+        vemo::platform::word::Package p;
+        std::string error;
+        ASSERT_TRUE(vemo::platform::word::ReadPackage(doc, &p, &error)) << error;
+        p.Put("word/document.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document "
+              "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body><w:p>" +
+                  c.paragraph + "</w:p><w:sectPr/></w:body></w:document>");
+        ASSERT_TRUE(vemo::platform::word::WritePackage(doc, p, &error)) << error;
+        int status = -1;
+        std::string err;
+        Host({doc, "--no-addins", "--select", c.select, "--type", "X", "--save", out, "--quit"}, &status, &err);
+        ASSERT_EQ(status, 0) << c.what << ": " << err;
+        ASSERT_TRUE(vemo::platform::word::ReadPackage(out, &p, &error)) << error;
+        const std::string xml = p.Find("word/document.xml")->bytes;
+        auto texts = [](const std::string& part) {
+            std::string all;
+            const std::regex t("<w:t(?: [^>]*)?>([^<]*)</w:t>");
+            for (std::sregex_iterator i(part.begin(), part.end(), t), e; i != e; ++i) all += (*i)[1];
+            return all;
+        };
+        const std::size_t open = xml.find("<w:hyperlink"), close = xml.find("</w:hyperlink>");
+        ASSERT_NE(close, std::string::npos) << c.what << ": " << xml;
+        EXPECT_EQ(texts(xml.substr(open, close - open)), c.link) << c.what << ": " << xml;
+        EXPECT_EQ(texts(xml), c.text) << c.what;
+        // Typed outside the link, X does not take the link's character style.
+        const std::size_t x = xml.find('X', xml.find("<w:body>")), npos = std::string::npos;
+        ASSERT_NE(x, npos) << c.what << ": " << xml;
+        const std::size_t r1 = xml.rfind("<w:r>", x), r2 = xml.rfind("<w:r ", x);
+        const std::size_t run = r1 == npos ? r2 : r2 == npos ? r1 : std::max(r1, r2);
+        const bool inLink = x > open && x < close;
+        EXPECT_EQ(inLink, std::string(c.link).find('X') != npos) << c.what;
+        if (!inLink) EXPECT_EQ(xml.substr(run, x - run).find("Hyperlink"), npos) << c.what << ": " << xml;
     }
 }
 
