@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Window/WindowTypes.h"
+
 namespace vemo::platform::controls::detail {
 
 struct ChooserRequest {
@@ -17,6 +19,7 @@ struct ChooserRequest {
     bool multi = false;
     std::string folder;  // the folder shown first (empty: the chooser's own)
     std::string name;    // the name proposed by a save dialog
+    HWND owner = nullptr;  // the window it is owned by, kept under it and centred under it
 };
 
 class DisplayFileChooser {

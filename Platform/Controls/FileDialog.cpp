@@ -134,6 +134,7 @@ bool ChooseOnDisplay(vemo::platform::controls::detail::DisplayFileChooser& displ
     c.multi = r.multi;
     c.folder = r.initialDir.empty() ? std::string() : vemo::platform::NativePath(r.initialDir);
     c.name = WideToUtf8(r.initialName);
+    c.owner = r.owner;
     // A scripted run gives its answer first (the script goes on while the program's own window
     // has the focus), then the chooser takes it; with a script that ends unanswered the dialog
     // is cancelled, without a script the chooser's user answers.

@@ -203,6 +203,15 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             else if (hit == HTVSCROLL || hit == HTHSCROLL) TrackScrollBar(hWnd, hit, p);
             return 0;
         }
+        case WM_NCLBUTTONDBLCLK: {
+            // A double click on the title bar maximises the window, or restores it; anywhere
+            // else on the frame (a scroll bar, an edge) it is a second press.
+            const LONG_PTR style = GetWindowLongPtrW(hWnd, GWL_STYLE);
+            if (static_cast<int>(wParam) != HTCAPTION) return DefWindowProcW(hWnd, WM_NCLBUTTONDOWN, wParam, lParam);
+            if ((style & WS_MAXIMIZEBOX) && !(style & WS_CHILD))
+                SendMessageW(hWnd, WM_SYSCOMMAND, (style & (WS_MAXIMIZE | WS_MINIMIZE)) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+            return 0;
+        }
         case WM_SYSCOMMAND:
             switch (wParam & 0xFFF0) {
                 case SC_CLOSE: SendMessageW(hWnd, WM_CLOSE, 0, 0); break;

@@ -123,6 +123,18 @@ void detail::DisplayWindowMade(HWND top, void* widget) {
     if (auto hook = g_windowHook.load()) hook(top, widget);
 }
 
+void* DisplayWidgetOf(HWND h) {
+    using namespace vemo::platform::window::detail;
+    Display* d = ChosenDisplay();
+    if (!d || !d->ServesThisThread() || !h) return nullptr;
+    HWND top = nullptr;
+    {
+        std::shared_lock<std::shared_mutex> g(S().lock);
+        if (auto w = FindLocked(h)) top = TopLevelOfLocked(w)->hwnd;
+    }
+    return top ? d->WidgetOf(top) : nullptr;
+}
+
 void* DisplayEntry(const char* symbol) {
     using vemo::platform::window::detail::g_backEndLoaded;
     if (!g_backEndLoaded.load(std::memory_order_acquire)) return nullptr;

@@ -17,6 +17,34 @@
 
 namespace vemo::platform::window::detail {
 
+// What a window manager is told of a top-level window, from its styles and its answer to
+// WM_GETMINMAXINFO (ManagerHintsOf).
+struct ManagerHints {
+    // A title bar and a border of the manager's: WS_CAPTION, or an overlapped window (neither
+    // WS_POPUP nor WS_CHILD), which Windows always gives a title bar.
+    bool decorated = false;
+    bool resizable = false;  // WS_THICKFRAME: the user sizes it by its edges
+    bool minimizeBox = false, maximizeBox = false, closeBox = false;
+    // Its kind: a dialog (a "#32770" window, a modal frame, an owned window with a title bar),
+    // a tool window (WS_EX_TOOLWINDOW), else a normal window.
+    bool dialog = false, utility = false;
+    HWND owner = nullptr;  // the top-level window of this process that owns it
+    bool modal = false;    // its owner is disabled (a modal window runs over it)
+    // The client sizes between which the user may size it (from the tracking sizes; both the
+    // current client size when it is not resizable).
+    SIZE minClient{1, 1}, maxClient{1, 1};
+};
+
+// The hints of a top-level window (its tracking sizes as MinMaxInfoOf gives them).
+ManagerHints ManagerHintsOf(HWND top);
+// The tracking and maximised sizes of a top-level window: the defaults of its styles and the
+// screen, then, called on the window's thread, its own answer to WM_GETMINMAXINFO.
+MINMAXINFO MinMaxInfoOf(HWND top);
+// The window manager minimised, maximised or restored the window (its geometry follows by
+// PlacedByDisplay): the styles and the restored rectangle follow without moving the window,
+// and the window hears of it (WM_SIZE comes with the geometry).
+void StateByDisplay(HWND top, bool minimized, bool maximized);
+
 class Display {
 public:
     virtual ~Display() = default;
@@ -32,6 +60,21 @@ public:
     // The top-level window was minimized, maximized or restored, or its place in the z order
     // or its topmost style changed (the window's styles and z order tell which).
     virtual void StateChanged(HWND top) { (void)top; }
+    // The window's styles changed in a way the window manager shows (SWP_FRAMECHANGED), or its
+    // owner did.
+    virtual void FrameChanged(HWND top) { (void)top; }
+    // The top-level window was enabled or disabled: the windows it owns are modal over it
+    // while it is disabled.
+    virtual void EnabledChanged(HWND top) { (void)top; }
+    // Moving (HTCAPTION) or sizing (a border code) the top-level window by the mouse, from a
+    // press at the screen point: true when the display's window manager does it (the model
+    // then runs no move loop of its own).
+    virtual bool BeginMoveSize(HWND top, int hit, POINT screen) {
+        (void)top;
+        (void)hit;
+        (void)screen;
+        return false;
+    }
     // The text (title) of a top-level window changed.
     virtual void TitleChanged(HWND top) { (void)top; }
     // The layered look of a top-level window changed (LayeredLookOf tells it).
@@ -74,6 +117,12 @@ public:
     // Wakes the thread blocked in WaitEvents; from any thread.
     virtual void Wake() {}
 
+    // The display's widget of a shown top-level window (null when it has none); on the
+    // display's thread.
+    virtual void* WidgetOf(HWND top) {
+        (void)top;
+        return nullptr;
+    }
     // Hands the widget of every top-level window it has to DisplayWindowMade (after a hook was
     // set); from any thread.
     virtual void ReplayWindows() {}

@@ -15,6 +15,11 @@ bool IsDisplayThread();
 // later. One hook per process (later calls change nothing); nothing happens headless.
 void WatchDisplayWindows(void (*hook)(HWND top, void* widget));
 
+// The display's widget (its GtkWindow under GTK) of the top-level window of h, on the display's
+// thread; null headless, elsewhere, or when that window is not shown: what a window of the
+// display's own (a file chooser) is kept above, owned by it.
+void* DisplayWidgetOf(HWND h);
+
 // The UI script's next step waits while gate() answers false (on the UI thread, when it has
 // gone idle): a drag of ours on the display holds the script's release until the program
 // under the pointer has answered, as a user's hand would. The gate wakes the thread itself

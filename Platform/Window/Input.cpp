@@ -30,6 +30,7 @@ struct Click {
     HWND hwnd = nullptr;
     DWORD time = 0;
     POINT pt{};
+    LRESULT hit = HTCLIENT;
 };
 
 struct MoveSize {
@@ -286,7 +287,7 @@ bool CookMouse(const MSG& raw, MSG* out) {
                 auto w = FindLocked(target);
                 dbl = w && (w->cls->style & CS_DBLCLKS);
             }
-            if (dbl && last.msg == msg && last.hwnd == target && raw.time - last.time <= kDoubleClickTime &&
+            if (dbl && last.msg == msg && last.hwnd == target && last.hit == HTCLIENT && raw.time - last.time <= kDoubleClickTime &&
                 std::abs(sp.x - last.pt.x) <= kDoubleClickHalf && std::abs(sp.y - last.pt.y) <= kDoubleClickHalf) {
                 msg += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
                 t.lastClick = Click{};
@@ -298,6 +299,18 @@ bool CookMouse(const MSG& raw, MSG* out) {
         out->wParam = LOWORD(raw.wParam);  // the keys as they were when the event happened
         out->lParam = Packed(c);
     } else {
+        // A second press on the frame soon after the first, at the same place and on the same
+        // part of it, is a double click there (whatever the class's styles).
+        if (IsButtonDown(msg)) {
+            const Click& last = t.lastClick;
+            if (last.msg == msg && last.hwnd == target && last.hit == hit && raw.time - last.time <= kDoubleClickTime &&
+                std::abs(sp.x - last.pt.x) <= kDoubleClickHalf && std::abs(sp.y - last.pt.y) <= kDoubleClickHalf) {
+                msg += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+                t.lastClick = Click{};
+            } else {
+                t.lastClick = Click{msg, target, raw.time, sp, hit};
+            }
+        }
         out->message = msg - (WM_MOUSEMOVE - WM_NCMOUSEMOVE);
         out->wParam = static_cast<WPARAM>(hit);
         out->lParam = Packed(sp);
@@ -417,7 +430,7 @@ void ReactivateProgram(HWND top) {
     if (before && TopOf(before) == TopOf(top) && Enabled(before) && GetFocus() != before) SetFocus(before);
 }
 
-void ActivateNextTopLevel(HWND h) {
+void ActivateNextTopLevel(HWND h, bool deactivateWhenNone) {
     HWND next = nullptr;
     {
         std::shared_lock<std::shared_mutex> g(S().lock);
@@ -434,7 +447,25 @@ void ActivateNextTopLevel(HWND h) {
             }
         }
     }
-    if (next) ActivateWindow(next, WA_ACTIVE);
+    if (next) {
+        ActivateWindow(next, WA_ACTIVE);
+        return;
+    }
+    // None can take it (the others are disabled, say, under a modal window that goes): h is
+    // active no more, until the program activates a window again.
+    ThreadInput& t = t_in;
+    if (!deactivateWhenNone || Valid(t.active) != h) return;
+    t.active = nullptr;
+    {
+        std::lock_guard<std::mutex> g(G().lock);
+        if (G().foreground == h) G().foreground = nullptr;
+    }
+    SendMessageW(h, WM_NCACTIVATE, FALSE, 0);
+    SendMessageW(h, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(h) ? 1 : 0), 0);
+    if (HWND f = Valid(t.focus); f && (f == h || IsChild(h, f))) {
+        t.focus = nullptr;
+        SendMessageW(f, WM_KILLFOCUS, 0, 0);
+    }
 }
 
 void ActivateWindow(HWND h, int how) {
@@ -471,15 +502,22 @@ bool IsMovingOrSizing(HWND top) { return t_in.moveSize.hwnd && t_in.moveSize.hwn
 void StartMoveSize(HWND h, int hit, POINT screen) {
     HWND top = TopOf(h);
     if (!top) return;
+    if (TheDisplay().BeginMoveSize(top, hit, screen)) {
+        // The window manager moves or sizes it, and takes the button's release: the button
+        // is up for this program from now on.
+        {
+            std::lock_guard<std::mutex> g(G().lock);
+            G().async[VK_LBUTTON] = 0;
+        }
+        t_in.keys[VK_LBUTTON] &= 0x01;
+        return;
+    }
     MoveSize ms;
     ms.hwnd = top;
     ms.hit = hit;
     ms.start = screen;
     GetWindowRect(top, &ms.rect);
-    MINMAXINFO mmi{};
-    mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-    mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXVIRTUALSCREEN) + 16, GetSystemMetrics(SM_CYVIRTUALSCREEN) + 16};
-    SendMessageW(top, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    const MINMAXINFO mmi = MinMaxInfoOf(top);
     ms.minTrack = mmi.ptMinTrackSize;
     SendMessageW(top, WM_ENTERSIZEMOVE, 0, 0);
     t_in.moveSize = ms;
@@ -738,9 +776,12 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     if (!IsWindow(hWnd)) return FALSE;
     const bool wasDisabled = (style & WS_DISABLED) != 0;
     if (wasDisabled == !bEnable) return wasDisabled ? TRUE : FALSE;
-    if (!bEnable && (t_in.focus == hWnd || (t_in.focus && IsChild(hWnd, t_in.focus)))) SetFocus(nullptr);
+    // A disabled window cannot have the focus; a window inside it keeps it (a modal window
+    // that takes the activation takes it, and gives it back when it ends).
+    if (!bEnable && t_in.focus == hWnd) SetFocus(nullptr);
     style = bEnable ? (style & ~static_cast<LONG_PTR>(WS_DISABLED)) : (style | WS_DISABLED);
     SetWindowLongPtrW(hWnd, GWL_STYLE, style);
+    if (Display* d = ChosenDisplay(); d && !(style & WS_CHILD) && FindWindowObject(hWnd)) d->EnabledChanged(hWnd);
     SendMessageW(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
     return wasDisabled ? TRUE : FALSE;
 }

@@ -188,8 +188,9 @@ void InputWindowGone(HWND h);
 void RaiseTopLevel(HWND h);
 // Makes the top-level window of h the thread's active window (WA_ACTIVE or WA_CLICKACTIVE).
 void ActivateWindow(HWND h, int how);
-// Activates the thread's highest shown, enabled, not minimized top-level window other than h.
-void ActivateNextTopLevel(HWND h);
+// Activates the thread's highest shown, enabled, not minimized top-level window other than h;
+// when there is none and deactivateWhenNone, h (when active) is deactivated and loses the focus.
+void ActivateNextTopLevel(HWND h, bool deactivateWhenNone = false);
 // Another program took the activation (the display says so): the active window is
 // deactivated (WM_NCACTIVATE, WM_ACTIVATE, WM_ACTIVATEAPP) and the focus window loses the
 // focus. ReactivateProgram activates top again and gives the focus back where it was.
@@ -255,6 +256,7 @@ struct Window {
     RECT rect{};    // in the parent's client coordinates (children) or the screen's
     RECT client{};  // the client area, relative to the window's top left corner
     RECT normal{};  // the restored rectangle while minimized or maximized
+    bool restoreToMaximized = false;  // minimized from maximized: SW_RESTORE maximizes it again
     LONG_PTR id = 0;
     LONG_PTR userData = 0;
     std::vector<uint8_t> extra;

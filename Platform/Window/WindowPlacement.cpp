@@ -50,6 +50,96 @@ void PlacedByDisplay(HWND top, POINT clientOrigin, const SIZE* clientSize) {
     t_placedByDisplay = false;
 }
 
+MINMAXINFO MinMaxInfoOf(HWND top) {
+    MINMAXINFO mmi{};
+    DWORD style = 0, exStyle = 0;
+    {
+        std::shared_lock<std::shared_mutex> g(S().lock);
+        auto w = FindLocked(top);
+        if (!w) return mmi;
+        style = w->style;
+        exStyle = w->exStyle;
+    }
+    const RECT frame = FrameOf(style & ~static_cast<DWORD>(WS_CAPTION), exStyle);
+    mmi.ptMaxSize = POINT{GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
+    mmi.ptMaxPosition = POINT{-frame.left, -frame.top};
+    mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXVIRTUALSCREEN) + 16, GetSystemMetrics(SM_CYVIRTUALSCREEN) + 16};
+    // Asked of the window on its own thread only (a call from another would wait for it).
+    if (GetWindowThreadProcessId(top, nullptr) == CurrentThreadId())
+        SendMessageW(top, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    return mmi;
+}
+
+ManagerHints ManagerHintsOf(HWND top) {
+    ManagerHints h;
+    DWORD style = 0, exStyle = 0;
+    RECT rect{}, client{};
+    bool dialogClass = false;
+    {
+        std::shared_lock<std::shared_mutex> g(S().lock);
+        auto w = FindLocked(top);
+        if (!w) return h;
+        style = w->style;
+        exStyle = w->exStyle;
+        rect = w->rect;
+        client = w->client;
+        dialogClass = w->cls && w->cls->name == L"#32770";
+        if (auto o = w->owner ? FindLocked(w->owner) : nullptr) {
+            o = TopLevelOfLocked(o);
+            h.owner = o->hwnd;
+            h.modal = (o->style & WS_DISABLED) != 0;
+        }
+    }
+    const bool caption = (style & WS_CAPTION) == WS_CAPTION;
+    h.decorated = caption || !(style & (WS_POPUP | WS_CHILD));
+    h.resizable = (style & WS_THICKFRAME) != 0;
+    h.closeBox = (style & WS_SYSMENU) != 0;
+    h.minimizeBox = h.closeBox && (style & WS_MINIMIZEBOX);
+    h.maximizeBox = h.closeBox && (style & WS_MAXIMIZEBOX) && h.resizable;
+    h.dialog = dialogClass || (exStyle & WS_EX_DLGMODALFRAME) || (h.owner && caption);
+    h.utility = !h.dialog && (exStyle & WS_EX_TOOLWINDOW);
+    // The frame around the client area, as the tracking sizes count it.
+    const SIZE frame{Width(rect) - Width(client), Height(rect) - Height(client)};
+    const SIZE now{std::max<LONG>(Width(client), 1), std::max<LONG>(Height(client), 1)};
+    if (!h.resizable) {
+        h.minClient = h.maxClient = now;
+        return h;
+    }
+    const MINMAXINFO mmi = MinMaxInfoOf(top);
+    h.minClient = SIZE{std::max<LONG>(mmi.ptMinTrackSize.x - frame.cx, 1), std::max<LONG>(mmi.ptMinTrackSize.y - frame.cy, 1)};
+    h.maxClient = SIZE{std::max<LONG>(mmi.ptMaxTrackSize.x - frame.cx, h.minClient.cx),
+                       std::max<LONG>(mmi.ptMaxTrackSize.y - frame.cy, h.minClient.cy)};
+    return h;
+}
+
+void StateByDisplay(HWND top, bool minimized, bool maximized) {
+    bool changed = false;
+    {
+        std::unique_lock<std::shared_mutex> g(S().lock);
+        auto w = FindLocked(top);
+        if (!w || w->parent) return;
+        DWORD s = w->style & ~static_cast<DWORD>(WS_MINIMIZE | WS_MAXIMIZE);
+        if (minimized) s |= WS_MINIMIZE;
+        else if (maximized) s |= WS_MAXIMIZE;
+        // A window minimised from maximised is restored to maximised.
+        if (minimized && !(w->style & WS_MINIMIZE)) w->restoreToMaximized = (w->style & WS_MAXIMIZE) != 0;
+        if ((s & (WS_MINIMIZE | WS_MAXIMIZE)) && !(w->style & (WS_MINIMIZE | WS_MAXIMIZE)) && Empty(w->normal))
+            w->normal = w->rect;  // where it restores to: the rectangle it has now
+        if (!(s & (WS_MINIMIZE | WS_MAXIMIZE))) {
+            w->normal = RECT{};
+            w->restoreToMaximized = false;
+        }
+        changed = s != w->style;
+        w->style = s;
+    }
+    if (!changed) return;
+    RECT c{};
+    GetClientRect(top, &c);
+    const WPARAM kind = minimized ? SIZE_MINIMIZED : maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    SendMessageW(top, WM_SIZE, kind, MAKELPARAM(c.right, c.bottom));
+}
+
 RECT FrameOf(DWORD style, DWORD exStyle) {
     int side = 0;
     if (style & WS_THICKFRAME) side = kSizingFrame;
@@ -271,6 +361,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     SendMessageW(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     if (topLevel && (moved || sized) && !t_placedByDisplay) TheDisplay().Placed(hWnd, after);
     if (topLevel && zChanged) TheDisplay().StateChanged(hWnd);
+    if (Display* d = ChosenDisplay(); d && topLevel && (uFlags & SWP_FRAMECHANGED)) d->FrameChanged(hWnd);
     if (topLevel && !(uFlags & (SWP_NOACTIVATE | SWP_HIDEWINDOW)) && !(exStyle & WS_EX_NOACTIVATE) && IsWindowVisible(hWnd) &&
         GetWindowThreadProcessId(hWnd, nullptr) == CurrentThreadId())
         ActivateWindow(hWnd, WA_ACTIVE);
@@ -441,7 +532,7 @@ BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl) {
         return FALSE;
     }
     lpwndpl->length = sizeof(WINDOWPLACEMENT);
-    lpwndpl->flags = 0;
+    lpwndpl->flags = (w->style & WS_MINIMIZE) && w->restoreToMaximized ? WPF_RESTORETOMAXIMIZED : 0;
     lpwndpl->showCmd = !(w->style & WS_VISIBLE) ? SW_HIDE
                        : (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
                        : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
@@ -474,5 +565,11 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl) {
         !SetWindowPos(hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE))
         return FALSE;
     ShowWindow(hWnd, static_cast<int>(lpwndpl->showCmd));
+    {
+        // A minimised window restores to maximised as the record says.
+        std::unique_lock<std::shared_mutex> g(S().lock);
+        if (auto w = FindLocked(hWnd); w && (w->style & WS_MINIMIZE))
+            w->restoreToMaximized = (lpwndpl->flags & WPF_RESTORETOMAXIMIZED) != 0;
+    }
     return TRUE;
 }

@@ -78,7 +78,7 @@ LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex) {
 
 LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR v) {
     LONG_PTR prev = 0;
-    bool republish = false;
+    bool republish = false, ownerChanged = false;
     int paint = -1;  // 0 hidden, 1 shown with its paint due, 2 shown
     std::shared_ptr<ThreadQueue> q;
     {
@@ -104,7 +104,10 @@ LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR v) {
                 break;
             case GWLP_HWNDPARENT:
                 prev = reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
-                if (!w->parent) w->owner = reinterpret_cast<HWND>(v);
+                if (!w->parent) {
+                    w->owner = reinterpret_cast<HWND>(v);
+                    ownerChanged = !w->messageOnly && w->owner != reinterpret_cast<HWND>(prev);
+                }
                 break;
             case GWLP_ID:
                 prev = w->id;
@@ -146,6 +149,7 @@ LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR v) {
     if (paint == 0) HoldPaintsInside(hWnd);
     else if (paint > 0) SetPaintPending(*q, hWnd, paint == 1);
     if (republish) Republish(hWnd);
+    if (Display* d = ChosenDisplay(); d && ownerChanged) d->FrameChanged(hWnd);
     return prev;
 }
 
@@ -285,6 +289,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     const bool show = nCmdShow != SW_HIDE;
     if (show != was) SendMessageW(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     bool paint = false, publish = false, stateChanged = false;
+    int minMaxCmd = nCmdShow;  // what the rectangle does: a restore to maximised maximises
     {
         std::unique_lock<std::shared_mutex> g(S().lock);
         if (!FindLocked(hWnd)) return was ? TRUE : FALSE;
@@ -296,15 +301,24 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
             case SW_MINIMIZE:
             case SW_SHOWMINNOACTIVE:
             case SW_FORCEMINIMIZE:
+                // Minimised from maximised, it is restored to maximised.
+                if (!(s & WS_MINIMIZE)) w->restoreToMaximized = (s & WS_MAXIMIZE) != 0;
                 s = (s | WS_MINIMIZE) & ~static_cast<DWORD>(WS_MAXIMIZE);
                 break;
             case SW_SHOWMAXIMIZED:
                 s = (s | WS_MAXIMIZE) & ~static_cast<DWORD>(WS_MINIMIZE);
+                w->restoreToMaximized = false;
                 break;
             case SW_SHOWNORMAL:
             case SW_RESTORE:
             case SW_SHOWDEFAULT:
-                s &= ~static_cast<DWORD>(WS_MINIMIZE | WS_MAXIMIZE);
+                if ((s & WS_MINIMIZE) && w->restoreToMaximized) {
+                    s = (s | WS_MAXIMIZE) & ~static_cast<DWORD>(WS_MINIMIZE);
+                    minMaxCmd = SW_SHOWMAXIMIZED;
+                } else {
+                    s &= ~static_cast<DWORD>(WS_MINIMIZE | WS_MAXIMIZE);
+                }
+                w->restoreToMaximized = false;
                 break;
             default:
                 break;
@@ -316,7 +330,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     }
     if (!show && was) HoldPaintsInside(hWnd);
     else SetPaintPending(*w->queue, hWnd, paint);
-    if (w->TopLevel()) ApplyMinMax(hWnd, nCmdShow);
+    if (w->TopLevel()) ApplyMinMax(hWnd, minMaxCmd);
     if (stateChanged && w->TopLevel() && !w->messageOnly) TheDisplay().StateChanged(hWnd);
     if (show && !was) {
         // A window that appears is drawn whole, with all its children: what they drew before
@@ -378,10 +392,11 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         }
     }
     if (!show && was && w->TopLevel() && GetActiveWindow() == hWnd) {
-        // The owner (if any) takes the activation back.
+        // The owner (if any) takes the activation back, unless it is disabled (a modal
+        // window hidden before its owner is enabled again).
         HWND owner = GetWindow(hWnd, GW_OWNER);
-        if (owner && IsWindowVisible(owner)) ActivateWindow(owner, WA_ACTIVE);
-        else ActivateNextTopLevel(hWnd);
+        if (owner && IsWindowVisible(owner) && IsWindowEnabled(owner)) ActivateWindow(owner, WA_ACTIVE);
+        else ActivateNextTopLevel(hWnd, true);
     }
     if (publish) Republish(hWnd);
     return was ? TRUE : FALSE;

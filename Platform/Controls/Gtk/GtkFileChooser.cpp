@@ -2,6 +2,8 @@
 // served by the thread's message waits (which serve GLib's main context) until answered.
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "Platform/Controls/DisplayFileChooser.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/DisplayServices.h"
@@ -54,11 +56,21 @@ public:
         const GtkFileChooserAction action = r.kind == ChooserRequest::Save     ? GTK_FILE_CHOOSER_ACTION_SAVE
                                             : r.kind == ChooserRequest::Folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                                                : GTK_FILE_CHOOSER_ACTION_OPEN;
-        GtkWidget* dialog = gtk_file_chooser_dialog_new(r.title.c_str(), nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
-                                                        r.kind == ChooserRequest::Save ? "_Save" : "_Open",
+        // Owned by the window it was asked for (the window manager keeps it above that window and
+        // the focus goes back there when it closes), with the program's own words on its buttons.
+        auto* owner = static_cast<GtkWidget*>(vemo::platform::window::DisplayWidgetOf(r.owner));
+        GtkWidget* dialog = gtk_file_chooser_dialog_new(r.title.c_str(), owner ? GTK_WINDOW(owner) : nullptr, action,
+                                                        "取消(_C)", GTK_RESPONSE_CANCEL,
+                                                        r.kind == ChooserRequest::Save     ? "保存(_S)"
+                                                        : r.kind == ChooserRequest::Folder ? "选择(_S)"
+                                                                                           : "打开(_O)",
                                                         GTK_RESPONSE_ACCEPT, nullptr);
         auto* chooser = GTK_FILE_CHOOSER(dialog);
+        // Held until answered: Escape or the title bar's close button destroy the dialog as
+        // they answer it, and the answer is read from it after that.
+        g_object_ref(dialog);
         gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+        gtk_window_set_position(GTK_WINDOW(dialog), owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
         gtk_file_chooser_set_select_multiple(chooser, r.multi);
         // The overwrite question is the dialog's own (a message box), as without a display.
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);
@@ -81,6 +93,9 @@ public:
         g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint id, gpointer data) { *static_cast<int*>(data) = id; }),
                          &response);
         gtk_widget_show_all(dialog);
+        // The size of the system's open and save dialogs, inside the screen (the chooser's own is
+        // remembered from its last use, or made from its font).
+        Size(GTK_WINDOW(dialog));
         vemo::platform::window::TraceUiLine({L"filechooser", L"gtk", vemo::text::Utf8ToWide(r.title)});
 
         std::vector<std::string> wanted;
@@ -124,11 +139,22 @@ public:
         // folder) is taken as the script gave it.
         if (response == GTK_RESPONSE_ACCEPT && answered && out.size() < wanted.size()) out = wanted;
         gtk_widget_destroy(dialog);
+        g_object_unref(dialog);
         while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
         return out;
     }
 
 private:
+    static void Size(GtkWindow* dialog) {
+        constexpr int kWidth = 800, kHeight = 560;
+        GdkRectangle work{0, 0, kWidth, kHeight};
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(dialog));
+        GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(dialog));
+        if (GdkMonitor* m = gdk ? gdk_display_get_monitor_at_window(display, gdk) : gdk_display_get_primary_monitor(display))
+            gdk_monitor_get_workarea(m, &work);
+        gtk_window_resize(dialog, std::min(kWidth, work.width), std::min(kHeight, work.height));
+    }
+
     static void Pick(GtkFileChooser* chooser, const ChooserRequest& r, const std::vector<std::string>& paths) {
         if (paths.empty()) return;
         if (r.kind == ChooserRequest::Save) {

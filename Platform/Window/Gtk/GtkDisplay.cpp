@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -25,6 +27,8 @@
 #include "Platform/Window/Display.h"
 #include "Platform/Window/Layered.h"
 #include "Platform/Window/DisplayedImage.h"
+#include "Platform/Window/Gtk/GtkKeys.h"
+#include "Platform/Window/Gtk/GtkManager.h"
 #include "Platform/Window/InputInjection.h"
 #include "Platform/Window/Internal.h"
 
@@ -39,79 +43,6 @@
 namespace vemo::platform::window::detail {
 
 namespace {
-
-// Virtual keys and the X key symbols of their unshifted keys (US layout).
-struct KeyPair {
-    UINT vk;
-    KeySym sym;
-};
-const KeyPair kKeys[] = {
-    {VK_BACK, XK_BackSpace},   {VK_TAB, XK_Tab},           {VK_RETURN, XK_Return},      {VK_SHIFT, XK_Shift_L},
-    {VK_CONTROL, XK_Control_L}, {VK_MENU, XK_Alt_L},        {VK_PAUSE, XK_Pause},        {VK_CAPITAL, XK_Caps_Lock},
-    {VK_ESCAPE, XK_Escape},    {VK_SPACE, XK_space},       {VK_PRIOR, XK_Prior},        {VK_NEXT, XK_Next},
-    {VK_END, XK_End},          {VK_HOME, XK_Home},         {VK_LEFT, XK_Left},          {VK_UP, XK_Up},
-    {VK_RIGHT, XK_Right},      {VK_DOWN, XK_Down},         {VK_SNAPSHOT, XK_Print},     {VK_INSERT, XK_Insert},
-    {VK_DELETE, XK_Delete},    {VK_LWIN, XK_Super_L},      {VK_RWIN, XK_Super_R},       {VK_APPS, XK_Menu},
-    {VK_MULTIPLY, XK_KP_Multiply}, {VK_ADD, XK_KP_Add},    {VK_SUBTRACT, XK_KP_Subtract}, {VK_DECIMAL, XK_KP_Decimal},
-    {VK_DIVIDE, XK_KP_Divide}, {VK_NUMLOCK, XK_Num_Lock},  {VK_SCROLL, XK_Scroll_Lock}, {VK_OEM_1, XK_semicolon},
-    {VK_OEM_PLUS, XK_equal},   {VK_OEM_COMMA, XK_comma},   {VK_OEM_MINUS, XK_minus},    {VK_OEM_PERIOD, XK_period},
-    {VK_OEM_2, XK_slash},      {VK_OEM_3, XK_grave},       {VK_OEM_4, XK_bracketleft},  {VK_OEM_5, XK_backslash},
-    {VK_OEM_6, XK_bracketright}, {VK_OEM_7, XK_apostrophe},
-};
-
-UINT VkOfKeySym(KeySym s) {
-    if (s >= XK_a && s <= XK_z) return static_cast<UINT>('A' + (s - XK_a));
-    if (s >= XK_A && s <= XK_Z) return static_cast<UINT>('A' + (s - XK_A));
-    if (s >= XK_0 && s <= XK_9) return static_cast<UINT>('0' + (s - XK_0));
-    if (s >= XK_F1 && s <= XK_F24) return static_cast<UINT>(VK_F1 + (s - XK_F1));
-    if (s >= XK_KP_0 && s <= XK_KP_9) return static_cast<UINT>(VK_NUMPAD0 + (s - XK_KP_0));
-    switch (s) {
-        case XK_Shift_R: return VK_SHIFT;
-        case XK_Control_R: return VK_CONTROL;
-        case XK_Alt_R:
-        case XK_Meta_L:
-        case XK_Meta_R:
-        case XK_ISO_Level3_Shift: return VK_MENU;
-        case XK_ISO_Left_Tab: return VK_TAB;
-        case XK_KP_Enter: return VK_RETURN;
-        default: break;
-    }
-    for (const KeyPair& k : kKeys) {
-        if (k.sym == s) return k.vk;
-    }
-    return 0;
-}
-
-KeySym KeySymOfVk(UINT vk) {
-    if (vk >= 'A' && vk <= 'Z') return XK_a + (vk - 'A');
-    if (vk >= '0' && vk <= '9') return XK_0 + (vk - '0');
-    if (vk >= VK_F1 && vk < VK_F1 + 24) return XK_F1 + (vk - VK_F1);
-    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return XK_KP_0 + (vk - VK_NUMPAD0);
-    if (vk == VK_LSHIFT || vk == VK_RSHIFT) return vk == VK_LSHIFT ? XK_Shift_L : XK_Shift_R;
-    if (vk == VK_LCONTROL || vk == VK_RCONTROL) return vk == VK_LCONTROL ? XK_Control_L : XK_Control_R;
-    if (vk == VK_LMENU || vk == VK_RMENU) return vk == VK_LMENU ? XK_Alt_L : XK_Alt_R;
-    for (const KeyPair& k : kKeys) {
-        if (k.vk == vk) return k.sym;
-    }
-    return NoSymbol;
-}
-
-const char* CursorName(HCURSOR c) {
-    const uintptr_t id = reinterpret_cast<uintptr_t>(c) - 0x100000;
-    switch (id) {
-        case 32513: return "text";         // IDC_IBEAM
-        case 32514: return "wait";         // IDC_WAIT
-        case 32515: return "crosshair";    // IDC_CROSS
-        case 32642: return "nwse-resize";  // IDC_SIZENWSE
-        case 32643: return "nesw-resize";  // IDC_SIZENESW
-        case 32644: return "ew-resize";    // IDC_SIZEWE
-        case 32645: return "ns-resize";    // IDC_SIZENS
-        case 32646: return "move";         // IDC_SIZEALL
-        case 32648: return "not-allowed";  // IDC_NO
-        case 32649: return "pointer";      // IDC_HAND
-        default: return "default";
-    }
-}
 
 class GtkDisplay;
 GtkDisplay* g_display = nullptr;
@@ -134,7 +65,8 @@ public:
     const char* Name() const override { return "gtk"; }
 
     void Shown(HWND top, bool activate) override {
-        OnThread([this, top, activate] { Show(top, activate); });
+        const ManagerHints hints = ManagerHintsOf(top);
+        OnThread([this, top, activate, hints] { Show(top, activate, hints); });
     }
     void Hidden(HWND top) override {
         OnThread([this, top] {
@@ -142,9 +74,38 @@ public:
         });
     }
     void Placed(HWND top, const RECT&) override {
-        OnThread([this, top] {
-            if (Top* t = Find(top)) Place(*t);
+        const ManagerHints hints = ManagerHintsOf(top);
+        OnThread([this, top, hints] {
+            if (Top* t = Find(top)) {
+                t->hints = hints;
+                Place(*t);
+            }
         });
+    }
+    void FrameChanged(HWND top) override {
+        const ManagerHints hints = ManagerHintsOf(top);
+        OnThread([this, top, hints] {
+            if (Top* t = Find(top)) {
+                t->hints = hints;
+                ApplyHints(*t);
+            }
+        });
+    }
+    void EnabledChanged(HWND top) override {
+        OnThread([this, top] {
+            const bool disabled = IsWindow(top) && !IsWindowEnabled(top);
+            for (auto& [h, t] : m_tops) {
+                if (t.hints.owner != top) continue;
+                t.hints.modal = disabled;
+                gtk_manager::SetModal(GTK_WINDOW(t.window), disabled);
+            }
+        });
+    }
+    bool BeginMoveSize(HWND top, int hit, POINT screen) override {
+        // On the display's thread only (the press's time and the manager are known there).
+        if (!ServesThisThread()) return false;
+        Top* t = Find(top);
+        return t && !t->popup && gtk_manager::BeginDrag(GTK_WINDOW(t->window), hit, screen, t->pressTime);
     }
     void Destroyed(HWND top) override {
         OnThread([this, top] {
@@ -366,6 +327,11 @@ public:
 
     void Wake() override { g_main_context_wakeup(m_ctx); }
 
+    void* WidgetOf(HWND top) override {
+        Top* t = Find(top);
+        return t && gtk_widget_get_visible(t->window) ? t->window : nullptr;
+    }
+
     void ReplayWindows() override {
         OnThread([this] {
             for (const auto& [h, t] : m_tops) DisplayWindowMade(h, t.window);
@@ -388,7 +354,17 @@ private:
         bool takesFocus = true;
         bool drawPending = false;
         bool focused = false;
-        bool iconified = false;  // as the window manager last said
+        bool popup = false;      // not managed: a menu, a tip, a list that drops down
+        bool iconified = false;  // as the window manager last said, or was last asked
+        bool maximized = false;  // the same
+        ManagerHints hints;      // what the window manager was last told
+        guint32 pressTime = 0;   // of the last button press in the window
+        // The window manager's own choices (state and place) not yet taken by the model: taken
+        // together once the events it sent together have been handled (ApplyManagerChoices).
+        bool choicePending = false;
+        POINT chosenOrigin{};
+        SIZE chosenSize{};
+        bool chosenPlace = false;
         gint64 shownAt = 0;
         // The client rectangles (screen) asked of the server and not yet confirmed by a
         // configure event, oldest first.
@@ -580,11 +556,44 @@ private:
         return SIZE{std::clamp<LONG>(client.right - client.left, 1, maxW), std::clamp<LONG>(client.bottom - client.top, 1, maxH)};
     }
 
+    // What the window manager is told of the window's kind and owner: from the hints the
+    // model last gave and the owner's window, when it is shown here.
+    void ApplyHints(Top& t) {
+        if (t.popup) return;
+        Top* owner = t.hints.owner ? Find(t.hints.owner) : nullptr;
+        GtkWindow* ownerWindow = owner && !owner->popup ? GTK_WINDOW(owner->window) : nullptr;
+        gtk_manager::Apply(GTK_WINDOW(t.window), t.hints, ownerWindow);
+    }
+
+    SIZE ScreenSize() {
+        LONG maxW = 1, maxH = 1;
+        std::lock_guard<std::mutex> g(m_monitorLock);
+        for (const auto& [rect, work] : m_monitors) {
+            maxW = std::max(maxW, rect.right);
+            maxH = std::max(maxH, rect.bottom);
+        }
+        return SIZE{maxW, maxH};
+    }
+
     void Place(Top& t) {
         RECT c{};
         DWORD style = 0, ex = 0;
         if (!Geometry(t.hwnd, &c, &style, &ex, nullptr)) return;
         const SIZE size = ServerSize(c);
+        GtkWindow* gw = GTK_WINDOW(t.window);
+        if (!t.popup && gtk_manager::ManagerRunning(gw)) {
+            // A window manager places a maximised window itself, and puts it back where it was
+            // before when it restores it: first that, then the place the model gives it.
+            const bool zoomed = (style & WS_MAXIMIZE) != 0;
+            if (zoomed != t.maximized) {
+                t.maximized = zoomed;
+                if (zoomed) gtk_window_maximize(gw);
+                else gtk_window_unmaximize(gw);
+            }
+            if (zoomed) return;
+        }
+        // A window that cannot be sized by the user takes its new size only with hints that allow it.
+        if (!t.popup) gtk_manager::SetSizes(gw, t.hints, size, ScreenSize());
         const RECT asked{c.left, c.top, c.left + size.cx, c.top + size.cy};
         if (t.asked.size() >= 64) t.asked.erase(t.asked.begin());
         t.asked.push_back(asked);
@@ -612,13 +621,21 @@ private:
             if (minimized) gtk_window_iconify(gw);
             else gtk_window_deiconify(gw);
         }
+        // Maximised as the window manager maximises (the frame's own commands, a maximised
+        // start); minimised, it stays maximised underneath.
+        const bool maximized = (style & WS_MAXIMIZE) != 0;
+        if (!minimized && maximized != t.maximized && !t.popup) {
+            t.maximized = maximized;
+            if (maximized) gtk_window_maximize(gw);
+            else gtk_window_unmaximize(gw);
+        }
         if (GdkWindow* w = gtk_widget_get_window(t.window)) {
             if (z == 0) gdk_window_lower(w);
             else gdk_window_raise(w);
         }
     }
 
-    void Show(HWND h, bool activate) {
+    void Show(HWND h, bool activate, const ManagerHints& hints) {
         RECT c{};
         DWORD style = 0, ex = 0;
         std::wstring title;
@@ -627,11 +644,13 @@ private:
         if (!t) {
             Top n;
             n.hwnd = h;
-            const bool popup = (ex & WS_EX_NOACTIVATE) && (style & WS_POPUP);
-            n.window = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+            n.popup = (ex & WS_EX_NOACTIVATE) && (style & WS_POPUP);
+            n.window = gtk_window_new(n.popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
             n.takesFocus = !(ex & WS_EX_NOACTIVATE);
+            n.hints = hints;
             GtkWindow* gw = GTK_WINDOW(n.window);
-            gtk_window_set_decorated(gw, (style & WS_CAPTION) == WS_CAPTION);
+            if (n.popup) gtk_window_set_decorated(gw, FALSE);
+            else gtk_manager::Prepare(gw, hints);
             gtk_window_set_keep_above(gw, (ex & WS_EX_TOPMOST) != 0);
             gtk_window_set_skip_taskbar_hint(gw, (ex & WS_EX_TOOLWINDOW) != 0);
             gtk_window_set_accept_focus(gw, n.takesFocus);
@@ -670,9 +689,11 @@ private:
             m_tops[h] = n;
             t = Find(h);
             gtk_widget_realize(t->window);
+            ApplyHints(*t);
             gtk_im_context_set_client_window(t->im, gtk_widget_get_window(t->window));
             DisplayWindowMade(h, t->window);
         }
+        t->hints = hints;
         gtk_window_set_title(GTK_WINDOW(t->window), vemo::text::WideToUtf8(title).c_str());
         Place(*t);
         for (auto& [child, f] : m_foreign)
@@ -743,9 +764,12 @@ private:
         return TRUE;
     }
 
-    static gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer) {
+    static gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer key) {
         // Double clicks are ours (GDK's 2BUTTON/3BUTTON events are not taken).
         if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;
+        // A move or size by the window manager that this press starts needs its time.
+        if (e->type == GDK_BUTTON_PRESS)
+            if (Top* t = g_display->Find(static_cast<HWND>(key))) t->pressTime = e->time;
         MouseButton b;
         switch (e->button) {
             case 1: b = MouseButton::Left; break;
@@ -885,25 +909,68 @@ private:
         }
         t->asked.clear();
         if (!IsWindow(t->hwnd) || IsMovingOrSizing(t->hwnd)) return FALSE;
-        RECT c{};
-        DWORD style = 0, ex = 0;
-        if (!Geometry(t->hwnd, &c, &style, &ex, nullptr)) return FALSE;
-        // The X window is the model's size clamped to the screen: that size is the model's.
-        const SIZE size{e->width, e->height}, model = g_display->ServerSize(c);
-        const bool resized = size.cx != model.cx || size.cy != model.cy;
-        PlacedByDisplay(t->hwnd, POINT{e->x, e->y}, resized ? &size : nullptr);
+        t->chosenPlace = true;
+        t->chosenOrigin = POINT{e->x, e->y};
+        t->chosenSize = SIZE{e->width, e->height};
+        g_display->ChoicePending(*t);
         return FALSE;
     }
 
-    // The window manager minimized or restored the window.
+    // The window manager minimized, maximized or restored the window.
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer key) {
         Top* t = g_display->Find(static_cast<HWND>(key));
-        if (!t || !(e->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
-        const bool iconified = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
-        t->iconified = iconified;
-        if (IsWindow(t->hwnd) && (IsIconic(t->hwnd) != FALSE) != iconified)
-            SendMessageW(t->hwnd, WM_SYSCOMMAND, iconified ? SC_MINIMIZE : SC_RESTORE, 0);
+        if (!t || !(e->changed_mask & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED))) return FALSE;
+        g_display->ChoicePending(*t);
         return FALSE;
+    }
+
+    // The window manager's choices come as a burst of events (a maximise is a configure event
+    // and then the state's change): the model takes them once the burst has been handled, the
+    // state first, so that the rectangle it restores to is the one from before.
+    void ChoicePending(Top& t) {
+        t.choicePending = true;
+        if (!m_choiceIdle)
+            m_choiceIdle = g_idle_add([](gpointer) -> gboolean {
+                g_display->m_choiceIdle = 0;
+                g_display->ApplyManagerChoices();
+                return G_SOURCE_REMOVE;
+            }, nullptr);
+    }
+
+    void ApplyManagerChoices() {
+        std::vector<HWND> pending;
+        for (auto& [h, t] : m_tops)
+            if (t.choicePending) pending.push_back(h);
+        for (HWND h : pending) {
+            Top* t = Find(h);
+            if (!t || !IsWindow(h)) continue;
+            t->choicePending = false;
+            const GdkWindowState state = gtk_widget_get_window(t->window) ? gdk_window_get_state(gtk_widget_get_window(t->window))
+                                                                           : static_cast<GdkWindowState>(0);
+            const bool iconified = (state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+            const bool maximized = (state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+            if (iconified != t->iconified) {
+                // As the system menu would: the window hears the command, and a restore
+                // brings it back maximised when it was minimised from maximised.
+                t->iconified = iconified;
+                if ((IsIconic(h) != FALSE) != iconified) SendMessageW(h, WM_SYSCOMMAND, iconified ? SC_MINIMIZE : SC_RESTORE, 0);
+                t->maximized = IsZoomed(h) != FALSE;
+            }
+            if (!iconified && maximized != t->maximized) {
+                t->maximized = maximized;
+                if ((IsZoomed(h) != FALSE) != maximized) StateByDisplay(h, false, maximized);
+            }
+            t = Find(h);
+            if (!t || !t->chosenPlace || !IsWindow(h) || iconified || IsMovingOrSizing(h)) continue;
+            t->chosenPlace = false;
+            RECT c{};
+            DWORD style = 0, ex = 0;
+            if (!Geometry(h, &c, &style, &ex, nullptr)) continue;
+            // The X window is the model's size clamped to the screen: that size is the model's.
+            const SIZE model = ServerSize(c);
+            const bool resized = t->chosenSize.cx != model.cx || t->chosenSize.cy != model.cy;
+            PlacedByDisplay(h, t->chosenOrigin, resized ? &t->chosenSize : nullptr);
+        }
     }
 
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer key) {
@@ -931,6 +998,7 @@ private:
     };
     std::deque<Commit> m_commits;
     guint m_focusCheck = 0;
+    guint m_choiceIdle = 0;
     bool m_inKey = false;
     std::string m_committed;
     std::mutex m_monitorLock;
@@ -947,6 +1015,17 @@ int LostDisplay(::Display* x) {
     _exit(1);
 }
 
+// GTK's own words (the file chooser's places, columns and dates) in the program's language,
+// Chinese, unless the user has chosen the languages of messages (LANGUAGE); gettext reads that
+// list under any locale but the plain "C" one, which becomes C.UTF-8 for messages.
+void SpeakTheProgramsLanguage() {
+    const char* chosen = std::getenv("LANGUAGE");
+    if (chosen && *chosen) return;
+    setenv("LANGUAGE", "zh_CN:zh", 1);
+    const char* messages = setlocale(LC_MESSAGES, nullptr);
+    if (messages && (std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0)) setlocale(LC_MESSAGES, "C.UTF-8");
+}
+
 extern "C" Display* vemo_gtk_display() {
     const char* name = std::getenv("DISPLAY");
     gdk_set_allowed_backends("x11");
@@ -957,6 +1036,7 @@ extern "C" Display* vemo_gtk_display() {
     GdkDisplay* d = gdk_display_get_default();
     if (!d || !GDK_IS_X11_DISPLAY(d)) return nullptr;
     XSetIOErrorHandler(LostDisplay);
+    SpeakTheProgramsLanguage();
     g_display = new GtkDisplay(d);
     return g_display;
 }
