@@ -468,3 +468,74 @@ TEST_F(InputTest, DialogKeysMoveTheFocusAndChooseTheButtons) {
     MSG msg{outside, WM_KEYDOWN, VK_TAB, 1, 0, {}};
     EXPECT_FALSE(IsDialogMessageW(dlg, &msg));
 }
+
+TEST_F(InputTest, ADoubleClickOnTheCaptionMaximisesAndRestoresWhereTheStylesHaveAMaximiseBox) {
+    struct Case {
+        DWORD style;
+        bool maximises;
+    };
+    const Case cases[] = {
+        {WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MAXIMIZEBOX, true},
+        {WS_POPUP | WS_THICKFRAME | WS_SYSMENU, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maximises ? "with a maximise box" : "without");
+        HWND a = Top(L"InputPlain", 100, 300, 300, 200, c.style);
+        Pump();
+        RECT before{};
+        GetWindowRect(a, &before);
+        g_hit = HTCAPTION;
+        for (bool maximised : {true, false}) {
+            // Two presses on the caption at one place within the double-click time (the class asks
+            // for no double clicks: the frame's come all the same).
+            Advance(1000);
+            RECT r{};
+            GetWindowRect(a, &r);
+            const POINT p{r.left + 150, r.top + 20};
+            Click(p);
+            Pump();
+            Advance(100);
+            Click(p);
+            Pump();
+            EXPECT_EQ(IsZoomed(a) != FALSE, c.maximises && maximised);
+        }
+        RECT after{};
+        GetWindowRect(a, &after);
+        EXPECT_TRUE(EqualRect(&after, &before)) << after.left << "," << after.top << " " << after.right - after.left;
+        g_hit = -100;
+        DestroyWindow(a);
+        m_windows.pop_back();
+    }
+}
+
+TEST_F(InputTest, AModalWindowsEndGivesTheKeysBackToTheOwnersFocusedChild) {
+    // As a modal loop runs one: the owner disabled, its focused child remembered, the modal window
+    // shown, then hidden before the owner is enabled again, the focus given back, the owner
+    // activated.
+    HWND owner = Top(L"InputPlain", 0, 0, 300, 300);
+    HWND child = CreateWindowExW(0, L"InputPlain", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 30, owner, nullptr, nullptr,
+                                 nullptr);
+    SetFocus(child);
+    EnableWindow(owner, FALSE);
+    EXPECT_EQ(GetFocus(), child) << "a window inside a disabled one keeps the focus";
+    const HWND remembered = GetFocus();
+    HWND modal = CreateWindowExW(0, L"InputPlain", L"", WS_POPUP, 50, 50, 100, 100, owner, nullptr, nullptr, nullptr);
+    ShowWindow(modal, SW_SHOW);
+    Pump();
+    ASSERT_EQ(GetActiveWindow(), modal);
+    EnableWindow(modal, FALSE);
+    SetWindowPos(modal, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(GetActiveWindow(), nullptr) << "a disabled owner is not activated";
+    EnableWindow(owner, TRUE);
+    SetFocus(remembered);
+    SetActiveWindow(owner);
+    DestroyWindow(modal);
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), owner);
+    EXPECT_EQ(GetFocus(), child);
+    g_seen.clear();
+    vw::InjectKey('N', true);
+    vw::InjectKey('N', false);
+    Pump();
+    EXPECT_EQ(MessagesOf(child), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+}

@@ -179,6 +179,43 @@ TEST_F(PlacementTest, MinimizeMaximizeAndRestoreByShowWindowCommandsAndPlacement
     unsetenv("VEMO_SCREEN");
 }
 
+TEST_F(PlacementTest, MinimisedFromMaximisedItRestoresMaximisedThenToItsRectangle) {
+    setenv("VEMO_SCREEN", "1600x1000+0+0", 1);
+    const RECT normal{100, 100, 1100, 800};
+    HWND a = Top(normal, WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    SendMessageW(a, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    const RECT maximised = RectOf(a);
+    SendMessageW(a, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(IsIconic(a));
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    ASSERT_TRUE(GetWindowPlacement(a, &wp));
+    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMINIMIZED));
+    EXPECT_EQ(wp.flags, static_cast<UINT>(WPF_RESTORETOMAXIMIZED));
+    EXPECT_TRUE(Same(wp.rcNormalPosition, normal));
+    // Restored: maximised again, where it was; restored once more: its rectangle.
+    SendMessageW(a, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(IsZoomed(a));
+    EXPECT_FALSE(IsIconic(a));
+    EXPECT_TRUE(Same(RectOf(a), maximised));
+    SendMessageW(a, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsZoomed(a));
+    EXPECT_TRUE(Same(RectOf(a), normal));
+    // Minimised from its rectangle it comes back there; a placement that says otherwise is kept.
+    SendMessageW(a, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(GetWindowPlacement(a, &wp));
+    EXPECT_EQ(wp.flags, 0u);
+    ShowWindow(a, SW_RESTORE);
+    EXPECT_FALSE(IsZoomed(a));
+    EXPECT_TRUE(Same(RectOf(a), normal));
+    wp.showCmd = SW_SHOWMINIMIZED;
+    wp.flags = WPF_RESTORETOMAXIMIZED;
+    ASSERT_TRUE(SetWindowPlacement(a, &wp));
+    ShowWindow(a, SW_RESTORE);
+    EXPECT_TRUE(IsZoomed(a));
+    unsetenv("VEMO_SCREEN");
+}
+
 TEST_F(PlacementTest, TopmostWindowsStayAboveAndWindowsAreFoundByPoint) {
     const RECT r{500, 500, 700, 700};
     HWND low = Top(r);

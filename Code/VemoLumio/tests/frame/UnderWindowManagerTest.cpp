@@ -1,0 +1,258 @@
+// The main window and its dialogs under a window manager, as a user's desktop has one (openbox
+// beside the test's own Xvfb, driven from outside with xdotool and wmctrl as a user's mouse and
+// keys are): a modal dialog stays above the main window when the main window is clicked, closes
+// with Escape, Return or its title bar's close button, and the keys reach the main window again
+// at once; the main window moves and sizes by its title bar and edges (and, with the frame's own
+// caption, by its drag area), maximises and restores by a double click, comes back from a
+// minimise after a maximise where it was, and stores the rectangle it restores to when the
+// window manager's close button closes it; a dialog that cannot be sized cannot be maximised.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Code/VemoLumio/tests/frame/FrameFixture.h"
+#include "Platform/Windows.h"
+#include "tests/support/OwnWindowManager.h"
+
+using namespace frame_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Shell functions for the steps: `win TITLE` the id of the shown window of that exact title,
+// `waitfor CMD...` waits (30 s at most) until CMD succeeds, `shown TITLE` and `gone TITLE` wait for
+// a window, `active` the title of the active window, `geom ID` its client area "X Y W H" on the
+// screen, `note TEXT` a line of the run's record (record.txt).
+const char kShellSteps[] = R"SH(
+win() { for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do [ "$(xdotool getwindowname "$w")" = "$1" ] && echo "$w" && return 0; done; return 1; }
+waitfor() { n=0; while ! "$@" >/dev/null 2>&1; do n=$((n+1)); [ $n -ge 600 ] && return 1; sleep 0.05; done; return 0; }
+shown() { waitfor win "$1"; }
+nowin() { ! win "$1"; }
+gone() { waitfor nowin "$1"; }
+active() { xdotool getwindowname "$(xdotool getactivewindow)" 2>/dev/null; }
+isactive() { [ "$(active)" = "$1" ]; }
+geom() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF}/Absolute upper-left Y/{y=$NF}/Width/{w=$NF}/Height/{h=$NF}END{print x, y, w, h}'; }
+note() { echo "$*" >> record.txt; }
+settle() { sleep 0.6; }
+)SH";
+
+class UnderWindowManager : public FrameVault {
+protected:
+    void SetUp() override {
+        FrameVault::SetUp();
+        if (HasFatalFailure()) return;
+        dir = vemo::test::Root() / "managed";
+        fs::create_directories(dir);
+        unit = rv::SeedUnit(sb(), kUser, L"单元甲");
+        folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹一");
+    }
+
+    // The frame host with `args` on a 1600x1000 screen that openbox manages: once its main
+    // window is shown and active, the shell `steps` run (kShellSteps defined, $main the main
+    // window's id), then the window manager's close button closes the main window. The record
+    // the steps wrote.
+    std::string Run(const std::vector<std::string>& args, const std::string& steps) {
+        std::string host = "'" + (vemo::test::TestBinDir() / "vemolumio-frame").string() + "'";
+        for (const std::string& a : args) host += " '" + a + "'";
+        vemo::test::WriteFile(dir / "run.sh", "cd '" + dir.string() + "'\n"
+                                              "unset VEMO_HEADLESS VEMO_FAKE_CLOCK VEMO_UI_SCRIPT\n" +
+                                                  std::string(kShellSteps) +
+                                                  "VEMO_UI_TRACE=trace.txt " + host + " >host.out 2>host.err &\n"
+                                                  "p=$!\n"
+                                                  "shown 'Vemo Lumio' && waitfor isactive 'Vemo Lumio' || note 'no main window'\n"
+                                                  "main=$(win 'Vemo Lumio')\n"
+                                                  "sleep 1\n" +
+                                                  steps +
+                                                  "\nwmctrl -i -c \"$main\"\n"
+                                                  "n=0; while kill -0 $p 2>/dev/null && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n"
+                                                  "kill -0 $p 2>/dev/null && note 'the host did not end' && kill $p\n"
+                                                  "wait $p; note \"host ended $?\"\n"
+                                                  "exit 0\n");
+        const int rc = vemo::test::RunProgram(
+            "/usr/bin/timeout", {"300", "/bin/sh", "-c",
+                                 vemo::test::displayed::OnOwnXServerUnderWindowManager("sh '" + (dir / "run.sh").string() + "'")});
+        EXPECT_EQ(rc, 0) << vemo::test::ReadFile(dir / "host.err");
+        return vemo::test::ReadFile(dir / "record.txt");
+    }
+
+    // The lines of the record that begin with `key`, the key taken off.
+    static std::vector<std::string> Noted(const std::string& record, const std::string& key) {
+        std::vector<std::string> out;
+        for (const std::string& line : Lines(record))
+            if (line.rfind(key + " ", 0) == 0) out.push_back(line.substr(key.size() + 1));
+        return out;
+    }
+    // The steps noted, without the properties noted beside them.
+    static std::vector<std::string> Steps(const std::string& record) {
+        std::vector<std::string> out;
+        for (const std::string& line : Lines(record))
+            if (line.find(" transient ") == std::string::npos && line.find(" state ") == std::string::npos &&
+                line.find(" type ") == std::string::npos && line.find(" actions ") == std::string::npos &&
+                line.rfind("after ", 0) != 0 && line.rfind("at ", 0) != 0)
+                out.push_back(line);
+        return out;
+    }
+    static std::string First(const std::string& record, const std::string& key) {
+        const auto all = Noted(record, key);
+        return all.empty() ? std::string() : all.front();
+    }
+
+    // The units of the user by name.
+    std::vector<std::wstring> UnitNames() {
+        RecordList<SVunInfo> units;
+        std::vector<std::wstring> names;
+        if (sb().GetAllVun(units, kUser, -1) == 0)
+            for (const auto& u : units) names.push_back(u->sVunName);
+        return names;
+    }
+
+    // The rectangle the frame stored when it closed (MainSetting/MainWindowRect) and its show command.
+    bool StoredPlacement(WINDOWPLACEMENT* placement) {
+        SetRegistryRoot(L"Ostar", L"Vemo Lumio");
+        *placement = WINDOWPLACEMENT{};
+        return RegReadAppBinary(L"MainSetting", L"MainWindowRect", placement, sizeof *placement);
+    }
+
+    fs::path dir;
+    std::wstring unit, folder;
+};
+
+}  // namespace
+
+TEST_F(UnderWindowManager, ModalDialogsStayAboveTheMainWindowAndTheKeysComeBackWhenTheyClose) {
+    ASSERT_TRUE(vemo::test::displayed::WindowManagerAvailable());
+    const std::string record = Run(
+        {"--size", "1000x700"},
+        // 关于 (F1): owned, modal, a dialog; a click on the main window leaves it above and
+        // active; Escape closes it.
+        "xdotool key F1; shown '关于Vemo Lumio' && waitfor isactive '关于Vemo Lumio' && note 'about shown'\n"
+        "about=$(win '关于Vemo Lumio')\n"
+        "note \"about transient $(xprop -id $about WM_TRANSIENT_FOR | awk '{print $NF}') main $(printf 0x%x $main)\"\n"
+        "note \"about state $(xprop -id $about _NET_WM_STATE | cut -d= -f2)\"\n"
+        "note \"about type $(xprop -id $about _NET_WM_WINDOW_TYPE | cut -d= -f2)\"\n"
+        "note \"about actions $(xprop -id $about _NET_WM_ALLOWED_ACTIONS | cut -d= -f2)\"\n"
+        "xdotool mousemove 120 600 click 1; settle\n"
+        "note \"after click active $(active)\"\n"
+        "note \"after click top $(xprop -root _NET_CLIENT_LIST_STACKING | awk '{print $NF}') about $(printf 0x%x $about)\"\n"
+        "xdotool key Escape; gone '关于Vemo Lumio' && note 'about closed by Escape'\n"
+        "waitfor isactive 'Vemo Lumio' && note 'main active again'\n"
+        // The keys reach the main window at once: F1 again, closed by Return this time.
+        "xdotool key F1; shown '关于Vemo Lumio' && note 'about shown by a key after Escape'\n"
+        "waitfor isactive '关于Vemo Lumio'; xdotool key Return; gone '关于Vemo Lumio' && note 'about closed by Return'\n"
+        "settle; xdotool key F1; shown '关于Vemo Lumio' && note 'about shown by a key after Return'\n"
+        // Closed by the title bar's close button (the manager's close request).
+        "waitfor isactive '关于Vemo Lumio'; wmctrl -i -c \"$(win '关于Vemo Lumio')\"; gone '关于Vemo Lumio' && note 'about closed by its close button'\n"
+        // Ctrl+N then makes a new learning unit, named in the tree.
+        "settle; xdotool key ctrl+n; sleep 1; xdotool type UnitAfterDialogs; xdotool key Return; sleep 1\n");
+    EXPECT_EQ(Steps(record), (std::vector<std::string>{"about shown", "about closed by Escape", "main active again",
+                                                         "about shown by a key after Escape", "about closed by Return",
+                                                         "about shown by a key after Return",
+                                                         "about closed by its close button", "host ended 0"}))
+        << record;
+    // Owned by the main window, modal over it, a dialog the manager neither sizes nor maximises.
+    std::istringstream owner(First(record, "about transient"));
+    std::string ownerId, word, mainId;
+    owner >> ownerId >> word >> mainId;
+    EXPECT_EQ(ownerId, mainId) << record;
+    EXPECT_NE(First(record, "about state").find("_NET_WM_STATE_MODAL"), std::string::npos) << record;
+    EXPECT_NE(First(record, "about type").find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << record;
+    const std::string actions = First(record, "about actions");
+    EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << record;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << record;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << record;
+    // The click on the main window left the dialog on top and active.
+    EXPECT_EQ(First(record, "after click active"), "关于Vemo Lumio") << record;
+    std::istringstream top(First(record, "after click top"));
+    std::string topId, aboutId;
+    top >> topId >> word >> aboutId;
+    EXPECT_EQ(topId, aboutId) << record;
+    // Ctrl+N, typed after the last dialog closed without a click, made the unit.
+    const auto names = UnitNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), L"UnitAfterDialogs"), names.end()) << record;
+}
+
+TEST_F(UnderWindowManager, TheMainWindowMovesSizesMaximisesAndComesBackWhereItWasWithEitherCaption) {
+    ASSERT_TRUE(vemo::test::displayed::WindowManagerAvailable());
+    // The caption a user drags and double-clicks: the manager's title bar (the system title bar,
+    // UIFrameSet 1), or the frame's own drag area (UIFrameSet 0: the band's top 32 pixels from x
+    // 487 of the client area, here left of the login strip); the right edge: the manager's border
+    // beside the client area.
+    struct Case {
+        const char* frameSet;
+        const char* caption;  // shell: the caption's point "X Y" of the window whose client is at $1 $2
+    };
+    const Case cases[] = {
+        {"1", "caption() { echo $(($1 + 400)) $(($2 - $(xprop -id $main _NET_FRAME_EXTENTS | cut -d= -f2 | cut -d, -f3) / 2)); }"},
+        {"0", "caption() { echo $(($1 + 560)) $(($2 + 5)); }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("UIFrameSet ") + c.frameSet);
+        fs::remove(dir / "record.txt");
+        const std::string record = Run(
+            {"--frame-set", c.frameSet, "--size", "1000x700"},
+            std::string(c.caption) +
+                "\n"
+                "drag() { xdotool mousemove $1 $2 sleep 0.3 mousedown 1 sleep 0.3 mousemove $(($1 + $3 / 4)) $(($2 + $4 / 4)) "
+                "sleep 0.3 mousemove $(($1 + $3)) $(($2 + $4)) sleep 0.3 mouseup 1; settle; }\n"
+                "dbl() { xdotool mousemove $1 $2 click --repeat 2 --delay 80 1; settle; }\n"
+                "state() { xprop -id $main _NET_WM_STATE | cut -d= -f2 | tr -d ' '; }\n"
+                "note \"at start $(geom $main)\"\n"
+                "set -- $(geom $main); drag $(caption $1 $2) 100 50; note \"at moved $(geom $main)\"\n"
+                "set -- $(geom $main); drag $(($1 + $3)) $(($2 + 300)) 120 0; note \"at sized $(geom $main)\"\n"
+                "set -- $(geom $main); dbl $(caption $1 $2); note \"at maximised $(geom $main) $(state)\"\n"
+                "xdotool windowminimize $main; settle; note \"at minimised $(state)\"\n"
+                "wmctrl -i -a $main; settle; note \"at back $(geom $main) $(state)\"\n"
+                "set -- $(geom $main); dbl $(caption $1 $2); note \"at restored $(geom $main) $(state)\"\n");
+        const auto at = [&record](const std::string& step) {
+            std::istringstream in(First(record, "at " + step));
+            std::vector<std::string> words;
+            for (std::string w; in >> w;) words.push_back(w);
+            return words;
+        };
+        const auto start = at("start"), moved = at("moved"), sized = at("sized"), maximised = at("maximised"),
+                   back = at("back"), restored = at("restored");
+        ASSERT_EQ(start.size(), 4u) << record;
+        ASSERT_GE(maximised.size(), 5u) << record;
+        ASSERT_GE(back.size(), 5u) << record;
+        const auto n = [](const std::vector<std::string>& v, size_t i) { return i < v.size() ? std::stoi(v[i]) : -1; };
+        // Dragged by its caption it moves, by its right edge it widens.
+        EXPECT_EQ(n(moved, 0), n(start, 0) + 100) << record;
+        EXPECT_EQ(n(moved, 1), n(start, 1) + 50) << record;
+        EXPECT_EQ(n(moved, 2), 1000) << record;
+        EXPECT_EQ(n(sized, 0), n(moved, 0)) << record;
+        EXPECT_EQ(n(sized, 2), 1120) << record;
+        EXPECT_EQ(n(sized, 3), 700) << record;
+        // Double-clicked it maximises; minimised and brought back it is maximised still, where it was.
+        EXPECT_NE(maximised[4].find("_NET_WM_STATE_MAXIMIZED_HORZ"), std::string::npos) << record;
+        EXPECT_GT(n(maximised, 2), 1500) << record;
+        EXPECT_NE(First(record, "at minimised").find("_NET_WM_STATE_HIDDEN"), std::string::npos) << record;
+        EXPECT_EQ(std::vector<std::string>(back.begin(), back.begin() + 4),
+                  std::vector<std::string>(maximised.begin(), maximised.begin() + 4))
+            << record;
+        EXPECT_NE(back[4].find("_NET_WM_STATE_MAXIMIZED_HORZ"), std::string::npos) << record;
+        // Double-clicked again it is back at its rectangle.
+        EXPECT_EQ(std::vector<std::string>(restored.begin(), restored.begin() + std::min<size_t>(4, restored.size())),
+                  sized)
+            << record;
+        EXPECT_EQ(restored.size(), 4u) << "not maximised: " << record;
+        EXPECT_EQ(First(record, "host"), "ended 0") << record;
+
+        // What the frame stored as the manager's close button closed it: that rectangle, its frame
+        // around the client area, to be shown normally at the next start.
+        WINDOWPLACEMENT stored{};
+        ASSERT_TRUE(StoredPlacement(&stored)) << record;
+        EXPECT_EQ(stored.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+        const RECT& r = stored.rcNormalPosition;
+        EXPECT_EQ(r.left + 8, n(sized, 0)) << record;
+        EXPECT_EQ(r.top + 8, n(sized, 1)) << record;
+        EXPECT_EQ(r.right - r.left - 16, 1120) << record;
+        EXPECT_EQ(r.bottom - r.top - 16, 700) << record;
+    }
+}
