@@ -1,6 +1,6 @@
 // What a new user meets first: tools/run on a fresh root without a display (every path it
 // prints exists, and a SIGTERM ends every program it started, the main program's helpers
-// included); the picture of the main window that tools/screenshots makes under Xvfb; the tools
+// included; with --main-only, a start that is cancelled leaves nothing running); the picture of the main window that tools/screenshots makes under Xvfb; the tools
 // that talk to the data server, whose standard output holds their documented lines and nothing
 // else (the data middle layer's start lines go to standard error); every tool's --help.
 #include <gtest/gtest.h>
@@ -79,10 +79,11 @@ TEST(ToolsRun, HeadlessOnAFreshRootPrintsFoldersThatExistAndSigtermLeavesNoProgr
     rv::ChildProcess run;
     ASSERT_TRUE(run.Start("/bin/sh", {std::string(VEMO_SOURCE_DIR) + "/tools/run"}, output.string()));
 
-    // Up once the main program runs and has started its helper Bulletin (a process group of
-    // its own), which the stop must reach too.
+    // Up once the main program's start-up dialog has the servers ready (the run has printed its
+    // folders) and the program has started its helper Bulletin (a process group of its own),
+    // which the stop must reach too.
     const bool up = rv::WaitUntil(rv::kStartDeadline, [&] {
-        return !run.Running() || (vemo::test::ReadFile(output).find("run: VemoLumio started") != std::string::npos &&
+        return !run.Running() || (vemo::test::ReadFile(output).find("run: Ctrl+C stops them\n") != std::string::npos &&
                                   BulletinRuns());
     });
     const std::string printed = vemo::test::ReadFile(output);
@@ -141,6 +142,33 @@ TEST(ToolsRun, HeadlessOnAFreshRootPrintsFoldersThatExistAndSigtermLeavesNoProgr
     rv::WaitUntil(std::chrono::milliseconds(5000), [&] { return (left = ProgramsOfRoot()).empty(); });
     EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left) << "\n" << vemo::test::ReadFile(output);
     EXPECT_NE(vemo::test::ReadFile(output).find("run: stopped"), std::string::npos);
+}
+
+TEST(ToolsRun, MainOnlyEndsWhatItStartedWhenTheStartIsCancelled) {
+    unsetenv("DISPLAY");
+    setenv("VEMO_BUILD_DIR", vemo::test::BinDir().parent_path().c_str(), 1);
+    // The start-up dialog (the first window) cancelled with Escape once it has started the
+    // web-access program and waits for the data server.
+    const fs::path script = vemo::test::Root() / "cancel.txt", trace = vemo::test::Root() / "cancel-trace.txt";
+    vemo::test::WriteFile(script, "wait 4000\nkey Escape\n");
+    setenv("VEMO_UI_SCRIPT", script.c_str(), 1);
+    setenv("VEMO_UI_TRACE", trace.c_str(), 1);
+    const fs::path output = vemo::test::Root() / "tools-run.txt";
+    rv::ChildProcess run;
+    const bool started = run.Start("/bin/sh", {std::string(VEMO_SOURCE_DIR) + "/tools/run", "--main-only"}, output.string());
+    unsetenv("VEMO_UI_SCRIPT");
+    unsetenv("VEMO_UI_TRACE");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(run.Wait(std::chrono::milliseconds(150000)), 0) << vemo::test::ReadFile(output);
+    const std::string shown = vemo::test::ReadFile(trace);
+    EXPECT_NE(shown.find("WebService服务启动成功..."), std::string::npos) << shown;
+    const std::string printed = vemo::test::ReadFile(output);
+    EXPECT_NE(printed.find("run: VemoLumio ended (exit code 0)\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("run: stopped\n"), std::string::npos) << printed;
+    // Nothing it started (the web-access program, the data server if it came, Bulletin) is left.
+    std::vector<std::string> left;
+    rv::WaitUntil(std::chrono::milliseconds(5000), [&] { return (left = ProgramsOfRoot()).empty(); });
+    EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left) << "\n" << printed;
 }
 
 // The number of colours in a part of a picture: a blank or one-colour part has one or two.

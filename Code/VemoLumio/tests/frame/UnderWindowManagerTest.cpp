@@ -256,3 +256,56 @@ TEST_F(UnderWindowManager, TheMainWindowMovesSizesMaximisesAndComesBackWhereItWa
         EXPECT_EQ(r.bottom - r.top - 16, 700) << record;
     }
 }
+
+TEST_F(UnderWindowManager, TheMenusDialogsAreOwnedModalAndOfFixedSizeAndGiveTheKeysBack) {
+    ASSERT_TRUE(vemo::test::displayed::WindowManagerAvailable());
+    // The folder's 导入题录 (its node's command), then 系统设置 (F2), then 资料管理 → 添加文献...
+    // (the display's file chooser), each closed as a user closes it.
+    const std::string record = Run(
+        {"--command", "32780", "--node", U(unit) + "/" + U(folder), "--stay", "--size", "1000x700"},
+        "shown '导入题录' && waitfor isactive '导入题录' && note 'import shown'\n"
+        "imp=$(win '导入题录')\n"
+        "note \"import transient $(xprop -id $imp WM_TRANSIENT_FOR | awk '{print $NF}') main $(printf 0x%x $main)\"\n"
+        "note \"import actions $(xprop -id $imp _NET_WM_ALLOWED_ACTIONS | cut -d= -f2)\"\n"
+        "note \"at import $(geom $imp)\"\n"
+        "wmctrl -i -r $imp -b add,maximized_vert,maximized_horz; settle; note \"at import asked to maximise $(geom $imp)\"\n"
+        "wmctrl -i -c $imp; gone '导入题录' && note 'import closed by its close button'\n"
+        "waitfor isactive 'Vemo Lumio' && note 'main active again'\n"
+        "xdotool key F2; shown '系统设置' && waitfor isactive '系统设置' && note 'settings shown by a key'\n"
+        "xdotool key Escape; gone '系统设置' && note 'settings closed by Escape'\n"
+        "settle; set -- $(geom $main); xdotool mousemove $(($1 + 35)) $(($2 + 12)) click 1; sleep 0.8\n"
+        "xdotool key Down Down Down Down Down Return\n"
+        "shown '添加文献' && waitfor isactive '添加文献' && note 'chooser shown by the menu'\n"
+        "ch=$(win '添加文献')\n"
+        "note \"chooser transient $(xprop -id $ch WM_TRANSIENT_FOR | awk '{print $NF}') main $(printf 0x%x $main)\"\n"
+        "note \"chooser state $(xprop -id $ch _NET_WM_STATE | cut -d= -f2)\"\n"
+        "note \"at chooser $(geom $ch)\"\n"
+        "xdotool key Escape; gone '添加文献' && note 'chooser closed by Escape'\n"
+        "settle; xdotool key ctrl+n; sleep 1; xdotool type UnitAfterChooser; xdotool key Return; sleep 1\n");
+    EXPECT_EQ(Steps(record), (std::vector<std::string>{"import shown", "import closed by its close button",
+                                                         "main active again", "settings shown by a key",
+                                                         "settings closed by Escape", "chooser shown by the menu",
+                                                         "chooser closed by Escape", "host ended 0"}))
+        << record;
+    for (const char* owned : {"import transient", "chooser transient"}) {
+        std::istringstream in(First(record, owned));
+        std::string ownerId, word, mainId;
+        in >> ownerId >> word >> mainId;
+        EXPECT_EQ(ownerId, mainId) << owned << "\n" << record;
+    }
+    // 导入题录 has no sizing frame: the manager neither sizes nor maximises it.
+    const std::string actions = First(record, "import actions");
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << record;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << record;
+    EXPECT_EQ(First(record, "at import asked to maximise"), First(record, "at import")) << record;
+    // The file chooser is modal over the main window, at the size of the system's open dialogs.
+    EXPECT_NE(First(record, "chooser state").find("_NET_WM_STATE_MODAL"), std::string::npos) << record;
+    std::istringstream chooser(First(record, "at chooser"));
+    int x = 0, y = 0, w = 0, h = 0;
+    chooser >> x >> y >> w >> h;
+    EXPECT_EQ(w, 800) << record;
+    EXPECT_EQ(h, 560) << record;
+    // Ctrl+N after the chooser closed, without a click, made the unit.
+    const auto names = UnitNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), L"UnitAfterChooser"), names.end()) << record;
+}
