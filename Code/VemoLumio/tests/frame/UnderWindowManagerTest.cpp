@@ -5,7 +5,9 @@
 // at once; the main window moves and sizes by its title bar and edges (and, with the frame's own
 // caption, by its drag area), maximises and restores by a double click, comes back from a
 // minimise after a maximise where it was, and stores the rectangle it restores to when the
-// window manager's close button closes it; a dialog that cannot be sized cannot be maximised.
+// window manager's close button closes it; a dialog that cannot be sized cannot be maximised;
+// the word processor's window (another program) maximises, restores and closes through its save
+// prompt, and the focus comes back to the main window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,8 +33,8 @@ namespace {
 // a window, `active` the title of the active window, `geom ID` its client area "X Y W H" on the
 // screen, `note TEXT` a line of the run's record (record.txt).
 const char kShellSteps[] = R"SH(
-win() { for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do [ "$(xdotool getwindowname "$w")" = "$1" ] && echo "$w" && return 0; done; return 1; }
-waitfor() { n=0; while ! "$@" >/dev/null 2>&1; do n=$((n+1)); [ $n -ge 600 ] && return 1; sleep 0.05; done; return 0; }
+win() { for _w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do [ "$(xdotool getwindowname "$_w")" = "$1" ] && echo "$_w" && return 0; done; return 1; }
+waitfor() { _n=0; while ! "$@" >/dev/null 2>&1; do _n=$((_n+1)); [ $_n -ge 600 ] && return 1; sleep 0.05; done; return 0; }
 shown() { waitfor win "$1"; }
 nowin() { ! win "$1"; }
 gone() { waitfor nowin "$1"; }
@@ -308,4 +310,46 @@ TEST_F(UnderWindowManager, TheMenusDialogsAreOwnedModalAndOfFixedSizeAndGiveTheK
     // Ctrl+N after the chooser closed, without a click, made the unit.
     const auto names = UnitNames();
     EXPECT_NE(std::find(names.begin(), names.end(), L"UnitAfterChooser"), names.end()) << record;
+}
+
+TEST_F(UnderWindowManager, TheWordProcessorsWindowMaximisesRestoresClosesAndTheFocusComesBack) {
+    ASSERT_TRUE(vemo::test::displayed::WindowManagerAvailable());
+    // The word processor stand-in beside the main window, another program: its title bar
+    // double-clicked twice, a word typed, its close button, its save prompt answered 否 (N).
+    const std::string word = (vemo::test::BinDir() / "wordhost").string();
+    const std::string record = Run(
+        {"--size", "1000x700"},
+        "'" + word + "' >word.out 2>word.err & wp=$!\n"
+        "shown 'Document1 - wordhost' && waitfor isactive 'Document1 - wordhost' && note 'word shown'\n"
+        "w=$(win 'Document1 - wordhost')\n"
+        "title() { echo $(($1 + 400)) $(($2 - $(xprop -id $w _NET_FRAME_EXTENTS | cut -d= -f2 | cut -d, -f3) / 2)); }\n"
+        "state() { xprop -id $w _NET_WM_STATE | cut -d= -f2 | tr -d ' '; }\n"
+        "note \"at word $(geom $w)\"\n"
+        "set -- $(geom $w); xdotool mousemove $(title $1 $2) click --repeat 2 --delay 80 1; settle\n"
+        "note \"word state $(state)\"; note \"at word maximised $(geom $w)\"\n"
+        "set -- $(geom $w); xdotool mousemove $(title $1 $2) click --repeat 2 --delay 80 1; settle\n"
+        "note \"at word restored $(geom $w)\"\n"
+        "set -- $(geom $w); xdotool mousemove $(($1 + 300)) $(($2 + 300)) click 1; sleep 0.5; xdotool type abc; sleep 0.5\n"
+        "wmctrl -i -c $w; shown wordhost && waitfor isactive wordhost && note 'save prompt shown'\n"
+        "ask=$(win wordhost)\n"
+        "note \"prompt transient $(xprop -id $ask WM_TRANSIENT_FOR | awk '{print $NF}') word $(printf 0x%x $w)\"\n"
+        "note \"prompt state $(xprop -id $ask _NET_WM_STATE | cut -d= -f2)\"\n"
+        "xdotool key n; gone 'Document1 - wordhost' && note 'word closed'\n"
+        "waitfor isactive 'Vemo Lumio' && note 'main active again'\n"
+        "xdotool key F1; shown '关于Vemo Lumio' && note 'about shown by a key'\n"
+        "waitfor isactive '关于Vemo Lumio'; xdotool key Return; gone '关于Vemo Lumio' && note 'about closed'\n"
+        "n=0; while kill -0 $wp 2>/dev/null && [ $n -lt 100 ]; do sleep 0.1; n=$((n+1)); done; kill -0 $wp 2>/dev/null || note 'word ended'\n");
+    EXPECT_EQ(Steps(record), (std::vector<std::string>{"word shown", "save prompt shown", "word closed", "main active again",
+                                                         "about shown by a key", "about closed", "word ended",
+                                                         "host ended 0"}))
+        << record;
+    EXPECT_NE(First(record, "word state").find("_NET_WM_STATE_MAXIMIZED_HORZ"), std::string::npos) << record;
+    EXPECT_NE(First(record, "at word maximised"), First(record, "at word")) << record;
+    EXPECT_EQ(First(record, "at word restored"), First(record, "at word")) << record;
+    // The save prompt is owned by the word processor's window and modal over it.
+    std::istringstream prompt(First(record, "prompt transient"));
+    std::string ownerId, what, wordId;
+    prompt >> ownerId >> what >> wordId;
+    EXPECT_EQ(ownerId, wordId) << record;
+    EXPECT_NE(First(record, "prompt state").find("_NET_WM_STATE_MODAL"), std::string::npos) << record;
 }
