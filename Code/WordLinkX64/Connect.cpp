@@ -128,11 +128,13 @@ namespace {
 // before they are terminated.
 constexpr DWORD kCompanionEndWaitMs = 5000;
 
-// True when a process of this account runs the program of that file name, from any folder,
-// and can be opened to be queried and ended.
+// True when a process of this account and machine runs the program of that file name, from
+// any folder, and can be opened to be queried and ended.
 bool RunsForThisAccount(const wchar_t* fileName) {
     for (DWORD pid : vemo::platform::FindProcessesByName(fileName)) {
-        if (pid == GetCurrentProcessId() || !vemo::platform::IsProcessOfCurrentUser(pid)) continue;
+        if (pid == GetCurrentProcessId() || !vemo::platform::IsProcessOfCurrentUser(pid) ||
+            !vemo::platform::IsProcessOfThisMachine(pid))
+            continue;
         if (HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid)) {
             CloseHandle(process);
             return true;

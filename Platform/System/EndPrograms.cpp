@@ -20,7 +20,7 @@ void vemo::platform::EndProgramOfThisAccount(const std::wstring& program, DWORD 
     const std::wstring name = cut == std::wstring::npos ? program : program.substr(cut + 1);
     std::vector<std::pair<HANDLE, DWORD>> ours;
     for (DWORD pid : FindProcessesByName(name)) {
-        if (pid == GetCurrentProcessId() || !IsProcessOfCurrentUser(pid)) continue;
+        if (pid == GetCurrentProcessId() || !IsProcessOfCurrentUser(pid) || !IsProcessOfThisMachine(pid)) continue;
         HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
         if (!process) continue;
         wchar_t image[MAX_PATH * 4] = {};

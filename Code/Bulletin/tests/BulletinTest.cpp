@@ -154,9 +154,25 @@ TEST(Bulletin, ShowsTheEntriesOneAfterTheOtherAndChecksAgainOnItsSchedule) {
     EXPECT_EQ(shows[1].fields, (std::vector<std::string>{"1", server.Url("/b.html")}));
     // The first one second after the check, the second ten minutes later, the next check ten
     // minutes after the second came up (one second after it was chosen), and unchanged: nothing.
+    // Up to the first show the times are the scaled real clock's, a hundredth of a millisecond
+    // each, late by what the machine's load holds back: only their least is exact. The fake
+    // clock starts as the pop-up shows, after the first "show" line: from the first step of its
+    // rise (one wait of the script, a second on this scale) the times are exact.
     EXPECT_GE(shows[0].time - checks[0].time, 1000);
-    EXPECT_LT(shows[0].time - checks[0].time, 3000);
-    EXPECT_NEAR(shows[1].time - shows[0].time, 600000, 200);
+    EXPECT_LT(shows[0].time - checks[0].time, 60000);
+    EXPECT_GE(shows[1].time - shows[0].time, 600000);
+    // (The first entry's first "place" after its "show" sets it below the edge, before it shows.)
+    long long risen = -1;
+    bool shown = false;
+    for (const Line& l : lines) {
+        shown = shown || l.event == "show";
+        if (shown && l.event == "place" && RectOf(l.fields[0]).top != kWorkBottom - 2) {
+            risen = l.time;
+            break;
+        }
+    }
+    ASSERT_GE(risen, 0) << ReadFile(run.trace);
+    EXPECT_NEAR(shows[1].time - risen, 600000 - 1000, 200);
     EXPECT_NEAR(checks[1].time - shows[1].time, 601000, 200);
     EXPECT_EQ(checks[1].fields[2], "0");
     EXPECT_NEAR(checks[2].time - checks[1].time, 1800000, 200);

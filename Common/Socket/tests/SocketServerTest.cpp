@@ -16,6 +16,7 @@
 #include "Common/Socket/CSocketServer.h"
 #include "Common/Socket/tests/SocketTestSupport.h"
 #include "Platform/System/Error.h"
+#include "tests/support/AccountCopy.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/NeededTools.h"
 
@@ -303,8 +304,10 @@ TEST(SocketServer, OtherAccountsAreRefusedAndTheOwnServed) {
     EXPECT_EQ(vemo::test::RunProgram(client, {std::to_string(port), "own"}), 0);
     ASSERT_TRUE(s.WaitFrames(1));
     if (!vemo::test::Needs(geteuid() == 0, "needs root to start a client as another user")) GTEST_SKIP() << "needs root to start a client as another user";
+    const vemo::test::AccountCopy foreign(client, 65534, 65534);
+    ASSERT_FALSE(foreign.path().empty()) << foreign.failure();
     EXPECT_EQ(vemo::test::RunProgram("/usr/bin/setpriv",
-                                     {"--reuid=65534", "--regid=65534", "--clear-groups", client,
+                                     {"--reuid=65534", "--regid=65534", "--clear-groups", foreign.path(),
                                       std::to_string(port), "foreign"}),
               2);  // closed without a reply
     EXPECT_EQ(vemo::test::RunProgram(client, {std::to_string(port), "own again"}), 0);

@@ -25,6 +25,7 @@
 #include "Platform/System/Sync.h"
 #include "Platform/System/Thread.h"
 #include "Platform/Text/Unicode.h"
+#include "tests/support/AccountCopy.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/NeededTools.h"
@@ -77,11 +78,12 @@ struct WriteResult {
     std::string error;
 };
 
+// The writer probe (or its copy at `program`) writing the texts to the pipe of that name.
 WriteResult Write(const std::string& name, const std::vector<std::string>& texts,
-                  const ChildProcess::Options& options = {}) {
+                  const ChildProcess::Options& options = {}, const std::string& program = "vemo-pipeprobe") {
     std::vector<std::string> args{"write", name};
     args.insert(args.end(), texts.begin(), texts.end());
-    ChildProcess w("vemo-pipeprobe", args, options);
+    ChildProcess w(program, args, options);
     w.RemainingLines();
     int status = w.Wait();
     std::string error = w.ErrorText();
@@ -230,6 +232,8 @@ TEST(Pipe, AProcessOfAnotherUserCannotConnect) {
     passwd* nobody = getpwnam("nobody");
     if (!vemo::test::Needs(nobody != nullptr, "no user \"nobody\" to run the writer as"))
         GTEST_SKIP() << "no user \"nobody\" to run the writer as";
+    const vemo::test::AccountCopy writer("vemo-pipeprobe", nobody->pw_uid, nobody->pw_gid);
+    ASSERT_FALSE(writer.path().empty()) << writer.failure();
     // A short name is a socket in the root's private folder; a long one an abstract socket,
     // which only the peer's user id check keeps out.
     const std::string names[] = {"guarded", std::string(200, 'g')};
@@ -239,7 +243,7 @@ TEST(Pipe, AProcessOfAnotherUserCannotConnect) {
         ChildProcess::Options asNobody;
         asNobody.uid = static_cast<int>(nobody->pw_uid);
         asNobody.gid = static_cast<int>(nobody->pw_gid);
-        WriteResult refused = Write(name, {"intruder"}, asNobody);
+        WriteResult refused = Write(name, {"intruder"}, asNobody, writer.path());
         EXPECT_EQ(refused.status, 2) << name.size();
         EXPECT_EQ(refused.error, "5") << name.size();
         EXPECT_EQ(Write(name, {"owner"}).status, 0);

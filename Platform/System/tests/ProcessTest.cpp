@@ -22,6 +22,7 @@
 #include "Platform/System/Sync.h"
 #include "Platform/System/Thread.h"
 #include "Platform/Text/Unicode.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -491,6 +492,13 @@ TEST(Process, EndingAProgramReturnsOnceItHasGone) {
                                                         (dir.path() / "never").wstring()}),
                       nullptr, s));
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(out); }));
+    // The same program of another machine (another root) is left alone.
+    const vemo::test::TempDir otherRoot("vemo-end-root");
+    vemo::test::ChildOptions elsewhere;
+    elsewhere.env["VEMO_ROOT"] = otherRoot.str();
+    const fs::path otherOut = dir.path() / "other.txt";
+    vemo::test::ChildProcess other(program.string(), {otherOut.string(), "0", (dir.path() / "never").string()}, elsewhere);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(otherOut); }));
     ASSERT_EQ(kill(static_cast<pid_t>(s.pi.dwProcessId), SIGSTOP), 0);
     std::vector<std::pair<DWORD, bool>> reports;
     vemo::platform::EndProgramOfThisAccount(program.wstring(), 100,
@@ -498,4 +506,5 @@ TEST(Process, EndingAProgramReturnsOnceItHasGone) {
     EXPECT_EQ(WaitForSingleObject(s.pi.hProcess, 0), WAIT_OBJECT_0);
     const std::vector<std::pair<DWORD, bool>> expected{{s.pi.dwProcessId, false}, {s.pi.dwProcessId, true}};
     EXPECT_EQ(reports, expected);
+    EXPECT_TRUE(vemo::test::ProcessRunning(other.pid()));
 }

@@ -22,6 +22,7 @@
 #include "Code/RecordVault/Server/tests/support/ServerFixture.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Window.h"
+#include "tests/support/AccountCopy.h"
 #include "tests/support/NeededTools.h"
 
 namespace fs = std::filesystem;
@@ -195,8 +196,10 @@ TEST_F(QuickProcessShell, OnlyProcessesOfItsOwnAccountAreServed) {
     const std::string request(16, 'A');  // an id without a handler: answered with the header
     EXPECT_EQ(vemo::test::RunProgram(client, {std::to_string(Port()), request}), 0);
     if (!vemo::test::Needs(geteuid() == 0, "needs root to start a client as another user")) GTEST_SKIP() << "needs root to start a client as another user";
-    EXPECT_EQ(vemo::test::RunProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", client,
-                                                          std::to_string(Port()), request}),
+    const vemo::test::AccountCopy foreign(client, 65534, 65534);
+    ASSERT_FALSE(foreign.path().empty()) << foreign.failure();
+    EXPECT_EQ(vemo::test::RunProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                          foreign.path(), std::to_string(Port()), request}),
               2);  // closed without a reply
     EXPECT_EQ(vemo::test::RunProgram(client, {std::to_string(Port()), request}), 0);
 }
