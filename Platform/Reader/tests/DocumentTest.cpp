@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -178,6 +179,63 @@ TEST_F(DocumentTest, TextOfAPageAndOfARectangleAndSearch) {
     EXPECT_EQ(doc->Find(1, L"beta", true).size(), 1u);
     EXPECT_TRUE(doc->Find(1, L"delta", false).empty());
     EXPECT_TRUE(doc->Find(9, L"beta", false).empty());
+}
+
+// Chinese, Japanese and Korean text in the standard fonts a PDF may name without embedding
+// them: its codes read through the character maps of the system's Poppler data, its glyphs
+// drawn in a font of the system. The page's text holds the characters and its drawing their
+// ink (without the maps both are blank).
+TEST_F(DocumentTest, TextInCjkFontsThatAreNotEmbeddedIsReadAndDrawn) {
+    struct Case {
+        const char* ordering;
+        const char* encoding;
+        const char* font;
+        std::wstring text;
+    } const cases[] = {
+        {"GB1", "UniGB-UCS2-H", "STSong-Light", L"中文字体"},
+        {"Japan1", "UniJIS-UCS2-H", "KozMinPro-Regular-Acro", L"日本語のかな"},
+        {"Korea1", "UniKS-UCS2-H", "HYSMyeongJo-Medium", L"한국어"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ordering);
+        std::string codes;
+        char hex[8];
+        for (wchar_t ch : c.text) {
+            std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(ch));
+            codes += hex;
+        }
+        // 24-point type from 20 points in, its baseline 50 points above the bottom of a 300 x 100 page.
+        const std::string content = "BT /F1 24 Tf 20 50 Td <" + codes + "> Tj ET";
+        const std::string font = c.font;
+        const std::string path = Path((std::string(c.ordering) + ".pdf").c_str());
+        ASSERT_TRUE(pdf::WritePdfObjects(
+            path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] /Resources << /Font << /F1 5 0 R >> >> "
+                   "/Contents 4 0 R >>",
+                   "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                   "<< /Type /Font /Subtype /Type0 /BaseFont /" + font + " /Encoding /" + c.encoding +
+                       " /DescendantFonts [6 0 R] >>",
+                   "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /" + font +
+                       " /CIDSystemInfo << /Registry (Adobe) /Ordering (" + c.ordering +
+                       ") /Supplement 2 >> /FontDescriptor 7 0 R /DW 1000 >>",
+                   "<< /Type /FontDescriptor /FontName /" + font +
+                       " /Flags 6 /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 880 /Descent -120 "
+                       "/CapHeight 700 /StemV 80 >>"}));
+        auto doc = PdfDocument::Open(W(path));
+        ASSERT_TRUE(doc);
+        const std::wstring text = doc->PageText(1);
+        EXPECT_NE(text.find(c.text), std::wstring::npos) << vemo::text::WideToUtf8(text);
+        HBITMAP bmp = doc->RenderPage(1, 1.0, RGB(255, 255, 255));
+        ASSERT_TRUE(bmp);
+        const Pixels p = Read(bmp);
+        DeleteObject(bmp);
+        ASSERT_EQ(p.width, 300);
+        // Each character a square of ink 24 points wide above the baseline (50 points from the top).
+        const int right = 20 + 24 * static_cast<int>(c.text.size());
+        for (int i = 0; i < static_cast<int>(c.text.size()); ++i)
+            EXPECT_GT(p.Ink(20 + 24 * i, 26, 20 + 24 * (i + 1), 56), 20) << "character " << i;
+        EXPECT_EQ(p.Ink(right + 4, 0, 300, 100) + p.Ink(0, 60, 300, 100), 0);
+    }
 }
 
 // The boxes of a selection follow the text's own lines: on a two-column page and in a table,
