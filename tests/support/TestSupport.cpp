@@ -5,10 +5,13 @@
 #include <netinet/in.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -190,6 +193,26 @@ bool PortFree(int port) {
     return ok;
 }
 
+// Holds the name "vemo-port-offset-N" among the abstract socket names of this network: every
+// process that shares the network's ports shares those names, a chroot's and a container's of
+// the same network too, which a lock file in /tmp does not reach. The descriptor that holds
+// it (closed on exec: a program the test starts does not keep it), or -1 when another process
+// holds it.
+int HoldOffsetName(int offset) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const std::string name = "vemo-port-offset-" + std::to_string(offset);
+    std::memcpy(a.sun_path + 1, name.data(), name.size());
+    const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), size) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 int ReservePortOffset() {
@@ -209,11 +232,14 @@ int ReservePortOffset() {
             close(fd);
             continue;
         }
-        bool ok = true;
+        const int name = HoldOffsetName(offset);
+        bool ok = name >= 0;
         for (int p : kPorts) {
+            if (!ok) break;
             if (p + offset > 65535 || !PortFree(p + offset)) { ok = false; break; }
         }
-        if (ok) return offset;  // the descriptor stays open: the reservation lasts until exit
+        if (ok) return offset;  // the descriptors stay open: the reservation lasts until exit
+        if (name >= 0) close(name);
         close(fd);
     }
     return 0;

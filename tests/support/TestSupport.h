@@ -66,8 +66,9 @@ std::string ProgramOutput(const std::string& program, const std::vector<std::str
 void EndProcessesOfRoot(const std::filesystem::path& root);
 
 // A port offset under which every port of the system is free, reserved (a lock file in
-// /tmp/vemo-port-offsets) until this process ends, so that concurrent tests never share one
-// even before they bind; 0 when none is found. The test main takes one for VEMO_PORT_OFFSET;
+// /tmp/vemo-port-offsets and an abstract socket name, which reaches the tests of a chroot or a
+// container on the same network) until this process ends, so that concurrent tests never
+// share one even before they bind; 0 when none is found. The test main takes one for VEMO_PORT_OFFSET;
 // a test that runs programs under roots of its own takes one for each.
 int ReservePortOffset();
 
