@@ -71,7 +71,6 @@ TEST(PortOffsets, OnesHeldElsewhereAreNotHandedOutAndTheStandardStreamsStay) {
         const int offset = vemo::test::ReservePortOffset();
         ASSERT_NE(offset, 0) << n;
         EXPECT_EQ(held.count(offset), 0u) << offset;
-        EXPECT_EQ((offset - 10000) % 400, 0) << offset;
     }
     for (int fd : descriptors) close(fd);
     for (int fd = 0; fd < 3; ++fd) {

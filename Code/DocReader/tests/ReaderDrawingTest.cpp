@@ -176,12 +176,14 @@ TEST_F(ReaderDrawingTest, TheWindowAnswersWhileASlowPageDrawsAndMovingOnEndsItsD
     const Proc first = Take(view.DrawWorker());
 
     // The page's frame and its waiting state are painted, and the window's messages are
-    // answered at once while the worker draws.
+    // answered while the worker draws: the page still waits when they have been (a bound on
+    // the time they took holds at any load only when generous).
     const auto before = std::chrono::steady_clock::now();
     SendMessageW(view.Window(), WM_MOUSEMOVE, 0, MAKELPARAM(300, 300));
     Paint();
     const auto answered = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(answered).count(), 100);
+    EXPECT_LT(answered, std::chrono::seconds(10));
+    EXPECT_TRUE(Alive(first));
     EXPECT_EQ(view.PagesWaiting(), 1);
     const RECT p = PageRect(1);
     Look([&](HDC dc) {
