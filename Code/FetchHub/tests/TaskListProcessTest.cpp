@@ -186,8 +186,9 @@ TEST_F(TaskListProcess, RequestsAddSkipAndRestartTasksAsTheirRecordsSay) {
     // The user's request: the record without a file is listed and stored, the one with a file
     // and the one that does not exist are skipped (the missing one does not stop the rest).
     ASSERT_TRUE(SendPieces(TaskText(unit, kUser, {gone, noFile, withFile})));
+    // (A task's state is traced before it is queued: the queue's line follows.)
     ASSERT_TRUE(WaitLine("task-state\t0\t" + U8(unit) + "\t" + U8(noFile) + "\t0\t0\t0\t等待下载"));
-    EXPECT_TRUE(HasLine("queue\t0"));
+    EXPECT_TRUE(WaitLine("queue\t0"));
     auto stored = ProbeEntries();
     EXPECT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[U8(noFile)].status, 0);
@@ -206,6 +207,7 @@ TEST_F(TaskListProcess, RequestsAddSkipAndRestartTasksAsTheirRecordsSay) {
     ASSERT_TRUE(DeleteFileW(copy.c_str()));
     ASSERT_TRUE(SendPieces(TaskText(unit, kUser, {noFile})));
     ASSERT_TRUE(WaitCount("task-state\t0\t", 2));
+    ASSERT_TRUE(WaitCount("queue\t0", 2));
     EXPECT_EQ(Count("queue\t0"), 2);
     EXPECT_EQ(States().size(), 3u);
     EXPECT_EQ(ProbeEntries().size(), 2u);
@@ -261,6 +263,7 @@ TEST_F(TaskListProcess, ThousandsOfStoredEntriesAndACommandLineOfAThousandGuidsA
     std::set<std::string> ids;
     for (const auto& f : states) ids.insert(f[1]);
     EXPECT_EQ(ids.size(), 4001u);
+    ASSERT_TRUE(WaitCount("queue\t", 1000));  // the last one's follows its state
     EXPECT_EQ(Count("queue\t"), 1000);
     const auto all = ProbeEntries();
     EXPECT_GE(all.size(), 4001u);  // an entry without literature is skipped, not deleted

@@ -144,6 +144,7 @@
 #include "Header/Switchboard/ZyMoudle.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Header/WebPane/PageCommand.h"
+#include "Platform/Browser/Browser.h"
 #include "Platform/Com/Bstr.h"
 #include "Platform/Controls/AxHost.h"
 #include "Platform/Controls/Menus.h"
@@ -711,6 +712,14 @@ int main(int argc, char** argv) {
             }
             (void)page;
             if (IsWindow(top) && !snap.empty()) {
+                // The browser fetches the page on a thread of its own: the picture waits until
+                // it has come.
+                demohost::ServeUntil(loop, [] {
+                    const auto views = vemo::platform::browser::Views();
+                    for (const auto& v : views)
+                        if (v->Loading()) return false;
+                    return !views.empty();
+                }, 60000);
                 demohost::PumpAndPaint(top);
                 if (!vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 1;
             }
