@@ -202,7 +202,7 @@ protected:
     void StartProcesses() {
         cloudGate = std::make_unique<cloudgate::test::CloudGateProgram>();
         ASSERT_TRUE(cloudGate->Started());
-        ASSERT_TRUE(cloudGate->WaitReady());
+        ASSERT_TRUE(cloudGate->WaitReady()) << "CloudGate's log:\n" << cloudgate::test::ReadLogs();
         StartServer();
     }
     void StartServer() {
@@ -961,7 +961,11 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartProcesses());
         observer = std::make_unique<RecordingClient>(2);
         ASSERT_TRUE(observer->Connect());
+        heardBeforeObserver = DataNotices(mainProgram->Notices());
         ASSERT_EQ(SignIn(), 0);
+    }
+    static size_t DataNotices(const std::vector<SFrame>& notices) {
+        return static_cast<size_t>(std::count_if(notices.begin(), notices.end(), [](const SFrame& f) { return kDataNotices.count(f.id) > 0; }));
     }
     void Restart() {
         observer.reset();
@@ -986,6 +990,14 @@ protected:
         EXPECT_TRUE(ended) << "no 10224";
         if (!ended) return -1;
         auto n = mainProgram->Notices();
+        // The observer hears the pass's broadcasts on a connection of its own, maybe only after
+        // the main program has heard the pass end: each one the main program heard before the
+        // end has reached the observer when the pass is over.
+        if (observer) {
+            const size_t heard = DataNotices(n) - heardBeforeObserver;
+            EXPECT_TRUE(cloudgate::test::Eventually([&] { return DataNotices(observer->Notices()) >= heard; }, 60s))
+                << DataNotices(observer->Notices()) << " of " << heard << " data notices reached the observer";
+        }
         for (size_t i = before; i < n.size(); ++i) {
             if (n[i].id != 10224) continue;
             CMsgBuffer b = BodyOf(n[i]);
@@ -1029,6 +1041,7 @@ protected:
     }
 
     std::unique_ptr<RecordingClient> observer;
+    size_t heardBeforeObserver = 0;  // the main program's data notices when the observer connected
     int passes = 0;
 };
 
