@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 namespace vemo::platform::word {
 
@@ -110,19 +111,119 @@ bool Is(pugi::xml_node n, const char* name) { return std::strcmp(n.name(), name)
 // Wrappers nested deeper than this (a hostile document) are kept whole, not taken apart.
 constexpr std::size_t kMaxNesting = 64;
 // Elements of the document part (with declarations, comments and processing instructions:
-// every node a tag opens). The model takes two to four hundred bytes an element, whatever the
-// element (an empty paragraph, an empty run, a tab or an element kept as read), so this bounds
-// a loaded document to well under a gigabyte; a document of 12.5 MB holds about 220,000.
+// every node a tag opens). A document of 12.5 MB holds about 220,000.
 constexpr std::size_t kMaxElements = 2000000;
+// What the model of a document may take in memory, the package it came in with it: a loaded
+// document stays within about a gigabyte whatever its part holds.
+constexpr unsigned long long kMaxModelBytes = 1024ull << 20;
 
-// Whether the part holds at most kMaxElements elements (closing tags open no node and are not
-// counted).
-bool WithinElementBound(const std::string& xml) {
-    std::size_t elements = 0;
-    const char* const end = xml.data() + xml.size();
-    for (const char* at = xml.data(); (at = static_cast<const char*>(std::memchr(at, '<', end - at))); ++at)
-        if (!(at + 1 < end && at[1] == '/') && ++elements > kMaxElements) return false;
-    return true;
+// What a part holds that the model keeps, counted from its bytes before it is parsed.
+struct PartShape {
+    unsigned long long bytes = 0;
+    unsigned long long elements = 0;    // every node a tag opens
+    unsigned long long attributes = 0;  // of elements, declarations and processing instructions
+    unsigned long long textRuns = 0;    // text between tags (comments and CDATA sections too)
+    unsigned long long storyTextBytes = 0;  // the text of w:t and w:instrText (any prefix)
+    bool whole = true;  // false: the count stopped once past a bound
+
+    // The bytes the model takes for it, as measured: the part and its parsed copy (three times
+    // its bytes), an element of the story (a paragraph, a run, a tab) about 340 bytes whether
+    // its content is taken apart or kept, a text node 140, an attribute 100 and a byte of the
+    // story's text 8 more (its atoms' UTF-16 beside the part).
+    unsigned long long ModelBytes() const {
+        return 3 * bytes + 340 * elements + 140 * textRuns + 100 * attributes + 8 * storyTextBytes;
+    }
+};
+
+// One pass over the part's bytes; past kMaxElements elements (or kMaxModelBytes) it stops, the
+// part refused anyway.
+PartShape ShapeOf(const std::string& xml) {
+    PartShape shape;
+    shape.bytes = xml.size();
+    const char* const begin = xml.data();
+    const char* const end = begin + xml.size();
+    auto find = [&](const char* from, const char* what) -> const char* {
+        const std::string_view rest(from, static_cast<std::size_t>(end - from));
+        const std::size_t at = rest.find(what);
+        return at == std::string_view::npos ? end : from + at + std::strlen(what);
+    };
+    bool storyText = false;  // the last tag opened a w:t or w:instrText
+    auto text = [&](const char* from, const char* to, bool story) {
+        if (to <= from) return;
+        ++shape.textRuns;
+        if (story) shape.storyTextBytes += static_cast<unsigned long long>(to - from);
+    };
+    const char* at = begin;
+    for (;;) {
+        if (shape.elements > kMaxElements || shape.ModelBytes() > kMaxModelBytes) {
+            shape.whole = false;
+            break;
+        }
+        if (at >= end) break;
+        const char* lt = static_cast<const char*>(std::memchr(at, '<', static_cast<std::size_t>(end - at)));
+        text(at, lt ? lt : end, storyText);
+        if (!lt) break;
+        storyText = false;
+        const std::string_view tag(lt, static_cast<std::size_t>(end - lt));
+        if (tag.compare(0, 4, "<!--") == 0 || tag.compare(0, 9, "<![CDATA[") == 0) {
+            const bool comment = tag[1] == '-';
+            at = find(lt + (comment ? 4 : 9), comment ? "-->" : "]]>");
+            ++shape.elements;
+            text(lt + (comment ? 4 : 9), at, false);
+            continue;
+        }
+        const bool closing = tag.size() > 1 && tag[1] == '/';
+        if (!closing) ++shape.elements;
+        const std::size_t nameEnd = std::min(tag.find_first_of(" \t\r\n/>", 1), tag.size());
+        std::string_view name = tag.substr(1, nameEnd - 1);
+        if (const std::size_t colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+        // The tag's attributes, each one "=" outside quoted values (a quoted value may hold ">").
+        char quote = 0;
+        const char* c = lt + nameEnd;
+        for (; c < end; ++c) {
+            if (quote) {
+                if (*c == quote) quote = 0;
+            } else if (*c == '"' || *c == '\'') {
+                quote = *c;
+            } else if (*c == '=') {
+                ++shape.attributes;
+            } else if (*c == '>') {
+                break;
+            }
+        }
+        storyText = !closing && c < end && c[-1] != '/' && (name == "t" || name == "instrText");
+        at = c < end ? c + 1 : end;
+    }
+    return shape;
+}
+
+// Why a document part (in a package whose other parts hold otherBytes) is not taken, in the
+// words of a load ("word/document.xml holds ...") or of a save ("the document would hold ...");
+// empty when it is taken.
+std::string PartRefusal(const std::string& xml, unsigned long long otherBytes, bool saving) {
+    const PartShape shape = ShapeOf(xml);
+    const std::string subject = saving ? "the document would " : std::string(kMainPart) + " ";
+    const std::string after = saving ? " in " + std::string(kMainPart) + ", which does not open again; it is not saved" : "";
+    if (shape.elements > kMaxElements)
+        return subject + (saving ? "hold" : "holds") + " more than " + std::to_string(kMaxElements) + " elements" + after;
+    const unsigned long long bytes = shape.ModelBytes() + otherBytes;
+    if (bytes > kMaxModelBytes) {
+        const std::string limit = std::to_string(kMaxModelBytes >> 20) + " MB";
+        return subject + (saving ? "take " : "would take ") +
+               (shape.whole ? "about " + std::to_string(bytes >> 20) + " MB of memory, more than the " + limit
+                            : "more than the " + limit + " of memory") +
+               " a document may (its elements, attributes and text" +
+               (otherBytes > 0 ? ", with the package's other parts)" : ")") + after;
+    }
+    return "";
+}
+
+// The bytes of the package's parts but one.
+unsigned long long OtherPartBytes(const Package& package, const std::string& but) {
+    unsigned long long sum = 0;
+    for (const PackageEntry& e : package.entries)
+        if (e.name != but) sum += e.bytes.size();
+    return sum;
 }
 
 bool IsObjectName(const char* n) {
@@ -766,11 +867,11 @@ void DocxFile::New() {
     m_story.SetModified(false);
 }
 
-bool DocxFile::Parse(const std::string& xml, std::string* error) {
-    // The model takes some hundred bytes an element: a part of more elements than a document
-    // holds is refused before it is parsed.
-    if (!WithinElementBound(xml)) {
-        if (error) *error = "word/document.xml holds more than " + std::to_string(kMaxElements) + " elements";
+bool DocxFile::Parse(const std::string& xml, std::string* error, unsigned long long otherBytes) {
+    // A part the model would take more than a document may of (its elements, attributes and
+    // text) is refused before it is parsed.
+    if (const std::string why = PartRefusal(xml, otherBytes, false); !why.empty()) {
+        if (error) *error = why;
         return false;
     }
     pugi::xml_document doc;
@@ -848,7 +949,7 @@ bool DocxFile::Load(const std::string& path, std::string* error) {
         return false;
     }
     const std::string& xml = main->bytes;
-    if (!Parse(xml, error)) {
+    if (!Parse(xml, error, OtherPartBytes(package, kMainPart))) {
         if (error) *error = path + ": " + *error;
         return false;
     }
@@ -882,11 +983,9 @@ std::string DocxFile::DocumentXml() {
 bool DocxFile::Save(const std::string& path, std::string* error) {
     std::string xml = DocumentXml();
     // What would not open again is not written (simple fields are written as complex ones, of
-    // several elements each).
-    if (!WithinElementBound(xml)) {
-        if (error)
-            *error = "the document would hold more than " + std::to_string(kMaxElements) +
-                     " elements in word/document.xml, which does not open again; it is not saved";
+    // several elements each; text typed into the document grows it).
+    if (const std::string why = PartRefusal(xml, OtherPartBytes(m_package, kMainPart), true); !why.empty()) {
+        if (error) *error = why;
         return false;
     }
     if (!m_package.Find(kMainPart)) m_package.Put(kMainPart, "");

@@ -23,8 +23,11 @@ public:
     // product locale's fonts (word/styles.xml).
     void New();
     // false with the reason when the file is not a package of a document, its XML does not
-    // parse or holds more than 2,000,000 elements; the object is then unchanged.
+    // parse, holds more than 2,000,000 elements or more than the model takes in a gigabyte
+    // (its elements, attributes and text counted before it is parsed, with the package's other
+    // parts); the object is then unchanged.
     bool Load(const std::string& path, std::string* error);
+    // Writes nothing the reader would refuse: false with the reason, the file left as it was.
     bool Save(const std::string& path, std::string* error);
     // The document part as it would be saved.
     std::string DocumentXml();
@@ -34,7 +37,7 @@ public:
     Package& package() { return m_package; }
 
 private:
-    bool Parse(const std::string& xml, std::string* error);
+    bool Parse(const std::string& xml, std::string* error, unsigned long long otherBytes = 0);
 
     Package m_package;
     pugi::xml_document m_doc;  // the document part without the body's content

@@ -192,33 +192,18 @@ bool WritePackage(const std::string& path, const Package& package, std::string* 
     return WritePackage(path, package, "", "", error);
 }
 
-bool WritePackage(const std::string& path, const Package& package, const std::string& replacedName,
-                  const std::string& replacedBytes, std::string* error) {
-    auto bytesOf = [&](const PackageEntry& e) -> const std::string& {
-        return !replacedName.empty() && e.name == replacedName ? replacedBytes : e.bytes;
-    };
-    // Never a package this reader refuses (the file it writes is compressed: the ratio is the
-    // reader's to judge on the file's own size).
-    unsigned long long total = 0, largest = 0;
-    for (const PackageEntry& e : package.entries) {
-        total += bytesOf(e).size();
-        largest = std::max<unsigned long long>(largest, bytesOf(e).size());
-        if (!SafeName(e.name)) return Fail(error, "cannot write " + path + ": the part name \"" + e.name + "\" is not allowed");
-    }
-    if (const std::string why = RefusalOf(package.entries.size(), largest, total, ~0ull / kMaxInflateRatio); !why.empty())
-        return Fail(error, "cannot write " + path + ": the package " + why);
-    return WriteUncheckedPackage(path, package, replacedName, replacedBytes, error);
-}
+namespace {
 
-bool WriteUncheckedPackage(const std::string& path, const Package& package, const std::string& replacedName,
-                           const std::string& replacedBytes, std::string* error) {
-    auto bytesOf = [&](const PackageEntry& e) -> const std::string& {
-        return !replacedName.empty() && e.name == replacedName ? replacedBytes : e.bytes;
-    };
-    RemoveStaleTemporaries(path);
-    std::string temp = path + ".saving-" + std::to_string(::getpid());
+// How an entry is written: deflated as usual, deflated with Huffman codes alone (every byte
+// takes a bit at least, so it inflates to at most 8 times its stored size), or kept as it is.
+enum class EntryCoding : unsigned char { Deflated, HuffmanOnly, Stored };
+
+// Writes the entries into a zip at temp, each as codings says (deflated past its end); false
+// when a write fails.
+bool WriteZip(const std::string& temp, const Package& package, const std::string& replacedName,
+              const std::string& replacedBytes, const std::vector<EntryCoding>& codings) {
     zipFile zf = zipOpen64(temp.c_str(), APPEND_STATUS_CREATE);
-    if (!zf) return Fail(error, "cannot write " + path);
+    if (!zf) return false;
     bool ok = true;
     // Entries are dated with the time of the save.
     zip_fileinfo stamp{};
@@ -235,12 +220,17 @@ bool WriteUncheckedPackage(const std::string& path, const Package& package, cons
         stamp.tmz_date.tm_mday = 1;  // 1980-01-01, the first date a zip entry can carry
         stamp.tmz_date.tm_year = 1980;
     }
-    for (const PackageEntry& e : package.entries) {
+    for (std::size_t i = 0; i < package.entries.size(); ++i) {
+        const PackageEntry& e = package.entries[i];
         zip_fileinfo zi = stamp;
-        const std::string& bytes = bytesOf(e);
-        int big = bytes.size() >= 0xFFFFFFFFull ? 1 : 0;
-        if (zipOpenNewFileInZip64(zf, e.name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                  Z_DEFAULT_COMPRESSION, big) != ZIP_OK ||
+        const std::string& bytes = !replacedName.empty() && e.name == replacedName ? replacedBytes : e.bytes;
+        const int big = bytes.size() >= 0xFFFFFFFFull ? 1 : 0;
+        const EntryCoding coding = i < codings.size() ? codings[i] : EntryCoding::Deflated;
+        const bool stored = coding == EntryCoding::Stored;
+        if (zipOpenNewFileInZip3_64(zf, e.name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, stored ? 0 : Z_DEFLATED,
+                                    stored ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                    coding == EntryCoding::HuffmanOnly ? Z_HUFFMAN_ONLY : Z_DEFAULT_STRATEGY, nullptr, 0,
+                                    big) != ZIP_OK ||
             (!bytes.empty() && zipWriteInFileInZip(zf, bytes.data(), static_cast<unsigned>(bytes.size())) != ZIP_OK) ||
             zipCloseFileInZip(zf) != ZIP_OK) {
             ok = false;
@@ -248,12 +238,119 @@ bool WriteUncheckedPackage(const std::string& path, const Package& package, cons
         }
     }
     if (zipClose(zf, nullptr) != ZIP_OK) ok = false;
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
+    return ok;
+}
+
+// The stored size of each entry of a zip just written, in the order written; false when its
+// directory cannot be read back.
+bool CompressedSizes(const std::string& file, std::vector<unsigned long long>* sizes) {
+    sizes->clear();
+    unzFile zf = unzOpen64(file.c_str());
+    if (!zf) return false;
+    int at = unzGoToFirstFile(zf);
+    for (; at == UNZ_OK; at = unzGoToNextFile(zf)) {
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        sizes->push_back(info.compressed_size);
+    }
+    unzClose(zf);
+    return at == UNZ_END_OF_LIST_OF_FILE;
+}
+
+unsigned long long FileSize(const std::string& file) {
+    struct stat st{};
+    return ::stat(file.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+}
+
+// Which entries to write as `coding` (Huffman codes alone, or kept as they are) so that a
+// package of `total` inflated bytes, `fileSize` bytes with every entry deflated to
+// `compressed`, inflates to at most kMaxInflateRatio times its size: the one that gains the
+// least of those gaining enough on their own, else those that gain most until the sum does.
+// What an entry gains is counted as the least it may (Huffman codes: an eighth of its bytes).
+std::vector<EntryCoding> CodingsForRatio(const Package& package, const std::string& replacedName,
+                                         const std::string& replacedBytes, const std::vector<unsigned long long>& compressed,
+                                         unsigned long long total, unsigned long long fileSize, EntryCoding coding) {
+    std::vector<EntryCoding> codings(package.entries.size(), EntryCoding::Deflated);
+    // An entry's header is the same whatever its coding: the file grows by what its data does.
+    const unsigned long long needed = total / kMaxInflateRatio + 1;
+    if (fileSize >= needed) return codings;
+    const unsigned long long missing = needed - fileSize;
+    std::vector<std::pair<unsigned long long, std::size_t>> gains;  // (gain, entry)
+    for (std::size_t i = 0; i < package.entries.size() && i < compressed.size(); ++i) {
+        const PackageEntry& e = package.entries[i];
+        const std::size_t size = (!replacedName.empty() && e.name == replacedName ? replacedBytes : e.bytes).size();
+        const unsigned long long least = coding == EntryCoding::Stored ? size : size / 8;
+        if (least > compressed[i]) gains.push_back({least - compressed[i], i});
+    }
+    std::sort(gains.begin(), gains.end());
+    const auto enough = std::lower_bound(gains.begin(), gains.end(), std::make_pair(missing, std::size_t{0}));
+    if (enough != gains.end()) {
+        codings[enough->second] = coding;
+        return codings;
+    }
+    unsigned long long gained = 0;
+    for (auto g = gains.rbegin(); g != gains.rend() && gained < missing; ++g) {
+        codings[g->second] = coding;
+        gained += g->first;
+    }
+    return codings;
+}
+
+// Writes the package into "PATH.saving-PID" and renames it over the file. With checked, the
+// file is one the reader takes or nothing is renamed: where deflating every part makes it
+// inflate past the ratio, the parts that deflate most are written again with Huffman codes
+// alone, and failing that kept as they are.
+bool WriteTemporaryAndRename(const std::string& path, const Package& package, const std::string& replacedName,
+                             const std::string& replacedBytes, bool checked, unsigned long long total,
+                             unsigned long long largest, std::string* error) {
+    RemoveStaleTemporaries(path);
+    const std::string temp = path + ".saving-" + std::to_string(::getpid());
+    bool ok = WriteZip(temp, package, replacedName, replacedBytes, {});
+    std::string why;
+    if (ok && checked) {
+        std::vector<unsigned long long> compressed;
+        ok = CompressedSizes(temp, &compressed) && compressed.size() == package.entries.size();
+        const unsigned long long deflatedSize = FileSize(temp);
+        why = RefusalOf(package.entries.size(), largest, total, deflatedSize);
+        for (EntryCoding coding : {EntryCoding::HuffmanOnly, EntryCoding::Stored}) {
+            if (!ok || why.empty()) break;
+            std::remove(temp.c_str());
+            ok = WriteZip(temp, package, replacedName, replacedBytes,
+                          CodingsForRatio(package, replacedName, replacedBytes, compressed, total, deflatedSize, coding));
+            if (ok) why = RefusalOf(package.entries.size(), largest, total, FileSize(temp));
+        }
+    }
+    if (ok && why.empty() && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok || !why.empty()) {
         std::remove(temp.c_str());
-        return Fail(error, "cannot write " + path);
+        return Fail(error, "cannot write " + path + (why.empty() ? "" : ": the package " + why));
     }
     return true;
+}
+
+}  // namespace
+
+bool WritePackage(const std::string& path, const Package& package, const std::string& replacedName,
+                  const std::string& replacedBytes, std::string* error) {
+    auto bytesOf = [&](const PackageEntry& e) -> const std::string& {
+        return !replacedName.empty() && e.name == replacedName ? replacedBytes : e.bytes;
+    };
+    // Never a package this reader refuses: what no file can hold is refused here, and the ratio
+    // is met on the file as written.
+    unsigned long long total = 0, largest = 0;
+    for (const PackageEntry& e : package.entries) {
+        total += bytesOf(e).size();
+        largest = std::max<unsigned long long>(largest, bytesOf(e).size());
+        if (!SafeName(e.name)) return Fail(error, "cannot write " + path + ": the part name \"" + e.name + "\" is not allowed");
+    }
+    if (const std::string why = RefusalOf(package.entries.size(), largest, total, ~0ull / kMaxInflateRatio); !why.empty())
+        return Fail(error, "cannot write " + path + ": the package " + why);
+    return WriteTemporaryAndRename(path, package, replacedName, replacedBytes, true, total, largest, error);
+}
+
+bool WriteUncheckedPackage(const std::string& path, const Package& package, const std::string& replacedName,
+                           const std::string& replacedBytes, std::string* error) {
+    return WriteTemporaryAndRename(path, package, replacedName, replacedBytes, false, 0, 0, error);
 }
 
 std::string Base64Encode(const std::string& bytes) {

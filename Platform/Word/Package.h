@@ -7,8 +7,12 @@
 // are refused; entries are read within their declared sizes. The binary format of older word
 // processors is refused by its signature. Writing goes to a temporary file "NAME.saving-PID"
 // renamed over the target, so a failed save leaves the file on disk as it was; a package the
-// reader would refuse is not written. Reading and writing a file first remove the temporaries
-// that saves of that file by processes no longer running left beside it.
+// reader would refuse is not written. Parts are deflated, except where the file would then
+// inflate past the ratio (a part of text repeated over and over deflates to a thousandth of
+// its size): the parts that deflate most are then written with Huffman codes alone (at most
+// 8:1), or kept as they are, so that whatever the writer takes the reader opens again.
+// Reading and writing a file first remove the temporaries that saves of that file by
+// processes no longer running left beside it.
 
 #include <string>
 #include <vector>

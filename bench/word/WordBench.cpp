@@ -9,7 +9,8 @@
 // (wordhost --snap --quit: start, load, one painting of the window, end), with its processor
 // time and peak memory (no target of their own: a paint once took over 20 s; the run is mostly
 // the load of the 25 MB part), and the load of a document at the element bound with its peak
-// memory. The figures with a target are printed beside it ("target_*").
+// memory; documents of other shapes just within the memory a document may take, and a hostile
+// package of 3.2 MB beyond it. The figures with a target are printed beside it ("target_*").
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -206,6 +208,41 @@ void BM_LoadAtTheElementBound(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAtTheElementBound)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Documents just within the memory a document may take, each of another shape (an element of
+// 9.2 million attributes, 92 MB of text in one run, 250 MB of text kept in a drawing, 1.99
+// million kept elements with text between them), and the hostile package of 3.2 MB whose main
+// part is 250 MB of attributes (it took 4.8 GB and 15 s to open), each loaded in a process of
+// its own: the documents within take at most 1 GB (target_peak_MB), the hostile one is refused.
+const char* const kMemoryShapes[] = {"attributes", "story text", "kept text", "kept elements", "hostile 3.2 MB"};
+std::string g_memoryShapes[5];
+long g_memoryShapeBytes[5] = {};
+
+void BM_LoadWithinTheMemoryBound(benchmark::State& state) {
+    const auto shape = static_cast<std::size_t>(state.range(0));
+    state.SetLabel(kMemoryShapes[shape]);
+    const bool refused = shape == 4;
+    long peakKb = 0;
+    for (auto _ : state) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            DocxFile f;
+            std::string error;
+            _exit(f.Load(g_memoryShapes[shape], &error) ? 0 : 1);
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != (refused ? 1 : 0))
+            state.SkipWithError(refused ? "the hostile document was not refused" : "the document did not load");
+        peakKb = std::max(peakKb, usage.ru_maxrss);
+    }
+    state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
+    state.counters["package_KB"] = static_cast<double>(g_memoryShapeBytes[shape]) / 1024.0;
+    state.counters["target_peak_MB"] = refused ? 400 : 1024;
+    if (refused) state.counters["target_ms"] = 1000;
+}
+BENCHMARK(BM_LoadWithinTheMemoryBound)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_LoadAndSave12MB(benchmark::State& state) {
     const std::string out = g_large + ".out.docx";
     for (auto _ : state) {
@@ -246,6 +283,29 @@ int main(int argc, char** argv) {
         struct stat bound{};
         stat(g_atTheBound.c_str(), &bound);
         g_atTheBoundBytes = static_cast<long>(bound.st_size);
+        // Beside random bytes of a hundredth of the part, so that each inflates to less than 100
+        // times its size.
+        const struct {
+            const char* open;
+            const char* element;
+            const char* close;
+            std::size_t count;
+        } shapes[] = {
+            {"<w:p><w:r><w:rPr", " a=\"\"", "/></w:r></w:p>", 9'200'000},
+            {"<w:p><w:r><w:t>", "x", "</w:t></w:r></w:p>", 92u << 20},
+            {"<w:p><w:r><w:drawing>", "x", "</w:drawing></w:r></w:p>", 250u << 20},
+            {"<w:p><w:r><w:drawing>", "x<a/>", "</w:drawing></w:r></w:p>", 1'990'000},
+            {"<w:p><w:r><w:rPr", " a=\"\"", "/></w:r></w:p>", 50'000'000},
+        };
+        for (std::size_t i = 0; i < std::size(shapes); ++i) {
+            const auto& s = shapes[i];
+            const std::size_t bytes = s.count * std::strlen(s.element);
+            g_memoryShapes[i] = HostilePackage(root + "/memory-" + std::to_string(i) + ".docx", s.open, s.element, s.close,
+                                               s.count, i == 4 ? 2'600'000 : bytes / 90);
+            struct stat st{};
+            stat(g_memoryShapes[i].c_str(), &st);
+            g_memoryShapeBytes[i] = static_cast<long>(st.st_size);
+        }
         g_root = root;
         g_manyFields = root + "/many-fields.docx";
         g_nestedFields = root + "/nested-fields.docx";

@@ -418,6 +418,23 @@ TEST(Docx, OversizedPackagesAreRefusedBeforeTheyAreRead) {
     paragraphs.Put("word/media/image1.png", noise.substr(0, 500u << 10));
     const std::string paragraphsFile = (dir.path() / "paragraphs.docx").string();
     ASSERT_TRUE(WriteUncheckedPackage(paragraphsFile, paragraphs, "", "", &error)) << error;
+    // Within the elements and the ratio, not within the memory a document may take: an element
+    // of twelve million attributes (60 MB that took 1.2 GB), and 100 MB of text in one run
+    // (10 bytes a character in the model); each beside a picture of random bytes.
+    auto beside = [&](const std::string& name, const std::string& body, std::size_t noiseBytes) {
+        Package p = base.package();
+        p.Put("word/document.xml", kHead + body + kTail);
+        p.Put("word/media/image1.png", noise.substr(0, noiseBytes));
+        const std::string file = (dir.path() / name).string();
+        EXPECT_TRUE(WriteUncheckedPackage(file, p, "", "", &error)) << error;
+        return file;
+    };
+    std::string attributes = "<w:p><w:r><w:rPr";
+    for (int i = 0; i < 12000000; ++i) attributes += " a=\"\"";
+    const std::string attributesFile = beside("attributes.docx", attributes + "/></w:r></w:p>", 700u << 10);
+    attributes = std::string();
+    const std::string textFile =
+        beside("text.docx", "<w:p><w:r><w:t>" + std::string(100u << 20, 'x') + "</w:t></w:r></w:p>", 1u << 20);
     const struct {
         std::string file;
         const char* why;
@@ -426,6 +443,8 @@ TEST(Docx, OversizedPackagesAreRefusedBeforeTheyAreRead) {
         {bombFile, "inflates to more than 100 times its size"},
         {tagsFile, "holds more than 2000000 elements"},
         {paragraphsFile, "holds more than 2000000 elements"},
+        {attributesFile, "would take more than the 1024 MB of memory a document may (its elements, attributes and text"},
+        {textFile, "would take more than the 1024 MB of memory a document may"},
     };
     for (const auto& c : cases) {
         const std::string before = vemo::test::ReadFile(c.file);
@@ -476,6 +495,40 @@ TEST(Docx, ADocumentThatWouldNotOpenAgainIsNotSaved) {
     DocxFile f;
     std::string error;
     EXPECT_TRUE(f.Load(out, &error)) << error;
+}
+
+// Parts that deflate past the reader's ratio (text repeated over and over deflates a thousand
+// to one) are written so that the package opens again, still compressed: one large part, or
+// many small ones.
+TEST(Docx, PartsThatDeflatePastTheRatioAreWrittenSoThatThePackageOpensAgain) {
+    vemo::test::TempDir dir;
+    DocxFile base;
+    base.New();
+    std::string paragraphs = kHead;
+    for (int i = 0; i < 400000; ++i) paragraphs += "<w:p><w:r><w:t>The same words.</w:t></w:r></w:p>";
+    Package one = base.package();
+    one.Put("word/document.xml", paragraphs + kTail);
+    Package many = base.package();
+    for (int i = 0; i < 100; ++i) many.Put("customXml/item" + std::to_string(i) + ".xml", std::string(200u << 10, ' '));
+    const struct {
+        const char* what;
+        const Package& package;
+    } cases[] = {{"one part", one}, {"many parts", many}};
+    for (const auto& c : cases) {
+        const std::string file = (dir.path() / (std::string(c.what) + ".docx")).string();
+        std::string error;
+        ASSERT_TRUE(WritePackage(file, c.package, &error)) << c.what << ": " << error;
+        Package back;
+        ASSERT_TRUE(ReadPackage(file, &back, &error)) << c.what << ": " << error;
+        ASSERT_EQ(back.entries.size(), c.package.entries.size()) << c.what;
+        unsigned long long total = 0;
+        for (std::size_t i = 0; i < back.entries.size(); ++i) {
+            EXPECT_TRUE(back.entries[i].bytes == c.package.entries[i].bytes) << c.what << ": " << back.entries[i].name;
+            total += back.entries[i].bytes.size();
+        }
+        EXPECT_LT(fs::file_size(file), total / 2) << c.what << ": kept whole rather than written less compressed";
+        EXPECT_EQ(vemo::test::RunProgram("/usr/bin/python3", {"-c", "import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)", file}), 0) << c.what;
+    }
 }
 
 // A save killed before its rename leaves "NAME.saving-PID": the next open or save of that

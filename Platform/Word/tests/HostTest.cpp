@@ -396,6 +396,50 @@ TEST(WordHost, ParagraphsOfManyAndOfDeeplyNestedFieldsPaint) {
     }
 }
 
+// Hostile documents as another program wrote them, opened in the word processor and saved in
+// place: 400,000 identical paragraphs stored without compression (saved deflated, they once
+// became a file the reader refused for its ratio) open again after the save; a package of a
+// few megabytes whose main part is an element of twelve million attributes beside random bytes
+// (within the ratio, not within the memory a document may take) is refused and stays as it
+// was.
+TEST(WordHost, HostileDocumentsSavedInPlaceOpenAgainOrAreRefused) {
+    vemo::test::TempDir dir;
+    const std::string same = (dir.path() / "same.docx").string();
+    const std::string attributes = (dir.path() / "attributes.docx").string();
+    const char* script =
+        "import os, sys, zipfile\n"
+        "head = '<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\\n<w:document xmlns:w=\"http://schemas."
+        "openxmlformats.org/wordprocessingml/2006/main\"><w:body>'\n"
+        "tail = '<w:sectPr/></w:body></w:document>'\n"
+        "types = '<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>'\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED)\n"
+        "z.writestr('[Content_Types].xml', types)\n"
+        "z.writestr('word/document.xml', head + '<w:p><w:r><w:t>The same words.</w:t></w:r></w:p>' * 400000 + tail)\n"
+        "z.close()\n"
+        "z = zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED)\n"
+        "z.writestr('[Content_Types].xml', types)\n"
+        "z.writestr('word/document.xml', head + '<w:p><w:r><w:rPr' + ' a=\"\"' * 12000000 + '/></w:r></w:p>' + tail)\n"
+        "z.writestr(zipfile.ZipInfo('word/media/image1.png'), os.urandom(700 << 10), zipfile.ZIP_STORED)\n"
+        "z.close()\n";
+    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/python3", {"-c", script, same, attributes}), 0);
+    int status = -1;
+    std::string err;
+    Host({same, "--no-addins", "--save", "--quit"}, &status, &err);
+    ASSERT_EQ(status, 0) << err;
+    Host({same, "--no-addins", "--dump", "--quit"}, &status, &err);
+    EXPECT_EQ(status, 0) << "the saved document does not open again: " << err;
+    vemo::platform::word::Package saved;
+    std::string error;
+    ASSERT_TRUE(vemo::platform::word::ReadPackage(same, &saved, &error)) << error;
+    EXPECT_EQ(saved.Find("word/document.xml")->bytes.size(), 400000u * 48 + 180);
+
+    const std::string before = ReadFile(attributes);
+    Host({attributes, "--no-addins", "--save", "--quit"}, &status, &err);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(err.find("would take more than the 1024 MB of memory a document may"), std::string::npos) << err;
+    EXPECT_TRUE(ReadFile(attributes) == before);
+}
+
 TEST(WordHost, TaskPanesHostTheirControlOnTheRight) {
     vemo::test::RegisterWordHostTestAddIn();
     vemo::test::TempDir dir;
