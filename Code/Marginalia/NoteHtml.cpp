@@ -327,18 +327,28 @@ void ImagePathsForStorage(wstring& html, const wstring& key) {
     const wstring absolute = L"src=\"file:///";
     const wstring marker = vemo::text::FormatW(L"/Notes/%s/Note", key.c_str());
     const wstring relative = L"src=\"./Note";
-    for (size_t at = html.find(absolute); at != wstring::npos;) {
+    // One pass: the marker is looked for inside each value only, and the body is copied once.
+    const std::wstring_view in(html);
+    wstring out;
+    size_t copied = 0;
+    for (size_t at = in.find(absolute); at != wstring::npos;) {
         const size_t valueBegin = at + absolute.size();
-        size_t valueEnd = html.find(L'"', valueBegin);
-        if (valueEnd == wstring::npos) valueEnd = html.size();
-        const size_t m = html.find(marker, valueBegin);
-        if (m != wstring::npos && m + marker.size() <= valueEnd) {
-            html.replace(at, m + marker.size() - at, relative);
-            at = html.find(absolute, at + relative.size());
-        } else {
-            at = html.find(absolute, valueBegin);
+        size_t valueEnd = in.find(L'"', valueBegin);
+        if (valueEnd == wstring::npos) valueEnd = in.size();
+        const size_t m = in.substr(valueBegin, valueEnd - valueBegin).find(marker);
+        if (m == wstring::npos) {
+            at = in.find(absolute, valueBegin);
+            continue;
         }
+        if (out.empty()) out.reserve(html.size());
+        out.append(in.substr(copied, at - copied));
+        out += relative;
+        copied = valueBegin + m + marker.size();
+        at = in.find(absolute, copied);
     }
+    if (copied == 0) return;
+    out.append(in.substr(copied));
+    html = std::move(out);
 }
 
 const wstring& NoteItemPageUrl() {

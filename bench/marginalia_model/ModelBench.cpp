@@ -1,13 +1,16 @@
 // The note model where saving and loading meet it (targets): the plain text of a 1 MB body
 // with 20,000 tags (<= 5 ms) and of a 10 KB body (<= 50 us), each beside a plain copy of the
 // same text (the floor); converting 1,000 notes whose comments hold 1 KB each into entries,
-// requests left out (<= 100 ms).
+// requests left out (<= 100 ms); the storage form of a body of 100,000 pictures shown from the
+// note's folder, half of them from another note's (<= 100 ms: it took 170 s when each value
+// was looked for in the whole rest of the body).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Header/Marginalia/NoteHtml.h"
 #include "Header/Marginalia/NoteRecord.h"
 #include "Header/Marginalia/NoteText.h"
 
@@ -81,6 +84,24 @@ void BM_Convert1000Notes(benchmark::State& state) {
     state.counters["comment_chars_per_note"] = static_cast<double>(bytes) / 1000.0;
 }
 BENCHMARK(BM_Convert1000Notes)->Unit(benchmark::kMillisecond);
+
+void BM_ImagePathsForStorage100000(benchmark::State& state) {
+    std::wstring body;
+    for (int i = 0; i < 100000; ++i)
+        body += L"<img src=\"file:///home/u/data/Notes/" + std::wstring(i % 2 ? L"{K}" : L"{OTHER}") + L"/Note/" +
+                std::to_wstring(i) + L".bmp\">";
+    size_t relative = 0;
+    for (auto _ : state) {
+        std::wstring html = body;
+        ImagePathsForStorage(html, L"{K}");
+        relative = html.size();
+        benchmark::DoNotOptimize(html.data());
+    }
+    state.counters["chars"] = static_cast<double>(body.size());
+    state.counters["stored_chars"] = static_cast<double>(relative);
+    state.counters["target_ms"] = 100;
+}
+BENCHMARK(BM_ImagePathsForStorage100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
