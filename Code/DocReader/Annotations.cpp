@@ -439,14 +439,15 @@ bool AnnotationStore::LoadPackage(const std::wstring& path, int pages) {
     pugi::xml_node root = doc.child("Note-Package");
     if (!root) return false;
     // Each name once, its first value (a name given twice makes the text no XML; keep what a
-    // reader of the first one sees).
+    // reader of the first one sees); the names already held looked up in a set, so that an
+    // element of any number of attributes is read in one pass.
     auto attributesOf = [](pugi::xml_node node, std::vector<std::pair<std::wstring, std::wstring>>& into) {
+        std::unordered_set<std::wstring> known;
+        for (const auto& kept : into) known.insert(kept.first);
         for (pugi::xml_attribute a : node.attributes()) {
             if (!IsXmlName(a.name())) continue;
             std::wstring name = Utf8ToWide(a.name());
-            bool known = false;
-            for (const auto& kept : into) known = known || kept.first == name;
-            if (!known) into.emplace_back(std::move(name), Utf8ToWide(XmlText(a.value())));
+            if (known.insert(name).second) into.emplace_back(std::move(name), Utf8ToWide(XmlText(a.value())));
         }
     };
     attributesOf(root, m_package);

@@ -6,7 +6,9 @@
 // (≤ 10 ms more than the same calls in this process), the window's answers while a page that
 // takes seconds is drawn (≤ 100 ms), the full-text type check
 // of a 50 MB PDF (≤ 50 ms), the reading toolbar's layout and paint (≤ 2 ms), and loading a note
-// package of 10,000 marks (< 1 s; it grows linearly: 8,000 take four fifths of it), and painting
+// package of 10,000 marks (< 1 s; it grows linearly: 8,000 take four fifths of it) and one of
+// 200,000 attributes on its root or its list (< 500 ms; 102 s when each name was compared with
+// all before it), and painting
 // a page of 100,000 highlights (their boxes merged per line and colour). Runs headless
 // under a fresh VEMO_ROOT of its own.
 #include <benchmark/benchmark.h>
@@ -354,6 +356,28 @@ void BM_LoadNotePackage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadNotePackage)->Arg(8000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A package of 200,000 attributes on its root (0) or on its list (1), beside one mark.
+void BM_LoadNotePackageOf200000Attributes(benchmark::State& state) {
+    const std::string path = g_dir + "/notes-attributes-" + std::to_string(state.range(0)) + ".xml";
+    if (!std::filesystem::exists(path)) {
+        std::string many;
+        for (int i = 0; i < 200000; ++i) many += " a" + std::to_string(i) + "=\"v\"";
+        const bool onRoot = state.range(0) == 0;
+        std::ofstream(path, std::ios::binary)
+            << "<Note-Package" + (onRoot ? many : "") + "><NoteItems Guid=\"G\"" + (onRoot ? "" : many) +
+                   "><Item id=\"{A}\" Type=\"Highlight\" Page=\"1\" Rects=\"1,1,5,5\"/></NoteItems></Note-Package>";
+    }
+    for (auto _ : state) {
+        docreader::AnnotationStore store;
+        if (!store.LoadPackage(W(path), 300) || store.Count() != 1) {
+            state.SkipWithError("the package did not load");
+            return;
+        }
+    }
+    state.counters["target_ms"] = 500;
+}
+BENCHMARK(BM_LoadNotePackageOf200000Attributes)->Arg(0)->Arg(1)->ArgName("root0_list1")->Unit(benchmark::kMillisecond);
 
 // A page that carries 100,000 highlights, three lines of words each, painted at fit width.
 void BM_PaintPageOf100000Marks(benchmark::State& state) {

@@ -92,20 +92,34 @@ TEST(NotePackage, WhatIsWrittenIsWellFormedWhateverWasRead) {
     EXPECT_TRUE(WellFormedXml("<r>" + vemo::text::WideToUtf8(docreader::MarkToItemXml(*store.Find(L"{A}"))) + "</r>"));
 }
 
-// An item of 200,000 attributes, half of them one name given again and again: the load keeps
-// each name once in its first place (it used to compare every name with all before it).
-TEST(NotePackage, AnItemOfTwoHundredThousandAttributesLoads) {
+// 200,000 attributes on the package, a list or an item, half of them one name given again and
+// again: the load keeps each name once in its first place (each level used to compare every
+// name with all before it).
+TEST(NotePackage, TwoHundredThousandAttributesOnAnyLevelLoad) {
     const int kAttributes = 100000;  // each with a repeated one after it
-    std::string package = "<Note-Package><NoteItems Guid=\"g\"><Item id=\"{A}\" Type=\"Highlight\" Page=\"1\" "
-                          "Rects=\"1,1,5,5\"";
-    for (int i = 0; i < kAttributes; ++i) package += " a" + std::to_string(i) + "=\"v\" d=\"" + std::to_string(i) + "\"";
-    package += "/></NoteItems></Note-Package>";
-    const AnnotationStore store = Loaded(package);
-    ASSERT_EQ(store.Count(), 1u);
-    const std::string saved = store.PackageXml();  // (the strict parser is itself slow on so many)
-    EXPECT_NE(saved.find(" a0=\"v\" d=\"0\" a1=\"v\" a2=\"v\""), std::string::npos);
-    EXPECT_NE(saved.find(" a" + std::to_string(kAttributes - 1) + "=\"v\""), std::string::npos);
-    EXPECT_EQ(saved.find("d=\"1\""), std::string::npos);
+    std::string many;
+    for (int i = 0; i < kAttributes; ++i) many += " a" + std::to_string(i) + "=\"v\" d=\"" + std::to_string(i) + "\"";
+    const struct {
+        const char* level;
+        std::string package;
+    } cases[] = {
+        {"package", "<Note-Package" + many + "><NoteItems Guid=\"g\"><Item id=\"{A}\" Type=\"Highlight\" Page=\"1\" "
+                    "Rects=\"1,1,5,5\"/></NoteItems></Note-Package>"},
+        {"list", "<Note-Package><NoteItems Guid=\"g\"" + many + "><Item id=\"{A}\" Type=\"Highlight\" Page=\"1\" "
+                 "Rects=\"1,1,5,5\"/></NoteItems></Note-Package>"},
+        {"item", "<Note-Package><NoteItems Guid=\"g\"><Item id=\"{A}\" Type=\"Highlight\" Page=\"1\" Rects=\"1,1,5,5\"" +
+                     many + "/></NoteItems></Note-Package>"},
+    };
+    for (const auto& c : cases) {
+        const AnnotationStore store = Loaded(c.package);
+        ASSERT_EQ(store.Count(), 1u) << c.level;
+        ASSERT_EQ(store.Lists().size(), 1u) << c.level;
+        EXPECT_EQ(store.Lists()[0].Guid(), L"g") << c.level;
+        const std::string saved = store.PackageXml();  // (the strict parser is itself slow on so many)
+        EXPECT_NE(saved.find(" a0=\"v\" d=\"0\" a1=\"v\" a2=\"v\""), std::string::npos) << c.level;
+        EXPECT_NE(saved.find(" a" + std::to_string(kAttributes - 1) + "=\"v\""), std::string::npos) << c.level;
+        EXPECT_EQ(saved.find("d=\"1\""), std::string::npos) << c.level;
+    }
 }
 
 TEST(NotePackage, TenThousandItemsAreFoundByTheirIdInAnyLetterCase) {
