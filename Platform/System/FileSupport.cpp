@@ -255,7 +255,7 @@ int RenameNoReplace(const char* from, const char* to, bool isDir) {
 }
 }  // namespace
 
-DWORD CopyOneFile(const std::string& from, const std::string& to, CopyMode mode) {
+DWORD CopyOneFile(const std::string& from, const std::string& to, CopyMode mode, unsigned permissions) {
     struct stat s;
     if (stat(from.c_str(), &s) != 0) return errno == ENOENT ? MissingFileError(from) : ErrorFromErrnoValue(errno);
     if (S_ISDIR(s.st_mode)) return ERROR_ACCESS_DENIED;
@@ -287,7 +287,7 @@ DWORD CopyOneFile(const std::string& from, const std::string& to, CopyMode mode)
     if (!err) {
         struct timespec times[2] = {s.st_atim, s.st_mtim};
         futimens(out, times);
-        fchmod(out, s.st_mode & 0777);
+        fchmod(out, s.st_mode & 0777 & permissions);
     }
     if (close(out) != 0 && !err) err = errno;
     if (!err) {

@@ -68,8 +68,9 @@ enum class CopyMode {
     kReplaceAny,    // an existing target is replaced, read-only or not
 };
 // Copies one file (data, permissions, times) through a new file renamed into place, so the
-// target is never seen half written. Returns the platform error code.
-DWORD CopyOneFile(const std::string& from, const std::string& to, CopyMode mode);
+// target is never seen half written; `permissions` masks the permissions copied. Returns the
+// platform error code.
+DWORD CopyOneFile(const std::string& from, const std::string& to, CopyMode mode, unsigned permissions = 0777);
 
 // Renames a file or folder; replace: an existing file target is replaced (a folder never);
 // copyAllowed: a file crosses file systems by copy and delete. Returns the error code.

@@ -572,15 +572,27 @@ BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes) {
 // ---------------------------------------------------------------------------------------------
 // Copy, move, delete
 
-BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
-    if (!lpExistingFileName || !lpNewFileName || !*lpExistingFileName || !*lpNewFileName) {
+namespace {
+
+BOOL CopyWithPermissions(LPCWSTR from, LPCWSTR to, BOOL failIfExists, unsigned permissions) {
+    if (!from || !to || !*from || !*to) {
         SetLastErrorValue(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    DWORD e = fs::CopyOneFile(NativePath(lpExistingFileName), NativePath(lpNewFileName),
-                          bFailIfExists ? fs::CopyMode::kFailIfExists : fs::CopyMode::kReplace);
+    DWORD e = fs::CopyOneFile(NativePath(from), NativePath(to),
+                              failIfExists ? fs::CopyMode::kFailIfExists : fs::CopyMode::kReplace, permissions);
     SetLastErrorValue(e);
     return e == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
+    return CopyWithPermissions(lpExistingFileName, lpNewFileName, bFailIfExists, 0777);
+}
+
+BOOL vemo::platform::CopyFileAsDocument(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists) {
+    return CopyWithPermissions(existingFileName, newFileName, failIfExists, 0666);
 }
 
 BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists) {

@@ -223,6 +223,9 @@ errno_t _wfopen_s(FILE** pFile, const wchar_t* filename, const wchar_t* mode);
 int _wmkdir(const wchar_t* dirname);
 
 namespace vemo::platform {
+// CopyFileW without the execute bits: a copy of a file taken in from elsewhere (an attachment)
+// is a document to open, never a program to run.
+BOOL CopyFileAsDocument(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
 // A file handle over an open descriptor, which the handle then owns (closed with it).
 HANDLE FileHandleFromDescriptor(int fd, bool canRead, bool canWrite);
 // The descriptor of a file handle (still owned by the handle), or -1.

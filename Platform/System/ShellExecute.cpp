@@ -1,7 +1,11 @@
 // ShellExecuteW and ShellExecuteExW: a program is started as CreateProcessW starts it; a
 // document, a folder, an address, and "explorer" or "iexplore" with a target, go to the
 // desktop's opener (xdg-open, the file manager's ShowItems), or, headless, are recorded in
-// VEMO_ROOT/shell.log and the UI trace.
+// VEMO_ROOT/shell.log and the UI trace. A file is a program only when it is named as one: its
+// name ends in ".exe" or ".com" (the program "X" beside for "X.exe"), or it is a bare name
+// without extension sought as a program is; any other file, execute bits or not (an
+// attachment, a download), is a document and opens with the program its type is associated
+// with, never by itself.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +90,17 @@ bool IsFolder(const std::string& p) {
 bool Exists(const std::string& p) {
     struct stat sb;
     return stat(p.c_str(), &sb) == 0;
+}
+
+// Whether the file is named as a program: "X.exe" or "X.com", or a bare name without a folder
+// or an extension (as a program on the search path is named).
+bool NamedAsProgram(const std::wstring& file, const std::wstring& lowerBase) {
+    auto ends = [&](const wchar_t* suffix) {
+        const std::size_t n = std::wcslen(suffix);
+        return lowerBase.size() > n && lowerBase.compare(lowerBase.size() - n, n, suffix) == 0;
+    };
+    if (ends(L".exe") || ends(L".com")) return true;
+    return !HasPathSeparator(file) && lowerBase.find(L'.') == std::wstring::npos;
 }
 
 // The file name of a path without its folder, lower case.
@@ -225,7 +240,7 @@ BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info) {
                 if (found.empty()) found = ResolveProgramFile(file);  // a document in the current folder
             }
         }
-        if (found.empty() || !IsProgramFile(found)) {
+        if (found.empty() || !IsProgramFile(found) || !NamedAsProgram(file, base)) {
             std::string doc = found.empty() ? nativeOf(file) : found;
             if (!runas && !doc.empty() && Exists(doc)) {
                 desktop.emplace(IsFolder(doc) ? Opening::Folder : Opening::Document, doc);

@@ -356,7 +356,7 @@ CHttpResult CHttpParser::CopyAttachFile(const std::wstring& literatureGuid, cons
         if (!PathExists(folder)) EnsureFolder(folder);
         const std::wstring destination = folder + copyName;
         DETAIL_LOG(L"copyfile to %s", destination.c_str());
-        CopyFileW(fullPath.c_str(), destination.c_str(), TRUE);
+        vemo::platform::CopyFileAsDocument(fullPath.c_str(), destination.c_str(), TRUE);  // never a program to run
         DETAIL_LOG(L"copy over");
         if (CMysqlLocalSrv* srv = CMysqlLocalSrv::Instance())
             srv->NotifyAttachFileCopied(literatureGuid, unit->sVunGuid, destination);

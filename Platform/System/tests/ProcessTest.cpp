@@ -343,6 +343,59 @@ TEST(Process, ShellExecuteStartsTheOpenerWithOneArgument) {
     else setenv("DISPLAY", oldDisplay.c_str(), 1);
 }
 
+// A document with execute bits (an attachment copied from elsewhere, a download) opens with the
+// program the desktop associates with it, whatever the file holds; only a file named as a
+// program ("X.exe", or a bare name without extension) is run.
+TEST(Process, ShellExecuteOpensAnExecutableDocumentWithTheDesktopsProgram) {
+    vemo::test::TempDir dir("vemo-opener");
+    const auto out = dir.path() / "args.txt";
+    vemo::test::WriteFile(dir.path() / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + out.string() + "\"\n");
+    chmod((dir.path() / "xdg-open").c_str(), 0755);
+    const auto ran = dir.path() / "ran.txt";
+    for (const char* name : {"paper.pdf", "notes", "run"}) {
+        vemo::test::WriteFile(dir.path() / name, "#!/bin/sh\necho " + std::string(name) + " >> \"" + ran.string() + "\"\n");
+        chmod((dir.path() / name).c_str(), 0755);
+    }
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* display = std::getenv("DISPLAY");
+    const std::string oldDisplay = display ? display : "";
+    setenv("PATH", (dir.str() + ":" + path).c_str(), 1);
+    setenv("DISPLAY", ":97", 1);
+    unsetenv("VEMO_HEADLESS");
+    unsetenv("VEMO_SHELL_RECORD");
+    const std::wstring folder = dir.path().wstring();
+    const struct {
+        const wchar_t* verb;
+        std::wstring file;
+        const wchar_t* directory;
+        std::string opened;  // what the opener got (empty: the file ran as a program)
+    } cases[] = {
+        {L"open", folder + L"/paper.pdf", nullptr, dir.str() + "/paper.pdf"},
+        {nullptr, L"paper.pdf", folder.c_str(), dir.str() + "/paper.pdf"},
+        {L"open", folder + L"/notes", nullptr, dir.str() + "/notes"},
+        {L"open", L"run.exe", folder.c_str(), ""},
+        {L"open", L"run", folder.c_str(), ""},
+    };
+    std::string expectedRuns;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(vemo::text::WideToUtf8(c.file));
+        fs::remove(out);
+        const size_t runsBefore = vemo::test::ReadFile(ran).size();
+        EXPECT_GT(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, c.verb, c.file.c_str(), nullptr, c.directory, 5 /* SW_SHOW */)), 32);
+        if (c.opened.empty()) {
+            expectedRuns += "run\n";
+            EXPECT_TRUE(WaitUntil([&] { return vemo::test::ReadFile(ran).size() > runsBefore; }));
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return fs::exists(out); }));
+            EXPECT_TRUE(WaitUntil([&] { return vemo::test::ReadFile(out) == c.opened + "\n"; })) << vemo::test::ReadFile(out);
+        }
+    }
+    EXPECT_EQ(vemo::test::ReadFile(ran), expectedRuns) << "a document ran as a program";
+    setenv("PATH", path.c_str(), 1);
+    if (oldDisplay.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", oldDisplay.c_str(), 1);
+}
+
 TEST(Process, CommandLineSplittingAndQuoting) {
     struct Case {
         const wchar_t* line;
@@ -416,7 +469,7 @@ TEST(Process, TheStartersShowCommandReachesTheChildOnly) {
     // ShellExecuteW hands its show command on as a starter that asks.
     fs::remove(out);
     const std::wstring params = vemo::platform::QuoteArgument(vemo::text::Utf8ToWide(out));
-    ASSERT_GT(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", program.c_str(), params.c_str(), nullptr, SW_HIDE)), 32);
+    ASSERT_GT(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", (program + L".exe").c_str(), params.c_str(), nullptr, SW_HIDE)), 32);
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(out).find('\n') != std::string::npos; }));
     EXPECT_EQ(ReadFile(out), "flags=1 show=0\n");
 }
@@ -437,7 +490,7 @@ TEST(Process, AProgramStartedOnItsOwnDoesNotHoldTheStartersOutput) {
         const fs::path out = dir.path() / (std::string(c.how) + ".txt");
         const fs::path release = dir.path() / (std::string(c.how) + ".release");
         const std::string starter = (TestBinDir() / "vemo_helper_start_on_its_own").string();
-        const std::string program = (TestBinDir() / "vemo_helper_record_args").string();
+        const std::string program = (TestBinDir() / "vemo_helper_record_args").string() + ".exe";  // named as a program
         const std::string outText = out.string(), releaseText = release.string();
         std::vector<const char*> argv = {starter.c_str(), c.how, program.c_str(), outText.c_str(), "0",
                                          releaseText.c_str(), nullptr};

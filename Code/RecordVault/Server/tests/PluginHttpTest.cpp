@@ -309,13 +309,15 @@ TEST_F(PluginHttp, RequestsThatCannotBeServedGetTheirMessages) {
     EXPECT_TRUE(NothingWaiting());
 }
 
-TEST_F(PluginHttp, AttachFileCopiesARegularFileOnlyAndKeepsAnExistingCopy) {
+TEST_F(PluginHttp, AttachFileCopiesARegularFileWithoutExecuteBitsOnlyAndKeepsAnExistingCopy) {
     ASSERT_EQ(SaveRefs(R"([{"uuid":"FEED0000FEED0000FEED0000FEED0000","sTitle":"With file"}])"), kOkReply);
     SLiteratureInfo rec;
     ASSERT_TRUE(NextImport(rec));
 
     const std::string file = Root() + "/paper one.pdf";
     vemo::test::WriteFile(file, "first content");
+    fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);  // 0755
     auto attach = [&](const std::string& path) {
         return Curl("/AttachFile",
                     Base64(R"({"uuid":"FEED0000FEED0000FEED0000FEED0000","FileName":")" + path + "\"}"));
@@ -336,6 +338,9 @@ TEST_F(PluginHttp, AttachFileCopiesARegularFileOnlyAndKeepsAnExistingCopy) {
             copy = e.path().string();
     ASSERT_FALSE(copy.empty());
     EXPECT_EQ(vemo::test::ReadFile(copy), "first content");
+    // A document to open, never a program to run: the copy has the file's modes but execute.
+    EXPECT_EQ(fs::status(copy).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                  fs::perms::others_read);
 
     // Again with other content: the copy there is kept, and the request still succeeds.
     vemo::test::WriteFile(file, "second content");
