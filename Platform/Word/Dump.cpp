@@ -45,25 +45,49 @@ std::u16string Cut(const Story& story, int a, int b, int most) {
     return story.Text(a, a + most) + u"\u2026";
 }
 
+// A code, and a result that holds other fields, are shown up to kCodeShown units; a result
+// without fields in it up to kResultShown. So fields nested in one another's codes or results
+// dump in time and size linear in the document (each character lies in at most one result
+// shown in full).
 constexpr int kCodeShown = 1024;
 constexpr int kResultShown = 65536;
 
-void DumpStory(const Story& story, bool withText, std::vector<std::string>* lines) {
-    std::vector<FieldSpan> fields = story.Fields();
+// Of each field (in begin-mark order), the index of the field around it (fields.size() for
+// none).
+std::vector<std::size_t> OuterFields(const std::vector<FieldSpan>& fields) {
+    std::vector<std::size_t> outer(fields.size(), fields.size());
     // The fields around the one at hand, innermost last (fields nest: each ends before the one
     // around it does).
     std::vector<std::size_t> around;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const FieldSpan& f = fields[i];
-        std::u16string code = Cut(story, f.begin + 1, f.sep >= 0 ? f.sep : f.end, kCodeShown);
-        int resultStart = f.sep >= 0 ? f.sep + 1 : f.end;
         while (!around.empty() && !(fields[around.back()].begin < f.begin && fields[around.back()].end > f.end))
             around.pop_back();
-        const long outer = around.empty() ? 0 : static_cast<long>(around.back() + 1);
+        if (!around.empty()) outer[i] = around.back();
         around.push_back(i);
+    }
+    return outer;
+}
+
+void DumpStory(const Story& story, bool withText, std::vector<std::string>* lines) {
+    const std::vector<FieldSpan>& fields = story.FieldList();
+    const std::vector<std::size_t> outerOf = OuterFields(fields);
+    // Whether a field's result holds another field: one of the fields right inside it begins
+    // there (a field deeper inside lies in the result or code of one of those).
+    std::vector<char> fieldInResult(fields.size(), 0);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::size_t o = outerOf[i];
+        if (o < fields.size() && fields[o].sep >= 0 && fields[i].begin > fields[o].sep) fieldInResult[o] = 1;
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldSpan& f = fields[i];
+        std::u16string code = Cut(story, f.begin + 1, f.sep >= 0 ? f.sep : f.end, kCodeShown);
+        int resultStart = f.sep >= 0 ? f.sep + 1 : f.end;
+        const long outer = outerOf[i] < fields.size() ? static_cast<long>(outerOf[i] + 1) : 0;
         const Atom& begin = story.atoms()[f.beginIndex];
         lines->push_back("{\"n\":" + std::to_string(i + 1) + ",\"type\":" + std::to_string(FieldTypeOfCode(code)) +
-                         ",\"code\":" + Json(code) + ",\"result\":" + Json(Cut(story, resultStart, f.end, kResultShown)) +
+                         ",\"code\":" + Json(code) + ",\"result\":" +
+                         Json(Cut(story, resultStart, f.end, fieldInResult[i] ? kCodeShown : kResultShown)) +
                          ",\"data\":" + Json(begin.data) + ",\"begin\":" + std::to_string(f.begin) +
                          ",\"codeStart\":" + std::to_string(f.begin + 1) + ",\"resultEnd\":" + std::to_string(f.end) +
                          ",\"end\":" + std::to_string(f.end) + ",\"nested\":" + std::to_string(outer) + "}");

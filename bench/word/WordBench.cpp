@@ -10,7 +10,7 @@
 // time and peak memory (no target of their own: a paint once took over 20 s; the run is mostly
 // the load of the 25 MB part), and the load of a document at the element bound with its peak
 // memory; documents of other shapes just within the memory a document may take, and a hostile
-// package of 3.2 MB beyond it. The figures with a target are printed beside it ("target_*").
+// package of 3.2 MB beyond it; the dump of 10,000 fields nested in codes or in results. The figures with a target are printed beside it ("target_*").
 
 #include <benchmark/benchmark.h>
 
@@ -27,13 +27,14 @@
 
 #include "Platform/Word/Docx.h"
 #include "Platform/Word/Package.h"
+#include "Platform/Word/Word.h"
 #include "bench/BenchInRoot.h"
 
 namespace {
 
 using namespace vemo::platform::word;
 
-std::string g_large, g_hostile, g_hostileParagraphs, g_manyFields, g_nestedFields, g_root;
+std::string g_large, g_hostile, g_hostileParagraphs, g_manyFields, g_nestedFields, g_nestedResults, g_root;
 long g_hostileBytes[2] = {};
 std::string g_atTheBound;
 long g_atTheBoundBytes = 0;
@@ -54,6 +55,14 @@ std::string ManyFields(int n) {
     std::string body = "<w:p>";
     for (int i = 1; i <= n; ++i)
         body += Begin() + Instr("ADDIN VemoSM.Ref.{" + std::to_string(i) + "}") + SepAndResult("[" + std::to_string(i) + "]") + End();
+    return kHead + body + "</w:p>" + kTail;
+}
+
+// A paragraph of `n` fields, each in the result of the one before.
+std::string NestedResults(int n) {
+    std::string body = "<w:p>";
+    for (int i = 0; i < n; ++i) body += Begin() + Instr("ADDIN X") + SepAndResult("r");
+    for (int i = 0; i < n; ++i) body += End();
     return kHead + body + "</w:p>" + kTail;
 }
 
@@ -243,6 +252,23 @@ void BM_LoadWithinTheMemoryBound(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadWithinTheMemoryBound)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The dump of 10,000 fields nested in one another's codes (0) or results (1): 22 s and 1 GB of
+// lines when each result was shown up to 65,536 characters (target 2 s).
+void BM_Dump10000NestedFields(benchmark::State& state) {
+    const std::string& file = state.range(0) == 0 ? g_nestedFields : g_nestedResults;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::vector<std::string> lines;
+        std::string error;
+        if (!DumpFile(std::wstring(file.begin(), file.end()), false, &lines, &error)) state.SkipWithError(error.c_str());
+        bytes = 0;
+        for (const std::string& l : lines) bytes += l.size() + 1;
+    }
+    state.counters["dump_MB"] = static_cast<double>(bytes) / (1 << 20);
+    state.counters["target_ms"] = 2000;
+}
+BENCHMARK(BM_Dump10000NestedFields)->Arg(0)->Arg(1)->ArgName("codes0_results1")->Unit(benchmark::kMillisecond);
+
 void BM_LoadAndSave12MB(benchmark::State& state) {
     const std::string out = g_large + ".out.docx";
     for (auto _ : state) {
@@ -309,6 +335,8 @@ int main(int argc, char** argv) {
         g_root = root;
         g_manyFields = root + "/many-fields.docx";
         g_nestedFields = root + "/nested-fields.docx";
-        return WriteMain(g_manyFields, ManyFields(100000)) && WriteMain(g_nestedFields, NestedFields(10000));
+        g_nestedResults = root + "/nested-results.docx";
+        return WriteMain(g_manyFields, ManyFields(100000)) && WriteMain(g_nestedFields, NestedFields(10000)) &&
+               WriteMain(g_nestedResults, NestedResults(10000));
     });
 }

@@ -463,13 +463,25 @@ TEST(Docx, OversizedPackagesAreRefusedBeforeTheyAreRead) {
     EXPECT_NE(error.find("holds more than 65534 parts"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(dir.path() / "written.docx"));
 
-    std::string nested = "<w:p>";
-    for (int i = 0; i < 10000; ++i) nested += Begin() + Instr("ADDIN X");
-    for (int i = 0; i < 10000; ++i) nested += Sep() + T("r") + End();
-    const std::string dump = Dump(MakeDocx(dir.path() / "nested.docx", nested + "</w:p>"));
-    EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 10000);
-    EXPECT_LT(dump.size(), 100u << 20);
-    EXPECT_NE(dump.find("\"nested\":9999}"), std::string::npos);
+    // 10,000 fields nested in one another's codes, or in one another's results (which dumped
+    // 1 GB in 22 s): a line each, the innermost result whole, one holding fields cut.
+    std::string inCodes = "<w:p>", inResults = "<w:p>";
+    for (int i = 0; i < 10000; ++i) inCodes += Begin() + Instr("ADDIN X");
+    for (int i = 0; i < 10000; ++i) inCodes += Sep() + T("r") + End();
+    for (int i = 0; i < 10000; ++i) inResults += Begin() + Instr("ADDIN X") + Sep() + T("r");
+    for (int i = 0; i < 10000; ++i) inResults += End();
+    for (const auto& [name, body] : {std::pair{"codes", inCodes}, std::pair{"results", inResults}}) {
+        const std::string dump = Dump(MakeDocx(dir.path() / (std::string(name) + ".docx"), body + "</w:p>"));
+        EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 10000) << name;
+        EXPECT_LT(dump.size(), 100u << 20) << name;
+        EXPECT_NE(dump.find("\"nested\":9999}"), std::string::npos) << name;
+        const std::string last = dump.substr(dump.rfind('\n', dump.size() - 2) + 1);
+        EXPECT_NE(last.find("\"result\":\"r\""), std::string::npos) << name << ": " << last;
+    }
+    const std::string results = Dump((dir.path() / "results.docx").string());
+    const std::string first = results.substr(0, results.find('\n'));
+    EXPECT_NE(first.find("\u2026\",\"data\""), std::string::npos) << first.substr(0, 200);
+    EXPECT_LT(first.size(), 4096u);
 }
 
 // A document the reader takes may grow past what it takes: such a document is not saved (the
