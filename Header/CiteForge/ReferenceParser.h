@@ -17,6 +17,7 @@
 // Format indexes (combo items of the import and export dialogs carry them): 0 the XML
 // reference file, 1 EndNote, 2 NoteExpress, 3 RIS, 4 BibTeX, 5 citation text (written only).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,11 +35,27 @@ enum EReferenceFormat {
     eRefFormatCitationText = 5,
 };
 
+// A record's text (as its format cuts it: RIS from its "TY" line to its end, the tagged
+// formats and BibTeX as their record loop cuts them, without the blank lines after it; the
+// XML file its record element as written again) and each field read of it may be at most this long: a longer one is refused
+// with its reason and the reading goes on, so that a file of any records is read in memory
+// that does not grow with it.
+constexpr size_t kMaxReferenceRecordChars = size_t{1} << 20;
+constexpr size_t kMaxReferenceFieldChars = size_t{1} << 18;
+
 // Why a record found in a file was not taken.
 enum class EReferenceRejection {
-    NoTitle,      // every record needs a title; the other fields were read
-    Unreadable,   // the record's text could not be cut into fields
+    NoTitle,        // every record needs a title; the other fields were read
+    Unreadable,     // the record's text could not be cut into fields
+    RecordTooLong,  // its text is longer than kMaxReferenceRecordChars (nothing of it is read)
+    FieldTooLong,   // one of its fields is longer than kMaxReferenceFieldChars
 };
+
+// Whether a field of the record is longer than kMaxReferenceFieldChars.
+bool HasTooLongField(const SLiteratureInfo& rec);
+// The length of a record's text as the record bound counts it: without the blank lines (and
+// line breaks) it ends with, which lie between it and the next.
+size_t RecordLength(std::wstring_view record);
 
 // One record found but not taken: where it is and what was read of it, so that the user
 // can find it in the file.

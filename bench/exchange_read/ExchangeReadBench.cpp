@@ -10,7 +10,7 @@
 // one core (CPU time, loading and converting the file included), peak memory <= 6 x the
 // file size, the process <= 0.5 s and within 1.5 x the in-process read of the same file
 // (in_process_x), the 100 MB files read in bounded memory (peak_rss_MB at most
-// target_rss_MB).
+// target_rss_MB), and so the files of 200 MB that are one large record in each format.
 
 #include <benchmark/benchmark.h>
 
@@ -272,6 +272,47 @@ void BM_ProcessRead100MB(benchmark::State& state) {
     state.counters["target_rss_MB"] = 64;
 }
 
+// citeforge-exchange read of a file of 200 MB that is one record of a 200 MB value between two
+// small ones (argument: RIS with its title never ended by a line end, a RIS abstract, BibTeX,
+// EndNote, NoteExpress, the XML file; they took 2.3 to 5.1 GB): the large record is refused and
+// passed over, in peak resident memory that does not grow with it (target_rss_MB: 160 MB).
+void BM_ProcessReadOneRecordOf200MB(benchmark::State& state) {
+    static const struct {
+        const char* name;
+        const char* before;
+        const char* after;
+    } kShapes[] = {
+        {"ris-title-unended.ris", "TY  - JOUR\nTI  - Before\nER  - \nTY  - JOUR\nTI  - ", ""},
+        {"ris.ris", "TY  - JOUR\nTI  - Before\nER  - \nTY  - JOUR\nTI  - t\nAB  - ",
+         "\nER  - \nTY  - JOUR\nTI  - After\nER  - \n"},
+        {"bibtex.bib", "@article{a,\n  title = {Before}\n}\n@article{b,\n  title = {t},\n  abstract = {",
+         "}\n}\n@article{c,\n  title = {After}\n}\n"},
+        {"endnote.enw", "%0 Journal Article\n%T Before\n\n%0 Journal Article\n%T t\n%X ",
+         "\n\n%0 Journal Article\n%T After\n"},
+        {"noteexpress.net", "{Reference Type}: Journal\n{Title}: Before\n\n{Reference Type}: Journal\n{Title}: t\n{Abstract}: ",
+         "\n\n{Reference Type}: Journal\n{Title}: After\n"},
+        {"vemonote.xml", "<?xml version='1.0' encoding='utf-8'?>\n<VEMONOTE><DATA><Title>Before</Title></DATA><DATA><Title>t</Title><Summary>",
+         "</Summary></DATA><DATA><Title>After</Title></DATA></VEMONOTE>\n"},
+    };
+    const auto& shape = kShapes[state.range(0)];
+    const auto path = std::filesystem::temp_directory_path() / ("exchange-bench-" + std::to_string(getpid()) + "-" + shape.name);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << shape.before;
+        const std::string block(1 << 20, 'x');
+        for (int i = 0; i < 200; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        out << shape.after;
+    }
+    double peakMb = 0, ms = 0;
+    for (auto _ : state) {
+        if (!RunRead(path, ms, &peakMb)) state.SkipWithError("citeforge-exchange read no record");
+    }
+    std::filesystem::remove(path);
+    state.SetLabel(shape.name);
+    state.counters["peak_rss_MB"] = peakMb;
+    state.counters["target_rss_MB"] = 160;
+}
+
 }  // namespace
 
 BENCHMARK(BM_ParseRis)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -280,4 +321,5 @@ BENCHMARK(BM_ReadRis)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadBibTex)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProcessReadRis)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ProcessRead100MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ProcessReadOneRecordOf200MB)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "Code/CiteForge/Exchange/ExchangeText.h"
+#include "Header/Records/LiteratureInfoFields.h"
 #include "Platform/Text/Format.h"
 
 using namespace citeforge::exchange;
@@ -20,17 +21,24 @@ void ReferenceParser::ReadRecords(const std::wstring& text, SReferenceReadResult
         record.clear();
         long at = FindNextRecord(text, start, record);
         if (at < 0 || record.empty()) break;
+        start = at + static_cast<long>(record.size());
+        if (RecordLength(record) > kMaxReferenceRecordChars) {
+            RejectRecord(result, ++found, lines.LineAt(static_cast<size_t>(at)), EReferenceRejection::RecordTooLong,
+                         SLiteratureInfo());
+            continue;
+        }
         auto rec = std::make_shared<SLiteratureInfo>();
         rec->sLCID.clear();
         if (ParseRecord(record, *rec)) {
             ++found;
-            if (FinishRecord(*rec)) {
+            if (HasTooLongField(*rec)) {
+                RejectRecord(result, found, lines.LineAt(static_cast<size_t>(at)), EReferenceRejection::FieldTooLong, *rec);
+            } else if (FinishRecord(*rec)) {
                 result.vecLiterature.push_back(std::move(rec));
             } else {
                 RejectRecord(result, found, lines.LineAt(static_cast<size_t>(at)), EReferenceRejection::NoTitle, *rec);
             }
         }
-        start = at + static_cast<long>(record.size());
     }
 }
 
@@ -374,12 +382,28 @@ void RejectRecord(SReferenceReadResult& result, int32_t found, int32_t line, ERe
     result.vecRejected.push_back(std::move(r));
 }
 
+size_t RecordLength(std::wstring_view record) {
+    size_t n = record.size();
+    while (n > 0 && (record[n - 1] == L' ' || record[n - 1] == L'\t' || record[n - 1] == L'\r' || record[n - 1] == L'\n')) --n;
+    return n;
+}
+
+bool HasTooLongField(const SLiteratureInfo& rec) {
+    for (const SLiteratureInfoTextField& f : kLiteratureInfoTextFields)
+        if ((rec.*f.member).size() > kMaxReferenceFieldChars) return true;
+    return false;
+}
+
 const wchar_t* RejectionText(EReferenceRejection reason, bool chinese) {
     switch (reason) {
     case EReferenceRejection::NoTitle:
         return chinese ? L"没有标题" : L"no title";
     case EReferenceRejection::Unreadable:
         return chinese ? L"无法读取其字段" : L"its fields cannot be read";
+    case EReferenceRejection::RecordTooLong:
+        return chinese ? L"记录长于1048576个字符" : L"the record is longer than 1048576 characters";
+    case EReferenceRejection::FieldTooLong:
+        return chinese ? L"有字段长于262144个字符" : L"a field is longer than 262144 characters";
     }
     return L"";
 }

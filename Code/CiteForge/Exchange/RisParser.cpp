@@ -135,6 +135,15 @@ size_t RIS_Parser::LastRecordStart(const std::wstring& text, size_t from) {
     return last;
 }
 
+size_t RIS_Parser::FirstRecordStart(const std::wstring& text) { return FindTagLine(text, L"TY", 0); }
+
+size_t RIS_Parser::RecordEnd(const std::wstring& text, size_t start) {
+    const size_t end = FindTagLine(text, L"ER", start);
+    const size_t next = FindTagLine(text, L"TY", LineEndAt(text, start));
+    if (end != npos && (next == npos || end < next)) return LineEndAt(text, end);
+    return next;
+}
+
 void RIS_Parser::ReadRis(const std::wstring& text, SReferenceReadResult& result) {
     size_t pos = 0;
     // The end mark found last: records without one reuse it instead of searching again, so
@@ -160,11 +169,18 @@ void RIS_Parser::ReadRis(const std::wstring& text, SReferenceReadResult& result)
             stop = next == npos ? text.size() : next;
             pos = stop;
         }
+        if (RecordLength(std::wstring_view(text).substr(start, stop - start)) > kMaxReferenceRecordChars) {
+            RejectRecord(result, ++found, lines.LineAt(start), EReferenceRejection::RecordTooLong, SLiteratureInfo());
+            if (pos >= text.size()) break;
+            continue;
+        }
         auto rec = std::make_shared<SLiteratureInfo>();
         rec->sLCID.clear();
         ParseRisRecord(text.substr(start, stop - start), *rec);
         ++found;
-        if (!rec->sTitle.empty()) {
+        if (HasTooLongField(*rec)) {
+            RejectRecord(result, found, lines.LineAt(start), EReferenceRejection::FieldTooLong, *rec);
+        } else if (!rec->sTitle.empty()) {
             result.vecLiterature.push_back(std::move(rec));
         } else {
             RejectRecord(result, found, lines.LineAt(start), EReferenceRejection::NoTitle, *rec);

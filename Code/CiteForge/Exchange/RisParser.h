@@ -33,6 +33,11 @@ public:
     // npos when none does: the text before it reads as the same records alone as in the
     // whole text.
     static size_t LastRecordStart(const std::wstring& text, size_t from);
+    // The start of the first record (npos: none), and the end of the record that begins at
+    // `start` as the record loop reads it (after its "ER" line, else before the next record;
+    // npos when neither is in the text).
+    static size_t FirstRecordStart(const std::wstring& text);
+    static size_t RecordEnd(const std::wstring& text, size_t start);
 
     // "TY" value to type code ("7" for values not known), ignoring case.
     static std::wstring RisTypeCode(const std::wstring& value);

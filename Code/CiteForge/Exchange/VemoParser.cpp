@@ -169,9 +169,15 @@ void VemoParser::ReadRecord(const IXMLDOMNode* data, int32_t number, EReferenceR
     rec->sLCID.clear();
     rec->nMask = -1;
     rec->nMask2 = -1;
+    if (data && data->xml().size() > kMaxReferenceRecordChars) {
+        RejectRecord(result, number, 0, EReferenceRejection::RecordTooLong, SLiteratureInfo());
+        return;
+    }
     ReadDataElement(data, *rec);
     AfterRead(*rec);
-    if (FinishRecord(*rec)) {
+    if (HasTooLongField(*rec)) {
+        RejectRecord(result, number, 0, EReferenceRejection::FieldTooLong, *rec);
+    } else if (FinishRecord(*rec)) {
         result.vecLiterature.push_back(std::move(rec));
     } else {
         RejectRecord(result, number, 0, refusal, *rec);

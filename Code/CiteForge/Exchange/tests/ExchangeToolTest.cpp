@@ -330,7 +330,7 @@ TEST(ExchangeTool, DamagedFilesNeverCrashOrHang) {
     for (auto& c : binary) c = static_cast<char>(rng());
     std::string highBytes(100000, '\0');
     for (auto& c : highBytes) c = static_cast<char>(0x80 | (rng() & 0x7F));
-    const std::string longLine(1 << 20, 'x');
+    const std::string longLine(kMaxReferenceFieldChars, 'x');  // as long as a field may be
     struct {
         const char* name;
         std::string bytes;

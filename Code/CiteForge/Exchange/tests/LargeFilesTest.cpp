@@ -258,3 +258,69 @@ TEST(LargeReferenceFiles, FilesAboveTheWholeSizeAreReadInEveryFormat) {
         if (c.format == eRefFormatBibTex) EXPECT_EQ(r.vecLiterature.back()->sSource, L"The Journal");
     }
 }
+
+// A record longer than a record may be (a value of 1.2 million characters, or one never
+// ended), and one with a field longer than a field may be, are refused with their reason in
+// their place, and the records around them read; read a piece at a time the file gives the
+// same, the long record passed over without being held.
+TEST(LargeReferenceFiles, RecordsAndFieldsLongerThanAllowedAreRefusedInTheirPlace) {
+    const std::wstring huge(kMaxReferenceRecordChars + 200000, L'x');
+    const std::wstring longField(kMaxReferenceFieldChars + 1000, L'y');
+    struct {
+        const char* name;
+        int format;
+        std::wstring text;
+        std::vector<EReferenceRejection> refused;
+    } const cases[] = {
+        {"ris", eRefFormatRis,
+         L"TY  - JOUR\nTI  - Before\nER  - \nTY  - JOUR\nTI  - Huge\nAB  - " + huge + L"\nER  - \nTY  - JOUR\nTI  - Long\nAB  - " +
+             longField + L"\nER  - \nTY  - JOUR\nTI  - After\nER  - \n",
+         {EReferenceRejection::RecordTooLong, EReferenceRejection::FieldTooLong}},
+        // A title that never ends, without a line end: the rest of the file.
+        {"ris-unended", eRefFormatRis, L"TY  - JOUR\r\nTI  - Before\r\nER  - \r\nTY  - JOUR\r\nTI  - " + huge,
+         {EReferenceRejection::RecordTooLong}},
+        {"endnote", eRefFormatEndNote,
+         L"%0 Journal Article\n%T Before\n\n%0 Journal Article\n%T Huge\n%X " + huge + L"\n\n%0 Journal Article\n%T Long\n%X " +
+             longField + L"\n\n%0 Journal Article\n%T After\n",
+         {EReferenceRejection::RecordTooLong, EReferenceRejection::FieldTooLong}},
+        {"noteexpress", eRefFormatNoteExpress,
+         L"{Reference Type}: Journal Article\n{Title}: Before\n\n{Reference Type}: Journal Article\n{Title}: Huge\n{Abstract}: " +
+             huge + L"\n\n{Reference Type}: Journal Article\n{Title}: Long\n{Abstract}: " + longField +
+             L"\n\n{Reference Type}: Journal Article\n{Title}: After\n",
+         {EReferenceRejection::RecordTooLong, EReferenceRejection::FieldTooLong}},
+        {"bibtex", eRefFormatBibTex,
+         L"@article{a,\n  title = {Before}\n}\n@article{b,\n  title = {Huge},\n  abstract = {" + huge +
+             L"}\n}\n@article{c,\n  title = {Long},\n  abstract = {" + longField + L"}\n}\n@article{d,\n  title = {After}\n}\n",
+         {EReferenceRejection::RecordTooLong, EReferenceRejection::FieldTooLong}},
+        {"xml", eRefFormatXml,
+         L"<?xml version='1.0' encoding='utf-8'?>\n<VEMONOTE>\n<DATA><Title>Before</Title></DATA>\n<DATA><Title>Huge</Title>"
+         L"<Summary>" + huge + L"</Summary></DATA>\n<DATA><Title>Long</Title><Summary>" + longField +
+             L"</Summary></DATA>\n<!-- " + huge + L" -->\n<DATA note=\"" + huge + L"\"><Title>Huge</Title></DATA>\n"
+             L"<DATA><Title>After</Title></DATA>\n</VEMONOTE>\n",
+         {EReferenceRejection::RecordTooLong, EReferenceRejection::FieldTooLong, EReferenceRejection::RecordTooLong}},
+    };
+    vemo::test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir.path() / c.name;
+        vemo::test::WriteFile(path, U8(c.text));
+        const SReferenceReadResult whole = ReadFile(path, 65001, c.format);
+        ASSERT_GE(whole.vecLiterature.size(), 1u);
+        EXPECT_EQ(whole.vecLiterature.front()->sTitle, L"Before");
+        if (std::string(c.name) != "ris-unended") {
+            ASSERT_EQ(whole.vecLiterature.size(), 2u);
+            EXPECT_EQ(whole.vecLiterature.back()->sTitle, L"After");
+        }
+        std::vector<EReferenceRejection> refused;
+        for (const auto& r : whole.vecRejected) refused.push_back(r.eReason);
+        EXPECT_EQ(refused, c.refused);
+        ASSERT_EQ(whole.nFailed, static_cast<int32_t>(c.refused.size()));
+        EXPECT_EQ(whole.vecRejected[0].nRecord, 2);
+        if (c.format != eRefFormatXml) EXPECT_EQ(whole.vecRejected[0].nLine, 4);
+        const auto expected = Outcome(whole);
+        for (size_t pieceBytes : {size_t{4096}, size_t{1} << 20}) {
+            SCOPED_TRACE(pieceBytes);
+            EXPECT_EQ(Outcome(ReadInPieces(path, 65001, c.format, pieceBytes).joined), expected);
+        }
+    }
+}
