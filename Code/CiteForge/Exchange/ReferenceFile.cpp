@@ -111,18 +111,22 @@ bool MarkupEndsCharacter(unsigned codePage) {
 // line feed or ">"; a whole UTF-16 unit for 1200 and 1201), 0 when they hold none. Such a
 // byte never lies inside a character of the code pages the files come in, so what comes
 // before it converts alone as it does in the whole.
-size_t ThroughLastBreak(const std::string& bytes, unsigned codePage, bool markup = false) {
+// Only the bytes from `from` on are looked at (those before it are known to hold none), so
+// that bytes gathered piece by piece without a break are looked at once.
+size_t ThroughLastBreak(const std::string& bytes, unsigned codePage, bool markup = false, size_t from = 0) {
     markup = markup && MarkupEndsCharacter(codePage);
     if (codePage == 1200 || codePage == 1201) {
-        for (size_t i = bytes.size() & ~size_t{1}; i >= 2; i -= 2) {
+        const size_t first = (from & ~size_t{1}) + 2;
+        for (size_t i = bytes.size() & ~size_t{1}; i >= first; i -= 2) {
             const char lo = codePage == 1200 ? bytes[i - 2] : bytes[i - 1];
             const char hi = codePage == 1200 ? bytes[i - 1] : bytes[i - 2];
             if ((lo == '\n' || (markup && lo == '>')) && hi == 0) return i;
         }
         return 0;
     }
-    const size_t at = markup ? bytes.find_last_of("\n>") : bytes.rfind('\n');
-    return at == std::string::npos ? 0 : at + 1;
+    const std::string_view rest = std::string_view(bytes).substr(std::min(from, bytes.size()));
+    const size_t at = markup ? rest.find_last_of("\n>") : rest.rfind('\n');
+    return at == std::string_view::npos ? 0 : from + at + 1;
 }
 
 size_t ThroughLastLineFeed(const std::string& bytes, unsigned codePage) { return ThroughLastBreak(bytes, codePage); }
@@ -374,8 +378,9 @@ bool PassOverFile(CReadFile& f, unsigned codePage, size_t pieceBytes, CPartReade
         const size_t n = f.Read(block.data(), block.size());
         done += static_cast<int64_t>(n);
         const bool atEnd = n == 0;
+        const size_t searched = bytes.size();  // what is left of the bytes before holds no break
         bytes.append(block.data(), n);
-        size_t whole = atEnd ? bytes.size() : ThroughLastBreak(bytes, codePage, reader.EndsAtMarkup());
+        size_t whole = atEnd ? bytes.size() : ThroughLastBreak(bytes, codePage, reader.EndsAtMarkup(), searched);
         if (whole == 0 && !atEnd && bytes.size() > kMaxUnbrokenBytes) whole = WholeCharacters(bytes, codePage);
         if (whole > 0 || atEnd) {
             std::string rest = bytes.substr(whole);
