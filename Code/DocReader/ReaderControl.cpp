@@ -16,11 +16,13 @@
 #include "Code/DocReader/ReaderView.h"
 #include "Code/DocReader/TextSearch.h"
 #include "Header/DocReader/DocReaderIds.h"
+#include "Header/Leafscan/Pixmill.h"
 #include "Header/Marginalia/PaneReader.h"
 #include "Header/ViewerPlus/IViewerPlus.h"
 #include "Platform/Com/DispatchObject.h"
 #include "Platform/Controls/AxHost.h"
 #include "Platform/Controls/Clipboard.h"
+#include "Platform/Controls/PrintDialog.h"
 #include "Platform/Text/Unicode.h"
 
 namespace {
@@ -724,9 +726,7 @@ public:
             }
             case kReaderPrint: {
                 if (n >= 1 && !ArgText(arg(0), &text)) return DISP_E_TYPEMISMATCH;
-                if (text.empty())
-                    if (const char* printer = std::getenv("VEMO_PRINT_TO")) text = vemo::text::Utf8ToWide(printer);
-                setBool(m_view.PrintTo(text));
+                setBool(Print(text));
                 return S_OK;
             }
             case kReaderSelectedAnnotation:
@@ -757,6 +757,39 @@ public:
 
 private:
     ~ReaderControl() { m_events.DropAll(); }
+
+    // The document printed: into the file `path` by the file printer, else on the printer,
+    // pages and copies the print dialog gives; "EnableStrictScale" prints the pages at their
+    // own size, else fitted to the paper. False when cancelled or not printed.
+    bool Print(const std::wstring& path) {
+        const int count = m_view.PageCount();
+        if (count < 1) return false;
+        int first = 1, last = count, copies = 1;
+        HDC printer = nullptr;
+        if (!path.empty()) {
+            printer = CreateDCW(L"WINSPOOL", VEMO_FILE_PRINTER_NAME, nullptr, nullptr);
+        } else {
+            PRINTDLGW pd{};
+            pd.lStructSize = sizeof pd;
+            pd.hwndOwner = m_view.Window();
+            while (HWND up = pd.hwndOwner ? GetParent(pd.hwndOwner) : nullptr) pd.hwndOwner = up;
+            pd.Flags = PD_RETURNDC | PD_NOSELECTION;
+            pd.nMinPage = pd.nFromPage = 1;
+            pd.nMaxPage = pd.nToPage = static_cast<WORD>(std::min(count, 0xFFFF));
+            pd.nCopies = 1;
+            if (!PrintDlgW(&pd)) return false;
+            printer = pd.hDC;
+            if (pd.Flags & PD_PAGENUMS) {
+                first = pd.nFromPage;
+                last = pd.nToPage;
+            }
+            copies = pd.nCopies;
+        }
+        if (!printer) return false;
+        const bool ok = m_view.Print(printer, first, last, copies, pixmill::Option("EnableStrictScale", 0) != 0, path);
+        DeleteDC(printer);
+        return ok;
+    }
 
     IDispatch* MakeAnnotation(const docreader::Mark& m) {
         return new MarkObject(m, static_cast<IDispatch*>(this), &m_view);

@@ -9,6 +9,9 @@
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/Leafscan/Pixmill.h"
 #include "Platform/System/OleDateTime.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/ReplaceFile.h"
+#include "Platform/System/SysInfo.h"
 #include "Platform/Window/WindowFunctions.h"
 
 namespace docreader {
@@ -706,12 +709,53 @@ bool ReaderView::SelectWords(int firstPage, const std::wstring& firstWord, int l
     return true;
 }
 
-bool ReaderView::PrintTo(const std::wstring& path) const {
-    if (!m_doc || path.empty()) return false;
+bool ReaderView::Print(HDC printer, int first, int last, int copies, bool exactSize, const std::wstring& output) const {
+    if (!m_doc || !printer) return false;
+    first = std::max(1, first);
+    last = std::min(PageCount(), last);
+    if (first > last || copies < 1) return false;
+    const std::wstring title = m_path.substr(m_path.find_last_of(L"\\/") + 1);
+    DOCINFOW di{};
+    di.cbSize = sizeof di;
+    di.lpszDocName = title.c_str();
+    di.lpszOutput = output.empty() ? nullptr : output.c_str();
+    if (StartDocW(printer, &di) <= 0) return false;
+    const double dpi = GetDeviceCaps(printer, LOGPIXELSX);
+    const int width = GetDeviceCaps(printer, HORZRES), height = GetDeviceCaps(printer, VERTRES);
+    // The worker prints each page into a PDF file of its own, written by Cairo, which is
+    // drawn onto the sheet here.
     PageJob job(m_path, DrawLimits());
-    return m_doc->PrintToPdf(path, [&](int page, double scale, DWORD paper) {
-        return job.Draw(PageDrawer::Request{page, scale, paper}, kLowestScaleShare);
-    });
+    wchar_t tempDir[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, tempDir);
+    const std::wstring pagePath = std::wstring(tempDir) + L"vemo-print-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(reinterpret_cast<uintptr_t>(this)) + L".pdf";
+    bool ok = true;
+    for (int copy = 0; ok && copy < copies; ++copy) {
+        for (int page = first; ok && page <= last; ++page) {
+            const std::string pdf = job.PrintedPage(page);
+            ok = !pdf.empty() && !vemo::platform::ReplaceFileAtomically(std::wstring_view(pagePath), pdf);
+            const auto printed = ok ? vemo::platform::reader::PdfDocument::Open(pagePath) : nullptr;
+            double w = 0, h = 0;
+            ok = printed && printed->PageSize(1, &w, &h) && w > 0 && h > 0 && StartPage(printer) > 0;
+            if (!ok) break;
+            double cx = w * dpi / 72, cy = h * dpi / 72;
+            if (!exactSize) {
+                const double fit = std::min(width / cx, height / cy);
+                cx *= fit;
+                cy *= fit;
+            }
+            const LONG left = std::lround((width - cx) / 2), top = std::lround((height - cy) / 2);
+            const RECT area{left, top, left + std::lround(cx), top + std::lround(cy)};
+            ok = printed->PrintPage(printer, 1, area);
+            ok = EndPage(printer) > 0 && ok;
+        }
+    }
+    DeleteFileW(pagePath.c_str());
+    if (!ok) {
+        AbortDoc(printer);
+        return false;
+    }
+    return EndDoc(printer) > 0;
 }
 
 bool ReaderView::LoadNotes(const std::wstring& path) {

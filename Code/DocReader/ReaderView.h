@@ -146,10 +146,13 @@ public:
     // after the start) would, raising onSelection and, when the last page is laid out,
     // onMouse's button release at the end; false (nothing selected) when a word is not there.
     bool SelectWords(int firstPage, const std::wstring& firstWord, int lastPage, const std::wstring& lastWord);
-    // Prints every page into a PDF file (see PdfDocument::PrintToPdf), the pages drawn by a
-    // worker within the view's limits (a page past its memory at a lower resolution, down to
-    // kLowestScaleShare); false without a document or when a page cannot be drawn.
-    bool PrintTo(const std::wstring& path) const;
+    // Prints pages first..last (within the document), `copies` times over, on a printer context
+    // (Gdi/Printing.h) as one document named after the file, into `output` when given: each
+    // page drawn as vectors by a worker within the view's limits, then onto the sheet's
+    // printable area, centred, at its own size with `exactSize` (what does not fit is cut),
+    // else fitted to it. False (nothing printed) without a document, when the printer refuses
+    // the document or when a page cannot be printed.
+    bool Print(HDC printer, int first, int last, int copies, bool exactSize, const std::wstring& output = {}) const;
     // The selection's parts: one for each page with selected text, in page order.
     struct SelectionPart {
         int page = 0;

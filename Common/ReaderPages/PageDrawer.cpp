@@ -265,6 +265,7 @@ PageDrawer::Result PageDrawer::Draw(const Request& r) {
         case Kind::Text: kind = wire::kPageText; break;
         case Kind::TextInRect: kind = wire::kTextInRect; break;
         case Kind::Find: kind = wire::kFind; break;
+        case Kind::PrintPage: kind = wire::kPrintPage; break;
     }
     const std::string words = r.kind == Kind::Find ? vemo::text::WideToUtf8(r.words) : std::string();
     if (words.size() > (1u << 20)) return result;  // no text of a page is searched for so long
@@ -325,10 +326,11 @@ PageDrawer::Result PageDrawer::Draw(const Request& r) {
     if (!take(&answer, sizeof answer)) return fail();
     if (!answer.drawn) return result;  // Refused; the worker lives on
     if (r.kind != Kind::Draw) {
-        // A page's text is some kilobytes, its boxes some thousands; more is no answer of the
-        // worker's.
-        if (answer.width < 0 || answer.width > (1 << 22) || answer.height != 0 || answer.textBytes > (64u << 20) ||
-            (r.kind == Kind::Recognize && answer.width != 0)) {
+        // A page's text is some kilobytes, its boxes some thousands, a printed page what its
+        // pictures hold; more is no answer of the worker's.
+        const uint32_t most = r.kind == Kind::PrintPage ? (512u << 20) : (64u << 20);
+        if (answer.width < 0 || answer.width > (1 << 22) || answer.height != 0 || answer.textBytes > most ||
+            ((r.kind == Kind::Recognize || r.kind == Kind::PrintPage) && answer.width != 0)) {
             result.outcome = Outcome::WorkerDied;
             return fail();
         }
@@ -336,7 +338,10 @@ PageDrawer::Result PageDrawer::Draw(const Request& r) {
         if (!take(utf8.data(), utf8.size())) return fail();
         std::vector<double> flat(static_cast<size_t>(answer.width) * 4);
         if (!take(flat.data(), flat.size() * sizeof(double))) return fail();
-        result.text = vemo::text::Utf8ToWide(utf8);
+        if (r.kind == Kind::PrintPage)
+            result.bytes = std::move(utf8);
+        else
+            result.text = vemo::text::Utf8ToWide(utf8);
         for (size_t i = 0; i + 3 < flat.size(); i += 4)
             result.boxes.push_back(vemo::platform::reader::PageBox{flat[i], flat[i + 1], flat[i + 2], flat[i + 3]});
         result.outcome = Outcome::Drawn;

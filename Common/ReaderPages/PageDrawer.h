@@ -46,7 +46,8 @@ public:
         // for a library loaded and freed around each use, whose spare nobody would take).
         bool spare = true;
     };
-    enum class Kind { Draw, Recognize, Text, TextInRect, Find };
+    // PrintPage: the page as printed, a PDF file of that one page (PdfDocument::PageAsPdf).
+    enum class Kind { Draw, Recognize, Text, TextInRect, Find, PrintPage };
     struct Request {
         int page = 0;
         double scale = 0;  // pixels per point
@@ -68,6 +69,7 @@ public:
         std::vector<uint32_t> pixels;  // width × height when Drawn
         std::wstring text;             // a recognition's or a reading's, when Drawn
         std::vector<vemo::platform::reader::PageBox> boxes;  // TextInRect's runs, Find's places
+        std::string bytes;             // a printed page's PDF file, when Drawn
     };
 
     PageDrawer(std::wstring path, std::function<void(Result&&)> done, Limits limits);

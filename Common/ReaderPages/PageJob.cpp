@@ -85,6 +85,14 @@ std::vector<vemo::platform::reader::PageBox> PageJob::Find(int page, const std::
     return got.outcome == PageDrawer::Outcome::Drawn ? std::move(got.boxes) : std::vector<vemo::platform::reader::PageBox>{};
 }
 
+std::string PageJob::PrintedPage(int page) {
+    PageDrawer::Request r;
+    r.page = page;
+    r.kind = PageDrawer::Kind::PrintPage;
+    PageDrawer::Result got = Run(r);
+    return got.outcome == PageDrawer::Outcome::Drawn ? std::move(got.bytes) : std::string();
+}
+
 HBITMAP BitmapOfRows(int width, int height, const std::vector<uint32_t>& pixels) {
     if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
         return nullptr;

@@ -37,6 +37,9 @@ public:
     std::wstring TextInRect(int page, const vemo::platform::reader::PageBox& box,
                             std::vector<vemo::platform::reader::PageBox>* lines = nullptr);
     std::vector<vemo::platform::reader::PageBox> Find(int page, const std::wstring& text, bool matchCase);
+    // The page as printed, a PDF file of that one page (PdfDocument::PageAsPdf); empty when
+    // the worker cannot print it within the bounds.
+    std::string PrintedPage(int page);
 
 private:
     std::mutex m_turn;  // one request at a time

@@ -6,7 +6,8 @@
 // the reader writes an Ask on the worker's kRequestFd, the worker answers on kAnswerFd with an
 // Answer and, when the page was drawn, its width × height 32-bit rows, top-down; for a
 // recognition or a reading of the page's text, the text's UTF-8 bytes and then `width` boxes
-// (four doubles each: left, top, right, bottom). A Find's text follows its Ask as UTF-8 bytes.
+// (four doubles each: left, top, right, bottom); for a printed page the bytes of its PDF file.
+// A Find's text follows its Ask as UTF-8 bytes.
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@ enum AskKind : int32_t {
     kPageText = 2,   // the page's text
     kTextInRect = 3, // the part's text and its runs
     kFind = 4,       // the places of the text that follows
+    kPrintPage = 5,  // the page as printed: a PDF file of that one page, its bytes as the text
 };
 
 struct Ask {

@@ -85,8 +85,10 @@ enum EDocReaderDispId : DISPID {
     kReaderFocusFlag = 56,      // false
     kReaderSelectedAnnotation = 60,  // -> the selected annotation or null
     kReaderSelection = 62,      // -> the text selection (kSelection* properties) or null without one
-    kReaderPrint = 63,          // [path] -> bool: prints every page of the document into a PDF file, the path
-                                //    given or else the printer file VEMO_PRINT_TO names (false without either)
+    kReaderPrint = 63,          // [path] -> bool: prints the document: into the PDF file at the path given, else
+                                //    on the printer, pages and copies the print dialog gives (false when cancelled);
+                                //    the pages as vectors, at their own size when the engine's "EnableStrictScale"
+                                //    is set, else fitted to the paper
     kReaderMarkCurrent = 69,    // annotation, -1, 0 -> bool: it becomes the selected one
     kReaderOwnMenu = 110,       // property bool
     kReaderPen = 134,           // property bool: a rectangle drawn while it is on is a comment rectangle

@@ -39,4 +39,7 @@ DisplayFileChooser* TheDisplayFileChooser();
 // meanwhile is posted again).
 bool NextScriptAnswer(std::wstring* answer);
 
+// What CommDlgExtendedError answers on this thread after a common dialog.
+void SetCommDlgError(DWORD error);
+
 }  // namespace vemo::platform::controls::detail

@@ -282,6 +282,10 @@ BOOL GetOpenFileNameW(LPOPENFILENAMEW lpofn) { return RunFileDialog(lpofn, Kind:
 BOOL GetSaveFileNameW(LPOPENFILENAMEW lpofn) { return RunFileDialog(lpofn, Kind::Save); }
 DWORD CommDlgExtendedError() { return t_dialogError; }
 
+namespace vemo::platform::controls::detail {
+void SetCommDlgError(DWORD error) { t_dialogError = error; }
+}  // namespace vemo::platform::controls::detail
+
 // ---- Item id lists -------------------------------------------------------------------------------
 //
 // Ours hold one item: cb (2 bytes, the item's size), a mark, two bytes of padding (so that the

@@ -196,6 +196,19 @@ bool TargetPlace::Contains(int x, int y) const {
 
 }  // namespace vemo::platform::gdi::detail
 
+namespace vemo::platform::gdi::detail {
+
+HDC AddPrinterContext(std::shared_ptr<PrinterState> printer) {
+    std::lock_guard<std::mutex> g(TableLock());
+    auto dc = std::make_shared<DeviceContext>(OBJ_DC);
+    dc->target = std::make_shared<Surface>(1, 1);
+    DefaultStateLocked(&dc->state);
+    dc->printer = std::move(printer);
+    return AddContextLocked(std::move(dc));
+}
+
+}  // namespace vemo::platform::gdi::detail
+
 using namespace vemo::platform::gdi::detail;
 
 HDC CreateCompatibleDC(HDC) {
@@ -209,13 +222,18 @@ HDC CreateCompatibleDC(HDC) {
 }
 
 BOOL DeleteDC(HDC hdc) {
-    std::lock_guard<std::mutex> g(TableLock());
-    auto dc = FindDcLocked(hdc);
-    if (!dc || dc->surfaceContext) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
+    std::shared_ptr<PrinterState> printer;
+    {
+        std::lock_guard<std::mutex> g(TableLock());
+        auto dc = FindDcLocked(hdc);
+        if (!dc || dc->surfaceContext) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        printer = std::move(dc->printer);
+        FreeContextLocked(hdc, *dc);
     }
-    FreeContextLocked(hdc, *dc);
+    if (printer) DropPrinterDocument(*printer);
     return TRUE;
 }
 
@@ -628,10 +646,12 @@ int GetDeviceCaps(HDC hdc, int index) {
     // NULL answers for the screen, as the layer's callers have relied on.
     if (hdc) {
         std::lock_guard<std::mutex> g(TableLock());
-        if (!FindDcLocked(hdc)) {
+        auto dc = FindDcLocked(hdc);
+        if (!dc) {
             SetLastError(ERROR_INVALID_HANDLE);
             return 0;
         }
+        if (dc->printer) return PrinterCaps(*dc->printer, index);
     }
     const SIZE screen = g_screenSize ? g_screenSize() : SIZE{1920, 1080};
     switch (index) {

@@ -256,7 +256,8 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
 int SaveDC(HDC hdc);
 // A positive level restores that saved state, a negative one counts back from the latest.
 BOOL RestoreDC(HDC hdc, int nSavedDC);
-// 96 dots per inch, 32 bits per pixel, HORZRES/VERTRES from the primary screen.
+// 96 dots per inch, 32 bits per pixel, HORZRES/VERTRES from the primary screen (printer
+// contexts: Gdi/Printing.h).
 int GetDeviceCaps(HDC hdc, int index);
 
 // ---- Colours, attributes ----
@@ -421,4 +422,5 @@ bool IsLiveObject(HGDIOBJ h);
 
 #include "Platform/Gdi/GdiBitmap.h"
 #include "Platform/Gdi/GdiText.h"
+#include "Platform/Gdi/Printing.h"
 #include "Platform/Gdi/Theme.h"

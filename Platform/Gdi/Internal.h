@@ -158,8 +158,11 @@ struct DcState {
     POINT position{0, 0};
 };
 
+struct PrinterState;  // Printing.cpp: a printer context's sheet and open document
+
 struct DeviceContext : Object {
     explicit DeviceContext(DWORD t) : Object(t) {}
+    std::shared_ptr<PrinterState> printer;  // printer contexts
     std::shared_ptr<Surface> target;
     bool surfaceContext = false;  // made by CreateSurfaceDC
     POINT origin{0, 0};           // device (0, 0) on the surface
@@ -176,6 +179,13 @@ struct DeviceContext : Object {
     bool pathReady = false;
     std::vector<PathFigure> path;
 };
+
+// A printer context's answer to GetDeviceCaps.
+int PrinterCaps(const PrinterState& printer, int index);
+// A new printer context (OBJ_DC) drawing on a sheet of its own nobody sees.
+HDC AddPrinterContext(std::shared_ptr<PrinterState> printer);
+// Drops the open document of a printer context being deleted (outside the table lock).
+void DropPrinterDocument(PrinterState& printer);
 
 std::mutex& TableLock();
 // Adds the object; its handle encodes index, generation and kind.

@@ -17,6 +17,7 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/Gdi/PrintJobs.h"
 #include "Platform/Reader/Engines.h"
 #include "Platform/Reader/ReaderInternal.h"
 #include "Platform/System/Path.h"
@@ -402,43 +403,54 @@ std::vector<PageBox> PdfDocument::Find(int page, const std::wstring& text, bool 
     return found;
 }
 
-bool PdfDocument::PrintToPdf(const std::wstring& path, const PagePicture& draw) const {
-    const auto print = [&](const std::string& temp) {
-        cairo_surface_t* surface = cairo_pdf_surface_create(temp.c_str(), 1, 1);
-        bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-        for (int page = 1; ok && page <= PageCount(); ++page) {
-            double w = 0, h = 0;
-            HBITMAP bmp = !PageSize(page, &w, &h) ? nullptr
-                          : draw                  ? draw(page, kPrintScale, RGB(255, 255, 255))
-                                                  : RenderPage(page, kPrintScale, RGB(255, 255, 255));
-            DIBSECTION dib{};
-            if (!bmp || GetObjectW(bmp, sizeof dib, &dib) != sizeof dib || !dib.dsBm.bmBits ||
-                dib.dsBm.bmBitsPixel != 32 || dib.dsBm.bmWidth < 1 || dib.dsBm.bmHeight < 1) {
-                if (bmp) DeleteObject(bmp);
-                ok = false;
-                break;
-            }
-            cairo_pdf_surface_set_size(surface, w, h);
-            // The rows of the DIB section are top-down 32-bit pixels, opaque: Cairo's RGB24.
-            cairo_surface_t* image = cairo_image_surface_create_for_data(
-                static_cast<unsigned char*>(dib.dsBm.bmBits), CAIRO_FORMAT_RGB24, dib.dsBm.bmWidth, dib.dsBm.bmHeight,
-                dib.dsBm.bmWidthBytes);
-            cairo_t* cr = cairo_create(surface);
-            cairo_scale(cr, w / dib.dsBm.bmWidth, h / dib.dsBm.bmHeight);
-            cairo_set_source_surface(cr, image, 0, 0);
-            cairo_paint(cr);
-            cairo_show_page(cr);
-            ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-            cairo_destroy(cr);
-            cairo_surface_destroy(image);
-            DeleteObject(bmp);
+std::string PdfDocument::PageAsPdf(int page) const {
+    double w = 0, h = 0;
+    if (!PageSize(page, &w, &h)) return std::string();
+    std::string bytes;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+        [](void* to, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(to)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes, w, h);
+    cairo_t* cr = cairo_create(surface);
+    bool ok = false;
+    {
+        std::lock_guard<std::mutex> lock(detail::ReaderLock());
+        try {
+            ok = m_impl->doc->DrawVectors(page, cr);
+        } catch (const std::exception& e) {
+            LibraryFailed("PageAsPdf", page, e);
         }
-        cairo_surface_finish(surface);
-        ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-        cairo_surface_destroy(surface);
-        return ok;
-    };
-    return !vemo::platform::ReplaceFileAtomicallyWith(vemo::platform::NativePath(path), print);
+    }
+    cairo_show_page(cr);
+    ok = ok && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok ? bytes : std::string();
+}
+
+bool PdfDocument::PrintPage(HDC printer, int page, const RECT& area) const {
+    double w = 0, h = 0;
+    if (!PageSize(page, &w, &h) || w <= 0 || h <= 0 || area.right <= area.left || area.bottom <= area.top) return false;
+    bool ok = false;
+    const bool onPage = vemo::platform::gdi::printing::WithPrinterPage(printer, [&](cairo_t* cr) {
+        cairo_save(cr);
+        cairo_rectangle(cr, area.left, area.top, area.right - area.left, area.bottom - area.top);
+        cairo_clip(cr);
+        cairo_translate(cr, area.left, area.top);
+        cairo_scale(cr, (area.right - area.left) / w, (area.bottom - area.top) / h);
+        std::lock_guard<std::mutex> lock(detail::ReaderLock());
+        try {
+            ok = m_impl->doc->DrawVectors(page, cr);
+        } catch (const std::exception& e) {
+            LibraryFailed("PrintPage", page, e);
+        }
+        cairo_restore(cr);
+    });
+    return onPage && ok;
 }
 
 }  // namespace vemo::platform::reader

@@ -12,14 +12,15 @@
 // corner as the page is shown (its /Rotate applied). One call runs at a time in the process
 // (Poppler keeps shared state); a document may be used from any thread.
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Platform/Base/Geometry.h"
 #include "Platform/Base/WinTypes.h"
 
 struct HBITMAP__;
+struct HDC__;
 
 namespace vemo::platform::reader {
 
@@ -91,16 +92,15 @@ public:
     // lines end in "\n". Empty for a page outside the document, a box off the page, or when
     // no recognition data is installed (or the recognition's library cannot be loaded).
     std::wstring RecognizeText(int page, const PageBox& box) const;
-    // A page's picture for printing: a 32-bit top-down DIB section of the page at about the
-    // scale asked (pixels per point) on the paper, the caller's to delete; null when the page
-    // cannot be drawn.
-    using PagePicture = std::function<HBITMAP__*(int page, double scale, DWORD paper)>;
-    static constexpr double kPrintScale = 150.0 / 72;
-    // Prints the document into a PDF file at the path, as a printer writing a PDF would: one
-    // page of each page's shown size, its picture at kPrintScale on white (from `draw`, else
-    // RenderPage here) fitted to it; the file is written beside and renamed into place. False
-    // when a page cannot be drawn or the file not written.
-    bool PrintToPdf(const std::wstring& path, const PagePicture& draw = {}) const;
+    // The page drawn as vectors, as it is printed (its text staying text, its pictures those
+    // the file holds), into a PDF file of one page of its shown size, as the file's bytes;
+    // empty for a page outside the document or one the engine cannot draw.
+    std::string PageAsPdf(int page) const;
+    // Draws the page as vectors, as it is printed, into the rectangle of a printer context's
+    // current page (device units of Gdi/Printing.h), stretched to fill it (the caller keeps
+    // the proportions); false for a page outside the document, a context that is no printer's
+    // or not inside a page, or when the engine cannot draw it.
+    bool PrintPage(HDC__* printer, int page, const RECT& area) const;
 
 private:
     struct Impl;

@@ -20,6 +20,8 @@
 
 #include "Platform/Reader/Document.h"
 
+typedef struct _cairo cairo_t;  // (cairo.h)
+
 namespace vemo::platform::reader::detail {
 
 // A page's crop box as the file gives it, before its /Rotate, and how far /Rotate turns it
@@ -73,6 +75,9 @@ public:
     // The outline's entries depth first, each with the page it leads to (its left and top not
     // set) and, in `points`, the point it names there.
     virtual std::vector<OutlineItem> Outline(std::vector<DestPoint>* points) = 0;
+    // Draws the page as vectors, as it is printed, in points from its top-left corner as shown;
+    // false when it cannot.
+    virtual bool DrawVectors(int page, cairo_t* cr) = 0;
 };
 
 class PdfEngine {

@@ -1,6 +1,7 @@
 // docreader-pages ADDRESS-SPACE: the reader's page worker (Common/ReaderPages/PageDrawer.h). It
 // limits its own address space, waits for the document's path on its request socket, opens
 // it, and draws the pages (or parts of them) asked there, recognises their text or reads it,
+// prints them into one-page PDF files,
 // one at a time, until the socket closes. A page the library cannot draw within the limit is answered
 // as not drawn, or ends this process; the reader starts another.
 
@@ -82,6 +83,13 @@ int main(int argc, char** argv) {
                                       doc ? doc->Find(ask.page, vemo::text::Utf8ToWide(words), ask.matchCase != 0)
                                           : std::vector<vemo::platform::reader::PageBox>{});
                 break;
+            case docreader::wire::kPrintPage: {
+                const std::string pdf = doc ? doc->PageAsPdf(ask.page) : std::string();
+                const Answer answer{pdf.empty() ? 0 : 1, 0, 0, static_cast<uint32_t>(pdf.size())};
+                answered = WriteAll(docreader::wire::kAnswerFd, &answer, sizeof answer) &&
+                           WriteAll(docreader::wire::kAnswerFd, pdf.data(), pdf.size());
+                break;
+            }
             case docreader::wire::kDraw:
                 break;
             default:

@@ -317,7 +317,13 @@ TEST_F(ReaderDrawingTest, CopyRecognitionAndPrintKeepTheTimeBound) {
     EXPECT_TRUE(view.SelectedPicture().empty());
     EXPECT_EQ(view.RecognizeText(), L"");
     const std::string printed = File("printed.pdf");
-    EXPECT_FALSE(view.PrintTo(vemo::text::Utf8ToWide(printed)));
+    const auto print = [&] {
+        HDC printer = CreateDCW(L"WINSPOOL", VEMO_FILE_PRINTER_NAME, nullptr, nullptr);
+        const bool ok = view.Print(printer, 1, view.PageCount(), 1, false, vemo::text::Utf8ToWide(printed));
+        DeleteDC(printer);
+        return ok;
+    };
+    EXPECT_FALSE(print());
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))  // nor a temporary
         EXPECT_EQ(e.path().filename(), "slow.pdf");
 
@@ -342,7 +348,7 @@ TEST_F(ReaderDrawingTest, CopyRecognitionAndPrintKeepTheTimeBound) {
     ReaderView::SetDrawLimitsForTests(ReaderView::kDrawSeconds, docreader::PageDrawer::Limits{}.addressSpace);
     ASSERT_TRUE(WritePagesPdf(File("plain.pdf"), 2, 0));
     ASSERT_TRUE(Open(File("plain.pdf")));
-    ASSERT_TRUE(view.PrintTo(vemo::text::Utf8ToWide(printed)));
+    ASSERT_TRUE(print());
     auto back = vemo::platform::reader::PdfDocument::Open(vemo::text::Utf8ToWide(printed));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->PageCount(), 2);

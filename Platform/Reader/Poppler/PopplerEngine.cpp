@@ -16,6 +16,7 @@
 
 #include "Platform/Reader/Engines.h"
 #include "Platform/Reader/Poppler/Outline.h"
+#include "Platform/Reader/Poppler/PrintPages.h"
 #include "Platform/Text/Unicode.h"
 
 namespace vemo::platform::reader::detail {
@@ -120,6 +121,8 @@ public:
 
     std::vector<OutlineItem> Outline(std::vector<DestPoint>* points) override { return ReadOutline(m_native, points); }
 
+    bool DrawVectors(int page, cairo_t* cr) override { return Page(page) && m_vectors.Draw(page, cr); }
+
 private:
     // Made on first use; null for a page outside or one that cannot be read.
     poppler::page* Page(int number) {
@@ -132,6 +135,7 @@ private:
     std::string m_native;
     std::unique_ptr<poppler::document> m_doc;
     std::vector<std::unique_ptr<poppler::page>> m_pages;
+    VectorPages m_vectors{m_native};
 };
 
 void QuietPoppler(const std::string&, void*) {}

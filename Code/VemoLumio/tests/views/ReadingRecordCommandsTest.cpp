@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -216,6 +217,42 @@ TEST_F(RecordCommands, PrintWritesEveryPageIntoAPdfFile) {
     const fs::path nothing = vemo::test::Root() / "nothing.pdf";
     Run(none, {"--print-to", nothing.string(), "--command", "32785"});
     EXPECT_FALSE(fs::exists(nothing));
+}
+
+// A two-column page printed through the print dialog's default, the file printer: fitted to
+// its A4 sheet, both columns are text in the file (pdftotext reads them) and no page is a
+// picture (pdfimages lists none). Cancelled from the dialog, Ctrl+P prints nothing.
+TEST_F(RecordCommands, TwoColumnPagesPrintAsTextAndACancelledDialogPrintsNothing) {
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sTitle = L"两栏";
+    const std::wstring g = SeedFullText(unit, folderA, r, [](const std::string& p) {
+        std::vector<pdf::TextRun> runs;
+        for (int line = 0; line < 30; ++line) {
+            runs.push_back({60, 90.0 + line * 20, "west column " + std::to_string(line)});
+            runs.push_back({330, 90.0 + line * 20, "east column " + std::to_string(line)});
+        }
+        return pdf::WriteTextRunsPdf(p, pdf::kLetterWidth, pdf::kLetterHeight, runs);
+    });
+    const fs::path printed = vemo::test::Root() / "columns.pdf";
+    Run(g, {"--print-to", printed.string(), "--command", "32785"});
+    auto doc = vemo::platform::reader::PdfDocument::Open(printed.wstring());
+    ASSERT_TRUE(doc) << "nothing printed";
+    double w = 0, h = 0;
+    ASSERT_TRUE(doc->PageSize(1, &w, &h));
+    EXPECT_NEAR(w, pdf::kA4Width, 0.5);
+    EXPECT_NEAR(h, pdf::kA4Height, 0.5);
+    int status = -1;
+    const std::string text = vemo::test::ProgramOutput("/usr/bin/pdftotext", {printed.string(), "-"}, &status);
+    ASSERT_EQ(status, 0) << "pdftotext (poppler-utils) is needed";
+    for (const char* line : {"west column 0", "west column 29", "east column 0", "east column 29"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in:\n" << text;
+    const std::string pictures = vemo::test::ProgramOutput("/usr/bin/pdfimages", {"-list", printed.string()}, &status);
+    ASSERT_EQ(status, 0) << "pdfimages (poppler-utils) is needed";
+    EXPECT_EQ(std::count(pictures.begin(), pictures.end(), '\n'), 2) << "only the list's heading:\n" << pictures;
+
+    const fs::path cancelled = vemo::test::Root() / "cancelled.pdf";
+    Run(g, {"--print-to", cancelled.string()}, "answer IDCANCEL\nclick 450 300\nkey ctrl+p\n");
+    EXPECT_FALSE(fs::exists(cancelled));
 }
 
 }  // namespace
