@@ -475,6 +475,7 @@ HWND DragImageWindow();
 
 #include "Platform/Controls/TabUpDown.h"
 #include "Platform/Controls/DateTimePick.h"
+#include "Platform/Controls/MonthCalendar.h"
 #include "Platform/Controls/TaskDialogTypes.h"
 
 namespace vemo::platform::controls {

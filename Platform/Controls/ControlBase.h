@@ -131,6 +131,10 @@ constexpr UINT kListOfCombo = WM_USER + 0x3F0;   // to the list: wParam the comb
 constexpr UINT kListTrack = WM_USER + 0x3F1;     // to the list: shown, hot item = selection, capture
 constexpr UINT kListMoveHot = WM_USER + 0x3F2;   // to the list: wParam the step (int), 0 answers the hot item
 constexpr UINT kComboListDone = WM_USER + 0x3F3;  // to the combo: wParam TRUE for a choice, lParam the item
+// Between a date and time picker and its drop-down month calendar (our own windows only).
+constexpr UINT kCalendarNotifyTo = WM_USER + 0x3F9;  // to the calendar: wParam the picker its notices go to
+constexpr UINT kCalendarTrack = WM_USER + 0x3FA;     // to the calendar: wParam TRUE dropped (mouse captured), FALSE closed
+constexpr UINT kCalendarDismiss = WM_USER + 0x3FB;   // to the picker: a press outside the calendar, or its capture lost
 // To a tooltip from the windows it watches (TTF_SUBCLASS): wParam the window being destroyed.
 constexpr UINT kToolWindowGone = WM_USER + 0x3F4;
 // A message of a tool's window as TTM_RELAYEVENT takes it: with the message's time and place.
@@ -152,6 +156,7 @@ void RegisterToolbarClass();
 void RegisterTabControlClass();
 void RegisterUpDownClass();
 void RegisterDateTimePickClass();
+void RegisterMonthCalendarClass();
 // MessageBoxW's presenter (MessageBoxes.h).
 void InstallMessageBoxPresenter();
 // CreateDialogParamW's maker of dialogs from module templates (Dialogs.h).

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Controls/CalendarDates.h"
 #include "Platform/Controls/ControlBase.h"
+#include "Platform/Controls/MonthCalendar.h"
 #include "Platform/System/Time.h"
 
 namespace vemo::platform::controls {
@@ -13,36 +15,6 @@ namespace {
 using namespace detail;
 
 constexpr int kButtonWidth = 18;
-
-bool Leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int DaysIn(int y, int m) {
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && Leap(y) ? 29 : kDays[(m - 1) % 12];
-}
-bool RealDate(const SYSTEMTIME& t) {
-    return t.wYear >= 1601 && t.wYear <= 30827 && t.wMonth >= 1 && t.wMonth <= 12 && t.wDay >= 1 &&
-           t.wDay <= DaysIn(t.wYear, t.wMonth) && t.wHour < 24 && t.wMinute < 60 && t.wSecond < 60;
-}
-// Orders two times by their fields (day of week and milliseconds aside).
-long long TimeKey(const SYSTEMTIME& t) {
-    return ((((static_cast<long long>(t.wYear) * 13 + t.wMonth) * 32 + t.wDay) * 24 + t.wHour) * 60 + t.wMinute) * 60 +
-           t.wSecond;
-}
-SYSTEMTIME Make(int y, int mo, int d) {
-    SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(y);
-    t.wMonth = static_cast<WORD>(mo);
-    t.wDay = static_cast<WORD>(d);
-    return t;
-}
-// The day of the week (0 Sunday) of a real date.
-WORD WeekDay(const SYSTEMTIME& t) {
-    int y = t.wYear, m = t.wMonth;
-    if (m < 3) m += 12, --y;
-    const int k = y % 100, j = y / 100;
-    const int h = (t.wDay + 13 * (m + 1) / 5 + k + k / 4 + j / 4 + 5 * j) % 7;  // 0 Saturday
-    return static_cast<WORD>((h + 6) % 7);
-}
 
 // A piece of the format: a field (its letter and width) or a text shown as it stands.
 struct Piece {
@@ -83,8 +55,8 @@ std::vector<Piece> ParseFormat(const std::wstring& f) {
 class DateTimePick {
 public:
     DateTimePick(HWND h, const CREATESTRUCTW&) : h_(h) {
-        min_ = Make(1752, 9, 14);
-        max_ = Make(9999, 12, 31);
+        min_ = MakeDate(1752, 9, 14);
+        max_ = MakeDate(9999, 12, 31);
         max_.wHour = 23, max_.wMinute = 59, max_.wSecond = 59;
         GetLocalTime(&time_);
         time_.wMilliseconds = 0;
@@ -136,15 +108,47 @@ public:
                 if (t) t[0] = min_, t[1] = max_;
                 return GDTR_MIN | GDTR_MAX;
             }
-            case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+            case DTM_GETMONTHCAL: return dropped_ ? reinterpret_cast<LRESULT>(cal_) : 0;
+            case DTM_CLOSEMONTHCAL:
+                CloseUp();
+                return 0;
+            case kCalendarDismiss:
+                CloseUp();
+                return 0;
+            case WM_NOTIFY: {
+                const auto* n = reinterpret_cast<const NMHDR*>(l);
+                if (dropped_ && n && n->hwndFrom == cal_ && n->code == MCN_SELECT) {
+                    // The day chosen, at the time of day shown.
+                    const SYSTEMTIME& day = reinterpret_cast<const NMSELCHANGE*>(l)->stSelStart;
+                    SYSTEMTIME t = time_;
+                    t.wYear = day.wYear, t.wMonth = day.wMonth, t.wDay = day.wDay;
+                    none_ = false;
+                    Set(t, true);
+                    CloseUp();
+                }
+                return 0;
+            }
+            case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (dropped_ ? DLGC_WANTALLKEYS : 0);
             case WM_SETFOCUS:
             case WM_KILLFOCUS:
+                if (m == WM_KILLFOCUS) CloseUp();
                 typed_.clear();
                 InvalidateRect(h_, nullptr, TRUE);
                 return 0;
             case WM_LBUTTONDOWN:
                 SetFocus(h_);
                 Click(static_cast<short>(LOWORD(l)));
+                return 0;
+            case WM_SYSKEYDOWN:
+                if (w == VK_DOWN) {
+                    Toggle();
+                    return 0;
+                }
+                return DefWindowProcW(h_, m, w, l);
+            case WM_DESTROY:
+                if (cal_) DestroyWindow(cal_);
+                cal_ = nullptr;
+                dropped_ = false;
                 return 0;
             case WM_KEYDOWN: OnKey(static_cast<UINT>(w)); return 0;
             case WM_CHAR:
@@ -192,7 +196,7 @@ private:
 
     // A time clamped into the range (days beyond the month's end to its last day).
     void Set(SYSTEMTIME t, bool notify) {
-        t.wDay = static_cast<WORD>(std::min<int>(t.wDay, DaysIn(t.wYear, t.wMonth)));
+        t.wDay = static_cast<WORD>(std::min<int>(t.wDay, DaysInMonth(t.wYear, t.wMonth)));
         if (TimeKey(t) < TimeKey(min_)) t = min_;
         if (TimeKey(t) > TimeKey(max_)) t = max_;
         t.wMilliseconds = 0;
@@ -215,7 +219,7 @@ private:
             case L'y': t.wYear = static_cast<WORD>(std::clamp(t.wYear + delta, 1601, 9999)); break;
             case L'M': t.wMonth = static_cast<WORD>((t.wMonth - 1 + 12 + delta % 12) % 12 + 1); break;
             case L'd': {
-                const int n = DaysIn(t.wYear, t.wMonth);
+                const int n = DaysInMonth(t.wYear, t.wMonth);
                 t.wDay = static_cast<WORD>((t.wDay - 1 + n + delta % n) % n + 1);
                 break;
             }
@@ -227,8 +231,59 @@ private:
         Set(t, true);
     }
 
+    // The drop-down calendar: made at its first drop, below the field (its right edge at the
+    // field's with DTS_RIGHTALIGN; above it where the work area ends first), on the picker's
+    // day within its range.
+    void DropDown() {
+        if (dropped_ || !IsWindowEnabled(h_)) return;
+        NotifyParent(h_, DTN_DROPDOWN);
+        if (!IsWindow(h_)) return;
+        if (!cal_) {
+            // (Its title, which no caption shows, names it to the UI script's snap.)
+            cal_ = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOPMOST | WS_EX_TOOLWINDOW, MONTHCAL_CLASSW, L"日历", WS_POPUP, 0, 0,
+                                   10, 10, nullptr, nullptr, nullptr, nullptr);
+            if (!cal_) return;
+            SendMessageW(cal_, kCalendarNotifyTo, reinterpret_cast<WPARAM>(h_), 0);
+        }
+        SendMessageW(cal_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), 0);
+        SYSTEMTIME range[2] = {min_, max_};
+        SendMessageW(cal_, MCM_SETRANGE, GDTR_MIN | GDTR_MAX, reinterpret_cast<LPARAM>(range));
+        SendMessageW(cal_, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&time_));
+        RECT size{}, field{};
+        SendMessageW(cal_, MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&size));
+        GetWindowRect(h_, &field);
+        const int w = size.right, ht = size.bottom;
+        const RECT work = WorkAreaAt(POINT{field.left, field.bottom});
+        POINT at{(GetWindowLongW(h_, GWL_STYLE) & DTS_RIGHTALIGN) ? field.right - w : field.left, field.bottom};
+        if (at.y + ht > work.bottom && field.top - ht >= work.top) at.y = field.top - ht;
+        at = Inside(at, w, ht, work);
+        SetWindowPos(cal_, HWND_TOPMOST, at.x, at.y, w, ht, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        dropped_ = true;
+        InvalidateRect(h_, nullptr, TRUE);
+        SendMessageW(cal_, kCalendarTrack, TRUE, 0);
+    }
+    void CloseUp() {
+        if (!dropped_) return;
+        dropped_ = false;
+        SendMessageW(cal_, kCalendarTrack, FALSE, 0);
+        ShowWindow(cal_, SW_HIDE);
+        InvalidateRect(h_, nullptr, TRUE);
+        NotifyParent(h_, DTN_CLOSEUP);
+    }
+    void Toggle() {
+        if (dropped_) CloseUp();
+        else DropDown();
+    }
+
     void OnKey(UINT vk) {
         if (!IsWindowEnabled(h_)) return;
+        if (vk == VK_F4) return Toggle();
+        if (dropped_) {
+            // The calendar's keys while it is down; Esc closes it as it was.
+            if (vk == VK_ESCAPE) return CloseUp();
+            SendMessageW(cal_, WM_KEYDOWN, vk, 0);
+            return;
+        }
         switch (vk) {
             case VK_LEFT:
                 if (focus_ > 0) --focus_;
@@ -256,7 +311,7 @@ private:
         switch (p.letter) {
             case L'y': t.wYear = static_cast<WORD>(full == 4 ? std::max(v, 1) : 2000 + v); break;
             case L'M': t.wMonth = static_cast<WORD>(std::clamp(v, 1, 12)); break;
-            case L'd': t.wDay = static_cast<WORD>(std::clamp(v, 1, DaysIn(t.wYear, t.wMonth))); break;
+            case L'd': t.wDay = static_cast<WORD>(std::clamp(v, 1, DaysInMonth(t.wYear, t.wMonth))); break;
             case L'H':
             case L'h': t.wHour = static_cast<WORD>(std::min(v, 23)); break;
             case L'm': t.wMinute = static_cast<WORD>(std::min(v, 59)); break;
@@ -284,12 +339,7 @@ private:
 
     void Click(int x) {
         const RECT b = Button();
-        if (x >= b.left) {
-            for (size_t i = 0; i < fields_.size(); ++i)
-                if (pieces_[fields_[i]].letter == L'd') focus_ = i;
-            InvalidateRect(h_, nullptr, TRUE);
-            return;
-        }
+        if (x >= b.left) return Toggle();
         HDC dc = GetDC(h_);
         HGDIOBJ old = SelectObject(dc, font_.Get());
         int at = 3;
@@ -321,7 +371,8 @@ private:
         Frame(dc, c, GetSysColor(COLOR_BTNSHADOW));
         RECT b = Button();
         InflateRect(&b, -1, -1);
-        DrawFrameControl(dc, &b, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (enabled ? 0 : DFCS_INACTIVE));
+        DrawFrameControl(dc, &b, DFC_SCROLL,
+                         DFCS_SCROLLCOMBOBOX | (enabled ? 0 : DFCS_INACTIVE) | (dropped_ ? DFCS_PUSHED : 0));
         HGDIOBJ old = SelectObject(dc, font_.Get());
         SetBkMode(dc, TRANSPARENT);
         const TEXTMETRICW tm = FontMetrics(h_, font_.Get());
@@ -355,6 +406,8 @@ private:
     size_t focus_ = 0;
     std::wstring typed_;
     bool none_ = false;
+    HWND cal_ = nullptr;  // the drop-down calendar, once made
+    bool dropped_ = false;
 };
 
 }  // namespace

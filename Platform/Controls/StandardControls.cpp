@@ -23,6 +23,7 @@ void RegisterStandardControls() {
         detail::RegisterTabControlClass();
         detail::RegisterUpDownClass();
         detail::RegisterDateTimePickClass();
+        detail::RegisterMonthCalendarClass();
         detail::InstallMessageBoxPresenter();
         detail::InstallDialogTemplateMaker();
     });
