@@ -1,8 +1,8 @@
 // Printing from the main program as a user reaches it: the program started as the remembered
 // local-use account on a record being read, "资料管理" → "打印文献... Ctrl+P" and the Ctrl+P key
-// each open the print dialog, which is cancelled and prints nothing; headless the same menu
-// item prints through the file printer when the script takes the dialog's settings. On a
-// display the dialog is GTK's.
+// each open the print dialog; cancelled it prints nothing, answered with a page range it prints
+// those pages through the file printer: headless the platform's, on a display GTK's (its print
+// dialog shown).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,14 +100,28 @@ TEST_F(PrintRun, TheMenuItemAndCtrlPOpenThePrintDialogAndACancelPrintsNothing) {
     EXPECT_EQ(doc->PageText(1).substr(0, 6), L"Page 2");
     fs::remove(printed());
 
-    // On a display both open GTK's print dialog, and both are cancelled there.
+    // On a display both open GTK's print dialog: the menu item's is cancelled there and
+    // prints nothing; Ctrl+P's prints page 3 through GTK's own file printer, which VEMO_PRINT_TO
+    // chose and which writes its file.
     ASSERT_TRUE(vemo::test::displayed::Available()) << "xvfb-run and imagemagick are needed";
     const fs::path shown = root / "shown";
     fs::create_directories(shown);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, bin / "VemoLumio", {},
-                                                  Walk("IDCANCEL", "IDCANCEL") + "snap done.png\nwait 600000\n"),
+                                                  Walk("IDCANCEL", "pages=3") + "wait 3000\nsnap done.png\nwait 600000\n"),
               0);
-    EXPECT_EQ(Dialogs(shown / "trace.txt"), (std::vector<std::string>{"printchooser\tgtk", "printdialog\tIDCANCEL",
-                                                                        "printchooser\tgtk", "printdialog\tIDCANCEL"}));
-    EXPECT_FALSE(fs::exists(printed()));
+    const std::vector<std::string> dialogs = Dialogs(shown / "trace.txt");
+    ASSERT_EQ(dialogs.size(), 4u) << vemo::test::ReadFile(shown / "trace.txt");
+    EXPECT_EQ(dialogs[0], "printchooser\tgtk");
+    EXPECT_EQ(dialogs[1], "printdialog\tIDCANCEL");
+    EXPECT_EQ(dialogs[2], "printchooser\tgtk");
+    EXPECT_EQ(dialogs[3].rfind("printdialog\t", 0), 0u);
+    EXPECT_NE(dialogs[3].find("\t3-3\t1"), std::string::npos) << dialogs[3];
+    auto shownDoc = vemo::platform::reader::PdfDocument::Open(printed().wstring());
+    ASSERT_TRUE(shownDoc) << "GTK's file printer wrote nothing\n" << vemo::test::ReadFile(shown / "stderr");
+    EXPECT_EQ(shownDoc->PageCount(), 1);
+    EXPECT_EQ(shownDoc->PageText(1).substr(0, 6), L"Page 3");
+    int listing = -1;
+    const std::string pictures = vemo::test::ProgramOutput("/usr/bin/pdfimages", {"-list", printed().string()}, &listing);
+    ASSERT_EQ(listing, 0) << "pdfimages (poppler-utils) is needed";
+    EXPECT_EQ(std::count(pictures.begin(), pictures.end(), '\n'), 2) << "the page is no picture:\n" << pictures;
 }
