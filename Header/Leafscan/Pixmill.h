@@ -7,7 +7,8 @@
 // Settings: the page background colour (COLORREF, white at first) and named integer options.
 // "ForceBackground" non-zero draws pages on the background colour instead of white;
 // "EnableStrictScale" is kept for the reader control (1: pages are drawn at their exact zoom
-// every time, nothing scaled from a cached bitmap). Every call is thread-safe.
+// every time, nothing scaled from a cached bitmap, and printed at their own size; 0: printed
+// fitted to the paper). Every call is thread-safe.
 
 #include <memory>
 #include <string>

@@ -110,8 +110,9 @@ BOOL PrintDlgW(LPPRINTDLGW pd) {
         // A scripted run gives its answer first, then the dialog takes it.
         std::wstring scripted;
         if (const char* script = std::getenv("VEMO_UI_SCRIPT"); script && *script) {
-            bool none = !ScriptedPrintAnswer(&choice, &cancel);
-            scripted = cancel ? L"IDCANCEL" : none ? L"" : L"print";
+            // With none to come the settings are taken, as headless.
+            ScriptedPrintAnswer(&choice, &cancel);
+            scripted = cancel ? L"IDCANCEL" : L"print";
         }
         hdc = display->Choose(pd->hwndOwner, scripted.empty() ? nullptr : &scripted, &choice);
         cancel = !hdc;

@@ -12,7 +12,8 @@
 // outside nMinPage..nMaxPage, or one asked with PD_NOPAGENUMS, is refused and the next answer
 // awaited); a dialog that opens while the script
 // still runs serves the thread's messages until an answer comes, and with none to come the
-// settings are taken as they are. PD_RETURNDEFAULT takes them without a dialog.
+// settings are taken as they are (on a display too, through GTK's dialog). PD_RETURNDEFAULT
+// takes them without a dialog.
 //
 // After a choice: nFromPage/nToPage and PD_PAGENUMS for a range (else PD_ALLPAGES, the range
 // left as given), nCopies (the caller prints the copies: no copies are left to the printer),
