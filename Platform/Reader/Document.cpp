@@ -21,7 +21,6 @@
 #include "Platform/Reader/Engines.h"
 #include "Platform/Reader/ReaderInternal.h"
 #include "Platform/System/Path.h"
-#include "Platform/System/ReplaceFile.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"
 
