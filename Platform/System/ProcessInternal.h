@@ -1,7 +1,8 @@
 #pragma once
 // What the process sources of the layer share (Process.cpp starts and watches processes,
 // CommandLine.cpp splits and builds command lines, ShellExecute.cpp hands files, folders and
-// addresses to programs or the desktop). Not a public header.
+// addresses to programs or the desktop, DesktopTypes.cpp runs the desktop's database tools).
+// Not a public header.
 
 #include <string>
 #include <vector>
@@ -31,5 +32,9 @@ bool HasPathSeparator(const std::wstring& path);
 // output /dev/null; a process handle watched as CreateProcessW's are, or null when it could
 // not start.
 HANDLE StartDetached(const std::string& program, const std::vector<std::string>& argv);
+// Starts a program found on PATH with exactly these arguments, as StartDetached does; its exit
+// code when `wait` is set (-1 when it could not start or did not end within 5 s), else 0 once
+// it has started.
+int RunHelper(const wchar_t* name, const std::vector<std::string>& args, bool wait);
 
 }  // namespace vemo::platform::process_internal

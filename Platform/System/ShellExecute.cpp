@@ -36,6 +36,26 @@ using namespace vemo::platform::process_internal;
 using vemo::text::Utf8ToWide;
 using vemo::text::WideToUtf8;
 
+namespace vemo::platform::process_internal {
+
+int RunHelper(const wchar_t* name, const std::vector<std::string>& args, bool wait) {
+    std::string program = FindProgram(name);
+    if (program.empty()) return -1;
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    HANDLE h = StartDetached(program, argv);
+    if (!h) return -1;
+    int result = 0;
+    if (wait) {
+        DWORD code = 0;
+        result = WaitForSingleObject(h, 5000) == WAIT_OBJECT_0 && GetExitCodeProcess(h, &code) ? static_cast<int>(code) : -1;
+    }
+    CloseHandle(h);
+    return result;
+}
+
+}  // namespace vemo::platform::process_internal
+
 namespace {
 namespace shell_execute {
 
@@ -134,29 +154,11 @@ void RecordShellCall(const SHELLEXECUTEINFOW& info) {
         AppendFieldLine(trace, {"shell", f(info.lpVerb), f(info.lpFile), f(info.lpParameters), f(info.lpDirectory)});
 }
 
-// Starts a program found on PATH with exactly these arguments; its exit code when wait is
-// set (-1 when it could not start or did not end within 5 s).
-int StartHelper(const wchar_t* name, const std::vector<std::string>& args, bool wait) {
-    std::string program = FindProgram(name);
-    if (program.empty()) return -1;
-    std::vector<std::string> argv{program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    HANDLE h = StartDetached(program, argv);
-    if (!h) return -1;
-    int result = 0;
-    if (wait) {
-        DWORD code = 0;
-        result = WaitForSingleObject(h, 5000) == WAIT_OBJECT_0 && GetExitCodeProcess(h, &code) ? static_cast<int>(code) : -1;
-    }
-    CloseHandle(h);
-    return result;
-}
-
 // Hands the target to the desktop: the file manager's ShowItems for a selection (the folder
 // when that fails), xdg-open with the one target otherwise. Never through a shell.
 int OpenOnDesktop(Opening how, const std::string& target) {
     if (how == Opening::Select) {
-        int code = StartHelper(L"dbus-send",
+        int code = RunHelper(L"dbus-send",
                                {"--session", "--print-reply", "--dest=org.freedesktop.FileManager1",
                                 "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
                                 "array:string:" + FileUriOfPath(target), "string:"},
@@ -165,7 +167,7 @@ int OpenOnDesktop(Opening how, const std::string& target) {
         std::string folder = target.substr(0, target.find_last_of('/'));
         return OpenOnDesktop(Opening::Folder, folder.empty() ? "/" : folder);
     }
-    return StartHelper(L"xdg-open", {target}, false) == 0 ? 42 : SE_ERR_NOASSOC;
+    return RunHelper(L"xdg-open", {target}, false) == 0 ? 42 : SE_ERR_NOASSOC;
 }
 
 }  // namespace shell_execute

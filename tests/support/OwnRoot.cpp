@@ -26,6 +26,9 @@ void ExecUnderOwnRoot(const char* program, char** argv) {
     // The desktop's data folder is the root too: what a test moves to the trash lands in the
     // root's Trash, never in the trash of the account running the tests.
     setenv("XDG_DATA_HOME", buf.data(), 1);
+    // So is its configuration folder: the desktop's choices of default applications
+    // (mimeapps.list) that a test makes stay in the root.
+    setenv("XDG_CONFIG_HOME", (std::string(buf.data()) + "/.config").c_str(), 1);
     execv(program, argv);
     std::perror(program);
     std::filesystem::remove_all(buf.data(), ec);

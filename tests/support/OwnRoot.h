@@ -1,6 +1,6 @@
 #pragma once
 // The fresh root a test process runs under: a new folder vemo-root-XXXXXX in the temporary
-// folder, named by VEMO_ROOT (and XDG_DATA_HOME) and marked as the process's own
+// folder, named by VEMO_ROOT (and XDG_DATA_HOME, with XDG_CONFIG_HOME its .config) and marked as the process's own
 // (VEMO_TEST_OWN_ROOT), so that the test main removes it when the tests have run.
 //
 // The root has to be in the environment before the test program loads its libraries (some fix

@@ -6,6 +6,7 @@
 
 #include "Common/Settings/SettingsStore.h"
 #include "Platform/Gdi/Icons.h"
+#include "Platform/System/DesktopTypes.h"
 #include "Platform/System/Registry.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/NoCase.h"
@@ -80,6 +81,7 @@ void AssociateFileType(int row) {
                  L"\"" + program + L"\" -o \"%1\"");
     WriteDefault(r.extension, progId);
     SetExplorerProgId(row);
+    vemo::platform::desktop::CarryFileType(r.extension, r.progId);
 }
 
 BOOL SetExplorerProgId(int row) {
@@ -121,6 +123,7 @@ void RemoveFileType(int row) {
     // No dangling association: the extension and the shell's choice stop naming the ProgID.
     ClearWhereNamed(HKEY_CLASSES_ROOT, r.extension, nullptr, r.progId);
     ClearWhereNamed(HKEY_CURRENT_USER, std::wstring(kFileExts) + L"\\" + r.extension, L"Progid", r.progId);
+    vemo::platform::desktop::CarryFileType(r.extension, r.progId);
 }
 
 // ---- the page ------------------------------------------------------------------------------

@@ -12,6 +12,12 @@
 // letter case) and HKCR\P exists. Removing it deletes HKCR\P with everything below, and clears
 // HKCR\E's default and FileExts\E "Progid" where they still name P (another program's type
 // there is left alone).
+//
+// The desktop reads none of these keys: after each row is written or removed, the row is
+// carried to the freedesktop places (Platform/System/DesktopTypes.h), so that the program's
+// desktop entry is the default application of the row's MIME type ("application/pdf", the
+// unit file's own "application/x-lumio-vun", ...) while the row is associated, and no longer
+// once it is removed.
 
 #include <array>
 

@@ -1,7 +1,8 @@
 // The file association page as a user drives it (inspector-options page 40205), with the keys it
 // writes read back by another process (vemo-reg) as the shell would read them: the ProgID, its
 // icon and open command, the extension and the shell's per-user choice; removing a row leaves
-// nothing that names its ProgID, and leaves another program's claim alone.
+// nothing that names its ProgID, and leaves another program's claim alone. The desktop's own
+// tool (xdg-mime) reads the same choice from the root's freedesktop folders.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,6 +52,11 @@ SRun Clicks(const SRun& layout, std::initializer_list<int> ids, bool apply = tru
     return RunHost({"page", "40205"}, script);
 }
 
+// The default application the desktop names for a MIME type.
+std::string DesktopDefault(const std::string& type) {
+    return vemo::test::ProgramOutput("/usr/bin/xdg-mime", {"query", "default", type});
+}
+
 bool Reported(const SRun& run) { return std::find(run.notifies.begin(), run.notifies.end(), 5) != run.notifies.end(); }
 
 TEST(AssociationPage, APdfAssociationIsWhatTheShellReadsAndItsRemovalLeavesNothingNamingIt) {
@@ -67,6 +73,8 @@ TEST(AssociationPage, APdfAssociationIsWhatTheShellReadsAndItsRemovalLeavesNothi
     EXPECT_EQ(Value("HKCR\\Lumio.pdf\\shell\\open\\command"), "\"" + program + "\" -o \"%1\"");
     EXPECT_EQ(Value("HKCR\\.pdf"), "Lumio.pdf");
     EXPECT_EQ(Value(std::string(kFileExts) + ".pdf", "Progid"), "Lumio.pdf");
+    const bool desktop = vemo::test::displayed::OnPath("xdg-mime");
+    if (desktop) EXPECT_EQ(DesktopDefault("application/pdf"), "inspector-options.desktop\n");
     // The rows not ticked were not written (".vun" was not associated when the page opened).
     EXPECT_EQ(Key("HKCR\\Lumio.vun"), "");
     EXPECT_EQ(Key("HKCR\\Lumio.dov"), "");
@@ -81,6 +89,7 @@ TEST(AssociationPage, APdfAssociationIsWhatTheShellReadsAndItsRemovalLeavesNothi
     EXPECT_EQ(Value(std::string(kFileExts) + ".pdf", "Progid"), "");
     EXPECT_EQ(Key("HKCR\\.pdf").find("Lumio"), std::string::npos);
     EXPECT_EQ(Key(std::string(kFileExts) + ".pdf").find("Lumio"), std::string::npos);
+    if (desktop) EXPECT_EQ(DesktopDefault("application/pdf").find("inspector-options"), std::string::npos);
 }
 
 TEST(AssociationPage, AnExtensionAnotherProgramTookIsLeftToIt) {
