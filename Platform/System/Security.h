@@ -1,13 +1,38 @@
 #pragma once
-// Folder access lists: a recording stand-in, as the firewall's is. Linux has no access lists
-// of that kind: a change appends one line per entry to VEMO_ROOT/security.log (path, trustee,
-// mask in hexadecimal, inheritance, mode; tab separated) and GetNamedSecurityInfoW answers the
-// entries recorded for the path merged with those its ancestors pass on by inheritance. The
-// files' real permissions are never changed. Lists are blocks freed with LocalFree.
+// Folder access lists over POSIX access lists (libacl). A trustee is a name: "EVERYONE" (any
+// case) is the others' entry, any other name an account, else a group, of the system's
+// databases (SetEntriesInAclW: ERROR_NONE_MAPPED for a name neither knows). Rights map to
+// r, w and x: reading (FILE_READ_DATA) r, writing or appending w, FILE_EXECUTE x, and on a
+// folder x with either of the others (going through a folder needs no right of its own on the
+// platform).
+// - GetNamedSecurityInfoW answers the object's entries: its owner's, its group's, the named
+//   accounts' and groups' (each within the list's mask) and the others'; an
+//   entry the folder's default list holds alike is inherited by sub-folders and files
+//   (SUB_CONTAINERS_AND_OBJECTS_INHERIT), one the parent folder's default list holds alike
+//   counts as inherited.
+// - SetNamedSecurityInfoW applies the list's own entries that the object does not hold alike,
+//   each as its trustee's entry of the object's access list (the entries it does not name stay), and an inherited
+//   one to a folder's default list too; unless PROTECTED_DACL_SECURITY_INFORMATION is given,
+//   an inherited entry reaches every folder and file already below (links are not followed).
+//   A folder that others may write into but not delete from (writing without
+//   FILE_DELETE_CHILD) gets the sticky bit: only a file's owner removes or renames it. Denials
+//   have no POSIX form and are not applied.
+// - What was applied and what not, and why, is recorded in VEMO_ROOT/security.log: one line an
+//   entry for the object (path, trustee, mask in hexadecimal, inheritance, grant/deny,
+//   unprotected/protected, then "applied" or "not applied: REASON") and one for each object below
+//   that could not take it. Only an object's owner (or root) may change its list: an object
+//   below owned by another account is left as it is and recorded. The object's own failure is
+//   the call's result (ERROR_ACCESS_DENIED, ERROR_NOT_SUPPORTED where its file system keeps no
+//   access lists, ERROR_FILE_NOT_FOUND); failures below are only recorded.
+// Lists are blocks freed with LocalFree.
 
 #include "Platform/Base/WinTypes.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Files.h"
+
+#ifndef ERROR_NONE_MAPPED
+#define ERROR_NONE_MAPPED 1332L
+#endif
 
 // The rights of a file beyond those the file functions name (Files.h).
 #define FILE_READ_EA 0x0008

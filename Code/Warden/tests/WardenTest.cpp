@@ -1,9 +1,12 @@
 // The sync-folder service run as its users run it: installed and removed from the command line,
 // its record read back with vemo-reg, run by the service manager's stand-in vemo-sc, and the
-// access change read from the stand-in's record of access lists.
+// access change read back from the folders with getfacl, the file system's own reader.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <string>
@@ -15,6 +18,7 @@
 #include "Platform/System/Security.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -87,27 +91,53 @@ protected:
     }
 };
 
+// The access list of a file or folder as getfacl prints it, without its header.
+std::string Acl(const fs::path& path) {
+    return ProgramOutput("/bin/sh", {"-c", "getfacl -c -p '" + path.string() + "' 2>&1"});
+}
+
 TEST_F(WardenRun, TheSyncFolderIsOpenedToEveryAccountForReadingAndWriting) {
+    if (!vemo::test::Needs(std::system("command -v getfacl >/dev/null") == 0, "getfacl is missing"))
+        GTEST_SKIP() << "getfacl is missing";
     const fs::path sync = vemo::test::Root() / "data" / "同步";
     fs::create_directories(sync / "vunlibrary" / "data");
+    vemo::test::WriteFile(sync / "vunlibrary" / "data" / "ibdata1", "stored");
+    fs::permissions(sync, fs::perms(0700));
     WriteSyncPath(vemo::text::Utf8ToWide(sync.string()) + L"\\");
     EXPECT_EQ(Boot(), "state 1 exit 0\n");
     const std::string canonical = fs::canonical(sync).string();
     // FILE_GENERIC_READ | FILE_GENERIC_WRITE, inherited by folders and files, merged unprotected.
-    EXPECT_EQ(SecurityLog(), canonical + "\tEVERYONE\t0012019F\t3\tgrant\tunprotected\n");
+    EXPECT_EQ(SecurityLog(), canonical + "\tEVERYONE\t0012019F\t3\tgrant\tunprotected\tapplied\n");
     EXPECT_NE(Log().find("SetNamedSecurityInfoW() success."), std::string::npos);
-    // What lies below inherits the entry.
+    // The folder: others read, write and go through it, and what is made in it inherits that;
+    // the sticky bit keeps others from removing what another account stored.
+    const std::string top = Acl(sync);
+    for (const char* line : {"user::rwx\n", "other::rwx\n", "default:other::rwx\n"})
+        EXPECT_NE(top.find(line), std::string::npos) << line << "\n" << top;
+    struct stat st{};
+    ASSERT_EQ(stat(sync.c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_ISVTX);
+    // What was there already takes it too; a file made afterwards inherits it.
+    EXPECT_NE(Acl(sync / "vunlibrary" / "data").find("default:other::rwx\n"), std::string::npos);
+    EXPECT_NE(Acl(sync / "vunlibrary" / "data" / "ibdata1").find("other::rw-\n"), std::string::npos);
+    vemo::test::WriteFile(sync / "vunlibrary" / "later.txt", "later");
+    EXPECT_NE(Acl(sync / "vunlibrary" / "later.txt").find("other::rw-\n"), std::string::npos)
+        << Acl(sync / "vunlibrary" / "later.txt");
+    // Read back through the platform's own call, the entry is the folder's and inherited below.
     PACL list = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     const std::wstring below = vemo::text::Utf8ToWide((sync / "vunlibrary" / "data").string());
     ASSERT_EQ(GetNamedSecurityInfoW(below.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list,
                                     nullptr, &descriptor),
               0u);
-    ASSERT_EQ(vemo::platform::security::EntryCount(list), 1);
-    const auto* entry = vemo::platform::security::EntryAt(list, 0);
-    EXPECT_EQ(std::wstring(entry->trustee), L"EVERYONE");
-    EXPECT_TRUE(entry->inherited);
-    EXPECT_EQ(entry->mask & FILE_DELETE_CHILD, 0u);
+    const vemo::platform::security::Entry* everyone = nullptr;
+    for (int i = 0; i < vemo::platform::security::EntryCount(list); ++i)
+        if (std::wstring(vemo::platform::security::EntryAt(list, i)->trustee) == L"EVERYONE")
+            everyone = vemo::platform::security::EntryAt(list, i);
+    ASSERT_NE(everyone, nullptr);
+    EXPECT_TRUE(everyone->inherited);
+    EXPECT_EQ(everyone->inheritance, static_cast<DWORD>(SUB_CONTAINERS_AND_OBJECTS_INHERIT));
+    EXPECT_EQ(everyone->mask & (FILE_GENERIC_READ | FILE_GENERIC_WRITE), FILE_GENERIC_READ | FILE_GENERIC_WRITE);
     LocalFree(descriptor);
 }
 
