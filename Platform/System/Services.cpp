@@ -16,8 +16,11 @@
 #include <thread>
 
 #include "Platform/Base/Root.h"
+#include "Platform/System/DesktopTypes.h"
 #include "Platform/System/Error.h"
+#include "Platform/System/ProcessInternal.h"
 #include "Platform/System/Registry.h"
+#include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"
 
 struct SC_HANDLE__ {
@@ -30,6 +33,14 @@ struct SERVICE_STATUS_HANDLE__ {
 };
 
 namespace vemo::platform::services {
+
+std::string UserUnitPath(const std::wstring& name) {
+    return vemo::platform::desktop::ConfigHome() + "/systemd/user/" + vemo::text::WideToUtf8(name) + ".service";
+}
+
+bool UserManagerRuns() {
+    return vemo::platform::process_internal::RunHelper(L"systemctl", {"--user", "show-environment"}, true) == 0;
+}
 
 std::string SocketPath(const std::wstring& name) {
     return RootDir() + "/services/" + vemo::text::WideToUtf8(name) + ".sock";
@@ -52,6 +63,67 @@ bool SetString(HKEY key, const wchar_t* value, const std::wstring& text, DWORD t
 
 bool SetNumber(HKEY key, const wchar_t* value, DWORD n) {
     return RegSetValueExW(key, value, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&n), sizeof n) == ERROR_SUCCESS;
+}
+
+std::wstring ReadString(HKEY key, const wchar_t* value) {
+    wchar_t text[1024] = {};
+    DWORD size = sizeof text - sizeof(wchar_t), type = 0;
+    if (RegQueryValueExW(key, value, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS) return {};
+    return text;
+}
+
+// One word of a unit's command line or environment, quoted as systemd reads it.
+std::string UnitWord(const std::string& word) {
+    std::string out = "\"";
+    for (char c : word) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '%' || c == '$') out += c;  // "%%" and "$$" are the characters themselves
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The user manager's unit of an automatically started service: it runs the service under the
+// stand-in's manager (`vemo-sc run NAME`, beside this program) with this root, at the start of
+// the user's session. Written again when the record's texts change.
+void WriteUserUnit(const std::wstring& name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, KeyOf(name).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    DWORD start = SERVICE_DEMAND_START, size = sizeof start;
+    RegQueryValueExW(key, L"Start", nullptr, nullptr, reinterpret_cast<BYTE*>(&start), &size);
+    std::wstring description = ReadString(key, L"Description");
+    if (description.empty()) description = ReadString(key, L"DisplayName");
+    RegCloseKey(key);
+    if (start != SERVICE_AUTO_START || !vemo::platform::services::UserManagerRuns()) return;
+    wchar_t self[MAX_PATH + 1] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::string manager =
+        std::filesystem::path(vemo::text::WideToUtf8(self)).parent_path().string() + "/vemo-sc";
+    std::string unit = "[Unit]\nDescription=" + vemo::text::WideToUtf8(description) + "\n\n[Service]\nType=simple\nExecStart=" +
+                       UnitWord(manager) + " run " + UnitWord(vemo::text::WideToUtf8(name)) + "\nEnvironment=" +
+                       UnitWord("VEMO_ROOT=" + vemo::platform::RootDir()) + "\n\n[Install]\nWantedBy=default.target\n";
+    const std::string path = vemo::platform::services::UserUnitPath(name);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    {
+        std::ofstream out(path + ".new", std::ios::trunc);
+        out << unit;
+    }
+    std::rename((path + ".new").c_str(), path.c_str());
+    using vemo::platform::process_internal::RunHelper;
+    RunHelper(L"systemctl", {"--user", "daemon-reload"}, true);
+    RunHelper(L"systemctl", {"--user", "enable", vemo::text::WideToUtf8(name) + ".service"}, true);
+}
+
+// The user manager forgets the service's unit, when it has one.
+void RemoveUserUnit(const std::wstring& name) {
+    const std::string path = vemo::platform::services::UserUnitPath(name);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;
+    using vemo::platform::process_internal::RunHelper;
+    RunHelper(L"systemctl", {"--user", "disable", vemo::text::WideToUtf8(name) + ".service"}, true);
+    std::filesystem::remove(path, ec);
+    RunHelper(L"systemctl", {"--user", "daemon-reload"}, true);
 }
 
 // The dispatcher of this process: the connection to the manager and the service's handler.
@@ -116,6 +188,7 @@ SC_HANDLE CreateServiceW(SC_HANDLE manager, LPCWSTR name, LPCWSTR displayName, D
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
+    WriteUserUnit(name);
     auto* h = new SC_HANDLE__;
     h->name = name;
     return h;
@@ -134,6 +207,7 @@ BOOL ChangeServiceConfig2W(SC_HANDLE service, DWORD infoLevel, LPVOID info) {
     const auto* description = static_cast<const SERVICE_DESCRIPTIONW*>(info);
     const bool ok = SetString(key, L"Description", description->lpDescription ? description->lpDescription : L"");
     RegCloseKey(key);
+    if (ok) WriteUserUnit(service->name);
     return ok ? TRUE : FALSE;
 }
 
@@ -163,6 +237,7 @@ BOOL DeleteServiceW(SC_HANDLE service) {
         SetLastError(rc == ERROR_FILE_NOT_FOUND ? ERROR_SERVICE_DOES_NOT_EXIST : static_cast<DWORD>(rc));
         return FALSE;
     }
+    RemoveUserUnit(service->name);
     return TRUE;
 }
 

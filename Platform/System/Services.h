@@ -8,6 +8,14 @@
 // ERROR_SERVICE_EXISTS, OpenServiceW of a missing one with ERROR_SERVICE_DOES_NOT_EXIST; the
 // deletion of a service removes its key.
 //
+// Where a systemd user instance serves the account (`systemctl --user show-environment`
+// succeeds), a service created to start automatically is also a user service:
+// CreateServiceW (and ChangeServiceConfig2W, for its description) writes the unit
+// $XDG_CONFIG_HOME/systemd/user/<name>.service, whose ExecStart runs `vemo-sc run NAME` beside
+// the calling program with this VEMO_ROOT, reloads the user manager and enables the unit (it
+// starts with the user's session); DeleteServiceW disables and removes it. Without one, the
+// stand-in alone runs it (`vemo-sc boot`).
+//
 // Running: the manager is the program vemo-sc (`start NAME`, `stop NAME`, `query NAME`, `boot`,
 // docs/tools.md). It starts the service's program as a process of the current user (there is
 // no system account here) with VEMO_SC_SOCKET naming a Unix socket below VEMO_ROOT, over which
@@ -90,6 +98,9 @@ namespace vemo::platform::services {
 inline constexpr const wchar_t* kServicesKey = L"SYSTEM\\CurrentControlSet\\Services";
 // The socket and the state file of a running service: VEMO_ROOT/services/<name>.sock|.state.
 std::string SocketPath(const std::wstring& name);
+// The user manager's unit of a service, and whether a user manager serves this account.
+std::string UserUnitPath(const std::wstring& name);
+bool UserManagerRuns();
 std::string StatePath(const std::wstring& name);
 
 }  // namespace vemo::platform::services

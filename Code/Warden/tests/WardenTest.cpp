@@ -177,3 +177,49 @@ TEST(Warden, OutsideTheServiceManagerTheDispatcherFailsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a user manager serves the account (here a double of systemctl on PATH that answers as
+// one and writes down what it was asked), installing writes and enables the service's unit; the
+// unit's command, run as the user manager runs it, runs the service through to its stop, and
+// removing the service disables and deletes the unit.
+TEST(Warden, WithAUserManagerTheServiceIsAUserServiceItsUnitRuns) {
+    const fs::path root = vemo::test::Root(), doubles = root / "doubles";
+    fs::create_directories(doubles);
+    vemo::test::WriteFile(doubles / "systemctl", "#!/bin/sh\necho \"$*\" >> \"$VEMO_ROOT/systemctl.log\"\n");
+    fs::permissions(doubles / "systemctl", fs::perms(0755));
+    const std::string program = (vemo::test::BinDir() / "Warden").string();
+    const auto withManager = [&](const std::string& args) {
+        return ProgramOutput("/bin/sh", {"-c", "PATH='" + doubles.string() + "':$PATH '" + program + "' " + args});
+    };
+    ASSERT_EQ(withManager("-i"), "\n Service Installed Sucessfully\n");
+    const fs::path unit = root / ".config" / "systemd" / "user" / "VemoDataServer.service";
+    const std::string text = ReadFile(unit);
+    const std::string manager = (vemo::test::BinDir() / "vemo-sc").string();
+    EXPECT_EQ(text, "[Unit]\nDescription=Vemo Lumio后台数据服务\n\n[Service]\nType=simple\nExecStart=\"" + manager +
+                        "\" run \"VemoDataServer\"\nEnvironment=\"VEMO_ROOT=" + root.string() +
+                        "\"\n\n[Install]\nWantedBy=default.target\n");
+    EXPECT_EQ(ReadFile(root / "systemctl.log"),
+              "--user show-environment\n--user daemon-reload\n--user enable VemoDataServer.service\n"
+              "--user show-environment\n--user daemon-reload\n--user enable VemoDataServer.service\n");
+
+    // The unit's command, as the user manager starts it: the service opens the folder and stops.
+    SetRegistryRoot(L"Ostar", L"Vemo Lumio");
+    const fs::path sync = root / "同步";
+    fs::create_directories(sync / "vunlibrary");
+    WriteSyncPath(vemo::text::Utf8ToWide(sync.string()));
+    int status = -1;
+    ProgramOutput(manager, {"run", "VemoDataServer"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ProgramOutput("vemo-sc", {"query", "VemoDataServer"}), "state 1 exit 0\n");
+    EXPECT_NE(SecurityLog().find("\tEVERYONE\t0012019F\t3\tgrant\tunprotected\tapplied\n"), std::string::npos)
+        << SecurityLog();
+
+    fs::remove(root / "systemctl.log");
+    ASSERT_EQ(withManager("-d"), "\n Service UnInstalled Sucessfully\n");
+    EXPECT_FALSE(fs::exists(unit));
+    EXPECT_EQ(ReadFile(root / "systemctl.log"), "--user disable VemoDataServer.service\n--user daemon-reload\n");
+}
+
+}  // namespace

@@ -1,7 +1,9 @@
 // vemo-sc: the service manager's stand-in (docs/tools.md). `start NAME` runs the service's
 // program as a process of the current user under a manager process of its own, which keeps
 // the service's reported state in VEMO_ROOT/services/<name>.state; `stop NAME` sends the stop
-// control; `query NAME` prints `state N exit N`; `boot` starts every service whose Start is 2.
+// control; `query NAME` prints `state N exit N`; `boot` starts every service whose Start is 2;
+// `run NAME` is the manager of one run in the foreground (the user manager's unit runs it). A
+// service with a user manager's unit is started and stopped through `systemctl --user`.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -32,7 +34,8 @@ const char kUsage[] =
     "usage: vemo-sc start NAME\n"
     "       vemo-sc stop NAME\n"
     "       vemo-sc query NAME\n"
-    "       vemo-sc boot\n";
+    "       vemo-sc boot\n"
+    "       vemo-sc run NAME\n";
 
 using vemo::platform::services::SocketPath;
 using vemo::platform::services::StatePath;
@@ -95,12 +98,14 @@ bool WaitForState(const std::wstring& name, bool (*done)(unsigned), int ms) {
 }
 
 // The manager of one running service: spawns it, relays controls, records its states.
-[[noreturn]] void Manage(const std::wstring& name, const std::string& program, int listener) {
-    setsid();
-    // The manager outlives `vemo-sc start`: it keeps none of its caller's streams open.
-    if (const int null = open("/dev/null", O_RDWR); null >= 0) {
-        for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
-        if (null > 2) close(null);
+[[noreturn]] void Manage(const std::wstring& name, const std::string& program, int listener, bool detach = true) {
+    if (detach) {
+        setsid();
+        // The manager outlives `vemo-sc start`: it keeps none of its caller's streams open.
+        if (const int null = open("/dev/null", O_RDWR); null >= 0) {
+            for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+            if (null > 2) close(null);
+        }
     }
     const std::string socketPath = SocketPath(name);
     const pid_t child = fork();
@@ -165,28 +170,53 @@ bool WaitForState(const std::wstring& name, bool (*done)(unsigned), int ms) {
     _exit(0);
 }
 
-int Start(const std::wstring& name) {
+// The service's program and the manager's listening socket; -1 when it cannot run.
+int Prepare(const std::wstring& name, std::string& program) {
     std::wstring imagePath;
     DWORD unused = 0;
     if (!ReadValue(name, L"ImagePath", imagePath, unused) || imagePath.empty()) {
         std::fprintf(stderr, "no service %s with a program\n", vemo::text::WideToUtf8(name).c_str());
-        return 1;
+        return -1;
     }
-    const std::string program = ProgramOf(imagePath);
+    program = ProgramOf(imagePath);
     std::filesystem::create_directories(vemo::platform::RootDir() + "/services");
     const std::string socketPath = SocketPath(name);
     if (ReadState(name).first == SERVICE_RUNNING && std::filesystem::exists(socketPath)) {
         std::fprintf(stderr, "the service %s runs already\n", vemo::text::WideToUtf8(name).c_str());
-        return 1;
+        return -1;
     }
     unlink(socketPath.c_str());
     const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (listener < 0 || socketPath.size() >= sizeof address.sun_path) return 1;
+    if (listener < 0 || socketPath.size() >= sizeof address.sun_path) return -1;
     std::strcpy(address.sun_path, socketPath.c_str());
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 8) != 0) return 1;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 8) != 0) return -1;
     WriteState(name, SERVICE_START_PENDING, 0);
+    return listener;
+}
+
+bool HasUserUnit(const std::wstring& name) {
+    return std::filesystem::exists(vemo::platform::services::UserUnitPath(name)) &&
+           vemo::platform::services::UserManagerRuns();
+}
+
+int Systemctl(const char* verb, const std::wstring& name) {
+    const std::string unit = vemo::text::WideToUtf8(name) + ".service";
+    const pid_t child = fork();
+    if (child == 0) {
+        execlp("systemctl", "systemctl", "--user", verb, unit.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+int Start(const std::wstring& name) {
+    if (HasUserUnit(name)) return Systemctl("start", name);
+    std::string program;
+    const int listener = Prepare(name, program);
+    if (listener < 0) return 1;
     const pid_t manager = fork();
     if (manager == 0) Manage(name, program, listener);
     close(listener);
@@ -195,7 +225,16 @@ int Start(const std::wstring& name) {
     return WaitForState(name, [](unsigned s) { return s == SERVICE_RUNNING || s == SERVICE_STOPPED; }, 10000) ? 0 : 1;
 }
 
+// One run managed in the foreground: back when the service has stopped.
+int Run(const std::wstring& name) {
+    std::string program;
+    const int listener = Prepare(name, program);
+    if (listener < 0) return 1;
+    Manage(name, program, listener, false);
+}
+
 int Stop(const std::wstring& name) {
+    if (HasUserUnit(name)) return Systemctl("stop", name);
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -246,6 +285,7 @@ int main(int argc, char** argv) {
     const std::wstring name = vemo::text::Utf8ToWide(argv[2]);
     if (verb == "start") return Start(name);
     if (verb == "stop") return Stop(name);
+    if (verb == "run") return Run(name);
     if (verb == "query") {
         const auto [state, exitCode] = ReadState(name);
         std::printf("state %u exit %u\n", state, exitCode);
