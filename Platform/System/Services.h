@@ -25,6 +25,8 @@
 // thread of its own and calls the control handler on its own thread; it returns once the
 // service has reported SERVICE_STOPPED and its main function has returned.
 
+#include <string>
+
 #include "Platform/Base/WinTypes.h"
 
 typedef struct SC_HANDLE__* SC_HANDLE;
