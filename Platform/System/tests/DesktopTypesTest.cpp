@@ -28,16 +28,14 @@ std::string Tool(const std::string& name) {
     return path.empty() ? "/usr/bin/" + name : path;
 }
 
-bool Installed(const char* program) {
-    const bool there = vemo::test::RunProgram("/bin/sh", {"-c", std::string("command -v ") + program + " >/dev/null"}) == 0;
-    return vemo::test::Needs(there, std::string(program) + " is missing");
-}
-
+// The desktop's tools the tests read back with: a failure naming the missing ones where the
+// tools are required.
 bool DesktopTools() {
-    bool all = true;
+    std::string missing;
     for (const char* tool : {"xdg-mime", "gio", "desktop-file-validate", "update-mime-database", "mimetype"})
-        all = Installed(tool) && all;
-    return all;
+        if (vemo::test::RunProgram("/bin/sh", {"-c", std::string("command -v ") + tool + " >/dev/null"}) != 0)
+            missing += std::string(" ") + tool;
+    return vemo::test::Needs(missing.empty(), "missing:" + missing);
 }
 
 void SetDefault(const std::wstring& key, const std::wstring& value) {
