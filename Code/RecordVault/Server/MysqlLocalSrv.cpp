@@ -324,7 +324,10 @@ void CMysqlLocalSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection) {
         CRequestContext request(*entry, frame, reply, *notice, connection, sequence);
         request.batchSeat = &seat;
         DatabaseTurn turn;
+        DBClient::TakeDiskFull();
         result = entry->handler(request);
+        // A statement that failed for want of room on the disk: the answer names the cause.
+        if (DBClient::TakeDiskFull() && result == DB_ERR_QUERY_FAILED) result = DB_ERR_DISK_FULL;
         broadcast = request.broadcast;
         // What the reply confirms is on disk before the reply goes out.
         DBClient::Instance()->MakeCommitsDurable();

@@ -61,6 +61,7 @@ struct State {
     };
     std::unordered_map<std::wstring, Column> records;
     std::map<size_t, int> failures;
+    bool outOfRoom = false;  // rows found no room on the disk: nothing of the batch may be kept
     std::map<std::wstring, std::wstring> folders;  // folder key as sent -> stored key
     // DOIs looked up at the batch's start that no stored record of absentUser had, and the
     // comparable forms of every DOI the batch's records were deferred with (kept when the rows
@@ -97,6 +98,10 @@ int WriteRows(MYSQL* conn, const Form& form, const std::vector<const PendingRow*
     std::string text;
     MYSQL_STMT* st = PreparedRows(conn, form, rows.size(), text);
     if (!st) return rows.size() == 1 ? RunRow(conn, *rows.front()) : DB_ERR_QUERY_FAILED;
+    size_t bytes = text.size();
+    for (const PendingRow* row : rows)
+        for (const CInsertRow::Value& v : row->row.Values()) bytes += v.number ? 8 : v.text.size() * 3;
+    if (int rc = RoomForChange(bytes)) return rc;
     const size_t n = rows.size() * form.values;
     std::vector<MYSQL_BIND> binds(n);
     std::vector<std::string> texts(n);
@@ -124,8 +129,9 @@ int WriteRows(MYSQL* conn, const Form& form, const std::vector<const PendingRow*
     if (i != n || mysql_stmt_bind_param(st, binds.data()) != 0 || mysql_stmt_execute(st) != 0) {
         CXLOG_MSG(L"StorageBatch: %u rows could not be written, %hs\n", static_cast<unsigned>(rows.size()),
                   mysql_stmt_error(st));
+        const bool room = FailedForRoom(st);
         DropConnectionStatement(conn, text);
-        return DB_ERR_QUERY_FAILED;
+        return room ? DB_ERR_DISK_FULL : DB_ERR_QUERY_FAILED;
     }
     return 0;
 }
@@ -410,6 +416,12 @@ int WriteRowsUnderSavepoint(bool release) {
     int rc = WriteJoined(conn, s);
     if (rc == 0) {
         if (release) RunUtf8(conn, "release savepoint batch_rows");
+    } else if (rc == DB_ERR_DISK_FULL) {
+        // Written again item by item, each row would fail the same way, and each failure costs
+        // the engine an undo it may have no room for: the batch fails, and its items, run again
+        // alone, are refused before they write anything.
+        CXLOG_MSG(L"StorageBatch: no room on the disk for %u rows\n", static_cast<unsigned>(s.rows.size()));
+        s.outOfRoom = true;
     } else if (!InTransaction(conn) || RunUtf8(conn, "rollback to savepoint batch_rows") != 0) {
         CXLOG_MSG(L"StorageBatch: the transaction ended while its rows were written\n");
     } else {
@@ -427,6 +439,7 @@ int WritePendingRows() { return WriteRowsUnderSavepoint(true); }
 int WriteLastRows(size_t items) {
     MYSQL* conn = BatchConnection();
     State& s = t_state;
+    if (s.outOfRoom) return DB_ERR_DISK_FULL;
     if (!conn || s.rows.empty()) return 0;
     const bool alone = items == 1 && std::all_of(s.rows.begin(), s.rows.end(), [](const PendingRow& row) {
         return row.item == 0 && row.required;
@@ -438,6 +451,8 @@ int WriteLastRows(size_t items) {
     ClearRows(s);
     return rc;
 }
+
+bool BatchOutOfRoom() { return t_state.outOfRoom; }
 
 bool PendingRowsFull() { return t_state.values >= kPendingValues; }
 
@@ -472,6 +487,7 @@ void ForgetBatchRows() {
     t_state.addedDois = State::Column{};
     ClearRows(t_state);
     t_state.failures.clear();
+    t_state.outOfRoom = false;
     t_state.folders.clear();
     t_state.inItem = false;
 }

@@ -75,6 +75,9 @@ enum : int {
     DB_ERR_NO_TRANSFER = 0x20001F7E,
     DB_ERR_NO_PUSH_KEY = 0x20001F82,
     DB_ERR_NO_TASK = 0x20001F83,
+    // ERROR_DISK_FULL: the disk of the data folder has not the room a change needs (clients
+    // show the system's text of the code).
+    DB_ERR_DISK_FULL = 112,
 };
 
 // Accounts whose changes never go to the web service.
@@ -230,6 +233,10 @@ public:
     // last call (flushed to disk as innodb_flush_log_at_trx_commit says); nothing when it made
     // none. Called before a request that may have written is answered.
     int MakeCommitsDurable();
+    // Whether a change of this thread was refused, or failed in the engine, for want of room on
+    // the disk of the data folder since the last call; forgets it. A request whose statement
+    // failed (0x20001F7A) answers DB_ERR_DISK_FULL when this is true.
+    static bool TakeDiskFull();
 
     // --- schema and versions ------------------------------------------------------------------
     int CreateTable();

@@ -627,11 +627,14 @@ int DBClient::ZyMysqlQuery(MYSQL* conn, const Sql& statement) {
     }
     try {
         std::string utf8 = vemo::text::WideToUtf8(sql);
+        if (storage_detail::ChangesRows(utf8.data(), utf8.size())) {
+            if (int rc = storage_detail::RoomForChange(utf8.size())) return rc;
+        }
         if (mysql_real_query(conn, utf8.data(), utf8.size()) != 0) {
             std::wstring err = storage_detail::MysqlError(conn);
             CXLOG_MSG(L"Call mysql_query error! mysql error_no: %d, mysql error msg: %s, sql:%s",
                       static_cast<int>(mysql_errno(conn)), err.c_str(), Cut(sql).c_str());
-            return DB_ERR_QUERY_FAILED;
+            return storage_detail::FailedForRoom(conn) ? DB_ERR_DISK_FULL : DB_ERR_QUERY_FAILED;
         }
         NoteStatementDone(conn);
     } catch (const std::exception& e) {
@@ -656,6 +659,7 @@ static bool FreeResult(MYSQL* conn) {
     if (mysql_errno(conn) == 0) return true;
     std::wstring err = storage_detail::MysqlError(conn);
     CXLOG_MSG(L"mysql_store_result() Error, %s\n", err.c_str());
+    storage_detail::FailedForRoom(conn);
     return false;
 }
 
@@ -668,7 +672,7 @@ int DBClient::DrainResults(MYSQL* conn) {
             std::wstring err = storage_detail::MysqlError(conn);
             CXLOG_MSG(L"Call mysql_query error! mysql error_no: %d, mysql error msg: %s",
                       static_cast<int>(mysql_errno(conn)), err.c_str());
-            failed = DB_ERR_QUERY_FAILED;
+            failed = storage_detail::FailedForRoom(conn) ? DB_ERR_DISK_FULL : DB_ERR_QUERY_FAILED;
             break;
         }
         if (n < 0) break;
@@ -753,6 +757,12 @@ int MysqlTransaction::ExecuteSql(const Sql& statement) {
     if (m_nState != 0) return m_nState;
     const std::string utf8Sql = vemo::text::WideToUtf8(statement.Str());
     if (m_bFinished || !m_pConn) return DB_ERR_BAD_STATEMENT;
+    if (storage_detail::ChangesRows(utf8Sql.data(), utf8Sql.size())) {
+        if (int rc = storage_detail::RoomForChange(utf8Sql.size())) {
+            m_nState = rc;
+            return rc;
+        }
+    }
     bool failed = mysql_real_query(m_pConn, utf8Sql.data(), utf8Sql.size()) != 0;
     if (!failed) {
         if (MYSQL_RES* r = mysql_store_result(m_pConn)) mysql_free_result(r);
@@ -771,8 +781,8 @@ int MysqlTransaction::ExecuteSql(const Sql& statement) {
         std::wstring sql = statement.Str();
         CXLOG_MSG(L"Call mysql_query error! mysql error_no: %d, mysql error msg: %s, sql:%s",
                   static_cast<int>(mysql_errno(m_pConn)), err.c_str(), Cut(sql).c_str());
-        m_nState = DB_ERR_QUERY_FAILED;
-        return DB_ERR_QUERY_FAILED;
+        m_nState = storage_detail::FailedForRoom(m_pConn) ? DB_ERR_DISK_FULL : DB_ERR_QUERY_FAILED;
+        return m_nState;
     }
     return 0;
 }
@@ -792,7 +802,7 @@ int MysqlTransaction::Finish() {
         return m_nState;
     }
     if (mysql_query(m_pConn, "commit;") != 0) {
-        m_nState = DB_ERR_QUERY_FAILED;
+        m_nState = storage_detail::FailedForRoom(m_pConn) ? DB_ERR_DISK_FULL : DB_ERR_QUERY_FAILED;
         return m_nState;
     }
     NoteStatementDone(m_pConn);
@@ -876,7 +886,13 @@ int StorageBatch::Item(const std::function<int()>& item) {
     storage_detail::BeginBatchItem(index);
     int rc = item();
     storage_detail::EndBatchItem();
+    // Rows that found no room on the disk fail the batch (nothing of it is stored; its items
+    // run again alone).
     if (storage_detail::PendingRowsFull()) storage_detail::WritePendingRows();
+    if (storage_detail::BatchOutOfRoom()) {
+        m_nState = DB_ERR_DISK_FULL;
+        return m_nState;
+    }
     // A deadlock ends the whole transaction: what the earlier items did is gone.
     if (!(m_pConn->server_status & SERVER_STATUS_IN_TRANS)) {
         CXLOG_MSG(L"StorageBatch: the transaction was ended by the server, %s\n",
@@ -890,14 +906,17 @@ int StorageBatch::Item(const std::function<int()>& item) {
 int StorageBatch::Finish() {
     if (!m_pConn || m_bFinished) return m_nState;
     m_bFinished = true;
-    if (m_nState == 0 && storage_detail::WriteLastRows(m_nItems) != 0) m_nState = DB_ERR_QUERY_FAILED;
+    if (m_nState == 0) {
+        const int rc = storage_detail::WriteLastRows(m_nItems);
+        if (rc != 0) m_nState = rc == DB_ERR_DISK_FULL ? rc : DB_ERR_QUERY_FAILED;
+    }
     if (m_nState != 0) {
         mysql_query(m_pConn, "rollback");
         return m_nState;
     }
     if (mysql_query(m_pConn, "commit") != 0) {
         CXLOG_MSG(L"StorageBatch: commit failed, %s\n", storage_detail::MysqlError(m_pConn).c_str());
-        m_nState = DB_ERR_QUERY_FAILED;
+        m_nState = storage_detail::FailedForRoom(m_pConn) ? DB_ERR_DISK_FULL : DB_ERR_QUERY_FAILED;
     } else {
         NoteStatementDone(m_pConn);
     }

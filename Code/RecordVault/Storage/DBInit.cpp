@@ -87,6 +87,21 @@ std::vector<std::string> ReadServerOptions(const std::string& iniPath) {
     return out;
 }
 
+// The bytes by which the engine grows its shared tablespace at once (innodb_autoextend_increment
+// in MB, 64 unless the options say otherwise).
+unsigned long long SharedTablespaceStep(const std::vector<std::string>& args) {
+    unsigned long long mb = 64;
+    for (const std::string& a : args) {
+        const size_t eq = a.find('=');
+        if (eq == std::string::npos || NormalKey(a.substr(0, eq)) != "--innodb-autoextend-increment") continue;
+        try {
+            mb = std::stoull(a.substr(eq + 1));
+        } catch (const std::exception&) {
+        }
+    }
+    return mb << 20;
+}
+
 // Fails fast when another process serves the same data folder (the server itself would wait).
 bool LockDataDir(const std::string& dataDir) {
     if (g_dataDirLock >= 0) return true;
@@ -214,6 +229,7 @@ int DBClient::DBInit() {
     }
     g_serverStarted = true;
     CXLOG_MSG(L"mysql_server_init succeed");
+    storage_detail::WatchDiskRoom(dataDir, SharedTablespaceStep(args));
     return 0;
 }
 

@@ -73,7 +73,8 @@ int DBClient::IsLiteratureExist(const std::shared_ptr<SLiteratureInfo>& record, 
     }
     // A batch looks DOIs up through one prepared statement; the statement as text otherwise.
     const bool byDoi = record->sLiterGuid.empty() && !record->sDOI.empty();
-    if (storage_detail::PendingLiteratureMayMatch(compared)) storage_detail::WritePendingRows();
+    if (storage_detail::PendingLiteratureMayMatch(compared) && storage_detail::WritePendingRows() == DB_ERR_DISK_FULL)
+        return DB_ERR_DISK_FULL;
     std::wstring foundPath;
     if (!byDoi || storage_detail::BatchLookupByDoi(conn, user, record->sDOI, foundId, foundPath) != 0) {
         foundId.clear();

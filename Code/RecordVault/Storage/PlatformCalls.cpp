@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Platform/System/Drives.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/CodePage.h"
@@ -29,6 +30,13 @@ std::wstring ProgramPath() {
 std::wstring CommonDocumentsFolder() { return KnownFolder(CSIDL_COMMON_DOCUMENTS); }
 
 std::string NativePath(const std::wstring& path) { return vemo::platform::NativePath(path); }
+
+bool FreeBytesOnDisk(const std::wstring& folder, unsigned long long& bytes) {
+    ULARGE_INTEGER free{};
+    if (!GetDiskFreeSpaceExW(folder.c_str(), &free, nullptr, nullptr)) return false;
+    bytes = free.QuadPart;
+    return true;
+}
 
 std::wstring FullPath(const std::wstring& path) {
     if (path.empty()) return path;

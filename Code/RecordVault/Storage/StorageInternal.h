@@ -29,6 +29,32 @@ MYSQL_STMT* ConnectionStatement(MYSQL* conn, const std::string& text, unsigned p
 void DropConnectionStatement(MYSQL* conn, const std::string& text);
 void ForgetConnectionStatements(MYSQL* conn);
 
+// Room on the disk of the data folder (DiskRoom.cpp). The engine cannot undo a change without
+// room of its own (a rollback that finds the disk full ends the process) and grows its files in
+// steps (the shared tablespace by innodb_autoextend_increment, a table's file by up to 4 MB).
+// So a change is refused before it reaches the engine when it would leave the disk with less
+// than a reserve: one step of the shared tablespace and 32 MB for a table's step, the
+// temporary files of sorts and the undo of what the change's transaction did before. A change
+// that fails in the engine for want of room all the same (another program filled the disk) is
+// told by its error. Either way the thread notes it (DBClient::TakeDiskFull) and the operation
+// answers DB_ERR_DISK_FULL.
+//
+// WatchDiskRoom starts the watch (the database start, once the options are known); before it,
+// nothing is refused. RoomForChange: 0, or DB_ERR_DISK_FULL when a change whose statement has
+// `bytes` bytes would leave less than the reserve (logged at most every 10 s). ChangesRows: the
+// statement (UTF-8) inserts, updates, replaces or deletes rows; the statements that make or
+// change tables are not held back, so a start on a nearly full disk still upgrades its schema.
+// FailedForRoom: the engine's last error was for want of room (the table or the disk is full,
+// ENOSPC writing a file).
+void WatchDiskRoom(const std::wstring& dataFolder, unsigned long long stepBytes);
+unsigned long long DiskReserve();
+int RoomForChange(size_t bytes);
+bool ChangesRows(const char* sql, size_t length);
+bool IsRoomFailure(unsigned code, const char* text);
+bool FailedForRoom(MYSQL* conn);
+bool FailedForRoom(MYSQL_STMT* statement);
+void NoteDiskFull();
+
 // The connection of the batch open on this thread (StorageBatch), or null.
 MYSQL*& BatchConnection();
 
@@ -52,6 +78,9 @@ int WritePendingRows();
 // then run again unbatched, and the item fails as it did).
 int WriteLastRows(size_t items);
 bool PendingRowsFull();
+// Deferred rows of the batch found no room on the disk: the batch cannot commit (WriteLastRows
+// then answers DB_ERR_DISK_FULL) and its items run again alone.
+bool BatchOutOfRoom();
 // The compared columns of a deferred literature record, and whether a deferred record may
 // equal all of the (column, value) conditions of a lookup as the database compares texts.
 void DeferLiteratureKeys(std::vector<std::pair<std::wstring, std::wstring>> columns);

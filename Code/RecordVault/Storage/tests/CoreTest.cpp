@@ -4,6 +4,7 @@
 #include <mysql.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <thread>
 #include <type_traits>
@@ -101,6 +102,27 @@ TEST(StorageHelpers, GuidMd5AndQuotes) {
     EXPECT_FALSE(storage_detail::ParseInt("", 0, v));
     EXPECT_FALSE(storage_detail::ParseInt("99999999999", 11, v));
     EXPECT_EQ(v, -12);
+}
+
+// Which statements the room on the disk holds back, and which failures of the engine (their
+// numbers and texts as the engine gives them) were for want of room.
+TEST(DiskRoom, ChangesAreToldFromOtherStatementsAndRoomFailuresFromOthers) {
+    using storage_detail::ChangesRows;
+    for (const char* change : {"insert into t values (1)", "  UPDATE t set a = 1", "replace into t values (1)",
+                               "delete from t", "\n\tInsert ignore into t values (1)"})
+        EXPECT_TRUE(ChangesRows(change, std::strlen(change))) << change;
+    for (const char* other : {"select * from t", "savepoint batch_rows", "rollback to savepoint t1", "commit",
+                              "create table t (a int)", "inserted", "", "   "})
+        EXPECT_FALSE(ChangesRows(other, std::strlen(other))) << other;
+
+    using storage_detail::IsRoomFailure;
+    EXPECT_TRUE(IsRoomFailure(1114, "The table 'litera_info' is full"));
+    EXPECT_TRUE(IsRoomFailure(1021, "Disk full (./x); waiting for someone to free some space..."));
+    EXPECT_TRUE(IsRoomFailure(20, "Disk got full writing '.(temporary)' (Errcode: 28 \"No space left on device\")"));
+    EXPECT_TRUE(IsRoomFailure(1026, "Error writing file './zy/t.ibd' (errno: 28 \"No space left on device\")"));
+    EXPECT_FALSE(IsRoomFailure(1026, "Error writing file './zy/t.ibd' (errno: 5 \"Input/output error\")"));
+    EXPECT_FALSE(IsRoomFailure(1062, "Duplicate entry '1' for key 'PRIMARY'"));
+    EXPECT_FALSE(IsRoomFailure(1406, nullptr));
 }
 
 TEST(DbSettingsFile, KeysDefaultsAndMissingFile) {

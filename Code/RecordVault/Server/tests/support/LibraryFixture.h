@@ -105,13 +105,16 @@ protected:
         // One account per test: tests run in one process share the root.
         const char* name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         user = L"reader-" + Utf8ToWide(name);
-        ASSERT_TRUE(StartReady(server));
+        ASSERT_TRUE(StartServer(server));
         ASSERT_TRUE(Connect(main.Client()));
         ASSERT_TRUE(Connect(word.Client()));
         // Both kinds are recorded on their connections, so each gets the notices.
         ASSERT_TRUE(word.NothingWaiting());
         ASSERT_TRUE(main.NothingWaiting());
     }
+
+    // How the fixture's server starts (a fixture may start it elsewhere, e.g. on a small disk).
+    virtual ::testing::AssertionResult StartServer(ChildProcess& p) { return StartReady(p); }
 
     void StopServer() {
         main.Client().Close();
