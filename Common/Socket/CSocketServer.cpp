@@ -12,6 +12,10 @@
 namespace {
 
 constexpr DWORD kReceiveBlock = 2048;
+// What one turn of a connection served by events reads at most before the others get theirs.
+constexpr DWORD kTurnBytes = 64 * 1024;
+// How soon a turn that could not be queued is queued again.
+constexpr DWORD kRequeueMs = 50;
 
 // The server whose connection loop runs on this thread (Stop from inside a loop must not
 // wait for that loop).
@@ -51,6 +55,7 @@ CSocketServer::~CSocketServer() {
 bool CSocketServer::IsRunning() const { return m_listen.IsOpen(); }
 
 bool CSocketServer::Start(LPCWSTR host, LPCWSTR port, int family, int type, DWORD flags) {
+    vemo::platform::net::RaiseOpenFileLimit();
     if (m_listen.IsOpen() || m_acceptThread.joinable()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
@@ -174,7 +179,8 @@ bool CSocketServer::QueueConnection(SOCKET s) {
     }
     ULONG flags = WT_EXECUTELONGFUNCTION;
     WT_SET_MAX_THREADPOOL_THREADS(flags, 50);
-    if (m_queue(&CSocketServer::ConnectionWorkItem, record, flags)) return true;
+    const QueueWorkItemFn queue = m_loopStart ? m_loopStart : m_queue;
+    if (queue(&CSocketServer::ConnectionWorkItem, record, flags)) return true;
     DWORD e = GetLastError();
     delete record;
     WorkItemDone();
@@ -217,6 +223,17 @@ void CSocketServer::AcceptLoop() {
     int type = server.GetSocketType();
     if (auto* h = H()) h->OnAcceptThreadStart(server);
     if (type == SOCK_STREAM) {
+        std::thread events;
+        if (!m_loopStart) {
+            m_poller = std::make_unique<vemo::platform::net::SocketPoller>();
+            m_eventsEnd.store(false);
+            try {
+                if (m_poller->IsOpen()) events = std::thread([this] { EventLoop(); });
+            } catch (const std::exception& e) {
+                CXLOG_ERR(L"no event thread (%hs): each connection gets a receive loop of its own", e.what());
+            }
+            if (!events.joinable()) m_poller.reset();
+        }
         while (!m_stopping.load()) {
             SOCKET c = CSocketWrap::AcceptConnection(listening);
             if (m_stopping.load()) {
@@ -234,17 +251,26 @@ void CSocketServer::AcceptLoop() {
                 CSocketWrap::CloseConnection(c);
                 continue;
             }
-            if (!QueueConnection(c)) {
+            if (!(m_poller ? WatchConnection(c) : QueueConnection(c))) {
                 if (auto* h = H()) h->OnConnectionFailure(server, c);
                 CSocketWrap::CloseConnection(c);
             }
         }
-        // Ends every open connection; each receive loop removes and closes its own socket.
+        // Ends every open connection; whoever serves each removes and closes its socket.
         {
             std::lock_guard<std::mutex> g(m_listLock);
             for (SOCKET s : m_connections) shutdown(s, SD_BOTH);
         }
         WaitForWorkItems();
+        if (events.joinable()) {
+            m_eventsEnd.store(true);
+            m_poller->Wake();
+            events.join();
+        }
+        m_poller.reset();
+        std::lock_guard<std::mutex> g(m_watchedLock);
+        m_watched.clear();
+        m_unqueued.clear();
     } else {
         ServeConnection(listening);
     }
@@ -289,24 +315,168 @@ void CSocketServer::ServeConnection(SOCKET s) {
         CXLOG_ERR(L"exception in the receive loop of connection %d: %s", static_cast<int>(s),
                   vemo::platform::CaughtExceptionText().c_str());
     }
-    if (stream) {
-        if (registered) {
-            Unregister(s);
-            try {
-                if (auto* h = H()) h->OnRemoveConnection(server, s);
-            } catch (...) {
-                CXLOG_ERR(L"removing connection %d failed: %s", static_cast<int>(s),
-                          vemo::platform::CaughtExceptionText().c_str());
-            }
+    if (!stream) connection.Detach();  // the listening socket stays open
+    ReportEnd(s, stream && registered);
+    connection.Close();
+}
+
+void CSocketServer::ReportEnd(SOCKET s, bool registered) {
+    CSocketWrap& server = m_listen;
+    if (registered) {
+        Unregister(s);
+        try {
+            if (auto* h = H()) h->OnRemoveConnection(server, s);
+        } catch (...) {
+            CXLOG_ERR(L"removing connection %d failed: %s", static_cast<int>(s),
+                      vemo::platform::CaughtExceptionText().c_str());
         }
-    } else {
-        connection.Detach();  // the listening socket stays open
     }
     try {
         if (auto* h = H()) h->OnConnectionLoopEnd(server);
     } catch (...) {
-        CXLOG_ERR(L"the end of the receive loop of connection %d failed: %s", static_cast<int>(s),
+        CXLOG_ERR(L"the end of connection %d failed: %s", static_cast<int>(s),
                   vemo::platform::CaughtExceptionText().c_str());
     }
-    connection.Close();
+}
+
+// ---- connections served by events ----------------------------------------------------------
+
+bool CSocketServer::WatchConnection(SOCKET s) {
+    auto c = std::make_shared<Watched>();
+    c->socket = s;
+    {
+        std::lock_guard<std::mutex> g(m_watchedLock);
+        c->key = m_nextKey++;
+        m_watched.emplace(c->key, c);
+    }
+    {
+        std::lock_guard<std::mutex> g(m_itemsLock);
+        ++m_items;
+    }
+    // Its first turn starts it.
+    if (QueueTurn(c)) return true;
+    const DWORD e = GetLastError();
+    {
+        std::lock_guard<std::mutex> g(m_watchedLock);
+        m_watched.erase(c->key);
+    }
+    WorkItemDone();
+    SetLastError(e);
+    return false;
+}
+
+bool CSocketServer::QueueTurn(const std::shared_ptr<Watched>& c) {
+    auto* record = new EventRecord{this, c};
+    ULONG flags = WT_EXECUTELONGFUNCTION;
+    WT_SET_MAX_THREADPOOL_THREADS(flags, 50);
+    if (m_queue(&CSocketServer::EventWorkItem, record, flags)) return true;
+    delete record;
+    return false;
+}
+
+DWORD WINAPI CSocketServer::EventWorkItem(LPVOID context) {
+    auto* record = static_cast<EventRecord*>(context);
+    CSocketServer* server = record->server;
+    std::shared_ptr<Watched> c = std::move(record->connection);
+    delete record;
+    const CSocketServer* outer = t_servingServer;
+    t_servingServer = server;
+    server->Turn(c);
+    t_servingServer = outer;
+    return 0;
+}
+
+void CSocketServer::EventLoop() {
+    std::vector<uint64_t> ready;
+    bool refusedLogged = false;
+    while (!m_eventsEnd.load()) {
+        ready.clear();
+        bool retry;
+        {
+            std::lock_guard<std::mutex> g(m_watchedLock);
+            retry = !m_unqueued.empty();
+        }
+        if (m_poller->Wait(ready, retry ? kRequeueMs : INFINITE) < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kRequeueMs));
+            continue;
+        }
+        std::vector<std::shared_ptr<Watched>> turns;
+        {
+            std::lock_guard<std::mutex> g(m_watchedLock);
+            turns.swap(m_unqueued);
+            for (uint64_t key : ready) {
+                auto it = m_watched.find(key);
+                if (it != m_watched.end()) turns.push_back(it->second);
+            }
+        }
+        for (const auto& c : turns) {
+            if (QueueTurn(c)) continue;
+            // Its bytes wait in the socket: the turn is queued again in a moment.
+            if (!refusedLogged)
+                CXLOG_WARN(L"no work item for connection %d now (error %u): queued again shortly",
+                           static_cast<int>(c->socket), static_cast<unsigned>(GetLastError()));
+            refusedLogged = true;
+            std::lock_guard<std::mutex> g(m_watchedLock);
+            m_unqueued.push_back(c);
+        }
+    }
+}
+
+void CSocketServer::Turn(const std::shared_ptr<Watched>& c) {
+    CSocketWrap& server = m_listen;
+    const SOCKET s = c->socket;
+    try {
+        if (!c->started) {
+            c->started = true;
+            if (auto* h = H()) h->OnConnectionLoopStart(server);
+            Register(s);
+            c->registered = true;
+            if (auto* h = H()) h->OnAddConnection(server, s);
+            return Rearm(c);
+        }
+        BYTE buffer[kReceiveBlock];
+        for (DWORD taken = 0; taken < kTurnBytes;) {
+            const long n = vemo::platform::net::ReceiveNoWait(s, buffer, kReceiveBlock);
+            if (n > 0) {
+                if (auto* h = H()) h->OnBytesReceived(server, buffer, static_cast<DWORD>(n), s);
+                taken += static_cast<DWORD>(n);
+                continue;
+            }
+            // A receive of nothing: the peer has closed.
+            const DWORD code = n == 0 ? static_cast<DWORD>(WSAECONNRESET) : GetLastError();
+            if (code == WSAEWOULDBLOCK) break;
+            if (IsConnectionEndingError(code, true)) {
+                if (auto* h = H()) h->OnConnectionClosed(server);
+                return EndWatched(c);
+            }
+            if (auto* h = H()) h->OnConnectionError(server, code);
+            break;  // read again at its next turn
+        }
+    } catch (...) {
+        // A frame that could not be read (the record stream's error) or any other failure of
+        // its handler ends the connection.
+        CXLOG_ERR(L"exception while serving connection %d: %s", static_cast<int>(s),
+                  vemo::platform::CaughtExceptionText().c_str());
+        return EndWatched(c);
+    }
+    Rearm(c);
+}
+
+void CSocketServer::Rearm(const std::shared_ptr<Watched>& c) {
+    if (m_poller->Watch(c->socket, c->key)) return;
+    CXLOG_ERR(L"connection %d cannot be watched (error %u): it ends", static_cast<int>(c->socket),
+              static_cast<unsigned>(GetLastError()));
+    EndWatched(c);
+}
+
+void CSocketServer::EndWatched(const std::shared_ptr<Watched>& c) {
+    const SOCKET s = c->socket;
+    m_poller->Forget(s);
+    ReportEnd(s, c->registered);
+    CSocketWrap::CloseConnection(s);
+    {
+        std::lock_guard<std::mutex> g(m_watchedLock);
+        m_watched.erase(c->key);
+    }
+    WorkItemDone();
 }

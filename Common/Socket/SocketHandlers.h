@@ -21,7 +21,8 @@ public:
     virtual void OnRemoveConnection(CSocketWrap& server, SOCKET connection) {
         (void)server, (void)connection;
     }
-    // Every block received (up to 2048 bytes), on the connection's own thread.
+    // Every block received (up to 2048 bytes), on the thread serving the connection (one at a
+    // time for each connection, so its blocks come in order).
     virtual void OnBytesReceived(CSocketWrap& server, const BYTE* bytes, DWORD count,
                                  SOCKET connection) {
         (void)server, (void)bytes, (void)count, (void)connection;

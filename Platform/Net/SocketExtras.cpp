@@ -7,6 +7,9 @@
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <algorithm>
 
 #include "Platform/Net/PosixBridge.h"
 
@@ -174,6 +178,100 @@ void AwaitServerClose(SOCKET s, DWORD waitMs) {
         if (r < 0 && errno == EINTR) continue;
         return;
     }
+}
+
+void RaiseOpenFileLimit() {
+    struct rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+long ReceiveNoWait(SOCKET s, void* bytes, size_t count) {
+    const int fd = Fd(s);
+    if (fd < 0) {
+        posix::SetWsaError(WSAENOTSOCK);
+        return -1;
+    }
+    ssize_t n;
+    do {
+        n = ::recv(fd, bytes, count, MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        posix::SetWsaError(posix::WsaFromErrno(errno));
+        return -1;
+    }
+    return static_cast<long>(n);
+}
+
+SocketPoller::SocketPoller()
+    : m_poll(::epoll_create1(EPOLL_CLOEXEC)), m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (m_poll < 0 || m_wake < 0) {
+        posix::SetWsaError(posix::WsaFromErrno(errno));
+        return;
+    }
+    // The wake stays readable until a Wait drains it.
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.u64 = ~0ull;
+    if (::epoll_ctl(m_poll, EPOLL_CTL_ADD, m_wake, &e) != 0) {
+        ::close(m_wake);
+        m_wake = -1;
+    }
+}
+
+SocketPoller::~SocketPoller() {
+    if (m_wake >= 0) ::close(m_wake);
+    if (m_poll >= 0) ::close(m_poll);
+}
+
+bool SocketPoller::Watch(SOCKET s, uint64_t key) {
+    const int fd = Fd(s);
+    if (fd < 0 || !IsOpen() || key == ~0ull) {
+        posix::SetWsaError(WSAENOTSOCK);
+        return false;
+    }
+    epoll_event e{};
+    e.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    e.data.u64 = key;
+    if (::epoll_ctl(m_poll, EPOLL_CTL_MOD, fd, &e) == 0) return true;
+    if (errno == ENOENT && ::epoll_ctl(m_poll, EPOLL_CTL_ADD, fd, &e) == 0) return true;
+    posix::SetWsaError(posix::WsaFromErrno(errno));
+    return false;
+}
+
+void SocketPoller::Forget(SOCKET s) {
+    const int fd = Fd(s);
+    if (fd >= 0 && IsOpen()) ::epoll_ctl(m_poll, EPOLL_CTL_DEL, fd, nullptr);
+}
+
+int SocketPoller::Wait(std::vector<uint64_t>& ready, DWORD timeoutMs) {
+    if (!IsOpen()) return -1;
+    epoll_event events[64];
+    const int wait = timeoutMs == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(timeoutMs, INT_MAX));
+    int n = ::epoll_wait(m_poll, events, 64, wait);
+    if (n < 0) {
+        if (errno == EINTR) return 0;
+        posix::SetWsaError(posix::WsaFromErrno(errno));
+        return -1;
+    }
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        if (events[i].data.u64 == ~0ull) {
+            uint64_t drained;
+            while (::read(m_wake, &drained, sizeof drained) > 0) {
+            }
+            continue;
+        }
+        ready.push_back(events[i].data.u64);
+        ++count;
+    }
+    return count;
+}
+
+void SocketPoller::Wake() {
+    const uint64_t one = 1;
+    if (m_wake >= 0) (void)!::write(m_wake, &one, sizeof one);
 }
 
 long SendNoWait(SOCKET s, const void* bytes, size_t count) {

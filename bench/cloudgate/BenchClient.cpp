@@ -49,6 +49,10 @@ bool BenchClient::Connect(int port) {
     return true;
 }
 
+bool BenchClient::Send(const void* bytes, size_t count) {
+    return send(m_fd, bytes, count, MSG_NOSIGNAL) == static_cast<ssize_t>(count);
+}
+
 bool BenchClient::RoundTrip(int32_t sequence, int32_t command) {
     uint8_t request[16];
     Put(request, 12);

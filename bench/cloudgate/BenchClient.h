@@ -17,6 +17,8 @@ public:
     // Sends one request with the argument bytes and reads its reply of any length; the reply's
     // status word, or -1 on any failure.
     int RoundTrip(int32_t sequence, int32_t command, const std::vector<uint8_t>& args);
+    // Sends bytes as they stand (a request's first bytes, say); false on failure.
+    bool Send(const void* bytes, size_t count);
 
 private:
     int m_fd = -1;

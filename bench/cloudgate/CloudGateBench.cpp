@@ -1,9 +1,13 @@
-// Command-0 round trips through the command server on one connection and on eight at once.
-// Targets: at least 20,000 round trips a second on one connection, p99 under 200 us.
+// Command-0 round trips through the command server on one connection and on eight at once,
+// and a new client's connection and first round trip while 1,000 connections stay silent and
+// 300 send a request a byte at a time.
+// Targets: at least 20,000 round trips a second on one connection, p99 under 200 us; the new
+// client answered within 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,8 +64,46 @@ void RoundTrips(benchmark::State& state) {
     }
 }
 
+// A new client connects and sends command 0 while 1,000 connections send nothing and 300 have
+// sent the first bytes of a request and go on with one byte each per iteration.
+void FreshClientBesideHeldConnections(benchmark::State& state) {
+    std::vector<std::unique_ptr<cloudgate::bench::BenchClient>> idle, slow;
+    const uint8_t start[6] = {12, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 1300; ++i) {
+        auto c = std::make_unique<cloudgate::bench::BenchClient>();
+        if (!c->Connect(g_port) || (i >= 1000 && !c->Send(start, sizeof start))) {
+            state.SkipWithError("cannot open the held connections");
+            return;
+        }
+        (i < 1000 ? idle : slow).push_back(std::move(c));
+    }
+    std::vector<double> millis;
+    int32_t sequence = 0;
+    for (auto _ : state) {
+        for (auto& c : slow) {
+            const uint8_t zero = 0;
+            c->Send(&zero, 1);
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        cloudgate::bench::BenchClient fresh;
+        if (!fresh.Connect(g_port) || !fresh.RoundTrip(++sequence, 0)) {
+            state.SkipWithError("the new client got no answer");
+            break;
+        }
+        millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    if (millis.empty()) return;
+    std::sort(millis.begin(), millis.end());
+    state.counters["p99_ms"] = millis[std::min(millis.size() - 1, millis.size() * 99 / 100)];
+    state.counters["max_ms"] = millis.back();
+    std::printf("a new client beside 1,000 silent and 300 slow connections: answered within %.2f ms at most "
+                "(target 100 ms)\n",
+                millis.back());
+}
+
 BENCHMARK(RoundTrips)->Name("Command0/OneConnection")->UseRealTime();
 BENCHMARK(RoundTrips)->Name("Command0/EightConnections")->Threads(8)->UseRealTime();
+BENCHMARK(FreshClientBesideHeldConnections)->Name("NewClient/Beside1000SilentAnd300Slow")->Iterations(100)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

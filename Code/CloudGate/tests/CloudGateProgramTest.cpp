@@ -5,10 +5,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <thread>
 #include <string>
@@ -18,6 +21,7 @@
 #include "tests/harness/CloudGateProcess.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Common/Stream/WebRecords.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/TestSupport.h"
 #include "tests/webservice/CloudGateConfig.h"
 #include "tests/webservice/CloudGateWebDouble.h"
@@ -91,6 +95,57 @@ TEST_F(CloudGateProgramTest, ListensThenSignalsReadinessAndWritesItsRecord) {
     EXPECT_NE(firewall.find("CloudGate.exe"), std::string::npos) << firewall;
     EXPECT_NE(firewall.find("AddAuthorizedApplication"), std::string::npos) << firewall;
     EXPECT_EQ(firewall.find("Port"), std::string::npos) << firewall;
+}
+
+// 1,000 connections that send nothing and 300 that send the start of a request and then a byte
+// now and then take no thread of the command server's: a new client's request is answered, and
+// the silent and slow ones are still served when they do send.
+TEST_F(CloudGateProgramTest, IdleAndSlowConnectionsLeaveThePortToANewClient) {
+    struct rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (!vemo::test::Needs(limit.rlim_cur >= 1500, "needs 1,500 open files for its clients"))
+        GTEST_SKIP() << "needs 1,500 open files for its clients";
+    auto program = StartReady();
+    std::vector<std::unique_ptr<CommandClient>> idle(1000), slow(300);
+    for (auto& c : idle) {
+        c = std::make_unique<CommandClient>();
+        ASSERT_TRUE(c->Connect(CommandPort()));
+    }
+    const std::vector<uint8_t> request = CommandClient::RequestBytes(7, 0);
+    for (auto& c : slow) {
+        c = std::make_unique<CommandClient>();
+        ASSERT_TRUE(c->Connect(CommandPort()));
+        ASSERT_TRUE(c->SendBytes(request.data(), 6));
+    }
+    std::atomic<bool> dripping{true};
+    std::thread drip([&] {
+        // One more byte of each slow request in turn, the last one held back.
+        for (size_t at = 6; dripping && at + 1 < request.size(); ++at) {
+            for (auto& c : slow) c->SendBytes(&request[at], 1);
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    CommandClient fresh;
+    ASSERT_TRUE(fresh.Connect(CommandPort()));
+    ASSERT_TRUE(fresh.SendRequest(41, 0));
+    auto reply = fresh.ReadFrame();
+    dripping = false;
+    drip.join();
+    ASSERT_TRUE(reply) << "a new client got no answer beside the idle and slow connections";
+    EXPECT_EQ(reply->sequence, 41);
+    EXPECT_EQ(reply->status, 1);
+
+    ASSERT_TRUE(idle.back()->SendRequest(42, 0));
+    auto late = idle.back()->ReadFrame();
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->sequence, 42);
+    for (size_t at = 7; at < request.size(); ++at) ASSERT_TRUE(slow.front()->SendBytes(&request[at], 1));
+    auto slowReply = slow.front()->ReadFrame();
+    ASSERT_TRUE(slowReply);
+    EXPECT_EQ(slowReply->sequence, 7);
 }
 
 TEST_F(CloudGateProgramTest, SecondCopyShowsItsMessageAndLeavesTheFirstRecord) {

@@ -43,7 +43,7 @@ thread_local SOCKET t_servedSocket = INVALID_SOCKET;
 }  // namespace
 
 CMysqlLocalSrv::CMysqlLocalSrv() {
-    m_listener.SetWorkQueue(&StartConnectionThread);
+    m_listener.SetLoopPerConnection(&StartConnectionThread);
     WSADATA data;
     int rc = WSAStartup(0x0202, &data);
     if (rc != 0) {

@@ -250,24 +250,28 @@ TEST(SocketServer, StopEndsEveryConnectionOnceAndCanStartAgain) {
 }
 
 namespace {
-std::atomic<int> g_queued{0};
-BOOL RefuseSecond(LPTHREAD_START_ROUTINE f, PVOID ctx, ULONG flags) {
-    if (++g_queued == 2) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
-    }
+std::atomic<int> g_refuse{0};  // the next work items to refuse
+BOOL RefuseOnDemand(LPTHREAD_START_ROUTINE f, PVOID ctx, ULONG flags) {
+    for (int n = g_refuse.load(); n > 0;)
+        if (g_refuse.compare_exchange_weak(n, n - 1)) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return FALSE;
+        }
     return QueueUserWorkItem(f, ctx, flags);
 }
 }  // namespace
 
+// A new connection whose first work item the pool refuses is reported and closed, and the
+// server goes on accepting; bytes whose work item the pool refuses are read a moment later.
 TEST(SocketServer, PoolRefusalIsReportedAndAcceptingGoesOn) {
     EchoServer s;
-    s.server.SetWorkQueue(&RefuseSecond);
+    s.server.SetWorkQueue(&RefuseOnDemand);
     WORD port = s.Start();
     CSocketWrap a, b, c;
     ASSERT_TRUE(Connect(a, port));
     ASSERT_TRUE(SendAll(a, Frame("first")));
     EXPECT_EQ(ReadFrames(a, 1), std::vector<std::string>{"first"});
+    g_refuse = 1;
     ASSERT_TRUE(Connect(b, port));
     ASSERT_TRUE(s.WaitEvent("failure"));
     BYTE byte;
@@ -275,9 +279,47 @@ TEST(SocketServer, PoolRefusalIsReportedAndAcceptingGoesOn) {
     ASSERT_TRUE(Connect(c, port));
     ASSERT_TRUE(SendAll(c, Frame("third")));
     EXPECT_EQ(ReadFrames(c, 1), std::vector<std::string>{"third"});
+    g_refuse = 1;
+    ASSERT_TRUE(SendAll(a, Frame("refused once")));
+    EXPECT_EQ(ReadFrames(a, 1), std::vector<std::string>{"refused once"});
+    EXPECT_EQ(g_refuse.load(), 0);
     std::lock_guard<std::mutex> g(s.m);
     ASSERT_EQ(s.failures.size(), 1u);
     EXPECT_NE(s.failures[0], INVALID_SOCKET);
+}
+
+// Connections that stay silent, and connections that send a frame's first bytes and then a
+// byte now and then, hold no thread: with the system pool cut to a few threads, far more of them
+// than it has leave a new connection's frame answered, and each slow frame is answered once its
+// last byte comes.
+TEST(SocketServer, SilentAndSlowConnectionsHoldNoThread) {
+    const int cap = vemo::platform::ThreadPoolMaxThreads();
+    vemo::platform::SetThreadPoolMaxThreads(4);
+    {
+        EchoServer s;
+        WORD port = s.Start();
+        std::vector<std::unique_ptr<CSocketWrap>> silent, slow;
+        const std::vector<BYTE> frame = Frame("slow frame");
+        for (int i = 0; i < 40; ++i) {
+            silent.push_back(std::make_unique<CSocketWrap>());
+            ASSERT_TRUE(Connect(*silent.back(), port));
+            slow.push_back(std::make_unique<CSocketWrap>());
+            ASSERT_TRUE(Connect(*slow.back(), port));
+            ASSERT_TRUE(SendAll(*slow.back(), frame.data(), 3));  // inside the length word
+        }
+        ASSERT_TRUE(s.WaitEvent("add", 80));
+        for (size_t at = 3; at + 1 < frame.size(); ++at)
+            for (auto& c : slow) ASSERT_TRUE(SendAll(*c, &frame[at], 1));
+        CSocketWrap fresh;
+        ASSERT_TRUE(Connect(fresh, port));
+        ASSERT_TRUE(SendAll(fresh, Frame("fresh")));
+        EXPECT_EQ(ReadFrames(fresh, 1), std::vector<std::string>{"fresh"});
+        for (auto& c : slow) {
+            ASSERT_TRUE(SendAll(*c, &frame.back(), 1));
+            EXPECT_EQ(ReadFrames(*c, 1), std::vector<std::string>{"slow frame"});
+        }
+    }
+    vemo::platform::SetThreadPoolMaxThreads(cap);
 }
 
 TEST(SocketServer, ClientsThatSendAndCloseAtOnceAreAllServed) {
