@@ -4,8 +4,10 @@
 // and hands each reply to its waiting caller, decodes the data notices that arrive and posts
 // them to the hidden window "NoticeWnd", whose thread calls the observers.
 //
-// The data server sends each notice on every connection that has sent a request; the process
-// hands on those of one of them (NoticesComeFrom), so that each notice reaches the observers
+// The data server sends each notice on the connection that carried the process's
+// registration, or, before the process has registered (and in processes that never do), on
+// every connection that has sent a request; the process hands on those of one of them (the
+// registration's when it listens, NoticesComeFrom), so that each notice reaches the observers
 // once however many connections the pool holds.
 //
 // Threads and locks: one receive thread per connection (frames, replies, notices); the pool

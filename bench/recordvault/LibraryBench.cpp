@@ -7,7 +7,9 @@
 // one transaction made durable, measured on the same data folder after the server has ended;
 // the ratio is printed last); 10030 p50 under 1 ms and 3,000 requests/s over 8 connections;
 // 10029 of 1,000 records under 60 ms; a search page of 20 and a total under 150 ms each; p99 of
-// the 50 clients' requests under 20 ms (printed last, over all clients' requests).
+// the 50 clients' requests under 20 ms (printed last, over all clients' requests). An import
+// over eight connections of the main program, announcing each add: one notice of each add
+// reaches the main program and one the add-in (AnnouncedImport10041).
 //
 // The server runs under a temporary VEMO_ROOT with a port offset of its own, on the database
 // options the data server ships with (the small redo log of the test roots makes every burst of
@@ -25,6 +27,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/OneTransactionFloor.h"
@@ -192,12 +195,99 @@ void SearchTotal(benchmark::State& state) {
     RoundTrips(state, 10227, [] { return Args().Ws(kUser).Ws(L"ALL").List({L"sTitle", L"量子", L"AND"}).I32(0); });
 }
 
+// An import as the main program runs it: eight connections of the main program add 250
+// announced records each (10041 with its notice asked for) at once, while the connection that
+// carried the main program's registration and a registered add-in listen. Counters: adds a
+// second, the server's processor time an add, and the notices of the adds that reached the
+// clients' connections: copies an add (one for the main program, one for the add-in) and their
+// kilobytes an add.
+void AnnouncedImport(benchmark::State& state) {
+    constexpr int kConnections = 8, kAddsEach = 250, kAdds = kConnections * kAddsEach;
+    const int port = vemo::platform::LoopbackPort(7995);
+    // Sends a request of client kind `kind` and reads up to its reply; the 10166 notices read on
+    // the way are counted with their bytes.
+    auto call = [](FrameClient& c, int32_t kind, int32_t id, const Args& args, long& notices, long& bytes) {
+        const int32_t seq = ++g_seq;
+        SFrame f;
+        if (!c.Send(id, seq, kind, args.Bytes())) return false;
+        while (c.Read(f)) {
+            if (f.id == id && f.sequence == seq) return f.result == 0;
+            if (f.id == 10166) ++notices, bytes += static_cast<long>(f.body.size()) + 16;
+        }
+        return false;
+    };
+    FrameClient mainListener, addIn;
+    long notices = 0, bytes = 0;
+    for (auto [client, kind] : {std::pair<FrameClient*, int32_t>{&mainListener, 1}, {&addIn, 2}}) {
+        SClientInfo me;
+        me.nClientKind = kind;
+        if (!client->Connect(port) || !call(*client, kind, 10131, Args().Rec(me), notices, bytes))
+            return state.SkipWithError("the listeners did not register");
+    }
+    static int batch = 0;
+    double seconds = 0, cpuMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FrameClient setup;
+        if (!setup.Connect(port)) return state.SkipWithError("cannot connect");
+        const std::wstring folder = AddFolder(setup, L"导入" + std::to_wstring(batch));
+        const int thisBatch = batch++;
+        std::vector<FrameClient> importers(kConnections);
+        for (FrameClient& c : importers)
+            if (!c.Connect(port)) return state.SkipWithError("cannot connect");
+        std::vector<long> seen(kConnections, 0), seenBytes(kConnections, 0);
+        std::atomic<int> failed{0};
+        state.ResumeTiming();
+        const double cpu0 = ProcessCpuMs(g_server);
+        const auto t0 = std::chrono::steady_clock::now();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kConnections; ++t)
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kAddsEach; ++i) {
+                    SLiteratureInfo l;
+                    const std::wstring key = std::to_wstring(thisBatch) + L"-" + std::to_wstring(t) + L"-" + std::to_wstring(i);
+                    l.sTitle = L"导入记录 " + key;
+                    l.sAuthors = L"作者";
+                    l.sStyle = L"1";
+                    l.sDOI = L"10.6/" + key;
+                    l.sSummary = std::wstring(600, L'要');
+                    if (!call(importers[t], 1, 10041, Args().Rec(l).Ws(g_unit).Ws(kUser).Ws(folder).I32(0).I32(1), seen[t],
+                              seenBytes[t]))
+                        ++failed;
+                }
+            });
+        for (std::thread& t : threads) t.join();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpuMs += ProcessCpuMs(g_server) - cpu0;
+        state.PauseTiming();
+        if (failed) return state.SkipWithError("adds failed");
+        // What was sent to each connection before its next answer: every notice of the adds.
+        long n = 0, b = 0;
+        for (int t = 0; t < kConnections; ++t) {
+            n += seen[t], b += seenBytes[t];
+            if (!call(importers[t], 1, 10001, Args(), n, b)) return state.SkipWithError("no ping answer");
+        }
+        for (auto [client, kind] : {std::pair<FrameClient*, int32_t>{&mainListener, 1}, {&addIn, 2}})
+            if (!call(*client, kind, 10001, Args(), n, b)) return state.SkipWithError("no ping answer");
+        notices += n, bytes += b;
+        state.ResumeTiming();
+    }
+    const double adds = static_cast<double>(state.iterations()) * kAdds;
+    state.SetItemsProcessed(static_cast<int64_t>(adds));
+    if (adds <= 0) return;
+    state.counters["adds_per_s"] = adds / seconds;
+    state.counters["server_cpu_us"] = cpuMs * 1000 / adds;
+    state.counters["notice_copies_per_add"] = static_cast<double>(notices) / adds;
+    state.counters["notice_kb_per_add"] = static_cast<double>(bytes) / 1024 / adds;
+}
+
 BENCHMARK(AddMulti)->Name("AddMultiLiterature10042/1000")->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReadRecord)->Name("GetLiteratureInfo10030")->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0);
 BENCHMARK(ListFolder)->Name("GetLiteratureOfCategory10029/1000")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SearchPage)->Name("ResearchLiterature10226/page20")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SearchTotal)->Name("ResearchLiteratureTotalCount10227")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ClientsAddAndRead)->Name("AddAndRead10041_10030/clients:50")->Threads(50)->Iterations(20)->UseRealTime();
+BENCHMARK(AnnouncedImport)->Name("AnnouncedImport10041/connections:8")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 1,000 inserts in one transaction on the data folder the server left: the least a batch of
 // 1,000 records can cost. Milliseconds (the best of five), or a negative number.

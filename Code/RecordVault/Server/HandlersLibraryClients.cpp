@@ -22,6 +22,8 @@ int RegistClient(CRequestContext& rq) {
     SClientInfo client;
     ReadClientInfo(rq.request, client);
     client.nSocket = static_cast<int32_t>(rq.socket);
+    // From now on its process hears the notices on this connection (its own 10212 included).
+    if (CMysqlLocalSrv* server = CMysqlLocalSrv::Instance()) server->SetRegistered(rq.socket);
     WriteClientInfo(rq.BeginNotice(0), client);
     return 0;
 }

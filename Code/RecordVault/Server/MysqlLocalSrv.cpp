@@ -1,5 +1,6 @@
 #include "Code/RecordVault/Server/MysqlLocalSrv.h"
 
+#include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <thread>
@@ -165,6 +166,28 @@ void CMysqlLocalSrv::SetClientKind(SOCKET s, int32_t kind) {
     if (it != m_table.end()) it->second->clientKind = kind;
 }
 
+void CMysqlLocalSrv::SetRegistered(SOCKET s) {
+    std::lock_guard<std::mutex> g(m_tableLock);
+    auto it = m_table.find(s);
+    if (it != m_table.end()) it->second->registered = true;
+}
+
+std::vector<int32_t> CMysqlLocalSrv::RegisteredKindsLocked() const {
+    std::vector<int32_t> kinds;
+    for (const auto& [s, entry] : m_table) {
+        const int32_t kind = entry->clientKind;
+        if (entry->registered && kind >= 0 && std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+            kinds.push_back(kind);
+    }
+    return kinds;
+}
+
+bool CMysqlLocalSrv::HearsNotices(const SRecvHelper& entry, const std::vector<int32_t>& registeredKinds) {
+    const int32_t kind = entry.clientKind;
+    if (kind < 0) return false;
+    return entry.registered || std::find(registeredKinds.begin(), registeredKinds.end(), kind) == registeredKinds.end();
+}
+
 int CMysqlLocalSrv::GetRegistClients(int32_t mask, SOCKET asking, std::vector<std::shared_ptr<SClientInfo>>& out) {
     std::lock_guard<std::mutex> g(m_tableLock);
     for (const auto& [s, entry] : m_table) {
@@ -194,8 +217,9 @@ void CMysqlLocalSrv::PostBroadcastsLocked() {
         notices.swap(m_broadcasts);
         m_broadcastsPosted = m_broadcastsQueued;
     }
+    const std::vector<int32_t> registered = RegisteredKindsLocked();
     for (const auto& [s, entry] : m_table)
-        if (entry->clientKind >= 0) entry->outbox.PostAll(notices);
+        if (HearsNotices(*entry, registered)) entry->outbox.PostAll(notices);
 }
 
 void CMysqlLocalSrv::BroadcastAll(std::vector<std::shared_ptr<const CDataSendHelper>> notices) {
@@ -259,8 +283,9 @@ bool CMysqlLocalSrv::SendNoticeToKind(int32_t kind, std::shared_ptr<CDataSendHel
     bool sent = false;
     std::lock_guard<std::mutex> g(m_tableLock);
     PostBroadcastsLocked();
+    const std::vector<int32_t> registered = RegisteredKindsLocked();
     for (const auto& [s, entry] : m_table) {
-        if (entry->clientKind != kind) continue;
+        if (entry->clientKind != kind || !HearsNotices(*entry, registered)) continue;
         PostLocked(entry, frame);
         sent = true;
     }

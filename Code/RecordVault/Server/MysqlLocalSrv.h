@@ -2,8 +2,15 @@
 // CMysqlLocalSrv: the data server's request server on localhost port 7995 (plus the port
 // offset of the root). It serves every accepted connection, cuts its bytes into request
 // frames, dispatches each frame to the handler of its request id and sends the reply, then
-// the notice the handler prepared, to every connection that has sent a request (a client
-// hands on the notices of one of its connections).
+// the notice the handler prepared.
+//
+// Who hears a notice: the connections of each client kind recorded (a connection has sent a
+// request). A process that registers (10131) hears the notices on its registration's
+// connection, so of a kind with registered connections only those get them, each once (two
+// add-ins that registered both hear them, and the main program's import over eight pooled
+// connections gets one copy of each, not nine). Of a kind that no connection registered,
+// every connection gets them (a client hands on those of one of its connections), so clients
+// that never register still hear them. A connection that has sent no request hears none.
 //
 // Threads: the socket server's accept thread, and one thread per connection that receives and
 // runs that connection's requests one after another (so the number of open connections is not
@@ -41,6 +48,8 @@ struct SRecvHelper {
     // -1 until the first request; then the client kind word of the latest request
     // (1 main program, 2 Word add-in, 4 download service, 8 web-access process).
     std::atomic<int32_t> clientKind{-1};
+    // The connection carried a registration (10131): its process hears the notices on it.
+    std::atomic<bool> registered{false};
     std::shared_ptr<CDataRecvHelper> assembler;
     CConnectionOutbox outbox;
 };
@@ -65,9 +74,11 @@ public:
     // that has sent no request matches every mask), ascending; returns the count.
     int GetRegistClients(int32_t mask, SOCKET asking, std::vector<std::shared_ptr<SClientInfo>>& out);
 
-    // Sends a notice to every connection whose client kind is recorded (0 or more: it has sent
-    // a request), the requester's included; two clients of one kind both get it. The notice
-    // must not change afterwards.
+    // The connection carried a registration (10131); a connection without an entry is ignored.
+    void SetRegistered(SOCKET s);
+
+    // Sends a notice to the connections that hear notices (above), the requester's included.
+    // The notice must not change afterwards.
     void BroadcastNotice(std::shared_ptr<CDataSendHelper> notice);
     // The notice (null: none) of the item at `place` of a batch of `together` items stored in
     // one transaction (JoinedBatches::Result); once every item of the batch has come, their
@@ -75,9 +86,8 @@ public:
     void BroadcastWithBatch(uint64_t batch, size_t together, size_t place, std::shared_ptr<CDataSendHelper> notice);
     // Sends a notice to the connection of `s` alone; false when it has no table entry.
     bool SendNoticeTo(SOCKET s, std::shared_ptr<CDataSendHelper> notice);
-    // Sends a notice to every connection whose latest request carried client kind `kind` (the
-    // notices meant for the main program: each of its connections gets them, as it hands on
-    // those of one); false when there is none.
+    // Sends a notice to the connections of client kind `kind` that hear notices (the notices
+    // meant for the main program); false when there is none.
     bool SendNoticeToKind(int32_t kind, std::shared_ptr<CDataSendHelper> notice);
 
     // The notices sent for the plug-in HTTP service (result 0, sequence number 0).
@@ -122,9 +132,12 @@ private:
     // Queues the sealed notices for every connection and posts what is queued, unless a thread
     // that held the table's lock meanwhile has posted them along with its own.
     void BroadcastAll(std::vector<std::shared_ptr<const CDataSendHelper>> notices);
-    // Posts the queued broadcasts to every connection whose client kind is recorded; under
-    // the table's lock.
+    // Posts the queued broadcasts to the connections that hear notices; under the table's lock.
     void PostBroadcastsLocked();
+    // The client kinds that have a registered connection, and whether a connection hears
+    // notices with these; under the table's lock.
+    std::vector<int32_t> RegisteredKindsLocked() const;
+    static bool HearsNotices(const SRecvHelper& entry, const std::vector<int32_t>& registeredKinds);
 
     CSocketServer m_listener;
     bool m_networkStarted = false;

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -667,6 +668,72 @@ TEST_F(LibraryRequests, TwoClientsOfOneKindBothHearOfAChangedRecord) {
     EXPECT_EQ(second.body, first.body);
     EXPECT_EQ(Body(second.body).Rec<SLiteratureInfo>().sSummary, L"两个都知道");
     for (Peer* p : {&main, &word, &secondWord}) EXPECT_TRUE(p->NothingWaiting());
+}
+
+// A process that registered hears the notices on its registration's connection alone: its
+// other connections of that kind get none (the main program's pooled connections of an
+// import), two registered add-ins both get them, and every connection of a kind that no
+// connection registered gets them. Once the registration's connection has ended, the other
+// connections of its kind hear them again.
+TEST_F(LibraryRequests, OnlyRegisteredConnectionsHearTheirKindsNotices) {
+    Peer mainPooled(1), word2(2), tool1(0), tool2(0);
+    for (Peer* p : {&mainPooled, &word2, &tool1, &tool2}) {
+        ASSERT_TRUE(Connect(p->Client()));
+        ASSERT_TRUE(p->NothingWaiting());
+    }
+    std::vector<Peer*> everyone{&main, &mainPooled, &word, &word2, &tool1, &tool2};
+    // The next frame of `p` that `match` takes, skipping the others; false when none comes.
+    auto until = [](Peer& p, const std::function<bool(const SFrame&)>& match) {
+        for (SFrame f;;) {
+            if (!p.early.empty()) {
+                f = p.early.front();
+                p.early.pop_front();
+            } else if (!p.Client().Read(f)) {
+                return false;
+            }
+            if (match(f)) return true;
+        }
+    };
+    // Registers `p` and waits until `hearers` have its notice 10212, which names its socket;
+    // the others have not got it (it went to all at once).
+    auto registers = [&](Peer& p, const std::vector<Peer*>& hearers) {
+        SClientInfo me;
+        me.nClientKind = p.Kind();
+        ASSERT_EQ(p.Call(10131, Args().Rec(me)).result, 0);
+        int32_t socket = -1;
+        ASSERT_TRUE(until(p, [&](const SFrame& f) {
+            if (f.id != 10212 || f.sequence != p.LastSequence()) return false;
+            socket = Body(f.body).Rec<SClientInfo>().nSocket;
+            return true;
+        }));
+        for (Peer* h : hearers)
+            if (h != &p)
+                EXPECT_TRUE(until(*h, [&](const SFrame& f) {
+                    return f.id == 10212 && Body(f.body).Rec<SClientInfo>().nSocket == socket;
+                })) << "kind " << h->Kind();
+        for (Peer* q : everyone)
+            if (q != &p && std::find(hearers.begin(), hearers.end(), q) == hearers.end())
+                EXPECT_TRUE(q->NothingWaiting()) << "kind " << q->Kind();
+    };
+    registers(main, {&word, &word2, &tool1, &tool2});
+    registers(word, {&main, &tool1, &tool2});
+    registers(word2, {&main, &word, &tool1, &tool2});
+    for (Peer* p : everyone) ASSERT_TRUE(p->NothingWaiting()) << "kind " << p->Kind();
+    auto announcedAdd = [&](const std::wstring& title) {
+        SFrame r = tool1.Call(10041, Args().Rec(Literature(title, L"")).Ws(kTempReadVun).Ws(user).Ws(kTempReadVun)
+                                         .I32(0).I32(1));
+        EXPECT_EQ(r.result, 0);
+        return tool1.LastSequence();
+    };
+    const int32_t first = announcedAdd(L"登记之后");
+    for (Peer* p : {&main, &word, &word2, &tool1, &tool2}) EXPECT_TRUE(p->NextNotice(10166, first)) << p->Kind();
+    for (Peer* p : everyone) EXPECT_TRUE(p->NothingWaiting()) << p->Kind();
+
+    main.Client().Close();
+    ASSERT_TRUE(WaitUntil(kDeadline, [&] { return Body(word.Call(10132, Args().I32(1)).body).Recs<SClientInfo>().size() == 1; }));
+    const int32_t second = announcedAdd(L"登记的连接断了");
+    EXPECT_TRUE(mainPooled.NextNotice(10166, second));
+    EXPECT_TRUE(mainPooled.NothingWaiting());
 }
 
 TEST_F(LibraryRequests, ARecordAddedAgainFillsOnlyItsEmptyFields) {
