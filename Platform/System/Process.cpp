@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -631,6 +632,8 @@ HANDLE StartDetached(const std::string& program, const std::vector<std::string>&
 }
 
 }  // namespace process_internal
+
+void GiveLargeBlocksBackWhenFreed() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
 
 }  // namespace vemo::platform
 

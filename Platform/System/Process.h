@@ -195,6 +195,13 @@ bool IsProcessOfThisMachine(DWORD processId);
 // has already ended or cannot be signalled.
 BOOL AskProcessToEnd(HANDLE process);
 
+// For a server whose requests come in every size: from now on a block of 128 KB or more is
+// taken from the system for itself and given back as soon as it is freed. Without this the
+// allocator, once such a block is freed, serves the next ones of up to 32 MB from its heaps,
+// which keep the room afterwards: a process that served many large requests at once stayed
+// that large for good.
+void GiveLargeBlocksBackWhenFreed();
+
 // True when the starter handed this process its whole command line (CreateProcessW with an
 // application name), which GetCommandLineW then returns unchanged.
 bool CommandLineIsRaw();

@@ -4,7 +4,7 @@
 // server is, with a thread per connection that sends back whatever bytes arrive). The run ends
 // with the ratio of the echo's throughput to the server's; RoundTripOverEcho measures the two in
 // alternating rounds over one connection each and prints the median ratio. Then the long soak of mixed requests
-// (Soak240000MixedRequests), with the server's memory after its warm-up and its growth after.
+// (Soak400000MixedRequests), printing the server's memory every 50,000 requests.
 // Targets: at least 20,000 requests/s over 8 connections, p50 under 100 µs, at most 2 times the
 // echo's cost over 8 connections and 1.05 times its round trip over one.
 //
@@ -197,30 +197,33 @@ void RoundTripOverEcho(benchmark::State& state) {
 }
 BENCHMARK(RoundTripOverEcho)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The long soak: 240,000 mixed and made-up requests from four clients at once (the test runs
-// a tenth of it); the server's resident memory after a warm-up of 20,000, and its growth over
-// the rest (counters "warm_mb" and "growth_mb"; flat is under 16 MB).
+// The long soak: 400,000 mixed and made-up requests from four clients at once, one in 200 of
+// them a text of up to 2 MB and one in 200 a frame of 40 MB given up after its first megabyte
+// (the test runs a twentieth of it). The server's resident memory is printed after every
+// 50,000 requests; counters "warm_mb" (after the first 50,000) and "growth_mb" (the most it
+// grew over the rest; flat is under 16 MB).
 void Soak(benchmark::State& state) {
+    constexpr int kClients = 4, kStep = 50000, kSteps = 8;
     for (auto _ : state) {
-        MixedClients clients(vemo::platform::LoopbackPort(7995), 4, 161);
-        if (!clients.Connected() || !clients.Round(5000)) {
-            state.SkipWithError("the data server did not take the stream");
-            return;
-        }
-        const long warm = ResidentKb(g_server);
-        long highest = warm;
-        for (int r = 0; r < 11; ++r) {
-            if (!clients.Round(5000)) {
+        MixedClients clients(vemo::platform::LoopbackPort(7995), kClients, 161);
+        long warm = 0, highest = 0;
+        for (int step = 1; step <= kSteps; ++step) {
+            if (!clients.Connected() || !clients.Round(kStep / kClients)) {
                 state.SkipWithError("the data server stopped taking connections");
                 return;
             }
-            highest = std::max(highest, ResidentKb(g_server));
+            const long resident = ResidentKb(g_server);
+            std::printf("soak: after %d requests the data server is resident in %.1f MB\n", step * kStep,
+                        static_cast<double>(resident) / 1024);
+            std::fflush(stdout);
+            if (step == 1) warm = resident;
+            highest = std::max(highest, resident);
         }
         state.counters["warm_mb"] = static_cast<double>(warm) / 1024;
         state.counters["growth_mb"] = static_cast<double>(highest - warm) / 1024;
     }
 }
-BENCHMARK(Soak)->Name("Soak240000MixedRequests")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(Soak)->Name("Soak400000MixedRequests")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The console report, keeping the throughput of each run by its family and thread count.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -63,13 +63,26 @@ inline std::string MadeUpArgs(std::mt19937& random) {
 
 // One client's share of the stream: `count` requests; false when the server no longer takes
 // connections. Arguments that run out end the connection unanswered: the client connects again.
+// One request in 200 carries a text of a few hundred kilobytes to 2 MB, and one in 200 is a
+// frame announced as 40 MB that the client gives up after its first megabyte (it connects
+// again), as a fuzzer's inputs come in every size.
 inline bool Stream(FrameClient& client, int port, const std::vector<int32_t>& ids, std::mt19937& random, int count,
             int* sequence, int* reconnects) {
     for (int i = 0; i < count; ++i) {
         const int s = ++*sequence;
         const unsigned pick = random() % 20;
         const int32_t id = pick == 0 ? 10001 : pick == 1 ? 99999 : ids[random() % ids.size()];
-        bool answered = client.Send(id, s, 1, MadeUpArgs(random));
+        const unsigned size = random() % 200;
+        std::string args = MadeUpArgs(random);
+        if (size == 0) args = Args().Ws(std::wstring(100000 + random() % 900000, L'x')).Bytes() + args;
+        if (size == 1) {
+            client.SendRaw(Int32Bytes(40 << 20) + std::string(1 << 20, '\x01'));
+            client.Close();
+            if (!client.Connect(port)) return false;
+            ++*reconnects;
+            continue;
+        }
+        bool answered = client.Send(id, s, 1, args);
         SFrame reply;
         // Notices may come between the replies; the reply of this request ends the wait.
         while (answered && (answered = client.Read(reply)) && (reply.sequence != s || reply.id != id)) {

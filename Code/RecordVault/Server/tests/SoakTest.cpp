@@ -1,7 +1,8 @@
 // The request port under a stream of mixed requests, compressed in time: every served request
 // of the list with arguments made up the way a fuzzer makes them (texts, numbers, lists, cut
-// short or too long), pings, and frames of unknown ids. After a warm-up the data server's
-// memory stays flat: what grows with the requests is a cache with a bound, not a leak.
+// short or too long, now and then megabytes), pings, frames of unknown ids and frames given up
+// halfway. After a warm-up the data server's memory stays flat: what grows with the requests
+// is a cache with a bound, not a leak, and the blocks of large frames go back to the system.
 #include <algorithm>
 
 #include "Code/RecordVault/Server/tests/support/ServerFixture.h"
