@@ -121,10 +121,11 @@ TEST_F(CloudGateProgramTest, IdleAndSlowConnectionsLeaveThePortToANewClient) {
         ASSERT_TRUE(c->SendBytes(request.data(), 6));
     }
     std::atomic<bool> dripping{true};
+    size_t next = 6;  // the first byte no slow request has sent yet
     std::thread drip([&] {
         // One more byte of each slow request in turn, the last one held back.
-        for (size_t at = 6; dripping && at + 1 < request.size(); ++at) {
-            for (auto& c : slow) c->SendBytes(&request[at], 1);
+        for (; dripping && next + 1 < request.size(); ++next) {
+            for (auto& c : slow) c->SendBytes(&request[next], 1);
             std::this_thread::sleep_for(100ms);
         }
     });
@@ -142,7 +143,7 @@ TEST_F(CloudGateProgramTest, IdleAndSlowConnectionsLeaveThePortToANewClient) {
     auto late = idle.back()->ReadFrame();
     ASSERT_TRUE(late);
     EXPECT_EQ(late->sequence, 42);
-    for (size_t at = 7; at < request.size(); ++at) ASSERT_TRUE(slow.front()->SendBytes(&request[at], 1));
+    for (size_t at = next; at < request.size(); ++at) ASSERT_TRUE(slow.front()->SendBytes(&request[at], 1));
     auto slowReply = slow.front()->ReadFrame();
     ASSERT_TRUE(slowReply);
     EXPECT_EQ(slowReply->sequence, 7);
