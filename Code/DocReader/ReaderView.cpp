@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <mutex>
 
+#include "Common/ReaderPages/WaitServing.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/Leafscan/Pixmill.h"
 #include "Platform/System/OleDateTime.h"
@@ -26,7 +27,7 @@ std::mutex& DrawLimitsLock() {
 }
 
 PageDrawer::Limits& DrawLimitsStore() {
-    static PageDrawer::Limits limits{ReaderView::kDrawSeconds, PageDrawer::Limits{}.addressSpace};
+    static PageDrawer::Limits limits{PageDrawer::DefaultSeconds(ReaderView::kDrawSeconds), PageDrawer::Limits{}.addressSpace};
     return limits;
 }
 
@@ -84,14 +85,25 @@ void ReaderView::Destroy() {
 
 bool ReaderView::Open(const std::wstring& path) {
     Close();
-    auto doc = vemo::platform::reader::PdfDocument::Open(path);
-    if (!doc) return false;
+    const unsigned opening = ++m_opening;
+    OpenedDocument doc;
+    {
+        // The worker that opened it ends here; the pages' worker opens it again for itself.
+        PageJob opener(path, DrawLimits());
+        doc = opener.Open(&WaitServingWindows);
+    }
+    // Closed, or another document opened, while this one was opened.
+    if (opening != m_opening) return false;
+    if (!doc.Opened()) {
+        OutputDebugStringW((L"the reader does not open " + path + L": " + vemo::platform::reader::OpenFailureText(doc.why) + L"\n").c_str());
+        return false;
+    }
     // The pages the document cannot give stay empty until a readable neighbour lends its size.
-    std::vector<SIZE> sizes(static_cast<size_t>(doc->PageCount()), SIZE{0, 0});
-    for (int p = 1; p <= doc->PageCount(); ++p) {
-        double w = 0, h = 0;
-        if (doc->PageSize(p, &w, &h) && w > 0 && h > 0 && w <= 200000 && h <= 200000)
-            sizes[static_cast<size_t>(p - 1)] = SIZE{static_cast<LONG>(std::lround(w * 100)), static_cast<LONG>(std::lround(h * 100))};
+    std::vector<SIZE> sizes(doc.sizes.size(), SIZE{0, 0});
+    for (size_t i = 0; i < doc.sizes.size(); ++i) {
+        const auto [w, h] = doc.sizes[i];
+        if (w > 0 && h > 0 && w <= 200000 && h <= 200000)
+            sizes[i] = SIZE{static_cast<LONG>(std::lround(w * 100)), static_cast<LONG>(std::lround(h * 100))};
     }
     const auto readable = std::find_if(sizes.begin(), sizes.end(), [](const SIZE& s) { return s.cx > 0; });
     if (readable == sizes.end()) return false;
@@ -122,6 +134,7 @@ bool ReaderView::Open(const std::wstring& path) {
 }
 
 void ReaderView::Close() {
+    ++m_opening;
     // The worker ends with the document; what it still owed is answered in the mailbox.
     m_drawer.reset();
     m_reader.reset();
@@ -344,7 +357,7 @@ bool ReaderView::SetZoom(double zoom) {
 }
 
 std::vector<vemo::platform::reader::OutlineItem> ReaderView::Outline() const {
-    return m_doc ? m_doc->Outline() : std::vector<vemo::platform::reader::OutlineItem>{};
+    return m_doc ? m_doc->outline : std::vector<vemo::platform::reader::OutlineItem>{};
 }
 
 void ReaderView::SetLayout(int layout) {

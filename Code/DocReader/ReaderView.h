@@ -10,6 +10,12 @@
 // current page and its neighbours, and the pages shown) until the zoom, the paper or the
 // document change.
 //
+// The document is opened in a worker process too (PageJob), within the limits of the pages'
+// drawing: its pages' sizes and its outline are what the worker reads, and a document the worker
+// refuses, or gives up on (past kDrawSeconds or its memory), is not opened (Open is false). While
+// the worker opens it the window's thread serves its messages but the keyboard's and the mouse's
+// (which wait until the open is over), so the window paints and answers meanwhile.
+//
 // Pages are drawn in a worker process (PageDrawer; a spare one is started with the window, so
 // that the first document does not wait for its start), never on the window's thread: until its
 // picture comes a page shows its frame and a waiting state (the paper with kWaitingMark's
@@ -58,6 +64,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -304,7 +311,9 @@ private:
     std::vector<std::wstring> MarkParts(const std::function<void(Mark&)>& make);
 
     HWND m_hwnd = nullptr;
-    std::unique_ptr<vemo::platform::reader::PdfDocument> m_doc;
+    // The open document as its worker read it (its pages' sizes, its outline).
+    std::optional<OpenedDocument> m_doc;
+    unsigned m_opening = 0;  // counts the opens and closes, so that an open outrun by another ends
     std::wstring m_path;  // the document's, for the workers
     std::vector<SIZE> m_pointsX100;  // page sizes in 1/7200 inch
     double m_zoom = 1.0;

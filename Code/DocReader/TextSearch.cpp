@@ -101,11 +101,10 @@ std::vector<TextHit> SearchText(const std::wstring& path, const std::wstring& ke
     }
     while (!word.empty() && word.back() == L' ') word.pop_back();
     if (word.empty()) return hits;
-    int pages = 0;
-    if (auto doc = vemo::platform::reader::PdfDocument::Open(path)) pages = doc->PageCount();
-    if (pages <= 0) return hits;
-    // The pages' text is read by a worker of the search's own.
+    // The document is opened and its pages' text read by a worker of the search's own.
     PageJob reader(path, limits);
+    const int pages = reader.Open().PageCount();
+    if (pages <= 0) return hits;
     for (int page = 1; page <= pages && StillRunning(running); ++page) {
         const Searched s = Normalise(reader.PageText(page));
         std::map<std::wstring, int> oneLine;  // the page's hits within a line, by folded text

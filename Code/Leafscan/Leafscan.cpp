@@ -1,24 +1,28 @@
 // Leafscan, the reader engine library: documents opened and closed by handle, their metadata
 // as XML, and the display settings it hands to its image codec, all by ordinal
 // (Header/Leafscan/LeafscanEntries.h), areas of pages drawn into device contexts and pages' sizes.
-// Areas are drawn by a page worker of the document's own (Common/ReaderPages/PageJob.h), never in
-// the calling program: a page that draws past the time bound gives no picture, one that needs
-// more memory than the worker may have is drawn at a lower resolution (stretched to the area)
-// or not at all, and the caller lives on.
+// A document is opened, its metadata read and its areas drawn by a page worker of its own
+// (Common/ReaderPages/PageJob.h), never in the calling program, which keeps only what the worker
+// answers: a document the worker cannot open within its time and memory bounds is not opened
+// (the calling thread serving its window messages while it waits), a page that draws past the
+// time bound gives no picture, one that needs more memory than the worker may have is drawn at
+// a lower resolution (stretched to the area) or not at all, and the caller lives on.
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <optional>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "Common/ReaderPages/PageJob.h"
+#include "Common/ReaderPages/WaitServing.h"
 #include "Header/Leafscan/Pixmill.h"
 #include "Header/Leafscan/LeafscanEntries.h"
 #include "Platform/Reader/Document.h"
-#include "Platform/Reader/Reader.h"
 #include "Platform/System/Resource.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
@@ -27,38 +31,47 @@ namespace {
 
 struct Open {
     std::wstring path;
-    std::unique_ptr<vemo::platform::reader::PdfDocument> doc;
-    std::unique_ptr<docreader::PageJob> pages;  // started by the first area drawn
+    docreader::OpenedDocument doc;
+    std::unique_ptr<docreader::PageJob> pages;  // the worker that opened the document
+    std::optional<std::string> metadata;        // read on first use
 };
 
 // An area's drawing: its time, the worker's address space; pictures down to an eighth of the
 // resolution asked when the worker cannot have the memory for more. The library is loaded and
 // freed around each use, so no spare worker waits after it.
-docreader::PageDrawer::Limits g_limits{30, docreader::PageDrawer::Limits{}.addressSpace, false};
+docreader::PageDrawer::Limits g_limits{docreader::PageDrawer::DefaultSeconds(30), docreader::PageDrawer::Limits{}.addressSpace,
+                                       false};
 constexpr double kLowestScaleShare = 1.0 / 8;
 
 std::mutex g_lock;
-std::set<Open*>& Handles() {
-    static std::set<Open*>* h = new std::set<Open*>;
+// The open documents by their handles; a call that waits for a worker outside the lock holds its
+// document meanwhile.
+std::map<Open*, std::shared_ptr<Open>>& Handles() {
+    static auto* h = new std::map<Open*, std::shared_ptr<Open>>;
     return *h;
 }
 
 LeafscanHandle OpenPath(const std::wstring& path) {
-    auto doc = vemo::platform::reader::PdfDocument::Open(path);
-    if (!doc) return nullptr;
-    auto* o = new Open{path, std::move(doc)};
+    docreader::PageDrawer::Limits limits;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        limits = g_limits;
+    }
+    auto pages = std::make_unique<docreader::PageJob>(path, limits);
+    docreader::OpenedDocument doc = pages->Open(&docreader::WaitServingWindows);
+    if (!doc.Opened()) return nullptr;
+    auto o = std::make_shared<Open>(Open{path, std::move(doc), std::move(pages), std::nullopt});
     std::lock_guard<std::mutex> g(g_lock);
-    Handles().insert(o);
-    return o;
+    Handles()[o.get()] = o;
+    return o.get();
 }
 
-// Runs `use` on the handle's document under the lock (false for a handle the engine does not know).
-template <typename F>
-bool WithDocument(LeafscanHandle h, F use) {
-    std::lock_guard<std::mutex> g(g_lock);
-    auto it = Handles().find(static_cast<Open*>(h));
-    if (it == Handles().end()) return false;
-    return use(*(*it)->doc);
+// The shown size of the opened document's page in points; false for a page outside or one the
+// document cannot give.
+bool PageSizeOf(const Open& o, int page, double* width, double* height) {
+    if (page < 1 || page > o.doc.PageCount()) return false;
+    std::tie(*width, *height) = o.doc.sizes[static_cast<size_t>(page - 1)];
+    return *width > 0 && *height > 0;
 }
 
 // Draws the area (x, y, width, height: pixels of the page at `zoom` per cent) of the opened
@@ -66,7 +79,7 @@ bool WithDocument(LeafscanHandle h, F use) {
 // context, only the part on the page; false when nothing was drawn.
 bool DrawArea(Open& o, int page, HDC dc, int zoom, int x, int y, int width, int height) {
     double pw = 0, ph = 0;
-    if (!o.doc->PageSize(page, &pw, &ph)) return false;
+    if (!PageSizeOf(o, page, &pw, &ph)) return false;
     const double scale = zoom / 100.0 * 96.0 / 72.0;  // pixels per point
     const long long pageWidth = std::llround(pw * scale), pageHeight = std::llround(ph * scale);
     const long long left = std::max(0, x), top = std::max(0, y);
@@ -77,7 +90,6 @@ bool DrawArea(Open& o, int page, HDC dc, int zoom, int x, int y, int width, int 
     if (cx > vemo::platform::reader::kMaxRenderSide || cy > vemo::platform::reader::kMaxRenderSide ||
         static_cast<long long>(cx) * cy > vemo::platform::reader::kMaxRenderPixels)
         return false;
-    if (!o.pages) o.pages = std::make_unique<docreader::PageJob>(o.path, g_limits);
     const docreader::PageDrawer::Request r{page, scale, pixmill::Paper(), docreader::PageDrawer::Kind::Draw,
                                            left / scale, top / scale, right / scale, bottom / scale};
     HBITMAP bmp = o.pages->Draw(r, kLowestScaleShare);
@@ -97,13 +109,6 @@ bool DrawArea(Open& o, int page, HDC dc, int zoom, int x, int y, int width, int 
     return drawn;
 }
 
-// The handle's path, empty for a handle the engine does not know.
-std::wstring PathOf(LeafscanHandle h) {
-    std::lock_guard<std::mutex> g(g_lock);
-    auto it = Handles().find(static_cast<Open*>(h));
-    return it == Handles().end() ? std::wstring() : (*it)->path;
-}
-
 void Escape(std::string& out, const std::string& s) {
     for (char c : s) {
         switch (c) {
@@ -116,12 +121,19 @@ void Escape(std::string& out, const std::string& s) {
     }
 }
 
-// <Metadata><Entry name="Title">...</Entry>...</Metadata>, the document's information entries.
+// <Metadata><Entry name="Title">...</Entry>...</Metadata>, the document's information entries,
+// as its worker reads them; empty for a handle the engine does not know.
 std::string MetadataXml(LeafscanHandle h) {
-    const std::wstring path = PathOf(h);
-    if (path.empty()) return "";
+    std::shared_ptr<Open> o;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        auto it = Handles().find(static_cast<Open*>(h));
+        if (it == Handles().end()) return "";
+        o = it->second;
+        if (o->metadata) return *o->metadata;
+    }
     std::string xml = "<Metadata>";
-    for (const auto& [key, value] : vemo::platform::reader::PdfMetadata(path)) {
+    for (const auto& [key, value] : o->pages->Information(&docreader::WaitServingWindows)) {
         if (key == L"XMP") continue;
         xml += "<Entry name=\"";
         Escape(xml, vemo::text::WideToUtf8(key));
@@ -129,7 +141,10 @@ std::string MetadataXml(LeafscanHandle h) {
         Escape(xml, vemo::text::WideToUtf8(value));
         xml += "</Entry>";
     }
-    return xml + "</Metadata>";
+    xml += "</Metadata>";
+    std::lock_guard<std::mutex> g(g_lock);
+    o->metadata = xml;
+    return xml;
 }
 
 }  // namespace
@@ -145,12 +160,12 @@ VEMO_ORDINAL_EXPORT(143)(const wchar_t* path)->LeafscanHandle {
 }
 
 VEMO_ORDINAL_EXPORT(7)(LeafscanHandle h)->void {
-    Open* o = static_cast<Open*>(h);
-    {
-        std::lock_guard<std::mutex> g(g_lock);
-        if (!Handles().erase(o)) return;
-    }
-    delete o;
+    std::shared_ptr<Open> o;  // its worker ended outside the lock
+    std::lock_guard<std::mutex> g(g_lock);
+    auto it = Handles().find(static_cast<Open*>(h));
+    if (it == Handles().end()) return;
+    o = std::move(it->second);
+    Handles().erase(it);
 }
 
 VEMO_ORDINAL_EXPORT(24)(LeafscanHandle h)->int { return static_cast<int>(MetadataXml(h).size()); }
@@ -174,7 +189,7 @@ VEMO_ORDINAL_EXPORT(33)(LeafscanHandle h, int page, HDC dc, int, int zoom, int x
     if (!dc || zoom <= 0 || width <= 0 || height <= 0) return 0;
     std::lock_guard<std::mutex> g(g_lock);
     auto it = Handles().find(static_cast<Open*>(h));
-    return it != Handles().end() && DrawArea(**it, page, dc, zoom, x, y, width, height) ? 1 : 0;
+    return it != Handles().end() && DrawArea(*it->second, page, dc, zoom, x, y, width, height) ? 1 : 0;
 }
 
 // For the tests: an area's drawing time and the page worker's address space from now on (the
@@ -188,11 +203,11 @@ extern "C" __attribute__((visibility("default"))) void LeafscanSetDrawLimitsForT
 
 VEMO_ORDINAL_EXPORT(34)(LeafscanHandle h, int page, int* width, int* height)->int {
     if (!width || !height) return 0;
-    return WithDocument(h, [&](const vemo::platform::reader::PdfDocument& doc) {
-        double w = 0, ht = 0;
-        if (!doc.PageSize(page, &w, &ht)) return false;
-        *width = static_cast<int>(std::lround(w * 96.0 / 72.0));
-        *height = static_cast<int>(std::lround(ht * 96.0 / 72.0));
-        return true;
-    }) ? 1 : 0;
+    std::lock_guard<std::mutex> g(g_lock);
+    auto it = Handles().find(static_cast<Open*>(h));
+    double w = 0, ht = 0;
+    if (it == Handles().end() || !PageSizeOf(*it->second, page, &w, &ht)) return 0;
+    *width = static_cast<int>(std::lround(w * 96.0 / 72.0));
+    *height = static_cast<int>(std::lround(ht * 96.0 / 72.0));
+    return 1;
 }

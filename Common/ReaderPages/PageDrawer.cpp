@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -29,7 +30,24 @@ namespace fs = std::filesystem;
 
 constexpr const char* kWorkerName = "docreader-pages";
 
+// A path relative to this process's working folder as it is now (a worker may have been
+// started in another).
+std::string AbsolutePath(const std::string& native) {
+    std::error_code ec;
+    const fs::path absolute = native.empty() ? fs::path() : fs::absolute(native, ec);
+    return ec || absolute.empty() ? native : absolute.string();
+}
+
 }  // namespace
+
+double PageDrawer::DefaultSeconds(double seconds) {
+    if (const char* e = std::getenv("VEMO_READER_SECONDS")) {
+        char* end = nullptr;
+        const double v = std::strtod(e, &end);
+        if (end && end != e && *end == '\0' && v > 0) return v;
+    }
+    return seconds;
+}
 
 std::string PageDrawer::WorkerProgram() {
     std::vector<fs::path> dirs;
@@ -51,7 +69,7 @@ std::string PageDrawer::WorkerProgram() {
 }
 
 PageDrawer::PageDrawer(std::wstring path, std::function<void(Result&&)> done, Limits limits)
-    : m_native(vemo::platform::NativePath(path)), m_done(std::move(done)), m_limits(limits) {
+    : m_native(AbsolutePath(vemo::platform::NativePath(path))), m_done(std::move(done)), m_limits(limits) {
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_thread = std::thread([this] { Run(); });
 }
@@ -266,6 +284,8 @@ PageDrawer::Result PageDrawer::Draw(const Request& r) {
         case Kind::TextInRect: kind = wire::kTextInRect; break;
         case Kind::Find: kind = wire::kFind; break;
         case Kind::PrintPage: kind = wire::kPrintPage; break;
+        case Kind::Open: kind = wire::kOpen; break;
+        case Kind::Information: kind = wire::kInformation; break;
     }
     const std::string words = r.kind == Kind::Find ? vemo::text::WideToUtf8(r.words) : std::string();
     if (words.size() > (1u << 20)) return result;  // no text of a page is searched for so long
@@ -324,13 +344,26 @@ PageDrawer::Result PageDrawer::Draw(const Request& r) {
     };
     wire::Answer answer{};
     if (!take(&answer, sizeof answer)) return fail();
-    if (!answer.drawn) return result;  // Refused; the worker lives on
+    if (!answer.drawn) {
+        // Refused; the worker lives on. A document refused says why.
+        if (r.kind == Kind::Open) {
+            using vemo::platform::reader::OpenFailure;
+            const bool known = answer.height > static_cast<int32_t>(OpenFailure::None) &&
+                               answer.height <= static_cast<int32_t>(OpenFailure::NoPages);
+            result.failure = known ? static_cast<OpenFailure>(answer.height) : OpenFailure::Damaged;
+        }
+        return result;
+    }
     if (r.kind != Kind::Draw) {
         // A page's text is some kilobytes, its boxes some thousands, a printed page what its
-        // pictures hold; more is no answer of the worker's.
+        // pictures hold; more is no answer of the worker's. An opened document's boxes are its
+        // pages and then its outline's entries.
         const uint32_t most = r.kind == Kind::PrintPage ? (512u << 20) : (64u << 20);
-        if (answer.width < 0 || answer.width > (1 << 22) || answer.height != 0 || answer.textBytes > most ||
-            ((r.kind == Kind::Recognize || r.kind == Kind::PrintPage) && answer.width != 0)) {
+        const bool opened = r.kind == Kind::Open;
+        if (answer.width < 0 || answer.width > (1 << 22) || answer.textBytes > most ||
+            (opened ? answer.height < 1 || answer.height > answer.width : answer.height != 0) ||
+            ((r.kind == Kind::Recognize || r.kind == Kind::PrintPage || r.kind == Kind::Information) &&
+             answer.width != 0)) {
             result.outcome = Outcome::WorkerDied;
             return fail();
         }
@@ -342,6 +375,7 @@ PageDrawer::Result PageDrawer::Draw(const Request& r) {
             result.bytes = std::move(utf8);
         else
             result.text = vemo::text::Utf8ToWide(utf8);
+        if (opened) result.width = answer.height;
         for (size_t i = 0; i + 3 < flat.size(); i += 4)
             result.boxes.push_back(vemo::platform::reader::PageBox{flat[i], flat[i + 1], flat[i + 2], flat[i + 3]});
         result.outcome = Outcome::Drawn;

@@ -8,7 +8,9 @@
 //   - Ask(page, scale, paper) queues a drawing (RenderPage's arguments, a part of the page
 //     among them), a recognition of the page's text (RecognizeText's), or a reading of the
 //     page's text: the whole (PageText), the part's with its runs (TextInRect), or the places
-//     of a text (Find); a request equal to one queued or under way is not queued again.
+//     of a text (Find); or, for the document (page 0), its opening (its pages' sizes and its
+//     outline, or why it is refused: Open) or its information entries (Information); a
+//     request equal to one queued or under way is not queued again.
 //     Requests are answered in the order asked.
 //   - Every request ends exactly once through `done`, called on the drawer's own thread
 //     (never inside Ask or Retain), with one of the outcomes below. The pixels are the
@@ -41,13 +43,13 @@ class PageDrawer {
 public:
     struct Limits {
         double seconds = 30;                            // one page's drawing time
-        unsigned long long addressSpace = 3ULL << 30;   // the worker's address space, bytes
+        unsigned long long addressSpace = 1ULL << 30;   // the worker's address space, bytes
         // A spare worker started for the next drawer once this one takes its worker (false
         // for a library loaded and freed around each use, whose spare nobody would take).
         bool spare = true;
     };
     // PrintPage: the page as printed, a PDF file of that one page (PdfDocument::PageAsPdf).
-    enum class Kind { Draw, Recognize, Text, TextInRect, Find, PrintPage };
+    enum class Kind { Draw, Recognize, Text, TextInRect, Find, PrintPage, Open, Information };
     struct Request {
         int page = 0;
         double scale = 0;  // pixels per point
@@ -70,6 +72,9 @@ public:
         std::wstring text;             // a recognition's or a reading's, when Drawn
         std::vector<vemo::platform::reader::PageBox> boxes;  // TextInRect's runs, Find's places
         std::string bytes;             // a printed page's PDF file, when Drawn
+        // An Open's: the page count in `width`, the pages' sizes and the outline's entries in
+        // `boxes`, their titles in `text` (PageWire.h); refused by the worker, its reason here.
+        vemo::platform::reader::OpenFailure failure = vemo::platform::reader::OpenFailure::None;
     };
 
     PageDrawer(std::wstring path, std::function<void(Result&&)> done, Limits limits);
@@ -88,6 +93,10 @@ public:
     int PageUnderWay() const;
     int WorkersStarted() const;
 
+    // The time bound of a document's opening and a page's drawing: VEMO_READER_SECONDS when it
+    // is set to a positive number (test infrastructure: a test of a document that hangs the
+    // library need not wait the bound users get), else `seconds`.
+    static double DefaultSeconds(double seconds);
     // The worker program's path (empty when it is nowhere to be found): beside the program, or
     // beside the library that holds the drawer, as loaded or where its link leads.
     static std::string WorkerProgram();

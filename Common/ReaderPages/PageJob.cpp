@@ -1,10 +1,31 @@
 #include "Common/ReaderPages/PageJob.h"
 
+#include <algorithm>
+
 #include <cstring>
+
+#include "Platform/System/Handle.h"
+#include "Platform/System/Sync.h"
 
 namespace docreader {
 
+namespace {
+
+// The texts the worker ends each with a zero byte, in order.
+std::vector<std::wstring> ZeroEnded(const std::wstring& text) {
+    std::vector<std::wstring> out;
+    size_t from = 0;
+    for (size_t end = text.find(L'\0'); end != std::wstring::npos; end = text.find(L'\0', from)) {
+        out.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
 PageJob::PageJob(const std::wstring& path, PageDrawer::Limits limits) {
+    m_answeredEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     m_drawer = std::make_unique<PageDrawer>(
         path,
         [this](PageDrawer::Result&& r) {
@@ -13,24 +34,77 @@ PageJob::PageJob(const std::wstring& path, PageDrawer::Limits limits) {
                 m_answer = std::move(r);
             }
             m_answered.notify_all();
+            if (m_answeredEvent) SetEvent(m_answeredEvent);
         },
         limits);
 }
 
-PageJob::~PageJob() { m_drawer.reset(); }
+PageJob::~PageJob() {
+    m_drawer.reset();
+    if (m_answeredEvent) CloseHandle(m_answeredEvent);
+}
 
-PageDrawer::Result PageJob::Run(const PageDrawer::Request& r) {
+PageDrawer::Result PageJob::Run(const PageDrawer::Request& r, const Wait& wait) {
     std::lock_guard<std::mutex> turn(m_turn);
     {
         std::lock_guard<std::mutex> g(m_lock);
         m_answer.reset();
+        if (m_answeredEvent) ResetEvent(m_answeredEvent);
     }
     if (!m_drawer->Ask(r)) return PageDrawer::Result{r, PageDrawer::Outcome::Refused};
     // Every request is answered once, within the worker's time bound.
+    if (wait && m_answeredEvent) {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> g(m_lock);
+                if (m_answer) break;
+            }
+            wait(m_answeredEvent);
+        }
+    }
     std::unique_lock<std::mutex> g(m_lock);
     m_answered.wait(g, [&] { return m_answer.has_value(); });
     PageDrawer::Result out = std::move(*m_answer);
     m_answer.reset();
+    return out;
+}
+
+OpenedDocument PageJob::Open(const Wait& wait) {
+    PageDrawer::Request r;
+    r.kind = PageDrawer::Kind::Open;
+    const PageDrawer::Result got = Run(r, wait);
+    OpenedDocument doc;
+    if (got.outcome != PageDrawer::Outcome::Drawn) {
+        doc.why = got.failure != vemo::platform::reader::OpenFailure::None ? got.failure
+                                                                          : vemo::platform::reader::OpenFailure::Damaged;
+        return doc;
+    }
+    const size_t pages = static_cast<size_t>(std::max(0, got.width));
+    const std::vector<std::wstring> titles = ZeroEnded(got.text);
+    if (pages == 0 || pages > got.boxes.size() || titles.size() != got.boxes.size() - pages) return doc;
+    for (size_t i = 0; i < pages; ++i) doc.sizes.emplace_back(got.boxes[i].right, got.boxes[i].bottom);
+    for (size_t i = pages; i < got.boxes.size(); ++i) {
+        const vemo::platform::reader::PageBox& b = got.boxes[i];
+        vemo::platform::reader::OutlineItem item;
+        item.level = static_cast<int>(b.left);
+        item.page = static_cast<int>(b.top);
+        item.left = b.right;
+        item.top = b.bottom;
+        item.title = titles[i - pages];
+        doc.outline.push_back(std::move(item));
+    }
+    doc.why = vemo::platform::reader::OpenFailure::None;
+    return doc;
+}
+
+std::map<std::wstring, std::wstring> PageJob::Information(const Wait& wait) {
+    PageDrawer::Request r;
+    r.kind = PageDrawer::Kind::Information;
+    const PageDrawer::Result got = Run(r, wait);
+    std::map<std::wstring, std::wstring> out;
+    if (got.outcome != PageDrawer::Outcome::Drawn) return out;
+    const std::vector<std::wstring> texts = ZeroEnded(got.text);
+    for (size_t i = 0; i + 1 < texts.size(); i += 2) out[texts[i]] = texts[i + 1];
     return out;
 }
 

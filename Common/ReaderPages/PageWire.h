@@ -8,6 +8,13 @@
 // recognition or a reading of the page's text, the text's UTF-8 bytes and then `width` boxes
 // (four doubles each: left, top, right, bottom); for a printed page the bytes of its PDF file.
 // A Find's text follows its Ask as UTF-8 bytes.
+//
+// The document itself (kOpen): `drawn` 0 when the worker refused it, `height` then the reason
+// (OpenFailure's value); opened, `height` is the page count and the boxes are first each page's
+// shown size (0, 0, width, height; all 0 for a page the document cannot give), then one for
+// each outline entry (level, page, left, top), the entries' titles the text, each ended by a
+// zero byte. Its information entries (kInformation): the text, each name and value ended by a
+// zero byte, no boxes.
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,6 +35,8 @@ enum AskKind : int32_t {
     kTextInRect = 3, // the part's text and its runs
     kFind = 4,       // the places of the text that follows
     kPrintPage = 5,  // the page as printed: a PDF file of that one page, its bytes as the text
+    kOpen = 6,       // the document's pages, their sizes and its outline, or why it is refused
+    kInformation = 7,  // the document's information entries (Platform/Reader/Reader.h's PdfMetadata)
 };
 
 struct Ask {
@@ -44,7 +53,7 @@ struct Ask {
 
 struct Answer {
     int32_t drawn;  // 0: the page cannot be drawn at that scale (or read)
-    int32_t width, height;  // a reading's: the boxes, 0
+    int32_t width, height;  // a reading's: the boxes, 0 (kOpen's: the boxes, the pages or the reason)
     uint32_t textBytes;     // a recognition's or a reading's text
 };
 

@@ -107,6 +107,29 @@ void ShownPoint(const detail::PageShape& shape, const detail::DestPoint& at, Out
     item->top = shownY && std::isfinite(sy) ? std::clamp(sy, 0.0, down) : -1;
 }
 
+// A run of words set far larger than their line (in a scanned page's text layer a word's size
+// may be anything: a box several lines tall) takes the height of the run its line continues it
+// with: one less than half as tall, within its height, that ends or starts less than its own
+// height before or after it across the page; the nearest such run.
+void KeepLineHeights(std::vector<PageBox>& runs) {
+    const std::vector<PageBox> as = runs;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const PageBox& tall = as[i];
+        const PageBox* line = nullptr;
+        double nearest = 0;
+        for (size_t j = 0; j < as.size(); ++j) {
+            const PageBox& r = as[j];
+            if (j == i || !(r.Height() > 0) || r.Height() * 2 > tall.Height() || r.top < tall.top || r.bottom > tall.bottom)
+                continue;
+            const double gap = r.left >= tall.right ? r.left - tall.right : tall.left >= r.right ? tall.left - r.right : 0;
+            if (gap >= r.Height() || (line && gap >= nearest)) continue;
+            line = &as[j];
+            nearest = gap;
+        }
+        if (line) runs[i].top = line->top, runs[i].bottom = line->bottom;
+    }
+}
+
 // The paper colour (COLORREF 0x00BBGGRR) as the engine's opaque 0xAARRGGBB.
 uint32_t PaperPixel(DWORD paper) {
     return 0xFF000000u | ((paper & 0xFF) << 16) | (paper & 0xFF00) | ((paper >> 16) & 0xFF);
@@ -355,6 +378,7 @@ std::wstring PdfDocument::TextInRect(int page, const PageBox& box, std::vector<P
             spaceAfter = t.spaceAfter;
         }
         out += LogicalOrder(line);
+        if (lines) KeepLineHeights(*lines);
     } catch (const std::exception& e) {
         LibraryFailed("TextInRect", page, e);
         if (lines) lines->clear();

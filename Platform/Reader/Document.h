@@ -80,7 +80,8 @@ public:
     // The words whose boxes meet the rectangle, in reading order (a line of right-to-left
     // script read from its right, as pdftotext gives it), separated as on the page;
     // with `lines`, also the boxes of those words joined into runs: the words of one line that
-    // follow each other closely. A line's words far apart (the cells of a table row, columns
+    // follow each other closely (a run of words set far larger than the line it stands in
+    // keeps that line's height). A line's words far apart (the cells of a table row, columns
     // side by side) make runs of their own, a space apart in the text; runs of different lines
     // are a line break apart.
     std::wstring TextInRect(int page, const PageBox& box, std::vector<PageBox>* lines = nullptr) const;

@@ -22,6 +22,7 @@
 
 #include "Code/DocReader/ReaderView.h"
 #include "Code/DocReader/TextSearch.h"
+#include "Code/DocReader/tests/ViewInWindow.h"
 #include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
@@ -109,26 +110,9 @@ Proc Take(int pid) { return Proc{pid, pid > 0 ? StartTime(pid) : 0}; }
 // Still there, a zombie not yet waited for included.
 bool Alive(const Proc& p) { return p.pid > 0 && p.start != 0 && StartTime(p.pid) == p.start; }
 
-class ReaderDrawingTest : public ::testing::Test {
+class ReaderDrawingTest : public docreader::testing::ViewInWindow {
 protected:
-    void SetUp() override {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = L"ReaderDrawingTestFrame";
-        RegisterClassExW(&wc);
-        frame = CreateWindowExW(0, wc.lpszClassName, L"t", WS_POPUP | WS_VISIBLE, 0, 0, 900, 1200, nullptr, nullptr,
-                                nullptr, nullptr);
-        ASSERT_TRUE(view.Create(frame, RECT{0, 0, 900, 1200}));
-    }
-    void TearDown() override {
-        view.Close();
-        view.Destroy();
-        DestroyWindow(frame);
-        ReaderView::SetDrawLimitsForTests(ReaderView::kDrawSeconds, docreader::PageDrawer::Limits{}.addressSpace);
-    }
-    std::string File(const char* name) const { return (dir.path() / name).string(); }
-    bool Open(const std::string& path) { return view.Open(vemo::text::Utf8ToWide(path)); }
+    ReaderDrawingTest() : ViewInWindow("reader-drawing") {}
     // Serves the thread's messages until `done` holds, at most `ms` milliseconds.
     static bool PumpUntil(const std::function<bool()>& done, int ms = 30000) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -162,9 +146,6 @@ protected:
         });
     }
 
-    vemo::test::TempDir dir{"reader-drawing"};
-    HWND frame = nullptr;
-    ReaderView view;
 };
 
 TEST_F(ReaderDrawingTest, TheWindowAnswersWhileASlowPageDrawsAndMovingOnEndsItsDrawing) {

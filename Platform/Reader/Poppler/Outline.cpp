@@ -64,12 +64,17 @@ int PageOf(PopplerDocument* doc, const PopplerDest* dest, int pages, DestPoint* 
     return 0;
 }
 
+// More entries than a book's outline holds: an outline whose entries share their children
+// (each read again under every parent that names them) doubles with every level.
+constexpr size_t kMostEntries = 100000;
+
 void Walk(PopplerDocument* doc, PopplerIndexIter* iter, int level, int pages, std::vector<OutlineItem>& out,
           std::vector<DestPoint>& points) {
     // A loop in a damaged outline would never end: Poppler breaks loops of siblings, and
-    // depth is bounded here.
+    // depth and size are bounded here.
     if (level > 64) return;
     do {
+        if (out.size() >= kMostEntries) return;
         Action action(poppler_index_iter_get_action(iter));
         if (!action) continue;
         OutlineItem item;
@@ -89,7 +94,10 @@ std::vector<OutlineItem> ReadOutline(const std::string& native, std::vector<Dest
     std::vector<OutlineItem> out;
     std::vector<DestPoint> at;
     GError* error = nullptr;
-    gchar* uri = g_filename_to_uri(native.c_str(), nullptr, &error);
+    // A file URL names an absolute path.
+    gchar* absolute = g_canonicalize_filename(native.c_str(), nullptr);
+    gchar* uri = g_filename_to_uri(absolute, nullptr, &error);
+    g_free(absolute);
     if (!uri) {
         g_clear_error(&error);
         return out;

@@ -29,13 +29,13 @@
 #include <string>
 
 #include "Code/VemoLumio/tests/hosts/DemoSupport.h"
+#include "Common/ReaderPages/PageJob.h"
 #include "Code/VemoLumio/Reading/LiteratureToolBar.h"
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
 #include "Code/VemoLumio/Reading/ReadingSettings.h"
 #include "Code/VemoLumio/Reading/WebWnd.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/ViewerPlus/IViewerPlus.h"
-#include "Platform/Reader/Document.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
 
@@ -384,10 +384,10 @@ int main(int argc, char** argv) {
     VariantInit(&opened);
     Call(demo.reader, kReaderOpen, {path}, &opened);
     if (opened.vt != VT_BOOL || opened.boolVal != VARIANT_TRUE) {
-        vemo::platform::reader::OpenFailure why = vemo::platform::reader::OpenFailure::Damaged;
-        vemo::platform::reader::PdfDocument::Open(file, &why);
+        // Why, as a worker of the reader's sees it (never opened in this process).
+        const docreader::OpenedDocument why = docreader::PageJob(file, docreader::PageDrawer::Limits{}).Open();
         std::fprintf(stderr, "cannot open %s: %s\n", vemo::text::WideToUtf8(file).c_str(),
-                     vemo::text::WideToUtf8(vemo::platform::reader::OpenFailureText(why)).c_str());
+                     vemo::text::WideToUtf8(vemo::platform::reader::OpenFailureText(why.why)).c_str());
         return 2;
     }
     Call(demo.reader, kReaderOpened, {IntArg(1)}, nullptr, DISPATCH_PROPERTYPUT);
