@@ -229,11 +229,38 @@ static bool IsForeignFormat(const std::string& path) {
     return !package && !binary;
 }
 
-HRESULT DocumentObj::ExportPdf(const std::string& target) {
+// ExportAsFixedFormat's options after the file and the format, each missing one at its default:
+// OpenAfterExport (2; no viewer is opened), OptimizeFor (3: 0 print, 1 the screen: pictures at
+// 150 dpi and JPEG quality 80), Range (4: 0 all, 3 From (5) To (6); 1 the selection and 2 the
+// current page write the whole document), Item (7: 0 the content, 7 with its comments),
+// IncludeDocProps (8), KeepIRM (9), CreateBookmarks (10: 0 none, 1 the headings as the
+// outline, 2 also the document's bookmarks as named destinations), DocStructureTags (11, on
+// by default), BitmapMissingFonts (12), UseISO19005_1 (13: PDF/A-1b).
+static PdfOptions ExportPdfOptions(const Args& args) {
+    PdfOptions o;
+    long v = 0;
+    if (args.Int(3, &v) && v == 1) o.imageDpi = 150, o.jpegQuality = 80;
+    if (args.Int(4, &v) && v == 3) {
+        long from = 0, to = 0;
+        args.Int(5, &from);
+        args.Int(6, &to);
+        o.firstPage = static_cast<int>(std::max(1L, from));
+        o.lastPage = static_cast<int>(std::max(0L, to));
+    }
+    o.comments = args.Int(7, &v) && v == 7;
+    const long bookmarks = args.Int(10, &v) ? v : 0;
+    o.outline = bookmarks == 1 || bookmarks == 2;
+    o.namedDestinations = bookmarks == 2;
+    o.tagged = !args.Int(11, &v) || v != 0;
+    o.pdfA = args.Int(13, &v) && v != 0;
+    return o;
+}
+
+HRESULT DocumentObj::ExportPdf(const std::string& target, const PdfOptions& options) {
     std::string why;
     bool ok = false;
     if (foreign || (!path.empty() && !story().modified())) {
-        ok = word::ExportPdf(path, target, nullptr, &why);
+        ok = word::ExportPdf(path, target, nullptr, &why, options);
     } else {
         // Unsaved edits: the engine reads a copy of the document as it stands.
         static unsigned counter = 0;
@@ -245,7 +272,7 @@ HRESULT DocumentObj::ExportPdf(const std::string& target) {
         std::filesystem::path file = copy / (name + ".docx");
         std::string error;
         if (!m_file.Save(file.string(), &error)) why = error;
-        else ok = word::ExportPdf(file.string(), target, nullptr, &why);
+        else ok = word::ExportPdf(file.string(), target, nullptr, &why, options);
         std::filesystem::remove_all(copy, ec);
     }
     if (!ok) return Fail(static_cast<HRESULT>(0x800A1066), ToU16("The export failed: " + why));
@@ -332,14 +359,14 @@ HRESULT DocumentObj::Call(DISPID id, WORD, const Args& args, VARIANT* result) {
             if (m_app) m_app->Activate(this);
             return S_OK;
         case 552: {
-            // OutputFileName, ExportFormat (17 PDF; 18, XPS, is not offered); the range, item,
-            // tag and font arguments are accepted and ignored: the whole document is written.
+            // OutputFileName, ExportFormat (17 PDF; 18, XPS, is not offered), then the options,
+            // each carried to the engine's PDF export (ExportPdfOptions).
             std::u16string file;
             if (!args.Text(0, &file)) return Fail(DISP_E_PARAMNOTFOUND, "A file name is required.");
             long format = 0;
             if (!args.Int(1, &format)) return Fail(DISP_E_PARAMNOTFOUND, "An export format is required.");
             if (format != 17) return Fail(kBadValue, "Only the PDF format (17) can be exported.");
-            return ExportPdf(ToUtf8(file));
+            return ExportPdf(ToUtf8(file), ExportPdfOptions(args));
         }
         default: return DISP_E_MEMBERNOTFOUND;
     }

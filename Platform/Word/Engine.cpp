@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -146,7 +147,40 @@ int ExportTimeLimitMs() {
     return 120000;
 }
 
-bool ExportPdf(const std::string& source, const std::string& target, int* pages, std::string* why) {
+std::string ConvertToArgument(const PdfOptions& o) {
+    if (o == PdfOptions{}) return "pdf";
+    std::string json;
+    const auto add = [&](const char* name, const char* type, const std::string& value) {
+        json += std::string(json.empty() ? "" : ",") + "\"" + name + "\":{\"type\":\"" + type + "\",\"value\":\"" +
+                value + "\"}";
+    };
+    const auto flag = [&](const char* name, bool on) {
+        if (on) add(name, "boolean", "true");
+    };
+    if (o.firstPage > 0 || o.lastPage > 0) {
+        const std::string from = std::to_string(std::max(1, o.firstPage));
+        add("PageRange", "string", o.lastPage > 0 ? from + "-" + std::to_string(std::max(o.lastPage, std::max(1, o.firstPage)))
+                                                  : from + "-");
+    }
+    // The filter's own default writes the headings' outline; asked for or not, it is said.
+    add("ExportBookmarks", "boolean", o.outline ? "true" : "false");
+    flag("ExportBookmarksToPDFDestination", o.namedDestinations);
+    flag("UseTaggedPDF", o.tagged);
+    if (o.pdfA) add("SelectPdfVersion", "long", "1");
+    flag("ExportNotes", o.comments);
+    if (o.imageDpi > 0) {
+        add("ReduceImageResolution", "boolean", "true");
+        add("MaxImageResolution", "long", std::to_string(o.imageDpi));
+    }
+    if (o.jpegQuality > 0) add("Quality", "long", std::to_string(std::clamp(o.jpegQuality, 1, 100)));
+    const char* filter = o.filter == PdfOptions::Filter::Spreadsheet    ? "calc_pdf_Export"
+                         : o.filter == PdfOptions::Filter::Presentation ? "impress_pdf_Export"
+                                                                        : "writer_pdf_Export";
+    return std::string("pdf:") + filter + ":{" + json + "}";
+}
+
+bool ExportPdf(const std::string& source, const std::string& target, int* pages, std::string* why,
+               const PdfOptions& options) {
     std::string reason;
     if (!why) why = &reason;
     if (pages) *pages = 0;
@@ -188,7 +222,7 @@ bool ExportPdf(const std::string& source, const std::string& target, int* pages,
     std::string ext = src.extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext == ".htm" || ext == ".html" || ext == ".xhtml") args.push_back("--infilter=HTML (StarWriter)");
-    args.insert(args.end(), {"--convert-to", "pdf", "--outdir", work.string(), src.string()});
+    args.insert(args.end(), {"--convert-to", ConvertToArgument(options), "--outdir", work.string(), src.string()});
     if (!RunEngine(program, args, ExportTimeLimitMs(), why)) return false;
     const fs::path written = work / (src.stem().string() + ".pdf");
     if (!fs::is_regular_file(written, ec)) {

@@ -11,6 +11,7 @@
 #include "Platform/Word/Automation.h"
 #include "Platform/Word/CommandBars.h"
 #include "Platform/Word/Docx.h"
+#include "Platform/Word/Engine.h"
 #include "Platform/Word/Word.h"
 
 namespace vemo::platform::word {
@@ -46,7 +47,7 @@ public:
     // Saves to path (the document then has that name); false with the failure recorded.
     HRESULT SaveTo(const std::string& path);
     // ExportAsFixedFormat: the document as a PDF file through the layout engine (Engine.h).
-    HRESULT ExportPdf(const std::string& target);
+    HRESULT ExportPdf(const std::string& target, const PdfOptions& options);
 
 protected:
     const std::vector<MemberName>& Names() const override;

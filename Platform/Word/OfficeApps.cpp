@@ -131,8 +131,21 @@ HRESULT OfficeFile::Call(DISPID id, WORD, const Args& args, VARIANT* result) {
         if (!args.Int(sheet ? 0 : 1, &format) || !args.Text(sheet ? 1 : 0, &file))
             return Fail(DISP_E_PARAMNOTFOUND, "A file name and a format are required.");
         if (format != (sheet ? 0 : 32)) return Fail(kBadValue, "Only the PDF format can be written.");
+        // The spreadsheet's Quality (2: 0 standard, 1 minimum: pictures at 150 dpi and JPEG
+        // quality 50) and From (5) To (6) pages; its document properties (3), print areas (4) and
+        // opening after publishing (7), and the presentation's TrueType fonts (2, embedded by the
+        // engine in any case) have no counterpart.
+        PdfOptions options;
+        options.filter = sheet ? PdfOptions::Filter::Spreadsheet : PdfOptions::Filter::Presentation;
+        long v = 0;
+        if (sheet && args.Int(2, &v) && v == 1) options.imageDpi = 150, options.jpegQuality = 50;
+        long from = 0, to = 0;
+        if (sheet && (args.Int(5, &from) | args.Int(6, &to))) {
+            options.firstPage = static_cast<int>(std::max(1L, from));
+            options.lastPage = static_cast<int>(std::max(0L, to));
+        }
         std::string why;
-        if (!ExportPdf(path, ToUtf8(file), nullptr, &why))
+        if (!ExportPdf(path, ToUtf8(file), nullptr, &why, options))
             return Fail(kFileNotFound, ToU16("The export failed: " + why));
         return S_OK;
     }

@@ -2,7 +2,10 @@
 // Documents written by another program for the tests of word-processor files: python-docx
 // (installed by tools/setup) run with a script of the test's.
 
+#include <filesystem>
 #include <string>
+
+#include "tests/support/TestSupport.h"
 
 namespace vemo::test {
 
@@ -18,5 +21,20 @@ inline const char* const kPythonDocxHead =
     "  return b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 4, 4, 8, 2, 0, 0, 0)) + "
     "chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b'')\n"
     "open(sys.argv[1] + '.png', 'wb').write(png())\n";
+
+// Three pages, each a "Heading 1" paragraph of python-docx's template (outline level 1:
+// "First heading", "Second heading", "Third heading") and a paragraph of text; false when
+// python-docx cannot write it.
+inline bool WriteThreeHeadingsDocx(const std::filesystem::path& file) {
+    const std::string script =
+        "import docx, sys\n"
+        "d = docx.Document()\n"
+        "for i, t in enumerate(['First heading', 'Second heading', 'Third heading']):\n"
+        "    if i: d.add_page_break()\n"
+        "    d.add_heading(t, 1)\n"
+        "    d.add_paragraph('text %d' % i)\n"
+        "d.save(sys.argv[1])\n";
+    return RunProgram("/usr/bin/python3", {"-c", script, file.string()}) == 0 && std::filesystem::exists(file);
+}
 
 }  // namespace vemo::test

@@ -15,6 +15,7 @@
 
 #include <poppler-document.h>
 #include <poppler-page.h>
+#include <poppler-toc.h>
 
 #include "Header/Folio/IConverterHelper.h"
 #include "Platform/Com/ClassTable.h"
@@ -22,6 +23,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/NeededTools.h"
+#include "tests/support/PythonDocx.h"
 
 namespace fs = std::filesystem;
 using vemo::test::ProgramOutput;
@@ -122,6 +124,32 @@ TEST(Folio, WordDocumentConvertsThroughAStartedWordProcessorThatQuits) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(out)) names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"a.docx.pdf"});
+}
+
+// The converter's export options reach the layout engine: a document of three headings (as
+// python-docx writes one) converts with its headings as the PDF's outline, each leading to its
+// page, and with its structure tagged.
+TEST(Folio, TheHeadingsBecomeTheOutlineOfTheTaggedPdf) {
+    if (!vemo::test::Needs(fs::exists("/usr/bin/soffice"), "LibreOffice (soffice) is missing")) GTEST_SKIP();
+    RegisterConverter();
+    RegisterWord();
+    const fs::path dir = vemo::test::Root() / "docs";
+    fs::create_directories(dir);
+    ASSERT_TRUE(vemo::test::Needs(vemo::test::WriteThreeHeadingsDocx(dir / "h.docx"), "python-docx"));
+    EXPECT_EQ(Convert(dir / "h.docx", dir / "h.pdf"), "result 3 flags 0x00 id 0\n");
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file((dir / "h.pdf").string()));
+    ASSERT_TRUE(doc);
+    std::unique_ptr<poppler::toc> toc(doc->create_toc());
+    ASSERT_TRUE(toc);
+    std::vector<std::string> titles;
+    for (poppler::toc_item* item : toc->root()->children()) {
+        const poppler::byte_array t = item->title().to_utf8();
+        titles.emplace_back(t.begin(), t.end());
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"First heading", "Second heading", "Third heading"}));
+    const std::string info = ProgramOutput("/usr/bin/pdfinfo", {(dir / "h.pdf").string()});
+    EXPECT_NE(info.find("Tagged:          yes"), std::string::npos) << info;
+    EXPECT_TRUE(WordsOfRootEnd());
 }
 
 // A word processor the user runs serves the request and keeps running with the document open.
