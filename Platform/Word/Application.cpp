@@ -293,9 +293,49 @@ int DocumentObj::OpenedLength() {
     return length;
 }
 
-HRESULT DocumentObj::SaveTo(const std::string& target) {
+// Whether a document saved as `target` in `fileFormat` (SaveAs's FileFormat; -1 when none is
+// given) is written in the binary format of older word processors: wdFormatDocument (0) or
+// wdFormatTemplate (1), or without a format a name ending in ".doc" or ".dot"; and then as a
+// template.
+static bool SavedAsBinary(const std::string& target, long fileFormat, bool* asTemplate) {
+    std::string ext = std::filesystem::path(target).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    *asTemplate = fileFormat == 1 || (fileFormat < 0 && ext == ".dot");
+    return fileFormat == 0 || fileFormat == 1 || (fileFormat < 0 && (ext == ".doc" || ext == ".dot"));
+}
+
+HRESULT DocumentObj::SaveTo(const std::string& target, long fileFormat) {
     std::string error;
-    if (!m_file.Save(target, &error)) return Fail(E_FAIL, ToU16(error));
+    bool asTemplate = false;
+    if (SavedAsBinary(target, fileFormat, &asTemplate)) {
+        // Written as a package, which the layout engine converts into place.
+        static unsigned counter = 0;
+        const std::filesystem::path folder = std::filesystem::path(vemo::platform::RootSubdir("office")) /
+                                             ("save-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        const std::filesystem::path package = folder / (std::filesystem::path(target).stem().string() + ".docx");
+        bool saved = m_file.Save(package.string(), &error);
+        // The engine's binary export leaves out every field it does not know, results and all
+        // (a citation's included): its copy holds the fields' results as text.
+        DocxFile flat;
+        if (saved) saved = flat.Load(package.string(), &error);
+        if (saved) {
+            for (std::vector<FieldSpan> fields = flat.story().Fields(); !fields.empty(); fields = flat.story().Fields())
+                UnlinkField(flat.story(), fields.front().id);
+            saved = flat.Save(package.string(), &error);
+        }
+        if (saved)
+            saved = ConvertDocument(package.string(), target, asTemplate ? kConvertToBinaryTemplate : kConvertToBinaryDocument,
+                                    &error);
+        std::filesystem::remove_all(folder, ec);
+        if (!saved) {
+            story().SetModified(true);
+            return Fail(E_FAIL, ToU16("The document could not be saved in the binary format: " + error));
+        }
+    } else if (!m_file.Save(target, &error)) {
+        return Fail(E_FAIL, ToU16(error));
+    }
     path = target;
     fullName = ToU16(target);
     return S_OK;
@@ -343,7 +383,9 @@ HRESULT DocumentObj::Call(DISPID id, WORD, const Args& args, VARIANT* result) {
         case 376: {
             std::u16string file;
             if (!args.Text(0, &file)) return Fail(DISP_E_PARAMNOTFOUND, "A file name is required.");
-            return SaveTo(ToUtf8(file));
+            long format = -1;
+            if (!args.Int(1, &format)) format = -1;
+            return SaveTo(ToUtf8(file), format);
         }
         case 1105: {
             long save = 0;

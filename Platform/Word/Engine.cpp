@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -179,11 +180,11 @@ std::string ConvertToArgument(const PdfOptions& o) {
     return std::string("pdf:") + filter + ":{" + json + "}";
 }
 
-bool ExportPdf(const std::string& source, const std::string& target, int* pages, std::string* why,
-               const PdfOptions& options) {
+bool ConvertDocument(const std::string& source, const std::string& target, const std::string& convertTo,
+                     std::string* why, const std::function<bool(const std::string& written, std::string* why)>& check,
+                     const std::string& infilter) {
     std::string reason;
     if (!why) why = &reason;
-    if (pages) *pages = 0;
     const std::string program = EngineProgram();
     if (program.empty()) {
         *why = "no layout engine is installed";
@@ -201,7 +202,7 @@ bool ExportPdf(const std::string& source, const std::string& target, int* pages,
     const std::string tag = std::to_string(getpid()) + "-" + std::to_string(n);
     // The engine names its output after the source; it goes to a folder of its own beside the
     // target, on the target's file system, so that the rename below is atomic.
-    const fs::path work = dst.parent_path() / (".~pdf-" + tag);
+    const fs::path work = dst.parent_path() / (".~convert-" + tag);
     if (!fs::create_directory(work, ec) || ec) {
         *why = "the target folder cannot be written: " + dst.parent_path().string();
         return false;
@@ -221,30 +222,38 @@ bool ExportPdf(const std::string& source, const std::string& target, int* pages,
     // an empty page); their scripts are never run.
     std::string ext = src.extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".htm" || ext == ".html" || ext == ".xhtml") args.push_back("--infilter=HTML (StarWriter)");
-    args.insert(args.end(), {"--convert-to", ConvertToArgument(options), "--outdir", work.string(), src.string()});
+    if (!infilter.empty()) args.push_back("--infilter=" + infilter);
+    else if (ext == ".htm" || ext == ".html" || ext == ".xhtml") args.push_back("--infilter=HTML (StarWriter)");
+    args.insert(args.end(), {"--convert-to", convertTo, "--outdir", work.string(), src.string()});
     if (!RunEngine(program, args, ExportTimeLimitMs(), why)) return false;
-    const fs::path written = work / (src.stem().string() + ".pdf");
+    const fs::path written = work / (src.stem().string() + "." + convertTo.substr(0, convertTo.find(':')));
     if (!fs::is_regular_file(written, ec)) {
-        *why = "the engine wrote no PDF";
+        *why = "the engine wrote no " + convertTo.substr(0, convertTo.find(':')) + " file";
         return false;
     }
-    // Read by the document reader, whose engine loads only here (most users of this facility
-    // never export).
-    std::unique_ptr<reader::PdfDocument> pdf = reader::PdfDocument::Open(vemo::text::Utf8ToWide(written.string()));
-    if (!pdf) {
-        *why = "the engine's output is not a readable PDF";
-        return false;
-    }
-    const int count = pdf->PageCount();
-    pdf.reset();
+    if (check && !check(written.string(), why)) return false;
     fs::rename(written, dst, ec);
     if (ec) {
-        *why = "the PDF cannot be put in place: " + ec.message();
+        *why = "the file cannot be put in place: " + ec.message();
         return false;
     }
-    if (pages) *pages = count;
     return true;
+}
+
+bool ExportPdf(const std::string& source, const std::string& target, int* pages, std::string* why,
+               const PdfOptions& options) {
+    if (pages) *pages = 0;
+    int count = 0;
+    const bool ok = ConvertDocument(source, target, ConvertToArgument(options), why, [&](const std::string& written, std::string* no) {
+        // Read by the document reader, whose engine loads only here (most users of this
+        // facility never export).
+        std::unique_ptr<reader::PdfDocument> pdf = reader::PdfDocument::Open(vemo::text::Utf8ToWide(written));
+        if (!pdf) *no = "the engine's output is not a readable PDF";
+        else count = pdf->PageCount();
+        return pdf != nullptr;
+    });
+    if (ok && pages) *pages = count;
+    return ok;
 }
 
 }  // namespace vemo::platform::word

@@ -8,6 +8,7 @@
 // The program is VEMO_OFFICE_ENGINE when that is set (a path; one that does not exist means
 // the machine has no engine), else "soffice" found on PATH.
 
+#include <functional>
 #include <string>
 
 namespace vemo::platform::word {
@@ -41,6 +42,25 @@ std::string ConvertToArgument(const PdfOptions& options);
 // count when the target is in place; false with the reason, the target untouched.
 bool ExportPdf(const std::string& source, const std::string& target, int* pages, std::string* why,
                const PdfOptions& options = {});
+
+// Converts a document with the engine into the target, of the format `convertTo` names (the
+// engine's `--convert-to` argument: "docx:MS Word 2007 XML", "doc:MS Word 97", ...), written
+// in a folder beside the target and renamed into place once `check` (when given) accepts it;
+// false with the reason, the target untouched.
+// `infilter` names the engine's import filter the source must be read with (else the engine
+// picks one by the content, and reads any file as text at worst).
+bool ConvertDocument(const std::string& source, const std::string& target, const std::string& convertTo,
+                     std::string* why,
+                     const std::function<bool(const std::string& written, std::string* why)>& check = {},
+                     const std::string& infilter = "");
+
+// The engine's Word formats: the package (.docx), and the binary format of older word
+// processors, a document (.doc) and a template (.dot).
+inline constexpr const char* kConvertToPackage = "docx:MS Word 2007 XML";
+inline constexpr const char* kConvertToBinaryDocument = "doc:MS Word 97";
+inline constexpr const char* kConvertToBinaryTemplate = "dot:MS Word 97 Vorlage";
+// The engine's import filter of the binary format.
+inline constexpr const char* kBinaryWordFilter = "MS Word 97";
 
 // The time one conversion may take (VEMO_OFFICE_TIMEOUT_MS, else 120 s).
 int ExportTimeLimitMs();

@@ -44,8 +44,10 @@ public:
     int OpenedPosition(int pos) const;
     int OpenedLength();
 
-    // Saves to path (the document then has that name); false with the failure recorded.
-    HRESULT SaveTo(const std::string& path);
+    // Saves to path (the document then has that name) in SaveAs's FileFormat (-1: by the
+    // name), the binary format of older word processors through the layout engine; false with
+    // the failure recorded.
+    HRESULT SaveTo(const std::string& path, long fileFormat = -1);
     // ExportAsFixedFormat: the document as a PDF file through the layout engine (Engine.h).
     HRESULT ExportPdf(const std::string& target, const PdfOptions& options);
 

@@ -1,5 +1,8 @@
 #include "Platform/Word/Package.h"
 
+#include "Platform/Base/Root.h"
+#include "Platform/Word/Engine.h"
+
 #include <cstdio>
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +13,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -91,6 +97,24 @@ std::string RefusalOf(unsigned long long parts, unsigned long long largest, unsi
 
 }  // namespace
 
+// A document in the binary format of older word processors (".doc", ".dot") is read as the
+// package the layout engine converts it to, in a folder of its own below VEMO_ROOT/office that
+// goes once it is read.
+static bool ReadConvertedPackage(const std::string& path, Package* out, std::string* error) {
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path folder = std::filesystem::path(RootSubdir("office")) /
+                                         ("binary-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string converted = (folder / "converted.docx").string();
+    std::string why;
+    bool read = ConvertDocument(path, converted, kConvertToPackage, &why, {}, kBinaryWordFilter);
+    if (read) read = ReadPackage(converted, out, &why);
+    std::filesystem::remove_all(folder, ec);
+    if (!read) return Fail(error, path + " is in the binary format of older word processors and could not be converted: " + why);
+    return true;
+}
+
 bool ReadPackage(const std::string& path, Package* out, std::string* error) {
     out->entries.clear();
     struct stat st{};
@@ -102,7 +126,7 @@ bool ReadPackage(const std::string& path, Package* out, std::string* error) {
         f.read(sig, 8);
         static const unsigned char ole[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
         if (f.gcount() == 8 && std::equal(sig, sig + 8, reinterpret_cast<const char*>(ole)))
-            return Fail(error, path + " is in the binary format of older word processors, which is not supported");
+            return ReadConvertedPackage(path, out, error);
     }
     RemoveStaleTemporaries(path);
     unzFile zf = unzOpen64(path.c_str());
