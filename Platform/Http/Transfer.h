@@ -23,6 +23,7 @@ struct Request {
     long receiveTimeoutMs = 30000;  // 0: no limit; the longest wait for data
     const std::atomic<bool>* cancel = nullptr;
     size_t maxBodyBytes = 0;        // 0: no limit; a longer answer body fails the exchange
+    std::string proxy;              // "host:port" of an HTTP proxy; empty: none (loopback never)
 };
 
 struct Response {

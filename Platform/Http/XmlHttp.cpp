@@ -92,6 +92,7 @@ HRESULT IXMLHTTPRequest::Send(std::string body, bool hasBody) {
     req.receiveTimeoutMs = m_receiveTimeout;
     req.cancel = &m_abort;
     req.maxBodyBytes = m_maxBody;
+    req.proxy = m_proxy;
     vemo::http::Response resp;
     HRESULT hr = vemo::http::Perform(req, resp);
     m_readyState = 4;
@@ -135,6 +136,16 @@ std::wstring IXMLHTTPRequest::getAllResponseHeaders() const {
     std::string out;
     for (const auto& [name, value] : m_responseHeaders) out += name + ": " + value + "\r\n";
     return Utf8ToWide(out);
+}
+
+HRESULT IXMLHTTPRequest::setProxy(long setting, Text server) {
+    if (setting == SXH_PROXY_SET_DEFAULT || setting == SXH_PROXY_SET_DIRECT) {
+        m_proxy.clear();
+        return S_OK;
+    }
+    if (setting != SXH_PROXY_SET_PROXY) return E_INVALIDARG;
+    m_proxy = vemo::text::WideToUtf8(server.str());
+    return S_OK;
 }
 
 HRESULT IXMLHTTPRequest::setTimeouts(long resolveTimeout, long connectTimeout, long sendTimeout,

@@ -62,6 +62,10 @@ public:
     // The longest answer body taken (0, the default: no limit); a longer one makes send fail
     // with HRESULT_FROM_WIN32(ERROR_INTERNET_CONNECTION_ABORTED) and keeps nothing of it.
     void setMaxResponseSize(size_t bytes) { m_maxBody = bytes; }
+    // ServerXMLHTTP's setProxy: SXH_PROXY_SET_PROXY (2) with a server ("host:port") sends the
+    // requests through that HTTP proxy (but those to the loopback host); SXH_PROXY_SET_DIRECT
+    // (1) and SXH_PROXY_SET_DEFAULT (0) through none.
+    HRESULT setProxy(long setting, Text server = Text());
 
 private:
     HRESULT Send(std::string body, bool hasBody);
@@ -71,6 +75,7 @@ private:
     long m_resolveTimeout = 0, m_connectTimeout = 60000, m_sendTimeout = 30000,
          m_receiveTimeout = 30000;
     size_t m_maxBody = 0;
+    std::string m_proxy;
     long m_readyState = 0;
     long m_status = 0;
     std::string m_statusText;
@@ -78,6 +83,10 @@ private:
     std::vector<BYTE> m_body;
     std::atomic<bool> m_abort{false};
 };
+
+#define SXH_PROXY_SET_DEFAULT 0
+#define SXH_PROXY_SET_DIRECT 1
+#define SXH_PROXY_SET_PROXY 2
 
 typedef IXMLHTTPRequest XMLHTTPRequest;
 typedef std::shared_ptr<IXMLHTTPRequest> IXMLHTTPRequestPtr;

@@ -1,11 +1,11 @@
 // Documents.Open with Format 7: an HTML page read by the HTML document object (nothing of the
-// page runs and nothing of the network it names is fetched) and made a new document as the
-// word processor converts a page: paragraphs, divisions, list items (bulleted or numbered,
+// page runs) and made a new document as the word processor converts a page: paragraphs, divisions, list items (bulleted or numbered,
 // each level further in) and preformatted text become paragraphs, headings take the styles
 // "Heading 1" to "Heading 6", links become hyperlinks to their address, tables become tables,
-// and pictures the page names by a local file (PNG, JPEG, GIF) are embedded at the size the
-// page gives them or their own. Text keeps the look its tags, their attributes, the page's
-// style rules (its own and the local sheets it links) and style attributes give it (bold,
+// and pictures the page names (PNG, JPEG, GIF; local files, or fetched from the network within
+// bounds: PageResources.h) are embedded at the size the page gives them or their own. Text
+// keeps the look its tags, their attributes, the page's style rules (its own and the sheets it
+// links) and style attributes give it (bold,
 // italic, underlined, struck, raised and lowered text, colour, background, size, font) and
 // paragraphs their alignment, indents, spacing and line height.
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Word/Editing.h"
 #include "Platform/Word/Objects.h"
+#include "Platform/Word/PageResources.h"
 
 namespace vemo::platform::word {
 
@@ -587,17 +588,22 @@ void TagLook(const std::wstring& tag, const CHtmlElement& e, Look* look) {
 // Writes a page's body as WordprocessingML body content.
 class PageWriter {
 public:
-    PageWriter(Package* package, std::string folder) : m_package(package), m_folder(std::move(folder)) {}
+    PageWriter(Package* package, std::string folder) : m_package(package), m_resources(std::move(folder)) {}
 
     // The body of the page whose root element is `root`, under the style rules of its
     // <style> elements.
     std::string Body(const CHtmlElement& root, const CHtmlElement& body) {
+        for (const CHtmlElement& e : root.all())
+            if (e.tagName() == L"BASE") {
+                m_resources.SetBase(e.getAttribute(L"href"));
+                break;
+            }
         for (const CHtmlElement& e : root.all()) {
             const std::wstring tag = e.tagName(), media = Lower(Trim(e.getAttribute(L"media")));
             if (!media.empty() && media.find(L"all") == std::wstring::npos && media.find(L"screen") == std::wstring::npos) continue;
             if (tag == L"STYLE") m_sheet.Add(e.innerText());
             else if (tag == L"LINK" && Words(Lower(e.getAttribute(L"rel"))) == std::vector<std::wstring>{L"stylesheet"})
-                m_sheet.Add(vemo::text::Utf8ToWide(LocalFile(e.getAttribute(L"href"), 4u << 20)));
+                m_sheet.Add(vemo::text::Utf8ToWide(m_resources.Read(e.getAttribute(L"href"), 4u << 20)));
         }
         Look look;
         double none = 0;
@@ -719,22 +725,8 @@ private:
     // A picture at the size the page gives it (its width and height attributes in pixels, or
     // the style's width and height; one alone keeps the picture's proportions), else at its
     // pixel size.
-    // What a local file the page names holds (a path, or a file:// address; relative to the
-    // page's folder): "" for an address of the network, a missing file or one over `most`
-    // bytes.
-    std::string LocalFile(std::wstring address, std::uintmax_t most) const {
-        if (address.rfind(L"file://", 0) == 0) address = address.substr(7);
-        if (address.find(L"://") != std::wstring::npos || address.rfind(L"data:", 0) == 0 || address.empty()) return "";
-        std::filesystem::path file = NativePath(address);
-        if (file.is_relative()) file = std::filesystem::path(m_folder) / file;
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) > most || ec) return "";
-        std::ifstream in(file, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-
     void Picture(const CHtmlElement& img, const Look& look, const StyleSheet::Declarations& declarations) {
-        const std::string bytes = LocalFile(img.getAttribute(L"src"), 16u << 20);
+        const std::string bytes = m_resources.Read(img.getAttribute(L"src"), 16u << 20);
         int w = 0, h = 0;
         std::string ext;
         if (!PictureSize(bytes, &w, &h, &ext)) return;
@@ -977,7 +969,7 @@ private:
     };
 
     Package* m_package;
-    std::string m_folder;
+    PageResources m_resources;
     std::vector<List> m_lists;  // the lists around the element being written, nearest last
     StyleSheet m_sheet;
     std::vector<StyleSheet::Node> m_ancestors;  // of the element being written, nearest last

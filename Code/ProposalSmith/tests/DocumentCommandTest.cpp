@@ -6,6 +6,7 @@
 
 #include "Code/ProposalSmith/tests/WordFixtures.h"
 #include "Platform/Word/Package.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 using namespace worker_test;
 using namespace proposalsmith;
@@ -374,7 +375,8 @@ protected:
         m_page = vemo::test::Root() / "投稿 页面.html";
         WriteText(m_page,
                   "<html><head><title>t</title><script>document.write('脚本')</script></head><body>"
-                  "<h1>开题报告</h1><p>第一段 <b>加粗</b> 与 <i>斜体</i>。</p><img src=\"http://example.com/x.png\">"
+                  "<h1>开题报告</h1><p>第一段 <b>加粗</b> 与 <i>斜体</i>。</p><img src=\"http://127.0.0.1:" +
+                      std::to_string(vemo::test::ClosedLoopbackPort()) + "/x.png\">"
                   "<table><tr><td>作者</td><td>年份</td></tr><tr><td>张三</td><td>2020</td></tr></table>"
                   "<p>见 <a href=\"https://example.org/paper\">链接</a> 与图 <img src=\"图.png\" alt=\"图一\"></p>"
                   "<p>结尾 &amp; 致谢</p></body></html>");
@@ -404,9 +406,9 @@ TEST_F(SaveAsWord, ThePageBecomesADocumentWithItsTextAndAStartedWordProcessorQui
         at = found;
     }
     EXPECT_EQ(text.find("脚本"), std::string::npos) << text;
-    EXPECT_EQ(text.find("example.com"), std::string::npos) << text;
+    EXPECT_EQ(text.find("x.png"), std::string::npos) << text;
     // The page's look comes along: the heading's style, bold and italic text, the table, the
-    // link and the local picture (the remote one is not fetched).
+    // link and the local picture (the remote one, which no server answers for, is left out).
     vemo::platform::word::Package package;
     std::string error;
     ASSERT_TRUE(vemo::platform::word::ReadPackage(target.string(), &package, &error)) << error;
@@ -428,6 +430,45 @@ TEST_F(SaveAsWord, ThePageBecomesADocumentWithItsTextAndAStartedWordProcessorQui
                                    "print(d.paragraphs[0].style.name, len(d.tables), d.tables[0].cell(1, 0).text)",
                              target.string()});
     EXPECT_EQ(read, "Heading 1 1 张三\n");
+}
+
+// A page whose style sheet and picture are on a web server: the document holds the picture the
+// server gave and the text in the sheet's look; the picture of a server that stalls is given up
+// on at the page's bound, and the page is saved without it.
+TEST_F(SaveAsWord, ThePagesStyleSheetAndPictureComeFromTheWebServer) {
+    vemo::test::LoopbackServer server([](const vemo::test::LoopbackServer::Seen& r) {
+        vemo::test::LoopbackServer::Reply reply;
+        if (r.target == "/look.css") reply.body = "p.note { color: #ff0000; font-weight: bold }";
+        else if (r.target == "/figure.png") reply.body = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x05\0\0\0\x04\x08\x02\0\0\0", 29) + std::string(40, '\1');
+        else if (r.target == "/slow.png") reply.stall = true;
+        else reply.statusLine = "404 Not Found";
+        return reply;
+    });
+    const fs::path page = vemo::test::Root() / "网页.html";
+    WriteText(page, "<html><head><link rel=\"stylesheet\" href=\"" + server.Url("/look.css") +
+                        "\"></head><body><p class=\"note\">远程样式</p><p><img src=\"" + server.Url("/slow.png") +
+                        "\"><img src=\"" + server.Url("/figure.png") + "\"></p></body></html>");
+    const fs::path target = vemo::test::Root() / "网页.docx";
+    setenv("VEMO_PAGE_FETCH_MS", "4000", 1);
+    std::string progress;
+    const int code = Run(L"SaveAsWord", SaveAsXml(page, target), &progress);
+    unsetenv("VEMO_PAGE_FETCH_MS");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(WaitWordGone());
+    vemo::platform::word::Package package;
+    std::string error;
+    ASSERT_TRUE(vemo::platform::word::ReadPackage(target.string(), &package, &error)) << error;
+    const std::string xml = package.Find("word/document.xml")->bytes;
+    EXPECT_NE(xml.find("<w:b/><w:color w:val=\"FF0000\"/></w:rPr><w:t xml:space=\"preserve\">远程样式"), std::string::npos) << xml;
+    ASSERT_NE(package.Find("word/media/page1.png"), nullptr);
+    EXPECT_EQ(package.Find("word/media/page1.png")->bytes.substr(16, 8), std::string("\0\0\0\x05\0\0\0\x04", 8));
+    EXPECT_EQ(package.Find("word/media/page2.png"), nullptr);
+    // Another reader sees the picture in the paragraph after the styled one.
+    const std::string read = vemo::test::ProgramOutput(
+        "/usr/bin/python3", {"-c", "import docx, sys\nd = docx.Document(sys.argv[1])\n"
+                                   "print(d.paragraphs[0].text, d.paragraphs[0].runs[0].bold, len(d.inline_shapes))",
+                             target.string()});
+    EXPECT_EQ(read, "远程样式 True 1\n");
 }
 
 TEST_F(SaveAsWord, ARunningWordProcessorWithAnotherDocumentKeepsItAndBadRequestsFail) {

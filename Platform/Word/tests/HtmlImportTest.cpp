@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Platform/Com/ComPtr.h"
 #include "Platform/Com/Dispatch.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Word/Package.h"
 #include "Platform/Word/Word.h"
+#include "Platform/System/Registry.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -230,13 +235,15 @@ TEST(HtmlImport, TheFontShorthandAndLineHeights) {
 // <style> elements; sheets of other media and from the network do not.
 TEST(HtmlImport, LocalLinkedStyleSheetsCountAndOthersDoNot) {
     vemo::test::TempDir dir;
+    // (a sheet of the network no server answers for)
+    const std::string nowhere = "http://127.0.0.1:" + std::to_string(vemo::test::ClosedLoopbackPort()) + "/remote.css";
     vemo::test::WriteFile(dir.path() / "look.css", ".lead { color: #0000ff; font-size: 16pt } p { font-style: italic }");
     vemo::test::WriteFile(dir.path() / "print.css", "p { color: #ff0000 }");
     const fs::path page = dir.path() / "linked.html";
     vemo::test::WriteFile(page,
                           "<head><style>.lead { font-size: 8pt }</style><link rel=\"stylesheet\" href=\"look.css\">"
                           "<link rel=\"stylesheet\" href=\"print.css\" media=\"print\"><style media=\"print\">p { color: red }</style>"
-                          "<link rel=\"stylesheet\" href=\"http://example.com/remote.css\"><link rel=\"alternate stylesheet\" href=\"print.css\">"
+                          "<link rel=\"stylesheet\" href=\"" + nowhere + "\"><link rel=\"alternate stylesheet\" href=\"print.css\">"
                           "<style>p { font-style: normal }</style></head>"
                           "<body><p class=\"lead\">Lead</p></body>");
     const fs::path out = dir.path() / "linked.docx";
@@ -264,3 +271,82 @@ TEST(HtmlImport, APageWithoutStyleRulesTakesTheDocumentsFonts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 3 x 2 PNG picture (its pixels not looked at).
+std::string Png3x2() {
+    return std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x03\0\0\0\x02\x08\x02\0\0\0", 29) + std::string(40, '\0');
+}
+
+std::string PartOf(const fs::path& docx, const std::string& name) {
+    vemo::platform::word::Package package;
+    std::string error;
+    if (!vemo::platform::word::ReadPackage(docx.string(), &package, &error)) return "<" + error + ">";
+    const auto* part = package.Find(name);
+    return part ? part->bytes : "<none>";
+}
+
+}  // namespace
+
+// Style sheets and pictures the page names on the network come through the layer's HTTP client:
+// by their own addresses and relative to the page's <base>; a picture whose server stalls is
+// left out at the page's bound, and the rest of the page is the document all the same.
+TEST(HtmlImport, RemoteStyleSheetsAndPicturesAreFetchedWithinTheBounds) {
+    vemo::test::TempDir dir;
+    vemo::test::LoopbackServer server([](const vemo::test::LoopbackServer::Seen& r) {
+        vemo::test::LoopbackServer::Reply reply;
+        if (r.target == "/sheets/look.css") reply.body = ".lead { color: #0000ff; font-size: 16pt }";
+        else if (r.target == "/pictures/a.png") reply.body = Png3x2();
+        else if (r.target == "/stall.png") reply.stall = true;
+        else reply.statusLine = "404 Not Found";
+        return reply;
+    });
+    setenv("VEMO_PAGE_FETCH_MS", "3000", 1);
+    const fs::path page = dir.path() / "remote.html";
+    vemo::test::WriteFile(page, "<head><base href=\"" + server.Url("/pictures/index.html") + "\"><link rel=\"stylesheet\" href=\"" +
+                                    server.Url("/sheets/look.css") + "\"></head><body><p class=\"lead\">Lead</p>"
+                                    "<p><img src=\"" + server.Url("/stall.png") + "\"><img src=\"a.png\" width=\"60\"></p></body>");
+    const fs::path out = dir.path() / "remote.docx";
+    ASSERT_EQ(Convert(page, out), "");
+    unsetenv("VEMO_PAGE_FETCH_MS");
+    EXPECT_EQ(Read(out), "Lead|Normal|-|-|-|-|-\n  Lead||0000FF|16.0|-|-|-\n|Normal|-|-|-|-|-\n  ||-|-|-|-|-\n");
+    EXPECT_EQ(PartOf(out, "word/media/page1.png"), Png3x2());
+    EXPECT_EQ(PartOf(out, "word/media/page2.png"), "<none>");
+    EXPECT_NE(PartOf(out, "word/document.xml").find("<wp:extent cx=\"571500\" cy=\"381000\"/>"), std::string::npos);
+    std::vector<std::string> asked;
+    for (const auto& r : server.Requests()) asked.push_back(r.target);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"/pictures/a.png", "/sheets/look.css", "/stall.png"}));
+}
+
+// With the system's proxy setting on, the page's pictures are asked of that proxy, by their whole
+// address.
+TEST(HtmlImport, RemotePicturesComeThroughTheSystemsProxy) {
+    vemo::test::TempDir dir;
+    vemo::test::LoopbackServer proxy([](const vemo::test::LoopbackServer::Seen& r) {
+        vemo::test::LoopbackServer::Reply reply;
+        if (r.target == "http://pictures.invalid/b.png") reply.body = Png3x2();
+        else reply.statusLine = "502 Bad Gateway";
+        return reply;
+    });
+    const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
+    const DWORD on = 1;
+    const std::wstring server = L"127.0.0.1:" + std::to_wstring(std::stoi(proxy.Url("").substr(17)));
+    RegSetValueExW(k, L"ProxyEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+    RegSetValueExW(k, L"ProxyServer", 0, REG_SZ, reinterpret_cast<const BYTE*>(server.c_str()),
+                   static_cast<DWORD>((server.size() + 1) * sizeof(wchar_t)));
+    const fs::path page = dir.path() / "proxied.html";
+    vemo::test::WriteFile(page, "<body><p><img src=\"http://pictures.invalid/b.png\"></p></body>");
+    const fs::path out = dir.path() / "proxied.docx";
+    const std::string converted = Convert(page, out);
+    const DWORD off = 0;
+    RegSetValueExW(k, L"ProxyEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
+    RegCloseKey(k);
+    ASSERT_EQ(converted, "");
+    EXPECT_EQ(PartOf(out, "word/media/page1.png"), Png3x2());
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+    EXPECT_EQ(proxy.Requests()[0].target, "http://pictures.invalid/b.png");
+}
