@@ -9,7 +9,7 @@
 
 #include "Code/ProposalSmith/WordSteps.h"
 #include "Code/ProposalSmith/tests/WordFixtures.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tests/webservice/LoopbackHttpServer.h"
 #include "Platform/Windows.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/DocxReadBack.h"
@@ -450,11 +450,11 @@ TEST_F(BridgeJobs, SaveAsWordWritesADocumentAndQuitsOnlyAWordProcessorItStarted)
     // A word processor of 2007 or later is registered: the page is saved in its package format
     // (an earlier one gets the binary format of its time).
     worker_test::SetText(HKEY_CLASSES_ROOT, L"Word.Application\\CurVer", nullptr, L"Word.Application.16");
+    vemo::test::LoopbackHttpServer site;  // which has no picture
     const fs::path page = vemo::test::Root() / "投稿 页面.html";
     WriteText(page,
               "<html><head><script>document.write('脚本')</script></head><body><h1>开题报告</h1>"
-              "<p>第一段 <b>加粗</b> 与 <i>斜体</i>。</p><img src=\"http://127.0.0.1:" +
-                  std::to_string(vemo::test::ClosedLoopbackPort()) + "/x.png\">"
+              "<p>第一段 <b>加粗</b> 与 <i>斜体</i>。</p><img src=\"" + site.Url("/x.png") + "\">"
               "<table><tr><td>作者</td><td>年份</td></tr><tr><td>张三</td><td>2020</td></tr></table>"
               "<p>结尾 &amp; 致谢</p></body></html>");
     const auto request = [&](const fs::path& target) {

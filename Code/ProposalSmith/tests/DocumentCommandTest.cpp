@@ -6,7 +6,7 @@
 
 #include "Code/ProposalSmith/tests/WordFixtures.h"
 #include "Platform/Word/Package.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tests/webservice/LoopbackHttpServer.h"
 
 using namespace worker_test;
 using namespace proposalsmith;
@@ -375,8 +375,7 @@ protected:
         m_page = vemo::test::Root() / "投稿 页面.html";
         WriteText(m_page,
                   "<html><head><title>t</title><script>document.write('脚本')</script></head><body>"
-                  "<h1>开题报告</h1><p>第一段 <b>加粗</b> 与 <i>斜体</i>。</p><img src=\"http://127.0.0.1:" +
-                      std::to_string(vemo::test::ClosedLoopbackPort()) + "/x.png\">"
+                  "<h1>开题报告</h1><p>第一段 <b>加粗</b> 与 <i>斜体</i>。</p><img src=\"" + m_site.Url("/x.png") + "\">"
                   "<table><tr><td>作者</td><td>年份</td></tr><tr><td>张三</td><td>2020</td></tr></table>"
                   "<p>见 <a href=\"https://example.org/paper\">链接</a> 与图 <img src=\"图.png\" alt=\"图一\"></p>"
                   "<p>结尾 &amp; 致谢</p></body></html>");
@@ -386,6 +385,7 @@ protected:
                       std::string(40, '\0'));
     }
     fs::path m_page;
+    vemo::test::LoopbackHttpServer m_site;  // which has no picture
 };
 
 TEST_F(SaveAsWord, ThePageBecomesADocumentWithItsTextAndAStartedWordProcessorQuits) {
@@ -408,7 +408,7 @@ TEST_F(SaveAsWord, ThePageBecomesADocumentWithItsTextAndAStartedWordProcessorQui
     EXPECT_EQ(text.find("脚本"), std::string::npos) << text;
     EXPECT_EQ(text.find("x.png"), std::string::npos) << text;
     // The page's look comes along: the heading's style, bold and italic text, the table, the
-    // link and the local picture (the remote one, which no server answers for, is left out).
+    // link and the local picture (the remote one, which the server does not have, is left out).
     vemo::platform::word::Package package;
     std::string error;
     ASSERT_TRUE(vemo::platform::word::ReadPackage(target.string(), &package, &error)) << error;
@@ -436,14 +436,13 @@ TEST_F(SaveAsWord, ThePageBecomesADocumentWithItsTextAndAStartedWordProcessorQui
 // server gave and the text in the sheet's look; the picture of a server that stalls is given up
 // on at the page's bound, and the page is saved without it.
 TEST_F(SaveAsWord, ThePagesStyleSheetAndPictureComeFromTheWebServer) {
-    vemo::test::LoopbackServer server([](const vemo::test::LoopbackServer::Seen& r) {
-        vemo::test::LoopbackServer::Reply reply;
-        if (r.target == "/look.css") reply.body = "p.note { color: #ff0000; font-weight: bold }";
-        else if (r.target == "/figure.png") reply.body = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x05\0\0\0\x04\x08\x02\0\0\0", 29) + std::string(40, '\1');
-        else if (r.target == "/slow.png") reply.stall = true;
-        else reply.statusLine = "404 Not Found";
-        return reply;
-    });
+    vemo::test::LoopbackHttpServer server;
+    server.Route("/look.css", vemo::test::HttpResponse::Answer(200, "p.note { color: #ff0000; font-weight: bold }", "text/css"));
+    server.Route("/figure.png",
+                 vemo::test::HttpResponse::Answer(
+                     200, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x05\0\0\0\x04\x08\x02\0\0\0", 29) + std::string(40, '\1'),
+                     "image/png"));
+    server.Route("/slow.png", vemo::test::HttpResponse::Hang());
     const fs::path page = vemo::test::Root() / "网页.html";
     WriteText(page, "<html><head><link rel=\"stylesheet\" href=\"" + server.Url("/look.css") +
                         "\"></head><body><p class=\"note\">远程样式</p><p><img src=\"" + server.Url("/slow.png") +

@@ -17,14 +17,156 @@
 #include "Platform/Http/UrlMon.h"
 #include "Platform/Http/XmlHttp.h"
 #include "Platform/Text/Unicode.h"
-#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestSupport.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-using vemo::test::LoopbackServer;
+// A small HTTP/1.1 server on loopback: one thread per connection, one request per
+// connection, answers from a route table.
+class LoopbackServer {
+public:
+    struct Seen {
+        std::string method, target, body;
+        std::map<std::string, std::string> headers;  // names lower-cased
+    };
+    struct Reply {
+        std::string statusLine = "200 OK";
+        std::vector<std::string> headers;
+        std::string body;
+        bool stall = false;  // never answer (until the server stops)
+    };
+    typedef std::function<Reply(const Seen&)> Route;
+
+    explicit LoopbackServer(Route route) : m_route(std::move(route)) {
+        m_listen = socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        socklen_t len = sizeof a;
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        listen(m_listen, 16);
+        m_accept = std::thread([this] { AcceptLoop(); });
+    }
+
+    ~LoopbackServer() {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_accept.join();
+        for (auto& t : m_connections) t.join();
+        close(m_listen);
+    }
+
+    std::string Url(const std::string& target) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + target;
+    }
+    std::wstring WUrl(const std::string& target) const { return vemo::text::Utf8ToWide(Url(target)); }
+
+    std::vector<Seen> Requests() {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_seen;
+    }
+    // Waits until a request for a stalling route has arrived.
+    bool WaitForStall() {
+        std::unique_lock<std::mutex> g(m_lock);
+        return m_changed.wait_for(g, 30s, [this] { return m_stalled > 0; });
+    }
+
+private:
+    void AcceptLoop() {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> g(m_lock);
+                if (m_stop) return;
+            }
+            pollfd p{m_listen, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            int fd = accept(m_listen, nullptr, nullptr);
+            if (fd < 0) continue;
+            m_connections.emplace_back([this, fd] { Serve(fd); });
+        }
+    }
+
+    void Serve(int fd) {
+        std::string in;
+        char buf[4096];
+        size_t headerEnd;
+        while ((headerEnd = in.find("\r\n\r\n")) == std::string::npos) {
+            ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) {
+                close(fd);
+                return;
+            }
+            in.append(buf, n);
+        }
+        Seen seen;
+        std::string head = in.substr(0, headerEnd);
+        size_t lineEnd = head.find("\r\n");
+        std::string requestLine = head.substr(0, lineEnd);
+        seen.method = requestLine.substr(0, requestLine.find(' '));
+        seen.target = requestLine.substr(seen.method.size() + 1, requestLine.rfind(' ') - seen.method.size() - 1);
+        for (size_t p = lineEnd + 2; p < head.size();) {
+            size_t e = head.find("\r\n", p);
+            if (e == std::string::npos) e = head.size();
+            std::string line = head.substr(p, e - p);
+            size_t colon = line.find(':');
+            if (colon != std::string::npos) {
+                std::string name = line.substr(0, colon);
+                for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                size_t v = line.find_first_not_of(' ', colon + 1);
+                seen.headers[name] = v == std::string::npos ? "" : line.substr(v);
+            }
+            p = e + 2;
+        }
+        size_t want = seen.headers.count("content-length") ? std::stoul(seen.headers["content-length"]) : 0;
+        seen.body = in.substr(headerEnd + 4);
+        while (seen.body.size() < want) {
+            ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            seen.body.append(buf, n);
+        }
+        Reply reply = m_route(seen);
+        {
+            std::unique_lock<std::mutex> g(m_lock);
+            m_seen.push_back(seen);
+            if (reply.stall) {
+                ++m_stalled;
+                m_changed.notify_all();
+                m_changed.wait(g, [this] { return m_stop; });
+                close(fd);
+                return;
+            }
+        }
+        std::string out = "HTTP/1.1 " + reply.statusLine + "\r\n";
+        for (const std::string& h : reply.headers) out += h + "\r\n";
+        out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+        out += reply.body;
+        send(fd, out.data(), out.size(), MSG_NOSIGNAL);
+        shutdown(fd, SHUT_WR);
+        while (recv(fd, buf, sizeof buf, 0) > 0) {
+        }
+        close(fd);
+    }
+
+    Route m_route;
+    int m_listen = -1;
+    int m_port = 0;
+    std::thread m_accept;
+    std::vector<std::thread> m_connections;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<Seen> m_seen;
+    int m_stalled = 0;
+    bool m_stop = false;
+};
 
 LoopbackServer::Reply Routes(const LoopbackServer::Seen& r) {
     LoopbackServer::Reply reply;
@@ -51,6 +193,19 @@ LoopbackServer::Reply Routes(const LoopbackServer::Seen& r) {
         reply.body = "missing";
     }
     return reply;
+}
+
+// A loopback port that nobody listens on.
+int ClosedPort() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
 }
 
 }  // namespace
@@ -143,7 +298,7 @@ TEST(XmlHttp, FailuresAreErrorsWithoutAStatus) {
     EXPECT_EQ(req->send(), E_FAIL);  // not opened
     EXPECT_EQ(req->open(L"GET", L"http://127.0.0.1/", true), E_NOTIMPL);
 
-    std::wstring refused = L"http://127.0.0.1:" + std::to_wstring(vemo::test::ClosedLoopbackPort()) + L"/x";
+    std::wstring refused = L"http://127.0.0.1:" + std::to_wstring(ClosedPort()) + L"/x";
     ASSERT_EQ(req->open(L"GET", refused), S_OK);
     EXPECT_EQ(req->send(), HRESULT_FROM_WIN32(ERROR_INTERNET_CANNOT_CONNECT));
     EXPECT_EQ(req->status(), 0);
@@ -187,7 +342,7 @@ TEST(UrlDownload, WritesTheFileOnlyOnSuccess) {
     EXPECT_EQ(URLDownloadToFileW(nullptr, server.WUrl("/nothing").c_str(), (folder + L"\\b.jpg").c_str(), 0,
                                  nullptr),
               INET_E_DOWNLOAD_FAILURE);
-    std::wstring refused = L"http://127.0.0.1:" + std::to_wstring(vemo::test::ClosedLoopbackPort()) + L"/x";
+    std::wstring refused = L"http://127.0.0.1:" + std::to_wstring(ClosedPort()) + L"/x";
     EXPECT_TRUE(FAILED(URLDownloadToFileW(nullptr, refused.c_str(), (folder + L"\\c.jpg").c_str(), 0, nullptr)));
     EXPECT_TRUE(FAILED(URLDownloadToFileW(nullptr, server.WUrl("/hello").c_str(),
                                           (folder + L"\\no\\such\\d.jpg").c_str(), 0, nullptr)));

@@ -14,7 +14,7 @@
 #include "Platform/Word/Package.h"
 #include "Platform/Word/Word.h"
 #include "Platform/System/Registry.h"
-#include "tests/support/LoopbackHttpServer.h"
+#include "tests/webservice/LoopbackHttpServer.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -235,8 +235,9 @@ TEST(HtmlImport, TheFontShorthandAndLineHeights) {
 // <style> elements; sheets of other media and from the network do not.
 TEST(HtmlImport, LocalLinkedStyleSheetsCountAndOthersDoNot) {
     vemo::test::TempDir dir;
-    // (a sheet of the network no server answers for)
-    const std::string nowhere = "http://127.0.0.1:" + std::to_string(vemo::test::ClosedLoopbackPort()) + "/remote.css";
+    // (a sheet the network does not have)
+    vemo::test::LoopbackHttpServer site;
+    const std::string nowhere = site.Url("/remote.css");
     vemo::test::WriteFile(dir.path() / "look.css", ".lead { color: #0000ff; font-size: 16pt } p { font-style: italic }");
     vemo::test::WriteFile(dir.path() / "print.css", "p { color: #ff0000 }");
     const fs::path page = dir.path() / "linked.html";
@@ -294,19 +295,15 @@ std::string PartOf(const fs::path& docx, const std::string& name) {
 // left out at the page's bound, and the rest of the page is the document all the same.
 TEST(HtmlImport, RemoteStyleSheetsAndPicturesAreFetchedWithinTheBounds) {
     vemo::test::TempDir dir;
-    vemo::test::LoopbackServer server([](const vemo::test::LoopbackServer::Seen& r) {
-        vemo::test::LoopbackServer::Reply reply;
-        if (r.target == "/sheets/look.css") reply.body = ".lead { color: #0000ff; font-size: 16pt }";
-        else if (r.target == "/pictures/a.png") reply.body = Png3x2();
-        else if (r.target == "/stall.png") reply.stall = true;
-        else reply.statusLine = "404 Not Found";
-        return reply;
-    });
+    vemo::test::LoopbackHttpServer site;
+    site.Route("/sheets/look.css", vemo::test::HttpResponse::Answer(200, ".lead { color: #0000ff; font-size: 16pt }", "text/css"));
+    site.Route("/pictures/a.png", vemo::test::HttpResponse::Answer(200, Png3x2(), "image/png"));
+    site.Route("/stall.png", vemo::test::HttpResponse::Hang());
     setenv("VEMO_PAGE_FETCH_MS", "3000", 1);
     const fs::path page = dir.path() / "remote.html";
-    vemo::test::WriteFile(page, "<head><base href=\"" + server.Url("/pictures/index.html") + "\"><link rel=\"stylesheet\" href=\"" +
-                                    server.Url("/sheets/look.css") + "\"></head><body><p class=\"lead\">Lead</p>"
-                                    "<p><img src=\"" + server.Url("/stall.png") + "\"><img src=\"a.png\" width=\"60\"></p></body>");
+    vemo::test::WriteFile(page, "<head><base href=\"" + site.Url("/pictures/index.html") + "\"><link rel=\"stylesheet\" href=\"" +
+                                    site.Url("/sheets/look.css") + "\"></head><body><p class=\"lead\">Lead</p>"
+                                    "<p><img src=\"" + site.Url("/stall.png") + "\"><img src=\"a.png\" width=\"60\"></p></body>");
     const fs::path out = dir.path() / "remote.docx";
     ASSERT_EQ(Convert(page, out), "");
     unsetenv("VEMO_PAGE_FETCH_MS");
@@ -315,7 +312,7 @@ TEST(HtmlImport, RemoteStyleSheetsAndPicturesAreFetchedWithinTheBounds) {
     EXPECT_EQ(PartOf(out, "word/media/page2.png"), "<none>");
     EXPECT_NE(PartOf(out, "word/document.xml").find("<wp:extent cx=\"571500\" cy=\"381000\"/>"), std::string::npos);
     std::vector<std::string> asked;
-    for (const auto& r : server.Requests()) asked.push_back(r.target);
+    for (const auto& r : site.Requests()) asked.push_back(r.target);
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, (std::vector<std::string>{"/pictures/a.png", "/sheets/look.css", "/stall.png"}));
 }
@@ -324,17 +321,16 @@ TEST(HtmlImport, RemoteStyleSheetsAndPicturesAreFetchedWithinTheBounds) {
 // address.
 TEST(HtmlImport, RemotePicturesComeThroughTheSystemsProxy) {
     vemo::test::TempDir dir;
-    vemo::test::LoopbackServer proxy([](const vemo::test::LoopbackServer::Seen& r) {
-        vemo::test::LoopbackServer::Reply reply;
-        if (r.target == "http://pictures.invalid/b.png") reply.body = Png3x2();
-        else reply.statusLine = "502 Bad Gateway";
-        return reply;
+    vemo::test::LoopbackHttpServer proxy;
+    proxy.Route("*", [](const vemo::test::HttpRequest& r) {
+        return r.target == "http://pictures.invalid/b.png" ? vemo::test::HttpResponse::Answer(200, Png3x2(), "image/png")
+                                                          : vemo::test::HttpResponse::Answer(502, "");
     });
     const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
     HKEY k = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
     const DWORD on = 1;
-    const std::wstring server = L"127.0.0.1:" + std::to_wstring(std::stoi(proxy.Url("").substr(17)));
+    const std::wstring server = L"127.0.0.1:" + std::to_wstring(proxy.Port());
     RegSetValueExW(k, L"ProxyEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
     RegSetValueExW(k, L"ProxyServer", 0, REG_SZ, reinterpret_cast<const BYTE*>(server.c_str()),
                    static_cast<DWORD>((server.size() + 1) * sizeof(wchar_t)));
