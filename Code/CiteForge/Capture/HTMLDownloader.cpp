@@ -109,6 +109,7 @@ bool CHTMLDownloader::BrowserPage(const std::wstring& url, std::wstring& text) {
         return false;
     }
     if (m_pagePercent.load() < 50) m_pagePercent = 50;
+    m_browser->SetLoadLimit(m_limits.browserWait);
     m_browser->ShowNewUrl(url);
     const bool done = m_browser->WaitComplete(m_limits.browserWait, std::chrono::milliseconds(200), [this] {
         const double p = m_pagePercent.load();

@@ -1,8 +1,10 @@
 #include "Code/CiteForge/Capture/WebWnd.h"
 
+#include <cwctype>
 #include <memory>
 
 #include "Platform/Controls/AxHost.h"
+#include "Platform/Html/WebLoad.h"
 #include "Platform/Html/HtmlDocument.h"
 
 namespace citeforge {
@@ -59,6 +61,21 @@ void CWebWnd::Navigate(const std::wstring& url, unsigned generation) {
     if (!m_spBrowser) return;
     m_strUrl = url.empty() ? L"about:blank" : url;
     m_navigating = generation;
+    std::wstring lower = m_strUrl.substr(0, 8);
+    for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    std::wstring html;
+    if ((lower.rfind(L"http://", 0) == 0 || lower.rfind(L"https://", 0) == 0) &&
+        vemo::platform::html::LoadPageAsBrowser(m_strUrl, m_loadLimitMs.load(), &html)) {
+        // Asked again meanwhile (the engine served the window's events): that page counts.
+        if (generation != m_asked.load()) return;
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_sHtml = std::move(html);
+            m_bComplete = 1;
+        }
+        m_completed.notify_all();
+        return;
+    }
     m_spBrowser->put_Silent(VARIANT_TRUE);
     VARIANT address;
     VariantInit(&address);

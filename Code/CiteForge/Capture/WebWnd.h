@@ -14,6 +14,10 @@
 //   only the completion of the page asked for last counts.
 // - WaitComplete waits on the caller's thread until the page completed or the time passed,
 //   calling `tick` every `step`; the HTML is stored before the flag is set.
+// - On the displayed screen a web address is loaded by the web engine as a browser loads it
+//   (Html/WebLoad.h: its scripts run, what it names comes through the engine), within the
+//   load limit, and its markup then is the page's; headless, without the engine or when the
+//   engine does not load it, the WebBrowser control loads it (its document alone, no script).
 
 #include <atomic>
 #include <chrono>
@@ -54,6 +58,8 @@ public:
     bool Complete() const { return m_bComplete.load() != 0; }
     bool WaitComplete(std::chrono::milliseconds limit, std::chrono::milliseconds step,
                       const std::function<void()>& tick);
+    // The web engine's time for a page (60 s unless set), for the next ShowNewUrl.
+    void SetLoadLimit(std::chrono::milliseconds limit) { m_loadLimitMs = static_cast<int>(limit.count()); }
     // Context menus refused so far.
     int ContextMenusRefused() const { return m_contextMenusRefused.load(); }
     // The page's own context menu is refused (and counted).
@@ -82,6 +88,7 @@ private:
     std::atomic<unsigned> m_asked{0};
     unsigned m_navigating = 0;
     std::atomic<int> m_contextMenusRefused{0};
+    std::atomic<int> m_loadLimitMs{60000};
 };
 
 }  // namespace citeforge

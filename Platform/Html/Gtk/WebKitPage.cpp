@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "Platform/Html/Gtk/WebKitServe.h"
 #include "Platform/Html/WebPage.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/UiScript.h"
@@ -20,26 +21,6 @@ constexpr int kLoadWaitMs = 15000;
 constexpr int kCallWaitMs = 5000;
 // The script world of the facility's own scripts.
 constexpr char kWorld[] = "vemo-browser";
-
-// One call's answer, shared with its callback, which may come after the wait gave up.
-struct Answer {
-    bool done = false;
-    bool ok = false;
-    std::string text;
-};
-
-// Serves the display's events until `done` or the time is up.
-template <class Done>
-bool Serve(Done done, int ms) {
-    bool late = false;
-    const guint guard = g_timeout_add(ms, [](gpointer f) -> gboolean {
-        *static_cast<bool*>(f) = true;
-        return G_SOURCE_REMOVE;
-    }, &late);
-    while (!done() && !late) g_main_context_iteration(nullptr, TRUE);
-    if (!late) g_source_remove(guard);
-    return done();
-}
 
 class WebKitPage final : public WebPage {
 public:
@@ -120,13 +101,9 @@ public:
 
     bool Evaluate(const std::wstring& script, std::wstring* value) override {
         if (m_dead) return false;
-        auto* answer = new std::shared_ptr<Answer>(std::make_shared<Answer>());
-        std::shared_ptr<Answer> mine = *answer;
-        const std::string code = vemo::text::WideToUtf8(script);
-        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(m_view), code.c_str(), static_cast<gssize>(code.size()),
-                                            kWorld, nullptr, nullptr, &OnEvaluated, answer);
-        if (!Serve([&] { return mine->done || m_dead; }, kCallWaitMs) || !mine->ok) return false;
-        if (value) *value = vemo::text::Utf8ToWide(mine->text);
+        std::string text;
+        if (!EvaluateIn(WEBKIT_WEB_VIEW(m_view), vemo::text::WideToUtf8(script), kWorld, kCallWaitMs, &text)) return false;
+        if (value) *value = vemo::text::Utf8ToWide(text);
         return true;
     }
 
@@ -145,25 +122,6 @@ public:
     }
 
 private:
-    static void OnEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::shared_ptr<Answer>> held(static_cast<std::shared_ptr<Answer>*>(data));
-        Answer& a = **held;
-        GError* error = nullptr;
-        JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-        a.done = true;
-        if (!v) {
-            if (error) g_error_free(error);
-            return;
-        }
-        if (!jsc_value_is_null(v) && !jsc_value_is_undefined(v)) {
-            gchar* text = jsc_value_to_string(v);
-            a.text = text ? text : "";
-            g_free(text);
-            a.ok = true;
-        }
-        g_object_unref(v);
-    }
-
     static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
         if (event == WEBKIT_LOAD_FINISHED) static_cast<WebKitPage*>(self)->m_loading = false;
     }

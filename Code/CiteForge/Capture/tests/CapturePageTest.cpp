@@ -12,8 +12,11 @@
 #include "Platform/System/Registry.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
+#include "tests/support/DisplayedRun.h"
+#include "tests/support/NeededTools.h"
 #include "tests/support/OwnXServer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/webservice/LoopbackHttpServer.h"
 #include "tests/webservice/SiteDouble.h"
 
 namespace {
@@ -326,6 +329,46 @@ TEST(CapturePage, HiddenBrowserTakesTheTopDocument) {
     EXPECT_EQ(status, 0);
     EXPECT_NE(shown.find("result 1\nresources total 2 failed 0\n"), std::string::npos) << shown;
     EXPECT_EQ(std::regex_replace(ReadFile(out.path() / "shown.html"), std::regex("\\./shown/"), "./b/"), page);
+}
+
+// A remote page whose direct transfer fails (its server drops the downloader's requests) comes
+// from the hidden browser. On a display the web engine loads it as a browser does, its script
+// runs, and the saved page holds the text the script built; headless the browser control takes
+// the page's document as the server sends it, without running it.
+TEST(CapturePage, ARemotePageWhoseTransferFailsIsSavedAsTheBrowserShowsIt) {
+    vemo::test::LoopbackHttpServer site;
+    site.Route("/scripted.html", [](const vemo::test::HttpRequest& r) {
+        const auto agent = r.headers.find("user-agent");
+        if (agent != r.headers.end() && agent->second.find("MSIE 6.0") != std::string::npos) {
+            vemo::test::HttpResponse dropped;
+            dropped.drop = true;
+            return dropped;
+        }
+        return vemo::test::HttpResponse::Answer(
+            200,
+            "<html><head><title>t</title></head><body><p id=\"t\">waiting</p><script>"
+            "document.getElementById('t').textContent = 'built by script ' + (6 * 7);</script></body></html>",
+            "text/html; charset=utf-8");
+    });
+    TempDir out;
+    const SSave headless = Save(site.Url("/scripted.html"), out.path(), "plain");
+    ASSERT_EQ(headless.result, 1) << headless.output;
+    EXPECT_NE(ReadFile(out.path() / "plain.html").find(">waiting</p>"), std::string::npos);
+
+    if (!vemo::test::Needs(vemo::test::displayed::OnPath("Xvfb"), "Xvfb")) return;
+    int status = -1;
+    const std::string shown = ProgramOutput(
+        "/bin/sh",
+        {"-c", "unset VEMO_HEADLESS; " + vemo::test::displayed::OnOwnXServer(
+                   "'" + (vemo::test::TestBinDir() / "citeforge-capture").string() + "' page '" + site.Url("/scripted.html") +
+                       "' '" + out.str() + "/' shown --browser-ms 30000",
+                   "1280x1024x24")},
+        &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(shown.find("result 1\n"), std::string::npos) << shown;
+    const std::string page = ReadFile(out.path() / "shown.html");
+    EXPECT_NE(page.find(">built by script 42</p>"), std::string::npos) << page;
+    EXPECT_EQ(page.find(">waiting</p>"), std::string::npos) << page;
 }
 
 TEST(CapturePage, CharsetsOverTheWire) {
