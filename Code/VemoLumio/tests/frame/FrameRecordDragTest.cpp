@@ -153,7 +153,11 @@ TEST_F(FrameVault, RecordsDraggedFromTheFramesOwnListLandInTheTreesFolder) {
         "set -- $(grep '^row' first.txt); RX=$2; RY=$3\n"
         "set -- $(grep '^node' first.txt); NX=$2; NY=$3\n"
         "printf 'drag %s %s %s %s\\n' $RX $RY $((NX - OX)) $((NY - OY)) > script.txt\n"
-        "VEMO_UI_SCRIPT=script.txt " + frameRun + " > frame.txt 2> frame.err & F=$!\n" + kEndFrame;
+        "VEMO_UI_SCRIPT=script.txt " + frameRun + " > frame.txt 2> frame.err & F=$!\n"
+        // Started again: the drag's time counts from when it is up, as the other tests' from
+        // StartFrame.
+        "n=0; while ! grep -q '^node' frame.txt && [ $n -lt 2400 ]; do sleep 0.05; n=$((n+1)); done\n" +
+        kEndFrame;
     ASSERT_EQ(RunOnDisplay(dir, run), 0);
     const std::string diagnostics = vemo::test::ReadFile(dir / "first.txt") + vemo::test::ReadFile(dir / "frame.err") +
                                     vemo::test::ReadFile(dir / "script.txt");

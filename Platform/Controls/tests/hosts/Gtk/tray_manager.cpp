@@ -3,7 +3,8 @@
 // A system tray of the display for the tray tests (the XEmbed system-tray protocol): owns the
 // screen's tray selection, announces itself, and embeds each icon that asks to dock in a row
 // of its window at the screen's top left. Prints "docked N" for the Nth icon once it is shown
-// there; with "click" it then clicks the icon's centre with the left button through XTest.
+// there (its own window shown in the row); with "click" it then clicks the icon's centre with
+// the left button through XTest.
 // Runs until it is ended.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -29,6 +30,12 @@ gboolean ClickIcon(gpointer socket) {
     GtkAllocation a{};
     gtk_widget_get_allocation(w, &a);
     if (!win || a.width <= 1 || !gtk_widget_get_mapped(w)) return G_SOURCE_CONTINUE;  // not laid out yet
+    // The icon's own window shown in it (the icon maps it when it is ready for input): a click
+    // before would reach no one.
+    GdkWindow* plug = gtk_socket_get_plug_window(GTK_SOCKET(w));
+    XWindowAttributes shown{};
+    if (!plug || !XGetWindowAttributes(X(), gdk_x11_window_get_xid(plug), &shown) || shown.map_state != IsViewable)
+        return G_SOURCE_CONTINUE;
     gint ox = 0, oy = 0;
     gdk_window_get_origin(win, &ox, &oy);
     if (!gtk_widget_get_has_window(w)) {
