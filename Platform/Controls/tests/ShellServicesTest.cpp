@@ -634,15 +634,16 @@ TEST(FileDialogs, ADisplayedFolderChooserTakesATypedFolder) {
     for (const auto& c : cases) {
         const std::string steps = *c.steps ? std::string(c.steps) : "type:" + whole + " sleep:600 key:Return";
         SCOPED_TRACE(steps);
-        // The probe ends once the chooser answered; one still open after the keys is ended.
+        // The probe ends once the chooser answered; one still open 30 s after the keys (the
+        // chooser reads the typed folder on its own, which a loaded machine slows) is ended.
         WriteFile(dir.path() / "run.sh",
                   "cd '" + dir.path().string() + "'\n"
                   "unset VEMO_HEADLESS VEMO_UI_SCRIPT\n"
                   "HOME='" + home.string() + "' '" + probe + "' folder --title 输出目录 > chosen.txt 2>probe.err & P=$!\n"
                   "'" + keys.string() + "' 输出目录 " + steps + " > keys.txt\n"
-                  "n=0; while kill -0 $P 2>/dev/null && [ $n -lt 100 ]; do sleep 0.05; n=$((n+1)); done\n"
+                  "n=0; while kill -0 $P 2>/dev/null && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
                   "kill $P 2>/dev/null; wait $P\n");
-        vemo::test::RunProgram("/usr/bin/timeout", {"60", "/bin/sh", "-c", vemo::test::displayed::OnOwnXServer("sh '" + (dir.path() / "run.sh").string() + "'", "1280x1024x24")});
+        vemo::test::RunProgram("/usr/bin/timeout", {"120", "/bin/sh", "-c", vemo::test::displayed::OnOwnXServer("sh '" + (dir.path() / "run.sh").string() + "'", "1280x1024x24")});
         EXPECT_EQ(ReadFile(dir.path() / "keys.txt"), "typed\n");
         EXPECT_EQ(ReadFile(dir.path() / "chosen.txt"), c.chosen + "\n");
     }
