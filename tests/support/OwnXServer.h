@@ -7,7 +7,9 @@
 namespace vemo::test::displayed {
 
 // A shell command that runs the shell command `command` on an X server of its own (Xvfb, one
-// screen `screen`, no TCP; its process id in VEMO_TEST_XVFB_PID, the file that holds its screen
+// screen `screen`, no TCP, no reset when its last client leaves: a server resetting refuses the
+// next connection, the window manager's or a tool's, for a moment; its process id in
+// VEMO_TEST_XVFB_PID, the file that holds its screen
 // as an XWD image, kept up to date by the server, in VEMO_TEST_XVFB_SCREEN; no pointer is
 // drawn on it, as none is on a screenshot) and ends that
 // server after it, with the command's exit status (1 when the server does not start, its
@@ -18,7 +20,7 @@ namespace vemo::test::displayed {
 // which it runs the command on a display that no server serves.
 inline std::string OnOwnXServer(const std::string& command, const std::string& screen = "1920x1080x24") {
     return "d=$(mktemp -d) && mkfifo \"$d/display\" || exit 1\n"
-           "Xvfb -displayfd 3 -nolisten tcp -screen 0 " + screen + " -fbdir \"$d\" -nocursor 3>\"$d/display\" >\"$d/log\" 2>&1 </dev/null & x=$!\n"
+           "Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 " + screen + " -fbdir \"$d\" -nocursor 3>\"$d/display\" >\"$d/log\" 2>&1 </dev/null & x=$!\n"
            "read n <\"$d/display\"\n"
            "if [ -z \"$n\" ]; then cat \"$d/log\" >&2; wait $x; rm -rf \"$d\"; exit 1; fi\n"
            "export DISPLAY=:$n VEMO_TEST_XVFB_PID=$x VEMO_TEST_XVFB_SCREEN=\"$d/Xvfb_screen0\"; unset XAUTHORITY\n"
