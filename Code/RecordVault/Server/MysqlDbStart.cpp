@@ -58,6 +58,30 @@ bool TakeFlag(const char* name) {
 
 [[noreturn]] void RestartForRepair() { RestartWith({kRecoverOnRestart, kFolderSettled}); }
 
+// The start on a database server named in "ZyClient.ini": the marks and the data folder are the
+// embedded server's and stay as they are; the pool opens its connections, and the schema is
+// created on a fresh database or brought to the newest version in place (the server holds no
+// folder here to move aside). A server that cannot be reached or refuses the account fails the
+// start, with the library's error in the log.
+bool StartOnDatabaseServer() {
+    const SConnectParam& p = DBClient::Instance()->ConnectParam();
+    const std::wstring host = Utf8ToWide(p.sHost), name = Utf8ToWide(p.sDbName);
+    CXLOG_MSG(L"CMysqlDbStart::Start(), database %s on the server %s port %u\r\n", name.c_str(), host.c_str(),
+              p.nPort);
+    if (!CMysqlDbStart::InitDb()) {
+        CXLOG_ERR(L"the database server %s port %u cannot be used: the data server ends\r\n", host.c_str(), p.nPort);
+        return false;
+    }
+    DBClient* db = DBClient::Instance();
+    const int r = RunOnDbThread([db] { return db->UpdateDBVersion(); });
+    if (r != 0) {
+        CXLOG_ERR(L"the database could not be brought to version %d (%d)\r\n", kNewestDbVersion, r);
+        return false;
+    }
+    DETAIL_LOG(L"database ready at version %d on %s\r\n", kNewestDbVersion, host.c_str());
+    return true;
+}
+
 }  // namespace
 
 int CMysqlDbStart::InitDb() {
@@ -101,6 +125,8 @@ int CMysqlDbStart::UpdateDb(int version, int marked, const std::wstring& oldPath
 bool CMysqlDbStart::Start() {
     const bool recoverNow = TakeFlag(kRecoverOnRestart);
     const bool settled = TakeFlag(kFolderSettled);
+    DBClient::Instance()->LoadDbSettings();
+    if (DBClient::Instance()->IsRemoteServer()) return StartOnDatabaseServer();
     const std::wstring d = DataDir();
 
     if (HasRecoverDbMark()) {

@@ -199,10 +199,14 @@ public:
     bool IsRemoteServer() const;
 
     // Prepares the data, database and support folders and "my.ini", and starts the embedded
-    // server (once per process).
+    // server (once per process). With a database server, the library's server starts on a folder
+    // of its own without InnoDB, and the data folder is neither opened nor locked.
     int DBInit();
     int InitConnectPool(int count);
     int ConnectDB(const SConnectParam& param);
+    // With a database server, a free connection that the server has ended (stopped, restarted,
+    // or its idle time out) is made again before it is handed out; when that fails, no
+    // connection (the operation answers DB_ERR_NO_CONNECTION).
     MYSQL* GetConnect();
     void ReleaseConnect(MYSQL* conn);
     int OpenedCount();
@@ -231,7 +235,8 @@ public:
     // whoever writes the log next, up to a second later), so a crash right after a reply can
     // lose what the reply confirmed. Writes the log of every commit this thread made since its
     // last call (flushed to disk as innodb_flush_log_at_trx_commit says); nothing when it made
-    // none. Called before a request that may have written is answered.
+    // none. Called before a request that may have written is answered. Nothing with a database
+    // server, whose answer to a commit follows its own log write.
     int MakeCommitsDurable();
     // Whether a change of this thread was refused, or failed in the engine, for want of room on
     // the disk of the data folder since the last call; forgets it. A request whose statement

@@ -9,6 +9,7 @@
 #include <exception>
 #include <mutex>
 #include <mysql.h>
+#include <poll.h>
 #include <random>
 #include <set>
 #include <thread>
@@ -26,6 +27,10 @@
 namespace {
 
 constexpr int kMaxPoolConnections = 100;
+constexpr unsigned kConnectTimeoutSeconds = 10;
+// The embedded server's mode (its options file "my.ini").
+constexpr const char* kSessionSqlMode =
+    "set session sql_mode = 'STRICT_TRANS_TABLES,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION'";
 constexpr size_t kLoggedStatementChars = 500;
 
 
@@ -44,6 +49,18 @@ void SetNames(MYSQL* conn) {
 
 bool EqualsNoCase(const std::string& a, const char* b) {
     return strcasecmp(a.c_str(), b) == 0;
+}
+
+// True when the server has ended an idle connection of the pool (it stopped or restarted, or
+// the connection stayed idle past its wait_timeout): its socket is readable (the end, or the
+// server's last error packet) or hung up while no statement of ours runs on it. The client
+// library's reconnection would notice only once a statement had failed on it.
+bool ConnectionEnded(MYSQL* conn) {
+    if (!conn || conn->net.fd < 0) return true;
+    pollfd p{};
+    p.fd = conn->net.fd;
+    p.events = POLLIN | POLLRDHUP;
+    return poll(&p, 1, 0) != 0;
 }
 
 bool IsLoopbackHost(const std::string& host) {
@@ -325,6 +342,15 @@ bool OpenConnection(const SConnectParam& p, const char* db, MYSQL*& out) {
     my_bool reconnect = 1;
     mysql_options(out, MYSQL_OPT_RECONNECT, &reconnect);
     mysql_options(out, remote ? MYSQL_OPT_USE_REMOTE_CONNECTION : MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
+    if (remote) {
+        // A server that does not answer fails the connection within this time, not after the
+        // system's minutes of retries: the request waiting for it gets its error.
+        unsigned timeout = kConnectTimeoutSeconds;
+        mysql_options(out, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+        // The statements are written for the mode the embedded server runs in, whatever mode
+        // the database server gives its sessions.
+        mysql_options(out, MYSQL_INIT_COMMAND, kSessionSqlMode);
+    }
     unsigned port = p.nPort;
     if (remote && port == 3306 && IsLoopbackHost(p.sHost))
         port = static_cast<unsigned>(vemo::platform::LoopbackPort(3306));
@@ -495,20 +521,35 @@ DatabaseTurn::~DatabaseTurn() { Gate().Leave(); }
 
 MYSQL* DBClient::GetConnect() {
     Gate().Enter();
-    MYSQL* conn = [this]() -> MYSQL* {
+    const bool remote = IsRemoteServer();
+    MYSQL* conn = [this, remote]() -> MYSQL* {
+        MYSQL* ended = nullptr;
         {
             std::lock_guard<std::mutex> lock(m_poolLock);
             if (m_closing) return nullptr;
-            for (SMysqlConnect& e : m_pool) {
-                if (e.nInUse == 0) {
-                    e.nInUse = 1;
-                    return e.pConn;
+            for (auto it = m_pool.begin(); it != m_pool.end(); ++it) {
+                if (it->nInUse != 0) continue;
+                if (remote && ConnectionEnded(it->pConn)) {
+                    // Made anew in its place below (its place stays counted): a server that
+                    // came back serves the request, one still down fails it without a statement.
+                    ended = it->pConn;
+                    m_pool.erase(it);
+                    break;
                 }
+                it->nInUse = 1;
+                return it->pConn;
             }
-            if (m_nOpened >= kMaxPoolConnections) return nullptr;
-            // The place is taken while the connection is made: others keep taking and giving back
-            // connections meanwhile.
-            ++m_nOpened;
+            if (!ended) {
+                if (m_nOpened >= kMaxPoolConnections) return nullptr;
+                // The place is taken while the connection is made: others keep taking and giving
+                // back connections meanwhile.
+                ++m_nOpened;
+            }
+        }
+        if (ended) {
+            CXLOG_MSG(L"the database server ended a connection of the pool: it is made again\n");
+            storage_detail::ForgetConnectionStatements(ended);
+            mysql_close(ended);
         }
         MYSQL* made = nullptr;
         const int rc = MakeConnection(m_param, made);
@@ -703,6 +744,8 @@ int DBClient::ExecuteAll(MYSQL* conn, const Sql& statement) {
 int DBClient::MakeCommitsDurable() {
     if (!t_unwrittenCommit) return 0;
     t_unwrittenCommit = false;
+    // A database server answers a commit once its log holds it, as its own settings say.
+    if (IsRemoteServer()) return 0;
     storage_detail::OperationScope op(storage_detail::OperationScope::kOwnConnection);
     if (!op) return op.NoConnection();
     // The engines' logs written up to their last commit, waiting for the write (and for its

@@ -145,6 +145,46 @@ bool MoveSupportFolder(const std::wstring& from, const std::wstring& to) {
     return ok && !ec;
 }
 
+// Starts the library's server with its arguments: once per process (the caller holds
+// g_initLock), as every program of the library must before its first connection.
+int InitLibrary(std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    static const char* groups[] = {"server", "embedded", "RecordVault", nullptr};
+
+    CXLOG_MSG(L"begin mysql_server_init\r\n");
+    mode_t mask = umask(0);
+    umask(mask);
+    int rc = mysql_library_init(static_cast<int>(args.size()), argv.data(), const_cast<char**>(groups));
+    umask(mask);  // the server changes the process's umask
+    if (rc != 0) {
+        CXLOG_ERR(L"mysql_server_init() Error, ret=%d", rc);
+        return rc;
+    }
+    g_serverStarted = true;
+    CXLOG_MSG(L"mysql_server_init succeed");
+    return 0;
+}
+
+// With a database server named in "ZyClient.ini" nothing is stored in this process: the
+// library's own server starts without InnoDB on a small folder of its own in the support
+// folder, so the data folder of the sync path is neither opened nor locked (it stays as the
+// embedded server left it, for a later return to it).
+int StartClientLibrary(const std::wstring& supportFolder) {
+    const std::wstring folder = supportFolder + L"client\\";
+    if (!EnsureFolder(folder)) {
+        CXLOG_ERR(L"%s cannot be made", folder.c_str());
+        return 1;
+    }
+    const std::string native = NativeFilePath(folder);
+    std::vector<std::string> args = {"this_program", "--no-defaults", "--datadir=" + native, "--tmpdir=" + native,
+                                     "--innodb=OFF", "--default-storage-engine=MyISAM",
+                                     "--default-tmp-storage-engine=MyISAM", "--use_stat_tables=never",
+                                     "--general-log=0"};
+    return InitLibrary(args);
+}
+
 }  // namespace
 
 int DBClient::DBInit() {
@@ -190,6 +230,8 @@ int DBClient::DBInit() {
         return 0;
     }
 
+    if (IsRemoteServer()) return StartClientLibrary(baseDir);
+
     const std::string nativeData = NativeFilePath(dataDir);
     if (!LockDataDir(nativeData)) {
         CXLOG_ERR(L"mysql_server_init() Error, ret=%d", 1);
@@ -213,24 +255,11 @@ int DBClient::DBInit() {
     // definition alone, so it imports into a table built to the same schema version (an
     // instantly altered table keeps the history of its changes in its file).
     args.push_back("--innodb_instant_alter_column_allowed=never");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    static const char* groups[] = {"server", "embedded", "RecordVault", nullptr};
-
-    CXLOG_MSG(L"begin mysql_server_init\r\n");
-    mode_t mask = umask(0);
-    umask(mask);
-    int rc = mysql_library_init(static_cast<int>(args.size()), argv.data(), const_cast<char**>(groups));
-    umask(mask);  // the server changes the process's umask
-    if (rc != 0) {
-        CXLOG_ERR(L"mysql_server_init() Error, ret=%d", rc);
-        return rc;
-    }
-    g_serverStarted = true;
-    CXLOG_MSG(L"mysql_server_init succeed");
-    storage_detail::WatchDiskRoom(dataDir, SharedTablespaceStep(args));
-    return 0;
+    const int rc = InitLibrary(args);
+    // The room of the data folder's disk matters to the embedded server only: a database
+    // server keeps its own.
+    if (rc == 0) storage_detail::WatchDiskRoom(dataDir, SharedTablespaceStep(args));
+    return rc;
 }
 
 bool storage_detail::EndEmbeddedLibrary() {

@@ -103,7 +103,7 @@ bool Bootstrap(const std::string& dir, std::string& error) {
         sql << "FLUSH PRIVILEGES;\n";
         sql << "CREATE USER IF NOT EXISTS '" << StandaloneServer::kUser << "'@'127.0.0.1' IDENTIFIED BY '"
             << StandaloneServer::kPassword << "';\n";
-        sql << "GRANT ALL ON *.* TO '" << StandaloneServer::kUser << "'@'127.0.0.1';\n";
+        sql << "GRANT ALL ON *.* TO '" << StandaloneServer::kUser << "'@'127.0.0.1' WITH GRANT OPTION;\n";
     }
     std::vector<std::string> args = BaseArgs(dir);
     args.push_back("--bootstrap");
@@ -196,14 +196,30 @@ bool StandaloneServer::Start(const std::string& dataDir, int port, std::string& 
         return false;
     }
     struct stat st{};
-    std::string key = "v2";
+    std::string key = "v3";
     if (stat(kMariadbd, &st) == 0) key += "-" + std::to_string(st.st_size) + "-" + std::to_string(st.st_mtime);
     if (!EnsureTemplate("mariadb-standalone", key, &Bootstrap, error)) return false;
     if (!CopyTree(TestCacheDir() + "/mariadb-standalone", dataDir, error)) return false;
+    m_dataDir = dataDir;
+    m_port = port;
+    return Launch(error);
+}
+
+bool StandaloneServer::StartAgain(std::string& error) {
+    if (m_dataDir.empty()) {
+        error = "the server was never started";
+        return false;
+    }
+    Stop();
+    return Launch(error);
+}
+
+bool StandaloneServer::Launch(std::string& error) {
+    const std::string& dataDir = m_dataDir;
     std::vector<std::string> args = BaseArgs(dataDir);
     args.push_back("--bind-address=127.0.0.1");
-    args.push_back("--port=" + std::to_string(port));
-    args.push_back("--socket=" + dataDir + "/mysqld.sock");
+    args.push_back("--port=" + std::to_string(m_port));
+    args.push_back("--socket=" + Socket());
     args.push_back("--pid-file=" + dataDir + "/mysqld.pid");
     args.push_back("--log-error=" + dataDir + "/mysqld.err");
     args.push_back("--skip-name-resolve");
@@ -215,7 +231,7 @@ bool StandaloneServer::Start(const std::string& dataDir, int port, std::string& 
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (PortAnswers(port)) return true;
+        if (PortAnswers(m_port)) return true;
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
@@ -224,7 +240,7 @@ bool StandaloneServer::Start(const std::string& dataDir, int port, std::string& 
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    error = "mariadbd did not answer on port " + std::to_string(port);
+    error = "mariadbd did not answer on port " + std::to_string(m_port);
     Stop();
     return false;
 }

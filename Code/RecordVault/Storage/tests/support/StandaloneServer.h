@@ -9,16 +9,29 @@ namespace storage_test {
 
 class StandaloneServer {
 public:
+    // The administrator account (every right, and granting them).
     static constexpr const char* kUser = "vemo";
     static constexpr const char* kPassword = "vemo-test-pw";
 
-    // Starts the server; false (with `error`) when it does not answer within the deadline.
+    // Starts the server on a fresh copy of the template; false (with `error`) when it does not
+    // answer within the deadline.
     bool Start(const std::string& dataDir, int port, std::string& error);
+    // Starts it again on the data folder of its start, as it was left (stopped first if running).
+    bool StartAgain(std::string& error);
+    // Ends it as its service would (SIGTERM: a clean shutdown), and waits.
     void Stop();
     ~StandaloneServer() { Stop(); }
 
+    bool Running() const { return m_pid > 0; }
+    // Its Unix socket, for the command-line client.
+    std::string Socket() const { return m_dataDir + "/mysqld.sock"; }
+
 private:
+    bool Launch(std::string& error);
+
     pid_t m_pid = -1;
+    std::string m_dataDir;
+    int m_port = 0;
 };
 
 // The build's cache folder for test templates (created).
