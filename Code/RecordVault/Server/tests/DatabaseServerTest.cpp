@@ -19,6 +19,7 @@
 
 #include "Code/RecordVault/Server/ZyMysqlSrv.h"
 #include "Code/RecordVault/Server/tests/support/LibraryFixture.h"
+#include "Code/RecordVault/Storage/DbSettings.h"
 #include "Code/RecordVault/Storage/tests/support/StandaloneServer.h"
 
 using namespace recordvault_test;
@@ -311,6 +312,36 @@ TEST(DatabaseServerStart, AServerThatCannotBeUsedFailsTheStartWithItsReason) {
         EXPECT_TRUE(EmbeddedFilesUntouched());
         if (c.serverRuns) fs::remove_all(vemo::test::Root() / "mariadb");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The build's step that lays the settings beside the programs: the shipped file where there is
+// none; a user's, naming a database server, kept as it stands, so the data server reads its
+// server after every build.
+TEST(DatabaseServerSettings, TheBuildKeepsAUsersServerBesideThePrograms) {
+    const fs::path file = vemo::test::Root() / "bin" / "ZyClient.ini";
+    const std::string shipped = std::string(VEMO_SOURCE_DIR) + "/resources/Switchboard/ZyClient.ini";
+    auto lay = [&] {
+        return vemo::test::RunProgram(VEMO_CMAKE_COMMAND, {"-DFROM=" + shipped, "-DTO=" + file.string(), "-P",
+                                                           std::string(VEMO_SOURCE_DIR) + "/cmake/LaySettings.cmake"});
+    };
+    ASSERT_EQ(lay(), 0);
+    EXPECT_EQ(vemo::test::ReadFile(file), vemo::test::ReadFile(shipped));
+    SDbSettings settings;
+    ASSERT_TRUE(LoadDbSettingsFile(file.string(), settings));
+    EXPECT_EQ(settings.sIp, "localhost");
+    EXPECT_EQ(settings.nPort, 3306);
+
+    const std::string users = "[database]\nip=db.library.example\nport=3307\nuser=lumio\ndbname=lumio_shared\n";
+    vemo::test::WriteFile(file, users);
+    ASSERT_EQ(lay(), 0);
+    EXPECT_EQ(vemo::test::ReadFile(file), users);
+    ASSERT_TRUE(LoadDbSettingsFile(file.string(), settings));
+    EXPECT_EQ(settings.sIp, "db.library.example");
+    EXPECT_EQ(settings.nPort, 3307);
 }
 
 }  // namespace
