@@ -261,6 +261,14 @@ std::wstring ProtectPasswordText(const std::wstring& password) {
     return kProtectedMark + vemo::text::Utf8ToWide(text);
 }
 
+bool IsProtectedPasswordText(const std::wstring& stored) {
+    return stored.compare(0, kProtectedMarkLength, kProtectedMark) == 0;
+}
+
+std::wstring UnprotectPasswordText(const std::wstring& stored) {
+    return IsProtectedPasswordText(stored) ? UnprotectUtf8(stored) : std::wstring();
+}
+
 bool WritePasswordValue(const std::wstring& subKey, const wchar_t* valueName, const std::wstring& password) {
     if (password.empty()) return RegWriteAppString(subKey, valueName, L"");
     const std::wstring stored = ProtectPasswordText(password);
@@ -275,7 +283,7 @@ std::wstring ReadPasswordValue(const std::wstring& subKey, const wchar_t* valueN
     if (type != REG_SZ) return {};
     std::wstring stored = RegReadAppString(subKey, valueName, L"");
     if (stored.empty()) return {};
-    if (stored.compare(0, kProtectedMarkLength, kProtectedMark) == 0) return UnprotectUtf8(stored);
+    if (IsProtectedPasswordText(stored)) return UnprotectUtf8(stored);
     // The earlier scrambled form: read once, then kept protected.
     vemo::switchboard::LegacyShiftScramble(stored, earlierOffset, vemo::switchboard::LegacyShift::Read);
     if (!stored.empty()) WritePasswordValue(subKey, valueName, stored);

@@ -82,6 +82,11 @@ std::wstring UserSection(const std::wstring& user, const std::wstring& section);
 
 // The stored form of a password ("protected:..."); empty when protection failed.
 std::wstring ProtectPasswordText(const std::wstring& password);
+// True when `stored` is in that form.
+bool IsProtectedPasswordText(const std::wstring& stored);
+// The password a text of that form seals; empty when it is not of that form or this user of
+// this root cannot open it.
+std::wstring UnprotectPasswordText(const std::wstring& stored);
 // Reads a password value in any of its three forms (see above); `earlierOffset` is the start
 // of the earlier shift of this value.
 std::wstring ReadPasswordValue(const std::wstring& subKey, const wchar_t* valueName, int earlierOffset);

@@ -10,6 +10,10 @@
 #include <optional>
 
 #include "Code/RecordVault/Storage/StoragePaths.h"
+#include "Common/Log/CxLog.h"
+#include "Common/Settings/SettingsStore.h"
+#include "Platform/System/Ini.h"
+#include "Platform/Text/Unicode.h"
 
 namespace {
 
@@ -71,6 +75,25 @@ bool LoadDbSettingsFile(const std::string& path, SDbSettings& out) {
     return false;
 }
 
+void SealDbPassword(const std::string& path, SDbSettings& settings) {
+    const std::wstring file = vemo::text::Utf8ToWide(path);
+    const std::wstring stored = vemo::text::Utf8ToWide(settings.sPassword);
+    if (stored.empty()) return;
+    if (IsProtectedPasswordText(stored)) {
+        const std::wstring password = UnprotectPasswordText(stored);
+        if (password.empty())
+            CXLOG_ERR(L"database.password of %s was sealed by another account or root: write it there again as "
+                      L"it is, for this account to seal it",
+                      file.c_str());
+        settings.sPassword = vemo::text::WideToUtf8(password);
+        return;
+    }
+    const std::wstring sealed = ProtectPasswordText(stored);
+    if (sealed.empty() || !WritePrivateProfileStringW(L"database", L"password", sealed.c_str(), file.c_str()))
+        CXLOG_WARN(L"database.password stands in %s as it was written: this account cannot seal it there (%lu)",
+                   file.c_str(), static_cast<unsigned long>(GetLastError()));
+}
+
 void ReadDbSettings(const char* fileName) {
     if (g_settingsRead.exchange(true)) {
         std::cerr << "[警告]：**** 试图重复进行配置信息初始化操作 ****" << std::endl;
@@ -78,5 +101,6 @@ void ReadDbSettings(const char* fileName) {
     }
     std::string path = ProgramFolderAnsi() + (fileName ? fileName : "");
     std::cout << "[读取配置文件]：" << path << std::endl;
-    LoadDbSettingsFile(NativeFilePath(path), GetDbSettings());
+    const std::string native = NativeFilePath(path);
+    if (LoadDbSettingsFile(native, GetDbSettings())) SealDbPassword(native, GetDbSettings());
 }

@@ -27,8 +27,17 @@ inline constexpr int kDefaultSocketPoolConnectCount = 10;
 SDbSettings& GetDbSettings();
 
 // Reads `fileName` from the folder of the running program into GetDbSettings(), once per
-// process; a second call only warns on the standard error stream.
+// process; a second call only warns on the standard error stream. The password is then sealed
+// in the file (SealDbPassword).
 void ReadDbSettings(const char* fileName);
+
+// "database.password" is kept sealed for the account that runs the data server, in the
+// protected form of its remembered passwords ("protected:..." with the key of this user of this
+// root): a password written there as it is gets replaced by its sealed form in the file at
+// `path` (a file this account cannot write keeps it, with a warning in the log), and a sealed one
+// is opened into `settings` (one this account cannot open gives the empty password, with an
+// error in the log). The password itself is never logged.
+void SealDbPassword(const std::string& path, SDbSettings& settings);
 
 // Parses one ini file into `out` (missing keys and bad numbers take their defaults; a missing
 // or unreadable file gives all defaults and the two lines on the standard error stream).

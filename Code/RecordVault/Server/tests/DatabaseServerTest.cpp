@@ -135,6 +135,11 @@ protected:
 };
 
 TEST_F(DatabaseServer, MainPathsOutliveARestartOfTheDataServer) {
+    // The password written in the settings as it is was sealed there by the data server.
+    const fs::path settings = fs::path(program).parent_path() / "ZyClient.ini";
+    EXPECT_EQ(vemo::test::ReadFile(settings).find(kPassword), std::string::npos);
+    EXPECT_NE(vemo::test::ReadFile(settings).find("password=protected:"), std::string::npos);
+
     // A unit and a folder, each announced to the Word add-in's connection too.
     SFrame reply;
     ChangeSeenByBoth(10009, Args().Rec(Unit(L"共享单元")).Ws(user).I32(0).I32(1), 10147, &reply);
@@ -289,28 +294,32 @@ TEST(DatabaseServerStart, AServerThatCannotBeUsedFailsTheStartWithItsReason) {
     CloudGateStandIn cloudGate;
     struct {
         const char* name;
-        bool serverRuns;
+        const char* accountPassword;  // nullptr: no server runs
+        std::string settingsPassword;
         const char* reason;
-    } cases[] = {{"nothing listens on the port", false, "Can't connect"},
-                 {"the password is refused", true, "Access denied for user 'lumio'"}};
+    } cases[] = {{"nothing listens on the port", nullptr, kPassword, "Can't connect"},
+                 {"the password is refused", "another-password", kPassword, "Access denied for user 'lumio'"},
+                 {"the password was sealed elsewhere", kPassword, "protected:c2VhbGVkIGVsc2V3aGVyZQ==",
+                  "was sealed by another account or root"}};
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         storage_test::StandaloneServer database;
-        if (c.serverRuns) {
+        if (c.accountPassword) {
             std::string why;
             ASSERT_TRUE(database.Start((vemo::test::Root() / "mariadb").string(), DatabasePort(), why)) << why;
-            ASSERT_EQ(AsAdministrator(AccountStatements("another-password")), "");
+            ASSERT_EQ(AsAdministrator(AccountStatements(c.accountPassword)), "");
         }
-        const std::string output = (vemo::test::Root() / (std::string(c.serverRuns ? "refused" : "absent") + ".txt")).string();
+        const std::string output = (vemo::test::Root() / ("start" + std::to_string(++n) + ".txt")).string();
         ChildProcess server;
-        ASSERT_TRUE(server.Start(ServerCopyWithSettings(Settings(kPassword)), {}, output));
+        ASSERT_TRUE(server.Start(ServerCopyWithSettings(Settings(c.settingsPassword)), {}, output));
         EXPECT_EQ(server.Wait(kStartDeadline), kRecordVaultExitDatabaseFailed);
         EXPECT_FALSE(MutexExists(L"Global\\DataSrvDBStart"));
         const std::string logs = OutputAndLogs(output);
         EXPECT_NE(logs.find(c.reason), std::string::npos) << logs;
         EXPECT_EQ(logs.find(kPassword), std::string::npos) << "the password was logged";
         EXPECT_TRUE(EmbeddedFilesUntouched());
-        if (c.serverRuns) fs::remove_all(vemo::test::Root() / "mariadb");
+        if (c.accountPassword) fs::remove_all(vemo::test::Root() / "mariadb");
     }
 }
 

@@ -16,6 +16,7 @@
 #include "Code/RecordVault/Storage/tests/support/StorageHarness.h"
 #include "Platform/Base/Root.h"
 #include "Platform/Text/Unicode.h"
+#include "tests/support/TestSupport.h"
 
 using namespace storage_test;
 
@@ -153,6 +154,33 @@ TEST(DbSettingsFile, KeysDefaultsAndMissingFile) {
     EXPECT_EQ(d.sDbName, "zy");
     EXPECT_EQ(d.nConCount, 20);
     EXPECT_EQ(d.nSocketPoolConnectCount, 10);
+}
+
+// A password written in the settings as it is: sealed in the file for this account, every other
+// line kept, and opened again from the sealed form at the next read; a password with the
+// characters of an ini line (";", "=", "#", quotes, blanks) survives both.
+TEST(DbSettingsFile, ThePasswordIsSealedInTheFileAndOpenedAgain) {
+    const std::string path = vemo::platform::RootDir() + "/sealed.ini";
+    const std::string password = "p;w=\"x\" y#1";
+    const std::string before = "; the shared library's server\n[database]\nip=db.example\npassword=" + password +
+                               "\nuser=alice\n";
+    vemo::test::WriteFile(path, before);
+    SDbSettings s;
+    ASSERT_TRUE(LoadDbSettingsFile(path, s));
+    SealDbPassword(path, s);
+    EXPECT_EQ(s.sPassword, password);
+    const std::string after = vemo::test::ReadFile(path);
+    EXPECT_EQ(after.find("p;w"), std::string::npos) << after;
+    EXPECT_NE(after.find("; the shared library's server"), std::string::npos) << after;
+    EXPECT_NE(after.find("password=protected:"), std::string::npos) << after;
+
+    SDbSettings again;
+    ASSERT_TRUE(LoadDbSettingsFile(path, again));
+    EXPECT_EQ(again.sIp, "db.example");
+    EXPECT_EQ(again.sUser, "alice");
+    SealDbPassword(path, again);
+    EXPECT_EQ(again.sPassword, password);
+    EXPECT_EQ(vemo::test::ReadFile(path), after);  // a sealed password is left as it stands
 }
 
 TEST_F(StorageTest, ValuesSurviveTheRoundTripUnchanged) {
