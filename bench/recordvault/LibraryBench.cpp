@@ -32,6 +32,7 @@
 
 #include "bench/OneTransactionFloor.h"
 #include "bench/ProcessCpu.h"
+#include "bench/VaultCalls.h"
 #include "tests/harness/FrameClient.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/harness/RequestArgs.h"
@@ -48,30 +49,15 @@ std::wstring g_unit;
 std::wstring g_listed;  // a folder of 1,000 records
 std::wstring g_record;
 std::wstring g_shared;  // the folder the 50 clients add to
-std::atomic<int32_t> g_seq{0};
 double g_addMultiMs = 0;  // mean time of one 10042 of 1,000 records
 double g_addMultiCpuMs = 0;  // the server's processor time for it
 pid_t g_server = 0;
 std::mutex g_samplesLock;
 std::vector<double> g_clientMicros;  // every request of the 50 clients
 
-bool Call(FrameClient& c, int32_t id, const Args& args, SFrame& reply) {
-    const int32_t seq = ++g_seq;
-    if (!c.Send(id, seq, 1, args.Bytes())) return false;
-    while (c.Read(reply))
-        if (reply.id == id && reply.sequence == seq) return reply.result == 0;
-    return false;
-}
+bool Call(FrameClient& c, int32_t id, const Args& args, SFrame& reply) { return bench::CallVault(c, id, args, reply); }
 
-std::wstring AddFolder(FrameClient& c, const std::wstring& name) {
-    SLiteratureFolder f;
-    f.nMask = -1;
-    f.sCategoryName = name;
-    f.sParentGuid = g_unit;
-    SFrame r;
-    if (!Call(c, 10022, Args().Rec(f).Ws(g_unit).Ws(kUser).I32(0), r)) return L"";
-    return Body(r.body).Rec<SLiteratureFolder>().sCategoryGuid;
-}
+std::wstring AddFolder(FrameClient& c, const std::wstring& name) { return bench::AddVaultFolder(c, kUser, g_unit, name); }
 
 std::vector<SLiteratureInfo> Records(int batch) {
     std::vector<SLiteratureInfo> out(1000);
@@ -325,12 +311,7 @@ double OneTransactionFloorMs() {
 bool MakeUnit() {
     FrameClient c;
     if (!c.Connect(vemo::platform::LoopbackPort(7995))) return false;
-    SVunInfo u;
-    u.nMask = -1;
-    u.sVunName = L"基准单元";
-    SFrame r;
-    if (!Call(c, 10009, Args().Rec(u).Ws(kUser).I32(0).I32(0), r)) return false;
-    g_unit = Body(r.body).Rec<SVunInfo>().sVunGuid;
+    g_unit = bench::AddVaultUnit(c, kUser, L"基准单元");
     if (g_unit.empty()) return false;
     g_shared = AddFolder(c, L"并发");
     return !g_shared.empty();

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "Code/RecordVault/Server/ZyMysqlSrv.h"
+#include "Code/RecordVault/Server/tests/support/DatabaseServerSetup.h"
 #include "Code/RecordVault/Server/tests/support/LibraryFixture.h"
 #include "Code/RecordVault/Storage/DbSettings.h"
-#include "Code/RecordVault/Storage/tests/support/StandaloneServer.h"
 
 using namespace recordvault_test;
 namespace fs = std::filesystem;
@@ -28,48 +28,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int32_t kNoConnection = 0x20001F79, kStatementFailed = 0x20001F7A;
-const char kDatabase[] = "lumio_shared";
-const char kAccount[] = "lumio";
 const char kPassword[] = "Gv7-shared-library";
+const char* const kDatabase = kSharedDatabase;
 
-// What a database administrator runs for the data server (docs/notes.md).
-std::string AccountStatements(const std::string& password) {
-    return std::string("CREATE DATABASE ") + kDatabase +
-           " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci;"
-           "CREATE USER '" + kAccount + "'@'127.0.0.1' IDENTIFIED BY '" + password + "';"
-           "GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, INDEX ON " + kDatabase + ".* TO '" + kAccount +
-           "'@'127.0.0.1';";
-}
-
-int DatabasePort() { return vemo::platform::LoopbackPort(3306); }
-
-// The command-line client on the server as its administrator; its output of `sql` (tab-separated,
-// no column names), or the failure.
-std::string AsAdministrator(const std::string& sql, const std::string& database = "") {
-    int status = -1;
-    std::vector<std::string> args = {"--no-defaults", "--protocol=TCP", "-h127.0.0.1", "-P" + std::to_string(DatabasePort()),
-                                     std::string("-u") + storage_test::StandaloneServer::kUser,
-                                     std::string("--password=") + storage_test::StandaloneServer::kPassword,
-                                     "--default-character-set=utf8mb4", "-N", "-B", "-e", sql};
-    if (!database.empty()) args.push_back(database);
-    std::string out = vemo::test::ProgramOutput("/usr/bin/mariadb", args, &status);
-    return status == 0 ? out : "failed: " + out;
-}
-
-// A copy of the data server in a folder of the root with "ZyClient.ini" beside it, as a user
-// sets it up; the copy loads the libraries of the build.
-std::string ServerCopyWithSettings(const std::string& settings) {
-    const fs::path folder = vemo::test::Root() / "program";
-    fs::create_directories(folder);
-    fs::copy_file(Program("RecordVault"), folder / "RecordVault", fs::copy_options::overwrite_existing);
-    vemo::test::WriteFile(folder / "ZyClient.ini", settings);
-    setenv("LD_LIBRARY_PATH", vemo::test::BinDir().c_str(), 1);
-    return (folder / "RecordVault").string();
-}
-
-std::string Settings(const std::string& password) {
-    return std::string("[database]\nip=127.0.0.1\nport=3306\nuser=") + kAccount + "\npassword=" + password +
-           "\ndbname=" + kDatabase + "\nconcount=4\n";
+// The data server's copy with its settings, in the root.
+std::string ServerInRoot(const std::string& settings) {
+    return ServerCopyWithSettings(vemo::test::Root() / "program", settings);
 }
 
 // Everything the data server wrote of itself: its output and the log files below the root.
@@ -107,7 +71,7 @@ protected:
         std::string why;
         ASSERT_TRUE(database.Start(Root() + "/mariadb", DatabasePort(), why)) << why;
         ASSERT_EQ(AsAdministrator(AccountStatements(kPassword)), "");
-        program = ServerCopyWithSettings(Settings(kPassword));
+        program = ServerInRoot(SharedDatabaseSettings(kPassword));
         LibraryRequests::SetUp();
     }
     void TearDown() override {
@@ -312,7 +276,7 @@ TEST(DatabaseServerStart, AServerThatCannotBeUsedFailsTheStartWithItsReason) {
         }
         const std::string output = (vemo::test::Root() / ("start" + std::to_string(++n) + ".txt")).string();
         ChildProcess server;
-        ASSERT_TRUE(server.Start(ServerCopyWithSettings(Settings(c.settingsPassword)), {}, output));
+        ASSERT_TRUE(server.Start(ServerInRoot(SharedDatabaseSettings(c.settingsPassword)), {}, output));
         EXPECT_EQ(server.Wait(kStartDeadline), kRecordVaultExitDatabaseFailed);
         EXPECT_FALSE(MutexExists(L"Global\\DataSrvDBStart"));
         const std::string logs = OutputAndLogs(output);

@@ -190,7 +190,8 @@ bool EnsureTemplate(const std::string& name, const std::string& key,
     return ok;
 }
 
-bool StandaloneServer::Start(const std::string& dataDir, int port, std::string& error) {
+bool StandaloneServer::Start(const std::string& dataDir, int port, std::string& error,
+                             std::vector<std::string> options) {
     if (access(kMariadbd, X_OK) != 0) {
         error = "mariadbd not installed (mariadb-server-core)";
         return false;
@@ -202,6 +203,7 @@ bool StandaloneServer::Start(const std::string& dataDir, int port, std::string& 
     if (!CopyTree(TestCacheDir() + "/mariadb-standalone", dataDir, error)) return false;
     m_dataDir = dataDir;
     m_port = port;
+    m_options = std::move(options);
     return Launch(error);
 }
 
@@ -224,6 +226,7 @@ bool StandaloneServer::Launch(std::string& error) {
     args.push_back("--log-error=" + dataDir + "/mysqld.err");
     args.push_back("--skip-name-resolve");
     args.push_back("--general-log=0");
+    args.insert(args.end(), m_options.begin(), m_options.end());
     m_pid = Spawn(args, "", dataDir + "/mysqld.out");
     if (m_pid < 0) {
         error = "fork failed";

@@ -3,6 +3,7 @@
 // own (copied from a bootstrapped template kept in the build's test cache).
 
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace storage_test {
@@ -14,8 +15,9 @@ public:
     static constexpr const char* kPassword = "vemo-test-pw";
 
     // Starts the server on a fresh copy of the template; false (with `error`) when it does not
-    // answer within the deadline.
-    bool Start(const std::string& dataDir, int port, std::string& error);
+    // answer within the deadline. `options` come after the tests' own (quick, little memory),
+    // so they win over them.
+    bool Start(const std::string& dataDir, int port, std::string& error, std::vector<std::string> options = {});
     // Starts it again on the data folder of its start, as it was left (stopped first if running).
     bool StartAgain(std::string& error);
     // Ends it as its service would (SIGTERM: a clean shutdown), and waits.
@@ -32,6 +34,7 @@ private:
     pid_t m_pid = -1;
     std::string m_dataDir;
     int m_port = 0;
+    std::vector<std::string> m_options;
 };
 
 // The build's cache folder for test templates (created).
