@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <stdlib.h>
 
-#include <atomic>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -115,8 +114,8 @@ TEST_F(DatabaseServer, MainPathsOutliveARestartOfTheDataServer) {
 
     // 1,000 adds: the first with a character beyond the basic plane, announced to both.
     const std::wstring title = L"量子𠀀纠缠";
-    SFrame n = ChangeSeenByBoth(10041, Args().Rec(Literature(title, L"10.1000/first")).Ws(unit).Ws(user).Ws(folder).I32(0).I32(1),
-                                10166, &reply);
+    const Args add = Args().Rec(Literature(title, L"10.1000/first")).Ws(unit).Ws(user).Ws(folder).I32(0).I32(1);
+    SFrame n = ChangeSeenByBoth(10041, add, 10166, &reply);
     const std::wstring first = Body(reply.body).Rec<SLiteratureInfo>().sLiterGuid;
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(Body(n.body).Rec<SLiteratureInfo>().sLiterGuid, first);
@@ -165,7 +164,8 @@ TEST_F(DatabaseServer, MainPathsOutliveARestartOfTheDataServer) {
     EXPECT_EQ(Read(unit, first, &rc).sTitle, title);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(notesOfFirst(), std::vector<std::wstring>{note.sTitle});
-    EXPECT_EQ(AsAdministrator("select version_number from db_version", kDatabase), std::to_string(kNewestDbVersion) + "\n");
+    EXPECT_EQ(AsAdministrator("select version_number from db_version", kDatabase),
+              std::to_string(kNewestDbVersion) + "\n");
 
     // Nothing of the embedded server's was made or marked below the root.
     EXPECT_TRUE(EmbeddedFilesUntouched());
@@ -179,15 +179,15 @@ TEST_F(DatabaseServer, RequestsFailWhileItIsDownAndNoAcknowledgedAddIsLost) {
     ASSERT_FALSE(folder.empty());
 
     // A client adding all along, on a connection of its own, keeps what was acknowledged.
-    std::atomic<bool> stop{false};
     std::vector<std::wstring> acknowledged;
     std::set<int32_t> refusals;
     Peer writer{4};
     ASSERT_TRUE(Connect(writer.Client()));
-    std::thread adding([&] {
-        for (int i = 0; !stop; ++i) {
-            SFrame f = writer.Call(10041, Args().Rec(Literature(L"持续" + std::to_wstring(i), L"10.2/" + std::to_wstring(i)))
-                                              .Ws(unit).Ws(user).Ws(folder).I32(0).I32(0));
+    std::jthread adding([&](std::stop_token stop) {
+        for (int i = 0; !stop.stop_requested(); ++i) {
+            const std::wstring n = std::to_wstring(i);
+            SFrame f = writer.Call(
+                10041, Args().Rec(Literature(L"持续" + n, L"10.2/" + n)).Ws(unit).Ws(user).Ws(folder).I32(0).I32(0));
             if (f.result == 0) {
                 acknowledged.push_back(Body(f.body).Rec<SLiteratureInfo>().sLiterGuid);
             } else {
@@ -201,7 +201,8 @@ TEST_F(DatabaseServer, RequestsFailWhileItIsDownAndNoAcknowledgedAddIsLost) {
     database.Stop();
     // The data server keeps serving; what needs the database fails with the pool's error.
     EXPECT_EQ(main.Call(10001).result, 0);
-    SFrame down = main.Call(10041, Args().Rec(Literature(L"停机时", L"10.4/down")).Ws(unit).Ws(user).Ws(folder).I32(0).I32(0));
+    SFrame down =
+        main.Call(10041, Args().Rec(Literature(L"停机时", L"10.4/down")).Ws(unit).Ws(user).Ws(folder).I32(0).I32(0));
     EXPECT_EQ(down.result, kNoConnection);
     int32_t rc = 0;
     Read(unit, before.front(), &rc);
@@ -234,7 +235,7 @@ TEST_F(DatabaseServer, RequestsFailWhileItIsDownAndNoAcknowledgedAddIsLost) {
         for (const auto& keys : added) after.insert(after.end(), keys.begin(), keys.end());
     }
     EXPECT_EQ(after.size(), 40u);
-    stop = true;
+    adding.request_stop();
     adding.join();
 
     // The writer's failures were the two of the pool and the statement, and every add that was

@@ -2,10 +2,8 @@
 // A data server on a separate MariaDB server, as a user sets one up: the database and the
 // account with the rights docs/database-server.md names, made by the administrator with the
 // command-line client, and a copy of RecordVault with its "ZyClient.ini" beside it naming them
-// (the copy loads the libraries of the build). For the tests and benchmarks that start a
-// storage_test::StandaloneServer (link its source) at DatabasePort().
-
-#include <stdlib.h>
+// (the copy loads the libraries of the build by its run path). For the tests and benchmarks
+// that start a storage_test::StandaloneServer (link its source) at DatabasePort().
 
 #include <filesystem>
 #include <string>
@@ -62,7 +60,6 @@ inline std::string ServerCopyWithSettings(const std::filesystem::path& folder, c
     std::filesystem::copy_file(Program("RecordVault"), folder / "RecordVault",
                                std::filesystem::copy_options::overwrite_existing);
     vemo::test::WriteFile(folder / "ZyClient.ini", settings);
-    setenv("LD_LIBRARY_PATH", vemo::test::BinDir().c_str(), 1);
     return (folder / "RecordVault").string();
 }
 
