@@ -5,7 +5,8 @@
 //              than exactly this one, a second run " closeAll|NAME@OWNER" is started from this
 //              program's own file and waited for; then the entry (and, for "Vemo投稿库", the
 //              same entry for "我的投稿库") is shown modally. A failure shows
-//              "打开投稿库失败，请重试".
+//              "打开投稿库失败，请重试" in a box drawn on the display, above every other window
+//              and with the focus (the program has no window the box could belong to).
 //   "closeAll" ARGUMENT is an owner, or an entry to keep: every window of exactly that owner
 //              is closed but the entry.
 //   "close"    ARGUMENT is an entry: that window is closed.
@@ -19,6 +20,7 @@
 
 #include "Common/Log/CxLog.h"
 #include "Header/ManuscriptPost/IPaperSubmitObj.h"
+#include "Platform/Controls/CommCtrl.h"
 #include "Platform/Com/Bstr.h"
 #include "Platform/Com/ClassTable.h"
 #include "Platform/System/Handle.h"
@@ -163,7 +165,7 @@ void Show(PaperSubmit& service, const std::wstring& line, const std::wstring& ar
     Log(L"shows " + ids);
     if (const HRESULT hr = service.ShowWindow(ids, true); FAILED(hr)) {
         Log(L"the windows cannot be shown: " + Code(hr));
-        ::MessageBoxW(nullptr, L"打开投稿库失败，请重试", L"提示", MB_OK | MB_TASKMODAL);
+        ::MessageBoxW(nullptr, L"打开投稿库失败，请重试", L"提示", MB_OK | MB_TASKMODAL | MB_TOPMOST | MB_SETFOREGROUND);
     }
 }
 
@@ -194,6 +196,7 @@ void Relay(const std::wstring& line) {
 
 int main(int argc, char** argv) {
     // The callers hand over the whole command line; from a shell it is the one argument.
+    vemo::platform::controls::RegisterStandardControls();  // the message box drawn on a display
     std::wstring line;
     if (vemo::platform::CommandLineIsRaw()) line = GetCommandLineW();
     else if (argc >= 2) line = vemo::text::Utf8ToWide(argv[1]);

@@ -15,7 +15,9 @@
 //    size did not change.
 //  - Page clicks are commands by the clicked element's id (OnHtmlEvent); the list behaviour
 //    (rows, selection, check boxes, counts, tabs, sorting, row commands) works on the current
-//    table tool, and the export and import of the personal list write and read ".zyp" files.
+//    table tool (a row's check box ticked on also selects its row, so that the row commands
+//    act on the journal ticked), and the export and import of the personal list write and
+//    read ".zyp" files.
 //  - Keys: Backspace, Escape, F1-F12, every key with Ctrl, Home/Left/Right with Alt never reach
 //    the page; Escape cancels the dialog and Return (outside a text input, unless the dialog
 //    takes it there too: ReturnInTextInputIsOk) is OK. A thread

@@ -164,6 +164,11 @@ void CDlgHtmlOper::OnCheckBox(PageNode* box) {
             if (CanCheckMore()) m_checked.insert(key);
             else SetChecked(box, false);
         }
+        // A ticked box chooses its journal too: the row commands (write, submit, edit) act on
+        // the journal the user ticked, as on a row clicked beside the box.
+        PageNode* cell = box->Parent();
+        PageNode* row = cell ? cell->Parent() : nullptr;
+        if (box->HasAttr(L"checked") && row && row->Tag() == L"tr" && row->Id().rfind(L"row:", 0) == 0) SelectRow(row);
     } else {
         m_checked.erase(key);
     }

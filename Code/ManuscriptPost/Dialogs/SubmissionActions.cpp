@@ -159,7 +159,7 @@ INetCourier* WebCourier() {
 }
 
 std::wstring SubmissionAddress(const std::string& stored) {
-    if (stored.empty() || stored == "http://") return {};
+    if (stored.empty() || stored == "http://" || stored == "#") return {};
     std::string address = stored.find("://") == std::string::npos ? "http://" + stored : stored;
     const bool web = StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://");
     const size_t rest = address.find("://") + 3;

@@ -45,7 +45,8 @@ void SetSubmitLoginRunner(SubmitLoginRunner runner);
 INetCourier* WebCourier();
 
 // The address to shell-open for a stored submission address ("http://" put in front of one
-// without "://"); empty for none, for exactly "http://" and for any scheme but http and https.
+// without "://"); empty for none, for exactly "http://", for "#" (what a journal saved without
+// an address holds, and what its list shows no link for) and for any scheme but http and https.
 std::wstring SubmissionAddress(const std::string& stored);
 
 // The question shown before a template opens (the task dialog's configuration; the texts live

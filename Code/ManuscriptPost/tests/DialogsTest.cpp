@@ -241,8 +241,11 @@ TEST_F(Dialogs, ARowClickSelectsItAndTheChecksFollowTheirSet) {
         {{"row:2"}, {{"row:2", "tr-high"}, {"EDIT_ENABLE", "showLi"}, {"DELETE_ENABLE", "hideLi"}}, {}},
         {{"row:2", "row:3"}, {{"row:2", ""}, {"row:3", "tr-high"}}, {}},
         {{"row:2", "ID_CANCEL_SEL"}, {{"row:2", ""}, {"EDIT_ENABLE", "showLi"}}, {}},  // the toolbar stays
-        {{"checkID:1", "checkID:2"}, {{"DELETE_ENABLE", "showLi"}, {"EXPORT_DISABLE", "hideLi"}, {"EDIT_ENABLE", "hideLi"}},
+        // A box ticked chooses its row as well (the last one ticked is the row chosen).
+        {{"checkID:1", "checkID:2"},
+         {{"DELETE_ENABLE", "showLi"}, {"EXPORT_DISABLE", "hideLi"}, {"row:1", ""}, {"row:2", "tr-high"}, {"EDIT_ENABLE", "showLi"}},
          {{"checkID:1", "1"}, {"checkID:3", "0"}, {"idCheckAll", "0"}}},
+        {{"checkID:2", "checkID:2"}, {{"row:2", "tr-high"}, {"DELETE_ENABLE", "hideLi"}}, {{"checkID:2", "0"}}},
         {{"checkID:1", "checkID:2", "checkID:3"}, {}, {{"idCheckAll", "1"}}},  // all shown rows
         {{"checkID:1", "checkID:2", "checkID:3", "checkID:3"}, {}, {{"idCheckAll", "0"}, {"checkID:3", "0"}}},
         {{"idCheckAll"}, {{"DELETE_ENABLE", "showLi"}}, {{"checkID:1", "1"}, {"checkID:2", "1"}, {"checkID:3", "1"}}},

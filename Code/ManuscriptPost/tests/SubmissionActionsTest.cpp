@@ -328,7 +328,7 @@ TEST_F(Actions, SubmissionRoutesOpenOnlyWebAddresses) {
         const char* address;
     } forms[] = {
         {"www.x.org", "http://www.x.org"}, {"HTTPS://A.example", "HTTPS://A.example"}, {"http://", ""}, {"", ""},
-        {"https://", ""}, {"javascript://alert(1)", ""}, {"http://a b", ""}, {"mailto:x@y", "http://mailto:x@y"},
+        {"https://", ""}, {"#", ""}, {"javascript://alert(1)", ""}, {"http://a b", ""}, {"mailto:x@y", "http://mailto:x@y"},
     };
     for (const auto& f : forms) EXPECT_EQ(WideToUtf8(manuscript::SubmissionAddress(f.stored)), f.address) << f.stored;
 }
