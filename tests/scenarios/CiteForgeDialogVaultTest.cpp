@@ -518,6 +518,23 @@ TEST_F(DialogVaultTest, ImportDialogListsTheEntriesItCannotReadAndCountsWhatTheF
     RecordList<SLiteratureInfo> filed;
     ASSERT_EQ(sb->GetLiteratureOfCategory(filed, unitA, kUser, folderA, -1, -1), 0);
     EXPECT_EQ(filed.size(), 6u);
+
+    // A file none of whose entries can be read: each is a failure in the preview, as the
+    // command line's import counts them, and the import finds nothing to store.
+    const fs::path untitled = work.path() / "untitled.ris";
+    vemo::test::WriteFile(untitled, "TY  - JOUR\r\nAU  - Li, Si\r\nPY  - 2010\r\nER  - \r\n\r\n"
+                                    "TY  - BOOK\r\nAU  - Wang, Wu\r\nER  - \r\n\r\n"
+                                    "TY  - JOUR\r\nJO  - Nowhere\r\nER  - \r\n");
+    const std::vector<std::string> none{"import", "--user", T(kUser), "--unit", T(unitA), "--folder", T(folderA),
+                                        "--file", untitled.string(), "--pace-ms", "0", "--dump"};
+    const SDump unread = ParseDump(Run(none, ""));
+    ASSERT_EQ(unread.controls.count(221), 1u) << Stderr();
+    EXPECT_EQ(unread.controls.at(221).text, "预览结果：成功0条，失败3条。（提示：若导入出现乱码，则尝试更改文件编码）");
+    ASSERT_EQ(unread.lists.size(), 1u);
+    ASSERT_EQ(unread.lists[0].size(), 3u);
+    for (const auto& row : unread.lists[0]) EXPECT_EQ(row.cells[0].rfind("未能读取第", 0), 0u) << row.cells[0];
+    Run(none, "answer IDOK\n" + Click(unread.controls.at(214)));
+    EXPECT_NE(MessageBoxes().find("没有找到匹配的记录，请确认您选择了正确的过滤器"), std::string::npos) << MessageBoxes();
 }
 
 TEST_F(DialogVaultTest, TwoSelectedRowsOpenTheComparison) {

@@ -277,10 +277,11 @@ void CImportDlg::Preview() {
         item.pszText = const_cast<LPWSTR>(text.c_str());
         SendMessageW(m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
-    const int failed = records == 0 ? 0 : result.nFailed;
+    // Every entry that could not be read is a failure, also in a file of which none could be:
+    // the count the command line's import gives.
     SetDlgItemTextW(m_hWnd, kResult,
                     vemo::text::FormatW(L"预览结果：成功%d条，失败%d条。（提示：若导入出现乱码，则尝试更改文件编码）",
-                                        static_cast<int>(records), failed)
+                                        static_cast<int>(records), static_cast<int>(result.nFailed))
                         .c_str());
 }
 
