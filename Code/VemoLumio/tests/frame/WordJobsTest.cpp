@@ -191,6 +191,38 @@ TEST_F(WordJobs, TheReportTemplateAndTheUnitsReportOpenInTheWordProcessor) {
                                                  "背景及意义", "研究背景的笔记。"}));
 }
 
+// The unit's "生成开题报告" from the main window with one note under each of the three report
+// labels (beside the unit's note of no label): each section of the saved report holds its own
+// note's text, and the note of no label is in none.
+TEST_F(WordJobs, TheUnitsReportFillsEachSectionWithTheNoteOfItsLabel) {
+    const struct {
+        const wchar_t* label;
+        const wchar_t* text;
+    } notes[] = {{L"背景及意义", L"选题的背景与意义。"}, {L"国内发展现状", L"国内的研究现状。"}, {L"国外发展现状", L"国外的研究现状。"}};
+    int n = 10;
+    for (const auto& labelled : notes) {
+        auto note = std::make_shared<SNoteInfo>();
+        note->sVunGuid = unit;
+        note->sNoteGuid = L"0B5E7C1A2D3F4A5B8C9D0000000000" + std::to_wstring(n++);
+        note->sPosID = L"0B5E7C1A2D3F4A5B8C9D0000000000" + std::to_wstring(n++);
+        note->sTitle = labelled.label;
+        note->sTxtContent = labelled.text;
+        note->sHtmlContent = std::wstring(L"<p>") + labelled.text + L"</p>";
+        ASSERT_EQ(sb().AddNote(note, {labelled.label}, unit, kUser, 0), 0);
+    }
+    Open();
+    HTREEITEM node = tree().FindVunItem(CWndNaviTreePan::NormGuid(unit), TVI_ROOT);
+    ASSERT_NE(node, nullptr);
+    Choose(node);
+    ASSERT_TRUE(Serve([&] { return Idle(); }));
+    SendMessageW(frame->m_hWnd, WM_COMMAND, 32860, 0);
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+    ASSERT_NE(Word(), nullptr) << "no word processor runs";
+    EXPECT_EQ(SavedParagraphs("报告.docx"),
+              (std::vector<std::string>{"开题报告", "国内发展现状", "国内的研究现状。", "国外发展现状", "国外的研究现状。",
+                                        "背景及意义", "选题的背景与意义。"}));
+}
+
 TEST_F(WordJobs, RecordsAndANoteInsertedFromTheMainWindowAreInTheSavedDocument) {
     Open();
     // The folder's two records chosen in its list, then "插入题录到Word".
