@@ -66,6 +66,9 @@ public:
     // The top-level window was enabled or disabled: the windows it owns are modal over it
     // while it is disabled.
     virtual void EnabledChanged(HWND top) { (void)top; }
+    // The program asked that its shown top-level window be the foreground window
+    // (SetForegroundWindow): a window manager is asked to raise it and give it the focus.
+    virtual void Foreground(HWND top) { (void)top; }
     // Moving (HTCAPTION) or sizing (a border code) the top-level window by the mouse, from a
     // press at the screen point: true when the display's window manager does it (the model
     // then runs no move loop of its own).

@@ -762,6 +762,8 @@ BOOL SetForegroundWindow(HWND hWnd) {
         std::lock_guard<std::mutex> g(G().lock);
         G().foreground = TopOf(hWnd);
     }
+    // A window already shown comes to the front of the screen's other programs' windows too.
+    if (Display* d = ChosenDisplay(); d && IsWindowVisible(TopOf(hWnd))) d->Foreground(TopOf(hWnd));
     return TRUE;
 }
 

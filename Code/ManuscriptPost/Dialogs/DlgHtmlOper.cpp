@@ -435,6 +435,11 @@ void CDlgHtmlOper::OnDocumentComplete() {
     if (m_page && GetFocus() != m_page && IsWindowVisible()) ::SetFocus(m_page);
 }
 
+LRESULT CDlgHtmlOper::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
+    if (m_page && ::IsWindow(m_page)) ::SetFocus(m_page);
+    return 0;
+}
+
 bool CDlgHtmlOper::CallAutosize() {
     PageView* view = Page();
     if (!view || !view->Script() || !view->Script()->Has(L"autosize")) return false;

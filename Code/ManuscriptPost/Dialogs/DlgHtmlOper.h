@@ -192,6 +192,7 @@ public:
         MESSAGE_HANDLER(WM_SIZE, OnSize)
         MESSAGE_HANDLER(WM_TIMER, OnTimer)
         MESSAGE_HANDLER(WM_SHOWWINDOW, OnShowWindow)
+        MESSAGE_HANDLER(WM_SETFOCUS, OnSetFocus)
         MESSAGE_HANDLER(WM_BRING_TO_FRONT, OnBringToFront)
         MESSAGE_HANDLER(WM_SHOW_TEXT, OnShowText)
         MESSAGE_HANDLER(WM_COPY_FINISHED, OnCopyFinishedMessage)
@@ -230,6 +231,9 @@ private:
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnShowWindow(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    // The focus given to the dialog (activated again, say after a box of its own closed) goes
+    // on to its page, which takes the keys.
+    LRESULT OnSetFocus(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnBringToFront(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnShowText(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCopyFinishedMessage(UINT, WPARAM, LPARAM, BOOL&);

@@ -101,6 +101,12 @@ public:
             }
         });
     }
+    void Foreground(HWND top) override {
+        OnThread([this, top] {
+            Top* t = Find(top);
+            if (t && !t->popup && t->takesFocus) gtk_manager::Activate(GTK_WINDOW(t->window));
+        });
+    }
     bool BeginMoveSize(HWND top, int hit, POINT screen) override {
         // On the display's thread only (the press's time and the manager are known there).
         if (!ServesThisThread()) return false;

@@ -92,6 +92,15 @@ bool ManagerRunning(GtkWindow* window) {
            gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_MOVERESIZE"));
 }
 
+void Activate(GtkWindow* window) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window));
+    if (!gdk || !gtk_widget_get_mapped(GTK_WIDGET(window)) || !screen || !GDK_IS_X11_SCREEN(screen) ||
+        !gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW")))
+        return;
+    gtk_window_present_with_time(window, gdk_x11_get_server_time(gdk));
+}
+
 bool BeginDrag(GtkWindow* window, int hit, POINT screen, guint32 pressTime) {
     bool sizing = false;
     const GdkWindowEdge edge = EdgeOf(hit, &sizing);

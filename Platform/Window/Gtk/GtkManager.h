@@ -30,6 +30,11 @@ void SetModal(GtkWindow* window, bool modal);
 // Whether a window manager that moves and sizes windows on request manages the screen.
 bool ManagerRunning(GtkWindow* window);
 
+// Asks the window manager to raise the shown window and give it the focus, as of now (the
+// server's time, so that a manager that keeps programs from taking the focus from a window the
+// user worked in since does not refuse it); without a manager nothing.
+void Activate(GtkWindow* window);
+
 // Asks the window manager to move (HTCAPTION) or size (a border code) the window from the press
 // of the left button at the screen point, at the server time of that press; false when no
 // manager does it or the button is no longer down (a click that did not drag moves nothing).
