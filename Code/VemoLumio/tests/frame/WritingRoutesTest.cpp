@@ -7,7 +7,8 @@
 // processor, brought to the front again when it is open already, the journal catalogue and the
 // personal list. A journal the user adds from the catalogue's "新建期刊" has no submission
 // address: its 投稿, chosen by its check box or by its row in the personal list, or by its row
-// in the word processor ribbon's 投稿 page, says so. The import dialog's result counts the
+// in the word processor ribbon's 投稿 page, says so; written from, it opens a new document in
+// the word processor (it has no template). The import dialog's result counts the
 // entries it could not read, and its boxes are in front, owned by the import's windows.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -161,10 +162,11 @@ TEST_F(WritingRoutes, AJournalAddedFromTheCatalogueHasNoSubmissionAddressWhereve
     };
     edit("DB:detail:SDJ", "insert p_id=1;p_cname=Journal of Tests;p_type=中文期刊\n");
     edit("DB:local:SDJ", "insert p_id=1;p_cname=Journal of Tests;p_submitURL=#\n");
-    const auto mine = PageBoxes("我的投稿库"), submit = PageBoxes("投稿");
+    const auto mine = PageBoxes("我的投稿库"), submit = PageBoxes("投稿"), write = PageBoxes("论文撰写");
     edit("DB:local:SDJ", "delete 1\n");
     edit("DB:detail:SDJ", "delete 1\n");
     for (const auto* boxes : {&mine, &submit}) ASSERT_TRUE(boxes->count("row:1") && boxes->count("ID_BEGIN_SUBMIT"));
+    ASSERT_TRUE(write.count("row:1") && write.count("ID_BEGIN_WRITE"));
     ASSERT_TRUE(library.count("ADD_NEW_JUMP") && publication.count("ID_NAME") && publication.count("IDOK") &&
                 mine.count("checkID:1"));
     const auto inRow = [](const RECT& row) { return std::to_string(row.left + 150) + " " + std::to_string((row.top + row.bottom) / 2); };
@@ -184,6 +186,10 @@ TEST_F(WritingRoutes, AJournalAddedFromTheCatalogueHasNoSubmissionAddressWhereve
             "; at 我的投稿库 " + Middle(mine.at("ID_BEGIN_SUBMIT")) + "; front 提示\n"
             "xdotool key Return; gone 提示; front 我的投稿库; xdotool key Escape; gone 我的投稿库 && note '我的投稿库 closed'\n"
             "front 'Vemo Lumio'\n"
+            // 选择出版物撰写论文: the journal's row and 开始撰写, a new document (it has no template).
+            "pick 1; front 论文撰写; at 论文撰写 " + inRow(write.at("row:1")) + "; at 论文撰写 " + Middle(write.at("ID_BEGIN_WRITE")) +
+            "\ngone 论文撰写 && note '论文撰写 closed'; front 'Document1 - wordhost'\n"
+            "settle; set -- $(geom $main); xdotool mousemove $(($1 + 100)) $(($2 - 10)) click 1; front 'Vemo Lumio'\n"
             // The word processor ribbon's 投稿: its page, the journal's row, 投稿.
             "pick 2; front 'Document1 - wordhost'\n"
             "settle; set -- $(geom $(win 'Document1 - wordhost')); xdotool mousemove $(($1 + 666)) $(($2 + 50)) click 1; front 投稿\n"
@@ -193,12 +199,15 @@ TEST_F(WritingRoutes, AJournalAddedFromTheCatalogueHasNoSubmissionAddressWhereve
     EXPECT_EQ(Steps(record),
               (std::vector<std::string>{"Vemo投稿库 in front", "新建出版物 in front", "新建出版物 closed", "我的投稿库 in front",
                                         "提示 in front", "我的投稿库 in front", "提示 in front", "我的投稿库 in front",
-                                        "我的投稿库 closed", "Vemo Lumio in front", "Document1 - wordhost in front",
+                                        "我的投稿库 closed", "Vemo Lumio in front", "论文撰写 in front", "论文撰写 closed",
+                                        "Document1 - wordhost in front", "Vemo Lumio in front", "Document1 - wordhost in front",
                                         "投稿 in front", "提示 in front", "投稿 in front", "投稿 closed",
                                         "Document1 - wordhost in front", "host ended 0"}))
         << record << MessageBoxes();
     // Each 投稿 said that the journal has no submission address, and nothing was opened for it.
+    // (and the writing showed none: the new document took the default style).
     EXPECT_EQ(Count(MessageBoxes(), "该出版物没有设置投稿地址"), 3u) << MessageBoxes();
+    EXPECT_EQ(Count(MessageBoxes(), "\n"), 3u) << MessageBoxes();
     EXPECT_EQ(vemo::test::ReadFile(vemo::test::Root() / "shell.log").find("http"), std::string::npos)
         << vemo::test::ReadFile(vemo::test::Root() / "shell.log");
 }
