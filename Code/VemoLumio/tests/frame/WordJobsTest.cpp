@@ -104,6 +104,15 @@ protected:
         if (!app) app = RunningWord();
         return app;
     }
+    // The unit chosen in the tree, then its "生成开题报告" (32860), which shows no box.
+    void MakeUnitsReport() {
+        HTREEITEM node = tree().FindVunItem(CWndNaviTreePan::NormGuid(unit), TVI_ROOT);
+        ASSERT_NE(node, nullptr);
+        Choose(node);
+        ASSERT_TRUE(Serve([&] { return Idle(); }));
+        SendMessageW(frame->m_hWnd, WM_COMMAND, 32860, 0);
+        EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+    }
     // The active document saved and read back by python-docx: its non-empty paragraphs.
     std::vector<std::string> SavedParagraphs(const std::string& name) {
         const fs::path out = vemo::test::Root() / name;
@@ -178,13 +187,7 @@ TEST_F(WordJobs, TheReportTemplateAndTheUnitsReportOpenInTheWordProcessor) {
     EXPECT_EQ(SavedParagraphs("模板.docx"), (std::vector<std::string>{"开题报告", "国内发展现状", "（在此填写）", "国外发展现状",
                                                                     "（在此填写）", "背景及意义", "（在此填写）"}));
 
-    // The unit chosen in the tree, then its "生成开题报告".
-    HTREEITEM node = tree().FindVunItem(CWndNaviTreePan::NormGuid(unit), TVI_ROOT);
-    ASSERT_NE(node, nullptr);
-    Choose(node);
-    ASSERT_TRUE(Serve([&] { return Idle(); }));
-    SendMessageW(frame->m_hWnd, WM_COMMAND, 32860, 0);
-    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+    ASSERT_NO_FATAL_FAILURE(MakeUnitsReport());
     EXPECT_EQ(PropertyText(Word(), L"Documents.Count"), L"2");
     const auto report = SavedParagraphs("报告.docx");
     EXPECT_EQ(report, (std::vector<std::string>{"开题报告", "国内发展现状", "（在此填写）", "国外发展现状", "（在此填写）",
@@ -211,12 +214,7 @@ TEST_F(WordJobs, TheUnitsReportFillsEachSectionWithTheNoteOfItsLabel) {
         ASSERT_EQ(sb().AddNote(note, {labelled.label}, unit, kUser, 0), 0);
     }
     Open();
-    HTREEITEM node = tree().FindVunItem(CWndNaviTreePan::NormGuid(unit), TVI_ROOT);
-    ASSERT_NE(node, nullptr);
-    Choose(node);
-    ASSERT_TRUE(Serve([&] { return Idle(); }));
-    SendMessageW(frame->m_hWnd, WM_COMMAND, 32860, 0);
-    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+    ASSERT_NO_FATAL_FAILURE(MakeUnitsReport());
     ASSERT_NE(Word(), nullptr) << "no word processor runs";
     EXPECT_EQ(SavedParagraphs("报告.docx"),
               (std::vector<std::string>{"开题报告", "国内发展现状", "国内的研究现状。", "国外发展现状", "国外的研究现状。",
