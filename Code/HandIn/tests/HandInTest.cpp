@@ -13,6 +13,7 @@
 
 #include "Common/CipherDb/CipherDb.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/OwnWindowManager.h"
 #include "tests/support/TestSupport.h"
 
 namespace vemo::test {
@@ -253,6 +254,31 @@ TEST_F(HandIn, WithoutTheServiceNothingHappens) {
     EXPECT_TRUE(Shown().empty());
     EXPECT_FALSE(fs::exists(Root() / "messagebox.log"));
     EXPECT_TRUE(ProgramsOfRoot("ManuscriptPost").empty());
+}
+
+// On a display under a window manager the failure box is drawn in front of the window that has
+// the focus (another program's, filling the screen), takes the focus, and ends with Return.
+TEST_F(HandIn, TheFailureBoxIsInFrontOfEveryWindowWithTheFocus) {
+    ASSERT_TRUE(displayed::WindowManagerAvailable());
+    const fs::path record = Root() / "record.txt";
+    const std::string steps =
+        "unset VEMO_HEADLESS VEMO_UI_SCRIPT\n"
+        "cd '" + Root().string() + "'\n"
+        "note() { echo \"$*\" >> record.txt; }\n"
+        "waitfor() { _n=0; while ! \"$@\" >/dev/null 2>&1; do _n=$((_n+1)); [ $_n -ge 600 ] && return 1; sleep 0.05; done; }\n"
+        "active() { xdotool getwindowname \"$(xdotool getactivewindow)\" 2>/dev/null; }\n"
+        "infront() { [ \"$(active)\" = \"$1\" ] && [ \"$(xprop -root _NET_CLIENT_LIST_STACKING | awk '{print $NF}')\" = "
+        "\"$(printf 0x%x $(xdotool getactivewindow))\" ]; }\n"
+        "xmessage -name other -title other -geometry 1600x1000+0+0 other & m=$!\n"
+        "waitfor infront other && note 'other in front'\n"
+        "'" + ProgramPath("HandIn").string() + "' 'show|无此窗口@4711' & h=$!\n"
+        "waitfor infront 提示 && note 'box in front'\n"
+        "xdotool key Return; n=0; while kill -0 $h 2>/dev/null && [ $n -lt 300 ]; do sleep 0.1; n=$((n+1)); done\n"
+        "kill -0 $h 2>/dev/null && kill $h || note 'ended'\n"
+        "kill $m\n";
+    EXPECT_EQ(RunProgram("/usr/bin/timeout", {"120", "/bin/sh", "-c", displayed::OnOwnXServerUnderWindowManager(steps)}), 0);
+    EXPECT_EQ(ReadFile(record), "other in front\nbox in front\nended\n") << Logs();
+    EXPECT_NE(ReadFile(Root() / "messagebox.log").find("打开投稿库失败，请重试"), std::string::npos);
 }
 
 }  // namespace
