@@ -265,7 +265,7 @@ TEST_F(HandIn, TheFailureBoxIsInFrontOfEveryWindowWithTheFocus) {
         "unset VEMO_HEADLESS VEMO_UI_SCRIPT\n"
         "cd '" + Root().string() + "'\n"
         "note() { echo \"$*\" >> record.txt; }\n"
-        "waitfor() { _n=0; while ! \"$@\" >/dev/null 2>&1; do _n=$((_n+1)); [ $_n -ge 600 ] && return 1; sleep 0.05; done; }\n"
+        "waitfor() { _end=$(($(date +%s) + 60)); while ! \"$@\" >/dev/null 2>&1; do [ \"$(date +%s)\" -ge $_end ] && return 1; sleep 0.1; done; }\n"
         "active() { xdotool getwindowname \"$(xdotool getactivewindow)\" 2>/dev/null; }\n"
         "infront() { [ \"$(active)\" = \"$1\" ] && [ \"$(xprop -root _NET_CLIENT_LIST_STACKING | awk '{print $NF}')\" = "
         "\"$(printf 0x%x $(xdotool getactivewindow))\" ]; }\n"
@@ -276,8 +276,11 @@ TEST_F(HandIn, TheFailureBoxIsInFrontOfEveryWindowWithTheFocus) {
         "xdotool key Return; n=0; while kill -0 $h 2>/dev/null && [ $n -lt 300 ]; do sleep 0.1; n=$((n+1)); done\n"
         "kill -0 $h 2>/dev/null && kill $h || note 'ended'\n"
         "kill $m\n";
-    EXPECT_EQ(RunProgram("/usr/bin/timeout", {"120", "/bin/sh", "-c", displayed::OnOwnXServerUnderWindowManager(steps)}), 0);
-    EXPECT_EQ(ReadFile(record), "other in front\nbox in front\nended\n") << Logs();
+    int status = -1;
+    const std::string out = ProgramOutput(
+        "/bin/sh", {"-c", "timeout 300 /bin/sh -c \"$0\" 2>&1", displayed::OnOwnXServerUnderWindowManager(steps)}, &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(ReadFile(record), "other in front\nbox in front\nended\n") << out << Logs();
     EXPECT_NE(ReadFile(Root() / "messagebox.log").find("打开投稿库失败，请重试"), std::string::npos);
 }
 

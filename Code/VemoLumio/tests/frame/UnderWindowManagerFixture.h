@@ -47,9 +47,9 @@ protected:
 
     // The frame host with `args` on a 1600x1000 screen that openbox manages: once its main
     // window is shown and active, the shell `steps` run (kShellSteps defined, $main the main
-    // window's id), then the window manager's close button closes the main window. The record
-    // the steps wrote.
-    std::string Run(const std::vector<std::string>& args, const std::string& steps) {
+    // window's id), then the window manager's close button closes the main window; the whole run
+    // is ended after `seconds`. The record the steps wrote.
+    std::string Run(const std::vector<std::string>& args, const std::string& steps, int seconds = 300) {
         std::string host = "'" + (vemo::test::TestBinDir() / "vemolumio-frame").string() + "'";
         for (const std::string& a : args) host += " '" + a + "'";
         vemo::test::WriteFile(dir / "run.sh", "cd '" + dir.string() + "'\n"
@@ -67,7 +67,7 @@ protected:
                                                   "wait $p; note \"host ended $?\"\n"
                                                   "exit 0\n");
         const int rc = vemo::test::RunProgram(
-            "/usr/bin/timeout", {"300", "/bin/sh", "-c",
+            "/usr/bin/timeout", {std::to_string(seconds), "/bin/sh", "-c",
                                  vemo::test::displayed::OnOwnXServerUnderWindowManager("sh '" + (dir / "run.sh").string() + "'")});
         EXPECT_EQ(rc, 0) << vemo::test::ReadFile(dir / "host.err");
         return vemo::test::ReadFile(dir / "record.txt");

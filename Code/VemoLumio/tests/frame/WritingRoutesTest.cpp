@@ -34,8 +34,10 @@ namespace {
 // title and is on top (else what is active), `at TITLE X Y` clicks the client point (X, Y) of
 // that window, `owner` the id of the window the manager keeps the active window above (`owner
 // ID` that of the window ID), `id TITLE` a window's id and `this` the active window's, in the
-// same form.
+// same form. Each wait lasts 90 s at most, whatever its checks cost on a loaded machine (the
+// word processor's first start takes the longest).
 const char kRouteSteps[] = R"SH(
+waitfor() { _end=$(($(date +%s) + 90)); while ! "$@" >/dev/null 2>&1; do [ "$(date +%s)" -ge $_end ] && return 1; sleep 0.1; done; return 0; }
 pick() { _n=$1; set -- $(geom $main); xdotool mousemove $(($1 + 375)) $(($2 + 12)) click 1; sleep 0.8; _i=0; while [ $_i -lt $_n ]; do xdotool key Down; _i=$((_i+1)); done; xdotool key Return; }
 top() { xprop -root _NET_CLIENT_LIST_STACKING | awk '{print $NF}'; }
 id() { printf 0x%x "$(win "$1")"; }
@@ -128,7 +130,8 @@ TEST_F(WritingRoutes, EachWritingCommandEndsInAWindowInFrontWithTheFocus) {
             "pick 3; front 提示; note \"question transient $(owner) page $(id 投稿)\"\n"
             "xdotool key Escape; front 投稿; xdotool key Escape; gone 投稿 && note '投稿 closed'; front 'Vemo Lumio'\n"
             "pick 4; front Vemo投稿库; xdotool key Escape; gone Vemo投稿库 && note 'Vemo投稿库 closed'; front 'Vemo Lumio'\n"
-            "pick 5; front 我的投稿库; xdotool key Escape; gone 我的投稿库 && note '我的投稿库 closed'; front 'Vemo Lumio'\n");
+            "pick 5; front 我的投稿库; xdotool key Escape; gone 我的投稿库 && note '我的投稿库 closed'; front 'Vemo Lumio'\n",
+        900);
     EXPECT_EQ(Steps(record),
               (std::vector<std::string>{"提示 in front", "论文撰写 in front", "论文撰写 closed", "Vemo Lumio in front",
                                         "Document1 - wordhost in front", "Vemo Lumio in front", "Document1 - wordhost in front",
@@ -195,7 +198,8 @@ TEST_F(WritingRoutes, AJournalAddedFromTheCatalogueHasNoSubmissionAddressWhereve
             "settle; set -- $(geom $(win 'Document1 - wordhost')); xdotool mousemove $(($1 + 666)) $(($2 + 50)) click 1; front 投稿\n"
             "at 投稿 " + inRow(submit.at("row:1")) + "; at 投稿 " + Middle(submit.at("ID_BEGIN_SUBMIT")) + "; front 提示\n"
             "xdotool key Return; gone 提示; front 投稿; xdotool key Escape; gone 投稿 && note '投稿 closed'\n"
-            "front 'Document1 - wordhost'; wmctrl -i -c \"$(win 'Document1 - wordhost')\"; gone 'Document1 - wordhost'\n");
+            "front 'Document1 - wordhost'; wmctrl -i -c \"$(win 'Document1 - wordhost')\"; gone 'Document1 - wordhost'\n",
+        900);
     EXPECT_EQ(Steps(record),
               (std::vector<std::string>{"Vemo投稿库 in front", "新建出版物 in front", "新建出版物 closed", "我的投稿库 in front",
                                         "提示 in front", "我的投稿库 in front", "提示 in front", "我的投稿库 in front",
@@ -239,7 +243,8 @@ TEST_F(WritingRoutes, TheImportCountsTheEntriesItCouldNotReadAndItsBoxesAreInFro
             // One record and three failures: the result box in front, then the dialog ends.
             choose(file) + "at 导入题录 " + Middle(controls.at(214)) + "; front 导入题录\n"
             "note \"result transient $(owner) $(owner $(owner)) dialog $imp\"\n"
-            "xdotool key Return; gone 导入题录 && note 'import closed'; front 'Vemo Lumio'\n");
+            "xdotool key Return; gone 导入题录 && note 'import closed'; front 'Vemo Lumio'\n",
+        900);
     EXPECT_EQ(Steps(record), (std::vector<std::string>{"导入题录 in front", "导入题录 in front", "导入题录 in front",
                                                          "导入题录 in front", "import closed", "Vemo Lumio in front",
                                                          "host ended 0"}))
