@@ -21,6 +21,7 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/DisplayServices.h"
 #include "Platform/Window/RegisteredNames.h"
+#include "Platform/Xml/Charset.h"
 
 namespace {
 
@@ -605,6 +606,75 @@ std::vector<std::string> PathsOfUriList(const std::string& list) {
 }
 
 std::string FileUriOf(const std::string& path) { return vemo::platform::FileUriOfPath(path); }
+
+namespace {
+
+std::string LowerAscii(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The charset parameter of a MIME type ("text/plain; charset=\"GBK\"" -> "gbk"); "" when none.
+std::string CharsetOfType(const std::string& type) {
+    const std::string lower = LowerAscii(type);
+    const size_t at = lower.find("charset=");
+    if (at == std::string::npos) return {};
+    std::string value = lower.substr(at + 8);
+    value = value.substr(0, value.find(';'));
+    value.erase(std::remove_if(value.begin(), value.end(), [](char c) { return c == '"' || c == ' '; }), value.end());
+    return value;
+}
+
+bool IsPlainText(const std::string& target) {
+    const std::string lower = LowerAscii(target);
+    return lower == "text/plain" || lower.rfind("text/plain;", 0) == 0;
+}
+
+}  // namespace
+
+int TextTargetRank(const std::string& target) {
+    if (target == "UTF8_STRING") return 0;
+    if (IsPlainText(target)) {
+        const std::string charset = CharsetOfType(target);
+        if (charset.empty()) return 3;
+        return vemo::xml::IsUtf8Charset(charset) ? 1 : 2;
+    }
+    if (target == "STRING") return 4;
+    if (target == "TEXT") return 5;
+    if (target == "COMPOUND_TEXT") return 6;
+    return -1;
+}
+
+bool TextOfTarget(const std::string& target, const std::string& bytes, std::string* utf8) {
+    const auto latin1 = [&] { *utf8 = vemo::text::WideToUtf8(vemo::text::ConvertCodePage(bytes, 28591)); };
+    const auto utf8OrLatin1 = [&] {
+        bool valid = false;
+        const std::wstring wide = vemo::text::ConvertCodePage(bytes, CP_UTF8, &valid);
+        if (valid) *utf8 = vemo::text::WideToUtf8(wide);
+        else latin1();
+    };
+    switch (TextTargetRank(target)) {
+        case 0:
+        case 1:
+            *utf8 = vemo::text::WideToUtf8(vemo::text::ConvertCodePage(bytes, CP_UTF8));
+            return true;
+        case 2: {
+            std::wstring wide;
+            if (!vemo::xml::DecodeCharset(bytes, CharsetOfType(target), wide)) return false;
+            *utf8 = vemo::text::WideToUtf8(wide);
+            return true;
+        }
+        case 3:
+        case 5:
+            utf8OrLatin1();
+            return true;
+        case 4:
+            latin1();
+            return true;
+        default:
+            return false;
+    }
+}
 
 // Under GTK the display's clipboard is in the display's library (Gtk/GtkClipboard.cpp).
 DisplayClipboard* TheDisplayClipboard() {

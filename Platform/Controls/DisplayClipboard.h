@@ -41,4 +41,15 @@ std::vector<std::string> PathsOfUriList(const std::string& list);
 // A file: URI of a Linux path (bytes outside the unreserved set and "/" escaped).
 std::string FileUriOf(const std::string& path);
 
+// Which of another program's text targets is read: the lower the rank the better (UTF8_STRING,
+// text/plain with the charset utf-8, with another charset, text/plain alone, STRING, TEXT,
+// COMPOUND_TEXT); -1 for a target that holds no text.
+int TextTargetRank(const std::string& target);
+// The UTF-8 text of a text target's bytes, decoded by what the target says they are:
+// UTF8_STRING and a utf-8 charset as they stand, STRING as Latin-1, text/plain with another
+// charset by that charset, text/plain alone and TEXT as UTF-8 when the bytes are UTF-8, else
+// as Latin-1 (text/plain names no charset of its own). False for COMPOUND_TEXT, whose encoding
+// the display's own conversion reads, and for a charset that is not known.
+bool TextOfTarget(const std::string& target, const std::string& bytes, std::string* utf8);
+
 }  // namespace vemo::platform::controls::detail

@@ -18,6 +18,21 @@ HRESULT GiveText(BSTR* p, const std::wstring& text) {
 }
 
 // A script's string literal of a text.
+std::wstring PastedTextHtml(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        switch (c) {
+            case L'&': out += L"&amp;"; break;
+            case L'<': out += L"&lt;"; break;
+            case L'>': out += L"&gt;"; break;
+            case L'\n': out += L"<br>"; break;
+            case L'\r': break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
 std::wstring Js(const std::wstring& text) {
     std::wstring out = L"\"";
     for (wchar_t c : text) {

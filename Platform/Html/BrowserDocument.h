@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Platform/Com/Dispatch.h"
+#include "Platform/Controls/Clipboard.h"
 #include "Platform/Html/EditingCommands.h"
 #include "Platform/Html/HtmlDocument.h"
 #include "Platform/Html/HtmlElements.h"
@@ -30,6 +31,9 @@ HRESULT NoTypeInfo(UINT* n);
 HRESULT GiveText(BSTR* p, const std::wstring& text);
 // A script's string literal of a text.
 std::wstring Js(const std::wstring& text);
+// Pasted plain text as markup: its lines (ended by a line feed, carriage returns dropped) as
+// escaped text with a <br> between them, as the stand-in's editing pastes it.
+std::wstring PastedTextHtml(const std::wstring& text);
 // The value of an editing command as text: a text, or a number (a COLORREF for the colour
 // commands, "#rrggbb"); false for anything else.
 bool CommandValue(const std::wstring& command, const VARIANT& value, std::wstring* text);
@@ -261,6 +265,17 @@ public:
     HRESULT execCommand(BSTR cmdID, VARIANT_BOOL, VARIANT value, VARIANT_BOOL* pfRet) override {
         const std::wstring command = cmdID ? cmdID : L"";
         if (!m_web) return StandInCommand(command, value, pfRet);
+        // Plain text is pasted from the process's clipboard, which reads every text target of
+        // another program by its charset: the view's own paste takes only text/plain ones, and
+        // those as Latin-1. It is inserted as markup, a step of its own in the view's history
+        // as the view's paste is (inserted text would join the typing around it). HTML goes
+        // through the view's own paste.
+        if (Lower(command) == L"paste" && !IsClipboardFormatAvailable(RegisterClipboardFormatW(L"HTML Format")) &&
+            IsClipboardFormatAvailable(CF_UNICODETEXT)) {
+            return Truth(L"document.execCommand('insertHTML', false, " + Js(PastedTextHtml(vemo::platform::controls::ClipboardText())) +
+                             L")",
+                         pfRet);
+        }
         // Without a value the command has none (a null would be taken as the text "null": a
         // rule's id).
         const std::wstring v = JsValue(command, value);

@@ -385,6 +385,10 @@ private:
                 self->OnFetched();
                 self->Release();
                 return 0;
+            case WM_KEYDOWN:
+                // A key of the web view that nobody took on its way here goes back to it.
+                if (self->m_web) self->m_web->PassKey(static_cast<UINT>(wp));
+                return 0;
             case WM_MOUSEWHEEL:
                 self->m_scroll = std::max(0, self->m_scroll - static_cast<short>(HIWORD(wp)) / WHEEL_DELTA * 48);
                 InvalidateRect(h, nullptr, FALSE);

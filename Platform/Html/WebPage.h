@@ -39,6 +39,11 @@ public:
     // value, as text: "true"/"false"); false when it failed or gave null or undefined.
     virtual bool Evaluate(const std::wstring& script, std::wstring* value) = 0;
     virtual void Focus() = 0;
+    // Keys the window's program may take first (Ctrl with a letter or digit, Delete) reach the
+    // view's window as the window layer's keys, where the message loop's filters see them
+    // before they are dispatched; the window hands back each one that comes to it unhandled
+    // (its WM_KEYDOWN), and the view then takes it as it would have taken it at once.
+    virtual void PassKey(UINT vk) = 0;
     // The view's print dialog (with its preview); false when it cannot be shown.
     virtual bool PrintPreview() = 0;
 };

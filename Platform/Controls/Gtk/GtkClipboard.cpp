@@ -61,22 +61,25 @@ public:
         const GdkAtom html = gdk_atom_intern_static_string("text/html");
         bool hasUris = false, hasHtml = false;
         std::vector<std::string> names;
+        // The text target read: the best one the owner offers (TextTargetRank).
+        std::string textTarget;
+        int textRank = -1;
         for (gint i = 0; i < n; ++i) {
             if (atoms[i] == uris) hasUris = true;
             if (atoms[i] == html) hasHtml = true;
             gchar* name = gdk_atom_name(atoms[i]);
             if (name && !std::strchr(name, '/') && !IsProtocolTarget(name)) names.push_back(name);
+            if (name) {
+                const int rank = TextTargetRank(name);
+                if (rank >= 0 && (textRank < 0 || rank < textRank)) {
+                    textRank = rank;
+                    textTarget = name;
+                }
+            }
             g_free(name);
         }
-        const bool text = gtk_targets_include_text(atoms, n);
         g_free(atoms);
-        if (text) {
-            if (gchar* t = gtk_clipboard_wait_for_text(cb)) {
-                out.hasText = true;
-                out.text = t;
-                g_free(t);
-            }
-        }
+        if (textRank >= 0) ReadText(cb, textTarget, &out);
         if (hasUris) {
             std::string bytes;
             if (Contents(cb, uris, &bytes)) out.files = PathsOfUriList(bytes);
@@ -98,6 +101,32 @@ private:
                               "COMPOUND_TEXT", "DELETE", "INCR", "ATOM_PAIR"})
             if (std::strcmp(name, p) == 0) return true;
         return false;
+    }
+
+    // The text of a text target, decoded by what its answer says it holds (an owner may answer
+    // TEXT as STRING or UTF8_STRING); what this cannot decode (compound text) by GTK's own
+    // conversion.
+    static void ReadText(GtkClipboard* cb, const std::string& target, ClipContents* out) {
+        GtkSelectionData* sd = gtk_clipboard_wait_for_contents(cb, gdk_atom_intern(target.c_str(), FALSE));
+        if (!sd) return;
+        const gint length = gtk_selection_data_get_length(sd);
+        const guchar* data = gtk_selection_data_get_data(sd);
+        if (length >= 0 && static_cast<size_t>(length) <= kMaxForeignBytes && (data || length == 0)) {
+            gchar* type = gdk_atom_name(gtk_selection_data_get_data_type(sd));
+            const std::string answered = type && TextTargetRank(type) >= 0 && target == "TEXT" ? type : target;
+            g_free(type);
+            const std::string bytes(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+            std::string text;
+            if (TextOfTarget(answered, bytes, &text)) {
+                out->hasText = true;
+                out->text = text.substr(0, text.find('\0'));
+            } else if (guchar* converted = gtk_selection_data_get_text(sd)) {
+                out->hasText = true;
+                out->text = reinterpret_cast<const char*>(converted);
+                g_free(converted);
+            }
+        }
+        gtk_selection_data_free(sd);
     }
 
     static bool Contents(GtkClipboard* cb, GdkAtom target, std::string* bytes) {

@@ -272,6 +272,64 @@ TEST(Clipboard, AnotherProgramExchangesTextThroughTheDisplay) {
     EXPECT_EQ(ReadFile(dir.path() / "theirs"), "from xclip 文\n0\n");
 }
 
+// Every text target another program may offer alone is read by what it says its bytes are:
+// UTF8_STRING and utf-8 as they stand, a charset of text/plain by that charset, text/plain
+// alone (no charset of its own) as UTF-8 when it is UTF-8 and else as Latin-1, STRING as
+// Latin-1, TEXT as its owner answers it, COMPOUND_TEXT by the display's conversion.
+TEST(Clipboard, AnotherProgramsTextTargetsAreReadByTheirCharsets) {
+    if (!vemo::test::displayed::OnPath("Xvfb") || !vemo::test::displayed::OnPath("xclip"))
+        GTEST_SKIP() << "no Xvfb or xclip";
+    vemo::test::TempDir dir;
+    const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
+    struct Case {
+        const char* target;
+        std::string bytes;
+        std::string read;  // UTF-8
+    } cases[] = {
+        {"UTF8_STRING", "粘贴 UTF8", "粘贴 UTF8"},
+        {"text/plain;charset=utf-8", "粘贴 plain", "粘贴 plain"},
+        {"text/plain", "PLAIN粘贴", "PLAIN粘贴"},
+        {"text/plain", "caf\xE9", "café"},
+        {"text/plain;charset=GBK", "\xB9\xFA\xBC\xD2 gbk", "国家 gbk"},
+        {"text/plain;charset=\"gb18030\"", "\xB9\xFA 18030", "国 18030"},
+        {"STRING", "caf\xE9 string", "café string"},
+        {"TEXT", "ascii text", "ascii text"},
+        {"COMPOUND_TEXT", "compound", "compound"},
+    };
+    std::string run = "cd '" + dir.path().string() + "'\nunset VEMO_HEADLESS VEMO_UI_SCRIPT\n";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string n = std::to_string(i);
+        WriteFile(dir.path() / ("in" + n), cases[i].bytes);
+        // The probe reads once xclip offers the target (it serves the clipboard from a child).
+        run += "xclip -selection clipboard -t '" + std::string(cases[i].target) + "' -i in" + n + " >/dev/null 2>&1\n"
+               "k=0; until xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -qxF '" + cases[i].target +
+               "' || [ $k -ge 200 ]; do sleep 0.05; k=$((k+1)); done\n'" + probe + "' clip-get-text > out" + n + "\n";
+    }
+    WriteFile(dir.path() / "run.sh", run);
+    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"60", "/bin/sh", "-c", vemo::test::displayed::OnOwnXServer("sh '" + (dir.path() / "run.sh").string() + "'", "640x480x24")}), 0);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ReadFile(dir.path() / ("out" + std::to_string(i))), cases[i].read + "\n") << cases[i].target << " " << i;
+}
+
+TEST(Clipboard, TextTargetsRankAndDecodeWithoutADisplay) {
+    using vemo::platform::controls::detail::TextOfTarget;
+    using vemo::platform::controls::detail::TextTargetRank;
+    std::vector<int> ranks;
+    for (const char* t : {"UTF8_STRING", "text/plain;charset=UTF-8", "text/plain; charset=gbk", "text/plain", "STRING", "TEXT",
+                          "COMPOUND_TEXT", "text/html", "TARGETS", "text/plainx"})
+        ranks.push_back(TextTargetRank(t));
+    EXPECT_EQ(ranks, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, -1, -1, -1}));
+    std::string out = "kept";
+    EXPECT_FALSE(TextOfTarget("text/plain;charset=no-such-set", "abc", &out));
+    EXPECT_FALSE(TextOfTarget("COMPOUND_TEXT", "abc", &out));
+    EXPECT_EQ(out, "kept");
+    // Broken UTF-8 where UTF-8 is promised becomes replacement characters, never raw bytes.
+    ASSERT_TRUE(TextOfTarget("UTF8_STRING", "a\xFF", &out));
+    EXPECT_EQ(out, "a\xEF\xBF\xBD");
+    ASSERT_TRUE(TextOfTarget("TEXT", "\xE5\x9B\xBD", &out));
+    EXPECT_EQ(out, "国");
+}
+
 // "HTML Format" reaches the display's other programs as text/html (its fragment), and their
 // text/html comes back as "HTML Format" in the CF_HTML layout.
 TEST(Clipboard, HtmlFormatTravelsAsTextHtml) {

@@ -12,6 +12,7 @@
 #include "Platform/Html/Gtk/WebKitServe.h"
 #include "Platform/Html/WebPage.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/InputInjection.h"
 #include "Platform/Window/UiScript.h"
 
 namespace vemo::platform::html::detail {
@@ -58,6 +59,7 @@ public:
         g_signal_connect(m_view, "focus-in-event", G_CALLBACK(OnFocusIn), this);
         g_signal_connect(m_view, "button-press-event", G_CALLBACK(OnButtonPress), this);
         g_signal_connect(m_view, "button-release-event", G_CALLBACK(OnButtonRelease), this);
+        g_signal_connect(m_view, "key-press-event", G_CALLBACK(OnKeyPress), this);
         vemo::platform::window::EmbedForeign(m_host, m_view);
     }
 
@@ -65,6 +67,7 @@ public:
         g_signal_handlers_disconnect_by_data(m_view, this);
         g_signal_handlers_disconnect_by_data(m_content, this);
         while (!m_holds.empty()) ReleaseOne();
+        if (m_heldKey) gdk_event_free(m_heldKey);
         if (IsWindow(m_host)) vemo::platform::window::EmbedForeign(m_host, nullptr);
         webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(m_view));
         gtk_widget_destroy(m_view);
@@ -110,6 +113,16 @@ public:
     void Focus() override {
         SetFocus(m_host);
         gtk_widget_grab_focus(m_view);
+    }
+
+    void PassKey(UINT vk) override {
+        if (!m_heldKey || vk != m_heldVk) return;
+        GdkEvent* key = m_heldKey;
+        m_heldKey = nullptr;
+        m_passing = true;
+        gtk_widget_event(m_view, key);
+        m_passing = false;
+        gdk_event_free(key);
     }
 
     bool PrintPreview() override {
@@ -186,6 +199,40 @@ private:
         }, page));
         return FALSE;
     }
+    // The keys the program may take first go to the view's window as the window layer's keys
+    // (with the modifiers held); the view gets the press back when the window does (PassKey).
+    static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* e, gpointer self) {
+        auto* page = static_cast<WebKitPage*>(self);
+        if (page->m_passing) return FALSE;
+        const bool ctrl = (e->state & GDK_CONTROL_MASK) != 0, shift = (e->state & GDK_SHIFT_MASK) != 0,
+                   alt = (e->state & GDK_MOD1_MASK) != 0;
+        UINT vk = 0;
+        if (e->keyval == GDK_KEY_Delete || e->keyval == GDK_KEY_KP_Delete) {
+            if (!ctrl && !shift && !alt) vk = VK_DELETE;
+        } else if (ctrl && !alt) {
+            // The key's own letter or digit, whatever the modifiers make of it.
+            guint base = 0;
+            if (!gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gtk_widget_get_display(widget)),
+                                                     e->hardware_keycode, static_cast<GdkModifierType>(0), 0, &base,
+                                                     nullptr, nullptr, nullptr))
+                base = e->keyval;
+            base = gdk_keyval_to_upper(base);
+            if ((base >= 'A' && base <= 'Z') || (base >= '0' && base <= '9')) vk = base;
+        }
+        if (!vk) return FALSE;
+        if (page->m_heldKey) gdk_event_free(page->m_heldKey);
+        page->m_heldKey = gdk_event_copy(reinterpret_cast<GdkEvent*>(e));
+        page->m_heldVk = vk;
+        using vemo::platform::window::InjectKey;
+        if (ctrl) InjectKey(VK_CONTROL, true);
+        if (shift) InjectKey(VK_SHIFT, true);
+        InjectKey(vk, true);
+        InjectKey(vk, false);
+        if (shift) InjectKey(VK_SHIFT, false);
+        if (ctrl) InjectKey(VK_CONTROL, false);
+        return TRUE;
+    }
+
     static void OnReleaseHandled(WebKitUserContentManager*, JSCValue*, gpointer self) {
         static_cast<WebKitPage*>(self)->ReleaseOne();
     }
@@ -205,6 +252,9 @@ private:
     bool m_failed = false;
     bool m_dead = false;
     std::deque<guint> m_holds;  // the guards of the script's holds, oldest first
+    GdkEvent* m_heldKey = nullptr;  // the last key the program may take first, till it is passed
+    UINT m_heldVk = 0;
+    bool m_passing = false;
 };
 
 }  // namespace
