@@ -19,10 +19,11 @@ namespace vemo::platform::window::detail {
 
 namespace {
 
-// The caret's rectangle in its top-level window's store (S().lock held).
+// The caret's rectangle in its top-level window's store (S().lock held); none while its window
+// or one around it is hidden: what is painted where it stood then is another window's.
 bool CaretStoreRectLocked(const Caret& c, HWND* top, RECT* r) {
     auto w = FindLocked(c.hwnd);
-    if (!w) return false;
+    if (!w || !VisibleLocked(*w)) return false;
     const POINT o = StoreOriginLocked(*w);
     const LONG x = o.x + w->client.left + c.pos.x, y = o.y + w->client.top + c.pos.y;
     *r = RECT{x, y, x + c.width, y + c.height};

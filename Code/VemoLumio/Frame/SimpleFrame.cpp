@@ -327,8 +327,11 @@ LRESULT CSimpleFrame::OnShowItem(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
         if (item->sVunGuid == L"TempRead") special = 23;
         else if (item->sVunGuid == L"BroswerImport") special = 30;
     }
-    m_toolbar.SwitchLayout(item);
-    OnUserUpdateUIState(item->nType, special);
+    // The toolbar follows what is shown: for the navigation tab, the tree's selected node.
+    std::shared_ptr<SItemData> node = m_tab.View().ShownNode(item);
+    if (!node) node = item;
+    m_toolbar.SwitchLayout(node);
+    OnUserUpdateUIState(node->nType, special);
     UpdateHistoryButtons();
     return 0;
 }

@@ -128,14 +128,8 @@ int CSimpleTabView::ShowView(const std::shared_ptr<SItemData>& shown, int mode) 
         return 0;
     }
     Show(true);
-    std::shared_ptr<SItemData> item = shown;
-    if (item->nType == eItemNaviTab) {
-        HTREEITEM node = nullptr;
-        SItemData* selected = m_tree.GetItemData(node);
-        if (!selected) return ShowEmptyView();
-        item = selected->shared_from_this();
-        item->hItem = node;
-    }
+    std::shared_ptr<SItemData> item = ShownNode(shown);
+    if (!item) return ShowEmptyView();
     switch (item->nType) {
         case eItemLiterature:
             InnerPanes(false);
@@ -172,6 +166,16 @@ int CSimpleTabView::ShowView(const std::shared_ptr<SItemData>& shown, int mode) 
     }
     m_host.ShowView(item.get(), nullptr);
     return 0;
+}
+
+std::shared_ptr<SItemData> CSimpleTabView::ShownNode(const std::shared_ptr<SItemData>& item) {
+    if (!item || item->nType != eItemNaviTab) return item;
+    HTREEITEM node = nullptr;
+    SItemData* selected = m_tree.GetItemData(node);
+    if (!selected) return nullptr;
+    std::shared_ptr<SItemData> shown = selected->shared_from_this();
+    shown->hItem = node;
+    return shown;
 }
 
 int CSimpleTabView::ShowEmptyView() {

@@ -60,6 +60,9 @@ public:
     void Show(bool shown);
 
     int ShowView(const std::shared_ptr<SItemData>& item, int mode);
+    // The node an item shows: the navigation tab's item shows the tree's selected node (null
+    // when none is selected), every other item itself.
+    std::shared_ptr<SItemData> ShownNode(const std::shared_ptr<SItemData>& item);
     int ShowEmptyView();
     void SaveExitState(const std::shared_ptr<SItemData>& item);
     int LoadVuns(int startMode);

@@ -116,6 +116,11 @@ LRESULT CViewRecycleRoot::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         }
+        case WM_SIZE:
+            // The page fills the view, however large the view is (made at 800 x 700).
+            if (m_hPage && IsWindow(m_hPage))
+                SetWindowPos(m_hPage, nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
         case WM_NCDESTROY: {
             HWND gone = m_hWnd;
             m_hWnd = nullptr;

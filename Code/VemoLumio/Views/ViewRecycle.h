@@ -1,9 +1,9 @@
 #pragma once
 // The recycle-bin views of the navigation tree's bin nodes.
 //
-// View::CViewRecycleRoot (bin root): skin page 900119 at 800 x 700 whose buttons 90085, 90086
-// and 90087 show the unit bin (21), the literature bin (22) and the note bin (20) through the
-// main frame.
+// View::CViewRecycleRoot (bin root): skin page 900119 (made at 800 x 700, then as large as the
+// view) whose buttons 90085, 90086 and 90087 show the unit bin (21), the literature bin (22)
+// and the note bin (20) through the main frame.
 //
 // View::CViewRecycleVun (unit bin) lists the units of the bin (request 10004): position (1),
 // name (5), the time the unit went into the bin (19); row key the unit GUID, second key its

@@ -91,4 +91,41 @@ TEST(Caret, BlinksOverTheDisplayWithoutChangingTheStoreAndCountsShowAndHide) {
     vw::SetClockForTests(nullptr);
 }
 
+// A caret whose window is hidden, or lies in a hidden one, is not drawn: what shows where it
+// stood is another window's (a view shown in place of the one that had the focus), and a blink
+// of it neither draws it there nor shows it again once its window shows.
+TEST(Caret, IsNotDrawnWhileItsWindowOrOneAroundItIsHidden) {
+    vw::SetClockForTests([] { return g_now; });
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = L"CaretHiddenWnd";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    ASSERT_TRUE(RegisterClassExW(&wc));
+    HWND top = CreateWindowExW(0, L"CaretHiddenWnd", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 50, nullptr, nullptr, nullptr,
+                               nullptr);
+    HWND view = CreateWindowExW(0, L"CaretHiddenWnd", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 50, top, nullptr, nullptr, nullptr);
+    HWND box = CreateWindowExW(0, L"CaretHiddenWnd", L"", WS_CHILD | WS_VISIBLE, 10, 10, 60, 20, view, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top && view && box);
+    Pump();
+    ASSERT_TRUE(CreateCaret(box, nullptr, 2, 10));
+    ASSERT_TRUE(SetCaretPos(5, 5));
+    ASSERT_TRUE(ShowCaret(box));
+    EXPECT_EQ(Shown(top, 16, 16), 0u);  // at (10 + 5, 10 + 5) of the top-level window
+    for (HWND hidden : {view, box}) {
+        ShowWindow(hidden, SW_HIDE);
+        Pump();
+        for (int blink = 0; blink < 3; ++blink) {
+            EXPECT_EQ(Shown(top, 16, 16), 0xFFFFFFu) << "blink " << blink;
+            Advance(GetCaretBlinkTime());
+        }
+        ShowWindow(hidden, SW_SHOW);
+        Pump();
+        ASSERT_TRUE(SetCaretPos(5, 5));
+        EXPECT_EQ(Shown(top, 16, 16), 0u);
+    }
+    DestroyWindow(top);
+    vw::SetClockForTests(nullptr);
+}
+
 }  // namespace

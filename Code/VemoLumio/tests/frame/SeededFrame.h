@@ -60,6 +60,11 @@ protected:
             ASSERT_EQ(sb().AddNote(note, {}, unit, kUser, 0), 0) << "note " << i;
         }
         SetRegistryRoot(L"Ostar", L"Vemo Lumio");
+        EndedOnTheFolder();
+    }
+
+    // The last session ended on the folder (again, after a walk that ended elsewhere).
+    void EndedOnTheFolder() {
         SExitState last;
         last.vunGuid = unit;
         last.type = eItemFolder;
@@ -91,12 +96,15 @@ protected:
         unsetenv("VEMO_UI_SCRIPT");
         ASSERT_EQ(status, 0) << out;
     }
-    // The walk on a display of its own, its files in `dir` (Displayed.h); `before` is a shell
-    // command run on that display before the program starts (another program's clipboard).
-    void WalkShown(const std::filesystem::path& dir, const std::string& script, const std::string& before = "true") {
+    // The walk on a display of its own, its files in `dir` (DisplayedRun.h); `before` is a shell
+    // command run on that display before the program starts (another program's clipboard),
+    // `whileShown` one run once the walk is done (the screen then in root.png).
+    void WalkShown(const std::filesystem::path& dir, const std::string& script, const std::string& before = "true",
+                   const std::string& whileShown = "") {
         std::string command = before + "; exec '" + (vemo::test::TestBinDir() / "vemolumio-frame").string() + "'";
         for (const std::string& a : FrameArgs()) command += " '" + a + "'";
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, "/bin/sh", {"-c", command}, script + "snap done.png\nwait 600000\n"),
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, "/bin/sh", {"-c", command}, script + "snap done.png\nwait 600000\n",
+                                                      whileShown),
                   0);
     }
 

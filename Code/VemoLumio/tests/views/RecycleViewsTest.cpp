@@ -380,7 +380,8 @@ TEST_F(RecycleViews, TheRootPageAndABinListAreDrawnAndTheRootsButtonsShowTheirBi
     EXPECT_EQ(px[100 * 900 + 290], RGB(230, 236, 245));  // the literature bin's
     EXPECT_EQ(px[100 * 900 + 520], RGB(230, 236, 245));  // the note bin's
     EXPECT_EQ(px[100 * 900 + 245], RGB(246, 248, 251));  // between two buttons
-    EXPECT_EQ(px[100 * 900 + 850], RGB(255, 255, 255));  // right of the 800-pixel page: the view
+    EXPECT_EQ(px[100 * 900 + 850], RGB(246, 248, 251));  // right of 800 pixels: the page fills the view
+    EXPECT_EQ(px[590 * 900 + 850], RGB(246, 248, 251));  // and below 700
 
     Host({"--kind", "22", "--select", "0", "--snap", list.string()}, &status);
     ASSERT_EQ(status, 0);
