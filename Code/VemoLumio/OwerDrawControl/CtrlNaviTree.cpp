@@ -185,6 +185,16 @@ LRESULT CCtrlNaviTree::OnNotify(NMHDR* header) {
             const HTREEITEM item = m_editing ? m_editing : info->item.hItem;
             m_editing = nullptr;
             if (!m_sink) return 0;
+            std::wstring old;
+            GetItemText(item, old);
+            old = TrimRight(old);
+            SItemData* data = GetItemData(item);
+            // Editing cancelled (Escape): the name stays as it was; a node that has no object
+            // yet is still reported, with the name it has.
+            if (!info->item.pszText) {
+                if (data && data->sObjGuid.empty()) m_sink->OnEndLabelEdit(item, old);
+                return 0;
+            }
             std::wstring typed;
             if (HWND edit = reinterpret_cast<HWND>(SendMessageW(m_hWnd, TVM_GETEDITCONTROL, 0, 0))) {
                 const int n = GetWindowTextLengthW(edit);
@@ -194,9 +204,6 @@ LRESULT CCtrlNaviTree::OnNotify(NMHDR* header) {
                 typed = info->item.pszText;
             }
             typed = TrimRight(typed);
-            std::wstring old;
-            GetItemText(item, old);
-            SItemData* data = GetItemData(item);
             if (typed != old || (data && data->sObjGuid.empty())) m_sink->OnEndLabelEdit(item, typed);
             return 0;
         }

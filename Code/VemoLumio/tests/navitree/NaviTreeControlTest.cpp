@@ -270,10 +270,14 @@ TEST_F(NaviTreeControl, OnlyFoldersAndOpenUnitsAreRenamedInPlaceWithTrailingBlan
         const wchar_t* typed;
         bool editable;
         const wchar_t* reported;  // null: nothing reported
+        bool cancelled = false;   // editing ended as Escape ends it
     } cases[] = {
         {root, L"x", false, nullptr},         {closed, L"x", false, nullptr},
         {folder, L"文献夹  ", true, nullptr}, {folder, L"论文 ", true, L"论文"},
         {unit, L"单元二", true, L"单元二"},   {fresh, L"新建文献夹", true, L"新建文献夹"},
+        // Cancelled: the old name stays (a node without its object yet is reported with it).
+        {folder, L"论文", true, nullptr, true}, {unit, L"a/b", true, nullptr, true},
+        {fresh, L"别的", true, L"新建文献夹", true},
     };
     for (const Case& c : cases) {
         events.log.clear();
@@ -283,11 +287,11 @@ TEST_F(NaviTreeControl, OnlyFoldersAndOpenUnitsAreRenamedInPlaceWithTrailingBlan
         ASSERT_EQ(edit != nullptr, c.editable) << static_cast<int>(&c - cases);
         if (!edit) continue;
         SetWindowTextW(edit, c.typed);
-        SendMessageW(tree.GetHWND(), TVM_ENDEDITLABELNOW, FALSE, 0);
+        SendMessageW(tree.GetHWND(), TVM_ENDEDITLABELNOW, c.cancelled ? TRUE : FALSE, 0);
         if (c.reported) {
-            EXPECT_EQ(events.renamed, c.reported);
+            EXPECT_EQ(events.renamed, c.reported) << static_cast<int>(&c - cases);
         } else {
-            EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "rename"), 0);
+            EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "rename"), 0) << static_cast<int>(&c - cases);
         }
     }
     // The control never changes a label itself.
