@@ -194,6 +194,11 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_IME_CHAR:
             return SendMessageW(hWnd, WM_CHAR, wParam, lParam);
+        case WM_MOUSEWHEEL: {
+            // A child that does not scroll passes the wheel on to its parent.
+            HWND parent = (GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD) ? GetParent(hWnd) : nullptr;
+            return parent ? SendMessageW(parent, WM_MOUSEWHEEL, wParam, lParam) : 0;
+        }
         case WM_NCLBUTTONDOWN: {
             const int hit = static_cast<int>(wParam);
             const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

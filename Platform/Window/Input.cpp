@@ -228,7 +228,12 @@ bool CookMouse(const MSG& raw, MSG* out) {
     LRESULT hit = HTCLIENT;
     HWND capture = Valid(t.capture);
     if (msg == WM_MOUSEWHEEL) {
-        target = Valid(t.focus) ? t.focus : (capture ? capture : DeepestAt(raw.hwnd, sp));
+        // The window under the pointer takes the wheel, as the system scrolls the window the
+        // pointer is over, focused or not (a window that holds the capture takes it first; the
+        // focus when the pointer is over none of the thread's windows); DefWindowProc hands it
+        // on to the parent.
+        target = capture ? capture : (Alive(raw.hwnd) ? DeepestAt(raw.hwnd, sp) : nullptr);
+        if (!target) target = Valid(t.focus);
         if (!target || !Enabled(target)) return false;
         *out = raw;  // the keys as they were at the notch, and the delta
         out->hwnd = target;
