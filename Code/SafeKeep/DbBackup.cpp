@@ -283,9 +283,12 @@ int CDbBackup::MakeBackupZip() {
     LoadBackupZipFile();
     CheckLastBackup();
     if (!ShouldBackup()) return 0;
-    // The data server may still be ending (it starts this program as it goes): a copy of its
-    // files while it runs would be torn.
-    if (!WaitForServerGone()) {
+    // The data server may still be ending: a forced backup is started by it as it goes, and the
+    // main program ends it after its frame closed when "ExitProgramSet" is 2; a copy of its files
+    // while it goes would be torn. Otherwise it stays up for the next start, and the main
+    // program's backup is made as it runs, at once.
+    const bool serverEnding = m_bForced || RegReadAppString(L"MainSetting", L"ExitProgramSet", L"0") == L"2";
+    if (serverEnding && !WaitForServerGone()) {
         VEMO_LOG_AS(L"DbBackup", L"CDbBackup::MakeBackupZip", 0,
                                       L"the data server is still running after %d ms: no backup",
                                       ServerWaitMilliseconds());

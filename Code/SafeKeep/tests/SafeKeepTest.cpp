@@ -189,16 +189,30 @@ TEST_F(SafeKeep, ASecondRunOrALiveDataServerMakesNoArchive) {
         EXPECT_TRUE(Archives().empty());
         EXPECT_NE(Log().find("数据备份已经在运行，退出"), std::string::npos);
     }
-    {
-        HANDLE server = CreateMutexW(nullptr, FALSE, L"Global\\RecordVault.exe");
-        ASSERT_TRUE(server);
-        setenv("VEMO_SAFEKEEP_WAIT_MS", "300", 1);
-        EXPECT_EQ(Run({"forcebackup"}), 0);
-        unsetenv("VEMO_SAFEKEEP_WAIT_MS");
-        CloseHandle(server);
-        EXPECT_TRUE(Archives().empty());
-        EXPECT_NE(Log().find("the data server is still running"), std::string::npos);
+    // A data server that is ending (it started a forced backup as it goes; the main program
+    // ends it after its frame when "ExitProgramSet" is 2) is waited for, and while it still runs
+    // no archive is made. One that stays up for the next start (the main program's backup
+    // with any other setting) is not: the main program's backup is made at once.
+    struct Case {
+        const char* exitSetting;
+        std::vector<std::string> args;
+        bool made;
+    } cases[] = {
+        {"2", {"forcebackup"}, false}, {"0", {"forcebackup"}, false}, {"2", {}, false}, {"0", {}, true}, {"1", {}, true},
+    };
+    HANDLE server = CreateMutexW(nullptr, FALSE, L"Global\\RecordVault.exe");
+    ASSERT_TRUE(server);
+    setenv("VEMO_SAFEKEEP_WAIT_MS", "300", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.exitSetting) + (c.args.empty() ? "" : " forcebackup"));
+        fs::remove_all(backups);
+        RegWriteAppString(L"MainSetting", L"ExitProgramSet", vemo::text::Utf8ToWide(c.exitSetting).c_str());
+        EXPECT_EQ(Run(c.args), 0);
+        EXPECT_EQ(Archives().size(), c.made ? 1u : 0u) << Log();
+        if (!c.made) EXPECT_NE(Log().find("the data server is still running"), std::string::npos);
     }
+    unsetenv("VEMO_SAFEKEEP_WAIT_MS");
+    CloseHandle(server);
 }
 
 TEST(SafeKeepNames, BackupNamesAreExactlyDataFourteenDigitsZip) {

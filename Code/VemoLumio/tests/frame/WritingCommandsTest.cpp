@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Workspace/DocBridge.h"
 #include "Code/VemoLumio/Workspace/ReportList.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
@@ -233,6 +234,10 @@ TEST_F(FrameVault, SubmissionPagesAndTheConverterStartFromTheProgramsFolderWithO
                                               {"vemo_standin_HandIn", "HandIn"},
                                               {"Transmute", "Transmute"},
                                               {"SafeKeep", "SafeKeep"}});
+    // The option that ends the data server after the frame: the backup the frame starts waits
+    // for that (it is found running, with its command line, while the test's server runs on).
+    SetRegistryRoot(L"Ostar", L"Vemo Lumio");
+    RegWriteAppString(L"MainSetting", L"ExitProgramSet", L"2");
     const fs::path output = vemo::test::Root() / "host.out";
     const int status = vemo::test::RunProgram(
         "/bin/sh", {"-c", "exec \"$0\" \"$@\" > \"" + output.string() + "\"", (folder / "vemolumio-frame").string(),
