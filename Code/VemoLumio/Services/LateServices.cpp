@@ -10,6 +10,7 @@ struct Services {
     VemoLumioRegisterReaderControlEntry registerReaderControl = nullptr;
     VemoLumioHostBookEntry hostBook = nullptr;
     VemoLumioDocumentDoiEntry documentDoi = nullptr;
+    VemoLumioDocumentTitleEntry documentTitle = nullptr;
     VemoLumioCheckConnectionEntry checkConnection = nullptr;
 };
 
@@ -28,6 +29,8 @@ const Services& Loaded() {
             GetProcAddress(module, "VemoLumioRegisterReaderControl"));
         services.hostBook = reinterpret_cast<VemoLumioHostBookEntry>(GetProcAddress(module, "VemoLumioHostBook"));
         services.documentDoi = reinterpret_cast<VemoLumioDocumentDoiEntry>(GetProcAddress(module, "VemoLumioDocumentDoi"));
+        services.documentTitle =
+            reinterpret_cast<VemoLumioDocumentTitleEntry>(GetProcAddress(module, "VemoLumioDocumentTitle"));
         services.checkConnection =
             reinterpret_cast<VemoLumioCheckConnectionEntry>(GetProcAddress(module, "VemoLumioCheckConnection"));
     });
@@ -50,6 +53,12 @@ std::wstring LateDocumentDoi(const std::wstring& path) {
     std::wstring doi;
     if (const auto entry = Loaded().documentDoi) entry(path, &doi);
     return doi;
+}
+
+std::wstring LateDocumentTitle(const std::wstring& path) {
+    std::wstring title;
+    if (const auto entry = Loaded().documentTitle) entry(path, &title);
+    return title;
 }
 
 BOOL LateCheckConnection(const wchar_t* url, DWORD flags, DWORD reserved) {

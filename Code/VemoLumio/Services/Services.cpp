@@ -16,6 +16,12 @@ VEMO_SERVICES_ENTRY void VemoLumioDocumentDoi(const std::wstring& path, std::wst
     *doi = vemo::platform::reader::DocumentDoi(path);
 }
 
+VEMO_SERVICES_ENTRY void VemoLumioDocumentTitle(const std::wstring& path, std::wstring* title) {
+    const auto info = vemo::platform::reader::PdfMetadata(path);
+    const auto it = info.find(L"Title");
+    *title = it == info.end() ? std::wstring() : it->second;
+}
+
 VEMO_SERVICES_ENTRY BOOL VemoLumioCheckConnection(const wchar_t* url, DWORD flags, DWORD reserved) {
     return InternetCheckConnectionW(url, flags, reserved);
 }

@@ -122,9 +122,10 @@ int ProgressPercent(int handled, int total) {
     return percent == 100.0 ? 99 : static_cast<int>(percent);
 }
 
-CLiteratureImport::CLiteratureImport(ISwitchboard& sb, std::wstring user, DoiReader doi)
-    : m_sb(sb), m_user(std::move(user)), m_doi(std::move(doi)) {
+CLiteratureImport::CLiteratureImport(ISwitchboard& sb, std::wstring user, DoiReader doi, TitleReader title)
+    : m_sb(sb), m_user(std::move(user)), m_doi(std::move(doi)), m_title(std::move(title)) {
     if (!m_doi) m_doi = [](const std::wstring& p) { return vemo::lumio::LateDocumentDoi(p); };
+    if (!m_title) m_title = [](const std::wstring& p) { return vemo::lumio::LateDocumentTitle(p); };
 }
 
 SFileOutcome CLiteratureImport::ImportFile(const std::wstring& path, const std::wstring& vunGuid,
@@ -135,6 +136,14 @@ SFileOutcome CLiteratureImport::ImportFile(const std::wstring& path, const std::
 
     auto record = std::make_shared<SLiteratureInfo>();
     record->sTitle = TitleOf(path);
+    // A PDF that names its own title is recorded by it (its information's "Title", blanks
+    // and line breaks at its ends taken off), else by its file name.
+    if (Lower(ExtensionOf(path)) == L".pdf") {
+        std::wstring own = m_title(path);
+        const size_t first = own.find_first_not_of(L" \t\r\n\x3000");
+        own = first == std::wstring::npos ? std::wstring() : own.substr(first, own.find_last_not_of(L" \t\r\n\x3000") - first + 1);
+        if (!own.empty()) record->sTitle = own;
+    }
     record->sPath = vemo::platform::FullPath(path);
     record->nMask = -1;
     record->nMask2 = -1;

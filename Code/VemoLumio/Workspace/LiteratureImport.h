@@ -84,10 +84,12 @@ using ProgressFn = std::function<void(int& percent, int& count)>;
 
 class CLiteratureImport {
 public:
-    // The reader of a document's DOI; the default reads it with the platform reader.
+    // The readers of a document's DOI and of its own title; the defaults read them with the
+    // platform reader.
     using DoiReader = std::function<std::wstring(const std::wstring& path)>;
+    using TitleReader = std::function<std::wstring(const std::wstring& path)>;
 
-    CLiteratureImport(ISwitchboard& sb, std::wstring user, DoiReader doi = {});
+    CLiteratureImport(ISwitchboard& sb, std::wstring user, DoiReader doi = {}, TitleReader title = {});
 
     // How the per-file step copies the file into the sync tree.
     enum ECopy {
@@ -137,6 +139,7 @@ private:
     ISwitchboard& m_sb;
     std::wstring m_user;
     DoiReader m_doi;
+    TitleReader m_title;
     std::vector<SFolderOutcome> m_folders;
     std::vector<SFileOutcome> m_files;
     std::vector<SScanProblem> m_problems;

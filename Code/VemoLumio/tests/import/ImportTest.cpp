@@ -15,6 +15,7 @@
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Code/VemoLumio/Workspace/LiteratureImport.h"
 #include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Reader/tests/support/TestPdf.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/harness/VaultSeed.h"
@@ -335,6 +336,47 @@ TEST_F(Import, ABatchNamesEveryFailedFileAndShowsTheOnesAlreadyThere) {
     for (const char* name : {"blank.pdf", "kept.pdf", "missing.pdf"})
         EXPECT_NE(boxes.find(name), std::string::npos) << name << " in " << boxes;
     CGlobalRes::Instance().SetLiteratureShower({});
+}
+
+// A PDF's own title (its information's "Title", as the writing program put it there: UTF-16
+// with its mark, or PDFDocEncoding) names its record; one with none, or with only blanks, and
+// other files are named by their file names.
+TEST_F(Import, APdfIsNamedByItsOwnTitleWhereItHasOne) {
+    SetRegistryRoot(L"Ostar", L"Vemo Lumio");
+    RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(user).c_str());
+    const fs::path dir = vemo::test::Root() / "titled";
+    fs::create_directories(dir);
+    // The title "ThuThesis：清华大学学位论文模板" as UTF-16BE with its byte-order mark.
+    std::string hex = "FEFF";
+    for (char16_t c : vemo::text::WideToUtf16(L"ThuThesis：清华大学学位论文模板")) {
+        char unit[8];
+        std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(c));
+        hex += unit;
+    }
+    const auto pdf = [&](const char* name, const std::string& info) {
+        std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"};
+        if (!info.empty()) objects.push_back(info);
+        EXPECT_TRUE(vemo::platform::reader::testing::WritePdfObjects((dir / name).string(), objects,
+                                                                     info.empty() ? "" : "/Info 4 0 R"));
+    };
+    pdf("thuthesis.pdf", "<< /Title <" + hex + "> /Producer (xdvipdfmx) >>");
+    pdf("plain.pdf", "<< /Title (  A Study of Wheels \\(2nd\\)  ) >>");
+    pdf("blank.pdf", "<< /Title (   ) /Author (x) >>");
+    pdf("none.pdf", "");
+    vemo::test::WriteFile(dir / "notes.txt", "text");
+    std::list<std::wstring> files;
+    for (const char* n : {"thuthesis.pdf", "plain.pdf", "blank.pdf", "none.pdf", "notes.txt"})
+        files.push_back(vemo::platform::WidePath((dir / n).string()));
+    const volatile int keepGoing = 1;
+    EXPECT_EQ(CGlobalRes::Instance().NewLiteratureFromFile(files, static_cast<int>(files.size()), unit, folder, 1, {},
+                                                           &keepGoing, 0),
+              0);
+    RecordList<SLiteratureInfo> records;
+    ASSERT_EQ(vault.sb().GetLiteratureOfCategory(records, unit, user, folder, -1, -1), 0);
+    std::set<std::string> titles;
+    for (const auto& r : records) titles.insert(U(r->sTitle));
+    EXPECT_EQ(titles, (std::set<std::string>{"ThuThesis：清华大学学位论文模板", "A Study of Wheels (2nd)", "blank", "none", "notes"}));
 }
 
 TEST(ImportRules, DialogFiltersArePairsOfLabelAndPattern) {
