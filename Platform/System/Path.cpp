@@ -97,6 +97,14 @@ wchar_t PreferredSeparator(std::wstring_view path) {
     return L'\\';
 }
 
+std::wstring ShownPath(std::wstring_view path) {
+    std::wstring shown(path);
+    if (!HasDriveLetter(path))
+        for (wchar_t& c : shown)
+            if (c == L'\\') c = L'/';
+    return shown;
+}
+
 std::wstring FullPath(std::wstring_view path) {
     if (path.empty()) return std::wstring();
     bool trailing = IsPathSeparator(path.back());

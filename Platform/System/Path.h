@@ -38,6 +38,10 @@ wchar_t PreferredSeparator(std::wstring_view path);
 // other paths are made absolute against the current directory and use "/".
 std::wstring FullPath(std::wstring_view path);
 
+// A path as a window shows it to the user: a drive path as it stands, any other with "/" for
+// every "\" (a Linux path that the helpers or stored texts joined with "\").
+std::wstring ShownPath(std::wstring_view path);
+
 }  // namespace vemo::platform
 
 #ifndef _MAX_PATH

@@ -432,7 +432,8 @@ TEST_F(DialogVaultTest, ExportDialogShowsTheScopesWithTheirCountsAndWritesTheCho
     // Nothing selected and scope 1 preferred: the whole unit is the choice.
     EXPECT_TRUE(open.controls.at(201).checked);
     EXPECT_FALSE(open.controls.at(202).checked);
-    EXPECT_EQ(open.controls.at(205).text, T((vemo::test::Root() / "User" / "Documents").wstring()) + "\\导出题录.zyn");
+    // In the documents folder, written with its own separators.
+    EXPECT_EQ(open.controls.at(205).text, T((vemo::test::Root() / "User" / "Documents").wstring()) + "/导出题录.zyn");
     const fs::path png = work.path() / "export.png";
     const SControl& radio = open.controls.at(204);
     EXPECT_GT(DarkPixels(png, radio.x + 16, radio.y, radio.w - 16, radio.h), 30u);

@@ -60,7 +60,10 @@ void CExportDlg::OnInitDialog() {
     m_export.LoadDefaultStyle();
     wchar_t documents[MAX_PATH] = {};
     SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, documents);
-    SetDlgItemTextW(m_hWnd, kPath, vemo::text::FormatW(L"%s\\导出题录.%s", documents, m_extension.c_str()).c_str());
+    // Joined as the documents folder's own path is written (a Linux folder with "/").
+    const std::wstring folder = documents;
+    const std::wstring path = folder + vemo::platform::PreferredSeparator(folder) + L"导出题录." + m_extension;
+    SetDlgItemTextW(m_hWnd, kPath, path.c_str());
     if (m_export.SelectedCount() < 1 && (m_preferred == 1 || m_preferred == 3)) m_scope = m_preferred;
     CheckRadioButton(m_hWnd, 201, 204, 200 + m_scope);
     HWND combo = GetDlgItem(m_hWnd, kFormat);

@@ -182,7 +182,8 @@ void CVunProperty::DoDataExchange(bool toControls) {
         HWND control = GetDlgItem(m_hWnd, b.id);
         if (!control) continue;
         if (toControls) {
-            ::SetWindowTextW(control, b.field->c_str());
+            // The full text's path as the user reads it (stored paths join their parts with "\").
+            ::SetWindowTextW(control, (b.id == 214 ? vemo::platform::ShownPath(*b.field) : *b.field).c_str());
         } else {
             std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
             text.resize(static_cast<size_t>(::GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));

@@ -199,7 +199,8 @@ TEST_F(PropertyDialog, ARecordShowsItsFullTextsTypeSizeTimesAndFolder) {
     EXPECT_EQ(d.at(217).text, WideToUtf8(description) + " (.pdf)");
     EXPECT_FALSE(description.empty());
     EXPECT_EQ(d.at(218).text, "1,205.63KB");
-    EXPECT_EQ(d.at(214).text, records[0]["file"].asString());
+    // The stored path ("\" between its parts) as the user reads it, with "/" only.
+    EXPECT_EQ(d.at(214).text, fileA.string());
     // The file's times in the zone of the process (Asia/Shanghai, UTC+8): the modification at
     // 23:30 UTC on New Year's Eve is 07:30 on the first of January.
     EXPECT_EQ(d.at(213).text, "2026年1月1日, 7:30:00");
@@ -238,7 +239,7 @@ TEST_F(PropertyDialog, ASavedWebPageIsCompletedUnderTheUsersFolderOnlyWhileItSta
     SetRelate(page, 1, L"2026-01-02 03:04:05");
     const SDialog d = Property({"record", "--unit", unit, "--literature", page});
     ASSERT_TRUE(d.run.dialog.count(214)) << d.run.out;
-    EXPECT_EQ(d.at(214).text, WideToUtf8(folder + stored));
+    EXPECT_EQ(d.at(214).text, WideToUtf8(vemo::platform::ShownPath(folder + stored)));
     EXPECT_EQ(d.at(211).text, "index");
     EXPECT_EQ(d.at(218).text, "0.02KB");
     EXPECT_EQ(d.at(216).text, "2026年1月2日, 3:04:05");  // file type 1: the last reading time
@@ -248,7 +249,7 @@ TEST_F(PropertyDialog, ASavedWebPageIsCompletedUnderTheUsersFolderOnlyWhileItSta
     const SDialog out = Property({"record", "--unit", unit, "--literature", page});
     ASSERT_TRUE(out.run.dialog.count(214)) << out.run.out;
     EXPECT_EQ(out.at(214).text.find(".."), std::string::npos) << out.at(214).text;
-    EXPECT_EQ(out.at(214).text.rfind(WideToUtf8(folder), 0), 0u) << out.at(214).text;
+    EXPECT_EQ(out.at(214).text.rfind(WideToUtf8(vemo::platform::ShownPath(folder)), 0), 0u) << out.at(214).text;
 }
 
 TEST_F(PropertyDialog, ARecordWithoutAUsableFullTextShowsWhatItHas) {
