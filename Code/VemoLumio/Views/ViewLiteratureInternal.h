@@ -19,6 +19,8 @@ inline constexpr UINT kCmdPageNotes = 32848;
 inline constexpr int kCmdDownloadFullText = 32870;
 // The timer that stores the reading progress after the last of quick page turns.
 inline constexpr UINT_PTR kProgressTimer = 7;
+// A document read this far (the highest progress, percent) counts as read (its 阅读 "已读").
+inline constexpr int kReadAtProgress = 80;
 // The state buttons' and the text box's Save button's sizes.
 inline constexpr int kButtonW = 88, kButtonH = 30;
 inline constexpr int kSaveW = 80, kSaveH = 40;

@@ -517,6 +517,13 @@ void CViewLiterature::StoreProgress() {
     update->nReadingProgress = progress;
     update->nMaxReadProcess = m_spReadInfo->nMaxReadProcess;
     update->nMask = 0x10401 | 1 << 9;
+    // Read through most of it: the document is read from now on (its read flag is never taken
+    // back here; the list's 阅读 cell does that).
+    if (m_spReadInfo->nMaxReadProcess >= reading_view::kReadAtProgress && m_spReadInfo->nIsRead == 0) {
+        m_spReadInfo->nIsRead = 1;
+        update->nIsRead = 1;
+        update->nMask |= 0x40;
+    }
     sb.UpdateLiteratureAppendix(update, m_sVunGuid, user, L"", 1);
     auto last = std::make_shared<SLiteratureInfo>();
     last->sLiterGuid = m_sObjGuid;
