@@ -17,7 +17,6 @@ HRESULT GiveText(BSTR* p, const std::wstring& text) {
     return S_OK;
 }
 
-// A script's string literal of a text.
 std::wstring PastedTextHtml(const std::wstring& text) {
     std::wstring out;
     for (wchar_t c : text) {
@@ -33,6 +32,7 @@ std::wstring PastedTextHtml(const std::wstring& text) {
     return out;
 }
 
+// A script's string literal of a text.
 std::wstring Js(const std::wstring& text) {
     std::wstring out = L"\"";
     for (wchar_t c : text) {
