@@ -15,8 +15,7 @@ int CProgressDlg::EmptyLiteratureRecycleBin(int code, HWND parent) {
 }
 
 int CProgressDlg::EmptyLiteratureRecycleBin(int code, const std::vector<std::wstring>& units, HWND parent) {
-    // Asked over the window the command came from, as the other questions are.
-    if (!ConfirmDeleteForGood(L"确实要删除资料回收站中的所有内容吗？", parent)) return 0;
+    if (!ConfirmDeleteForGood(L"确实要删除资料回收站中的所有内容吗？")) return 0;
     // No unit, or nothing in any bin: no window and no message.
     int waiting = 0;
     for (const auto& vun : units) {
@@ -120,7 +119,7 @@ int CProgressDlg::RestoreAllVuns(int code, HWND parent) {
 }
 
 int CProgressDlg::EmptyVunRecycleBin(int code, HWND parent) {
-    if (!ConfirmDeleteForGood(L"确实要删除学习单元回收站中的所有内容吗？", parent)) return 0;
+    if (!ConfirmDeleteForGood(L"确实要删除学习单元回收站中的所有内容吗？")) return 0;
     m_code = code;
     const std::vector<std::wstring> units = RecycledUnitGuids(ISwitchboard::Instance(), User());
     SetBody([this, units] { m_outcome = DeleteAllVunFromRecycle(Context(), units); });
