@@ -12,12 +12,17 @@
 
 namespace bench {
 
+// The sequence number of the next request, unique over the process.
+inline int32_t NextVaultSequence() {
+    static std::atomic<int32_t> sequence{0};
+    return ++sequence;
+}
+
 // Sends the request and reads up to its reply (the notices before it are passed over); true
 // when it succeeded.
 inline bool CallVault(recordvault_test::FrameClient& c, int32_t id, const recordvault_test::Args& args,
                       recordvault_test::SFrame& reply) {
-    static std::atomic<int32_t> sequence{0};
-    const int32_t seq = ++sequence;
+    const int32_t seq = NextVaultSequence();
     if (!c.Send(id, seq, 1, args.Bytes())) return false;
     while (c.Read(reply))
         if (reply.id == id && reply.sequence == seq) return reply.result == 0;

@@ -193,7 +193,7 @@ void AnnouncedImport(benchmark::State& state) {
     // Sends a request of client kind `kind` and reads up to its reply; the 10166 notices read on
     // the way are counted with their bytes.
     auto call = [](FrameClient& c, int32_t kind, int32_t id, const Args& args, long& notices, long& bytes) {
-        const int32_t seq = ++g_seq;
+        const int32_t seq = bench::NextVaultSequence();
         SFrame f;
         if (!c.Send(id, seq, kind, args.Bytes())) return false;
         while (c.Read(f)) {
