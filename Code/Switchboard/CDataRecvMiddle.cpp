@@ -569,8 +569,9 @@ int CDataRecvMiddle::DoRequestEx(VaultRequest request, const std::function<void(
         int rc = SendRequest(header, connection, buffer, reply);
         releaseSockConnect(connection);
         connection.reset();
+        const bool answered = rc == 0;
         if (rc == 0) rc = reply.nResult;
-        const bool read = rc == 0 || (alsoReadOn != 0 && rc == alsoReadOn && reply.nResult == rc);
+        const bool read = rc == 0 || (answered && (alsoReadOn == kReadOnAnyResult || (alsoReadOn != 0 && rc == alsoReadOn)));
         if (read && readOutputs) {
             CMsgBuffer none(0, true);
             CMsgBuffer& out = reply.outputs ? *reply.outputs : none;

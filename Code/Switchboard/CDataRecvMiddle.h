@@ -206,6 +206,9 @@ public:
                       const std::wstring& folderGuid, int fileType, int notify) override;
     int AddMultiLiterature(RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid, const std::wstring& user,
                            const std::wstring& folderGuid, int fileType) override;
+    int AddMultiLiteratureEach(RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid,
+                               const std::wstring& user, const std::wstring& folderGuid, int fileType,
+                               std::vector<int>& results) override;
     int CopyLiterature(const std::wstring& user, const std::wstring& literGuid, const std::wstring& srcFolder,
                        const std::wstring& dstFolder, const std::wstring& srcVun, const std::wstring& dstVun,
                        int passOn, int copyNotes) override;
@@ -424,7 +427,9 @@ public:
     // exceptions and a decoding failure become 0x20001F38 (client error).
     int DoRequest(VaultRequest request, const std::function<void(CMsgBuffer&)>& writeArgs,
                   const std::function<void(CMsgBuffer&)>& readOutputs = {});
-    // The same, reading the outputs also when the server's result is `alsoReadOn` (not 0).
+    // The same, reading the outputs also when the server's result is `alsoReadOn` (not 0;
+    // kReadOnAnyResult: whatever the server answered).
+    static constexpr int32_t kReadOnAnyResult = INT32_MIN;
     int DoRequestEx(VaultRequest request, const std::function<void(CMsgBuffer&)>& writeArgs,
                     const std::function<void(int32_t, CMsgBuffer&)>& readOutputs, int32_t alsoReadOn);
 

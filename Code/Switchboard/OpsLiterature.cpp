@@ -192,6 +192,41 @@ int CDataRecvMiddle::AddMultiLiterature(RecordList<SLiteratureInfo>& records, co
         IntoList(records));
 }
 
+int CDataRecvMiddle::AddMultiLiteratureEach(RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid,
+                                            const std::wstring& user, const std::wstring& folderGuid, int fileType,
+                                            std::vector<int>& results) {
+    results.assign(records.size(), SWB_ERR_PARAMETER);
+    if (records.empty()) return Refuse(SWB_ERR_PARAMETER);
+    for (auto& r : records) {
+        if (!r) return Refuse(SWB_ERR_PARAMETER);
+        r->nMask = r->nMask2 = -1;
+    }
+    bool told = false;
+    const int rc = DoRequestEx(
+        VaultRequest::AddMultiLiterature,
+        [&](CMsgBuffer& b) {
+            WriteRecordVector(b, records);
+            // The last value asks for the outcome of each record.
+            b.WriteString(vunGuid).WriteString(user).WriteString(folderGuid).WriteInt32(fileType).WriteInt32(1);
+        },
+        [&](int32_t, CMsgBuffer& b) {
+            // The records stored, then the outcome of each record sent.
+            RecordList<SLiteratureInfo> stored;
+            ReadRecordVector(b, stored);
+            if (b.ReadInt32() != static_cast<int32_t>(records.size())) return;
+            for (size_t i = 0; i < records.size(); ++i) {
+                results[i] = b.ReadInt32();
+                b.ReadString(records[i]->sLiterGuid);
+            }
+            told = true;
+        },
+        kReadOnAnyResult);
+    if (told) return 0;
+    const int why = rc != 0 ? rc : SWB_ERR_CLIENT_UNKNOWN;
+    results.assign(records.size(), why);
+    return why;
+}
+
 int CDataRecvMiddle::IsLiteratureExist(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
                                        const std::wstring& user, const std::wstring& filePath, int mask1, int mask2) {
     return DoRequest(

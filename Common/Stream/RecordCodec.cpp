@@ -737,6 +737,13 @@ bool WireDownLoadPriceInfo(Op& op, R& r) {
     }
 
 VEMO_RECORD_CODEC(LiteratureInfo, SLiteratureInfo)
+
+size_t LiteratureInfoWireBytes(const SLiteratureInfo& rec) {
+    vemo::records::WireCounter op;
+    vemo::records::WireLiteratureInfo(op, rec);
+    return op.Bytes();
+}
+
 VEMO_RECORD_CODEC(LiteratureInfoEx, SLiteratureInfoEx)
 VEMO_RECORD_CODEC(NoteInfo, SNoteInfo)
 VEMO_RECORD_CODEC(NoteInfoEx, SNoteInfoEx)

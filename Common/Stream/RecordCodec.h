@@ -25,6 +25,8 @@
 
 CMsgBuffer& ReadLiteratureInfo(CMsgBuffer& buf, SLiteratureInfo& rec);
 CMsgBuffer& WriteLiteratureInfo(CMsgBuffer& buf, const SLiteratureInfo& rec);
+// The bytes WriteLiteratureInfo writes of the record.
+size_t LiteratureInfoWireBytes(const SLiteratureInfo& rec);
 CMsgBuffer& ReadLiteratureInfoEx(CMsgBuffer& buf, SLiteratureInfoEx& rec);
 CMsgBuffer& WriteLiteratureInfoEx(CMsgBuffer& buf, const SLiteratureInfoEx& rec);
 CMsgBuffer& ReadNoteInfo(CMsgBuffer& buf, SNoteInfo& rec);

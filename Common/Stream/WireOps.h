@@ -1,5 +1,5 @@
 #pragma once
-// The two walkers of a record's wire table. Each record's table is written once, as a
+// The walkers of a record's wire table. Each record's table is written once, as a
 // function template over the walker (see RecordCodec.cpp), so that a writer always emits
 // exactly what its reader consumes.
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Common/Stream/CMsgBuffer.h"
+#include "Platform/Text/Unicode.h"
 #include "Platform/Base/WinTypes.h"
 
 namespace vemo::records {
@@ -147,6 +148,43 @@ public:
 
 private:
     size_t m_bytes = 0;
+};
+
+// The bytes a record takes as WireWriter writes it, its masks as they stand (a record of
+// nested lists is not counted by it).
+class WireCounter {
+public:
+    template <class V>
+    bool Version(const V&, bool /*checked*/ = true) {
+        m_bytes += 4;
+        return true;
+    }
+    void Mask(int32_t m) {
+        m_mask = static_cast<uint32_t>(m);
+        m_bytes += 4;
+    }
+    void Mask2(int32_t m) {
+        m_mask2 = static_cast<uint32_t>(m);
+        m_bytes += 4;
+    }
+    void Field(const int32_t&) { m_bytes += 4; }
+    void Field(const std::wstring& s) { m_bytes += 6 + 2 * vemo::text::Utf16Units(s); }
+    void Field(const GUID&) { m_bytes += 16; }
+    template <class T>
+    void Bit(int bit, const T& x) {
+        if (HasBit(m_mask, bit)) Field(x);
+    }
+    template <class T>
+    void Bit2(int bit, const T& x) {
+        if (HasBit(m_mask2, bit)) Field(x);
+    }
+
+    size_t Bytes() const { return m_bytes; }
+
+private:
+    size_t m_bytes = 0;
+    uint32_t m_mask = 0;
+    uint32_t m_mask2 = 0;
 };
 
 }  // namespace vemo::records

@@ -487,6 +487,20 @@ public:
                                        const std::wstring& user, const std::vector<std::wstring>& literGuids,
                                        int mask1, int mask2) = 0;
 
+    // ---- Records added with the outcome of each (after the slots above) ----
+    // Adds the records into the folder in one request, as AddMultiLiterature does (10042: one
+    // transaction, one notice 10168 of the records stored), keeping every record in its place
+    // and telling of each what AddLiterature would have answered: `results[i]` is 0 (stored,
+    // records[i] carries its GUID), 0x20001F4A (the folder holds it already, records[i]
+    // carries the GUID of the record it was merged into) or why it was not stored. Both masks
+    // of every record are set to -1 first. The request carries one value more than 10042's
+    // (1: tell each), which a data server without it ignores; its reply then lacks the
+    // outcomes, which counts as no answer. Returns 0 when the data server answered for every
+    // record; otherwise why it did not, which `results` then holds for every record.
+    virtual int AddMultiLiteratureEach(RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid,
+                                       const std::wstring& user, const std::wstring& folderGuid, int fileType,
+                                       std::vector<int>& results) = 0;
+
 protected:
     ISwitchboard() = default;
     ISwitchboard(const ISwitchboard&) = delete;

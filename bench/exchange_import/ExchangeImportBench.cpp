@@ -1,24 +1,26 @@
-// The reference import end to end: a RIS file of 10,000 records of their own is read and its
-// records are stored one by one into a new folder of the running data server through the
-// data middle layer, by the import worker with no pause between records (ImportRis), and the
-// same by citeforge-exchange import --pace-ms 0 as a whole process (ProcessImportRis).
-// Targets: at least 2,000 records/s each (items_per_second), the data server's processor time
-// at most 400 us a record (server_cpu_us).
+// The reference import end to end: a RIS file of its own records is read and its records are
+// stored into a new folder of the running data server through the data middle layer, by the
+// import worker unpaced (ImportRis, 10,000 records), and the same by citeforge-exchange import
+// --pace-ms 0 as a whole process (ProcessImportRis, 10,000 records; 100,000 as well when
+// VEMO_BENCH_FOLDER_RECORDS asks for 100,000 or more). Targets: at least 3,000 records/s each
+// (items_per_second), the data server's processor time at most 250 us a record
+// (server_cpu_us).
 //
-// ImportIntoOneFolder fills one folder with 50,000 records, half of them without a DOI (the
-// data server then looks for an equal record by its bibliographic fields), in three imports
-// of 1,000, 39,000 and 10,000 records: the cost of a record of the last 10,000 stays within
-// 1.2x of the first 1,000 (last_to_first_x, wall time; cpu_us_at_1000 and cpu_us_at_50000: the
-// data server's processor time per record of the two, cpu_last_to_first_x their ratio), as the
-// cost of a record does not grow with the folder, and the folder then lists all 50,000
-// (listed).
+// ImportIntoOneFolder fills one folder with VEMO_BENCH_FOLDER_RECORDS records (20,000 unless
+// set; 200,000 for the whole measure), half of them without a DOI (the data server then looks
+// for an equal record by its bibliographic fields), in four imports of a quarter each: the
+// rate and the data server's processor time a record of each are printed as the folder
+// reaches each quarter (50,000, 100,000, 150,000 and 200,000), and those of the last quarter
+// stay within 1.2x of the first (last_to_first_x, wall time; cpu_last_to_first_x, processor
+// time), as the cost of a record does not grow with the folder; the folder then lists all of
+// them (listed).
 //
 // The server runs under a temporary VEMO_ROOT with a port offset of its own, on the database
 // options it ships with (the option file it unpacks at its first start).
 //
 // At the end the run prints, for each import it measured, the data server's processor time a
-// record against its target of 400 us and the records a second against the 2,000 of the
-// target (server_cpu_to_target_x and rate_to_target_x: at most 1 and at least 1 meet them).
+// record against its target and the records a second against the 3,000 of the target
+// (server_cpu_to_target_x and rate_to_target_x: at most 1 and at least 1 meet them).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -45,8 +47,8 @@ namespace {
 
 const std::wstring kUser = L"bench";
 constexpr int kRecords = 10000;
-constexpr double kServerCpuTargetUs = 400;
-constexpr double kRateTarget = 2000;
+constexpr double kServerCpuTargetUs = 250;
+constexpr double kRateTarget = 3000;
 
 // The figures of each import, printed together at the end of the run.
 struct Figures {
@@ -166,10 +168,11 @@ bool ProcessImport(const std::wstring& file, const std::string& folderName) {
 
 void ProcessImportRis(benchmark::State& state) {
     static int batch = 500;
+    const int records = static_cast<int>(state.range(0));
     double serverMs = 0, seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::wstring file = WriteBatch(batch);
+        const std::wstring file = WriteBatch(batch, records);
         const std::string name = "process" + std::to_string(batch++);
         state.ResumeTiming();
         const double cpu0 = ProcessCpuMs(g_server);
@@ -177,73 +180,93 @@ void ProcessImportRis(benchmark::State& state) {
         if (!ProcessImport(file, name)) return state.SkipWithError("citeforge-exchange import failed");
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         serverMs += ProcessCpuMs(g_server) - cpu0;
+        std::filesystem::remove(std::filesystem::path(file));
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
-    Report(state, "citeforge-exchange import", serverMs, seconds, static_cast<int>(state.iterations()) * kRecords);
+    state.SetItemsProcessed(state.iterations() * records);
+    Report(state, "citeforge-exchange import/" + std::to_string(records), serverMs, seconds,
+           static_cast<int>(state.iterations()) * records);
 }
 
-BENCHMARK(ProcessImportRis)->Name("ProcessImportRis/10000")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The records ImportIntoOneFolder puts into its folder: VEMO_BENCH_FOLDER_RECORDS, 20,000
+// unless set (200,000 for the whole measure), in four imports.
+int FolderRecords() {
+    const char* given = getenv("VEMO_BENCH_FOLDER_RECORDS");
+    const int n = given ? atoi(given) : 0;
+    return n >= 4 ? n : 20000;
+}
 
 void ImportIntoOneFolder(benchmark::State& state) {
     ISwitchboard& sb = ISwitchboard::Instance();
     static int batch = 1000;
-    constexpr int kParts[] = {1000, 39000, 10000};
-    constexpr int kTotal = kParts[0] + kParts[1] + kParts[2];
-    double firstUs = 0, lastUs = 0, firstCpuUs = 0, lastCpuUs = 0, serverMs = 0;
+    constexpr int kParts = 4;
+    const int part = FolderRecords() / kParts, total = part * kParts;
+    double us[kParts] = {}, cpuUs[kParts] = {}, serverMs = 0;
     size_t listed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::wstring files[3];
-        for (int p = 0; p < 3; ++p) files[p] = WriteBatch(batch + p, kParts[p], true);
         auto folder = NewFolder(sb, batch);
-        batch += 3;
         if (!folder) return state.SkipWithError("no folder");
         state.ResumeTiming();
 
-        for (int p = 0; p < 3; ++p) {
+        for (int p = 0; p < kParts; ++p) {
+            state.PauseTiming();
+            const std::wstring file = WriteBatch(batch + p, part, true);
+            state.ResumeTiming();
             const double cpu0 = ProcessCpuMs(g_server);
             const auto t0 = std::chrono::steady_clock::now();
-            if (Import(sb, files[p], folder->sCategoryGuid) != kParts[p]) return state.SkipWithError("records were not stored");
-            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+            if (Import(sb, file, folder->sCategoryGuid) != part) return state.SkipWithError("records were not stored");
+            const double partUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
             const double ms = ProcessCpuMs(g_server) - cpu0;
             serverMs += ms;
-            if (p == 0) firstUs = us / kParts[p], firstCpuUs = ms * 1000.0 / kParts[p];
-            if (p == 2) lastUs = us / kParts[p], lastCpuUs = ms * 1000.0 / kParts[p];
+            us[p] = partUs / part;
+            cpuUs[p] = ms * 1000.0 / part;
+            std::printf("ImportIntoOneFolder: %d records in the folder, %.0f records/s, server %.0f us a record\n",
+                        (p + 1) * part, 1e6 / us[p], cpuUs[p]);
+            std::fflush(stdout);
+            state.PauseTiming();
+            std::filesystem::remove(std::filesystem::path(file));
+            state.ResumeTiming();
         }
+        batch += kParts;
         state.PauseTiming();
         RecordList<SLiteratureInfo> records;
         if (sb.GetLiteratureOfCategory(records, g_unit, kUser, folder->sCategoryGuid, -1, -1) != 0)
-            return state.SkipWithError("the folder cannot be listed");
+            return state.SkipWithError("the folder could not be listed");
         listed = records.size();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kTotal);
+    state.SetItemsProcessed(state.iterations() * total);
     state.counters["listed"] = static_cast<double>(listed);
-    state.counters["us_at_1000"] = firstUs;
-    state.counters["us_at_50000"] = lastUs;
-    state.counters["last_to_first_x"] = firstUs > 0 ? lastUs / firstUs : 0;
+    const double last = us[kParts - 1], first = us[0], lastCpu = cpuUs[kParts - 1], firstCpu = cpuUs[0];
+    state.counters["us_first_quarter"] = first;
+    state.counters["us_last_quarter"] = last;
+    state.counters["last_to_first_x"] = first > 0 ? last / first : 0;
     // The data server's processor time per record of the same two parts: what a lookup that
     // reads the folder or the table would make grow, whatever the disk's waits.
-    state.counters["cpu_us_at_1000"] = firstCpuUs;
-    state.counters["cpu_us_at_50000"] = lastCpuUs;
-    state.counters["cpu_last_to_first_x"] = firstCpuUs > 0 ? lastCpuUs / firstCpuUs : 0;
+    state.counters["cpu_us_first_quarter"] = firstCpu;
+    state.counters["cpu_us_last_quarter"] = lastCpu;
+    state.counters["cpu_last_to_first_x"] = firstCpu > 0 ? lastCpu / firstCpu : 0;
     if (state.iterations() > 0)
-        state.counters["server_cpu_us"] = serverMs * 1000.0 / static_cast<double>(state.iterations() * kTotal);
-    if (listed != static_cast<size_t>(kTotal)) state.SkipWithError("the folder does not list every record");
-    std::printf("ImportIntoOneFolder: %zu of %d listed; a record of the last 10,000 took %.2fx the wall time of one of "
-                "the first 1,000 (<= 1.2), %.2fx its server processor time\n",
-                listed, kTotal, firstUs > 0 ? lastUs / firstUs : 0, firstCpuUs > 0 ? lastCpuUs / firstCpuUs : 0);
+        state.counters["server_cpu_us"] = serverMs * 1000.0 / static_cast<double>(state.iterations() * total);
+    if (listed != static_cast<size_t>(total)) state.SkipWithError("the folder does not list every record");
+    std::printf("ImportIntoOneFolder: %zu of %d listed; a record of the last %d took %.2fx the wall time of one of "
+                "the first (<= 1.2), %.2fx its server processor time\n",
+                listed, total, part, first > 0 ? last / first : 0, firstCpu > 0 ? lastCpu / firstCpu : 0);
 }
-
-BENCHMARK(ImportIntoOneFolder)
-    ->Name("ImportIntoOneFolder/50000")
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // 100,000 records by a whole process too when the folder is to hold that many.
+    auto* process = benchmark::RegisterBenchmark("ProcessImportRis", ProcessImportRis)->Arg(kRecords);
+    if (FolderRecords() >= 100000) process->Arg(100000);
+    process->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(("ImportIntoOneFolder/" + std::to_string(FolderRecords() / 4 * 4)).c_str(),
+                                 ImportIntoOneFolder)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     return RunBenchmarksOverVault("exchange-import", argc, argv, [](VaultWithSwitchboard& vault) {
         auto unit = std::make_shared<SVunInfo>();
         unit->sVunName = L"导入";

@@ -19,6 +19,18 @@ std::string RisRecords(int n, int first = 1) {
     return text;
 }
 
+// Serves this thread's messages (the data notices among them) until the condition holds.
+bool ServeUntil(const std::function<bool()>& done) {
+    return rv::WaitUntil(rv::kDeadline, [&] {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        return done();
+    });
+}
+
 TEST_F(ImportExportVaultTest, RisIntoANewFolderThenAgainIntoTheSameFolder) {
     vemo::test::TempDir tmp("import");
     const fs::path file = tmp.path() / "hundred.ris";
@@ -118,9 +130,9 @@ TEST_F(ImportExportVaultTest, AddedPresentAndFailedAreWhatTheFolderThenHolds) {
 
 // Real files imported twice, into two learning units: the duplicate check over all units puts
 
-// An unpaced import stores over several connections at once; records that are one record to
-// the data server still meet it in file order: the first one is stored and the later ones
-// merge into it, even when they follow each other.
+// An unpaced import stores its records in batches; records that are one record to the data
+// server still meet it in file order: the first one is stored and the later ones merge into
+// it, even when they follow each other in one batch.
 TEST_F(ImportExportVaultTest, RepeatsInOneFileMergeIntoTheFirstAsInFileOrder) {
     vemo::test::TempDir tmp("repeats");
     std::string text;
@@ -454,6 +466,94 @@ TEST_F(ImportExportVaultTest, TheMergedRecordsAreListedInTheImportLog) {
             EXPECT_NE(log.find(line), std::string::npos) << T(title);
         }
     }
+}
+
+// The same records imported one by one (paced) and in batches (unpaced), each by a user of its
+// own into a folder that holds one of them already: the same counts, the same records failed
+// and present, the same folder, and the same records announced in the same order. The records:
+// a new one, its repeat in the same request, the one the folder holds, one whose key another
+// user's record has (the data server refuses it), one without a DOI, and one the user keeps in
+// another folder (it gains a link).
+TEST_F(ImportExportVaultTest, AnImportInBatchesTellsWhatOneByOneTells) {
+    struct SAnnounced : IZyDataNotice {
+        std::wstring folder;
+        std::vector<std::wstring> titles;
+        void OnAddLiteratureNotice(std::shared_ptr<SLiteratureInfo> liter, Text f, Text) override {
+            if (liter && f == folder) titles.push_back(liter->sTitle);
+        }
+    };
+    auto record = [](const std::wstring& title, const std::wstring& doi) {
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sTitle = title;
+        r->sAuthors = L"Writer, W";
+        r->sYear = L"2004";
+        r->sStyle = L"1";
+        r->sDOI = doi;
+        return r;
+    };
+    auto taken = record(L"Someone else's", L"10.8/taken");
+    taken->sLiterGuid = L"0000000000000000000000000000BEEF";
+    const std::wstring otherUser = L"importer-other";
+    const std::wstring otherUnit = recordvault_test::SeedUnit(*sb, otherUser, L"别人");
+    recordvault_test::SeedRecord(*sb, otherUser, otherUnit,
+                                 recordvault_test::SeedFolder(*sb, otherUser, otherUnit, otherUnit, L"F"), taken);
+
+    struct SOutcome {
+        int added, present, failed;
+        std::vector<std::pair<std::wstring, int>> failedRecords;
+        std::vector<std::wstring> presentTitles, folderTitles, announced;
+    };
+    auto run = [&](const std::wstring& user, int paceMs) {
+        const std::wstring vun = recordvault_test::SeedUnit(*sb, user, L"批");
+        const std::wstring folder = recordvault_test::SeedFolder(*sb, user, vun, vun, L"F");
+        const std::wstring elsewhere = recordvault_test::SeedFolder(*sb, user, vun, vun, L"G");
+        recordvault_test::SeedRecord(*sb, user, vun, folder, record(L"Seeded", L"10.8/s"));
+        recordvault_test::SeedRecord(*sb, user, vun, elsewhere, record(L"Kept elsewhere", L"10.8/e"));
+        auto clash = record(L"Clash", L"10.8/clash");
+        clash->sLiterGuid = taken->sLiterGuid;
+        const citeforge::CProgressTask::Records records = {
+            record(L"New", L"10.8/n"), record(L"New again", L"10.8/n"), record(L"Seeded once more", L"10.8/s"),
+            clash, record(L"Plain", L""), record(L"Kept elsewhere", L"10.8/e")};
+        SAnnounced announced;
+        announced.folder = folder;
+        sb->AttachDataNotice(&announced);
+        citeforge::CProgressTask task(*sb, user);
+        task.SetTask(vun, folder, citeforge::eProgressImport, L"", L"", L"导入题录", records);
+        task.SetPace(std::chrono::milliseconds(paceMs));
+        struct SSink : citeforge::IProgressSink {
+            void PostProgressResult(uintptr_t, intptr_t) override {}
+        } sink;
+        task.WordProc(sink);
+        SOutcome o{task.Added(), task.Present(), task.Failed(), task.FailedRecords(), {}, {}, {}};
+        std::map<std::wstring, std::wstring> titleOf;
+        RecordList<SLiteratureInfo> filed;
+        EXPECT_EQ(sb->GetLiteratureOfCategory(filed, vun, user, folder, -1, -1), 0);
+        for (const auto& r : filed) {
+            o.folderTitles.push_back(r->sTitle);
+            titleOf[r->sLiterGuid] = r->sTitle;
+        }
+        std::sort(o.folderTitles.begin(), o.folderTitles.end());
+        // Each present record named with the record of the folder it went into.
+        for (const auto& [title, guid] : task.PresentRecords()) o.presentTitles.push_back(title + L">" + titleOf[guid]);
+        // The added records are announced, the last one once the worker has ended.
+        EXPECT_TRUE(ServeUntil([&] { return announced.titles.size() >= 3; }));
+        sb->DetachDataNotice(&announced);
+        o.announced = announced.titles;
+        return o;
+    };
+    const SOutcome one = run(L"importer-one", 1), batched = run(L"importer-batch", 0);
+    for (const SOutcome* o : {&one, &batched}) {
+        EXPECT_EQ(o->added, 3);
+        EXPECT_EQ(o->present, 2);
+        EXPECT_EQ(o->failed, 1);
+        ASSERT_EQ(o->failedRecords.size(), 1u);
+        EXPECT_EQ(o->failedRecords[0].first, L"Clash");
+        EXPECT_NE(o->failedRecords[0].second, 0);
+        EXPECT_EQ(o->presentTitles, (std::vector<std::wstring>{L"New again>New", L"Seeded once more>Seeded"}));
+        EXPECT_EQ(o->folderTitles, (std::vector<std::wstring>{L"Kept elsewhere", L"New", L"Plain", L"Seeded"}));
+        EXPECT_EQ(o->announced, (std::vector<std::wstring>{L"New", L"Plain", L"Kept elsewhere"}));
+    }
+    EXPECT_EQ(batched.failedRecords, one.failedRecords);
 }
 
 // The GUIDs of the LiterGuid elements of a task text, with its user and unit.

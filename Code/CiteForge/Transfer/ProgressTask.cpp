@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <map>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "Code/CiteForge/Exchange/Md5Helper.h"
 #include "Code/CiteForge/Transfer/DownloadTask.h"
 #include "Common/Log/CxLog.h"
+#include "Common/Stream/RecordCodec.h"
 #include "Header/CiteForge/ReferenceFile.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/SiteSettings/SiteSettings.h"
@@ -44,41 +43,13 @@ void DetailLog(const wchar_t* function, const wchar_t* format, Args... args) {
 // Results that end the import: the data server is gone, or the target folder is.
 bool EndsImport(int rc) { return IsVaultLost(rc) || rc == SWB_ERR_FOLDER_NOT_EXIST; }
 
-// The records of an import split into at most `count` streams, each in file order. Records the
-// data server could take for one another (the same GUID, DOI, title or file name) share a
-// stream, so their order, and with it which one is stored and which merged, is as in the file.
-std::vector<std::vector<size_t>> ImportStreams(const CProgressTask::Records& records, int count) {
-    std::vector<size_t> parent(records.size());
-    for (size_t i = 0; i < parent.size(); ++i) parent[i] = i;
-    auto root = [&](size_t i) {
-        while (parent[i] != i) i = parent[i] = parent[parent[i]];
-        return i;
-    };
-    std::map<std::wstring, size_t> firstWithKey;
-    for (size_t i = 0; i < records.size(); ++i) {
-        const auto& r = records[i];
-        if (!r) continue;
-        const std::wstring keys[] = {r->sLiterGuid.empty() ? L"" : L"g" + r->sLiterGuid,
-                                     r->sDOI.empty() ? L"" : L"d" + r->sDOI,
-                                     r->sTitle.empty() ? L"" : L"t" + r->sTitle,
-                                     r->sPath.empty() ? L"" : L"f" + std::wstring(PathFindFileNameW(r->sPath.c_str()))};
-        for (const auto& key : keys) {
-            if (key.empty()) continue;
-            auto [it, added] = firstWithKey.emplace(key, i);
-            if (!added) parent[root(i)] = root(it->second);
-        }
-    }
-    std::vector<std::vector<size_t>> streams(static_cast<size_t>(std::max(count, 1)));
-    std::map<size_t, size_t> streamOfGroup;
-    size_t next = 0;
-    for (size_t i = 0; i < records.size(); ++i) {
-        auto [it, added] = streamOfGroup.emplace(root(i), next);
-        if (added) next = (next + 1) % streams.size();
-        streams[it->second].push_back(i);
-    }
-    while (!streams.empty() && streams.back().empty()) streams.pop_back();
-    return streams;
-}
+// The result of a record the import never sent (it ended before the record).
+constexpr int kNotSent = INT32_MIN;
+
+// The records of one request of an unpaced import: at most kBatchRecords, and at most
+// kBatchBytes on the wire unless a single record takes more.
+constexpr size_t kBatchRecords = 500;
+constexpr size_t kBatchBytes = 4u << 20;
 
 }  // namespace
 
@@ -183,69 +154,100 @@ void CProgressTask::Import(IProgressSink& sink) {
     sink.PostProgressResult(4, 0);
 }
 
+void CProgressTask::Settle(const std::shared_ptr<SLiteratureInfo>& record, int rc) {
+    if (rc == 0 || rc == SWB_ERR_LITERATURE_EXISTS) {
+        if (rc == 0) ++m_added;
+        if (m_task == eProgressImportDownload) m_guids.insert(record->sLiterGuid);
+        DetailLog(L"CProgressDlg::WordProc", L"导入题录成功，标题=%s，guid=%s", record->sTitle.c_str(),
+                  record->sLiterGuid.c_str());
+        return;
+    }
+    ++m_failed;
+    DetailLog(L"CProgressDlg::WordProc", L"导入题录失败%d，标题=%s", rc, record ? record->sTitle.c_str() : L"");
+    // Every later request would fail the same way (or wait in vain for the server): the
+    // records not sent are not stored either.
+    if (EndsImport(rc) && m_lost == 0) {
+        m_lost = rc;
+        m_percent.store(100.0);
+    }
+}
+
+void CProgressTask::StoreOneByOne(Records& records, std::vector<int>& results, double from, double to) {
+    const size_t n = records.size();
+    for (size_t i = 0; i < n && m_lost == 0; ++i) {
+        auto& record = records[i];
+        results[i] = record ? m_sb.AddLiterature(record, m_vunGuid, m_user, m_folderGuid, 0, 1) : SWB_ERR_PARAMETER;
+        Settle(record, results[i]);
+        if (m_lost == 0) m_percent.store(from + (to - from) * static_cast<double>(i + 1) / static_cast<double>(n));
+        if (m_pace.count() > 0) std::this_thread::sleep_for(m_pace);
+    }
+}
+
+void CProgressTask::StoreInBatches(Records& records, std::vector<int>& results, double from, double to) {
+    const size_t n = records.size();
+    size_t at = 0;
+    while (at < n && m_lost == 0) {
+        // The next request's records, in file order: the data server stores them in their
+        // order, so which of two equal records is stored and which merged is as in the file.
+        Records batch;
+        std::vector<size_t> places;
+        size_t bytes = 0, end = at;
+        for (; end < n && batch.size() < kBatchRecords; ++end) {
+            auto& record = records[end];
+            if (!record) {
+                results[end] = SWB_ERR_PARAMETER;
+                Settle(record, results[end]);
+                continue;
+            }
+            record->nMask = record->nMask2 = -1;
+            const size_t size = LiteratureInfoWireBytes(*record);
+            if (!batch.empty() && bytes + size > kBatchBytes) break;
+            bytes += size;
+            batch.push_back(record);
+            places.push_back(end);
+        }
+        if (!batch.empty()) {
+            std::vector<int> outcomes;
+            m_sb.AddMultiLiteratureEach(batch, m_vunGuid, m_user, m_folderGuid, 0, outcomes);
+            for (size_t k = 0; k < batch.size(); ++k) {
+                results[places[k]] = outcomes[k];
+                Settle(records[places[k]], outcomes[k]);
+            }
+        }
+        at = end;
+        if (m_lost == 0) m_percent.store(from + (to - from) * static_cast<double>(at) / static_cast<double>(n));
+    }
+}
+
 void CProgressTask::StoreRecords(Records& records, double from, double to) {
     const size_t n = records.size();
-    // Paced, the records go one after another (the pause spreads the notices for the
-    // windows); unpaced, over a few connections at once.
-    const auto streams = ImportStreams(records, m_pace.count() > 0 ? 1 : kImportConnections);
-    std::atomic<int32_t> added{0}, failed{0}, lost{m_lost};
-    std::atomic<size_t> done{0};
-    std::mutex guidLock;
-    // The result of each record by its place in the file (kNotSent: not sent, the import
-    // ended before it).
-    constexpr int kNotSent = INT32_MIN;
+    // The result of each record by its place in the file.
     std::vector<int> results(n, kNotSent);
-    auto run = [&](const std::vector<size_t>& order) {
-        for (size_t i : order) {
-            if (lost.load() != 0) return;
-            auto& record = records[i];
-            const int rc =
-                record ? m_sb.AddLiterature(record, m_vunGuid, m_user, m_folderGuid, 0, 1) : SWB_ERR_PARAMETER;
-            results[i] = rc;
-            if (rc == 0 || rc == SWB_ERR_LITERATURE_EXISTS) {
-                if (rc == 0) ++added;
-                if (m_task == eProgressImportDownload) {
-                    std::lock_guard<std::mutex> g(guidLock);
-                    m_guids.insert(record->sLiterGuid);
-                }
-                DetailLog(L"CProgressDlg::WordProc", L"导入题录成功，标题=%s，guid=%s", record->sTitle.c_str(),
-                          record->sLiterGuid.c_str());
-            } else {
-                ++failed;
-                DetailLog(L"CProgressDlg::WordProc", L"导入题录失败%d，标题=%s", rc,
-                          record ? record->sTitle.c_str() : L"");
-                // Every later request would fail the same way (or wait in vain for the
-                // server): the records not sent are not stored either.
-                int none = 0;
-                if (EndsImport(rc) && lost.compare_exchange_strong(none, rc)) m_percent.store(100.0);
-            }
-            const size_t count = ++done;
-            if (lost.load() == 0)
-                m_percent.store(from + (to - from) * static_cast<double>(count) / static_cast<double>(n));
-            if (m_pace.count() > 0) std::this_thread::sleep_for(m_pace);
-        }
-    };
-    std::vector<std::thread> others;
-    for (size_t s = 1; s < streams.size(); ++s) others.emplace_back(run, std::cref(streams[s]));
-    if (!streams.empty()) run(streams[0]);
-    for (auto& t : others) t.join();
-    m_added += added.load();
-    m_failed += failed.load() + static_cast<int32_t>(n - done.load());
-    m_lost = lost.load();
+    // Paced, the records go one by one (the pause spreads the notices for the windows);
+    // unpaced, in batches of one request each.
+    if (m_pace.count() > 0)
+        StoreOneByOne(records, results, from, to);
+    else
+        StoreInBatches(records, results, from, to);
+    int32_t notSent = 0;
     for (size_t i = 0; i < n; ++i) {
         const std::wstring title = records[i] ? records[i]->sTitle : L"";
-        if (results[i] == SWB_ERR_LITERATURE_EXISTS) {
+        if (results[i] == kNotSent) {
+            // Not sent: failed too, for the reason the import ended.
+            ++notSent;
+            m_failedRecords.emplace_back(title, m_lost);
+        } else if (results[i] == SWB_ERR_LITERATURE_EXISTS) {
             ++m_present;
             m_presentRecords.emplace_back(title, records[i]->sLiterGuid);
             // Always written: the user asked for these records and finds them only as the
             // records they were merged into.
             ::CxLog::WriteNoThrow(L"ProgressDlg", L"CProgressDlg::WordProc", 0, CXLOG_LEVEL_MESSAGE,
-                                          L"导入题录已存在，标题=%s，guid=%s", title.c_str(),
-                                          records[i]->sLiterGuid.c_str());
+                                  L"导入题录已存在，标题=%s，guid=%s", title.c_str(), records[i]->sLiterGuid.c_str());
         } else if (results[i] != 0) {
-            m_failedRecords.emplace_back(title, results[i] == kNotSent ? m_lost : results[i]);
+            m_failedRecords.emplace_back(title, results[i]);
         }
     }
+    m_failed += notSent;
 }
 
 void CProgressTask::SaveWebPage(IProgressSink& sink) {

@@ -13,14 +13,17 @@
 //     any other code: (1, 0).
 //   The counts and the imported GUIDs are written before the completion message is posted,
 //   the percentage (one atomic value) while the worker runs.
-// - Import: one AddLiterature per record, then the pause (10 ms unless set otherwise).
-//   0 counts as added (a new record, or one of the user's records that the folder gains),
-//   0x20001F4A as present (the folder holds the record already: it was merged into that one,
-//   its empty fields filled), any other result as a failure; added and present together are
-//   the successes. So the added count is what the folder gained. Every present record is
-//   logged ("导入题录已存在，标题=%s，guid=%s") and listed in Present(). When the data server cannot be reached any more, or the target
-//   folder is gone, the records not yet sent are counted as failures at once and the
-//   worker ends as it would after the last record (LostCode() tells why).
+// - Import: paced (10 ms unless set otherwise), one AddLiterature per record, then the pause;
+//   unpaced, the records go in file order in batches of up to 500 (and 4 MB), each batch one
+//   request and one transaction (AddMultiLiteratureEach), the percentage moving on by batch.
+//   Either way 0 counts as added (a new record, or one of the user's records that the folder
+//   gains), 0x20001F4A as present (the folder holds the record already: it was merged into
+//   that one, its empty fields filled), any other result as a failure; added and present
+//   together are the successes. So the added count is what the folder gained. Every present
+//   record is logged ("导入题录已存在，标题=%s，guid=%s") and listed in Present(). When the data
+//   server cannot be reached any more, or the target folder is gone, the records not yet sent
+//   are counted as failures at once and the worker ends as it would after the last record
+//   (LostCode() tells why).
 // - OnProgressResult is what the window does with a result on its own thread: the message
 //   to show (empty: none) and whether and how the window ends (1, or 2 when an import
 //   stored nothing).
@@ -91,11 +94,6 @@ std::wstring CleanWebPageName(const std::wstring& title);
 class CProgressTask {
 public:
     using Records = std::vector<std::shared_ptr<SLiteratureInfo>>;
-    // The connections an unpaced import stores its records over at once. The data server
-    // stores the adds that arrive together in one transaction, so more at once cost it less a
-    // record; eight stay within the Switchboard's pool of ten (beyond it, each request would
-    // open and close a connection of its own) and leave room for the window's own requests.
-    static constexpr int kImportConnections = 8;
     using DownloadQueue =
         std::function<int(const std::wstring& vun, const std::wstring& user, const std::set<std::wstring>& guids)>;
 
@@ -149,6 +147,11 @@ private:
     // Stores records into the folder, adding to the counts and lists; the percentage goes from
     // `from` to `to` as they are stored.
     void StoreRecords(Records& records, double from, double to);
+    // The two ways of storing them; results[i] gets the result of records[i] once it is sent.
+    void StoreOneByOne(Records& records, std::vector<int>& results, double from, double to);
+    void StoreInBatches(Records& records, std::vector<int>& results, double from, double to);
+    // Counts and logs the result of one record; a result that ends the import ends it.
+    void Settle(const std::shared_ptr<SLiteratureInfo>& record, int rc);
     void SaveWebPage(IProgressSink& sink);
 
     ISwitchboard& m_sb;

@@ -294,6 +294,9 @@ int AddMultiLiterature(CRequestContext& rq) {
     std::wstring user = rq.Ws();
     std::wstring folder = rq.Ws();
     int32_t value = rq.I32();
+    // A client that adds one more value, not 0, asks for the outcome of every record behind
+    // the records stored; the request without it is answered as it always was.
+    const bool tellEach = rq.request.GetRemaining() >= 4 && rq.I32() != 0;
     // The records as they came: a batch that cannot commit is run again from them, one by one.
     std::vector<SLiteratureInfo> incoming;
     incoming.reserve(records.size());
@@ -334,6 +337,14 @@ int AddMultiLiterature(CRequestContext& rq) {
     }
     const int result = kept.empty() ? lastFailure : 0;
     WriteVector(rq.reply, kept);
+    // Asked for: the outcome of every record sent, in its order, its result as 10041 would
+    // answer it and the GUID it has (for 0x20001F4A that of the record the folder holds), so
+    // that an import in batches counts and names each record as one by one would.
+    if (tellEach) {
+        rq.reply.WriteInt32(static_cast<int32_t>(records.size()));
+        for (size_t i = 0; i < records.size(); ++i)
+            rq.reply.WriteInt32(results[i]).WriteString(records[i]->sLiterGuid);
+    }
     WriteVector(rq.BeginNotice(result), kept).WriteString(folder).WriteString(vun);
     return result;
 }

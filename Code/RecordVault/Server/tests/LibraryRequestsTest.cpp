@@ -1029,11 +1029,23 @@ TEST_F(LibraryRequests, ABatchStoresWhatTheSameAddsOneByOneStore) {
                                    .Ws(singleFolder).I32(0).I32(0)).result, 0);
     list.push_back(Literature(L"早先又来", L"10.7/BEFORE"));
 
+    // The batch asks for the outcome of each record (the value behind the last): the reply
+    // gives it behind the records stored, the notice holds only those.
     SFrame reply;
-    SFrame notice = ChangeSeenByBoth(10042, Args().Recs(list).Ws(batchUnit).Ws(batchUser).Ws(batchFolder).I32(0),
-                                     10168, &reply);
-    const std::vector<SLiteratureInfo> batchKept = Body(reply.body).Recs<SLiteratureInfo>();
-    EXPECT_EQ(notice.body, reply.body + Args().Ws(batchFolder).Ws(batchUnit).Bytes());
+    SFrame notice = ChangeSeenByBoth(
+        10042, Args().Recs(list).Ws(batchUnit).Ws(batchUser).Ws(batchFolder).I32(0).I32(1), 10168, &reply);
+    Body body(reply.body);
+    const std::vector<SLiteratureInfo> batchKept = body.Recs<SLiteratureInfo>();
+    const size_t keptBytes = body.Stream().GetCursor();
+    EXPECT_EQ(notice.body, reply.body.substr(0, keptBytes) + Args().Ws(batchFolder).Ws(batchUnit).Bytes());
+    ASSERT_EQ(body.I32(), static_cast<int32_t>(list.size()));
+    std::vector<int32_t> batchResults;
+    std::vector<std::wstring> batchGuids;
+    for (size_t i = 0; i < list.size(); ++i) {
+        batchResults.push_back(body.I32());
+        batchGuids.push_back(body.Ws());
+    }
+    EXPECT_TRUE(body.Done());
 
     std::vector<SLiteratureInfo> singleKept;
     std::vector<int32_t> singleResults;
@@ -1044,6 +1056,20 @@ TEST_F(LibraryRequests, ABatchStoresWhatTheSameAddsOneByOneStore) {
     }
     EXPECT_EQ(singleResults, (std::vector<int32_t>{0, 0, kLiteratureExists, 0, kLiteratureExists,
                                                    DB_ERR_QUERY_FAILED, 0, 0, kLiteratureExists}));
+    EXPECT_EQ(batchResults, singleResults);
+    // Each record stored carries its key, each present one that of the record it went into.
+    std::vector<std::wstring> keptGuids, expectedGuids;
+    for (const SLiteratureInfo& k : batchKept) keptGuids.push_back(k.sLiterGuid);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (batchResults[i] == 0) expectedGuids.push_back(batchGuids[i]);
+    EXPECT_EQ(expectedGuids, keptGuids);
+    auto keyOf = [&](const std::wstring& title) {
+        for (const SLiteratureInfo& k : batchKept)
+            if (k.sTitle == title) return k.sLiterGuid;
+        return std::wstring(L"none");
+    };
+    EXPECT_EQ(batchGuids[2], keyOf(L"第一"));
+    EXPECT_EQ(batchGuids[4], keyOf(L"无号"));
     ASSERT_EQ(batchKept.size(), singleKept.size());
     for (size_t i = 0; i < batchKept.size(); ++i) {
         SLiteratureInfo a = batchKept[i], b = singleKept[i];
