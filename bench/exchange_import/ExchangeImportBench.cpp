@@ -70,9 +70,9 @@ void Report(benchmark::State& state, const std::string& name, double serverMs, d
 }
 
 void PrintFigures() {
-    std::printf("\n%-28s %22s %24s\n", "import", "server cpu us/record", "records/s");
+    std::printf("\n%-34s %22s %24s\n", "import", "server cpu us/record", "records/s");
     for (const Figures& f : g_figures)
-        std::printf("%-28s %10.0f (<= %4.0f) %s %12.0f (>= %4.0f) %s\n", f.name.c_str(), f.serverCpuUs,
+        std::printf("%-34s %10.0f (<= %4.0f) %s %12.0f (>= %4.0f) %s\n", f.name.c_str(), f.serverCpuUs,
                     kServerCpuTargetUs, f.serverCpuUs <= kServerCpuTargetUs ? "met " : "over",
                     f.recordsPerSecond, kRateTarget, f.recordsPerSecond >= kRateTarget ? "met" : "under");
     std::fflush(stdout);
@@ -230,8 +230,9 @@ void ImportIntoOneFolder(benchmark::State& state) {
         }
         batch += kParts;
         state.PauseTiming();
+        // Their keys alone: 200,000 whole records pass the largest frame a reply may take.
         RecordList<SLiteratureInfo> records;
-        if (sb.GetLiteratureOfCategory(records, g_unit, kUser, folder->sCategoryGuid, -1, -1) != 0)
+        if (sb.GetLiteratureOfCategory(records, g_unit, kUser, folder->sCategoryGuid, 0, 0x10000) != 0)
             return state.SkipWithError("the folder could not be listed");
         listed = records.size();
         state.ResumeTiming();
