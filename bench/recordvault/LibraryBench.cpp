@@ -276,15 +276,16 @@ BENCHMARK(ClientsAddAndRead)->Name("AddAndRead10041_10030/clients:50")->Threads(
 BENCHMARK(AnnouncedImport)->Name("AnnouncedImport10041/connections:8")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 1,000 inserts in one transaction on the data folder the server left: the least a batch of
-// 1,000 records can cost. Milliseconds (the best of five), or a negative number.
-double OneTransactionFloorMs() {
+// 1,000 records can cost; with `recordRows` the 4,000 rows of 1,000 records. Milliseconds (the
+// best of five), or a negative number.
+double OneTransactionFloorMs(bool recordRows) {
     // The database's own messages at its start are no results.
     const int savedErr = dup(2);
     if (FILE* null = std::fopen("/dev/null", "w")) {
         dup2(fileno(null), 2);
         std::fclose(null);
     }
-    const std::string out = InDatabase([](DBClient* db) {
+    const std::string out = InDatabase([recordRows](DBClient* db) {
         MYSQL* conn = db->GetConnect();
         if (!conn) return std::string("failed");
         double best = -1;
@@ -292,8 +293,9 @@ double OneTransactionFloorMs() {
             const auto t0 = std::chrono::steady_clock::now();
             // A commit is on disk only once the log is written (the embedded server answers
             // before), as the data server makes it before it answers.
-            const bool ok = bench::InsertThousandInOneTransaction(conn, L"floor", L"floor") == 0 &&
-                            mysql_query(conn, "flush engine logs") == 0;
+            const int inserted = recordRows ? bench::InsertThousandRecordsRowsInOneTransaction(conn, L"floor", L"floor")
+                                            : bench::InsertThousandInOneTransaction(conn, L"floor", L"floor");
+            const bool ok = inserted == 0 && mysql_query(conn, "flush engine logs") == 0;
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             if (!ok) break;
             if (best < 0 || ms < best) best = ms;
@@ -343,11 +345,15 @@ int main(int argc, char** argv) {
         if (server.Wait(kDeadline) == -1) server.Kill();
     }
     if (rc == 0 && g_addMultiMs > 0) {
-        const double floor = OneTransactionFloorMs();
+        const double floor = OneTransactionFloorMs(false), rows = OneTransactionFloorMs(true);
         if (floor > 0)
             std::printf("AddMultiLiterature10042/1000: %.1f ms (server processor time %.1f ms), one-transaction "
                         "floor %.1f ms, ratio %.2f\n",
                         g_addMultiMs, g_addMultiCpuMs, floor, g_addMultiMs / floor);
+        if (rows > 0)
+            std::printf("AddMultiLiterature10042/1000: the 4,000 rows of its records inserted in one transaction "
+                        "%.1f ms, ratio %.2f\n",
+                        rows, g_addMultiMs / rows);
     }
     if (!g_clientMicros.empty()) {
         std::sort(g_clientMicros.begin(), g_clientMicros.end());
