@@ -34,8 +34,11 @@ EReferenceFileState CheckReferenceFile(const std::wstring& path, int64_t* size =
 // U+FEFF. A file that cannot be opened, or is larger than `maxBytes`, gives the empty text.
 std::wstring LoadTextFile(const std::wstring& path, unsigned codePage, int64_t maxBytes = kMaxReferenceFileBytes);
 
-// The file's first lines as wide text, up to `bytes` (all of a smaller file).
-std::wstring LoadTextHead(const std::wstring& path, unsigned codePage, size_t bytes = kFormatHeadBytes);
+// The file's first lines as wide text, up to `bytes` (all of a smaller file); with
+// `wholeLines` false the first `bytes` as they stand (a character cut at their end converts as
+// an invalid one).
+std::wstring LoadTextHead(const std::wstring& path, unsigned codePage, size_t bytes = kFormatHeadBytes,
+                          bool wholeLines = true);
 
 // Byte-order marks first (EF BB BF 65001, FF FE 1200, FE FF 1201), then UTF-8 when the
 // whole file is UTF-8 with at least one byte above 7F; otherwise the ANSI code page (also

@@ -97,30 +97,39 @@ std::wstring Utf16ToWide(std::u16string_view s) {
 
 bool AppendUtf8(std::wstring_view s, std::string& out, Utf8Surrogates surrogates) {
     // The bytes first (a value above U+10FFFF becomes U+FFFD, three bytes like a surrogate in
-    // either form), then the characters written in place.
-    size_t bytes = 0;
-    for (wchar_t c : s) {
-        const uint32_t v = static_cast<uint32_t>(c);
-        bytes += v < 0x80 ? 1 : v < 0x800 ? 2 : (v < 0x10000 || v > 0x10FFFF) ? 3 : 4;
+    // either form), then the characters written in place: four plain characters at once, else
+    // those four one by one.
+    const wchar_t* const p = s.data();
+    const size_t n = s.size();
+    auto plain4 = [p](size_t i) {
+        return ((static_cast<uint32_t>(p[i]) | static_cast<uint32_t>(p[i + 1]) | static_cast<uint32_t>(p[i + 2]) |
+                 static_cast<uint32_t>(p[i + 3])) & ~0x7Fu) == 0;
+    };
+    auto length = [](uint32_t v) -> size_t { return 1 + (v >= 0x80) + (v >= 0x800) + (v >= 0x10000 && v <= 0x10FFFF); };
+    size_t bytes = 0, i = 0;
+    for (; i + 4 <= n; i += 4) {
+        if (plain4(i)) {
+            bytes += 4;
+        } else {
+            for (size_t k = i; k < i + 4; ++k) bytes += length(static_cast<uint32_t>(p[k]));
+        }
     }
+    for (; i < n; ++i) bytes += length(static_cast<uint32_t>(p[i]));
     const size_t at = out.size();
     out.resize(at + bytes);
     char* d = out.data() + at;
     bool exact = true;
-    for (wchar_t c : s) {
-        uint32_t v = static_cast<uint32_t>(c);
+    auto put = [&](uint32_t v) {
         if (v < 0x80) {
             *d++ = static_cast<char>(v);
-            continue;
-        }
-        if (v > 0x10FFFF || (surrogates == Utf8Surrogates::Replace && v >= 0xD800 && v < 0xE000)) {
-            exact = false;
-            v = 0xFFFD;
-        }
-        if (v < 0x800) {
+        } else if (v < 0x800) {
             *d++ = static_cast<char>(0xC0 | (v >> 6));
             *d++ = static_cast<char>(0x80 | (v & 0x3F));
-        } else if (v < 0x10000) {
+        } else if (v < 0x10000 || v > 0x10FFFF) {
+            if (v > 0x10FFFF || (surrogates == Utf8Surrogates::Replace && v >= 0xD800 && v < 0xE000)) {
+                exact = false;
+                v = 0xFFFD;
+            }
             *d++ = static_cast<char>(0xE0 | (v >> 12));
             *d++ = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
             *d++ = static_cast<char>(0x80 | (v & 0x3F));
@@ -130,7 +139,16 @@ bool AppendUtf8(std::wstring_view s, std::string& out, Utf8Surrogates surrogates
             *d++ = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
             *d++ = static_cast<char>(0x80 | (v & 0x3F));
         }
+    };
+    for (i = 0; i + 4 <= n; i += 4) {
+        if (plain4(i)) {
+            for (int k = 0; k < 4; ++k) d[k] = static_cast<char>(p[i + k]);
+            d += 4;
+        } else {
+            for (size_t k = i; k < i + 4; ++k) put(static_cast<uint32_t>(p[k]));
+        }
     }
+    for (; i < n; ++i) put(static_cast<uint32_t>(p[i]));
     return exact;
 }
 
@@ -140,45 +158,59 @@ bool AppendWideFromUtf8(std::string_view s, std::wstring& out, Utf8Surrogates su
     size_t n = s.size(), i = 0;
     // One character per byte that does not continue a sequence: reserving by bytes would hold
     // up to four times the memory the text needs. (A stray continuation byte gives a character
-    // of its own: the room then grows.)
-    size_t chars = 0;
-    for (size_t k = 0; k < n; ++k) chars += (p[k] & 0xC0) != 0x80;
+    // of its own: the room then grows.) Counted eight bytes at a time: a continuation byte has
+    // its high bit set and the one below it clear.
+    size_t chars = 0, k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + k, 8);
+        const uint64_t continuing = (word & ~(word << 1) & 0x8080808080808080ULL) >> 7;
+        chars += 8 - static_cast<size_t>((continuing * 0x0101010101010101ULL) >> 56);
+    }
+    for (; k < n; ++k) chars += (p[k] & 0xC0) != 0x80;
+    // The room left is never less than the bytes left that do not continue a sequence: each
+    // character read takes one of them, but for the replacement of a stray continuation byte,
+    // for which the room grows by one.
     const size_t at = out.size();
     out.resize(at + chars);
-    size_t w = at;
-    auto put = [&](wchar_t c) {
-        if (w == out.size()) out.resize(out.size() + 1 + (n - i) / 2);
-        out[w++] = c;
-    };
+    wchar_t* d = out.data() + at;
     while (i < n) {
-        // Plain bytes eight at a time while there is room for them.
-        while (i + 8 <= n && w + 8 <= out.size()) {
+        // Plain bytes eight at a time.
+        while (i + 8 <= n) {
             uint64_t word;
             std::memcpy(&word, p + i, 8);
             if (word & 0x8080808080808080ULL) break;
-            wchar_t* d = out.data() + w;
-            for (int k = 0; k < 8; ++k) d[k] = p[i + k];
+            for (int b = 0; b < 8; ++b) d[b] = p[i + b];
             i += 8;
-            w += 8;
+            d += 8;
         }
         if (i >= n) break;
         unsigned char c = p[i];
         if (c < 0x80) {
-            put(c);
+            *d++ = c;
             ++i;
             continue;
+        }
+        // The common sequences of three bytes (CJK text) at once.
+        if (c >= 0xE0 && c < 0xF0 && i + 3 <= n && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
+            const uint32_t v = ((c & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+            if (v >= 0x800 && (v < 0xD800 || v >= 0xE000 || surrogates == Utf8Surrogates::Keep)) {
+                *d++ = static_cast<wchar_t>(v);
+                i += 3;
+                continue;
+            }
         }
         int len = (c >= 0xC2 && c < 0xE0) ? 2 : (c >= 0xE0 && c < 0xF0) ? 3 : (c >= 0xF0 && c < 0xF5) ? 4 : 0;
         bool ok = len != 0 && i + len <= n;
         uint32_t v = 0;
         if (ok) {
             v = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-            for (int k = 1; k < len; ++k) {
-                if ((p[i + k] & 0xC0) != 0x80) {
+            for (int b = 1; b < len; ++b) {
+                if ((p[i + b] & 0xC0) != 0x80) {
                     ok = false;
                     break;
                 }
-                v = (v << 6) | (p[i + k] & 0x3F);
+                v = (v << 6) | (p[i + b] & 0x3F);
             }
         }
         if (ok && len == 3 &&
@@ -188,14 +220,19 @@ bool AppendWideFromUtf8(std::string_view s, std::wstring& out, Utf8Surrogates su
         if (!ok) {
             // An invalid or cut sequence: one replacement character, then on after its first byte.
             exact = false;
-            put(0xFFFD);
+            if ((c & 0xC0) == 0x80) {
+                const size_t written = static_cast<size_t>(d - out.data());
+                out.resize(out.size() + 1);
+                d = out.data() + written;
+            }
+            *d++ = 0xFFFD;
             ++i;
             continue;
         }
-        put(static_cast<wchar_t>(v));
+        *d++ = static_cast<wchar_t>(v);
         i += len;
     }
-    out.resize(w);
+    out.resize(static_cast<size_t>(d - out.data()));
     return exact;
 }
 

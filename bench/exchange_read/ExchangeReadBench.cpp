@@ -11,6 +11,15 @@
 // file size, the process <= 0.5 s and within 1.5 x the in-process read of the same file
 // (in_process_x), the 100 MB files read in bounded memory (peak_rss_MB at most
 // target_rss_MB), and so the files of 200 MB that are one large record in each format.
+//
+// BM_ProcessReadRisAgainstCitationJs reads the first 6,500 and all 10,000 RIS records as a
+// whole process beside citation-js (Node.js) reading the same file into its records and writing
+// them as JSON lines, both timed in the same iterations: citation_js_x is citation-js's time
+// over ours (target at least 4). citation-js is looked for in the folder VEMO_CITATION_JS
+// names (default /tmp/citation-js), installed there with
+//   npm install --prefix /tmp/citation-js @citation-js/core @citation-js/plugin-ris
+// and never part of the tree; without it (or without node) the label says so and only our
+// figure is printed.
 
 #include <benchmark/benchmark.h>
 
@@ -242,6 +251,88 @@ void BM_ProcessReadRis(benchmark::State& state) {
     state.counters["in_process_x"] = inProcessMs > 0 ? processMs / inProcessMs : 0;
 }
 
+// The generated RIS text of its first `records` records.
+std::wstring FirstRisRecords(int records) {
+    const std::wstring& all = Generated().ris;
+    const std::wstring end = L"ER  - \r\n\r\n";
+    size_t at = 0;
+    for (int i = 0; i < records && at != std::wstring::npos; ++i) {
+        at = all.find(end, at);
+        if (at != std::wstring::npos) at += end.size();
+    }
+    return at == std::wstring::npos ? all : all.substr(0, at);
+}
+
+// The folder citation-js was installed into, empty when it is not there (or node is missing).
+std::string CitationJsFolder(std::string& why) {
+    const char* set = std::getenv("VEMO_CITATION_JS");
+    const std::string folder = set && *set ? set : "/tmp/citation-js";
+    if (std::system("node --version >/dev/null 2>&1") != 0) {
+        why = "node not found";
+        return {};
+    }
+    for (const char* module : {"core", "plugin-ris"}) {
+        if (!std::filesystem::exists(folder + "/node_modules/@citation-js/" + module + "/package.json")) {
+            why = "citation-js not found in " + folder + " (VEMO_CITATION_JS)";
+            return {};
+        }
+    }
+    return folder;
+}
+
+// Runs a command line with its output to /dev/null; the wall time in ms, false when it failed.
+bool RunTimed(const std::string& command, double& ms) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const int status = std::system((command + " >/dev/null").c_str());
+    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return status == 0;
+}
+
+void BM_ProcessReadRisAgainstCitationJs(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    const std::string bytes = vemo::text::WideToUtf8(FirstRisRecords(records));
+    const auto path = WriteTemp("peer-" + std::to_string(records) + ".ris", bytes);
+    std::string why;
+    const std::string folder = CitationJsFolder(why);
+    std::filesystem::path script;
+    if (!folder.empty()) {
+        // The peer's read: the file parsed into its records, each written as a JSON line.
+        script = WriteTemp("citation-js-read.js",
+                           "const fs = require('fs');\n"
+                           "const { plugins } = require('@citation-js/core');\n"
+                           "require('@citation-js/plugin-ris');\n"
+                           "const items = plugins.input.chain(fs.readFileSync(process.argv[2], 'utf8'),\n"
+                           "  { forceType: '@ris/file', generateGraph: false });\n"
+                           "let out = '';\n"
+                           "for (const item of items) out += JSON.stringify(item) + '\\n';\n"
+                           "process.stdout.write(out);\n");
+    }
+    double ours = 0, peer = 0;
+    for (auto _ : state) {
+        double ms = 0;
+        if (!RunRead(path, ms)) state.SkipWithError("citeforge-exchange failed");
+        ours += ms;
+        if (!folder.empty()) {
+            if (!RunTimed("NODE_PATH='" + folder + "/node_modules' node '" + script.string() + "' '" + path.string() + "'", ms))
+                state.SkipWithError("citation-js failed");
+            peer += ms;
+        }
+    }
+    std::filesystem::remove(path);
+    if (!script.empty()) std::filesystem::remove(script);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["records"] = records;
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["ours_ms"] = ours / n;
+    if (folder.empty()) {
+        state.SetLabel(why);
+        return;
+    }
+    state.counters["citation_js_ms"] = peer / n;
+    state.counters["citation_js_x"] = ours > 0 ? peer / ours : 0;
+    state.counters["target_x"] = 4;
+}
+
 // citeforge-exchange read of a file of about 100 MB (the generated records again and again;
 // argument 0 RIS, 1 BibTeX, whose macros are gathered in a pass of their own), written for
 // the run and removed after it: records/s and the process's peak resident memory
@@ -320,6 +411,7 @@ BENCHMARK(BM_ParseBibTex)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadRis)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadBibTex)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProcessReadRis)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ProcessReadRisAgainstCitationJs)->Arg(6500)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ProcessRead100MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ProcessReadOneRecordOf200MB)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_MAIN();

@@ -14,9 +14,11 @@
 //
 // Format names: xml, endnote, noteexpress, ris, bibtex. `read` prints one JSON object per
 // accepted record and then {"accepted": N, "rejected": M}; each rejected record is named on
-// standard error with its reason ("FILE: record 3 (line 17): no title: ..."). A file above
-// 10,485,760 bytes, of any format, is read in pieces (ReadReferenceFileInPieces), its records
-// printed as each piece is read, in memory that does not grow with the file. Exit status 0
+// standard error with its reason ("FILE: record 3 (line 17): no title: ..."). A file of any
+// size and format is read in pieces (ReadReferenceFileInPieces), its records printed on a
+// thread of their own as each piece is read, in memory that does not grow with the file; only
+// a file of at most 10,485,760 bytes whose format its first megabyte does not settle (no
+// --format given) is loaded whole to tell it, and read so. Exit status 0
 // on success, 2 with a one-line message on standard error when a file cannot be read or
 // written, 3 when a file yields no record (read, convert, import), 1 for a usage error. Written files: XML in UTF-8 (appended to an existing document), EndNote in UTF-8,
 // NoteExpress in the ANSI code page, unless --codepage says otherwise.
@@ -61,6 +63,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -261,12 +264,38 @@ private:
     std::thread m_thread;
 };
 
+// Whether the text's first character (after a byte-order mark and blanks) may open markup: a
+// text that begins so may be an XML document, whatever its first lines hold.
+bool MayBeMarkup(const std::wstring& text) {
+    for (wchar_t c : text) {
+        if (c == 0xFEFF || c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || std::iswspace(static_cast<wint_t>(c)))
+            continue;
+        return c == L'<';
+    }
+    return false;
+}
+
+// The format of a file read in pieces, by its first lines: what a file above 10,485,760 bytes
+// is read as; for a smaller one, what its whole text would be recognised as, or -1 when its
+// first megabyte does not settle that (the test of a later format could hold further on, or
+// the whole may be an XML document).
+int FormatByHead(const std::wstring& path, int64_t size, unsigned codePage) {
+    const std::wstring head = LoadTextHead(path, codePage);
+    const int format = DetectTextFormat(head);
+    if (size > kMaxReferenceFileBytes || size < static_cast<int64_t>(kFormatHeadBytes)) return format;
+    // RIS is the first test after XML's, which only a text that may be markup passes.
+    return format == eRefFormatRis && !MayBeMarkup(head) ? format : -1;
+}
+
+// The binary test of the whole text (its first 8,000 characters) on the file's first 32,768
+// bytes, which hold them, taken as they stand (not cut at a line end).
+bool HeadLooksBinary(const std::wstring& path, unsigned codePage) {
+    return LooksBinary(LoadTextHead(path, codePage, 32768, false));
+}
+
 // A file of any size, piece by piece: each piece's lines are written as it is read.
 int ReadInPieces(const std::string& path, unsigned codePage, int format) {
     const std::wstring wpath = Wide(path);
-    if (codePage == 0) codePage = DetectFileCodePage(wpath);
-    // LooksBinary looks at the first 8,000 characters.
-    if (LooksBinary(LoadTextHead(wpath, codePage, 32768))) Fail(path + ": not a text file");
     size_t accepted = 0;
     int32_t rejected = 0;
     FILE* const output = vemo::console::ResultOutput();
@@ -295,16 +324,20 @@ int ReadInPieces(const std::string& path, unsigned codePage, int format) {
 int Read(const SArgs& a) {
     if (a.words.size() != 1) return Usage();
     const std::string& path = a.words[0];
-    const int format = FormatOption(a, "format", false);
-    const unsigned codePage = CodePageOption(a);
-    const EReferenceFileState state = CheckReferenceFile(Wide(path));
-    if (state == EReferenceFileState::Missing) Fail(path + ": cannot be opened for reading");
-    if (state == EReferenceFileState::TooLarge) {
-        // Read in pieces (the format recognised by the file's first lines).
-        const unsigned inCodePage = codePage != 0 ? codePage : DetectFileCodePage(Wide(path));
-        const int detected = format >= 0 ? format : DetectTextFormat(LoadTextHead(Wide(path), inCodePage));
-        return ReadInPieces(path, inCodePage, detected);
+    const std::wstring wpath = Wide(path);
+    int format = FormatOption(a, "format", false);
+    unsigned codePage = CodePageOption(a);
+    int64_t size = 0;
+    if (CheckReferenceFile(wpath, &size) == EReferenceFileState::Missing) Fail(path + ": cannot be opened for reading");
+    if (codePage == 0) codePage = DetectFileCodePage(wpath);
+    if (size > 0) {
+        const int known = format >= 0 ? format : FormatByHead(wpath, size, codePage);
+        if (known >= 0) {
+            if (HeadLooksBinary(wpath, codePage)) Fail(path + ": not a text file");
+            return ReadInPieces(path, codePage, known);
+        }
     }
+    // Loaded whole to be recognised; an empty file reads as no record.
     SReferenceReadResult result = ReadFileRecords(path, format, codePage);
     std::string out;
     AppendJsonLines(out, result.vecLiterature);

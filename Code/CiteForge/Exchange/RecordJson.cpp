@@ -3,7 +3,10 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "Platform/Text/Unicode.h"
 #include "Platform/Text/Utf8.h"
@@ -12,10 +15,11 @@ namespace {
 
 struct SMember {
     const char* name;
+    std::string_view key;  // the name as written before a value: "\"name\": "
     std::wstring SLiteratureInfo::*field;
 };
 
-#define MEMBER(m) {#m, &SLiteratureInfo::m}
+#define MEMBER(m) {#m, "\"" #m "\": ", &SLiteratureInfo::m}
 // The text members in declaration order.
 const SMember kMembers[] = {
     MEMBER(sDOI), MEMBER(sTitle), MEMBER(sAuthors), MEMBER(sSource), MEMBER(sStyle), MEMBER(sType),
@@ -31,6 +35,26 @@ const SMember kMembers[] = {
     MEMBER(sUserId), MEMBER(sOdataCode), MEMBER(sServerModifyTime), MEMBER(sLocalModifyTime),
 };
 #undef MEMBER
+
+// Whether the bytes hold one a JSON string escapes (below 0x20, a quote, a backslash), looked
+// at eight at a time.
+bool NeedsEscape(std::string_view s) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    auto zeroByte = [](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t x;
+        std::memcpy(&x, s.data() + i, 8);
+        // Below 0x20: a byte without its high bit that is below 0x20 once 0x20 is taken off.
+        const uint64_t low = (x - 0x20 * kOnes) & ~x & kHigh;
+        if (low | zeroByte(x ^ ('"' * kOnes)) | zeroByte(x ^ ('\\' * kOnes))) break;
+    }
+    for (; i < s.size(); ++i) {
+        const unsigned char u = static_cast<unsigned char>(s[i]);
+        if (u < 0x20 || u == '"' || u == '\\') return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -67,23 +91,18 @@ void AppendRecordJson(std::string& out, const SLiteratureInfo& rec) {
         if (v.empty()) continue;
         if (!first) out += ", ";
         first = false;
-        AppendJsonString(out, m.name);
-        out += ": ";
+        out += m.key;
         // The value's UTF-8 form goes in as it is; only a value with a character to escape is
         // written again, escaped.
+        out += '"';
         const size_t at = out.size();
         vemo::text::AppendUtf8(v, out);
-        const bool plain = std::all_of(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), [](char c) {
-            const unsigned char u = static_cast<unsigned char>(c);
-            return u >= 0x20 && u != '"' && u != '\\';
-        });
-        if (plain) {
-            out.insert(at, 1, '"');
-            out += '"';
-        } else {
+        if (NeedsEscape(std::string_view(out).substr(at))) {
             const std::string utf8 = out.substr(at);
-            out.resize(at);
+            out.resize(at - 1);
             AppendJsonString(out, utf8);
+        } else {
+            out += '"';
         }
     }
     out += '}';

@@ -16,6 +16,7 @@
 #include "Platform/System/Files.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Text/Utf8.h"
 
 namespace {
 
@@ -98,6 +99,15 @@ std::wstring DecodeBytes(std::string& bytes, unsigned codePage) {
         return vemo::text::DecodeUtf16LE(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() / 2);
     }
     return vemo::text::ConvertCodePage(bytes, codePage);
+}
+
+// The bytes decoded as DecodeBytes does, appended to `out`.
+void AppendDecoded(std::string& bytes, unsigned codePage, std::wstring& out) {
+    if (codePage == 65001) {
+        vemo::text::AppendWideFromUtf8(bytes, out, vemo::text::Utf8Surrogates::Replace);
+    } else {
+        out += DecodeBytes(bytes, codePage);
+    }
 }
 
 // Whether a ">" byte ends a character wherever it stands in bytes of the code page, as a line
@@ -290,8 +300,15 @@ public:
 private:
     bool HandOn(size_t n) {
         if (n == 0) return true;
-        m_part.assign(m_text, 0, n);
-        m_text.erase(0, n);
+        if (n >= m_text.size() / 2) {
+            // Most of the text: it becomes the part, and what is left is copied back.
+            m_part.swap(m_text);
+            m_text.assign(m_part, n, std::wstring::npos);
+            m_part.resize(n);
+        } else {
+            m_part.assign(m_text, 0, n);
+            m_text.erase(0, n);
+        }
         if (!m_take(m_part)) return false;
         if (m_laterBreaks > 0 && !m_drop(std::exchange(m_laterBreaks, 0), false)) m_going = false;
         return m_going;
@@ -387,7 +404,7 @@ bool PassOverFile(CReadFile& f, unsigned codePage, size_t pieceBytes, CPartReade
             bytes.resize(whole);
             std::wstring& text = pass.Text();
             const size_t from = text.size();
-            text += DecodeBytes(bytes, codePage);
+            AppendDecoded(bytes, codePage, text);
             bytes = std::move(rest);
             if (!pass.Converted(from, atEnd)) return false;
         }
@@ -560,14 +577,14 @@ int DetectReferenceFormat(const std::wstring& path) {
     return DetectTextFormat(head);
 }
 
-std::wstring LoadTextHead(const std::wstring& path, unsigned codePage, size_t bytes) {
+std::wstring LoadTextHead(const std::wstring& path, unsigned codePage, size_t bytes, bool wholeLines) {
     CReadFile f(path);
     if (!f.IsOpen()) return std::wstring();
     std::string head(bytes, '\0');
     size_t got = 0;
     for (size_t n; got < head.size() && (n = f.Read(head.data() + got, head.size() - got)) > 0;) got += n;
     head.resize(got);
-    if (got == bytes)
+    if (got == bytes && wholeLines)
         if (const size_t whole = ThroughLastLineFeed(head, codePage)) head.resize(whole);
     return DecodeBytes(head, codePage);
 }

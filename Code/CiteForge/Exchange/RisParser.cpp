@@ -117,9 +117,12 @@ const STag kTags[] = {
     {L"TT", ETag::None, nullptr, 0},
 };
 
+// A tag of two letters or digits (SplitTagLine), ignoring case.
 const STag* FindTag(std::wstring_view tag) {
+    auto upper = [](wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; };
+    const wchar_t first = upper(tag[0]), second = upper(tag[1]);
     for (const auto& t : kTags) {
-        if (EqualsNoCase(tag, t.tag)) return &t;
+        if (t.tag[0] == first && t.tag[1] == second) return &t;
     }
     return nullptr;
 }
@@ -299,8 +302,8 @@ void RIS_Parser::ParseRisRecord(const std::wstring& record, SLiteratureInfo& rec
 }
 
 std::wstring RIS_Parser::RisTypeCode(const std::wstring& value) {
-    static const struct {
-        const wchar_t* value;
+    static constexpr struct {
+        std::wstring_view value;
         const wchar_t* code;
     } kTypes[] = {
         {L"EJOUR", L"5"}, {L"JFULL", L"5"}, {L"JOUR", L"5"},

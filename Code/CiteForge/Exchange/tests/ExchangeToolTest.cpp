@@ -323,6 +323,60 @@ TEST(ExchangeTool, FilesOfAnySizeAndFormatAreRead) {
     }
 }
 
+// read takes every file piece by piece, its format told by its first megabyte: a file of up to
+// 10,485,760 bytes is still read as its whole text is recognised, where that differs.
+TEST(ExchangeTool, ReadRecognisesFilesAsTheirWholeTextIs) {
+    vemo::test::TempDir dir;
+    const std::string ris = "TY  - JOUR\r\nTI  - Late record\r\nAU  - Li, Si\r\nER  - \r\n";
+    const std::string filler(1 << 20, '\n');  // past the first megabyte
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> titles;  // of the records read
+    } files[] = {
+        // RIS from its first line: read in pieces, every record.
+        {"ris", ris + filler + ris, {"Late record", "Late record"}},
+        // EndNote in the first megabyte, a RIS line after it: the whole text is RIS.
+        {"endnote-then-ris", "%0 Book\n%T Early book\n\n" + filler + ris, {"Late record"}},
+        // A document whose first megabyte holds a RIS line in a value: read as XML.
+        {"xml", "<?xml version='1.0' encoding='utf-8'?>\n<VEMONOTE><DATA><Title>TY  - JOUR\n</Title></DATA>" + filler +
+                    "<DATA><Title>Second</Title></DATA></VEMONOTE>\n",
+         {"TY  - JOUR", "Second"}},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const fs::path path = dir.path() / f.name;
+        vemo::test::WriteFile(path, f.bytes);
+        SOutput out = ReadOk(path);
+        ASSERT_EQ(out.records.size(), f.titles.size());
+        for (size_t i = 0; i < f.titles.size(); ++i) EXPECT_EQ(out.records[i]["sTitle"], f.titles[i]);
+        // What the whole text gives, record for record.
+        const std::wstring text = LoadTextFile(path.wstring(), 65001);
+        EXPECT_EQ(out.accepted, static_cast<int>(ReadText(text, DetectTextFormat(text)).vecLiterature.size()));
+    }
+    // Zero bytes after an early line end (the first 32,768 bytes are looked at whole, not cut
+    // at their last line end), in a small file and one read in pieces by its size.
+    for (size_t size : {size_t{40000}, size_t{10485761}}) {
+        const fs::path binary = dir.path() / ("binary-" + std::to_string(size));
+        std::string bytes = "TY  - JOUR\nTI  - Not text\n";
+        bytes.resize(size, '\0');
+        for (size_t at = 65536; at < size; at += 65536) bytes[at] = '\n';
+        vemo::test::WriteFile(binary, bytes);
+        for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--format", "ris"}}) {
+            std::vector<std::string> args{"read"};
+            args.insert(args.end(), options.begin(), options.end());
+            args.push_back(binary.string());
+            SRun run = RunTool(args);
+            EXPECT_EQ(run.status, 2) << size;
+            EXPECT_NE(run.err.find("not a text file"), std::string::npos) << run.err;
+        }
+    }
+    // An empty file reads as no record, with or without a format.
+    vemo::test::WriteFile(dir.path() / "empty", "");
+    EXPECT_EQ(RunTool({"read", (dir.path() / "empty").string()}).status, 3);
+    EXPECT_EQ(RunTool({"read", "--format", "xml", (dir.path() / "empty").string()}).status, 3);
+}
+
 TEST(ExchangeTool, DamagedFilesNeverCrashOrHang) {
     vemo::test::TempDir dir;
     std::mt19937 rng(42);

@@ -216,3 +216,31 @@ TEST(WrittenFields, ADoiLineHoldsADoiOrIsLeftOut) {
     ASSERT_EQ(RunTool({"write", "--format", "xml", in.string(), xml.string()}).status, 0);
     EXPECT_NE(vemo::test::ReadFile(xml).find("<DOI>59E9B19A24EEA1477333949F72C09782</DOI>"), std::string::npos);
 }
+
+// A record's JSON line reads back as the record, whatever its values hold where: characters a
+// JSON string escapes at every place about the eight bytes looked at together, beside CJK
+// text, letters beyond the basic plane and a lone surrogate.
+TEST(WrittenFields, JsonLinesReadBackAsTheRecord) {
+    const std::wstring kinds[] = {L"\"", L"\\", L"\x01", L"\x1F", L"\n", L"\t", L"\x7F", L"中", L"\U0001F600"};
+    int n = 0;
+    for (const std::wstring& kind : kinds) {
+        for (size_t at : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 23u}) {
+            SCOPED_TRACE(U8(kind) + " at " + std::to_string(at));
+            SLiteratureInfo rec;
+            rec.sTitle = std::wstring(at, L'a') + kind + L"文献 and more";
+            rec.sSummary = std::wstring(at, L'中') + kind;
+            rec.sAuthors = std::wstring(1, static_cast<wchar_t>(0xD801)) + std::wstring(at, L'x');
+            rec.sDOI = L"10.1000/" + std::to_wstring(++n);
+            const std::string line = RecordToJson(rec);
+            EXPECT_EQ(line.find('\n'), std::string::npos);
+            SLiteratureInfo back;
+            bool isRecord = false;
+            std::string why;
+            ASSERT_TRUE(RecordFromJson(line, back, &isRecord, &why)) << why << "\n" << line;
+            EXPECT_TRUE(isRecord);
+            EXPECT_EQ(back.sTitle, rec.sTitle);
+            EXPECT_EQ(back.sSummary, rec.sSummary);
+            EXPECT_EQ(back.sDOI, rec.sDOI);
+        }
+    }
+}
