@@ -242,6 +242,8 @@ private:
     struct GroupPlan;
     struct PlanCache;
     const GroupPlan& PlanOf(const literalstyle::EditGroup& group) const;
+    // A text of the style as wide text, converted once and shared by the copies of a formatter.
+    const std::wstring& CachedStyleText(const std::string& stored) const;
     // The derived fields ("Link", "Editors", "Dated", "Thesis"); false for any other key.
     bool DerivedField(const std::wstring& key, const LiteralFieldMap& fields, std::wstring& value);
     void FormatEditorList(const std::wstring& editors, std::wstring& out, int pinyinChoice);

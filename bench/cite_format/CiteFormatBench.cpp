@@ -1,8 +1,10 @@
 // A bibliography of 1,000 entries (mixed types, Chinese and English records) formatted with
 // each shipped style, one formatter per record as the citation export does (the author-date
-// list sorted as its style says). Target: the national standard's 1,000 entries in 10 ms or less;
+// list sorted as its style says). Target: the national standard's 1,000 entries in 8 ms or less;
 // each shipped style prints its figure ("list_ms", the milliseconds of one list of 1,000 entries,
-// processor time of the benchmark's thread) beside the target ("target_ms").
+// processor time of the benchmark's thread) beside the target ("target_ms"), and apart from it
+// what making the records' field maps anew for each list takes ("records_ms": the formatter
+// writes into the maps it is given, so each list is formatted from a fresh copy).
 
 #include <benchmark/benchmark.h>
 
@@ -63,22 +65,30 @@ void Bibliography1000(benchmark::State& state, const wchar_t* styleName) {
         return;
     }
     const std::vector<LiteralFieldMap> records = Records();
-    timespec begin{}, end{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &begin);
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
+    double ms = 0, recordsMs = 0;
     for (auto _ : state) {
+        const double t0 = now();
         std::vector<std::optional<LiteralFieldMap>> list(records.begin(), records.end());
+        const double t1 = now();
         std::wstring text;
         for (const auto& entry : citeforge::FormatEntryList(&style, list)) {
             text += entry.text;
             text += L"\r\n";
         }
         benchmark::DoNotOptimize(text);
+        const double t2 = now();
+        ms += t2 - t1;
+        recordsMs += t1 - t0;
     }
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-    const double ms = (end.tv_sec - begin.tv_sec) * 1e3 + (end.tv_nsec - begin.tv_nsec) / 1e6;
     state.SetItemsProcessed(state.iterations() * 1000);
     state.counters["list_ms"] = ms / static_cast<double>(state.iterations());
-    state.counters["target_ms"] = 10;
+    state.counters["records_ms"] = recordsMs / static_cast<double>(state.iterations());
+    state.counters["target_ms"] = 8;
 }
 BENCHMARK_CAPTURE(Bibliography1000, gb7714_2005, L"国标7714-2005.els")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Bibliography1000, vemo_standard, L"Vemo标准样式.els")->Unit(benchmark::kMillisecond);

@@ -184,8 +184,8 @@ void EnglishMonthName(int month, std::wstring& out) {
 }
 
 void AbbreviatePageRange(int first, int last, std::wstring& out) {
-    const std::wstring a = FormatW(L"%d", first);
-    const std::wstring b = FormatW(L"%d", last);
+    const std::wstring a = Decimal(first);
+    const std::wstring b = Decimal(last);
     if (a == b) {
         out = a;
         return;
@@ -254,11 +254,63 @@ struct CLiteralDataHanding::PlanCache {
     // Texts of the style (list languages, group types) as wide text, by where the style holds them.
     std::unordered_map<const std::string*, std::wstring> texts;
 
+    // Nodes of formatted-field maps no longer needed, kept for the next record's fields: a node
+    // taken again keeps the room of its key and its text, so that a list's records are
+    // formatted without allocating their fields anew. At most kSpareNodes are kept.
+    static constexpr size_t kSpareNodes = 256;
+    std::vector<LiteralFieldMap::node_type> spare;
+
+    // The groups of a template with their types as wide text, in the template's order.
+    using GroupTypes = std::vector<std::pair<std::wstring, const EditGroup*>>;
+    std::unordered_map<const literalstyle::Template*, GroupTypes> groupTypes;
+
+    const GroupTypes& GroupsOf(const literalstyle::Template& tmpl) {
+        std::lock_guard<std::mutex> hold(lock);
+        auto it = groupTypes.find(&tmpl);
+        if (it == groupTypes.end()) {
+            GroupTypes types;
+            for (const auto& g : tmpl.edit_group_member()) types.emplace_back(StyleText(g.group_type()), &g);
+            it = groupTypes.emplace(&tmpl, std::move(types)).first;
+        }
+        return it->second;
+    }
+
     const std::wstring& Text(const std::string& stored) {
         std::lock_guard<std::mutex> hold(lock);
         auto it = texts.find(&stored);
         if (it == texts.end()) it = texts.emplace(&stored, StyleText(stored)).first;
         return it->second;
+    }
+
+    // The spare nodes, for one use (given back with Return).
+    std::vector<LiteralFieldMap::node_type> Take() {
+        std::vector<LiteralFieldMap::node_type> nodes;
+        std::lock_guard<std::mutex> hold(lock);
+        nodes.swap(spare);
+        return nodes;
+    }
+    void Return(std::vector<LiteralFieldMap::node_type>& nodes) {
+        if (nodes.empty()) return;
+        std::lock_guard<std::mutex> hold(lock);
+        if (spare.empty()) {
+            spare.swap(nodes);
+        } else {
+            for (auto& node : nodes) {
+                if (spare.size() >= kSpareNodes) break;
+                spare.push_back(std::move(node));
+            }
+        }
+        if (spare.size() > kSpareNodes) spare.resize(kSpareNodes);
+        nodes.clear();
+    }
+    // Every node of the map, which is left empty.
+    void Return(LiteralFieldMap& map) {
+        if (map.empty()) return;
+        std::vector<LiteralFieldMap::node_type> nodes;
+        nodes.reserve(map.size());
+        while (!map.empty() && nodes.size() < kSpareNodes) nodes.push_back(map.extract(map.begin()));
+        map.clear();
+        Return(nodes);
     }
 };
 
@@ -271,7 +323,11 @@ void CLiteralDataHanding::SetStyle(const literalstyle::Style* style) {
 }
 
 
-CLiteralDataHanding::~CLiteralDataHanding() = default;
+const std::wstring& CLiteralDataHanding::CachedStyleText(const std::string& stored) const { return m_plans->Text(stored); }
+
+CLiteralDataHanding::~CLiteralDataHanding() {
+    if (m_plans) m_plans->Return(m_formatted);
+}
 
 void CLiteralDataHanding::LoadNameSettings() {
     if (!m_pStyle) return;
@@ -294,7 +350,7 @@ int CLiteralDataHanding::FormatReference(LiteralFieldMap& fields, std::wstring& 
     if (m_bLegacyAssembly)
         text = index >= 1 ? L"[" + Decimal(index) + L"]" : entry + L"[1] ";
     else if (system != literalstyle::RS_AUTHORS_PUBLISHING_YEAR)
-        text = L"[" + std::to_wstring(index >= 1 ? index : 1) + L"]";
+        text = L"[" + Decimal(index >= 1 ? index : 1) + L"]";
     const size_t start = text.size();
     const GroupPlan& plan = PlanOf(*group);
     for (int i = 0; i < group->member_size(); ++i) {
@@ -323,6 +379,7 @@ int CLiteralDataHanding::FormatReference(LiteralFieldMap& fields, std::wstring& 
         text.erase(start, first - start);
     }
     entry = std::move(text);
+    m_plans->Return(m_formatted);
     m_formatted = std::move(formatted);
     return 1;
 }
@@ -380,16 +437,16 @@ bool CLiteralDataHanding::SelectReferenceList(const std::wstring& language) {
 
 bool CLiteralDataHanding::SelectEditGroup(const EditGroup*& group, int numbered, const std::wstring& type) const {
     if (!m_pRefList) return false;
-    const auto& tmpl = numbered ? m_pRefList->template_order() : m_pRefList->template_author_year();
-    for (const auto& g : tmpl.edit_group_member()) {
-        if (EqualsNoCase(m_plans->Text(g.group_type()), type)) {
-            group = &g;
+    const auto& groups = m_plans->GroupsOf(numbered ? m_pRefList->template_order() : m_pRefList->template_author_year());
+    for (const auto& [groupType, g] : groups) {
+        if (EqualsNoCase(groupType, type)) {
+            group = g;
             return true;
         }
     }
-    for (const auto& g : tmpl.edit_group_member()) {
-        if (EqualsNoCase(m_plans->Text(g.group_type()), L"general")) {
-            group = &g;
+    for (const auto& [groupType, g] : groups) {
+        if (EqualsNoCase(groupType, L"general")) {
+            group = g;
             return true;
         }
     }
@@ -548,6 +605,9 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
     // Read once, at the first field with a rule (an indexing read).
     int englishRecord = -1;
     const std::wstring noText;
+    // Each field's text is made in a node of its own, taken from those spare when there are.
+    std::vector<LiteralFieldMap::node_type> nodes = m_plans->Take();
+    LiteralFieldMap fresh;
     for (int i = 0; i < group.member_size(); ++i) {
         const GroupPlan::Member& pm = plan.members[static_cast<size_t>(i)];
         if (!pm.field) continue;
@@ -557,7 +617,16 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
         const auto found = fields.find(key);
         const std::wstring& stored = found == fields.end() ? noText : found->second;
         const FieldRule* rule = pm.rule;
-        std::wstring value;
+        LiteralFieldMap::node_type node;
+        if (!nodes.empty()) {
+            node = std::move(nodes.back());
+            nodes.pop_back();
+            node.key() = key;
+            node.mapped().clear();
+        } else {
+            node = fresh.extract(fresh.emplace(key, std::wstring()).first);
+        }
+        std::wstring& value = node.mapped();
         // Titles from BibTeX files: their braces and TeX are not printed, and what the braces
         // protect keeps its case through the spelling rules.
         std::vector<bool> caseKept;
@@ -674,8 +743,14 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
             }
         }
         if (texTitle) value = KeepProtectedCase(field, caseKept, value);
-        formatted[key] = std::move(value);
+        // As formatted[key] = value: a key formatted twice keeps the later text.
+        auto placed = formatted.insert(std::move(node));
+        if (!placed.inserted) {
+            placed.position->second.swap(placed.node.mapped());
+            nodes.push_back(std::move(placed.node));
+        }
     }
+    m_plans->Return(nodes);
     if (typeFlag && urlFlag && !Find(fields, L"Url").empty()) formatted[L"Type"] += L"/OL";
     if (titleForAuthors) {
         // Moved, so written once: in the authors' place.
@@ -1000,7 +1075,7 @@ void CLiteralDataHanding::FormatPageRange(const std::wstring& pages, std::wstrin
     }
     if (!m_pRefList) return;
     if (!LegacyNames()) {
-        std::wstring separator = StyleText(m_pStyle->common_rule().page_num_separator());
+        const std::wstring& separator = CachedStyleText(m_pStyle->common_rule().page_num_separator());
         if (ArticleNumberPages(pages, separator.empty() ? std::wstring(L" ") : separator, out)) return;
     }
     struct Part {
@@ -1033,7 +1108,7 @@ void CLiteralDataHanding::FormatPageRange(const std::wstring& pages, std::wstrin
         }
         parts.emplace(part.first, part);
     }
-    std::wstring separator = StyleText(m_pStyle->common_rule().page_num_separator());
+    std::wstring separator = CachedStyleText(m_pStyle->common_rule().page_num_separator());
     if (separator.empty()) separator = L" ";
     switch (m_pStyle->common_rule().page_num_show_format()) {
     case literalstyle::PNSF_SHOW_FIRST_PAGE:
@@ -1056,7 +1131,7 @@ void CLiteralDataHanding::FormatPageRange(const std::wstring& pages, std::wstrin
         std::wstring text;
         for (const auto& [first, part] : parts) {
             if (!text.empty()) text += L", ";
-            std::wstring piece = FormatW(L"%d", part.first);
+            std::wstring piece = Decimal(part.first);
             if (part.range) AbbreviatePageRange(part.first, part.last, piece);
             text += piece;
         }

@@ -120,9 +120,9 @@ std::wstring MakeInitials(const std::wstring& givenName, const std::wstring& suf
 
 void CLiteralDataHanding::JoinNames(const std::vector<std::wstring>& names, std::wstring& out) const {
     const auto& listName = m_pRefList->ref_list_name();
-    const std::wstring separator = StyleText(listName.separator_author());
-    const std::wstring lastSeparator = StyleText(listName.separator_last_author());
-    const std::wstring replace = StyleText(listName.author_replace());
+    const std::wstring& separator = CachedStyleText(listName.separator_author());
+    const std::wstring& lastSeparator = CachedStyleText(listName.separator_last_author());
+    const std::wstring& replace = CachedStyleText(listName.author_replace());
     const size_t count = names.size();
     const size_t party = static_cast<size_t>(std::max(0, static_cast<int>(listName.author_party_limit())));
     std::wstring text;
@@ -215,8 +215,8 @@ void CLiteralDataHanding::FormatEditorList(const std::wstring& editors, std::wst
     names.erase(std::remove_if(names.begin(), names.end(), IsBlankName),
                 names.end());
     if (names.empty()) return;
-    const std::wstring separator = StyleText(listName.separator_author());
-    std::wstring lastSeparator = StyleText(listName.separator_last_author());
+    const std::wstring& separator = CachedStyleText(listName.separator_author());
+    std::wstring lastSeparator = CachedStyleText(listName.separator_last_author());
     // Two names given name first take no serial comma: "A. Editor & B. Editor".
     if (names.size() == 2 && !lastSeparator.empty() && lastSeparator[0] == L',' &&
         !Trim(lastSeparator.substr(1)).empty())
@@ -225,7 +225,7 @@ void CLiteralDataHanding::FormatEditorList(const std::wstring& editors, std::wst
         if (i > 0) out += (i + 1 == names.size()) ? lastSeparator : separator;
         out += names[i];
     }
-    out += StyleText(names.size() == 1 ? listName.editor_suffix() : listName.editors_suffix());
+    out += CachedStyleText(names.size() == 1 ? listName.editor_suffix() : listName.editors_suffix());
 }
 
 void CLiteralDataHanding::FormatNames(std::vector<std::wstring>& names, int pinyinChoice) {
