@@ -1,5 +1,7 @@
 // The web-API commands of port 7991 and the ids without a case. Reads answer 0x20001F75 when
-// the operation reports failure; writes pass the web API's own error code on.
+// the operation reports failure; writes pass the web API's own error code on. Commands whose
+// arguments, call and reply follow one of the shapes below are rows of kShaped; the switch
+// holds the others.
 #include <cwchar>
 
 #include "Code/CloudGate/Resources/GlobalRes.h"
@@ -43,6 +45,148 @@ bool WriteResults(CMsgBuffer& out, int rc, const RecordList<SWebApiResult>& resu
     return true;
 }
 
+// ---- the commands of one shape: command, argument reader and call --------------------------
+
+using S = std::wstring;
+using Runner = bool (*)(IWebApiService&, CMsgBuffer&, CMsgBuffer&);
+
+// One record, then the identity: the web API's code on failure, else the result record.
+template <class R, int (IWebApiService::*Call)(const R&, const S&, int, const S&, SWebApiResult&)>
+bool RecordWrite(IWebApiService& api, CMsgBuffer& in, CMsgBuffer& out) {
+    R record = ReadR<R>(in);
+    SIdentity u = ReadU(in);
+    SWebApiResult result;
+    return WriteResult(out, (api.*Call)(record, u.sUserId, u.nAppType, u.sLoginTime, result), result);
+}
+
+// A record list, then the identity: the web API's code on failure, else one result per record.
+template <class R,
+          int (IWebApiService::*Call)(const RecordList<R>&, const S&, int, const S&, RecordList<SWebApiResult>&)>
+bool ListWrite(IWebApiService& api, CMsgBuffer& in, CMsgBuffer& out) {
+    RecordList<R> records = ReadV<R>(in);
+    SIdentity u = ReadU(in);
+    RecordList<SWebApiResult> results;
+    return WriteResults(out, (api.*Call)(records, u.sUserId, u.nAppType, u.sLoginTime, results), results);
+}
+
+// The identity alone: the list and the result record.
+template <class R, int (IWebApiService::*Call)(const S&, int, const S&, RecordList<R>&, SWebApiResult&)>
+bool OwnList(IWebApiService& api, CMsgBuffer& in, CMsgBuffer& out) {
+    SIdentity u = ReadU(in);
+    RecordList<R> list;
+    SWebApiResult result;
+    return ListAndResult(out, (api.*Call)(u.sUserId, u.nAppType, u.sLoginTime, list, result), list, result);
+}
+
+// A key (unit, folder, note), then the identity: the list and the result record.
+template <class R, int (IWebApiService::*Call)(const S&, const S&, int, const S&, RecordList<R>&, SWebApiResult&)>
+bool KeyedList(IWebApiService& api, CMsgBuffer& in, CMsgBuffer& out) {
+    S key = ReadS(in);
+    SIdentity u = ReadU(in);
+    RecordList<R> list;
+    SWebApiResult result;
+    return ListAndResult(out, (api.*Call)(key, u.sUserId, u.nAppType, u.sLoginTime, list, result), list, result);
+}
+
+// A key, then the identity: the count and the result record.
+template <int (IWebApiService::*Call)(const S&, const S&, int, const S&, int&, SWebApiResult&)>
+bool KeyedCount(IWebApiService& api, CMsgBuffer& in, CMsgBuffer& out) {
+    S key = ReadS(in);
+    SIdentity u = ReadU(in);
+    int count = 0;
+    SWebApiResult result;
+    return CountAndResult(out, (api.*Call)(key, u.sUserId, u.nAppType, u.sLoginTime, count, result), count,
+                          result);
+}
+
+// The identity, then the modification time the count starts after.
+template <int (IWebApiService::*Call)(const S&, int, const S&, const S&, int&, SWebApiResult&)>
+bool CountAfter(IWebApiService& api, CMsgBuffer& in, CMsgBuffer& out) {
+    SIdentity u = ReadU(in);
+    S after = ReadS(in);
+    int count = 0;
+    SWebApiResult result;
+    return CountAndResult(out, (api.*Call)(u.sUserId, u.nAppType, u.sLoginTime, after, count, result), count,
+                          result);
+}
+
+// The user, the container (unit, folder, literature), page, page size, app type, login time: one
+// page of the container's records and the result record.
+template <class R,
+          int (IWebApiService::*Call)(const S&, const S&, int, const S&, int, int, RecordList<R>&, SWebApiResult&)>
+bool ContainerPage(IWebApiService& api, CMsgBuffer& in, CMsgBuffer& out) {
+    S userId = ReadS(in);
+    S container = ReadS(in);
+    int32_t page = ReadI(in);
+    int32_t count = ReadI(in);
+    int32_t appType = ReadI(in);
+    S loginTime = ReadS(in);
+    RecordList<R> list;
+    SWebApiResult result;
+    return ListAndResult(out, (api.*Call)(container, userId, appType, loginTime, page, count, list, result), list,
+                         result);
+}
+
+// The user, page, page size, app type, login time and the modification time the page starts
+// after: one page of the user's records and the result record.
+template <class R, int (IWebApiService::*Call)(const S&, int, const S&, int, int, const S&, RecordList<R>&,
+                                                SWebApiResult&)>
+bool UserPageAfter(IWebApiService& api, CMsgBuffer& in, CMsgBuffer& out) {
+    S userId = ReadS(in);
+    int32_t page = ReadI(in);
+    int32_t count = ReadI(in);
+    int32_t appType = ReadI(in);
+    S loginTime = ReadS(in);
+    S after = ReadS(in);
+    RecordList<R> list;
+    SWebApiResult result;
+    return ListAndResult(out, (api.*Call)(userId, appType, loginTime, page, count, after, list, result), list,
+                         result);
+}
+
+struct ShapedCommand {
+    WebCommand command;
+    Runner run;
+};
+
+using W = IWebApiService;
+constexpr ShapedCommand kShaped[] = {
+    {WebCommand::GetAllVun, &OwnList<SVunInfo, &W::GetAllVun>},
+    {WebCommand::AddVun, &RecordWrite<SVunInfo, &W::AddVun>},
+    {WebCommand::UpdateVun, &RecordWrite<SVunInfo, &W::UpdateVun>},
+    {WebCommand::AddMultiVun, &ListWrite<SVunInfo, &W::AddMultiVun>},
+    {WebCommand::GetLiterFolderofUser, &OwnList<SLiteratureFolder, &W::GetLiterFolderofUser>},
+    {WebCommand::GetLiterFolderofVun, &KeyedList<SLiteratureFolder, &W::GetLiterFolderofVun>},
+    {WebCommand::AddLiterFolder, &RecordWrite<SLiteratureFolder, &W::AddLiterFolder>},
+    {WebCommand::UpdateLiterFolder, &RecordWrite<SLiteratureFolder, &W::UpdateLiterFolder>},
+    {WebCommand::AddMultiLiterFolder, &ListWrite<SLiteratureFolder, &W::AddMultiLiterFolder>},
+    {WebCommand::GetLiteratureNumofFolder, &KeyedCount<&W::GetLiteratureNumofFolder>},
+    {WebCommand::GetLiteratureNumofUser, &CountAfter<&W::GetLiteratureNumofUser>},
+    {WebCommand::GetLiteratureofUser, &UserPageAfter<SLiteratureInfo, &W::GetLiteratureofUser>},
+    {WebCommand::GetLiteratureofVun, &ContainerPage<SLiteratureInfo, &W::GetLiteratureofVun>},
+    {WebCommand::GetLiteratureofFolder, &ContainerPage<SLiteratureInfo, &W::GetLiteratureofFolder>},
+    {WebCommand::AddLiterature, &RecordWrite<SLiteratureInfo, &W::AddLiterature>},
+    {WebCommand::UpdateLiterature, &RecordWrite<SLiteratureInfo, &W::UpdateLiterature>},
+    {WebCommand::AddMultiLiterature, &ListWrite<SLiteratureInfo, &W::AddMultiLiterature>},
+    {WebCommand::GetLiterReadofUser, &UserPageAfter<SLiteratureRelate, &W::GetLiterReadofUser>},
+    {WebCommand::GetLiterReadNumofUser, &CountAfter<&W::GetLiterReadCountofUser>},
+    {WebCommand::GetLiterReadofVun, &ContainerPage<SLiteratureRelate, &W::GetLiterReadofVun>},
+    {WebCommand::GetLiterReadofFolder, &ContainerPage<SLiteratureRelate, &W::GetLiterReadofFolder>},
+    {WebCommand::AddLiterReadInfo, &RecordWrite<SLiteratureRelate, &W::AddLiterReadInfo>},
+    {WebCommand::UpdateLiteratureReadInfo, &RecordWrite<SLiteratureRelate, &W::UpdateLiteratureReadInfo>},
+    {WebCommand::AddMultiLiterReadInfo, &ListWrite<SLiteratureRelate, &W::AddMultiLiterReadInfo>},
+    {WebCommand::GetNotesofLiter, &ContainerPage<SNoteInfo, &W::GetNotesofLiter>},
+    {WebCommand::GetNotesNumofLiter, &KeyedCount<&W::GetNotesNumofLiter>},
+    {WebCommand::AddNoteInfo, &RecordWrite<SNoteInfo, &W::AddNoteInfo>},
+    {WebCommand::UpdateNoteInfo, &RecordWrite<SNoteInfo, &W::UpdateNoteInfo>},
+    {WebCommand::AddMultiNoteInfo, &ListWrite<SNoteInfo, &W::AddMultiNoteInfo>},
+    {WebCommand::GetLabelsofNote, &KeyedList<SLabelInfo, &W::GetLabelsofNote>},
+    {WebCommand::AddNoteReply, &RecordWrite<SNoteReply, &W::AddNoteReply>},
+    {WebCommand::AddMultiCategoryLitera, &ListWrite<SCategoryLiteraInfo, &W::AddMultiCategoryLitera>},
+    {WebCommand::UpdateMultiCategoryLitera, &ListWrite<SCategoryLiteraInfo, &W::UpdateMultiCategoryLitera>},
+    {WebCommand::GetCategoryLiteraNumByUserId, &CountAfter<&W::GetCategoryLiteraCountByUserId>},
+};
+
 // The configured total storage size: the leading digits of the value, 0 without any.
 int32_t ConfiguredTotalSize() {
     std::wstring text = CGlobalRes::Instance().GetHostBookValue(L"TotalSize");
@@ -55,119 +199,11 @@ bool CWebServiceMgrSrv::RunWebApiCommand(WebCommand command, CMsgBuffer& in, CMs
     IWebApiService& api = *m_services.webApi;
     SWebApiResult result;
     RecordList<SWebApiResult> results;
+    for (const ShapedCommand& shaped : kShaped) {
+        if (shaped.command == command) return shaped.run(api, in, out);
+    }
     switch (command) {
-        // ---- learning units ----
-        case WebCommand::GetAllVun: {
-            SIdentity u = ReadU(in);
-            RecordList<SVunInfo> vuns;
-            return ListAndResult(out, api.GetAllVun(u.sUserId, u.nAppType, u.sLoginTime, vuns, result), vuns,
-                                 result);
-        }
-        case WebCommand::AddVun:
-        case WebCommand::UpdateVun: {
-            SVunInfo vun = ReadR<SVunInfo>(in);
-            SIdentity u = ReadU(in);
-            int rc = command == WebCommand::AddVun ? api.AddVun(vun, u.sUserId, u.nAppType, u.sLoginTime, result)
-                                                   : api.UpdateVun(vun, u.sUserId, u.nAppType, u.sLoginTime, result);
-            return WriteResult(out, rc, result);
-        }
-        case WebCommand::AddMultiVun: {
-            RecordList<SVunInfo> vuns = ReadV<SVunInfo>(in);
-            SIdentity u = ReadU(in);
-            return WriteResults(out, api.AddMultiVun(vuns, u.sUserId, u.nAppType, u.sLoginTime, results),
-                                results);
-        }
-
-        // ---- folders ----
-        case WebCommand::GetLiterFolderofUser: {
-            SIdentity u = ReadU(in);
-            RecordList<SLiteratureFolder> folders;
-            return ListAndResult(
-                out, api.GetLiterFolderofUser(u.sUserId, u.nAppType, u.sLoginTime, folders, result), folders,
-                result);
-        }
-        case WebCommand::GetLiterFolderofVun: {
-            std::wstring unit = ReadS(in);
-            SIdentity u = ReadU(in);
-            RecordList<SLiteratureFolder> folders;
-            return ListAndResult(
-                out, api.GetLiterFolderofVun(unit, u.sUserId, u.nAppType, u.sLoginTime, folders, result),
-                folders, result);
-        }
-        case WebCommand::AddLiterFolder:
-        case WebCommand::UpdateLiterFolder: {
-            SLiteratureFolder folder = ReadR<SLiteratureFolder>(in);
-            SIdentity u = ReadU(in);
-            int rc = command == WebCommand::AddLiterFolder
-                         ? api.AddLiterFolder(folder, u.sUserId, u.nAppType, u.sLoginTime, result)
-                         : api.UpdateLiterFolder(folder, u.sUserId, u.nAppType, u.sLoginTime, result);
-            return WriteResult(out, rc, result);
-        }
-        case WebCommand::AddMultiLiterFolder: {
-            RecordList<SLiteratureFolder> folders = ReadV<SLiteratureFolder>(in);
-            SIdentity u = ReadU(in);
-            return WriteResults(
-                out, api.AddMultiLiterFolder(folders, u.sUserId, u.nAppType, u.sLoginTime, results), results);
-        }
-        case WebCommand::GetLiteratureNumofFolder: {
-            std::wstring folder = ReadS(in);
-            SIdentity u = ReadU(in);
-            int count = 0;
-            return CountAndResult(
-                out, api.GetLiteratureNumofFolder(folder, u.sUserId, u.nAppType, u.sLoginTime, count, result),
-                count, result);
-        }
-
         // ---- literature ----
-        case WebCommand::GetLiteratureNumofUser: {
-            SIdentity u = ReadU(in);
-            std::wstring after = ReadS(in);
-            int count = 0;
-            return CountAndResult(
-                out, api.GetLiteratureNumofUser(u.sUserId, u.nAppType, u.sLoginTime, after, count, result),
-                count, result);
-        }
-        case WebCommand::GetLiteratureofUser: {
-            std::wstring userId = ReadS(in);
-            int32_t page = ReadI(in);
-            int32_t count = ReadI(in);
-            int32_t appType = ReadI(in);
-            std::wstring loginTime = ReadS(in);
-            std::wstring after = ReadS(in);
-            RecordList<SLiteratureInfo> list;
-            return ListAndResult(
-                out, api.GetLiteratureofUser(userId, appType, loginTime, page, count, after, list, result),
-                list, result);
-        }
-        case WebCommand::GetLiteratureofVun:
-        case WebCommand::GetLiteratureofFolder: {
-            std::wstring userId = ReadS(in);
-            std::wstring container = ReadS(in);
-            int32_t page = ReadI(in);
-            int32_t count = ReadI(in);
-            int32_t appType = ReadI(in);
-            std::wstring loginTime = ReadS(in);
-            RecordList<SLiteratureInfo> list;
-            int rc = command == WebCommand::GetLiteratureofVun
-                         ? api.GetLiteratureofVun(container, userId, appType, loginTime, page, count, list, result)
-                         : api.GetLiteratureofFolder(container, userId, appType, loginTime, page, count, list, result);
-            return ListAndResult(out, rc, list, result);
-        }
-        case WebCommand::AddLiterature:
-        case WebCommand::UpdateLiterature: {
-            SLiteratureInfo literature = ReadR<SLiteratureInfo>(in);
-            SIdentity u = ReadU(in);
-            int rc = command == WebCommand::AddLiterature
-                         ? api.AddLiterature(literature, u.sUserId, u.nAppType, u.sLoginTime, result)
-                         : api.UpdateLiterature(literature, u.sUserId, u.nAppType, u.sLoginTime, result);
-            return WriteResult(out, rc, result);
-        }
-        case WebCommand::AddMultiLiterature: {
-            RecordList<SLiteratureInfo> list = ReadV<SLiteratureInfo>(in);
-            SIdentity u = ReadU(in);
-            return WriteResults(
-                out, api.AddMultiLiterature(list, u.sUserId, u.nAppType, u.sLoginTime, results), results);
-        }
         case WebCommand::AddLiteratureContext: {
             SLiteratureInfo literature = ReadR<SLiteratureInfo>(in);
             SLiteratureRelate relate = ReadR<SLiteratureRelate>(in);
@@ -177,57 +213,6 @@ bool CWebServiceMgrSrv::RunWebApiCommand(WebCommand command, CMsgBuffer& in, CMs
                                api.AddLiteratureContext(literature, relate, link, u.sUserId, u.nAppType,
                                                         u.sLoginTime, result),
                                result);
-        }
-
-        // ---- reading states ----
-        case WebCommand::GetLiterReadofUser: {
-            std::wstring userId = ReadS(in);
-            int32_t page = ReadI(in);
-            int32_t count = ReadI(in);
-            int32_t appType = ReadI(in);
-            std::wstring loginTime = ReadS(in);
-            std::wstring after = ReadS(in);
-            RecordList<SLiteratureRelate> list;
-            return ListAndResult(
-                out, api.GetLiterReadofUser(userId, appType, loginTime, page, count, after, list, result),
-                list, result);
-        }
-        case WebCommand::GetLiterReadNumofUser: {
-            SIdentity u = ReadU(in);
-            std::wstring after = ReadS(in);
-            int count = 0;
-            return CountAndResult(
-                out, api.GetLiterReadCountofUser(u.sUserId, u.nAppType, u.sLoginTime, after, count, result),
-                count, result);
-        }
-        case WebCommand::GetLiterReadofVun:
-        case WebCommand::GetLiterReadofFolder: {
-            std::wstring userId = ReadS(in);
-            std::wstring container = ReadS(in);
-            int32_t page = ReadI(in);
-            int32_t count = ReadI(in);
-            int32_t appType = ReadI(in);
-            std::wstring loginTime = ReadS(in);
-            RecordList<SLiteratureRelate> list;
-            int rc = command == WebCommand::GetLiterReadofVun
-                         ? api.GetLiterReadofVun(container, userId, appType, loginTime, page, count, list, result)
-                         : api.GetLiterReadofFolder(container, userId, appType, loginTime, page, count, list, result);
-            return ListAndResult(out, rc, list, result);
-        }
-        case WebCommand::AddLiterReadInfo:
-        case WebCommand::UpdateLiteratureReadInfo: {
-            SLiteratureRelate relate = ReadR<SLiteratureRelate>(in);
-            SIdentity u = ReadU(in);
-            int rc = command == WebCommand::AddLiterReadInfo
-                         ? api.AddLiterReadInfo(relate, u.sUserId, u.nAppType, u.sLoginTime, result)
-                         : api.UpdateLiteratureReadInfo(relate, u.sUserId, u.nAppType, u.sLoginTime, result);
-            return WriteResult(out, rc, result);
-        }
-        case WebCommand::AddMultiLiterReadInfo: {
-            RecordList<SLiteratureRelate> list = ReadV<SLiteratureRelate>(in);
-            SIdentity u = ReadU(in);
-            return WriteResults(
-                out, api.AddMultiLiterReadInfo(list, u.sUserId, u.nAppType, u.sLoginTime, results), results);
         }
 
         // ---- notes ----
@@ -254,41 +239,6 @@ bool CWebServiceMgrSrv::RunWebApiCommand(WebCommand command, CMsgBuffer& in, CMs
             return ListAndResult(
                 out, api.GetNotesofVun(unit, userId, appType, loginTime, page, count, after, notes, result),
                 notes, result);
-        }
-        case WebCommand::GetNotesofLiter: {
-            std::wstring userId = ReadS(in);
-            std::wstring literature = ReadS(in);
-            int32_t page = ReadI(in);
-            int32_t count = ReadI(in);
-            int32_t appType = ReadI(in);
-            std::wstring loginTime = ReadS(in);
-            RecordList<SNoteInfo> notes;
-            return ListAndResult(
-                out, api.GetNotesofLiter(literature, userId, appType, loginTime, page, count, notes, result),
-                notes, result);
-        }
-        case WebCommand::GetNotesNumofLiter: {
-            std::wstring literature = ReadS(in);
-            SIdentity u = ReadU(in);
-            int count = 0;
-            return CountAndResult(
-                out, api.GetNotesNumofLiter(literature, u.sUserId, u.nAppType, u.sLoginTime, count, result),
-                count, result);
-        }
-        case WebCommand::AddNoteInfo:
-        case WebCommand::UpdateNoteInfo: {
-            SNoteInfo note = ReadR<SNoteInfo>(in);
-            SIdentity u = ReadU(in);
-            int rc = command == WebCommand::AddNoteInfo
-                         ? api.AddNoteInfo(note, u.sUserId, u.nAppType, u.sLoginTime, result)
-                         : api.UpdateNoteInfo(note, u.sUserId, u.nAppType, u.sLoginTime, result);
-            return WriteResult(out, rc, result);
-        }
-        case WebCommand::AddMultiNoteInfo: {
-            RecordList<SNoteInfo> notes = ReadV<SNoteInfo>(in);
-            SIdentity u = ReadU(in);
-            return WriteResults(
-                out, api.AddMultiNoteInfo(notes, u.sUserId, u.nAppType, u.sLoginTime, results), results);
         }
         case WebCommand::GetNotesNumofVun: {
             std::wstring unit = ReadS(in);
@@ -359,14 +309,6 @@ bool CWebServiceMgrSrv::RunWebApiCommand(WebCommand command, CMsgBuffer& in, CMs
                          : api.UpdateMultiNoteLable(labels, userId, appType, loginTime, results);
             return WriteResults(out, rc, results);
         }
-        case WebCommand::GetLabelsofNote: {
-            std::wstring note = ReadS(in);
-            SIdentity u = ReadU(in);
-            RecordList<SLabelInfo> labels;
-            return ListAndResult(
-                out, api.GetLabelsofNote(note, u.sUserId, u.nAppType, u.sLoginTime, labels, result), labels,
-                result);
-        }
         case WebCommand::GetLableByVunId: {
             std::wstring unit = ReadS(in);
             SIdentity u = ReadU(in);
@@ -378,12 +320,6 @@ bool CWebServiceMgrSrv::RunWebApiCommand(WebCommand command, CMsgBuffer& in, CMs
         }
 
         // ---- note replies ----
-        case WebCommand::AddNoteReply: {
-            SNoteReply reply = ReadR<SNoteReply>(in);
-            SIdentity u = ReadU(in);
-            return WriteResult(out, api.AddNoteReply(reply, u.sUserId, u.nAppType, u.sLoginTime, result),
-                               result);
-        }
         case WebCommand::DelNoteReply: {
             std::wstring reply = ReadS(in);
             SIdentity u = ReadU(in);
@@ -517,15 +453,6 @@ bool CWebServiceMgrSrv::RunWebApiCommand(WebCommand command, CMsgBuffer& in, CMs
             WriteR(out, result);
             return true;
         }
-        case WebCommand::AddMultiCategoryLitera:
-        case WebCommand::UpdateMultiCategoryLitera: {
-            RecordList<SCategoryLiteraInfo> links = ReadV<SCategoryLiteraInfo>(in);
-            SIdentity u = ReadU(in);
-            int rc = command == WebCommand::AddMultiCategoryLitera
-                         ? api.AddMultiCategoryLitera(links, u.sUserId, u.nAppType, u.sLoginTime, results)
-                         : api.UpdateMultiCategoryLitera(links, u.sUserId, u.nAppType, u.sLoginTime, results);
-            return WriteResults(out, rc, results);
-        }
         case WebCommand::GetCategoryLitera: {
             std::wstring folder = ReadS(in);
             SIdentity u = ReadU(in);
@@ -547,15 +474,6 @@ bool CWebServiceMgrSrv::RunWebApiCommand(WebCommand command, CMsgBuffer& in, CMs
                                  api.GetCategoryLiteraByUserId(u.sUserId, u.nAppType, u.sLoginTime, page,
                                                                count, after, links, result),
                                  links, result);
-        }
-        case WebCommand::GetCategoryLiteraNumByUserId: {
-            SIdentity u = ReadU(in);
-            std::wstring after = ReadS(in);
-            int count = 0;
-            return CountAndResult(
-                out,
-                api.GetCategoryLiteraCountByUserId(u.sUserId, u.nAppType, u.sLoginTime, after, count, result),
-                count, result);
         }
 
         // ---- attachments and files ----

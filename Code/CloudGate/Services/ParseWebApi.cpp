@@ -13,6 +13,7 @@
 #define BOOST_BIND_GLOBAL_PLACEHOLDERS
 #include <boost/property_tree/json_parser.hpp>
 
+#include "Code/CloudGate/Services/WebApiForms.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/Text/Nesting.h"
 #include "Platform/System/CaughtException.h"
@@ -153,189 +154,113 @@ void ReadEnvelope(const Json::Value& o, SWebApiResult& r) {
     r.sKey = Text(o, "Key");
 }
 
+// The reading side of a form. A reader made with a lead takes only that key (KeyPass) or
+// every key but the lead's (RestPass), so that ReadForm can take the lead's keys first.
+class FormReader {
+public:
+    enum Pass { All, KeyPass, RestPass };
+    FormReader(const Json::Value& object, Pass pass, const char* key = nullptr,
+               const char* const* lead = nullptr, size_t leadSize = 0)
+        : m_o(object), m_pass(pass), m_key(key), m_lead(lead), m_leadSize(leadSize) {}
+
+    void Text(webapi_forms::FormKey key, std::wstring& value) {
+        if (Takes(key.read)) value = ::Text(m_o, key.read);
+    }
+    void TextOrNull(webapi_forms::FormKey key, std::wstring& value) {
+        if (!Takes(key.read)) return;
+        std::wstring text = ::Text(m_o, key.read);
+        std::wstring lower;
+        for (wchar_t c : text) lower.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))));
+        value = lower == L"null" ? std::wstring() : std::move(text);
+    }
+    void Int(webapi_forms::FormKey key, int32_t& value) {
+        if (Takes(key.read)) value = ::Int(m_o, key.read);
+    }
+    void IntInText(webapi_forms::FormKey key, int32_t& value) {
+        if (Takes(key.read)) value = ::IntInText(m_o, key.read);
+    }
+    void Flag(webapi_forms::FormKey key, int32_t& value) {
+        if (Takes(key.read)) value = ::Flag(m_o, key.read);
+    }
+    void Zero(const char*) {}
+
+private:
+    bool Takes(const char* key) const {
+        if (!key) return false;
+        switch (m_pass) {
+            case All:
+                return true;
+            case KeyPass:
+                return std::strcmp(key, m_key) == 0;
+            case RestPass:
+                for (size_t i = 0; i < m_leadSize; ++i) {
+                    if (std::strcmp(key, m_lead[i]) == 0) return false;
+                }
+                return true;
+        }
+        return false;
+    }
+
+    const Json::Value& m_o;
+    Pass m_pass;
+    const char* m_key;
+    const char* const* m_lead;
+    size_t m_leadSize;
+};
+
+template <class R>
+using FormOf = void (*)(FormReader&, R&);
+
+template <class R>
+void ReadForm(const Json::Value& o, R& record, FormOf<R> form) {
+    FormReader reader(o, FormReader::All);
+    form(reader, record);
+}
+
+template <class R, size_t N>
+void ReadForm(const Json::Value& o, R& record, FormOf<R> form, const char* const (&lead)[N]) {
+    for (const char* key : lead) {
+        FormReader one(o, FormReader::KeyPass, key);
+        form(one, record);
+    }
+    FormReader rest(o, FormReader::RestPass, nullptr, lead, N);
+    form(rest, record);
+}
+
 void ReadVun(const Json::Value& o, SVunInfo& v) {
-    v.sVunGuid = Text(o, "VunId");
-    v.sUserId = Text(o, "UserId");
-    v.sVunName = Text(o, "VunName");
-    v.sCreateTime = Text(o, "CreateTime");
-    v.sLocalModifyTime = Text(o, "LocalModifyTime");
-    v.sServerModifyTime = Text(o, "ServerModifyTime");
-    v.nIsRecycled = Flag(o, "IsRecycled");
-    v.nIsRemoved = Flag(o, "IsRemoved");
-    v.nIsModify = Flag(o, "IsModify");
+    ReadForm(o, v, webapi_forms::VunForm<FormReader, SVunInfo>);
 }
 
 void ReadFolder(const Json::Value& o, SLiteratureFolder& f) {
-    f.sCategoryGuid = Text(o, "CategoryId");
-    f.sVunGuid = Text(o, "VunId");
-    f.sUserId = Text(o, "UserId");
-    f.sCategoryName = Text(o, "CategoryName");
-    f.sParentGuid = Text(o, "ParentGuid");
-    f.sCategoryPath = Text(o, "CategoryPath");
-    f.nRecycleId = Int(o, "RecycleId");
-    f.sLocalModifyTime = Text(o, "LocalModifyTime");
-    f.sServerModifyTime = Text(o, "ServerModifyTime");
-    f.nIsRecycled = Flag(o, "IsRecycled");
-    f.nIsRemoved = Flag(o, "IsRemoved");
-    f.nIsModify = Flag(o, "IsModify");
-    std::wstring created = Text(o, "CreateTime");
-    std::wstring lower;
-    for (wchar_t c : created) lower.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))));
-    f.sCreateTime = lower == L"null" ? std::wstring() : created;
+    ReadForm(o, f, webapi_forms::FolderForm<FormReader, SLiteratureFolder>);
 }
 
 void ReadLink(const Json::Value& o, SCategoryLiteraInfo& l) {
-    l.sCategoryLiteraGuid = Text(o, "CategoryLiteraId");
-    l.sCategoryGuid = Text(o, "CategoryId");
-    l.sVunGuid = Text(o, "VunId");
-    l.sUserId = Text(o, "UserId");
-    l.sLiterGuid = Text(o, "LiteratureId");
-    l.sLiteraturePath = Text(o, "LiteraturePath");
-    l.nRecycleId = Int(o, "RecycleId");
-    l.sLocalModifyTime = Text(o, "LocalModifyTime");
-    l.sServerModifyTime = Text(o, "ServerModifyTime");
-    l.nIsRecycled = Flag(o, "IsRecycled");
-    l.nIsRemoved = Flag(o, "IsRemoved");
+    ReadForm(o, l, webapi_forms::LinkForm<FormReader, SCategoryLiteraInfo>);
 }
 
 void ReadLabel(const Json::Value& o, SLabelInfo& l) {
-    l.sUserId = Text(o, "UserId");
-    l.sVunGuid = Text(o, "VunId");
-    l.sNoteGuid = Text(o, "NoteId");
-    l.sLabelText = Text(o, "LabelText");
-    l.sLocalModifyTime = Text(o, "LocalModifyTime");
-    l.sServerModifyTime = Text(o, "ServerModifyTime");
-    l.nIsRemoved = Flag(o, "IsRemoved");
-    l.nIsRecycled = Flag(o, "IsRecycled");
+    ReadForm(o, l, webapi_forms::LabelForm<FormReader, SLabelInfo>);
 }
 
 void ReadAdjunct(const Json::Value& o, SAdjunctInfo& a) {
-    a.sUserId = Text(o, "UserId");
-    a.sAdjunctGuid = Text(o, "AdjunctGuid");
-    a.sLiteratureGuid = Text(o, "LiteratureGuid");
-    a.sNoteGuid = Text(o, "NoteGuid");
-    a.nAdjunctType = Int(o, "AdjunctType");
-    a.sFileName = Text(o, "FileName");
-    a.sMd5 = Text(o, "Md5");
-    a.nServerId = Int(o, "Id");
-    a.sServerModifyTime = Text(o, "ServerModifyTime");
-    a.nFileSize = Int(o, "FileSize");
+    ReadForm(o, a, webapi_forms::AdjunctForm<FormReader, SAdjunctInfo>);
 }
 
 void ReadLiterature(const Json::Value& o, SLiteratureInfo& r) {
-    r.sLiterGuid = Text(o, "LiteratureId");
-    r.sVunGuid = Text(o, "VunId");
-    r.sDOI = Text(o, "Doi");
-    r.sUserId = Text(o, "UserId");
-    r.sTitle = Text(o, "Title");
-    r.sAuthors = Text(o, "Author");
-    r.sSource = Text(o, "Source");
-    r.sKeyWord = Text(o, "KeyWord");
-    r.sSummary = Text(o, "Summary");
-    r.sETitle = Text(o, "Etitle");
-    r.sEAuthor = Text(o, "Eauthor");
-    r.sYear = Text(o, "PubYear");
-    r.sPeriod = Text(o, "Period");
-    r.sISSN = Text(o, "Issn");
-    r.sFileName = Text(o, "FileName");
-    r.sPubTime = Text(o, "PubTime");
-    r.sType = Text(o, "SrcDataBase");
-    r.sPageCount = Text(o, "PageCount");
-    r.sPublisher = Text(o, "Publisher");
-    r.sPath = Text(o, "FilePath");
-    r.sStyle = Text(o, "DataType");
-    r.sLink = Text(o, "Link");
-    r.sPage = Text(o, "Page");
-    r.sReferenceNum = Text(o, "ReferenceNum");
-    r.sDegree = Text(o, "Degree");
-    r.sTeacher = Text(o, "Teacher");
-    r.sImportant = Text(o, "ImpotanceDegree");
-    r.sMediaEn = Text(o, "MediaEn");
-    r.sEPubLocate = Text(o, "Epublocate");
-    r.sEPublisher = Text(o, "EPublisher");
-    r.sMedia = Text(o, "Media");
-    r.sCountry = Text(o, "Country");
-    r.sVersions = Text(o, "Versions");
-    r.sPrints = Text(o, "Prints");
-    r.sCountryEn = Text(o, "CountryEn");
-    r.sVersionEn = Text(o, "VersionEn");
-    r.sMediaAddressEn = Text(o, "MediaAddressEn");
-    r.sDegreeType = Text(o, "DegreeType");
-    r.sDepartment = Text(o, "DepartMent");
-    r.sApplicationNum = Text(o, "ApplicationNum");
-    r.sPublicationDate = Text(o, "PublicationDate");
-    r.sInternationalClassification = Text(o, "InternationalClassification");
-    r.sDutyPersonEn = Text(o, "DutyPersonEn");
-    r.sModifiedDate = Text(o, "ModifiedDate");
-    r.sLCID = Text(o, "Lcid");
-    r.sVolume = Text(o, "Roll");
-    r.sCity = Text(o, "City");
-    r.sPubLocate = Text(o, "PubLocate");
-    r.sAccessedTime = Text(o, "RecentReadTime");
-    r.sTableName = Text(o, "TableName");
-    r.sKnowledgeID = Text(o, "KnowledgeId");
-    r.sLocalModifyTime = Text(o, "LocalModifyTime");
-    r.sServerModifyTime = Text(o, "ServerModifyTime");
-    r.nIsModify = Flag(o, "IsModify");
-    r.nDownloadNum = Int(o, "DownloadNum");
+    ReadForm(o, r, webapi_forms::LiteratureForm<FormReader, SLiteratureInfo>);
 }
 
 void ReadRelate(const Json::Value& o, SLiteratureRelate& r) {
-    r.sLiterGuid = Text(o, "LiteratureId");
-    r.sUserId = Text(o, "UserId");
-    r.nReadingProgress = IntInText(o, "ReadingProgress");
-    r.nLocked = Flag(o, "Locked");
-    r.nLastReadPos = IntInText(o, "LastReadPos");
-    r.sMarkPos = Text(o, "MarkPos");
-    r.sRemark = Text(o, "Remark");
-    r.sAdjunct = Text(o, "Adjunct");
-    r.sLastReadTime = Text(o, "LastReadTime");
-    r.nIsRead = Flag(o, "IsRead");
-    r.nFileType = IntInText(o, "FileType");
-    r.sCreateTime = Text(o, "CreateTime");
-    r.sServerModifyTime = Text(o, "ServerModifyTime");
-    r.nIsModify = Flag(o, "IsModify");
-    r.nMaxReadProcess = Int(o, "MaxReadProcess");
+    ReadForm(o, r, webapi_forms::RelateForm<FormReader, SLiteratureRelate>);
 }
 
 void ReadNote(const Json::Value& o, SNoteInfo& n) {
-    n.sNoteGuid = Text(o, "NoteId");
-    n.sVunGuid = Text(o, "VunId");
-    n.sUserId = Text(o, "UserId");
-    n.nTypeId = Int(o, "TypeId");
-    n.sCreateTime = Text(o, "CreateTime");
-    n.sTitle = Text(o, "Title");
-    n.sHtmlContent = Text(o, "Content");
-    n.sLiterGuid = Text(o, "LiteratureId");
-    n.sPosID = Text(o, "PosId");
-    n.sComments = Text(o, "Comments");
-    n.nRecycled = Int(o, "Recycled");
-    n.nIsPublic = Int(o, "IsPublic");
-    n.nIsCompiled = Flag(o, "IsCompiled");
-    n.sUnitId = Text(o, "UnitId");
-    n.sTxtContent = Text(o, "TxtContent");
-    n.sLocation = Text(o, "Location");
-    n.sNoteSource = Text(o, "Source");
-    n.nImportance = Int(o, "Importance");
-    n.sNotePath = Text(o, "Path");
-    n.sAdjunct = Text(o, "Adjunct");
-    n.sKnowledgeId = Text(o, "KnowledgeId");
-    n.sModifyTime = Text(o, "LocalModifyTime");
-    n.sServerModifyTime = Text(o, "ServerModifyTime");
-    n.nIsRecycled = Flag(o, "IsRecycled");
-    n.nIsRemoved = Flag(o, "IsRemoved");
-    n.nIsModify = Flag(o, "IsModify");
+    ReadForm(o, n, webapi_forms::NoteForm<FormReader, SNoteInfo>, webapi_forms::kNoteReadLead);
 }
 
 void ReadReply(const Json::Value& o, SNoteReply& r) {
-    r.sReplyGuid = Text(o, "ReplyId");
-    r.sVunGuid = Text(o, "VunId");
-    r.sUserId = Text(o, "UserId");
-    r.sTitle = Text(o, "Title");
-    r.sContent = Text(o, "Content");
-    r.sNoteGuid = Text(o, "NoteId");
-    r.sCreateTime = Text(o, "CreateTime");
-    r.sLocalModifyTime = Text(o, "LocalModifyTime");
+    ReadForm(o, r, webapi_forms::ReplyForm<FormReader, SNoteReply>, webapi_forms::kReplyReadLead);
 }
 
 template <class T>

@@ -3,8 +3,11 @@
 
 #include <openssl/rand.h>
 
+#include <cstring>
+
 #include <boost/property_tree/json_parser/error.hpp>
 
+#include "Code/CloudGate/Services/WebApiForms.h"
 #include "Platform/System/Time.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/Unicode.h"
@@ -12,12 +15,34 @@
 namespace {
 
 // Appends one key with a text value (push_back keeps the order and avoids path look-ups).
-void Put(WTree& node, const wchar_t* key, const std::wstring& value) {
-    node.push_back(WTree::value_type(key, WTree(value)));
+void Put(WTree& node, const char* key, std::wstring value) {
+    node.push_back(WTree::value_type(std::wstring(key, key + std::strlen(key)), WTree(std::move(value))));
 }
 
-void Put(WTree& node, const wchar_t* key, int32_t value) {
-    node.push_back(WTree::value_type(key, WTree(std::to_wstring(value))));
+// The writing side of a form: every value as text, in the form's order.
+class FormWriter {
+public:
+    explicit FormWriter(WTree& node) : m_node(node) {}
+    void Text(webapi_forms::FormKey key, const std::wstring& value) {
+        if (key.write) Put(m_node, key.write, value);
+    }
+    void TextOrNull(webapi_forms::FormKey key, const std::wstring& value) { Text(key, value); }
+    void Int(webapi_forms::FormKey key, int32_t value) {
+        if (key.write) Put(m_node, key.write, std::to_wstring(value));
+    }
+    void IntInText(webapi_forms::FormKey key, int32_t value) { Int(key, value); }
+    void Flag(webapi_forms::FormKey key, int32_t value) { Int(key, value); }
+    void Zero(const char* key) { Put(m_node, key, L"0"); }
+
+private:
+    WTree& m_node;
+};
+
+template <class R, class Form>
+int WriteForm(const R& record, WTree& node, Form form) {
+    FormWriter writer(node);
+    form(writer, record);
+    return 0;
 }
 
 template <class T, class F>
@@ -162,199 +187,44 @@ std::string BatchArrayText(const std::string& json) {
 }
 
 int VunToJson(const std::shared_ptr<SVunInfo>& v, WTree& node) {
-    Put(node, L"VunId", v->sVunGuid);
-    Put(node, L"UserId", v->sUserId);
-    Put(node, L"VunName", v->sVunName);
-    Put(node, L"CreateTime", v->sCreateTime);
-    Put(node, L"LocalModifyTime", v->sLocalModifyTime);
-    Put(node, L"ServerModifyTime", v->sServerModifyTime);
-    Put(node, L"IsRecycled", v->nIsRecycled);
-    Put(node, L"IsRemoved", v->nIsRemoved);
-    Put(node, L"IsModify", v->nIsModify);
-    return 0;
+    return WriteForm(*v, node, webapi_forms::VunForm<FormWriter, const SVunInfo>);
 }
 
 int LiterFolderToJson(const std::shared_ptr<SLiteratureFolder>& f, WTree& node) {
-    Put(node, L"CategoryId", f->sCategoryGuid);
-    Put(node, L"VunId", f->sVunGuid);
-    Put(node, L"UserId", f->sUserId);
-    Put(node, L"CategoryName", f->sCategoryName);
-    Put(node, L"ParentGuid", f->sParentGuid);
-    Put(node, L"CategoryLiterVersionInfo", 0);
-    Put(node, L"CategoryPath", f->sCategoryPath);
-    Put(node, L"RecycleId", f->nRecycleId);
-    Put(node, L"LocalModifyTime", f->sLocalModifyTime);
-    Put(node, L"ServerModifyTime", f->sServerModifyTime);
-    Put(node, L"IsRecycled", f->nIsRecycled);
-    Put(node, L"IsRemoved", f->nIsRemoved);
-    Put(node, L"IsModify", f->nIsModify);
-    Put(node, L"CreateTime", f->sCreateTime);
-    return 0;
+    return WriteForm(*f, node, webapi_forms::FolderForm<FormWriter, const SLiteratureFolder>);
 }
 
 int CategoryLiteraToJson(const std::shared_ptr<SCategoryLiteraInfo>& l, WTree& node) {
     if (l->sCategoryLiteraGuid.empty()) l->sCategoryLiteraGuid = NewGuidText();
-    Put(node, L"CategoryLiteraId", l->sCategoryLiteraGuid);
-    Put(node, L"CategoryId", l->sCategoryGuid);
-    Put(node, L"VunId", l->sVunGuid);
-    Put(node, L"UserId", l->sUserId);
-    Put(node, L"LiteratureId", l->sLiterGuid);
-    Put(node, L"LiteraturePath", l->sLiteraturePath);
-    Put(node, L"RecycleId", l->nRecycleId);
-    Put(node, L"LocalModifyTime", l->sLocalModifyTime);
-    Put(node, L"ServerModifyTime", l->sServerModifyTime);
-    Put(node, L"IsRecycled", l->nIsRecycled);
-    Put(node, L"IsRemoved", l->nIsRemoved);
-    return 0;
+    return WriteForm(*l, node, webapi_forms::LinkForm<FormWriter, const SCategoryLiteraInfo>);
 }
 
 int NoteLableToJson(const std::shared_ptr<SLabelInfo>& l, WTree& node) {
-    Put(node, L"UserId", l->sUserId);
-    Put(node, L"VunId", l->sVunGuid);
-    Put(node, L"NoteId", l->sNoteGuid);
-    Put(node, L"LabelText", l->sLabelText);
-    Put(node, L"LocalModifyTime", l->sLocalModifyTime);
-    Put(node, L"ServerModifyTime", l->sServerModifyTime);
-    Put(node, L"IsRemoved", l->nIsRemoved);
-    Put(node, L"IsRecycled", l->nIsRecycled);
-    return 0;
+    return WriteForm(*l, node, webapi_forms::LabelForm<FormWriter, const SLabelInfo>);
 }
 
 int AdjunctInfoToJson(const std::shared_ptr<SAdjunctInfo>& a, WTree& node) {
-    Put(node, L"UserId", a->sUserId);
-    Put(node, L"AdjunctGuid", a->sAdjunctGuid);
-    Put(node, L"LiteratureGuid", a->sLiteratureGuid);
-    Put(node, L"NoteGuid", a->sNoteGuid);
-    Put(node, L"AdjunctType", a->nAdjunctType);
-    Put(node, L"FileName", a->sFileName);
-    Put(node, L"MD5", a->sMd5);
-    Put(node, L"Id", a->nServerId);
-    Put(node, L"ServerModifyTime", a->sServerModifyTime);
-    Put(node, L"FileSize", a->nFileSize);
-    return 0;
+    return WriteForm(*a, node, webapi_forms::AdjunctForm<FormWriter, const SAdjunctInfo>);
 }
 
 int LiteratureToJson(const std::shared_ptr<SLiteratureInfo>& r, WTree& node) {
     if (r->sLiterGuid.empty()) r->sLiterGuid = NewGuidText();
-    Put(node, L"LiteratureId", r->sLiterGuid);
-    Put(node, L"VunId", r->sVunGuid);
-    Put(node, L"UserId", r->sUserId);
-    Put(node, L"Doi", r->sDOI);
-    Put(node, L"OldDoi", r->sInternationalDOI);
-    Put(node, L"Title", r->sTitle);
-    Put(node, L"Author", r->sAuthors);
-    Put(node, L"Source", r->sSource);
-    Put(node, L"KeyWord", r->sKeyWord);
-    Put(node, L"Summary", r->sSummary);
-    Put(node, L"Etitle", r->sETitle);
-    Put(node, L"Eauthor", r->sEAuthor);
-    Put(node, L"PubYear", r->sYear);
-    Put(node, L"Period", r->sPeriod);
-    Put(node, L"Issn", r->sISSN);
-    Put(node, L"FileName", r->sFileName);
-    Put(node, L"PubTime", r->sPubTime);
-    Put(node, L"SrcDataBase", r->sType);
-    Put(node, L"PageCount", r->sPageCount);
-    Put(node, L"Publisher", r->sPublisher);
-    Put(node, L"FilePath", r->sPath);
-    Put(node, L"DataType", r->sStyle);
-    Put(node, L"Link", r->sLink);
-    Put(node, L"Page", r->sPage);
-    Put(node, L"ReferenceNum", r->sReferenceNum);
-    Put(node, L"Degree", r->sDegree);
-    Put(node, L"Teacher", r->sTeacher);
-    Put(node, L"ImpotanceDegree", r->sImportant);
-    Put(node, L"MediaEn", r->sMediaEn);
-    Put(node, L"Epublocate", r->sEPubLocate);
-    Put(node, L"EPublisher", r->sEPublisher);
-    Put(node, L"Media", r->sMedia);
-    Put(node, L"Country", r->sCountry);
-    Put(node, L"Versions", r->sVersions);
-    Put(node, L"Prints", r->sPrints);
-    Put(node, L"CountryEn", r->sCountryEn);
-    Put(node, L"VersionEn", r->sVersionEn);
-    Put(node, L"MediaAddressEn", r->sMediaAddressEn);
-    Put(node, L"DegreeType", r->sDegreeType);
-    Put(node, L"DepartMent", r->sDepartment);
-    Put(node, L"ApplicationNum", r->sApplicationNum);
-    Put(node, L"PublicationDate", r->sPublicationDate);
-    Put(node, L"InternationalClassification", r->sInternationalClassification);
-    Put(node, L"DutyPersonen", r->sDutyPersonEn);
-    Put(node, L"ModifiedDate", r->sModifiedDate);
-    Put(node, L"Lcid", r->sLCID);
-    Put(node, L"Roll", r->sVolume);
-    Put(node, L"City", r->sCity);
-    Put(node, L"PubLocate", r->sPubLocate);
-    Put(node, L"RecentReadTime", r->sAccessedTime);
-    Put(node, L"TableName", r->sTableName);
-    Put(node, L"KnowledgeId", r->sKnowledgeID);
-    Put(node, L"LocalModifyTime", r->sLocalModifyTime);
-    Put(node, L"ServerModifyTime", r->sServerModifyTime);
-    Put(node, L"IsModify", r->nIsModify);
-    Put(node, L"DownloadNum", r->nDownloadNum);
-    return 0;
+    return WriteForm(*r, node, webapi_forms::LiteratureForm<FormWriter, const SLiteratureInfo>);
 }
 
 int LiteraReadToJson(const std::shared_ptr<SLiteratureRelate>& r, WTree& node) {
-    Put(node, L"LiteratureId", r->sLiterGuid);
-    Put(node, L"UserId", r->sUserId);
-    Put(node, L"ReadingProgress", r->nReadingProgress);
-    Put(node, L"Locked", r->nLocked);
-    Put(node, L"LastReadPos", r->nLastReadPos);
-    Put(node, L"MarkPos", r->sMarkPos);
-    Put(node, L"Remark", r->sRemark);
-    Put(node, L"Adjunct", r->sAdjunct);
-    Put(node, L"LastReadTime", r->sLastReadTime);
-    Put(node, L"IsRead", r->nIsRead);
-    Put(node, L"FileType", r->nFileType);
-    Put(node, L"CreateTime", r->sCreateTime);
-    Put(node, L"ServerModifyTime", r->sServerModifyTime);
-    Put(node, L"IsModify", r->nIsModify);
-    Put(node, L"MaxReadProcess", r->nMaxReadProcess);
-    return 0;
+    return WriteForm(*r, node, webapi_forms::RelateForm<FormWriter, const SLiteratureRelate>);
 }
 
 int NoteToJson(const std::shared_ptr<SNoteInfo>& n, WTree& node) {
-    Put(node, L"UserId", n->sUserId);
-    Put(node, L"VunId", n->sVunGuid);
-    Put(node, L"NoteId", n->sNoteGuid);
-    Put(node, L"TypeId", n->nTypeId);
-    Put(node, L"CreateTime", n->sCreateTime);
-    Put(node, L"Title", n->sTitle);
-    Put(node, L"Content", n->sHtmlContent);
-    Put(node, L"LiteratureId", n->sLiterGuid);
-    Put(node, L"PosId", n->sPosID);
-    Put(node, L"Comments", n->sComments);
-    Put(node, L"IsPublic", n->nIsPublic);
-    Put(node, L"IsCompiled", n->nIsCompiled);
-    Put(node, L"UnitId", n->sUnitId);
-    Put(node, L"TxtContent", n->sTxtContent);
-    Put(node, L"Location", n->sLocation);
-    Put(node, L"Source", n->sNoteSource);
-    Put(node, L"Importance", n->nImportance);
-    Put(node, L"Path", n->sNotePath);
-    Put(node, L"Adjunct", n->sAdjunct);
-    Put(node, L"KnowledgeId", n->sKnowledgeId);
-    Put(node, L"LocalModifyTime", n->sModifyTime);
-    Put(node, L"ServerModifyTime", n->sServerModifyTime);
-    Put(node, L"IsRecycled", n->nIsRecycled);
-    Put(node, L"IsRemoved", n->nIsRemoved);
-    return 0;
+    return WriteForm(*n, node, webapi_forms::NoteForm<FormWriter, const SNoteInfo>);
 }
 
 int NoteReplyToJson(const std::shared_ptr<SNoteReply>& r, WTree& node) {
-    Put(node, L"VunId", r->sVunGuid);
-    Put(node, L"UserId", r->sUserId);
-    Put(node, L"Title", r->sTitle);
-    Put(node, L"Content", r->sContent);
-    Put(node, L"NoteId", r->sNoteGuid);
     if (r->sReplyGuid.empty()) r->sReplyGuid = NewGuidText();
-    Put(node, L"ReplyId", r->sReplyGuid);
     if (r->sCreateTime.empty()) r->sCreateTime = LocalTimeText();
-    Put(node, L"CreateTime", r->sCreateTime);
     if (r->sLocalModifyTime.empty()) r->sLocalModifyTime = LocalTimeText();
-    Put(node, L"LocalModifyTime", r->sLocalModifyTime);
-    return 0;
+    return WriteForm(*r, node, webapi_forms::ReplyForm<FormWriter, const SNoteReply>);
 }
 
 int VunListToJson(const std::vector<std::shared_ptr<SVunInfo>>& vuns, WTree& root) {
