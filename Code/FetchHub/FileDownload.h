@@ -117,7 +117,6 @@ int ReadAutoIgnoreDownload();
 
 // Percent-encoding of a value: every byte of its UTF-8 but the unreserved ones.
 std::string PercentEncode(const std::wstring& value);
-std::string Md5UpperHex(const std::string& bytes);
 
 // The transfer (FileDownloadEngine.cpp): Download runs one task on the pool worker's thread,
 // at most two attempts (DownloadPro), each one request (GridDownLoad) with libcurl, the watchdog

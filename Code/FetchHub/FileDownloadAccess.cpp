@@ -1,6 +1,4 @@
 // How the publisher is reached for one attempt and the request it gets (FileDownload.h).
-#include <openssl/evp.h>
-
 #include <cwctype>
 
 #include "Code/FetchHub/FileDownload.h"
@@ -12,6 +10,7 @@
 #include "Common/Settings/SettingsStore.h"
 #include "Header/HostBook/IHostBook.h"
 #include "Header/NetCourier/INetCourier.h"
+#include "Platform/System/Digest.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/Unicode.h"
 
@@ -73,19 +72,6 @@ std::string PercentEncode(const std::wstring& value) {
             out.push_back(kHex[c >> 4]);
             out.push_back(kHex[c & 15]);
         }
-    }
-    return out;
-}
-
-std::string Md5UpperHex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr)) return {};
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out.push_back(kHex[digest[i] >> 4]);
-        out.push_back(kHex[digest[i] & 15]);
     }
     return out;
 }
@@ -234,7 +220,7 @@ std::string FileDownload::MakeRequestUrl(const SLiteratureInfo& record, const st
 std::string FileDownload::MakeDownloadReferer(const std::wstring& fileName) {
     const std::string tag = vemo::text::WideToUtf8(Config(L"DownloadRefererTag")) + " ";
     if (fileName.empty()) return tag;
-    return tag + Md5UpperHex(vemo::text::WideToUtf8(Config(L"DownloadRefererPrefix") + fileName));
+    return tag + vemo::platform::Md5Hex(vemo::text::WideToUtf8(Config(L"DownloadRefererPrefix") + fileName));
 }
 
 int FileDownload::NoUidOutcome(const SLiteratureInfo& record) {

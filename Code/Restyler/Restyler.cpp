@@ -11,10 +11,7 @@
 // as a new file of the user's own (mode 0600, no link followed); an existing file or link there
 // fails the job as "cannot create", and no file means no result to the add-in.
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "Code/Restyler/CommandLine.h"
@@ -27,6 +24,7 @@
 #include "Platform/Com/ClassTable.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/Process.h"
+#include "Platform/System/ReplaceFile.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/WindowFunctions.h"
 
@@ -64,29 +62,14 @@ bool WriteResultFile(const std::wstring& path, const CMsgBuffer& buffer) {
         Log(L"the result file's path is not absolute: " + path);
         return false;
     }
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Log(L"the result file cannot be created: " + path);
-        return false;
-    }
-    const BYTE* data = buffer.GetData();
-    size_t done = 0, size = buffer.GetLength();
-    bool ok = true;
-    while (done < size) {
-        const ssize_t w = ::write(fd, data + done, size - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(w);
-    }
-    ::close(fd);
-    if (!ok) {
-        ::unlink(native.c_str());
-        Log(L"the result file cannot be written: " + path);
-    }
-    return ok;
+    const char* step = nullptr;
+    const std::error_code ec = vemo::platform::CreatePrivateFile(
+        native, std::string_view(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength()), &step);
+    if (!ec) return true;
+    Log(std::wstring(std::strcmp(step, "create") == 0 ? L"the result file cannot be created: "
+                                                       : L"the result file cannot be written: ") +
+        path);
+    return false;
 }
 
 void InsertCitation(const std::wstring& path, uintptr_t window, int maxCount) {

@@ -1,8 +1,6 @@
 // The upgrade steps that convert a unit's data: saved web pages become literature (13), every
 // record gets its GUID (14), marks move into the notes that refer to them (15), and the sync
 // columns and note replies (16).
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -12,6 +10,7 @@
 
 #include "Code/UnitRefresh/VunDB.h"
 #include "Common/Log/CxLog.h"
+#include "Platform/System/Digest.h"
 #include "Platform/System/Error.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Xml/XmlDom.h"
@@ -65,12 +64,9 @@ int Md5HexOfText(const std::wstring& text, std::wstring& out) {
     if (text.empty()) return 0;
     const std::string utf8 = vemo::text::WideToUtf8(text);
     if (utf8.empty()) return 0;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (!EVP_Digest(utf8.data(), utf8.size(), digest, &size, EVP_md5(), nullptr) || size != 16) return 0;
-    wchar_t hex[40];
-    for (unsigned i = 0; i < size; ++i) std::swprintf(hex + 2 * i, 3, L"%02X", digest[i]);
-    out.assign(hex, 32);
+    std::wstring hex = vemo::platform::Md5HexW(utf8);
+    if (hex.empty()) return 0;
+    out = std::move(hex);
     return 1;
 }
 

@@ -1,7 +1,5 @@
 // The citation XML of the add-in's citation fields, the field code and the record key.
 
-#include <openssl/evp.h>
-
 #include <cwctype>
 #include <pugixml.hpp>
 
@@ -10,6 +8,7 @@
 #include "Header/Records/CitationElements.h"
 #include "Code/WordLinkX64/CitationData.h"
 #include "Platform/Com/Dispatch.h"
+#include "Platform/System/Digest.h"
 #include "Platform/Text/Utf8.h"
 
 namespace wordlink {
@@ -283,10 +282,8 @@ std::wstring TypeNameFromNumber(const std::wstring& number) { return citeforge::
 std::wstring BookmarkNameOf(const std::wstring& key) {
     std::string bytes = Utf8(key);
     bytes.push_back('\0');
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    if (!EVP_Digest(bytes.data(), bytes.size(), digest, &n, EVP_md5(), nullptr)) return L"";
-    return L"_Vemo" + Hex(digest, n, true);
+    const std::wstring hex = vemo::platform::Md5HexW(bytes);
+    return hex.empty() ? std::wstring() : L"_Vemo" + hex;
 }
 
 }  // namespace wordlink

@@ -16,6 +16,7 @@
 #include "Code/WordLinkX64/Connect.h"
 #include "Code/WordLinkX64/WordCalls.h"
 #include "Common/Log/CxLog.h"
+#include "Platform/System/Base64.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
@@ -92,7 +93,7 @@ int CConnect::ParseStyleFromField() {
     ascii.reserve(text.size());
     for (wchar_t c : text) ascii.push_back(c < 0x80 ? static_cast<char>(c) : '\x01');
     std::string bytes;
-    if (!citeforge::DecodeBase64(ascii, bytes)) {
+    if (!vemo::platform::Base64DecodeStrict(ascii, bytes)) {
         STYLE_LOG(L"ParseStyleFromField", L"uncompress false");
         return 0;
     }

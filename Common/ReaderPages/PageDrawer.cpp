@@ -2,13 +2,10 @@
 
 #include <dlfcn.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -16,11 +13,10 @@
 #include <filesystem>
 
 #include "Common/ReaderPages/PageWire.h"
+#include "Platform/System/ChannelProcess.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"
-
-extern char** environ;
 
 namespace docreader {
 
@@ -172,19 +168,12 @@ namespace {
 
 // A worker process started and not yet given a document.
 struct Worker {
-    int pid = 0;
-    int to = -1, from = -1;
+    vemo::platform::ChannelProcess channel;
     unsigned long long addressSpace = 0;
 };
 
 void EndProcess(Worker& w) {
-    if (w.to >= 0) close(w.to);
-    if (w.from >= 0) close(w.from);
-    if (w.pid > 0) {
-        kill(w.pid, SIGKILL);
-        int status = 0;
-        while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {}
-    }
+    vemo::platform::EndChannelProcess(w.channel);
     w = Worker{};
 }
 
@@ -194,32 +183,13 @@ bool Spawn(unsigned long long addressSpace, Worker* out) {
         OutputDebugStringA("the page worker docreader-pages is not beside the program nor beside the reader: no page is drawn\n");
         return false;
     }
-    int requests[2], answers[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, requests) != 0) return false;
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, answers) != 0) {
-        close(requests[0]);
-        close(requests[1]);
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, requests[0], wire::kRequestFd);
-    posix_spawn_file_actions_adddup2(&actions, answers[1], wire::kAnswerFd);
     // The worker holds nothing else of this process (its files, its connections).
-    posix_spawn_file_actions_addclosefrom_np(&actions, wire::kAnswerFd + 1);
-    const std::string limit = std::to_string(addressSpace);
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(limit.c_str()), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(requests[0]);
-    close(answers[1]);
-    if (rc != 0) {
-        close(requests[1]);
-        close(answers[0]);
+    Worker w;
+    if (!vemo::platform::StartChannelProcess(program, {std::to_string(addressSpace)}, wire::kRequestFd,
+                                             wire::kAnswerFd, &w.channel))
         return false;
-    }
-    *out = Worker{pid, requests[1], answers[0], addressSpace};
+    w.addressSpace = addressSpace;
+    *out = w;
     return true;
 }
 
@@ -233,8 +203,8 @@ Worker g_spare;
 
 void PageDrawer::StartSpare(unsigned long long addressSpace) {
     std::lock_guard<std::mutex> g(g_spareLock);
-    if (g_spare.pid > 0 && g_spare.addressSpace == addressSpace) return;
-    if (g_spare.pid > 0) EndProcess(g_spare);
+    if (g_spare.channel.pid > 0 && g_spare.addressSpace == addressSpace) return;
+    if (g_spare.channel.pid > 0) EndProcess(g_spare);
     Spawn(addressSpace, &g_spare);
 }
 
@@ -243,19 +213,20 @@ bool PageDrawer::StartWorker() {
     Worker w;
     {
         std::lock_guard<std::mutex> g(g_spareLock);
-        if (g_spare.pid > 0 && g_spare.addressSpace == m_limits.addressSpace) std::swap(w, g_spare);
+        if (g_spare.channel.pid > 0 && g_spare.addressSpace == m_limits.addressSpace) std::swap(w, g_spare);
     }
-    if (w.pid == 0 && !Spawn(m_limits.addressSpace, &w)) return false;
+    if (w.channel.pid == 0 && !Spawn(m_limits.addressSpace, &w)) return false;
     if (m_limits.spare) StartSpare(m_limits.addressSpace);  // for the next worker wanted
     const uint32_t length = static_cast<uint32_t>(m_native.size());
-    if (!wire::WriteAll(w.to, &length, sizeof length) || !wire::WriteAll(w.to, m_native.data(), m_native.size())) {
+    if (!wire::WriteAll(w.channel.to, &length, sizeof length) ||
+        !wire::WriteAll(w.channel.to, m_native.data(), m_native.size())) {
         EndProcess(w);
         return false;
     }
     std::lock_guard<std::mutex> g(m_lock);
-    m_pid = w.pid;
-    m_toWorker = w.to;
-    m_fromWorker = w.from;
+    m_pid = w.channel.pid;
+    m_toWorker = w.channel.to;
+    m_fromWorker = w.channel.from;
     ++m_started;
     return true;
 }
@@ -264,7 +235,7 @@ void PageDrawer::EndWorker() {
     Worker w;
     {
         std::lock_guard<std::mutex> g(m_lock);
-        w = Worker{m_pid, m_toWorker, m_fromWorker, m_limits.addressSpace};
+        w = Worker{{m_pid, m_toWorker, m_fromWorker}, m_limits.addressSpace};
         m_pid = 0;
     }
     m_toWorker = m_fromWorker = -1;

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "Common/Log/CxLog.h"
-#include "Common/Stream/Base64.h"
+#include "Platform/System/Base64.h"
 #include "Header/Leafscan/LeafscanEntries.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/System/CaughtException.h"
@@ -79,8 +79,7 @@ int UserFixedInt(const std::wstring& user, const std::wstring& section, const wc
 
 std::wstring UnprotectUtf8(const std::wstring& stored) {
     std::string text = vemo::text::WideToUtf8(stored.substr(kProtectedMarkLength));
-    size_t count = 0;
-    std::string sealed = Base64Decode(text.data(), text.size(), count);
+    std::string sealed = vemo::platform::Base64DecodeGroups(text);
     if (sealed.empty()) return {};
     DATA_BLOB in{static_cast<DWORD>(sealed.size()), reinterpret_cast<BYTE*>(sealed.data())};
     DATA_BLOB out{};
@@ -255,7 +254,7 @@ std::wstring ProtectPasswordText(const std::wstring& password) {
     const bool sealed = CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
     std::fill(utf8.begin(), utf8.end(), '\0');
     if (!sealed) return L"";
-    std::string text = Base64Encode(out.pbData, out.cbData);
+    std::string text = vemo::platform::Base64Encode(out.pbData, out.cbData, vemo::platform::Base64Lines::Mime);
     LocalFree(out.pbData);
     text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
     return kProtectedMark + vemo::text::Utf8ToWide(text);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Common/WordJob/CommandProtocol.h"
+#include "Platform/System/ReplaceFile.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"
 
@@ -49,26 +50,14 @@ bool WriteDataFile(const std::wstring& data, std::wstring* path, std::wstring* w
     static std::atomic<unsigned> counter{0};
     const std::wstring name = L"data_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++counter) + L".xml";
     const std::wstring full = DataFileFolder() + L"/" + name;
-    const std::string narrow = Narrow(full);
-    const int fd = ::open(narrow.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (why) *why = Reason("the data file cannot be made");
+    const char* step = nullptr;
+    if (const std::error_code ec = vemo::platform::CreatePrivateFile(Narrow(full), vemo::text::WideToUtf8(data), &step)) {
+        if (why) {
+            const char* what = std::strcmp(step, "create") == 0 ? "the data file cannot be made" : "the data file cannot be written";
+            *why = vemo::text::Utf8ToWide(std::string(what) + ": " + ec.message());
+        }
         return false;
     }
-    const std::string bytes = vemo::text::WideToUtf8(data);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            if (why) *why = Reason("the data file cannot be written");
-            ::close(fd);
-            ::unlink(narrow.c_str());
-            return false;
-        }
-        done += static_cast<std::size_t>(w);
-    }
-    ::close(fd);
     *path = full;
     return true;
 }

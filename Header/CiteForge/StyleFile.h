@@ -51,11 +51,6 @@ constexpr size_t kMaxDecodedStyleBytes = 16u * 1024 * 1024;
 // equals kStyleFieldCode ignoring case (blanks are not trimmed); -1 when none does.
 int FindStyleCarrier(const std::vector<std::wstring>& fieldCodes);
 
-// Strict base64 of RFC 4648 (no line breaks); decode fails on any other character, a length
-// that is not a multiple of four or misplaced padding.
-std::string EncodeBase64(std::string_view bytes);
-bool DecodeBase64(std::string_view text, std::string& bytes);
-
 // The folder "DefaultStyle" of the product folder in the common documents folder
 // (<common documents>/Ostar/Vemo Lumio/DefaultStyle).
 std::wstring ProductStyleFolder();

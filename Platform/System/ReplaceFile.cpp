@@ -141,4 +141,19 @@ std::error_code ReplaceFileAtomicallyWith(std::wstring_view path,
                                      [&](const std::string& temporary) { return write && write(WidePath(temporary)); });
 }
 
+std::error_code CreatePrivateFile(const std::string& nativePath, std::string_view bytes, const char** step) {
+    if (step) *step = "create";
+    const int fd = ::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return Errno(errno);
+    if (!filesupport::WriteAll(fd, bytes.data(), bytes.size())) {
+        const int e = errno ? errno : EIO;
+        if (step) *step = "write";
+        ::close(fd);
+        ::unlink(nativePath.c_str());
+        return Errno(e);
+    }
+    ::close(fd);
+    return {};
+}
+
 }  // namespace vemo::platform

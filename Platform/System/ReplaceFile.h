@@ -1,6 +1,7 @@
 #pragma once
 // ReplaceFileAtomically: new contents for a file, put in place so that nobody ever sees the
-// file half written and a failure leaves the old file whole.
+// file half written and a failure leaves the old file whole. CreatePrivateFile, below: a new
+// file of the user's own with given contents.
 //
 // - The contents go to a temporary file with a name of its own beside the target, in the same
 //   folder (".<name>.<random>.tmp"), which is flushed to disk and then renamed over the target.
@@ -38,5 +39,13 @@ namespace vemo::platform {
                                                         const std::function<bool(const std::string& temporary)>& write);
 [[nodiscard]] std::error_code ReplaceFileAtomicallyWith(std::wstring_view path,
                                                         const std::function<bool(const std::wstring& temporary)>& write);
+
+// CreatePrivateFile: makes the file at `nativePath` (a Linux path), which must not exist yet,
+// as a file of the user's own (mode 0600) and writes `bytes` into it whole. A file or a
+// symbolic link already there fails the call with EEXIST and is left alone; a failed write
+// (ENOSPC, EIO, ...) removes the file it made. The errno value comes back as with
+// ReplaceFileAtomically; `step` (when given) says which part failed: "create" or "write".
+[[nodiscard]] std::error_code CreatePrivateFile(const std::string& nativePath, std::string_view bytes,
+                                                const char** step = nullptr);
 
 }  // namespace vemo::platform

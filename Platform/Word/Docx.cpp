@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "Platform/System/Base64.h"
+
 namespace vemo::platform::word {
 
 void WordLog(const std::string& line) {
@@ -17,7 +19,8 @@ void WordLog(const std::string& line) {
 bool DecodeFieldData(const std::string& text, std::u16string* data) {
     std::string bytes;
     data->clear();
-    if (!Base64Decode(text, &bytes) || bytes.size() % 2 != 0) return false;
+    // Base64 without line breaks is written; white space is skipped when read.
+    if (!Base64DecodeStrict(text, bytes, true) || bytes.size() % 2 != 0) return false;
     data->reserve(bytes.size() / 2);
     for (std::size_t i = 0; i < bytes.size(); i += 2)
         data->push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |

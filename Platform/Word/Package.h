@@ -49,8 +49,4 @@ bool WritePackage(const std::string& path, const Package& package, const std::st
 bool WriteUncheckedPackage(const std::string& path, const Package& package, const std::string& replacedName = "",
                            const std::string& replacedBytes = "", std::string* error = nullptr);
 
-// Base64 without line breaks; the reader skips white space and fails on anything else.
-std::string Base64Encode(const std::string& bytes);
-bool Base64Decode(const std::string& text, std::string* bytes);
-
 }  // namespace vemo::platform::word

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Code/RecordVault/Storage/Md5Helper.h"
+#include "Platform/System/Digest.h"
 #include "Platform/Text/Unicode.h"
 
 namespace {
@@ -29,7 +30,7 @@ void BM_FileMd5OneGiB(benchmark::State& state) {
     const std::wstring path = vemo::text::Utf8ToWide(g_file);
     const long before = MaxRssKiB();
     for (auto _ : state) {
-        std::wstring digest = GetFileMd5(path);
+        std::wstring digest = vemo::platform::FileMd5HexW(path);
         if (digest.size() != 32) state.SkipWithError("no digest");
         benchmark::DoNotOptimize(digest);
     }

@@ -13,7 +13,7 @@
 #include "Code/CiteForge/Dialogs/WndMessageBox.h"
 #include "Common/Log/CxLog.h"
 #include "Common/Settings/CommonSettings.h"
-#include "Common/Stream/Base64.h"
+#include "Platform/System/Base64.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/DialogItems.h"
 #include "Platform/Controls/Dialogs.h"
@@ -195,7 +195,7 @@ std::string WebArchive(const std::string& page, const Parts& images) {
     auto part = [&](const std::string& type, const std::string& location, const std::string& bytes) {
         out += std::string("\r\n--") + kBoundary + "\r\nContent-Type: " + type +
                "\r\nContent-Transfer-Encoding: base64\r\nContent-Location: " + location + "\r\n\r\n";
-        out += Base64Encode(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
+        out += vemo::platform::Base64Encode(bytes, vemo::platform::Base64Lines::Mime);
         out += "\r\n";
     };
     part("text/html; charset=\"utf-8\"", "file:///vemo-notes/notes.htm", page);

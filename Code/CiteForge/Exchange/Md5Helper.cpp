@@ -1,21 +1,12 @@
 #include "Code/CiteForge/Exchange/Md5Helper.h"
 
-#include <openssl/evp.h>
+#include <string_view>
 
+#include "Platform/System/Digest.h"
 #include "Platform/Text/Unicode.h"
 
 std::wstring CMd5Helper::Md5Hex(const void* bytes, size_t length) const {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (!EVP_Digest(bytes, length, digest, &size, EVP_md5(), nullptr) || size != 16) return std::wstring();
-    static const wchar_t kHex[] = L"0123456789ABCDEF";
-    std::wstring out;
-    out.reserve(32);
-    for (unsigned i = 0; i < size; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 15];
-    }
-    return out;
+    return vemo::platform::Md5HexW(std::string_view(static_cast<const char*>(bytes), length));
 }
 
 int CMd5Helper::TextMd5(const std::wstring& text, std::wstring& out) const {

@@ -8,6 +8,7 @@
 #include "Code/CiteForge/Style/FieldTables.h"
 #include "Code/CiteForge/Style/StyleText.h"
 #include "Code/CiteForge/Style/literalstyle.pb.h"
+#include "Platform/System/Base64.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/CodePage.h"
@@ -27,17 +28,6 @@ std::string MissingFields(const google::protobuf::Message& m) {
     std::string missing = m.InitializationErrorString();
     if (missing.size() > 300) missing = missing.substr(0, 300) + "...";
     return missing;
-}
-
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
 }
 
 }  // namespace
@@ -83,54 +73,6 @@ bool WriteStyleFile(const std::wstring& path, const literalstyle::Style& style, 
     if (!style.SerializePartialToOstream(&out) || !out.flush()) {
         SetError(error, "cannot write style file: " + native);
         return false;
-    }
-    return true;
-}
-
-std::string EncodeBase64(std::string_view bytes) {
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
-        text += kAlphabet[(v >> 18) & 63];
-        text += kAlphabet[(v >> 12) & 63];
-        text += kAlphabet[(v >> 6) & 63];
-        text += kAlphabet[v & 63];
-    }
-    const size_t rest = bytes.size() - i;
-    if (rest > 0) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (rest == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        text += kAlphabet[(v >> 18) & 63];
-        text += kAlphabet[(v >> 12) & 63];
-        text += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-        text += '=';
-    }
-    return text;
-}
-
-bool DecodeBase64(std::string_view text, std::string& bytes) {
-    bytes.clear();
-    if (text.size() % 4 != 0) return false;
-    bytes.reserve(text.size() / 4 * 3);
-    for (size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        int pad = 0;
-        if (last && text[i + 3] == '=') pad = text[i + 2] == '=' ? 2 : 1;
-        unsigned v = 0;
-        for (size_t k = 0; k < 4; ++k) {
-            int d = 0;
-            if (k < 4 - static_cast<size_t>(pad)) {
-                d = Base64Value(text[i + k]);
-                if (d < 0) return false;
-            }
-            v = (v << 6) | static_cast<unsigned>(d);
-        }
-        bytes += static_cast<char>((v >> 16) & 0xFF);
-        if (pad < 2) bytes += static_cast<char>((v >> 8) & 0xFF);
-        if (pad < 1) bytes += static_cast<char>(v & 0xFF);
     }
     return true;
 }
@@ -210,7 +152,7 @@ bool InflateStyle(std::string_view compressed, literalstyle::Style& style, std::
 bool EncodeStyleForDocument(const literalstyle::Style& style, std::string& text, std::string* error) {
     std::string compressed;
     if (!CompressStyle(style, compressed, error)) return false;
-    text = EncodeBase64(compressed);
+    text = vemo::platform::Base64Encode(compressed);
     return true;
 }
 
@@ -220,7 +162,7 @@ bool DecodeStyleFromDocument(std::string_view text, literalstyle::Style& style, 
         return false;
     }
     std::string compressed;
-    if (!DecodeBase64(text, compressed)) {
+    if (!vemo::platform::Base64DecodeStrict(text, compressed)) {
         SetError(error, "the field data is not base64");
         return false;
     }

@@ -14,6 +14,7 @@
 #include "Code/CiteForge/Style/StyleFile.h"
 #include "Code/CiteForge/Style/literalstyle.pb.h"
 #include "Code/CiteForge/tests/StyleFixture.h"
+#include "Platform/System/Base64.h"
 
 namespace citeforge {
 namespace {
@@ -81,7 +82,7 @@ TEST(AddinStyleField, BadFieldsAreRefused) {
             } while (z.avail_out == 0);
         }
         deflateEnd(&z);
-        zeros = EncodeBase64(out);
+        zeros = vemo::platform::Base64Encode(out);
     }
     std::string error;
     EXPECT_FALSE(DecodeStyleField(_bstr_t(std::wstring(zeros.begin(), zeros.end()).c_str()), style, &error));

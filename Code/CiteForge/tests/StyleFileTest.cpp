@@ -247,22 +247,6 @@ TEST_F(StyleFiles, SmallIncompressibleAndLargeStylesRoundTrip) {
     EXPECT_EQ(back.common_info().description().size(), 3000000u);
 }
 
-TEST(Base64, PaddingByLength) {
-    const struct {
-        const char* bytes;
-        const char* text;
-    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-                 {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(EncodeBase64(c.bytes), c.text);
-        std::string bytes;
-        EXPECT_TRUE(DecodeBase64(c.text, bytes));
-        EXPECT_EQ(bytes, c.bytes);
-    }
-    std::string bytes;
-    for (const char* bad : {"Zg=", "Z===", "Zg==Zg==", "Zm9v\r\n", "Zm 9"}) EXPECT_FALSE(DecodeBase64(bad, bytes)) << bad;
-}
-
 TEST(StyleCarrier, FirstFieldWhoseCodeMatchesIgnoringCase) {
     EXPECT_EQ(FindStyleCarrier({L"ADDIN Other", L"addin vemosm.userstyle", L"ADDIN VemoSM.UserStyle"}), 1);
     EXPECT_EQ(FindStyleCarrier({L" ADDIN VemoSM.UserStyle", L"ADDIN VemoSM.UserStyle "}), -1);

@@ -10,6 +10,7 @@
 #include "Code/CloudGate/Services/Url_WebApiLog.h"
 #include "Code/CloudGate/Services/WebApiJson.h"
 #include "Header/NetCourier/WebCommands.h"
+#include "Platform/System/Digest.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Handle.h"
@@ -141,7 +142,7 @@ int UploadAttachment(Url_WebApi& api, const std::wstring& path, std::shared_ptr<
     int code = 3;
     CURL* curl = FreshHandle(api, "Content-Type: multipart/mixed");
     std::wstring url = api.MakeSignedUrl(L"UploadFileUrl", {}, userId, appType, loginTime);
-    std::wstring md5 = FileMd5Hex(path);
+    std::wstring md5 = vemo::platform::FileMd5HexW(path);
     adjunct->sMd5 = md5;
     int rc = CURLE_FAILED_INIT;
     curl_mime* form = nullptr;
@@ -258,7 +259,7 @@ int DownloadAttachment(Url_WebApi& api, const std::wstring& target, const std::w
     } else if (api.m_iHttpCode == 200) {
         result->nIsSuccess = 1;
         result->sErrorMessage = L"下载成功";
-        std::wstring got = FileMd5Hex(api.m_tempPath);
+        std::wstring got = vemo::platform::FileMd5HexW(api.m_tempPath);
         if (!EqualNoCase(got, md5)) {
             DeleteLocal(api.m_tempPath);
             result->nIsSuccess = 0;

@@ -13,6 +13,7 @@
 #include "Code/CloudGate/Resources/GlobalRes.h"
 #include "Code/CloudGate/Resources/TimeServer.h"
 #include "Common/Log/CxLog.h"
+#include "Platform/System/Base64.h"
 #include "Platform/System/Error.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
@@ -93,8 +94,6 @@ void MaskJsonValue(std::string& text, const char* key) {
         at = open + 5;
     }
 }
-
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // The key stream of the program's cipher; encipher or decipher in place.
 void KeyStream(std::string& bytes, uint32_t seed, bool encipher) {
@@ -276,29 +275,6 @@ int64_t UtcNowUnixTime() { return CurrentUtcSeconds(); }
 
 // ---- encipherment and base64 -------------------------------------------------------------
 
-std::string Base64EncodeLine(const unsigned char* bytes, size_t length) {
-    std::string text = Base64Encode(bytes, length);
-    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
-    return text;
-}
-
-std::string Base64Decode(const std::string& text) {
-    std::string out;
-    uint32_t v = 0;
-    int bits = 0;
-    for (char c : text) {
-        const char* p = c ? strchr(kAlphabet, c) : nullptr;
-        if (!p) continue;  // line breaks and padding
-        v = (v << 6) | static_cast<uint32_t>(p - kAlphabet);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((v >> bits) & 0xFF));
-        }
-    }
-    return out;
-}
-
 std::string EncipherToBase64(const std::string& text, uint32_t seed) {
     // The text of the ANSI code page (GBK on the maker's systems) to UTF-8, characters that
     // cannot be converted skipped.
@@ -307,11 +283,11 @@ std::string EncipherToBase64(const std::string& text, uint32_t seed) {
     std::string bytes = vemo::text::WideToUtf8(wide);
     KeyStream(bytes, seed, true);
     // The field goes into a header line or a URL: no line breaks.
-    return Base64EncodeLine(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return vemo::platform::Base64Encode(bytes);
 }
 
 std::string DecipherFromBase64(const std::string& text, uint32_t seed) {
-    std::string bytes = Base64Decode(text);
+    std::string bytes = vemo::platform::Base64DecodeStream(text);
     KeyStream(bytes, seed, false);
     return bytes;
 }

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "Common/Settings/SettingsStore.h"
-#include "Common/Stream/Base64.h"
 #include "Platform/Text/NoCase.h"
 
 // The answer texts a service object gives its requests as write data.
@@ -93,8 +92,3 @@ int64_t UtcNowUnixTime();
 std::string EncipherToBase64(const std::string& text, uint32_t seed);
 // The inverse (the services' side, and tests).
 std::string DecipherFromBase64(const std::string& text, uint32_t seed);
-// Base64Encode (RFC 4648 with MIME line breaks, CRLF after each 76 characters of whole
-// groups) is the shared one of Common/Stream/Base64.h.
-// Without line breaks, for header and URL values.
-std::string Base64EncodeLine(const unsigned char* bytes, size_t length);
-std::string Base64Decode(const std::string& text);

@@ -2,7 +2,6 @@
 #include "Code/CloudGate/Services/Url_WebApi.h"
 
 #include <curl/curl.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,16 +28,6 @@ constexpr long kServerTimeTimeout = 10;
 constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; MS Web Services Client Protocol 4.0.30319.18063)";
 // The key used when the setting is missing.
 constexpr const wchar_t* kDefaultAppKey = L"VemoLumioWebApi1";
-
-std::string HexOf(const unsigned char* bytes, size_t count, const char* digits) {
-    std::string out;
-    out.reserve(count * 2);
-    for (size_t i = 0; i < count; ++i) {
-        out.push_back(digits[bytes[i] >> 4]);
-        out.push_back(digits[bytes[i] & 15]);
-    }
-    return out;
-}
 
 // Milliseconds since the previous checkpoint of the process.
 int Elapsed() {
@@ -202,29 +191,6 @@ bool ParseHttpDate(const std::wstring& text, std::tm& out) {
     if (!gmtime_r(&seconds, &china)) return false;
     out = china;
     return true;
-}
-
-std::wstring FileMd5Hex(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE || file == nullptr) return std::wstring();
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) == 1;
-    std::vector<unsigned char> buffer(1 << 20);
-    while (ok) {
-        DWORD read = 0;
-        if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
-            ok = false;
-            break;
-        }
-        if (read == 0) break;
-        ok = EVP_DigestUpdate(ctx, buffer.data(), read) == 1;
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    ok = ok && EVP_DigestFinal_ex(ctx, digest, &length) == 1;
-    EVP_MD_CTX_free(ctx);
-    CloseHandle(file);
-    return ok ? vemo::text::Utf8ToWide(HexOf(digest, length, "0123456789ABCDEF")) : std::wstring();
 }
 
 void ShellDeleteFile(const std::wstring& path, bool undo) {

@@ -47,8 +47,6 @@ std::wstring MaskToken(const std::wstring& url);
 // military or numeric zones) as the calendar fields of China time (UTC+8); false when a field
 // is out of range or missing.
 bool ParseHttpDate(const std::wstring& text, std::tm& out);
-// The MD5 digest of a file as 32 upper-case hexadecimal digits; empty when it cannot be read.
-std::wstring FileMd5Hex(const std::wstring& path);
 // Deletes one file quietly (to the recycle bin when `undo` is set).
 void ShellDeleteFile(const std::wstring& path, bool undo);
 

@@ -9,6 +9,7 @@
 #include "Code/CloudGate/Resources/AppRegistry.h"
 #include "Code/CloudGate/Services/ProxySet.h"
 #include "Code/CloudGate/Services/OperationCollect.h"
+#include "Platform/System/Base64.h"
 #include "Platform/Text/CodePage.h"
 #include "tests/harness/CloudGateProcess.h"
 #include "Common/Stream/WebRecords.h"
@@ -271,7 +272,7 @@ TEST_F(AccountCommandsTest, ProxyStoredByTheSettingsStoreReachesTheProgram) {
     ASSERT_GE(proxied.size(), 1u);
     const std::string credentials = vemo::text::WideToAnsi(L"代理用户:代理密码:1");
     EXPECT_EQ(proxied[0].headers["proxy-authorization"],
-              "Basic " + Base64EncodeLine(reinterpret_cast<const unsigned char*>(credentials.data()), credentials.size()));
+              "Basic " + vemo::platform::Base64Encode(credentials));
     const std::string logs = ReadLogs();
     EXPECT_EQ(logs.find("代理密码"), std::string::npos);
 }

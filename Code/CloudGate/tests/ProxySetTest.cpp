@@ -139,13 +139,8 @@ TEST(ProxySetForms, ScrambleBase64AndEncipherment) {
         EXPECT_EQ(high, original);
     }
 
-    std::string bytes57(57, 'a'), bytes58(58, 'a');
-    auto b57 = Base64Encode(reinterpret_cast<const unsigned char*>(bytes57.data()), 57);
-    auto b58 = Base64Encode(reinterpret_cast<const unsigned char*>(bytes58.data()), 58);
-    EXPECT_EQ(b57.size(), 78u);
-    EXPECT_EQ(b57.substr(76), "\r\n");
-    EXPECT_EQ(b58.substr(76), "\r\nYQ==");
-    EXPECT_EQ(Base64Decode(b58), bytes58);
+    // What is enciphered goes without line breaks, however long.
+    EXPECT_EQ(EncipherToBase64(std::string(58, 'a'), 7).find('\r'), std::string::npos);
 
     EXPECT_EQ(EncipherToBase64("", 7), "");
     std::string longText(100, 'p');

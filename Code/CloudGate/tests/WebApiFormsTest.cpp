@@ -548,13 +548,3 @@ TEST(WebApiEngine, TokenEncodingAndMasking) {
               L"http://h/x?appId=lumio&timestamp=1&token=***&userId=u");
 }
 
-TEST(WebApiEngine, FileDigests) {
-    vemo::test::TempDir dir;
-    std::wstring empty = vemo::text::Utf8ToWide((dir.path() / "empty.bin").string());
-    std::ofstream(dir.path() / "empty.bin").close();
-    EXPECT_EQ(FileMd5Hex(empty), L"D41D8CD98F00B204E9800998ECF8427E");
-    std::ofstream(dir.path() / "abc.bin") << "abc";
-    EXPECT_EQ(FileMd5Hex(vemo::text::Utf8ToWide((dir.path() / "abc.bin").string())),
-              L"900150983CD24FB0D6963F7D28E17F72");
-    EXPECT_EQ(FileMd5Hex(vemo::text::Utf8ToWide((dir.path() / "missing").string())), L"");
-}

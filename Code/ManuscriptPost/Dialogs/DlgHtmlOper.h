@@ -302,5 +302,3 @@ void ReportSubmissionUsage(int code);
 // of "p_cname", the file names from the local paths; an empty key inserts, another updates.
 bool SavePersonalJournal(std::map<std::string, DBCell>& values, const std::shared_ptr<CDataManager>& manager,
                          const std::string& key);
-// The MD5 digest of the text's bytes in 32 upper-case hexadecimal digits.
-std::string ComputeMd5Hex(const std::string& text);

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 
-#include <unistd.h>
 
 #include "Code/ManuscriptPost/Data/DBTableData.h"
 #include "Code/ManuscriptPost/Data/DataManager.h"
@@ -23,6 +22,7 @@
 #include "Common/Log/CxLog.h"
 #include "Platform/Controls/FileDialog.h"
 #include "Platform/System/Error.h"
+#include "Platform/System/SysInfo.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/CodePage.h"
@@ -141,7 +141,7 @@ public:
         m_madeTemp = !fs::exists(m_product / "Temp", ec);
         static std::atomic<unsigned> counter{0};
         m_stage = m_product / "Temp" /
-                  ("import-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+                  ("import-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++));
         fs::remove_all(m_stage, ec);
         if (!fs::create_directories(m_stage / "new", ec)) {
             *why = "cannot make " + m_stage.string() + ": " + ec.message();

@@ -1,7 +1,5 @@
 // Self-defined journals: the two rows of one journal stored together, and the digest that names
 // a journal's folder.
-#include <openssl/evp.h>
-
 #include <memory>
 
 #include "Code/ManuscriptPost/Data/DBTableData.h"
@@ -9,24 +7,8 @@
 #include "Code/ManuscriptPost/Dialogs/DlgHtmlOper.h"
 #include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
 #include "Common/Log/CxLog.h"
+#include "Platform/System/Digest.h"
 #include "Platform/Text/CodePage.h"
-
-std::string ComputeMd5Hex(const std::string& text) {
-    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1 ||
-        EVP_DigestUpdate(ctx.get(), text.data(), text.size()) != 1 || EVP_DigestFinal_ex(ctx.get(), digest, &len) != 1 ||
-        len != 16)
-        return std::string();
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned i = 0; i < len; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 15];
-    }
-    return out;
-}
 
 namespace {
 
@@ -64,7 +46,7 @@ bool SavePersonalJournal(std::map<std::string, DBCell>& values, const std::share
     };
     if (value("p_id").empty()) values["p_id"] = cell(std::to_string(static_cast<long long>(catalogue->m_nMaxKey) + 1));
     if (value("p_submitURL").empty()) values["p_submitURL"] = cell("#");
-    values["p_ename"] = cell(ComputeMd5Hex(value("p_cname")));
+    values["p_ename"] = cell(vemo::platform::Md5Hex(value("p_cname")));
     values["p_com_template_c"] = cell(FileNameOf(values, "p_localTemplatePath"));
     values["p_template_remark"] = cell(FileNameOf(values, "p_localRemarkPath"));
     values["p_stytle"] = cell(FileNameOf(values, "p_localStylePath"));

@@ -15,21 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PersonalJournal, Md5OfTheRfcVectorsInUpperCaseHex) {
-    struct {
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {"", "D41D8CD98F00B204E9800998ECF8427E"},
-        {"a", "0CC175B9C0F1B6A831C399E269772661"},
-        {"abc", "900150983CD24FB0D6963F7D28E17F72"},
-        {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
-        {"abcdefghijklmnopqrstuvwxyz", "C3FCD3D76192E4007DFB496CCA67E13B"},
-        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-         "57EDF4A22BE3C955AC49DA2E2107B67A"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ComputeMd5Hex(c.in), c.out) << c.in;
-}
 
 class SavedJournal : public ::testing::Test {
 protected:

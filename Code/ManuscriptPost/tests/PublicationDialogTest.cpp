@@ -17,6 +17,7 @@
 #include "Code/ManuscriptPost/tests/DialogHostRun.h"
 #include "Code/ManuscriptPost/tests/ProductFolder.h"
 #include "Header/NetCourier/INetCourier.h"
+#include "Platform/System/Digest.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/MessageBoxLog.h"
@@ -58,7 +59,7 @@ protected:
                            {"unzip/RB/RM/rb.doc", "rb notes"}});
         // Self-defined journals: one stored by the form (escaped), one from a style (raw). The
         // texts with ";" are written by sqlite3 (the probe's scripts split at ";").
-        const std::string own = ComputeMd5Hex("Own &amp; Co");
+        const std::string own = vemo::platform::Md5Hex("Own &amp; Co");
         Edit("DB:detail:SDJ",
              "begin\n"
              "insert p_id=7;p_ename=" + own + ";p_type=中文期刊;p_cycle=季刊;p_level=EI;"
@@ -147,7 +148,7 @@ TEST_F(Publication, ANewJournalIsStoredInBothTablesWithItsFiles) {
     EXPECT_EQ(last.at("ID_FILE:2_1").text, "t.dot");
     EXPECT_EQ(last.at("ID_FILE:2_3").text, "s.els");
     const std::string stored = "Tom&quot;s &lt;J&gt; &amp; &lsb;X&rsb;";
-    const std::string folder = ComputeMd5Hex(stored);
+    const std::string folder = vemo::platform::Md5Hex(stored);
     const std::string where = "p_cname='" + stored + "'";
     EXPECT_EQ(Detail(where,
                      "p_cname,p_ename,p_type,p_cycle,p_impack_factor,p_level,p_main_org,p_com_template_c,"
@@ -219,7 +220,7 @@ TEST_F(Publication, ChosenFileNamesFollowTheirRules) {
     EXPECT_EQ(dumps[5].at("ID_FILE:2_3").text, "无选择文件");
     EXPECT_EQ(Detail("p_cname='Files'", "p_com_template_c,p_template_remark,p_stytle"), fifty + "|" + kLongName + "|\n");
     EXPECT_EQ(Local("p_cname='Files'", "p_localStylePath"), "\n");
-    EXPECT_EQ(Tree(ProductDir() / "unzip" / ComputeMd5Hex("Files")).size(), 2u);
+    EXPECT_EQ(Tree(ProductDir() / "unzip" / vemo::platform::Md5Hex("Files")).size(), 2u);
 }
 
 // The catalogue step: a reference journal without a style file shows "无选择文件" for it; OK with
@@ -249,7 +250,7 @@ TEST_F(Publication, AReferenceJournalsFilesAreTakenOver) {
     EXPECT_EQ(dumps[8].at("STEP1").cls, "step");
     EXPECT_EQ(dumps[8].at("ID_FILE:2_1").text, "ra.dot");
     EXPECT_EQ(dumps[8].at("ID_NAME").value, "Referenced");
-    const std::string folder = ComputeMd5Hex("Referenced");
+    const std::string folder = vemo::platform::Md5Hex("Referenced");
     EXPECT_EQ(Local("p_cname='Referenced'", "p_refDBid,p_refEname,p_localStylePath"),
               "501|RA|" + GetProductDocumentsPathA() + "unzip\\RA\\ST\\ra.els\n");
     EXPECT_EQ(Detail("p_cname='Referenced'", "p_com_template_c,p_template_remark,p_stytle"),
@@ -296,7 +297,7 @@ TEST_F(Publication, AnEditedJournalIsShownUnescapedAndStoredEscaped) {
     EXPECT_EQ(dumps[4].at("STEP2_TABLE").cls, "step");
     EXPECT_EQ(dumps[5].at("ID_NAME").value, "Own & Co's <2nd>");
     const std::string stored = "Own &amp; Co&quot;s &lt;2nd&gt;";
-    const std::string folder = ComputeMd5Hex(stored);
+    const std::string folder = vemo::platform::Md5Hex(stored);
     EXPECT_EQ(Detail("p_id='7'", "p_cname,p_ename,p_cycle,p_level,p_main_org"),
               stored + "|" + folder + "|季刊|EI|中国&lsb;本&rsb;社\n");
     EXPECT_EQ(Local("p_id='7'", "p_cname,p_refDBid,p_refEname"), stored + "|501|RA\n");
@@ -353,7 +354,7 @@ TEST_F(Publication, HugeTextsAreStoredWhole) {
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), "closed 1");
     EXPECT_EQ(Detail("p_id not in ('7','8')", "length(p_cname),length(p_main_org),p_ename"),
-              "100005|100000|" + ComputeMd5Hex(std::string(100000, 'x') + "&amp;") + "\n");
+              "100005|100000|" + vemo::platform::Md5Hex(std::string(100000, 'x') + "&amp;") + "\n");
     EXPECT_EQ(Local("p_id not in ('7','8')", "length(p_cname)"), "100005\n");
 }
 
@@ -554,7 +555,7 @@ TEST_F(PublicationInProcess, AChosenFileGoneByOkIsNotStored) {
     ASSERT_EQ(personal->GetRowCount(), 1);
     EXPECT_EQ(*personal->DataByColumnName(0, "p_localTemplatePath"), "");
     EXPECT_EQ(*personal->DataByColumnName(0, "p_localRemarkPath"), (Root() / "chosen" / "kept.doc").string());
-    EXPECT_EQ(Tree(ProductDir() / "unzip" / ComputeMd5Hex("Vanished")),
+    EXPECT_EQ(Tree(ProductDir() / "unzip" / vemo::platform::Md5Hex("Vanished")),
               (std::map<std::string, std::string>{{"RM/kept.doc", "notes"}}));
 }
 

@@ -64,7 +64,8 @@ private:
     CHttpRequest m_request;
 };
 
-// Percent-decoding and base64 decoding of the plug-in bodies (texts end at their first NUL).
+// Percent-decoding and base64 decoding of the plug-in bodies (texts end at their first NUL;
+// base64 is read in tolerant groups, Base64DecodeGroups of Platform/System/Base64.h).
 std::string UrlDecode(const std::string& text);
 std::string Base64Decode(const std::string& text);
 // The reply body of a result: {"msg":"...","status":N} and a line feed.

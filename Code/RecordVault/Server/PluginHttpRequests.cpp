@@ -21,6 +21,7 @@
 #include "Common/Settings/SettingsStore.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Header/Records/SharedRecords.h"
+#include "Platform/System/Base64.h"
 #include "Platform/System/Files.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Format.h"
@@ -192,37 +193,8 @@ std::string UrlDecode(const std::string& input) {
 }
 
 std::string Base64Decode(const std::string& text) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return 0;
-    };
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    char group[4];
-    int n = 0;
-    for (char c : text) {
-        if (c == '\r' || c == '\n') continue;
-        group[n++] = c;
-        if (n < 4) continue;
-        n = 0;
-        unsigned bits = (value(group[0]) << 18) | (value(group[1]) << 12) | (value(group[2]) << 6) | value(group[3]);
-        out += static_cast<char>((bits >> 16) & 0xFF);
-        if (group[2] == '=') continue;
-        out += static_cast<char>((bits >> 8) & 0xFF);
-        if (group[3] == '=') continue;
-        out += static_cast<char>(bits & 0xFF);
-    }
-    // A last group of two or three characters still gives its whole bytes.
-    if (n >= 2) {
-        unsigned bits = (value(group[0]) << 18) | (value(group[1]) << 12) | (n > 2 ? value(group[2]) << 6 : 0);
-        out += static_cast<char>((bits >> 16) & 0xFF);
-        if (n == 3 && group[2] != '=') out += static_cast<char>((bits >> 8) & 0xFF);
-    }
-    return std::string(out.c_str());
+    const std::string bytes = vemo::platform::Base64DecodeGroups(text);
+    return std::string(bytes.c_str());
 }
 
 std::wstring ReadSavedLoginName() { return GetSyncroName(); }

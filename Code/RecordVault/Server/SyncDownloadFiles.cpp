@@ -15,6 +15,7 @@
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/Md5Helper.h"
 #include "Code/RecordVault/Storage/StoragePaths.h"
+#include "Platform/System/Digest.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Sync.h"
 #include "Platform/Text/Format.h"
@@ -228,7 +229,7 @@ int DownLoadAdjunctFile(WebSyncDownload& side, TaskDownload& task) {
             DOWN_DETAIL_LOG(L"文献类别未知，继续下一篇");
             continue;
         }
-        if (GetFileMd5(path) == entry->sMd5) {
+        if (vemo::platform::FileMd5HexW(path) == entry->sMd5) {
             DOWN_DETAIL_LOG(L"MD5相同无需更新，继续下一篇");
             continue;
         }

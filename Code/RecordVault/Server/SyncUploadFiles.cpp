@@ -33,6 +33,7 @@
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Toolbox/ZipHelper.h"
 #include "Platform/Html/HtmlDocument.h"
+#include "Platform/System/Digest.h"
 
 #define TASK_LOG(...) SOURCE_LOG("SyncTask", __VA_ARGS__)
 #define TASK_DETAIL_LOG(...) SOURCE_DETAIL_LOG("SyncTask", __VA_ARGS__)
@@ -182,7 +183,7 @@ int UploadSingleFile(const std::wstring& path, const std::wstring& user, const s
         Failed(user, path, type, literatureId, noteId, kCodeRefused);
         return 1;
     }
-    const std::wstring md5 = GetFileMd5(path);
+    const std::wstring md5 = vemo::platform::FileMd5HexW(path);
     TASK_DETAIL_LOG(L"md5:%s", md5.c_str());
     if (md5.empty()) return 1;  // gone since the size was read
     std::vector<std::shared_ptr<SAdjunctInfo>> found;

@@ -12,7 +12,4 @@ public:
     int GetStringMd5(const std::wstring& text, std::wstring& out) const;
 };
 
-// The MD5 of a file's bytes, read through one buffer of kFileMd5Buffer bytes whatever the
-// file's size; empty when the file cannot be opened or read to its end.
-inline constexpr size_t kFileMd5Buffer = 1 << 20;
-std::wstring GetFileMd5(const std::wstring& path);
+// The MD5 of a file's bytes is FileMd5HexW of Platform/System/Digest.h.

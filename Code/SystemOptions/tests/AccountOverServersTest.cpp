@@ -21,7 +21,7 @@
 #include "Code/SystemOptions/Options/SetPage.h"
 #include "Code/SystemOptions/tests/OptionsHost.h"
 #include "Common/Settings/SettingsStore.h"
-#include "Common/Stream/Base64.h"
+#include "Platform/System/Base64.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ZyMoudle.h"
 #include "Platform/Base/Root.h"
@@ -247,7 +247,7 @@ TEST_F(AccountOverServers, ANewAccountIsCheckedOnceStoredProtectedAndReadByTheOt
     // The data server's browser plug-in files what a browser hands it for the new account.
     const std::string json = R"([{"uuid":"ABCD0000ABCD1111ABCD2222ABCD3333","sTitle":"李四的题录"}])";
     std::string refs;
-    for (char c : Base64Encode(reinterpret_cast<const BYTE*>(json.data()), json.size()))
+    for (char c : vemo::platform::Base64Encode(json, vemo::platform::Base64Lines::Mime))
         refs += c == '+' ? "%2B" : c == '/' ? "%2F" : c == '=' ? "%3D" : std::string(1, c);
     const auto body = vemo::test::Root() / "refs.txt";
     vemo::test::WriteFile(body, "Refs=" + refs);

@@ -7,7 +7,7 @@
 
 #include "Code/SystemOptions/tests/OptionsHost.h"
 #include "Common/Settings/SettingsStore.h"
-#include "Common/Stream/Base64.h"
+#include "Platform/System/Base64.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "tests/harness/CloudGateProcess.h"
 #include "tests/webservice/AccountDouble.h"
@@ -19,7 +19,7 @@ using namespace inspector_test;
 using vemo::test::AccountDouble;
 
 std::string Basic(const std::string& account) {
-    return "Basic " + Base64Encode(reinterpret_cast<const BYTE*>(account.data()), account.size());
+    return "Basic " + vemo::platform::Base64Encode(account, vemo::platform::Base64Lines::Mime);
 }
 
 std::string TypeInto(const SRun& layout, int id, const std::string& text) {

@@ -1,7 +1,5 @@
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
 
-#include <unistd.h>
-
 #include <cwctype>
 #include <filesystem>
 

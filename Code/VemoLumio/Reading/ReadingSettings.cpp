@@ -1,8 +1,5 @@
 #include "Code/VemoLumio/Reading/ReadingSettings.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cwchar>
 #include <filesystem>
 

@@ -1,7 +1,5 @@
 #include "Code/VemoLumio/Startup/RestartUpdate.h"
 
-#include <openssl/evp.h>
-
 #include <cstdio>
 #include <cwchar>
 #include <exception>
@@ -13,6 +11,7 @@
 #include "Common/Log/CxLog.h"
 #include "Common/Settings/CommonSettings.h"
 #include "Platform/SiteSettings/SiteSettings.h"
+#include "Platform/System/Digest.h"
 #include "Platform/System/Path.h"
 #include "Platform/Windows.h"
 #include "Platform/Xml/XmlDom.h"
@@ -76,26 +75,6 @@ bool OnlyOwnerWrites(const std::wstring& path) {
     if (ec) return false;
     using std::filesystem::perms;
     return (perms & (perms::group_write | perms::others_write)) == perms::none;
-}
-
-std::wstring FileMd5(const std::wstring& path) {
-    std::ifstream in(vemo::platform::NativePath(path), std::ios::binary);
-    if (!in) return {};
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    if (!ctx || EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) != 1) {
-        EVP_MD_CTX_free(ctx);
-        return {};
-    }
-    std::vector<char> buf(1 << 16);
-    while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0)
-        EVP_DigestUpdate(ctx, buf.data(), static_cast<size_t>(in.gcount()));
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    EVP_DigestFinal_ex(ctx, digest, &n);
-    EVP_MD_CTX_free(ctx);
-    std::wstring hex;
-    for (unsigned int i = 0; i < n; ++i) hex += vemo::text::FormatW(L"%02x", digest[i]);
-    return hex;
 }
 
 bool SameHex(const std::wstring& a, const std::wstring& b) {
@@ -221,7 +200,7 @@ void RestartUpdate(const std::wstring& product, const std::wstring& program) {
         bool ok = false;
         if (!trusted || !below || !OnlyOwnerWrites(source)) {
             CXLOG_ERR(L"the update entry %s (%s) is refused", name.c_str(), entry->savePath.c_str());
-        } else if (!SameHex(FileMd5(source), entry->md5)) {
+        } else if (!SameHex(vemo::platform::FileMd5HexW(source), entry->md5)) {
             code = ERROR_INVALID_DATA;
             CXLOG_ERR(L"%s does not have the update's md5 %s", source.c_str(), entry->md5.c_str());
         } else {

@@ -16,6 +16,7 @@
 #include "Header/CiteForge/LiteralStyle.h"
 #include "Platform/Com/Remoting.h"
 #include "Platform/Gdi/AtlImage.h"
+#include "Platform/System/Base64.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Word/Word.h"
 #include "Common/Settings/SettingsStore.h"
@@ -291,7 +292,7 @@ TEST_F(WordLinkHost, TheStyleFieldIsReadAsOtherProgramsLeaveIt) {
     ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"国标7714-2005.els"), gb));
     ASSERT_TRUE(citeforge::EncodeStyleForDocument(gb, defaultData));
     const std::string apaName = vemo::text::WideToUtf8(citeforge::StyleText(apa.common_info().name()));
-    const std::string notZlib = citeforge::EncodeBase64("not a zlib stream");
+    const std::string notZlib = vemo::platform::Base64Encode(std::string_view("not a zlib stream"));
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> fields;  // code, data

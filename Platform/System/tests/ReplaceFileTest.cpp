@@ -225,3 +225,44 @@ TEST(ReplaceFile, PermissionsLinksAndPlatformPaths) {
 }
 
 }  // namespace
+
+TEST(CreatePrivateFile, ANewFileOfTheUsersOwnOrNothing) {
+    vemo::test::TempDir dir("private");
+    const sfs::path made = dir.path() / "made.bin";
+    const char* step = nullptr;
+    ASSERT_FALSE(vemo::platform::CreatePrivateFile(made.string(), std::string("a\0b", 3), &step));
+    EXPECT_EQ(Slurp(made), std::string("a\0b", 3));
+    struct stat st {};
+    ASSERT_EQ(stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Whatever stands at the path stays as it is: a file, or a link and what it points to.
+    const sfs::path aimed = dir.path() / "aimed.txt";
+    vemo::test::WriteFile(aimed, "kept");
+    sfs::create_symlink(aimed, dir.path() / "link");
+    for (const sfs::path& taken : {made, dir.path() / "link"}) {
+        const std::error_code e = vemo::platform::CreatePrivateFile(taken.string(), "new", &step);
+        EXPECT_EQ(e.value(), EEXIST) << taken;
+        EXPECT_STREQ(step, "create");
+    }
+    EXPECT_EQ(Slurp(made), std::string("a\0b", 3));
+    EXPECT_EQ(Slurp(aimed), "kept");
+    EXPECT_TRUE(vemo::platform::CreatePrivateFile((dir.path() / "no" / "folder").string(), "x"));
+
+    // A write the system refuses part way removes the file that was made.
+    const sfs::path big = dir.path() / "big.bin";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const char* failed = nullptr;
+        const std::error_code e = vemo::platform::CreatePrivateFile(big.string(), std::string(100000, 'x'), &failed);
+        _exit(e.value() == EFBIG && std::string(failed) == "write" ? 0 : 1);
+    }
+    const int status = WaitFor(child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failure was not reported as EFBIG in the write";
+    EXPECT_FALSE(sfs::exists(big));
+}
