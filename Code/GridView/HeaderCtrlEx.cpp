@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "Code/GridView/GridViewModule.h"
-#include "Common/Settings/UIFactoryHolder.h"
+#include "Header/PaneWorks/UIFactoryHolder.h"
 
 namespace GridView {
 

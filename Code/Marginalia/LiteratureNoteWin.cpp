@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "Code/Marginalia/PageHelpers.h"
-#include "Header/Marginalia/NoteHtml.h"
-#include "Header/Marginalia/NoteMessages.h"
+#include "Code/Marginalia/NoteHtml.h"
+#include "Code/Marginalia/NoteMessages.h"
 #include "Header/Marginalia/NoteText.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"

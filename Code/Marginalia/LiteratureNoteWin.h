@@ -25,7 +25,7 @@
 #include <string>
 
 #include "Header/Marginalia/ILiteratureNote.h"
-#include "Header/Marginalia/NoteRecord.h"
+#include "Code/Marginalia/NoteRecord.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Platform/Html/PageView.h"
 #include "Platform/Window/Window.h"

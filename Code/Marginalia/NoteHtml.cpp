@@ -1,6 +1,6 @@
-// Note HTML between its stored and its shown form (Header/Marginalia/NoteHtml.h).
+// Note HTML between its stored and its shown form (Code/Marginalia/NoteHtml.h).
 
-#include "Header/Marginalia/NoteHtml.h"
+#include "Code/Marginalia/NoteHtml.h"
 
 #include <cwctype>
 #include <mutex>

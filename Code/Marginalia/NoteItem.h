@@ -24,7 +24,7 @@
 #include <string>
 
 #include "Header/Marginalia/MarginaliaExport.h"
-#include "Header/Marginalia/NoteRecord.h"
+#include "Code/Marginalia/NoteRecord.h"
 #include "Platform/Html/PageView.h"
 #include "Platform/Window/Window.h"
 

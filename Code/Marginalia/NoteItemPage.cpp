@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Header/Marginalia/NoteHtml.h"
+#include "Code/Marginalia/NoteHtml.h"
 #include "Code/Marginalia/PageHelpers.h"
 #include "Platform/Html/PageView.h"
 

@@ -1,11 +1,11 @@
 // Loading a literature's notes, and moving the annotations of the earlier form (all items in
 // the reading record's mark_pos, each note naming its own with `Comment` elements) into the
-// notes (Header/Marginalia/NoteRecord.h).
+// notes (Code/Marginalia/NoteRecord.h).
 
 #include <map>
 #include <set>
 
-#include "Header/Marginalia/NoteRecord.h"
+#include "Code/Marginalia/NoteRecord.h"
 #include "Header/Switchboard/ISwitchboard.h"
 
 const std::pair<const wchar_t*, const wchar_t*> kDefaultNoteItemsAttributes[7] = {

@@ -1,6 +1,6 @@
-// The registered note messages and the logging of error texts (Header/Marginalia/NoteMessages.h).
+// The registered note messages and the logging of error texts (Code/Marginalia/NoteMessages.h).
 
-#include "Header/Marginalia/NoteMessages.h"
+#include "Code/Marginalia/NoteMessages.h"
 
 #include "Common/Log/CxLog.h"
 #include "Platform/Window/WindowFunctions.h"

@@ -10,8 +10,8 @@
 
 #include "Code/Marginalia/NotePaneLayout.h"
 #include "Common/Settings/SettingsStore.h"
-#include "Header/Marginalia/NoteHtml.h"
-#include "Header/Marginalia/NoteMessages.h"
+#include "Code/Marginalia/NoteHtml.h"
+#include "Code/Marginalia/NoteMessages.h"
 #include "Header/Marginalia/NoteText.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"

@@ -29,7 +29,7 @@
 
 #include "Code/Marginalia/NoteItem.h"
 #include "Header/Marginalia/IMarginalia.h"
-#include "Header/Marginalia/NoteRecord.h"
+#include "Code/Marginalia/NoteRecord.h"
 #include "Header/Marginalia/PaneReader.h"
 #include "Header/Records/SharedRecords.h"
 #include "Header/Switchboard/IZyDataNotice.h"

@@ -17,7 +17,7 @@
 #include <cwchar>
 
 #include "Code/Marginalia/NotePane.h"
-#include "Header/Marginalia/NoteMessages.h"
+#include "Code/Marginalia/NoteMessages.h"
 #include "Header/Marginalia/PageSnapshot.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Shell.h"

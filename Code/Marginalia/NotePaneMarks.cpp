@@ -12,7 +12,7 @@
 
 #include "Code/Marginalia/NotePane.h"
 #include "Code/Marginalia/NotePaneLayout.h"
-#include "Header/Marginalia/NoteMessages.h"
+#include "Code/Marginalia/NoteMessages.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Window/Window.h"
 

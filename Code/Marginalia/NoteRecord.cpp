@@ -1,13 +1,13 @@
-// The note record, its geometry and its XML (Header/Marginalia/NoteRecord.h).
+// The note record, its geometry and its XML (Code/Marginalia/NoteRecord.h).
 
-#include "Header/Marginalia/NoteRecord.h"
+#include "Code/Marginalia/NoteRecord.h"
 
 #include <climits>
 #include <cwctype>
 #include <tuple>
 #include <unordered_map>
 
-#include "Header/Marginalia/NoteHtml.h"
+#include "Code/Marginalia/NoteHtml.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Window/WindowFunctions.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Header/Marginalia/NoteHtml.h"
+#include "Code/Marginalia/NoteHtml.h"
 #include "Platform/Html/PageDom.h"
 
 namespace {

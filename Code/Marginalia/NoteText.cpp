@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "Header/Marginalia/NoteHtml.h"
+#include "Code/Marginalia/NoteHtml.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Header/Leafscan/LeafscanEntries.h"
-#include "Header/Marginalia/NoteMessages.h"
+#include "Code/Marginalia/NoteMessages.h"
 #include "Platform/Com/Dispatch.h"
 #include "Platform/Gdi/GdiPlus.h"
 #include "Platform/System/SysInfo.h"

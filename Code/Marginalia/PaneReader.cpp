@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Header/Marginalia/NoteMessages.h"
+#include "Code/Marginalia/NoteMessages.h"
 #include "Platform/Text/Unicode.h"
 
 namespace {

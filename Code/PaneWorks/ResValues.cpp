@@ -6,6 +6,23 @@
 
 namespace Oru {
 
+void SetFaceName(LOGFONTW& lf, const wchar_t* face) {
+    size_t n = 0;
+    if (face)
+        for (; n < LF_FACESIZE - 1 && face[n]; ++n) lf.lfFaceName[n] = face[n];
+    for (size_t i = n; i < LF_FACESIZE; ++i) lf.lfFaceName[i] = 0;
+}
+
+LOGFONTW DefaultGuiLogFont() {
+    LOGFONTW lf;
+    std::memset(&lf, 0, sizeof(lf));
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
+    return lf;
+}
+
+HFONT MakeFontHandle(const LOGFONTW& lf) { return CreateFontIndirectW(&lf); }
+bool DeleteFontHandle(HFONT font) { return DeleteObject(font) != FALSE; }
+
 DWORD MakeArgb(int alpha, int red, int green, int blue) {
     return (static_cast<DWORD>(alpha & 0xFF) << 24) | (static_cast<DWORD>(red & 0xFF) << 16) |
            (static_cast<DWORD>(green & 0xFF) << 8) | static_cast<DWORD>(blue & 0xFF);

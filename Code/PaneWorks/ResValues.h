@@ -14,11 +14,20 @@
 #include <memory>
 #include <string>
 
-#include "Code/PaneWorks/FontRecord.h"
 #include "Code/PaneWorks/ObjPool.h"
 #include "Header/PaneWorks/PaneWorksExport.h"
+#include "Platform/Gdi/Gdi.h"
 
 namespace Oru {
+
+// The logical-font records and font handles the engine's fonts are made of: the stock
+// DEFAULT_GUI_FONT's record; a handle made from a record, or null; DeleteFontHandle reports
+// whether the handle went; SetFaceName copies at most LF_FACESIZE - 1 characters and
+// terminates.
+LOGFONTW DefaultGuiLogFont();
+HFONT MakeFontHandle(const LOGFONTW& lf);
+bool DeleteFontHandle(HFONT font);
+void SetFaceName(LOGFONTW& lf, const wchar_t* face);
 
 class CResHolder;
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Common/Settings/UIFactoryHolder.h"
+#include "Header/PaneWorks/UIFactoryHolder.h"
 #include "Header/SystemOptions/ISysOption.h"
 #include "Header/PaneWorks/UIFactory.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Header/Marginalia/NoteHtml.h"
-#include "Header/Marginalia/NoteRecord.h"
+#include "Code/Marginalia/NoteHtml.h"
+#include "Code/Marginalia/NoteRecord.h"
 #include "Header/Marginalia/NoteText.h"
 
 namespace {

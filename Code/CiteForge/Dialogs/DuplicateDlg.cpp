@@ -12,7 +12,7 @@
 #include "Code/CiteForge/Duplicate/DuplicateFinder.h"
 #include "Code/CiteForge/Duplicate/ReferenceTypes.h"
 #include "Code/CiteForge/Duplicate/VaultRecords.h"
-#include "Common/Settings/SkinFactoryHolder.h"
+#include "Header/PaneWorks/SkinFactoryHolder.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/DialogItems.h"

@@ -6,7 +6,7 @@
 #include "Code/CiteForge/Dialogs/DialogModule.h"
 #include "Code/CiteForge/Transfer/ImportNames.h"
 #include "Common/Log/CxLog.h"
-#include "Common/Settings/SkinFactoryHolder.h"
+#include "Header/PaneWorks/SkinFactoryHolder.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/DialogItems.h"
 #include "Platform/Controls/Dialogs.h"

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "Code/CiteForge/Transfer/ImportNames.h"
-#include "Common/Settings/SkinFactoryHolder.h"
+#include "Header/PaneWorks/SkinFactoryHolder.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Gdi/FileIcons.h"
 #include "Platform/Gdi/Icons.h"

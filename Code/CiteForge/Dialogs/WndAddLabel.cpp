@@ -3,7 +3,7 @@
 #include "Code/CiteForge/Dialogs/WndAddLabel.h"
 
 #include "Code/CiteForge/Dialogs/DialogHelpers.h"
-#include "Common/Settings/SkinFactoryHolder.h"
+#include "Header/PaneWorks/SkinFactoryHolder.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Windows.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "Common/Settings/SkinFactoryHolder.h"
+#include "Header/PaneWorks/SkinFactoryHolder.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Windows.h"
 

@@ -1,6 +1,6 @@
 #include "Code/CiteForge/Dialogs/WndMessageBox.h"
 
-#include "Common/Settings/SkinFactoryHolder.h"
+#include "Header/PaneWorks/SkinFactoryHolder.h"
 #include "Platform/Windows.h"
 
 namespace citeforge {

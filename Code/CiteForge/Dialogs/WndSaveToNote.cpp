@@ -6,7 +6,7 @@
 #include <set>
 
 #include "Code/CiteForge/Dialogs/DialogHelpers.h"
-#include "Common/Settings/SkinFactoryHolder.h"
+#include "Header/PaneWorks/SkinFactoryHolder.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/Dialogs.h"
 #include "Platform/Windows.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Header/Marginalia/NoteHtml.h"
+#include "Code/Marginalia/NoteHtml.h"
 #include "Header/Marginalia/NoteText.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Com/Dispatch.h"

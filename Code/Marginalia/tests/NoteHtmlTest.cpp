@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Header/Marginalia/NoteHtml.h"
+#include "Code/Marginalia/NoteHtml.h"
 #include "Header/Marginalia/NoteText.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"

@@ -8,7 +8,7 @@
 
 #include "Common/Log/CxLog.h"
 #include "Common/Settings/SettingsStore.h"
-#include "Header/Marginalia/NoteMessages.h"
+#include "Code/Marginalia/NoteMessages.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/RegisteredNames.h"
 #include "tests/harness/RecordVaultProcess.h"

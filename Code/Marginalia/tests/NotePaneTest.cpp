@@ -23,7 +23,7 @@
 #include "Code/Marginalia/tests/hosts/PaneSide.h"
 #include "Common/Settings/SettingsStore.h"
 #include "Header/DocReader/DocReaderIds.h"
-#include "Header/Marginalia/NoteMessages.h"
+#include "Code/Marginalia/NoteMessages.h"
 #include "Header/Marginalia/NoteText.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/IZyDataNotice.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Header/Marginalia/NoteRecord.h"
+#include "Code/Marginalia/NoteRecord.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/TestSupport.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Header/Marginalia/NoteHtml.h"
+#include "Code/Marginalia/NoteHtml.h"
 #include "Header/Marginalia/NoteText.h"
 #include "Platform/Text/Locale.h"
 #include "Platform/Text/Unicode.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Header/Marginalia/NoteRecord.h"
+#include "Code/Marginalia/NoteRecord.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Text/Unicode.h"
 #include "Code/Marginalia/tests/helpers/ToolLines.h"

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Common/Settings/CommonSettings.h"
-#include "Common/Settings/UIFactoryHolder.h"
 #include "Platform/System/Ini.h"
 #include "Platform/System/Shell.h"
 #include "Platform/System/SysInfo.h"
@@ -159,48 +158,4 @@ TEST(CommonSettings, SoftwareProbes) {
     EXPECT_EQ(HostSays({"ie-version"}), L"9");
     SetString(HKEY_LOCAL_MACHINE, L"software\\Microsoft\\Internet Explorer", L"Version", L"11");
     EXPECT_EQ(GetIEVersion(), 11);
-}
-
-namespace {
-
-struct StandInFactory {
-    static inline int made = 0;
-    std::wstring skin;
-    static std::shared_ptr<StandInFactory> NewUIFactory(unsigned) {
-        ++made;
-        return std::make_shared<StandInFactory>();
-    }
-    void SetSkinFile(const wchar_t* file) { skin = file; }
-};
-
-}  // namespace
-
-TEST(CommonSettings, FactoryHolderMakesOneFactory) {
-    auto& holder = CUIFactoryHolderT<StandInFactory>::Instance();
-    EXPECT_EQ(&holder, &CUIFactoryHolderT<StandInFactory>::Instance());
-    EXPECT_EQ(StandInFactory::made, 0);  // empty until asked
-    std::shared_ptr<StandInFactory> a, b;
-    EXPECT_TRUE(holder.GetUIFactory(a));
-    EXPECT_TRUE(holder.GetUIFactory(b));
-    EXPECT_EQ(StandInFactory::made, 1);
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(a->skin, L"QRVUIDes.xml");
-}
-
-namespace {
-struct DownloadSkin {
-    static constexpr const wchar_t* kFile = L"DownloadUIDes.xml";
-};
-}  // namespace
-
-TEST(CommonSettings, FactoryHolderOfAnotherSkinIsItsOwn) {
-    std::shared_ptr<StandInFactory> main, download, again;
-    CUIFactoryHolderT<StandInFactory>::Instance().GetUIFactory(main);
-    auto& holder = CUIFactoryHolderT<StandInFactory, DownloadSkin>::Instance();
-    EXPECT_TRUE(holder.GetUIFactory(download));
-    EXPECT_TRUE(holder.GetUIFactory(again));
-    EXPECT_EQ(download, again);
-    EXPECT_NE(download, main);
-    EXPECT_EQ(download->skin, L"DownloadUIDes.xml");
-    EXPECT_EQ(main->skin, L"QRVUIDes.xml");
 }

@@ -4,7 +4,7 @@
 // parser ignores by the thousand.
 #include <string>
 
-#include "Header/Marginalia/NoteHtml.h"
+#include "Code/Marginalia/NoteHtml.h"
 #include "Header/Marginalia/NoteText.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/fuzz/FuzzTarget.h"

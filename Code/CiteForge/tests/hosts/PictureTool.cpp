@@ -18,7 +18,7 @@
 
 #include "Code/CiteForge/Dialogs/PictureExWnd.h"
 #include "Common/Console/ResultOutput.h"
-#include "Common/Settings/SkinFactoryHolder.h"
+#include "Header/PaneWorks/SkinFactoryHolder.h"
 #include "Platform/System/Handle.h"
 #include "Platform/System/Time.h"
 #include "Platform/Text/Unicode.h"

@@ -53,7 +53,7 @@
 #include "Common/Settings/SettingsStore.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/Marginalia/IMarginalia.h"
-#include "Header/Marginalia/NoteMessages.h"
+#include "Code/Marginalia/NoteMessages.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Com/Dispatch.h"

@@ -3,7 +3,7 @@
 // dialogs ask CUIFactoryHolder::Instance().GetUIFactory for the module's one skin factory, made
 // on first use with the skin description "QRVUIDes.xml" (UIFactoryHolder.h).
 
-#include "Common/Settings/UIFactoryHolder.h"
+#include "Header/PaneWorks/UIFactoryHolder.h"
 #include "Header/PaneWorks/UIFactory.h"
 
 using CUIFactoryHolder = CUIFactoryHolderT<Oru::IUIFactory>;
