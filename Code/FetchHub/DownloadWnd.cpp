@@ -90,7 +90,7 @@ DownloadWnd::~DownloadWnd() {
 }
 
 void DownloadWnd::EndLoading() {
-    InterlockedExchange(&m_bInitRunning, 0);
+    m_bInitRunning.store(0, std::memory_order_relaxed);
     if (m_loading.joinable()) m_loading.join();
 }
 
@@ -107,7 +107,7 @@ LRESULT DownloadWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     if (m_withPool && !m_pThreadPool) CreatePool();
     if (m_startLoading) {
         EndLoading();
-        InterlockedExchange(&m_bInitRunning, 1);
+        m_bInitRunning.store(1, std::memory_order_relaxed);
         // A UI script goes on once the list is there.
         vemo::platform::window::HoldUiScript();
         m_holdingScript = true;
@@ -141,7 +141,7 @@ int DownloadWnd::InitTask() {
         PostMessageW(m_hWnd, WMU_DOWNLOAD_INIT_FINISH, 0, 0);
         return 0;
     };
-    if (!m_bInitRunning) return stop();
+    if (!InitRunning()) return stop();
     // Here, not before the frame: the first request may wait while the data server starts.
     Sb().TestConnect();
     CGlobalRes& res = CGlobalRes::Instance();
@@ -158,17 +158,17 @@ int DownloadWnd::InitTask() {
                 res.SetIpAccess(1);
                 break;
             }
-            if (!m_bInitRunning) break;
+            if (!InitRunning()) break;
         }
         courier.SetTimeOut(0xFFFFFFFFu);
-        if (!m_bInitRunning) return stop();
+        if (!InitRunning()) return stop();
     } else {
         CXLOG_MSG(L"the web-access program is not running: no IP login check");
     }
     res.RefreshProxySet(m_sLoginUser);
     const ProxySettings proxy = res.Proxy();
     if (proxy.use == 1 && !proxy.host.empty() && !proxy.port.empty()) res.SetIpAccess(1);
-    if (!m_bInitRunning) return stop();
+    if (!InitRunning()) return stop();
 
     const bool autoOn = GetAutoDownloadSetting(m_sLoginUser) != 0;
     const std::wstring user = ReadSignedInUser();
@@ -186,7 +186,7 @@ int DownloadWnd::InitTask() {
     {
         std::unique_lock<std::recursive_mutex> hold(m_csTasks);
         for (const std::wstring& unit : units) {
-            if (!m_bInitRunning) break;
+            if (!InitRunning()) break;
             RecordList<SDownloadInfo> entries;
             // The unit goes first on the wire (the data server reads unit, then user), whatever
             // the middle layer's parameter names say.
@@ -195,7 +195,7 @@ int DownloadWnd::InitTask() {
                 continue;
             }
             for (auto& entry : entries) {
-                if (!m_bInitRunning) break;
+                if (!InitRunning()) break;
                 if (!entry) continue;
                 if (entry->sLiterGuid.empty()) {
                     CXLOG_MSG(L"a download entry of %s without literature is skipped", unit.c_str());
@@ -234,9 +234,9 @@ int DownloadWnd::InitTask() {
             }
         }
     }
-    if (autoOn && m_bInitRunning) AwakeThreadPool(-1);
-    PostMessageW(m_hWnd, WMU_DOWNLOAD_INIT_FINISH, m_bInitRunning ? 1 : 0, 0);
-    return m_bInitRunning ? 1 : 0;
+    if (autoOn && InitRunning()) AwakeThreadPool(-1);
+    PostMessageW(m_hWnd, WMU_DOWNLOAD_INIT_FINISH, InitRunning() ? 1 : 0, 0);
+    return InitRunning() ? 1 : 0;
 }
 
 LRESULT DownloadWnd::OnInitFinish(UINT, WPARAM wParam, LPARAM, BOOL&) {

@@ -324,7 +324,10 @@ private:
     int m_nTaskType = kDownloadingTasks;
     std::wstring m_sLoginUser;
     std::vector<std::shared_ptr<SDownloadTask>> m_vNewTasks;
-    volatile LONG m_bInitRunning = 1;
+    // 1 while the loading thread may go on; EndLoading clears it from the window's thread. It
+    // guards no other data (the thread's start and join order the rest): relaxed.
+    std::atomic<LONG> m_bInitRunning{1};
+    bool InitRunning() const { return m_bInitRunning.load(std::memory_order_relaxed) != 0; }
     int m_bInitFinished = 0;
     bool m_startLoading;
     std::thread m_loading;

@@ -10,10 +10,20 @@
 
 namespace fetchhub {
 
-volatile LONG g_lDownloadRun = 1;
+std::atomic<LONG> g_lDownloadRun{1};
 
-void StopDownloadRun() { InterlockedExchange(&g_lDownloadRun, 0); }
-void ResumeDownloadRun() { InterlockedCompareExchange(&g_lDownloadRun, 1, 0); }
+namespace {
+
+bool Running() { return g_lDownloadRun.load(std::memory_order_relaxed) == 1; }
+bool Stopped() { return g_lDownloadRun.load(std::memory_order_relaxed) == 0; }
+
+}  // namespace
+
+void StopDownloadRun() { g_lDownloadRun.store(0, std::memory_order_relaxed); }
+void ResumeDownloadRun() {
+    LONG stopped = 0;
+    g_lDownloadRun.compare_exchange_strong(stopped, 1, std::memory_order_relaxed);
+}
 
 UrlDownload::UrlDownload() { m_done = CreateEventW(nullptr, FALSE, FALSE, nullptr); }
 
@@ -57,22 +67,22 @@ void UrlDownload::Drop(const std::shared_ptr<DownloadTask>& task) {
 bool UrlDownload::Pause() {
     const DWORD pace = PaceMs(kTaskPaceMs);
     for (DWORD slept = 0; slept < pace; slept += std::min<DWORD>(1000, pace - slept)) {
-        if (g_lDownloadRun != 1) return false;
+        if (!Running()) return false;
         Sleep(std::min<DWORD>(1000, pace - slept));
     }
-    return g_lDownloadRun == 1;
+    return Running();
 }
 
 void UrlDownload::Execute(int id, void*, OVERLAPPED*) {
-    if (g_lDownloadRun == 0) return;
+    if (Stopped()) return;
     for (;;) {
         std::shared_ptr<DownloadTask> task = GetExecutableTask(id);
         if (!task) return;
-        if (task->lExit > 0 || task->iTryTimes > 2 || g_lDownloadRun == 0) return Drop(task);
+        if (task->lExit > 0 || task->iTryTimes > 2 || Stopped()) return Drop(task);
         id = task->iUItemID;
         PostMessageW(m_window->m_hWnd, WM_DOWNLOAD_START, static_cast<WPARAM>(id), 0);
         ++task->iTryTimes;
-        if (g_lDownloadRun == 0) return Drop(task);
+        if (Stopped()) return Drop(task);
         m_engine.Download(task);
         if (!Pause()) return;
     }

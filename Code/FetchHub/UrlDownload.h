@@ -8,8 +8,10 @@
 // that it can be started or removed again), or when the process's run flag is cleared.
 //
 // g_lDownloadRun: 1 at start; StopDownloadRun clears it (the worker ends its loop within a
-// pause step; a transfer ends on the task's own flags), ResumeDownloadRun sets it again.
+// pause step; a transfer ends on the task's own flags), ResumeDownloadRun sets it again. The
+// flag guards no other data: it is read and written relaxed, any thread at any time.
 
+#include <atomic>
 #include <memory>
 
 #include "Code/FetchHub/DownloadTask.h"
@@ -23,7 +25,7 @@ class DownloadWnd;
 // The pause between two tasks.
 constexpr DWORD kTaskPaceMs = 15000;
 
-extern volatile LONG g_lDownloadRun;
+extern std::atomic<LONG> g_lDownloadRun;
 void StopDownloadRun();
 void ResumeDownloadRun();
 
