@@ -1,4 +1,4 @@
-// GetFileMd5 over a file of 1 GiB (target: 300 MB/s or more per thread) with the memory the
+// FileMd5HexW over a file of 1 GiB (target: 300 MB/s or more per thread) with the memory the
 // process holds afterwards, which must not grow with the file (one fixed buffer). The file is
 // sparse, so the figure is the hashing and reading through the buffer, not the disk.
 

@@ -744,6 +744,14 @@ private:
     int ReadDBVersion(int& version);
     int WriteDBVersion(MYSQL* conn, int version, MysqlTransaction* trans);
     int RunUpdateSteps(int target, bool toVersion);
+    // One upgrade step on one pooled connection. `prepare` makes the step's schema changes,
+    // each checked first so that a step that failed half way can run again (a change of the
+    // schema commits itself; its statements go through a transaction of their own for the
+    // transaction's checks and codes). Then one transaction holds what `data` changes (when
+    // given) and the row of `version`, committed together. The first nonzero code ends the step:
+    // what `data` changed is rolled back, and the code is the step's result.
+    using UpgradePart = std::function<int(MYSQL* conn, MysqlTransaction& t)>;
+    int RunUpgradeStep(int version, const UpgradePart& prepare, const UpgradePart& data = nullptr);
     // Makes the secondary indexes the database lacks (at the newest version, whichever way it
     // got there).
     int EnsureSecondaryIndexes();

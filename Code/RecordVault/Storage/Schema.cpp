@@ -515,8 +515,29 @@ int DBClient::EnsureSecondaryIndexes() {
 int DBClient::UpdateDBVersion() { return RunUpdateSteps(kNewestDbVersion, false); }
 int DBClient::UpdateDBToVersion(int target) { return RunUpdateSteps(target, true); }
 
-// Each step takes one pooled connection; schema changes are checked first, so a step that
-// failed halfway can run again.
+int DBClient::RunUpgradeStep(int version, const UpgradePart& prepare, const UpgradePart& data) {
+    OperationScope op;
+    if (!op) return op.NoConnection();
+    MYSQL* conn = op.conn();
+    {
+        MysqlTransaction schema(conn);
+        if (int rc = prepare(conn, schema)) {
+            schema.Abort(rc);
+            return rc;
+        }
+        if (int rc = schema.Finish()) return rc;
+    }
+    MysqlTransaction t(conn);
+    if (data) {
+        if (int rc = data(conn, t)) {
+            t.Abort(rc);
+            return rc;
+        }
+    }
+    int rc = WriteDBVersion(conn, version, &t);
+    if (rc != 0) return rc;
+    return t.Finish();
+}
 
 namespace {
 int LogInsertFailed(MYSQL* conn, const wchar_t* prefix = L"") {
@@ -527,189 +548,151 @@ int LogInsertFailed(MYSQL* conn, const wchar_t* prefix = L"") {
 }  // namespace
 
 int DBClient::UpdateDBVersion1() {
-    OperationScope op;
-    if (!op) return op.NoConnection();
-    MYSQL* conn = op.conn();
-    MysqlTransaction t(conn);
-    if (t.ExecuteSql(Ddl("delete from `label_note` where note_id is null or note_id=''")) != 0) return t.State();
-    if (t.ExecuteSql(Ddl("alter table note_content modify column content longtext;"
-                         "alter table note_content modify column comments longtext;"
-                         "alter table note_content modify column txt_content longtext;"
-                         "alter table note_conflicts modify column content longtext;"
-                         "alter table note_conflicts modify column comments longtext;"
-                         "alter table note_conflicts modify column txt_content longtext;")) != 0)
-        return t.State();
-    if (!IsTableFieldExists(conn, L"user_info", L"last_sync_time")) {
-        if (t.ExecuteSql(Ddl(kUserInfoSyncColumns)) != 0) return LogInsertFailed(conn);
-    }
-    int rc = WriteDBVersion(conn, 1, &t);
-    if (rc != 0) return rc;
-    return t.Finish();
+    return RunUpgradeStep(1, [&](MYSQL* conn, MysqlTransaction& t) {
+        if (t.ExecuteSql(Ddl("delete from `label_note` where note_id is null or note_id=''")) != 0) return t.State();
+        if (t.ExecuteSql(Ddl("alter table note_content modify column content longtext;"
+                             "alter table note_content modify column comments longtext;"
+                             "alter table note_content modify column txt_content longtext;"
+                             "alter table note_conflicts modify column content longtext;"
+                             "alter table note_conflicts modify column comments longtext;"
+                             "alter table note_conflicts modify column txt_content longtext;")) != 0)
+            return t.State();
+        if (!IsTableFieldExists(conn, L"user_info", L"last_sync_time")) {
+            if (t.ExecuteSql(Ddl(kUserInfoSyncColumns)) != 0) return LogInsertFailed(conn);
+        }
+        return 0;
+    });
 }
 
 int DBClient::UpdateDBVersion2() {
-    OperationScope op;
-    if (!op) return op.NoConnection();
-    MYSQL* conn = op.conn();
-    MysqlTransaction t(conn);
-    if (!IsTableFieldExists(conn, L"adjunct_info", L"file_size")) {
-        if (t.ExecuteSql(Ddl(
-                "alter table `adjunct_info` add column `file_size` int(32) DEFAULT 0 AFTER `server_modify_time`")) != 0)
+    return RunUpgradeStep(2, [&](MYSQL* conn, MysqlTransaction& t) {
+        if (!IsTableFieldExists(conn, L"adjunct_info", L"file_size")) {
+            if (t.ExecuteSql(Ddl("alter table `adjunct_info` add column `file_size` int(32) DEFAULT 0 AFTER "
+                                 "`server_modify_time`")) != 0)
+                return LogInsertFailed(conn);
+        }
+        if (t.ExecuteSql(Ddl("alter table litera_reader_info modify column mark_pos TEXT")) != 0)
             return LogInsertFailed(conn);
-    }
-    if (t.ExecuteSql(Ddl("alter table litera_reader_info modify column mark_pos TEXT")) != 0)
-        return LogInsertFailed(conn);
-    if (t.ExecuteSql(Ddl("ALTER TABLE adjunct_info DROP PRIMARY KEY ,ADD PRIMARY KEY (server_id)")) != 0)
-        return LogInsertFailed(conn);
-    int rc = WriteDBVersion(conn, 2, &t);
-    if (rc != 0) return rc;
-    return t.Finish();
+        if (t.ExecuteSql(Ddl("ALTER TABLE adjunct_info DROP PRIMARY KEY ,ADD PRIMARY KEY (server_id)")) != 0)
+            return LogInsertFailed(conn);
+        return 0;
+    });
 }
 
 int DBClient::UpdateDBVersion3() {
-    OperationScope op;
-    if (!op) return op.NoConnection();
-    MYSQL* conn = op.conn();
-    if (!IsTableFieldExists(conn, L"category", L"create_time")) {
-        if (ExecuteAll(conn, L"alter table `category` add column `create_time` DATETIME DEFAULT NULL AFTER `server_modify_time`") != 0)
-            return LogInsertFailed(conn);
-    }
-    return WriteDBVersion(conn, 3, nullptr);
+    return RunUpgradeStep(3, [&](MYSQL* conn, MysqlTransaction&) {
+        if (!IsTableFieldExists(conn, L"category", L"create_time")) {
+            if (ExecuteAll(conn, L"alter table `category` add column `create_time` DATETIME DEFAULT NULL AFTER "
+                                 L"`server_modify_time`") != 0)
+                return LogInsertFailed(conn);
+        }
+        return 0;
+    });
 }
 
 int DBClient::UpdateDBVersion4() {
-    OperationScope op;
-    if (!op) return op.NoConnection();
-    MYSQL* conn = op.conn();
-    int rc = mysql_query(conn, "start transaction;");
-    if (rc != 0) {
-        CXLOG_MSG(L"mysql_query() Error, ret=%d\n", rc);
+    return RunUpgradeStep(4, [&](MYSQL* conn, MysqlTransaction&) {
+        int rc = ExecuteAll(conn, Ddl(FileTransferTable()));
+        if (rc != 0) CXLOG_MSG(L"mysql_query() Error, ret=%d\n", rc);
         return rc;
-    }
-    rc = ExecuteAll(conn, Ddl(FileTransferTable()));
-    if (rc != 0) {
-        mysql_query(conn, "rollback;");
-        CXLOG_MSG(L"mysql_query() Error, ret=%d\n", rc);
-        return rc;
-    }
-    rc = WriteDBVersion(conn, 4, nullptr);
-    if (rc != 0) {
-        mysql_query(conn, "rollback;");
-        return rc;
-    }
-    return mysql_query(conn, "commit;") == 0 ? 0 : DB_ERR_QUERY_FAILED;
+    });
 }
 
 int DBClient::UpdateDBVersion5() {
-    OperationScope op;
-    if (!op) return op.NoConnection();
-    MYSQL* conn = op.conn();
-    MysqlTransaction t(conn);
-    if (!IsTableFieldExists(conn, L"litera_info", L"download_num")) {
-        if (t.ExecuteSql(
-                Ddl("alter table `litera_info` add column `download_num` int(11) DEFAULT 0 AFTER `is_modify`")) != 0)
-            return LogInsertFailed(conn);
-    }
-    int rc = WriteDBVersion(conn, 5, &t);
-    if (rc != 0) return rc;
-    return t.Finish();
+    return RunUpgradeStep(5, [&](MYSQL* conn, MysqlTransaction& t) {
+        if (!IsTableFieldExists(conn, L"litera_info", L"download_num")) {
+            if (t.ExecuteSql(
+                    Ddl("alter table `litera_info` add column `download_num` int(11) DEFAULT 0 AFTER `is_modify`")) != 0)
+                return LogInsertFailed(conn);
+        }
+        return 0;
+    });
 }
 
 int DBClient::UpdateDBVersion6() {
-    OperationScope op;
-    if (!op) return op.NoConnection();
-    MYSQL* conn = op.conn();
-    MysqlTransaction t(conn);
-    if (!IsTableFieldExists(conn, L"vun_info", L"is_closed")) {
-        if (t.ExecuteSql(Ddl("alter table `vun_info` add column `is_closed` int(2) DEFAULT 0 AFTER `is_modify`")) != 0)
-            return LogInsertFailed(conn);
-    }
-    if (!IsTableFieldExists(conn, L"litera_reader_info", L"max_read_process")) {
-        if (t.ExecuteSql(Ddl("alter table `litera_reader_info` add column `max_read_process` int(10) DEFAULT 0 AFTER "
-                             "`reading_progress`")) != 0)
-            return LogInsertFailed(conn);
-    }
-    int rc = WriteDBVersion(conn, 6, &t);
-    if (rc != 0) return rc;
-    return t.Finish();
+    return RunUpgradeStep(6, [&](MYSQL* conn, MysqlTransaction& t) {
+        if (!IsTableFieldExists(conn, L"vun_info", L"is_closed")) {
+            if (t.ExecuteSql(Ddl("alter table `vun_info` add column `is_closed` int(2) DEFAULT 0 AFTER `is_modify`")) != 0)
+                return LogInsertFailed(conn);
+        }
+        if (!IsTableFieldExists(conn, L"litera_reader_info", L"max_read_process")) {
+            if (t.ExecuteSql(Ddl("alter table `litera_reader_info` add column `max_read_process` int(10) DEFAULT 0 "
+                                 "AFTER `reading_progress`")) != 0)
+                return LogInsertFailed(conn);
+        }
+        return 0;
+    });
 }
 
+// The units' order becomes a chain of parents: each unit of a user names the one before it
+// ("Unit" for the first), all of them and the version row in one transaction.
 int DBClient::UpdateDBVersion7() {
-    OperationScope op;
-    if (!op) return op.NoConnection();
-    MYSQL* conn = op.conn();
-    MysqlTransaction t(conn);
-    if (!IsTableFieldExists(conn, L"vun_info", L"parent_id")) {
-        if (t.ExecuteSql(
-                Ddl("alter table `vun_info` add column `parent_id` varchar(64) DEFAULT NULL AFTER `is_closed`")) != 0)
-            return LogInsertFailed(conn);
-    }
-    std::vector<std::wstring> users;
-    {
-        MYSQL_RES* res = nullptr;
-        unsigned storeErr = 0;
-        int rc = storage_detail::QueryStore(conn, L"SELECT distinct user_id FROM vun_info", res, storeErr);
-        if (rc == -1) {
-            std::wstring err = MysqlError(conn);
-            CXLOG_MSG(L"mysql_store_result() Error, %s\n", err.c_str());
-            return static_cast<int>(storeErr);
+    auto schema = [&](MYSQL* conn, MysqlTransaction& t) {
+        if (!IsTableFieldExists(conn, L"vun_info", L"parent_id")) {
+            if (t.ExecuteSql(
+                    Ddl("alter table `vun_info` add column `parent_id` varchar(64) DEFAULT NULL AFTER `is_closed`")) != 0)
+                return LogInsertFailed(conn);
         }
-        if (rc != 0) {
-            CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
-            return rc;
+        if (!IsTableFieldExists(conn, L"task", L"vunguid")) {
+            if (ExecuteAll(conn, L"alter table `task` add column `vunguid` varchar(64) DEFAULT NULL AFTER `param`;") != 0) {
+                LogInsertFailed(conn);
+                return static_cast<int>(DB_ERR_CONNECT_FAILED);
+            }
         }
-        storage_detail::ResultSet rs(res);
-        int col = rs.Column("user_id");
-        while (rs.Next()) users.push_back(rs.Text(col));
-    }
-    mysql_query(conn, "start transaction;");
-    for (const std::wstring& user : users) {
-        std::vector<std::shared_ptr<SVunInfo>> vuns;
-        GetAllVunByTime(vuns, user, -1);
-        std::vector<std::wstring> order = storage_detail::ChainOrderForUpgrade(vuns);
-        std::wstring pred = L"Unit";
-        for (const std::wstring& id : order) {
-            int rc = ZyMysqlQuery(conn, L"update vun_info set parent_id = " + Sql::Text(conn, pred) +
-                                            L" where vun_id = " + Sql::Text(conn, id));
+        return 0;
+    };
+    auto chain = [&](MYSQL* conn, MysqlTransaction&) {
+        std::vector<std::wstring> users;
+        {
+            MYSQL_RES* res = nullptr;
+            unsigned storeErr = 0;
+            int rc = storage_detail::QueryStore(conn, L"SELECT distinct user_id FROM vun_info", res, storeErr);
+            if (rc == -1) {
+                std::wstring err = MysqlError(conn);
+                CXLOG_MSG(L"mysql_store_result() Error, %s\n", err.c_str());
+                return static_cast<int>(storeErr);
+            }
             if (rc != 0) {
-                mysql_query(conn, "rollback;");
                 CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
                 return rc;
             }
-            pred = id;
+            storage_detail::ResultSet rs(res);
+            int col = rs.Column("user_id");
+            while (rs.Next()) users.push_back(rs.Text(col));
         }
-    }
-    if (!IsTableFieldExists(conn, L"task", L"vunguid")) {
-        if (ExecuteAll(conn, L"alter table `task` add column `vunguid` varchar(64) DEFAULT NULL AFTER `param`;") != 0) {
-            LogInsertFailed(conn);
-            return DB_ERR_CONNECT_FAILED;
+        for (const std::wstring& user : users) {
+            std::vector<std::shared_ptr<SVunInfo>> vuns;
+            GetAllVunByTime(vuns, user, -1);
+            std::vector<std::wstring> order = storage_detail::ChainOrderForUpgrade(vuns);
+            std::wstring pred = L"Unit";
+            for (const std::wstring& id : order) {
+                int rc = ZyMysqlQuery(conn, L"update vun_info set parent_id = " + Sql::Text(conn, pred) +
+                                                L" where vun_id = " + Sql::Text(conn, id));
+                if (rc != 0) {
+                    CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+                    return rc;
+                }
+                pred = id;
+            }
         }
-    }
-    int rc = WriteDBVersion(conn, 7, nullptr);
-    if (rc != 0) {
-        mysql_query(conn, "rollback;");
-        return rc;
-    }
-    return mysql_query(conn, "commit;") == 0 ? 0 : DB_ERR_QUERY_FAILED;
+        return 0;
+    };
+    return RunUpgradeStep(7, schema, chain);
 }
 
 int DBClient::UpdateDBVersion8() {
-    OperationScope op;
-    if (!op) return op.NoConnection();
-    MYSQL* conn = op.conn();
-    MysqlTransaction t(conn);
-    if (!IsTableFieldExists(conn, L"vun_info", L"is_sync")) {
-        if (t.ExecuteSql(Ddl("alter table `vun_info` add column `is_sync` int(2) DEFAULT 1 AFTER `parent_id`")) != 0)
-            return LogInsertFailed(conn, L"is_sync");
-    }
-    if (t.ExecuteSql(Ddl(VunSyncTable())) != 0) {
-        std::wstring err = MysqlError(conn);
-        CXLOG_MSG(L"vun_sync创建失败,Error:[%s]\n", err.c_str());
-        return DB_ERR_QUERY_FAILED;
-    }
-    int rc = WriteDBVersion(conn, 8, &t);
-    if (rc != 0) return rc;
-    return t.Finish();
+    return RunUpgradeStep(8, [&](MYSQL* conn, MysqlTransaction& t) {
+        if (!IsTableFieldExists(conn, L"vun_info", L"is_sync")) {
+            if (t.ExecuteSql(Ddl("alter table `vun_info` add column `is_sync` int(2) DEFAULT 1 AFTER `parent_id`")) != 0)
+                return LogInsertFailed(conn, L"is_sync");
+        }
+        if (t.ExecuteSql(Ddl(VunSyncTable())) != 0) {
+            std::wstring err = MysqlError(conn);
+            CXLOG_MSG(L"vun_sync创建失败,Error:[%s]\n", err.c_str());
+            return static_cast<int>(DB_ERR_QUERY_FAILED);
+        }
+        return 0;
+    });
 }
 
 namespace {
@@ -729,17 +712,13 @@ bool DownloadKeyHasUser(MYSQL* conn) {
 }  // namespace
 
 int DBClient::UpdateDBVersion9() {
-    OperationScope op;
-    if (!op) return op.NoConnection();
-    MYSQL* conn = op.conn();
-    MysqlTransaction t(conn);
-    if (!DownloadKeyHasUser(conn)) {
-        if (t.ExecuteSql(Ddl("update download_info set user_id = '' where user_id is null")) != 0 ||
-            t.ExecuteSql(Ddl("alter table download_info modify user_id varchar(64) NOT NULL DEFAULT '', "
-                             "drop primary key, add primary key (literature_id, user_id)")) != 0)
-            return LogInsertFailed(conn);
-    }
-    int rc = WriteDBVersion(conn, 9, &t);
-    if (rc != 0) return rc;
-    return t.Finish();
+    return RunUpgradeStep(9, [&](MYSQL* conn, MysqlTransaction& t) {
+        if (!DownloadKeyHasUser(conn)) {
+            if (t.ExecuteSql(Ddl("update download_info set user_id = '' where user_id is null")) != 0 ||
+                t.ExecuteSql(Ddl("alter table download_info modify user_id varchar(64) NOT NULL DEFAULT '', "
+                                 "drop primary key, add primary key (literature_id, user_id)")) != 0)
+                return LogInsertFailed(conn);
+        }
+        return 0;
+    });
 }
