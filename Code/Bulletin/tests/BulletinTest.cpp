@@ -230,9 +230,12 @@ TEST(Bulletin, ShowsTheEntriesOneAfterTheOtherAndChecksAgainOnItsSchedule) {
     EXPECT_STREQ(value, L"20000");
 }
 
-// Push descriptions against the entries they give (scale 100,000: entries and checks follow
-// each other within milliseconds). Each row: the answer, then the URLs shown and the sizes of
-// their pop-ups, and the URLs skipped.
+// Push descriptions against the entries they give (scale 10,000: entries and checks follow
+// each other within a fifth of a second, while the day after which the shown entries are
+// forgotten stays 8.6 s away; at 100,000 it was 864 ms, which a check of the megabyte row
+// outlasted on a loaded machine, so that its entries were forgotten before they showed).
+// Each row: the answer, then the URLs shown and the sizes of their pop-ups, and the URLs
+// skipped.
 TEST(Bulletin, EachDescriptionGivesItsEntriesAsClampedAndKeepsItsSchedule) {
     LoopbackHttpServer server;
     const std::string u = server.Url("/p");
@@ -286,18 +289,21 @@ TEST(Bulletin, EachDescriptionGivesItsEntriesAsClampedAndKeepsItsSchedule) {
     for (const Case& c : cases) {
         server.Route("/push" + std::to_string(n) + ".ini", c.answer);
         PointAt(server.Url("/push" + std::to_string(n) + ".ini"));
-        Bulletin run(100000, "", "case" + std::to_string(n++));
+        Bulletin run(10000, "", "case" + std::to_string(n++));
         // Two checks: the entries of the first have all been shown by the second.
         ASSERT_TRUE(run.WaitLines("check", 2)) << c.name << "\n" << ReadFile(run.trace);
         run.process->Kill();
         const auto lines = run.Lines();
         const auto checks = Only(lines, "check");
         EXPECT_EQ(checks[0].fields[1], c.status) << c.name;
+        EXPECT_TRUE(Only(lines, "forget").empty()) << c.name << ": the day was over before the second check";
         std::vector<std::string> shown, skipped;
         std::vector<SIZE> sizes;
         bool placed = true;
+        std::string entry;  // (an entry after the first shows when it is chosen and again when it comes up)
         for (const Line& l : lines) {
-            if (l.event == "show") {
+            if (l.event == "show" && (shown.empty() || l.fields[0] != entry)) {
+                entry = l.fields[0];
                 shown.push_back(l.fields[1]);
                 placed = false;
             }
