@@ -86,6 +86,12 @@ bool WriteSlowTextPdf(const std::string& path) {
     return pdf::WritePdfObjects(path, objects);
 }
 
+// The time bound of the tests of pages past it: the slow pages above always take longer (their
+// picture takes the library about ten seconds, their text minutes), while a plain page drawn
+// or read by a worker started for it (the worker of a page past the bound is ended) stays
+// within it on a loaded machine, the worker's start and its opening of the document included.
+constexpr double kShortBound = 2;
+
 // A process as it was when taken: its id and its start time (clock ticks after boot), so that
 // an id the system has since given to another process is not taken for the worker.
 struct Proc {
@@ -227,7 +233,7 @@ TEST_F(ReaderDrawingTest, AWorkerEndedFromOutsideIsReplacedAndThePageAskedAgain)
 }
 
 TEST_F(ReaderDrawingTest, APagePastTheTimeBoundIsAnErrorPageAndTheOthersStillDraw) {
-    ReaderView::SetDrawLimitsForTests(0.3, docreader::PageDrawer::Limits{}.addressSpace);
+    ReaderView::SetDrawLimitsForTests(kShortBound, docreader::PageDrawer::Limits{}.addressSpace);
     ASSERT_TRUE(WritePagesPdf(File("slow.pdf"), 2, 60000));
     view.SetLayout(4);
     ASSERT_TRUE(Open(File("slow.pdf")));
@@ -279,7 +285,7 @@ TEST_F(ReaderDrawingTest, APagePastTheWorkersMemoryIsDrawnAtALowerResolution) {
 // (and leaves no file behind) instead of holding this thread while the library draws it, and
 // the other pages still copy and print.
 TEST_F(ReaderDrawingTest, CopyRecognitionAndPrintKeepTheTimeBound) {
-    ReaderView::SetDrawLimitsForTests(0.3, docreader::PageDrawer::Limits{}.addressSpace);
+    ReaderView::SetDrawLimitsForTests(kShortBound, docreader::PageDrawer::Limits{}.addressSpace);
     ASSERT_TRUE(WritePagesPdf(File("slow.pdf"), 2, 60000));
     view.SetLayout(4);
     ASSERT_TRUE(Open(File("slow.pdf")));
@@ -370,7 +376,7 @@ TEST_F(ReaderDrawingTest, APictureCopyPastTheWorkersMemoryComesAtALowerResolutio
 // search), and the document's other page reads as before: the window's thread waits for the
 // bound, never for the library.
 TEST_F(ReaderDrawingTest, APageWhoseTextTakesPastTheTimeBoundReadsAsNoTextAndTheOthersStillRead) {
-    ReaderView::SetDrawLimitsForTests(0.5, docreader::PageDrawer::Limits{}.addressSpace);
+    ReaderView::SetDrawLimitsForTests(kShortBound, docreader::PageDrawer::Limits{}.addressSpace);
     ASSERT_TRUE(WriteSlowTextPdf(File("slow-text.pdf")));
     view.SetLayout(4);
     ASSERT_TRUE(Open(File("slow-text.pdf")));

@@ -212,7 +212,9 @@ TEST_F(EngineDrawingTest, AnAreaIsThePagesOwnDrawingMadeByAWorkerThatEndsWithThe
 // A page past the time bound gives no picture, the pane's picture of it is refused with no file
 // left, and the document's other page is drawn all the same by a new worker.
 TEST_F(EngineDrawingTest, APagePastTheTimeBoundGivesNoPictureAndTheOthersStillDraw) {
-    limits(0.3, 3ULL << 30);
+    // The slow page takes the library about ten seconds; the other, drawn by a worker started
+    // for it, stays within 2 s on a loaded machine, the worker's start included (0.3 s did not).
+    limits(2, 3ULL << 30);
     ASSERT_TRUE(WritePagesPdf(File("slow.pdf"), 2, 60000));
     LeafscanHandle doc = open(vemo::text::Utf8ToWide(File("slow.pdf")).c_str());
     ASSERT_TRUE(doc);
