@@ -90,9 +90,11 @@ std::string Convert(const fs::path& source, const fs::path& target, int* status 
     return ProgramOutput("folio-convert", args, status);
 }
 
-bool WordsOfRootEnd() {
+// The word processors of this test's root end within `ms` (one that has quit ends at once;
+// one still inside an export, when that export is over).
+bool WordsOfRootEnd(int ms = 20000) {
     for (pid_t pid : vemo::test::ProgramsOfRoot("WINWORD.EXE"))
-        if (!vemo::test::ProcessEndsWithin(pid, 20000)) return false;
+        if (!vemo::test::ProcessEndsWithin(pid, ms)) return false;
     return true;
 }
 
@@ -453,7 +455,9 @@ TEST(Folio, ReleasedInsideAnExportItReturnsAndTheWordProcessorEnds) {
     ASSERT_EQ(line.rfind("released ", 0), 0u) << line;
     EXPECT_LE(std::strtol(line.c_str() + 9, nullptr, 10), 1500) << line;
     EXPECT_EQ(client.Wait(), 3);
-    EXPECT_TRUE(WordsOfRootEnd());
+    // It ends once its export is: the engine's start after its 3 s, the conversion (which on a
+    // loaded machine can take past 20 s), at the latest the export's time limit of 120 s.
+    EXPECT_TRUE(WordsOfRootEnd(3000 + 120000 + 10000));
 }
 
 // Documents of every shape the engine meets: each gets its result, and no process is left.
