@@ -49,7 +49,13 @@ TEST(WebClipFrame, TheNoteEntryOpensTheMainProgramsNoteWindowOverTheSelection) {
                           "VEMO_UI_TRACE=trace.txt " + bin("webclip-host") + " --url '" + web.Url("/p.html") +
                           "' --select-id x --menu 保存选中内容为笔记 --stay >host.out 2>host.err & h=$!\n" +
                           until("\t保存笔记\t") +
-                          "import -window root root.png\n"
+                          // The window is traced as it is shown; its text is drawn after that:
+                          // the screen is taken until its title line has ink (at most 30 s).
+                          "set -- $(sed -n 's/.*\\tCUIWindow\\t保存笔记\\t\\([0-9-]*\\),\\([0-9-]*\\),.*/\\1 \\2/p' trace.txt | head -n 1)\n"
+                          "x=$(( ${1:-0} + 90 )); y=$(( ${2:-0} + 40 ))\n"
+                          "import -window root root.png; n=0\n"
+                          "while [ $n -lt 300 ] && [ \"$(convert root.png -crop 160x22+$x+$y +repage -colorspace Gray "
+                          "-format '%[fx:minima<0.35]' info:)\" != 1 ]; do sleep 0.1; import -window root root.png; n=$((n+1)); done\n"
                           "{ kill $h $f; wait $h $f; } 2>/dev/null\n"
                           "exit 0\n");
     ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", vemo::test::displayed::OnOwnXServer("sh '" + (dir / "run.sh").string() + "'")}),
