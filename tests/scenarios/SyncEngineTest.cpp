@@ -200,6 +200,9 @@ protected:
 
     // CloudGate (the test's own child), then the data server; the main program connected.
     void StartProcesses() {
+        // The CloudGate of an earlier start ends first: started beside it, the new one could not
+        // listen on the command port the old one held, and never became ready.
+        cloudGate.reset();
         cloudGate = std::make_unique<cloudgate::test::CloudGateProgram>();
         ASSERT_TRUE(cloudGate->Started());
         ASSERT_TRUE(cloudGate->WaitReady()) << "CloudGate's log:\n" << cloudgate::test::ReadLogs();
@@ -435,7 +438,6 @@ TEST_F(SyncEngine, StoppingWhileABatchStallsEndsInTimeAndTheRowsComeBack) {
     // A web-access program of its own for the next start (the old one still waits for the
     // stalled answer).
     api->SetFault(vemo::test::WebApiDouble::Fault::None, "/api/Vun/AddVun");
-    cloudGate.reset();
     ASSERT_NO_FATAL_FAILURE(StartProcesses());
     ASSERT_EQ(SignIn(), 0);
     ASSERT_TRUE(cloudgate::test::Eventually([&] { return api->Count(Utf8(kUser), "unit") == 3; }, 60s));
