@@ -20,7 +20,9 @@ namespace frame_test {
 // Shell functions for the steps: `win TITLE` the id of the shown window of that exact title,
 // `waitfor CMD...` waits (30 s at most) until CMD succeeds, `shown TITLE` and `gone TITLE` wait for
 // a window, `active` the title of the active window, `geom ID` its client area "X Y W H" on the
-// screen, `note TEXT` a line of the run's record (record.txt).
+// screen, `note TEXT` a line of the run's record (record.txt), `openmenu X` clicks the main
+// window's menu bar X pixels in and waits until the trace has a menu window shown (keys sent
+// before it opened went to the main window).
 inline constexpr char kShellSteps[] = R"SH(
 win() { for _w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do [ "$(xdotool getwindowname "$_w")" = "$1" ] && echo "$_w" && return 0; done; return 1; }
 waitfor() { _n=0; while ! "$@" >/dev/null 2>&1; do _n=$((_n+1)); [ $_n -ge 600 ] && return 1; sleep 0.05; done; return 0; }
@@ -32,6 +34,9 @@ isactive() { [ "$(active)" = "$1" ]; }
 geom() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF}/Absolute upper-left Y/{y=$NF}/Width/{w=$NF}/Height/{h=$NF}END{print x, y, w, h}'; }
 note() { echo "$*" >> record.txt; }
 settle() { sleep 0.6; }
+menus() { awk -F '\t' '$1 == "shown" && $3 == "#32768"' trace.txt | wc -l; }
+menuopen() { [ "$(menus)" -gt "$1" ]; }
+openmenu() { _m=$(menus); _x=$1; set -- $(geom $main); xdotool mousemove $(($1 + _x)) $(($2 + 12)) click 1; waitfor menuopen $_m || note "no menu at $_x"; }
 )SH";
 
 class UnderWindowManager : public FrameVault {

@@ -170,7 +170,7 @@ TEST_F(UnderWindowManager, TheMenusDialogsAreOwnedModalAndOfFixedSizeAndGiveTheK
         "waitfor isactive 'Vemo Lumio' && note 'main active again'\n"
         "xdotool key F2; shown '系统设置' && waitfor isactive '系统设置' && note 'settings shown by a key'\n"
         "xdotool key Escape; gone '系统设置' && note 'settings closed by Escape'\n"
-        "settle; set -- $(geom $main); xdotool mousemove $(($1 + 35)) $(($2 + 12)) click 1; sleep 0.8\n"
+        "settle; openmenu 35\n"
         "xdotool key Down Down Down Down Down Return\n"
         "shown '添加文献' && waitfor isactive '添加文献' && note 'chooser shown by the menu'\n"
         "ch=$(win '添加文献')\n"

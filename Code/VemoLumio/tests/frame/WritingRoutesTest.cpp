@@ -38,7 +38,7 @@ namespace {
 // word processor's first start takes the longest).
 const char kRouteSteps[] = R"SH(
 waitfor() { _end=$(($(date +%s) + 90)); while ! "$@" >/dev/null 2>&1; do [ "$(date +%s)" -ge $_end ] && return 1; sleep 0.1; done; return 0; }
-pick() { _n=$1; set -- $(geom $main); xdotool mousemove $(($1 + 375)) $(($2 + 12)) click 1; sleep 0.8; _i=0; while [ $_i -lt $_n ]; do xdotool key Down; _i=$((_i+1)); done; xdotool key Return; }
+pick() { _n=$1; openmenu 375; _i=0; while [ $_i -lt $_n ]; do xdotool key Down; _i=$((_i+1)); done; xdotool key Return; }
 top() { xprop -root _NET_CLIENT_LIST_STACKING | awk '{print $NF}'; }
 id() { printf 0x%x "$(win "$1")"; }
 this() { printf 0x%x "$(xdotool getactivewindow)"; }
@@ -47,6 +47,11 @@ front() { if waitfor infront "$1"; then note "$1 in front"; else note "$1 not in
 at() { _x=$2; _y=$3; set -- $(geom $(win "$1")); xdotool mousemove $(($1 + _x)) $(($2 + _y)) click 1; sleep 0.6; }
 owner() { xprop -id "${1:-$(this)}" WM_TRANSIENT_FOR | awk '{print $NF}'; }
 )SH";
+
+// A route's whole run ends after this (its steps take a minute or two on a loaded machine):
+// within the 600 s the suite gives a test, so that a run whose waits ran out reports its record
+// rather than being ended with nothing said.
+constexpr int kRunSeconds = 480;
 
 // The middle of a box as "X Y".
 std::string Middle(const RECT& r) { return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2); }
@@ -131,7 +136,7 @@ TEST_F(WritingRoutes, EachWritingCommandEndsInAWindowInFrontWithTheFocus) {
             "xdotool key Escape; front 投稿; xdotool key Escape; gone 投稿 && note '投稿 closed'; front 'Vemo Lumio'\n"
             "pick 4; front Vemo投稿库; xdotool key Escape; gone Vemo投稿库 && note 'Vemo投稿库 closed'; front 'Vemo Lumio'\n"
             "pick 5; front 我的投稿库; xdotool key Escape; gone 我的投稿库 && note '我的投稿库 closed'; front 'Vemo Lumio'\n",
-        900);
+        kRunSeconds);
     EXPECT_EQ(Steps(record),
               (std::vector<std::string>{"提示 in front", "论文撰写 in front", "论文撰写 closed", "Vemo Lumio in front",
                                         "Document1 - wordhost in front", "Vemo Lumio in front", "Document1 - wordhost in front",
@@ -199,7 +204,7 @@ TEST_F(WritingRoutes, AJournalAddedFromTheCatalogueHasNoSubmissionAddressWhereve
             "at 投稿 " + inRow(submit.at("row:1")) + "; at 投稿 " + Middle(submit.at("ID_BEGIN_SUBMIT")) + "; front 提示\n"
             "xdotool key Return; gone 提示; front 投稿; xdotool key Escape; gone 投稿 && note '投稿 closed'\n"
             "front 'Document1 - wordhost'; wmctrl -i -c \"$(win 'Document1 - wordhost')\"; gone 'Document1 - wordhost'\n",
-        900);
+        kRunSeconds);
     EXPECT_EQ(Steps(record),
               (std::vector<std::string>{"Vemo投稿库 in front", "新建出版物 in front", "新建出版物 closed", "我的投稿库 in front",
                                         "提示 in front", "我的投稿库 in front", "提示 in front", "我的投稿库 in front",
@@ -244,7 +249,7 @@ TEST_F(WritingRoutes, TheImportCountsTheEntriesItCouldNotReadAndItsBoxesAreInFro
             choose(file) + "at 导入题录 " + Middle(controls.at(214)) + "; front 导入题录\n"
             "note \"result transient $(owner) $(owner $(owner)) dialog $imp\"\n"
             "xdotool key Return; gone 导入题录 && note 'import closed'; front 'Vemo Lumio'\n",
-        900);
+        kRunSeconds);
     EXPECT_EQ(Steps(record), (std::vector<std::string>{"导入题录 in front", "导入题录 in front", "导入题录 in front",
                                                          "导入题录 in front", "import closed", "Vemo Lumio in front",
                                                          "host ended 0"}))
