@@ -23,6 +23,7 @@
 #include "Common/CipherDb/CipherDb.h"
 #include "Platform/Com/Bstr.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProcessLog.h"
 
 using namespace frame_test;
 using namespace std::chrono_literals;
@@ -312,12 +313,13 @@ TEST_F(FrameVault, TheSubmissionCommandOpensTheServicesWindowAndTheCloseRequestC
     const std::string entry = "Vemo投稿库@" + hwnd;
     const std::string open = "IsWindowExist(s:" + entry + ",out:b)";
     std::string asked;
+    // (What the submission program met is in the logs: it ends once its call returns.)
     ASSERT_TRUE(recordvault_test::WaitUntil(20s, [&] {
         asked = vemo::test::ProgramOutput("vemo-comcall", {"ManuscriptPost.PaperSubmitObj", open});
         return asked == "IsWindowExist hr=0x00000000 ret= out=1\n";
     })) << "the object answered: " << asked << "running: " << vemo::test::ProgramsOfRoot("ManuscriptPost").size()
         << " ManuscriptPost, " << vemo::test::ProgramsOfRoot("HandIn").size() << " HandIn\nthe frame said:\n"
-        << out;
+        << out << "the logs:\n" << vemo::test::ProcessLogText();
     EXPECT_EQ(vemo::test::RunProgram("HandIn", {"closeAll|" + hwnd}), 0);
     EXPECT_EQ(vemo::test::ProgramOutput("vemo-comcall", {"ManuscriptPost.PaperSubmitObj", open, "GetNumContainID(s:@" + hwnd + ",out:i)"}),
               "IsWindowExist hr=0x00000000 ret= out=0\nGetNumContainID hr=0x00000000 ret= out=0\n");
