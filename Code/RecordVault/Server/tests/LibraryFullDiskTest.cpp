@@ -79,10 +79,11 @@ protected:
     }
 
     // Runs a shell script in the mount namespace of the server `p`, the data folder its first
-    // argument.
+    // argument, under the server's root (entering a mount namespace takes its root otherwise,
+    // which in a chroot is not the server's).
     bool InNamespaceOf(ChildProcess& p, const std::string& script) {
         ChildProcess sh;
-        return sh.Start("/usr/bin/nsenter", {"--target", std::to_string(p.Pid()), "--mount", "/bin/sh", "-c",
+        return sh.Start("/usr/bin/nsenter", {"--target", std::to_string(p.Pid()), "--mount", "--root", "/bin/sh", "-c",
                                              script, "sh", m_data}) &&
                sh.Wait(kDeadline) == 0;
     }
