@@ -52,9 +52,8 @@ BOOL ChooseColorW(LPCHOOSECOLORW cc) {
     bool taken = false;
     if (DisplayColorChooser* display = TheDisplayColorChooser()) {
         // A scripted run gives its answer first, then the chooser takes it.
-        const char* script = std::getenv("VEMO_UI_SCRIPT");
         std::wstring scripted;
-        if (script && *script) {
+        if (!vemo::platform::window::UiScriptFile().empty()) {
             while (NextScriptAnswer(&scripted) && scripted != L"IDCANCEL" && !ParseColorAnswer(scripted, &chosen)) {
             }
             if (scripted.empty() || !ParseColorAnswer(scripted, &chosen)) scripted = L"IDCANCEL";

@@ -138,9 +138,8 @@ bool ChooseOnDisplay(vemo::platform::controls::detail::DisplayFileChooser& displ
     // A scripted run gives its answer first (the script goes on while the program's own window
     // has the focus), then the chooser takes it; with a script that ends unanswered the dialog
     // is cancelled, without a script the chooser's user answers.
-    const char* script = std::getenv("VEMO_UI_SCRIPT");
     std::wstring scripted;
-    if (script && *script && !NextAnswer(&scripted)) scripted = L"IDCANCEL";
+    if (!vemo::platform::window::UiScriptFile().empty() && !NextAnswer(&scripted)) scripted = L"IDCANCEL";
     const std::vector<std::string> paths = display.Choose(c, scripted.empty() ? nullptr : &scripted);
     answer->clear();
     for (const auto& p : paths) *answer += (answer->empty() ? L"" : L"|") + vemo::text::Utf8ToWide(p);

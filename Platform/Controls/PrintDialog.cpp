@@ -109,7 +109,7 @@ BOOL PrintDlgW(LPPRINTDLGW pd) {
     if (display) {
         // A scripted run gives its answer first, then the dialog takes it.
         std::wstring scripted;
-        if (const char* script = std::getenv("VEMO_UI_SCRIPT"); script && *script) {
+        if (!vemo::platform::window::UiScriptFile().empty()) {
             // With none to come the settings are taken, as headless.
             ScriptedPrintAnswer(&choice, &cancel);
             scripted = cancel ? L"IDCANCEL" : L"print";

@@ -351,6 +351,21 @@ bool IsEntryOf(const char* entry, const char* name) {
 // What a starter hands its child through the environment, never inherited by grandchildren.
 bool IsRawLineEntry(const char* entry) { return IsEntryOf(entry, kRawLineVariable) || IsEntryOf(entry, kShowVariable); }
 
+// The entries "NAME=VALUE" this process keeps from the programs it starts (KeepFromStartedPrograms).
+struct KeptEntries {
+    std::mutex lock;
+    std::vector<std::string> entries;
+};
+KeptEntries& Kept() {
+    static auto* kept = new KeptEntries();
+    return *kept;
+}
+
+// Whether an entry of a child's environment stays out of it.
+bool Withheld(const char* entry, const std::vector<std::string>& kept) {
+    return IsRawLineEntry(entry) || std::find(kept.begin(), kept.end(), entry) != kept.end();
+}
+
 // What a child's descriptors 0 to 2 are.
 enum class Standard {
     Inherited,  // the caller's: a child the caller waits for, writing where the caller writes
@@ -366,14 +381,19 @@ int Spawn(const std::string& program, const std::vector<std::string>& args, cons
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> kept;
+    {
+        std::lock_guard<std::mutex> g(Kept().lock);
+        kept = Kept().entries;
+    }
     std::vector<char*> envp;
     if (env) {
         for (const auto& e : *env) {
-            if (!IsRawLineEntry(e.c_str())) envp.push_back(const_cast<char*>(e.c_str()));
+            if (!Withheld(e.c_str(), kept)) envp.push_back(const_cast<char*>(e.c_str()));
         }
     } else {
         for (char** e = environ; *e; ++e) {
-            if (!IsRawLineEntry(*e)) envp.push_back(*e);
+            if (!Withheld(*e, kept)) envp.push_back(*e);
         }
     }
     std::string rawEntry;
@@ -634,6 +654,13 @@ HANDLE StartDetached(const std::string& program, const std::vector<std::string>&
 }  // namespace process_internal
 
 void GiveLargeBlocksBackWhenFreed() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
+
+void KeepFromStartedPrograms(const std::string& name, const std::string& value) {
+    const std::string entry = name + "=" + value;
+    std::lock_guard<std::mutex> g(Kept().lock);
+    if (std::find(Kept().entries.begin(), Kept().entries.end(), entry) == Kept().entries.end())
+        Kept().entries.push_back(entry);
+}
 
 }  // namespace vemo::platform
 

@@ -2,7 +2,8 @@
 // Processes: start (always hidden: there is no console window to show), find, wait for, end.
 //
 // A program named "X.exe" is the executable "X" when that file exists (the ".exe" is dropped).
-// A started process gets the caller's environment (or the block given), the caller's current
+// A started process gets the caller's environment (or the block given) but the entries the
+// caller keeps from its children (KeepFromStartedPrograms), the caller's current
 // folder (or the one given), its own process group (so the terminal's Ctrl+C stays with the
 // caller) and no descriptors but stdin, stdout and stderr. Its handle is signalled when it
 // ends; the layer reaps every child, so none is left a zombie, whether or not the caller waits.
@@ -201,6 +202,11 @@ BOOL AskProcessToEnd(HANDLE process);
 // which keep the room afterwards: a process that served many large requests at once stayed
 // that large for good.
 void GiveLargeBlocksBackWhenFreed();
+
+// The programs this process starts from now on do not get the environment entry NAME=VALUE
+// (another value of NAME still reaches them): for what a program takes for itself from its
+// environment and its children must not take again, such as the UI script it replays.
+void KeepFromStartedPrograms(const std::string& name, const std::string& value);
 
 // True when the starter handed this process its whole command line (CreateProcessW with an
 // application name), which GetCommandLineW then returns unchanged.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -17,9 +18,13 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Platform/System/Process.h"
 #include "Platform/System/ReplaceFile.h"
+#include "Platform/System/SysInfo.h"
+#include "Platform/System/Thread.h"
 #include "Platform/System/Time.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Display.h"
@@ -49,6 +54,7 @@ struct Player {
     size_t next = 0;  // index of the next line
     bool ended = false;
     bool waiting = false;  // a real-time wait is running
+    std::atomic<bool> awaiting{false};  // an "await" has not seen its file yet
     int holds = 0;         // HoldUiScript calls not yet released
     // The rest of a command given in steps (a drag's moves and its release), one a step.
     std::deque<std::function<void()>> steps;
@@ -254,6 +260,19 @@ void Wait(long ms) {
     if (!SetTimer(nullptr, 0, static_cast<UINT>(ms), WaitDone)) p.waiting = false;
 }
 
+// Holds the replay until the file exists: a thread of its own looks every 50 ms, in real time
+// whatever the clock, and wakes the UI thread when it is there.
+void Await(const std::string& file) {
+    Player& p = P();
+    p.awaiting = true;
+    const DWORD ui = GetCurrentThreadId();
+    std::thread([file, ui, &p] {
+        while (access(file.c_str(), F_OK) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        p.awaiting = false;
+        PostThreadMessageW(ui, WM_NULL, 0, 0);
+    }).detach();
+}
+
 // A window of this process named by title or "#HWND".
 HWND NamedWindow(const std::string& name) {
     if (name.empty()) return ActiveTop();
@@ -346,6 +365,9 @@ void Run(const std::string& line) {
     } else if (cmd == "wait") {
         Arity(w, 2, 2);
         Wait(Number(w[1], 0, 86400000, "the time"));
+    } else if (cmd == "await") {
+        if (w.size() < 2) throw Failure{"no file"};
+        Await(RestAfter(line, 1));
     } else if (cmd == "snap") {
         if (w.size() < 2) throw Failure{"no file"};
         HWND h = NamedWindow(RestAfter(line, 2));
@@ -398,7 +420,7 @@ std::atomic<bool (*)()> g_stepGate{nullptr};
 // The next step of the replay, when the UI thread is idle.
 bool Step() {
     Player& p = P();
-    if (p.ended || p.waiting || p.holds > 0 || !D().Settled()) return false;
+    if (p.ended || p.waiting || p.awaiting || p.holds > 0 || !D().Settled()) return false;
     if (auto gate = g_stepGate.load(); gate && !gate()) return false;
     if (!p.steps.empty()) {
         auto step = std::move(p.steps.front());
@@ -424,6 +446,28 @@ bool Step() {
     return true;
 }
 
+// The variable that gives this program a script of its own: "VEMO_UI_SCRIPT_" and the
+// program's file name, every character but an ASCII letter, digit or "_" as "_".
+const std::string& OwnScriptVariable() {
+    static const std::string name = [] {
+        std::string file = vemo::text::WideToUtf8(vemo::platform::ExecutablePath());
+        file = file.substr(file.find_last_of('/') + 1);
+        std::string v = "VEMO_UI_SCRIPT_";
+        for (char c : file)
+            v += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
+        return v;
+    }();
+    return name;
+}
+
+// The script this program replays, taken: VEMO_UI_SCRIPT's file goes to none of the programs
+// it starts from now on.
+std::string TakeScript() {
+    if (const char* any = std::getenv("VEMO_UI_SCRIPT"); any && *any)
+        vemo::platform::KeepFromStartedPrograms("VEMO_UI_SCRIPT", any);
+    return UiScriptFile();
+}
+
 void InstallFakeClock() {
     Player& p = P();
     p.fake = true;
@@ -444,12 +488,12 @@ void ScriptWindowShown(HWND) {
         if (p.started) return;
         p.started = true;
     }
-    const char* file = std::getenv("VEMO_UI_SCRIPT");
-    if (!file || !*file) return;
+    const std::string file = TakeScript();
+    if (file.empty()) return;
     p.file = file;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "VEMO_UI_SCRIPT %s: cannot be read\n", file);
+        std::fprintf(stderr, "VEMO_UI_SCRIPT %s: cannot be read\n", file.c_str());
         std::fflush(stderr);
         End(false);
         return;
@@ -473,8 +517,8 @@ void QueueLeadingAnswers() {
         if (p.leadingQueued || (p.started && p.next > 0)) return;
         p.leadingQueued = true;
     }
-    const char* file = std::getenv("VEMO_UI_SCRIPT");
-    if (!file || !*file) return;
+    const std::string file = TakeScript();
+    if (file.empty()) return;
     std::ifstream in(file, std::ios::binary);
     size_t n = 0;
     for (std::string line; std::getline(in, line); ++n) {
@@ -546,6 +590,12 @@ void ReleaseUiScript() {
 }
 
 void QueueLeadingScriptAnswers() { detail::QueueLeadingAnswers(); }
+
+std::string UiScriptFile() {
+    if (const char* own = std::getenv(detail::OwnScriptVariable().c_str()); own && *own) return own;
+    if (const char* any = std::getenv("VEMO_UI_SCRIPT"); any && *any) return any;
+    return {};
+}
 
 bool UiScriptRunning() {
     detail::Player& p = detail::P();

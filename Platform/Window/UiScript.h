@@ -19,6 +19,9 @@
 //                                    characters as an input-method commit)
 //   wait MS                         (VEMO_FAKE_CLOCK=1: the clocks of the window layer and of
 //                                    Platform/System advance; else real time passes)
+//   await FILE                      (the replay waits, in real time, until FILE exists: for a
+//                                    test that watches the program from outside and says when
+//                                    the script may go on)
 //   snap FILE.png [TITLE|#HWND]     (the client surface of a window of this process; default
 //                                    the active top-level window)
 //   redraw [TITLE|#HWND]            (that window and all its children painted afresh)
@@ -32,6 +35,16 @@
 // A line that cannot be read (or a command that fails) stops the replay with a message on
 // stderr naming the line; the program goes on. VEMO_UI_TRACE=<file> traces top-level
 // windows and message boxes (Trace.h describes the lines).
+//
+// A script is its program's: once a program has taken VEMO_UI_SCRIPT (its first window shown,
+// or QueueLeadingScriptAnswers), the programs it starts do not get that file, so none of them
+// replays input meant for its starter; a starter that sets VEMO_UI_SCRIPT to another file
+// before a start gives that program a script of its own. Started by a program that shows no
+// window (a shell, a COM client), a program still takes the script its starter was given.
+// VEMO_UI_SCRIPT_<NAME>=<file> is the script of every program whose file name is NAME (each
+// character but an ASCII letter, digit or "_" written "_"), however far down the programs that
+// start it: it passes every starter, and such a program replays it in place of
+// VEMO_UI_SCRIPT (the main program's unit importer: VEMO_UI_SCRIPT_UnitRefresh).
 
 #include <functional>
 #include <string>
@@ -67,6 +80,10 @@ void ReleaseUiScript();
 // and dialogs shown before the replay starts take them; the replay later goes on after them.
 // Does nothing without a script, or once the replay has played a line.
 void QueueLeadingScriptAnswers();
+
+// The script this program replays (its own VEMO_UI_SCRIPT_<NAME>, else VEMO_UI_SCRIPT), ""
+// when it has none: what the layer's dialogs ask to know whether a script answers them.
+std::string UiScriptFile();
 
 // True while a VEMO_UI_SCRIPT replay is under way (started and not ended), so that a dialog
 // may wait for an answer still to come.

@@ -474,6 +474,48 @@ TEST(Process, TheStartersShowCommandReachesTheChildOnly) {
     EXPECT_EQ(ReadFile(out), "flags=1 show=0\n");
 }
 
+// An entry the caller keeps from its children (the UI script it replays) reaches none of them,
+// whether they get the caller's environment or a block of their own; another value of the same
+// variable does.
+TEST(Process, AnEntryKeptFromStartedProgramsReachesNoneButAnotherValueDoes) {
+    vemo::test::TempDir here("vemo-proc-kept");
+    const std::string out = (here.path() / "seen.txt").string();
+    vemo::platform::KeepFromStartedPrograms("VEMO_KEPT_TEST", "mine");
+    struct Case {
+        const char* value;
+        bool block;
+        const char* seen;
+    } cases[] = {
+        {"mine", false, "unset"},
+        {"mine", true, "unset"},
+        {"theirs", false, "theirs"},
+        {"theirs", true, "theirs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + (c.block ? " in a block" : " inherited"));
+        fs::remove(out);
+        setenv("VEMO_KEPT_TEST", c.value, 1);
+        std::wstring block;
+        if (c.block) {
+            for (char** e = environ; *e; ++e) block += vemo::text::Utf8ToWide(*e) + L'\0';
+            block += L'\0';
+        }
+        std::wstring line = L"sh -c " + vemo::platform::QuoteArgument(vemo::text::Utf8ToWide(
+                                            "printf %s \"${VEMO_KEPT_TEST-unset}\" > '" + out + "'"));
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi{};
+        ASSERT_TRUE(CreateProcessW(L"/bin/sh", line.data(), nullptr, nullptr, FALSE,
+                                   c.block ? CREATE_UNICODE_ENVIRONMENT : 0, c.block ? block.data() : nullptr, nullptr,
+                                   &si, &pi));
+        ASSERT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+        EXPECT_EQ(ReadFile(out), c.seen);
+    }
+    unsetenv("VEMO_KEPT_TEST");
+}
+
 // A program that does not end when asked (stopped, here) is terminated, and the call returns
 // only once it has gone: a program started next does not meet what it held.
 // A program started on its own (by the shell's opener, or with no console of the caller's) does

@@ -31,6 +31,7 @@
 #include "Platform/Window/Gtk/GtkManager.h"
 #include "Platform/Window/InputInjection.h"
 #include "Platform/Window/Internal.h"
+#include "Platform/Window/UiScript.h"
 
 // After our headers: X11's macros (None, Bool, Status...) would change them.
 #include <gdk/gdkx.h>
@@ -54,7 +55,7 @@ public:
         m_x = gdk_x11_display_get_xdisplay(display);
         int ev = 0, err = 0, major = 0, minor = 0;
         m_xtest = XTestQueryExtension(m_x, &ev, &err, &major, &minor);
-        if (const char* script = std::getenv("VEMO_UI_SCRIPT"); script && *script) {
+        if (!UiScriptFile().empty()) {
             std::fprintf(stderr, m_xtest ? "VEMO_UI_SCRIPT: input through the X server (XTest)\n"
                                          : "VEMO_UI_SCRIPT: the X server has no XTest, input goes to the windows directly\n");
             std::fflush(stderr);

@@ -6,11 +6,13 @@
 
 #include <cairo.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/Window/UiScript.h"
@@ -247,6 +249,42 @@ TEST(UiScript, ABadLineStopsTheReplayWithItsLineNumber) {
         const std::string events = ReadFile(dir.path() / "events.txt");
         EXPECT_NE(events.find("WM_LBUTTONDOWN 5 6"), std::string::npos) << c.line;
         EXPECT_EQ(events.find("WM_LBUTTONDOWN 7 8"), std::string::npos) << c.line;
+    }
+}
+
+// A program replays the script named for its own file (vemo-uiprobe: VEMO_UI_SCRIPT_vemo_uiprobe)
+// in place of VEMO_UI_SCRIPT, and VEMO_UI_SCRIPT without one; "await" holds the replay until its
+// file exists (written here once the probe has shown it reached the line before).
+TEST(UiScript, AProgramsOwnScriptComesBeforeTheSharedOneAndAwaitHoldsTheReplay) {
+    vemo::test::TempDir dir;
+    const fs::path shared = dir.path() / "shared.txt", own = dir.path() / "own.txt", go = dir.path() / "go";
+    WriteFile(shared, "snap " + (dir.path() / "shared.png").string() + "\nclose\n");
+    WriteFile(own, "snap " + (dir.path() / "own.png").string() + "\nawait " + go.string() + "\nsnap " +
+                       (dir.path() / "after.png").string() + "\nclose\n");
+    const std::string probe = (vemo::test::TestBinDir() / "vemo-uiprobe").string();
+    for (const bool withOwn : {true, false}) {
+        SCOPED_TRACE(withOwn ? "with its own" : "shared only");
+        for (const char* png : {"shared.png", "own.png", "after.png"}) fs::remove(dir.path() / png);
+        fs::remove(go);
+        std::thread writer;
+        if (withOwn)
+            writer = std::thread([&] {
+                // The probe waits at "await" however long the file takes to come.
+                for (int i = 0; i < 6000 && !fs::exists(dir.path() / "own.png"); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                EXPECT_FALSE(fs::exists(dir.path() / "after.png"));
+                WriteFile(go, "");
+            });
+        const int status = vemo::test::RunProgram(
+            "/bin/sh", {"-c", "VEMO_HEADLESS=1 VEMO_UI_SCRIPT='" + shared.string() + "' " +
+                                  (withOwn ? "VEMO_UI_SCRIPT_vemo_uiprobe='" + own.string() + "' " : std::string()) +
+                                  "timeout 60 '" + probe + "'"});
+        if (writer.joinable()) writer.join();
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(fs::exists(dir.path() / "shared.png"), !withOwn);
+        EXPECT_EQ(fs::exists(dir.path() / "own.png"), withOwn);
+        EXPECT_EQ(fs::exists(dir.path() / "after.png"), withOwn);
     }
 }
 
