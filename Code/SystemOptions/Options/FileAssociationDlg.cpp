@@ -65,11 +65,12 @@ BOOL IsFileTypeAssociated(int row) {
     return TRUE;
 }
 
-void AssociateFileType(int row) {
-    if (row < 0 || row > 5) return;
+void AssociateFileType(int row) { AssociateFileTypeWith(row, GetModulePath()); }
+
+bool AssociateFileTypeWith(int row, const std::wstring& program) {
+    if (row < 0 || row > 5) return false;
     const SAssociationRow& r = kAssociationRows[row];
-    // Only the program's own path goes into the command; "%1" is the shell's placeholder.
-    const std::wstring program = GetModulePath();
+    // Only the program's path goes into the command; "%1" is the shell's placeholder.
     HICON icon = nullptr;
     const int number = ExtractIconExW(program.c_str(), row, &icon, nullptr, 1) > 0 && icon ? row + 1 : 0;
     if (icon) DestroyIcon(icon);
@@ -81,7 +82,7 @@ void AssociateFileType(int row) {
                  L"\"" + program + L"\" -o \"%1\"");
     WriteDefault(r.extension, progId);
     SetExplorerProgId(row);
-    vemo::platform::desktop::CarryFileType(r.extension, r.progId);
+    return vemo::platform::desktop::CarryFileType(r.extension, r.progId);
 }
 
 BOOL SetExplorerProgId(int row) {
