@@ -94,8 +94,14 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 set(CMAKE_BUILD_RPATH "$ORIGIN")
 set(CMAKE_INSTALL_RPATH "$ORIGIN")
-# The test hosts (vemo_test_host) land in a folder of their own beside it.
+# The test hosts (vemo_test_host) land in a folder of their own beside it, and the test
+# programs, the benchmarks and the fuzz targets each in theirs (build/tests/bin, build/bench/bin,
+# build/fuzz/bin), so that build/bin shows the product alone. Each loads the libraries of
+# build/bin.
 set(VEMO_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/test-bin)
+set(VEMO_TEST_PROGRAM_DIR ${CMAKE_BINARY_DIR}/tests/bin)
+set(VEMO_BENCH_BIN_DIR ${CMAKE_BINARY_DIR}/bench/bin)
+set(VEMO_FUZZ_BIN_DIR ${CMAKE_BINARY_DIR}/fuzz/bin)
 
 # Each module keeps its own copy of code compiled in from Common (one logger per module):
 # only what a deliverable exports is visible.
@@ -137,6 +143,13 @@ function(vemo_test_under_own_root name)
   add_dependencies(${name} vemo-test-root)
 endfunction()
 
+# vemo_test_program(<target>): <target> is a test program; it lands in build/tests/bin. ctest
+# runs it in build/bin (VEMO_TEST_BIN), where a bare name it loads or starts is found.
+function(vemo_test_program name)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VEMO_TEST_PROGRAM_DIR}
+                        BUILD_RPATH "$ORIGIN;$ORIGIN/../../bin")
+endfunction()
+
 # vemo_test(<name> [SERIAL] [PREFIX <text>] SOURCES ... [LIBS ...]): one GoogleTest binary
 # registered with ctest. SERIAL: its tests run with no other test beside them (for tests that look
 # at every process of the account). PREFIX: put before each test's name in ctest (a second build
@@ -148,6 +161,7 @@ function(vemo_test name)
   cmake_parse_arguments(F "SERIAL" "PREFIX" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_LIBS} VemoTestSupport GTest::gtest GTest::gmock Threads::Threads)
+  vemo_test_program(${name})
   vemo_test_under_own_root(${name})
   # The first session's database that tests lay into their roots (tests/harness/ReadyDatabase.h).
   add_dependencies(${name} vemo_ready_database)
@@ -197,7 +211,9 @@ endfunction()
 # What programs look for beside themselves in build/bin: the data files (skins, descriptions,
 # settings, page archives, the drag cursors' module), the libraries they load by a name of
 # their folder (the reader engine's, the late services) and the companion programs and workers
-# they start. build/test-bin links each, so that a test host finds them as a program of
+# they start. build/test-bin, build/tests/bin, build/bench/bin and build/fuzz/bin link each (and
+# build/tests, build/bench and build/fuzz link share, which programs read as ../share), so
+# that a test host, a test program, a benchmark or a fuzz target finds them as a program of
 # build/bin does (a program started through a link runs from build/bin). What a program newly
 # looks for in its own folder takes its place here.
 set(VEMO_TEST_BIN_LINKS AppVersionInfo.ini DownloadUIDes.xml ListColumn.xml QRVUIDes.xml
@@ -207,11 +223,21 @@ set(VEMO_TEST_BIN_LINKS AppVersionInfo.ini DownloadUIDes.xml ListColumn.xml QRVU
     RecordVault Restyler SafeKeep Transmute UnitRefresh VemoLumio Warden docreader-pages wordhost
     WINWORD.EXE EXCEL.EXE POWERPNT.EXE)
 function(vemo_test_bin_links)
-  file(MAKE_DIRECTORY ${VEMO_TEST_BIN_DIR})
-  foreach(entry ${VEMO_TEST_BIN_LINKS})
-    if(NOT IS_SYMLINK ${VEMO_TEST_BIN_DIR}/${entry})
-      file(CREATE_LINK ../bin/${entry} ${VEMO_TEST_BIN_DIR}/${entry} SYMBOLIC)
+  foreach(dir ${VEMO_TEST_BIN_DIR} ${VEMO_TEST_PROGRAM_DIR} ${VEMO_BENCH_BIN_DIR} ${VEMO_FUZZ_BIN_DIR})
+    file(MAKE_DIRECTORY ${dir})
+    # (what programs read from ../share: the shipped styles, templates and fonts)
+    get_filename_component(above ${dir} DIRECTORY)
+    if(NOT above STREQUAL CMAKE_BINARY_DIR AND NOT IS_SYMLINK ${above}/share)
+      file(RELATIVE_PATH share ${above} ${CMAKE_BINARY_DIR}/share)
+      file(CREATE_LINK ${share} ${above}/share SYMBOLIC)
     endif()
+    file(RELATIVE_PATH up ${dir} ${CMAKE_BINARY_DIR}/bin)
+    foreach(entry ${VEMO_TEST_BIN_LINKS})
+      # (a file of that name that the build put there stays)
+      if(NOT IS_SYMLINK ${dir}/${entry} AND NOT EXISTS ${dir}/${entry})
+        file(CREATE_LINK ${up}/${entry} ${dir}/${entry} SYMBOLIC)
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 
@@ -223,6 +249,8 @@ function(vemo_bench name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(bench_${name} ${F_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${F_LIBS} benchmark::benchmark Threads::Threads)
+  set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VEMO_BENCH_BIN_DIR}
+                        BUILD_RPATH "$ORIGIN;$ORIGIN/../../bin")
 endfunction()
 
 # vemo_add_zip_resource(<target> <id> <base folder> <entry>... [DEPENDS <file or target>...]):

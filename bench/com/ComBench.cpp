@@ -28,6 +28,7 @@
 #include "Platform/Com/Remoting.h"
 #include "Platform/System/Sync.h"
 #include "bench/BenchInRoot.h"
+#include "bench/BuildFolders.h"
 
 namespace {
 
@@ -60,11 +61,7 @@ void WaitGone(DWORD pid) {
 }
 
 bool Prepare(const std::string&) {
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir(self, n > 0 ? static_cast<size_t>(n) : 0);
-    dir = dir.substr(0, dir.rfind('/'));
-    const std::string command = "'" + dir + "/../test-bin/vemo-comdemo' -RegServer";
+    const std::string command = "'" + (vemo::bench::TestHostBin() / "vemo-comdemo").string() + "' -RegServer";
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "vemo-comdemo cannot be registered\n");
         return false;

@@ -22,6 +22,7 @@
 #include "bench/BenchInRoot.h"
 #include "bench/PaperSubmitCalls.h"
 #include "tests/webservice/LoopbackHttpServer.h"
+#include "bench/BuildFolders.h"
 
 extern char** environ;
 
@@ -32,12 +33,7 @@ namespace fs = std::filesystem;
 std::string g_bin;
 IDispatch* g_service = nullptr;
 
-std::string BinDir() {
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    const std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-    return path.substr(0, path.rfind('/'));
-}
+std::string BinDir() { return vemo::bench::ProductBin().string(); }
 
 pid_t Spawn(const std::vector<std::string>& argv) {
     std::vector<char*> args;

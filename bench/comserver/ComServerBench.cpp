@@ -14,6 +14,7 @@
 #include "Platform/Com/ComPtr.h"
 #include "bench/BenchInRoot.h"
 #include "tests/support/comserver/TestLib.h"
+#include "bench/BuildFolders.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ F Entry(const char* name) {
 }
 
 bool Prepare(const std::string&) {
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir(self, n > 0 ? static_cast<size_t>(n) : 0);
-    dir = dir.substr(0, dir.rfind('/'));
+    const std::string dir = vemo::bench::ProductBin().string();
     const std::string path = dir + "/libcomserver-testlib.so";
     g_library = LoadLibraryW(std::wstring(path.begin(), path.end()).c_str());
     if (!g_library) {

@@ -40,16 +40,13 @@
 #include "Platform/Text/Unicode.h"
 #include "bench/BenchInRoot.h"
 #include "tests/harness/VaultWithSwitchboard.h"
+#include "bench/BuildFolders.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path BinDir() {
-    wchar_t path[4096] = {};
-    DWORD n = GetModuleFileNameW(nullptr, path, 4096);
-    return fs::path(vemo::text::WideToUtf8(std::wstring(path, n))).parent_path();
-}
+fs::path BinDir() { return vemo::bench::ProductBin(); }
 
 // The test hosts' folder beside it (build/test-bin).
 fs::path TestBinDir() { return BinDir().parent_path() / "test-bin"; }

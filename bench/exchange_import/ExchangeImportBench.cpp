@@ -40,6 +40,7 @@
 #include "Header/Switchboard/ISwitchboard.h"
 #include "bench/BenchOverVault.h"
 #include "tests/harness/VaultWithSwitchboard.h"
+#include "bench/BuildFolders.h"
 
 using namespace recordvault_test;
 
@@ -151,7 +152,7 @@ BENCHMARK(ImportRis)->Name("ImportRis/10000")->Iterations(1)->Unit(benchmark::kM
 // citeforge-exchange import of the file into a new folder of the unit, unpaced, its standard
 // output dropped; false when it did not end with 0.
 bool ProcessImport(const std::wstring& file, const std::string& folderName) {
-    const std::string tool = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "citeforge-exchange").string();
+    const std::string tool = (vemo::bench::ProductBin() / "citeforge-exchange").string();
     const std::string path = std::filesystem::path(file).string(), user(kUser.begin(), kUser.end());
     const std::string unit = std::filesystem::path(g_unit).string();
     pid_t pid = fork();

@@ -40,6 +40,7 @@
 #include "Code/CiteForge/Exchange/ReferenceFile.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
+#include "bench/BuildFolders.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ void BM_ReadBibTex(benchmark::State& state) { ReadFormat(state, Generated().bib,
 
 // The tool beside this program (build/bin).
 std::string Tool() {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "citeforge-exchange").string();
+    return (vemo::bench::ProductBin() / "citeforge-exchange").string();
 }
 
 // The high-water mark of a process's resident memory in kB (0 when it cannot be read). It

@@ -21,16 +21,13 @@
 #include "bench/BenchInRoot.h"
 #include "bench/StartupToStderr.h"
 #include "tests/webservice/PublisherDouble.h"
+#include "bench/BuildFolders.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ProgramDir() {
-    wchar_t self[MAX_PATH * 4] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-    return fs::path(vemo::text::WideToUtf8(self)).parent_path();
-}
+fs::path ProgramDir() { return vemo::bench::ProductBin(); }
 
 bool Contains(const fs::path& file, const std::string& text) {
     std::ifstream in(file, std::ios::binary);

@@ -23,6 +23,7 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Window.h"
 #include "bench/BenchInRoot.h"
+#include "bench/BuildFolders.h"
 
 extern char** environ;
 
@@ -34,11 +35,7 @@ fs::path g_bin, g_document, g_out;
 HWND g_window = nullptr;
 int g_results = 0;
 
-fs::path BinDir() {
-    wchar_t path[4096] = {};
-    DWORD n = GetModuleFileNameW(nullptr, path, 4096);
-    return fs::path(vemo::text::WideToUtf8(std::wstring(path, n))).parent_path();
-}
+fs::path BinDir() { return vemo::bench::ProductBin(); }
 
 int Run(const std::string& command) { return std::system(command.c_str()); }
 

@@ -26,6 +26,7 @@
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Windows.h"
 #include "bench/BenchInRoot.h"
+#include "bench/BuildFolders.h"
 #include <fstream>
 
 using GridView::CSortListCtrl;
@@ -38,7 +39,7 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::filesystem::path BinDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+std::filesystem::path BinDir() { return vemo::bench::ProductBin(); }
 
 std::vector<std::shared_ptr<SLiteratureListInfo>> Records(int n, bool withFiles) {
     std::vector<std::shared_ptr<SLiteratureListInfo>> out;

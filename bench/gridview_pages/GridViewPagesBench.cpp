@@ -23,6 +23,7 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
 #include "bench/BenchOverVault.h"
+#include "bench/BuildFolders.h"
 
 using recordvault_test::VaultWithSwitchboard;
 
@@ -50,7 +51,7 @@ bool Prepare(VaultWithSwitchboard& vault) {
     ZySysUser::Instance().SetUser(kUser);
     int status = -1;
     const std::string out = CommandOutput(
-        vemo::text::WideToUtf8(vemo::platform::ExecutableDir()) + "/../test-bin/vemolumio-seed" + " --user benchpages --folders 1 --records 3", &status);
+        (vemo::bench::TestHostBin() / "vemolumio-seed").string() + " --user benchpages --folders 1 --records 3", &status);
     Json::Value seed;
     std::istringstream in(out);
     if (status != 0 || !Json::parseFromStream(Json::CharReaderBuilder(), in, &seed, nullptr)) {

@@ -23,6 +23,7 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
 #include "bench/BenchOverVault.h"
+#include "bench/BuildFolders.h"
 
 using recordvault_test::VaultWithSwitchboard;
 
@@ -52,7 +53,7 @@ bool Prepare(VaultWithSwitchboard&) {
     SetSyncroName(kUser);
     ZySysUser::Instance().SetUser(kUser);
     int status = -1;
-    const std::string out = CommandOutput(vemo::text::WideToUtf8(vemo::platform::ExecutableDir()) + "/../test-bin/vemolumio-seed" +
+    const std::string out = CommandOutput((vemo::bench::TestHostBin() / "vemolumio-seed").string() +
                                               " --user benchpanel --folders 1 --records 500",
                                           &status);
     Json::Value seed;

@@ -17,6 +17,7 @@
 #include "Header/ViewerPlus/IViewerPlus.h"
 #include "Platform/Controls/AtlControl.h"
 #include "bench/BenchInRoot.h"
+#include "bench/BuildFolders.h"
 
 namespace {
 
@@ -29,10 +30,7 @@ std::vector<viewerplus_testing::Line> g_lines;
 HWND g_parent = nullptr;
 
 bool Prepare(const std::string&) {
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir(self, n > 0 ? static_cast<size_t>(n) : 0);
-    dir = dir.substr(0, dir.rfind('/'));
+    const std::string dir = vemo::bench::ProductBin().string();
     const std::string path = dir + "/libQueryField.so";
     HMODULE library = LoadLibraryW(std::wstring(path.begin(), path.end()).c_str());
     auto reg = library ? reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "DllRegisterServer")))

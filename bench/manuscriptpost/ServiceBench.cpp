@@ -27,6 +27,7 @@
 #include "Platform/System/Path.h"
 #include "Platform/Text/CodePage.h"
 #include "tests/webservice/LoopbackHttpServer.h"
+#include "bench/BuildFolders.h"
 
 namespace {
 
@@ -95,10 +96,7 @@ BENCHMARK(BM_Unzip50MB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTi
 
 bool Registered() {
     static const bool done = [] {
-        char self[4096] = {};
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        std::string dir(self, n > 0 ? static_cast<size_t>(n) : 0);
-        dir = dir.substr(0, dir.rfind('/'));
+        const std::string dir = vemo::bench::ProductBin().string();
         return std::system(("'" + dir + "/ManuscriptPost' -RegServer").c_str()) == 0;
     }();
     return done;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Platform/Window/WindowFunctions.h"
+#include "bench/BuildFolders.h"
 
 extern char** environ;
 
@@ -23,12 +24,7 @@ namespace show_bench {
 
 namespace fs = std::filesystem;
 
-inline std::string BinDir() {
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    const std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-    return path.substr(0, path.rfind('/'));
-}
+inline std::string BinDir() { return vemo::bench::ProductBin().string(); }
 
 // Runs a program of the build to its end, its standard output kept off the benchmark's.
 inline int Run(const std::vector<std::string>& argv) {
@@ -84,7 +80,7 @@ inline bool PrepareRoot(const std::string& root) {
         }
         const fs::path edit = fs::path(root) / "edit.txt";
         std::ofstream(edit) << script << "end\n";
-        if (Run({bin + "/../test-bin/manuscriptpost-probe", "edit", table, edit.string()}) != 0) {
+        if (Run({(vemo::bench::TestHostBin() / "manuscriptpost-probe").string(), "edit", table, edit.string()}) != 0) {
             std::fprintf(stderr, "the journals cannot be written to %s\n", table);
             return false;
         }

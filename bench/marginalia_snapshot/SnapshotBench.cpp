@@ -24,6 +24,7 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Window.h"
 #include "bench/BenchOverVault.h"
+#include "bench/BuildFolders.h"
 
 namespace rv = recordvault_test;
 namespace fs = std::filesystem;
@@ -39,7 +40,7 @@ bool Prepare(rv::VaultWithSwitchboard& vault) {
     SetSyncroName(kUser);
     ZySysUser::Instance().SetUser(kUser);
     g_root = getenv("VEMO_ROOT");
-    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+    const fs::path bin = vemo::bench::ProductBin();
     const fs::path engine = fs::path(g_root) / "Program Files" / "Common Files" / "Ostar" / "Bin";
     std::error_code ec;
     fs::create_directories(engine, ec);

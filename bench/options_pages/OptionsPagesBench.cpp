@@ -27,6 +27,7 @@
 #include "Platform/Text/Unicode.h"
 #include "bench/BenchOverVault.h"
 #include "bench/CloudGateBeside.h"
+#include "bench/BuildFolders.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ void BM_PlainCpR500MB(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCpR500MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-fs::path Bin() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+fs::path Bin() { return vemo::bench::ProductBin(); }
 // The test hosts' folder beside it (build/test-bin).
 fs::path Hosts() { return Bin().parent_path() / "test-bin"; }
 

@@ -25,6 +25,7 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
 #include "bench/BenchOverVault.h"
+#include "bench/BuildFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +35,7 @@ std::wstring g_unit;            // the unit of 500 records
 std::set<std::wstring> g_records;
 HWND g_host = nullptr;
 
-fs::path Bin() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+fs::path Bin() { return vemo::bench::ProductBin(); }
 // The test hosts' folder beside it (build/test-bin).
 fs::path Hosts() { return Bin().parent_path() / "test-bin"; }
 

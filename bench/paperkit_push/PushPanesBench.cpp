@@ -19,6 +19,7 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
 #include "bench/BenchOverVault.h"
+#include "bench/BuildFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +29,7 @@ const wchar_t kUser[] = L"bencher";
 std::wstring g_unit, g_liter, g_other;
 HWND g_host = nullptr;
 
-fs::path Bin() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+fs::path Bin() { return vemo::bench::ProductBin(); }
 // The test hosts' folder beside it (build/test-bin).
 fs::path Hosts() { return Bin().parent_path() / "test-bin"; }
 

@@ -25,6 +25,7 @@
 #include "Platform/Text/Unicode.h"
 #include "bench/BenchOverVault.h"
 #include "bench/ModalDialog.h"
+#include "bench/BuildFolders.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ void BM_GetFileAttributesExFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_GetFileAttributesExFloor)->Unit(benchmark::kMicrosecond);
 
-fs::path Bin() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+fs::path Bin() { return vemo::bench::ProductBin(); }
 // The test hosts' folder beside it (build/test-bin).
 fs::path Hosts() { return Bin().parent_path() / "test-bin"; }
 

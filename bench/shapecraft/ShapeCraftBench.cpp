@@ -25,6 +25,7 @@
 #include "Platform/Window/WindowFunctions.h"
 #include "bench/BenchInRoot.h"
 #include "bench/ModalDialog.h"
+#include "bench/BuildFolders.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ IStyleEditObj* g_editor = nullptr;
 BSTR g_path = nullptr;
 
 bool Prepare(const std::string&) {
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir(self, n > 0 ? static_cast<size_t>(n) : 0);
-    dir = dir.substr(0, dir.rfind('/'));
+    const std::string dir = vemo::bench::ProductBin().string();
     HMODULE library = LoadLibraryW(std::wstring(dir.begin(), dir.end()).append(L"/libShapeCraft.so").c_str());
     auto registerServer = library ? reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "DllRegisterServer")))
                                   : nullptr;

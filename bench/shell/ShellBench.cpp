@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Platform/Controls/Clipboard.h"
+#include "bench/BuildFolders.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ BENCHMARK(BM_ClipboardRoundTrip1MB)->Unit(benchmark::kMillisecond);
 // One set and one get by two processes under one Xvfb, end to end (the server's and both
 // programs' start-up included): the time of the whole run, one iteration.
 void BM_DisplayedClipboardBetweenProcesses(benchmark::State& state) {
-    const char* bin = std::getenv("VEMO_BENCH_BIN");
-    const std::string probe = std::string(bin ? bin : "build/bin") + "/../test-bin/vemo-shellprobe";
+    const std::string probe = (vemo::bench::TestHostBin() / "vemo-shellprobe").string();
     if (std::system("command -v xvfb-run >/dev/null") != 0) {
         state.SkipWithError("no xvfb-run");
         return;

@@ -25,6 +25,7 @@
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"
 #include "bench/StartupToStderr.h"
+#include "bench/BuildFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     setenv("VEMO_ROOT", root.c_str(), 1);
     if (!getenv("VEMO_PORT_OFFSET")) setenv("VEMO_PORT_OFFSET", std::to_string(20000 + getpid() % 1000 * 20).c_str(), 1);
 
-    std::string exe = vemo::text::WideToUtf8(vemo::platform::ExecutableDir()) + "/RecordVault";
+    std::string exe = (vemo::bench::ProductBin() / "RecordVault").string();
     bool real = fs::exists(exe);
     std::unique_ptr<switchboardtest::FakeVault> vault;
     if (!real) {

@@ -1,5 +1,5 @@
 // The window layer's input and presentation paths, in the display back end this process gets:
-// headless by default, GTK under a display (xvfb-run -a build/bin/bench_ui). Run both to
+// headless by default, GTK under a display (xvfb-run -a build/bench/bin/bench_ui). Run both to
 // compare the back ends.
 // Targets: an injected click reaches the window procedure in under 50 us headless; a played
 // click through the X server (XTest, GDK, translation) in under 1 ms displayed; presenting one

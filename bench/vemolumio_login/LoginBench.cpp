@@ -25,6 +25,7 @@
 #include "Platform/Window/WindowFunctions.h"
 #include "Platform/Window/WindowMessages.h"
 #include "bench/BenchInRoot.h"
+#include "bench/BuildFolders.h"
 
 namespace {
 
@@ -87,10 +88,7 @@ void BM_LocalUseStartToTheMainWindow(benchmark::State& state) {
     const std::filesystem::path trace = std::filesystem::path(getenv("VEMO_ROOT")) / "login-trace.txt";
     setenv("VEMO_UI_TRACE", trace.c_str(), 1);
     setenv("VEMO_HEADLESS", "1", 1);
-    wchar_t self[MAX_PATH * 4] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-    const std::wstring program =
-        vemo::text::Utf8ToWide((std::filesystem::path(vemo::text::WideToUtf8(self)).parent_path() / "VemoLumio").string());
+    const std::wstring program = vemo::text::Utf8ToWide((vemo::bench::ProductBin() / "VemoLumio").string());
     for (auto _ : state) {
         std::filesystem::remove(trace);
         std::wstring line = program;

@@ -22,16 +22,13 @@
 #include "Platform/Window/WindowFunctions.h"
 #include "Platform/Window/WindowMessages.h"
 #include "bench/BenchInRoot.h"
+#include "bench/BuildFolders.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ProgramDir() {
-    wchar_t self[MAX_PATH * 4] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-    return fs::path(vemo::text::WideToUtf8(self)).parent_path();
-}
+fs::path ProgramDir() { return vemo::bench::ProductBin(); }
 
 struct SReadyCompanions {
     std::vector<HANDLE> held;

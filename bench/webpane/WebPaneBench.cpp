@@ -1,6 +1,6 @@
 // The retrieval browser: a task posted from another thread to the host's thread (target 1 ms),
 // the stand-in's CreateBrowser to its painted page (target 50 ms, headless), and, on a display
-// (xvfb-run -a build/bin/bench_webpane), webpane-host's CefInit + CreateBrowser to the first
+// (xvfb-run -a build/bench/bin/bench_webpane), webpane-host's CefInit + CreateBrowser to the first
 // load of a loopback page ended (target 1.5 s, with the host's resident memory at most 250 MB).
 // The displayed figure holds the host's own start, so it is an upper bound.
 #include <benchmark/benchmark.h>
@@ -24,6 +24,7 @@
 #include "Platform/Window/Window.h"
 #include "bench/BenchInRoot.h"
 #include "tests/webservice/LoopbackHttpServer.h"
+#include "bench/BuildFolders.h"
 
 extern char** environ;
 
@@ -100,7 +101,7 @@ void BM_DisplayedStartToFirstLoad(benchmark::State& state) {
         state.SkipWithError("no display (run under xvfb-run -a)");
         return;
     }
-    const std::string host = vemo::text::WideToUtf8(vemo::platform::ExecutableDir()) + "/../test-bin/webpane-host";
+    const std::string host = (vemo::bench::TestHostBin() / "webpane-host").string();
     const std::string url = g_server->Url("/a.html");
     long peakKb = 0;
     for (auto _ : state) {

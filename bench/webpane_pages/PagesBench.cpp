@@ -20,6 +20,7 @@
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Text/Unicode.h"
 #include "bench/BenchOverVault.h"
+#include "bench/BuildFolders.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void BM_UnitSearch50(benchmark::State& state) {
 BENCHMARK(BM_UnitSearch50)->Unit(benchmark::kMillisecond);
 
 // The programs beside this one (build/bin).
-fs::path Bin() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+fs::path Bin() { return vemo::bench::ProductBin(); }
 // The test hosts' folder beside it (build/test-bin).
 fs::path Hosts() { return Bin().parent_path() / "test-bin"; }
 

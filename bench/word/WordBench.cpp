@@ -29,6 +29,7 @@
 #include "Platform/Word/Package.h"
 #include "Platform/Word/Word.h"
 #include "bench/BenchInRoot.h"
+#include "bench/BuildFolders.h"
 
 namespace {
 
@@ -85,10 +86,7 @@ bool WriteMain(const std::string& path, std::string xml) {
     return false;
 }
 
-std::filesystem::path OwnFolder() {
-    std::error_code ec;
-    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-}
+std::filesystem::path OwnFolder() { return vemo::bench::ProductBin(); }
 
 // wordhost opens the document, paints its window once into a picture and ends; the run's
 // processor time and peak memory come from its rusage.

@@ -35,6 +35,7 @@
 #include "bench/BenchOverVault.h"
 #include "bench/ProcessCpu.h"
 #include "bench/WordLinkDocument.h"
+#include "bench/BuildFolders.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ std::string Click(const std::map<std::string, std::pair<int, int>>& p, const std
 bool Prepare(rv::VaultWithSwitchboard& vault) {
     g.root = getenv("VEMO_ROOT");
     g.server = vault.server().Pid();
-    g.bin = fs::read_symlink("/proc/self/exe").parent_path();
+    g.bin = vemo::bench::ProductBin();
     g.doc = g.root / "bench.docx";
     if (!wordlink_bench::PlaceAddIn(g.root, g.bin) || !wordlink_bench::SeedLibrary(*vault.get(), kUser, kLibrary, &g.unit, &g.guids))
         return false;

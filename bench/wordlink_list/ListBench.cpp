@@ -16,6 +16,7 @@
 
 #include "bench/BenchOverVault.h"
 #include "bench/WordLinkDocument.h"
+#include "bench/BuildFolders.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ State g;
 
 bool Prepare(rv::VaultWithSwitchboard& vault) {
     g.root = getenv("VEMO_ROOT");
-    g.bin = fs::read_symlink("/proc/self/exe").parent_path();
+    g.bin = vemo::bench::ProductBin();
     std::wstring unit;
     std::vector<std::wstring> guids;
     if (!wordlink_bench::PlaceAddIn(g.root, g.bin) || !wordlink_bench::SeedLibrary(*vault.get(), kUser, kLibrary, &unit, &guids))

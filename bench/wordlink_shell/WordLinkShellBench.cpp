@@ -12,6 +12,7 @@
 #include "Platform/Com/AtlCom.h"
 #include "Platform/Word/Word.h"
 #include "bench/BenchInRoot.h"
+#include "bench/BuildFolders.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ bool Prepare(const std::string& root) {
     fs::create_directories(root + "/Documents/Ostar/Vemo Lumio");
     std::ofstream(root + "/blocked") << "x";
     std::ofstream(root + "/Documents/Ostar/Vemo Lumio/SyncroSet.ini") << "[SyncroSet]\r\nSyncPath=" << root << "/blocked/s/\r\n";
-    const std::wstring module = (fs::path(vemo::platform::ExecutableDir()) / "libWordLinkX64.so").wstring();
+    const std::wstring module = (vemo::bench::ProductBin() / "libWordLinkX64.so").wstring();
     HMODULE lib = LoadLibraryW(module.c_str());
     if (!lib) return std::fprintf(stderr, "libWordLinkX64.so does not load\n"), false;
     auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(lib, "DllRegisterServer"));

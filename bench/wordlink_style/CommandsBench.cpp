@@ -22,6 +22,7 @@
 #include "Platform/System/Path.h"
 #include "bench/BenchOverVault.h"
 #include "bench/WordLinkDocument.h"
+#include "bench/BuildFolders.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ std::string ClickControl(const std::string& id) {
 
 bool Prepare(rv::VaultWithSwitchboard& vault) {
     g.root = getenv("VEMO_ROOT");
-    g.bin = fs::read_symlink("/proc/self/exe").parent_path();
+    g.bin = vemo::bench::ProductBin();
     g.doc = g.root / "bench.docx";
     if (!wordlink_bench::PlaceAddIn(g.root, g.bin) || !wordlink_bench::SeedLibrary(*vault.get(), kUser, kCited, &g.unit, &g.guids))
         return false;

@@ -79,6 +79,13 @@ std::string Program(const std::string& name) {
         ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
         std::string self = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("./x");
         bin = self.substr(0, self.rfind('/'));
+        // A test program (build/tests/bin) or a benchmark (build/bench/bin): the programs are
+        // in build/bin.
+        for (const char* own : {"/tests/bin", "/bench/bin"}) {
+            const std::string tail = own;
+            if (bin.size() > tail.size() && bin.compare(bin.size() - tail.size(), tail.size(), tail) == 0)
+                bin = bin.substr(0, bin.size() - tail.size()) + "/bin";
+        }
     }
     // A test host lies in test-bin beside the programs' folder (not the links there to its data).
     const std::string host = bin.substr(0, bin.rfind('/') + 1) + "test-bin/" + name;

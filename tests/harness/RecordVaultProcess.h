@@ -65,7 +65,8 @@ private:
 };
 
 // The built program <name>: the test host of that name in test-bin beside the folder of the
-// built programs, else the program of that folder (VEMO_TEST_BIN, else this program's own).
+// built programs, else the program of that folder (VEMO_TEST_BIN, else build/bin as seen from
+// this program's own folder).
 std::string Program(const std::string& name);
 
 // True once the named mutex exists (probed with OpenMutexW); false at the deadline or, with a

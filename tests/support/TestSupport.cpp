@@ -54,7 +54,11 @@ std::filesystem::path BinDir() {
     ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
     if (n <= 0) return ".";
     buf[n] = 0;
-    return std::filesystem::path(buf).parent_path();
+    // A test program of build/tests/bin started by hand: the programs are in build/bin.
+    const std::filesystem::path own = std::filesystem::path(buf).parent_path();
+    if (own.filename() == "bin" && own.parent_path().filename() == "tests")
+        return own.parent_path().parent_path() / "bin";
+    return own;
 }
 
 std::filesystem::path TestBinDir() { return BinDir().parent_path() / "test-bin"; }

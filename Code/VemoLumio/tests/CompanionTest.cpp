@@ -11,6 +11,7 @@
 
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
+#include "Platform/System/SysInfo.h"
 #include "Platform/Xml/Markup.h"
 #include "Code/VemoLumio/tests/PercentDecode.h"
 #include "Code/VemoLumio/tests/StartSleeper.h"
@@ -54,6 +55,10 @@ Sleeper Start(const fs::path& program, const std::string& name) {
     return s;
 }
 
+// The folder of this program, which stands in for the main program's: its companions lie
+// there (hard links the build makes).
+fs::path OwnProgramsFolder() { return fs::path(vemo::text::WideToUtf8(vemo::platform::ExecutableDir())); }
+
 bool Ended(const Sleeper& s, DWORD waitMs = 10000) { return WaitForSingleObject(s.process, waitMs) == WAIT_OBJECT_0; }
 
 TEST(Companions, EndingByNameAsksFirstIgnoresCaseAndKeepsToTheProgramsFolder) {
@@ -71,10 +76,10 @@ TEST(Companions, EndingByNameAsksFirstIgnoresCaseAndKeepsToTheProgramsFolder) {
             CGlobalRes::Instance().TerminateProcessByName(L"vemo_standin_SafeKeep.exe");
         }
     } endLeftovers;
-    Sleeper ours = Start(vemo::test::BinDir() / "vemo_standin_Bulletin", "Bulletin");
+    Sleeper ours = Start(OwnProgramsFolder() / "vemo_standin_Bulletin", "Bulletin");
     Sleeper a = Start(dir / "vemo_standin_Bulletin", "Bulletin");
     Sleeper b = Start(dir / "VEMO_STANDIN_BULLETIN", "Bulletin");
-    Sleeper other = Start(vemo::test::BinDir() / "vemo_standin_SafeKeep", "SafeKeep");
+    Sleeper other = Start(OwnProgramsFolder() / "vemo_standin_SafeKeep", "SafeKeep");
 
     EXPECT_EQ(CGlobalRes::Instance().TerminateProcessByName(L"vemo_standin_bulletin.EXE"), 1);
     ASSERT_TRUE(Ended(ours));
@@ -106,7 +111,7 @@ TEST(Companions, TheDownloadServiceIsAskedFirstWhenItsWindowIsThereElseEndedUnas
         setenv("VEMO_FETCHHUB_TRACE", trace.c_str(), 1);
         const std::string ownRoot = vemo::test::Root().string();
         setenv("VEMO_ROOT", root.c_str(), 1);
-        const std::wstring program = vemo::text::Utf8ToWide((vemo::test::BinDir() / "FetchHub").string());
+        const std::wstring program = vemo::text::Utf8ToWide((OwnProgramsFolder() / "FetchHub").string());
         std::wstring line = vemo::platform::QuoteArgument(program);
         STARTUPINFOW si{};
         si.cb = sizeof(si);

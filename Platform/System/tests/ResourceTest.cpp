@@ -75,7 +75,11 @@ TEST(Resource, MissingOnesGiveTheirErrors) {
 
 namespace {
 
-std::string Module(const std::string& file) { return (vemo::test::BinDir() / file).string(); }
+// A library of the build (build/bin), and a test module, beside this program.
+std::string Module(const std::string& file) {
+    const bool test = file.rfind("libvemo_test_", 0) == 0;
+    return ((test ? std::filesystem::read_symlink("/proc/self/exe").parent_path() : vemo::test::BinDir()) / file).string();
+}
 std::wstring WModule(const std::string& file) { return vemo::platform::WidePath(Module(file)); }
 
 std::string Source(const std::string& relative) {
