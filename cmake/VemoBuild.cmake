@@ -109,6 +109,29 @@ set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
 add_compile_options(-Wall -Wextra)
+# Warnings fail the compile in the build folders that tools/test sets up (CI's): "on" or "off",
+# the environment's value when the folder is set up. The suite compiles with Debian 12's GCC 12
+# (programs, libraries, test hosts) and clang 14 (test code), the compilers CI runs; another
+# compiler's new warnings are no reason to fail a user's build, so it is off by default. What
+# GCC reports of the platform layer's Windows-style idioms stays a warning there, as the test
+# code's clang is told of them (VEMO_TEST_CLANG_QUIET): a function of GetProcAddress (FARPROC)
+# or a handler of an event sink cast to its own type, a "this" test of a safe accessor
+# (GetSafeHwnd), an aggregate initialiser that leaves members to their defaults.
+vemo_choice_cache(VEMO_WERROR off "Warnings fail the compile: on or off" off on)
+if(VEMO_WERROR STREQUAL "on")
+  add_compile_options(-Werror -Wno-error=cast-function-type -Wno-error=nonnull-compare
+                      -Wno-error=missing-field-initializers)
+endif()
+# VEMO_SANITIZE (empty by default; the asan-ubsan preset gives "address,undefined"): every unit
+# compiled and linked with those sanitizers, a finding ending the process. Such a build folder
+# runs the fuzz targets (label asan-ubsan): their seeds and mutations through the instrumented
+# readers and codecs. Its test code is compiled by GCC too, whose sanitizer runtime it links.
+set(VEMO_SANITIZE "" CACHE STRING "Sanitizers every unit is compiled with (address,undefined), or empty")
+if(VEMO_SANITIZE)
+  add_compile_options(-fsanitize=${VEMO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${VEMO_SANITIZE})
+  set(VEMO_TEST_CLANG OFF CACHE BOOL "" FORCE)
+endif()
 # Every unit compiles as threaded code (-pthread, as GTK's flags already ask of the modules that
 # use it), so the standard headers see one set of macros everywhere and one precompiled header
 # serves every target of its profile (vemo_build_profiles).

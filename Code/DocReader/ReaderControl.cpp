@@ -91,20 +91,23 @@ private:
     std::vector<IDispatch*> m_items;
 };
 
-static_assert(kReaderCurrentPage == pane_reader::kCurrentPage && kReaderShownPages == pane_reader::kShownPages &&
-              kReaderScrollPos == pane_reader::kScrollPos && kReaderAnnotations == pane_reader::kObjects &&
-              kReaderScrollToAnnotation == pane_reader::kScrollToObject && kReaderRedraw == pane_reader::kRedraw &&
-              kReaderNotePackage == pane_reader::kPackageTemplate && kReaderAnnotationXml == pane_reader::kItemXml &&
-              kReaderRemoveAnnotation == pane_reader::kRemoveObject && kReaderLayoutNow == pane_reader::kPageMode &&
-              kReaderMarkCurrent == pane_reader::kSelectObject && kReaderPageDocRect == pane_reader::kPageRect &&
-              kReaderAnnotationFromXml == pane_reader::kObjectFromXml,
+static_assert(kReaderCurrentPage == +pane_reader::kCurrentPage && kReaderShownPages == +pane_reader::kShownPages &&
+                  kReaderScrollPos == +pane_reader::kScrollPos && kReaderAnnotations == +pane_reader::kObjects &&
+                  kReaderScrollToAnnotation == +pane_reader::kScrollToObject &&
+                  kReaderRedraw == +pane_reader::kRedraw && kReaderNotePackage == +pane_reader::kPackageTemplate &&
+                  kReaderAnnotationXml == +pane_reader::kItemXml &&
+                  kReaderRemoveAnnotation == +pane_reader::kRemoveObject &&
+                  kReaderLayoutNow == +pane_reader::kPageMode && kReaderMarkCurrent == +pane_reader::kSelectObject &&
+                  kReaderPageDocRect == +pane_reader::kPageRect &&
+                  kReaderAnnotationFromXml == +pane_reader::kObjectFromXml,
               "the reader's calls are those the page-note pane makes");
-static_assert(kListCount == pane_reader::kCollectionCount && kListItem == pane_reader::kCollectionItem &&
-              kAnnotationInteger == pane_reader::kObjectPage && kAnnotationKind == pane_reader::kObjectKind &&
-              kAnnotationId == pane_reader::kObjectId && kAnnotationColor == pane_reader::kObjectColor &&
-              kAnnotationText == pane_reader::kObjectText &&
-              kAnnotationScreenBounds == pane_reader::kShapeBounds && docreader::kKindNote == pane_reader::kNoteObjectKind &&
-                  docreader::kKindKnowledgePoint == pane_reader::kKnowledgePointKind,
+static_assert(kListCount == +pane_reader::kCollectionCount && kListItem == +pane_reader::kCollectionItem &&
+                  kAnnotationInteger == +pane_reader::kObjectPage && kAnnotationKind == +pane_reader::kObjectKind &&
+                  kAnnotationId == +pane_reader::kObjectId && kAnnotationColor == +pane_reader::kObjectColor &&
+                  kAnnotationText == +pane_reader::kObjectText &&
+                  kAnnotationScreenBounds == +pane_reader::kShapeBounds &&
+                  docreader::kKindNote == +pane_reader::kNoteObjectKind &&
+                  docreader::kKindKnowledgePoint == +pane_reader::kKnowledgePointKind,
               "the annotation objects answer as the page-note pane asks");
 
 // 0x00BBGGRR and 0xRRGGBB, both ways.

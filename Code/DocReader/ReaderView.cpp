@@ -758,7 +758,8 @@ bool ReaderView::Print(HDC printer, int first, int last, int copies, bool exactS
                 cy *= fit;
             }
             const LONG left = std::lround((width - cx) / 2), top = std::lround((height - cy) / 2);
-            const RECT area{left, top, left + std::lround(cx), top + std::lround(cy)};
+            const RECT area{left, top, static_cast<LONG>(left + std::lround(cx)),
+                            static_cast<LONG>(top + std::lround(cy))};
             ok = printed->PrintPage(printer, 1, area);
             ok = EndPage(printer) > 0 && ok;
         }

@@ -195,7 +195,8 @@ void CResFont::Parse(int id, const wchar_t* text, CResHolder*) {
         switch (key[0]) {
         case L'b': m_lf.lfWeight = n ? 700 : 400; break;
         case L'f': SetFaceName(m_lf, value.c_str()); break;
-        case L'h': m_lf.lfHeight = -n; break;
+        // (negated as the machine's arithmetic does, -2147483648 staying itself)
+        case L'h': m_lf.lfHeight = static_cast<int>(0u - static_cast<unsigned>(n)); break;
         case L'i': m_lf.lfItalic = n ? 1 : 0; break;
         case L's': m_lf.lfStrikeOut = n ? 1 : 0; break;
         case L'u': m_lf.lfUnderline = n ? 1 : 0; break;

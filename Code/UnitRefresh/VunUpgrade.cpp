@@ -92,7 +92,8 @@ Result CVunDB::UpdateVersion() {
         if (Cancelled(m_nProgressPos, m_nProgressTotal)) return Result::Cancelled;
         Result result = Result::Failed;
         if (m_db.Begin()) {
-            result = (this->*m_pfnUpdateStep[k])();
+            const Step step = m_pfnUpdateStep[k];
+            result = (this->*step)();
             if (result == Result::Done && !m_db.Commit()) result = Result::Failed, Fail("UpdateVersion");
             if (result != Result::Done) m_db.Rollback();
         } else {

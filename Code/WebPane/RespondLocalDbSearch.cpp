@@ -112,7 +112,7 @@ bool IsWebLink(const std::wstring& link) {
         const size_t n = std::wcslen(prefix);
         if (link.size() <= n) return false;
         for (size_t i = 0; i < n; ++i)
-            if (std::towlower(link[i]) != prefix[i]) return false;
+            if (static_cast<wchar_t>(std::towlower(link[i])) != prefix[i]) return false;
         return true;
     };
     if (!starts(L"http://") && !starts(L"https://")) return false;

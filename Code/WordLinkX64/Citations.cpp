@@ -3,6 +3,7 @@
 // reference list rebuilt.
 
 #include <cwctype>
+#include <filesystem>
 #include <fstream>
 
 #include "Header/Switchboard/ISwitchboard.h"

@@ -491,8 +491,11 @@ std::wstring ReadMyIniDataDir(const std::wstring& iniPath) {
 }
 
 std::string MyIniText(const std::wstring& syncPath) {
-    return std::string(kMyIniFixedLines) + "datadir=\"" + vemo::platform::NativePath(DataDirOfSyncPath(syncPath)) +
-           "\"\r\n";
+    std::string text = kMyIniFixedLines;
+    text += "datadir=\"";
+    text += vemo::platform::NativePath(DataDirOfSyncPath(syncPath));
+    text += "\"\r\n";
+    return text;
 }
 
 bool WriteMyIni(const std::wstring& syncPath) {

@@ -670,6 +670,21 @@ public:
     }
 };
 
+namespace atl_detail {
+// The default source dispinterface of a coclass, when it has one.
+template <const IID* psrcid>
+struct SourceIid {
+    static HRESULT Get(GUID* guid) {
+        *guid = *psrcid;
+        return S_OK;
+    }
+};
+template <>
+struct SourceIid<nullptr> {
+    static HRESULT Get(GUID*) { return E_FAIL; }
+};
+}  // namespace atl_detail
+
 // The coclass's type information (pcoclsid in library plibid) and its default source
 // dispinterface (psrcid, may be null).
 template <const CLSID* pcoclsid, const IID* psrcid, const GUID* plibid, WORD wMajor = 1, WORD wMinor = 0>
@@ -680,9 +695,7 @@ public:
         if (!pGUID) return E_POINTER;
         *pGUID = GUID_NULL;
         if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) return E_INVALIDARG;
-        if (!psrcid) return E_FAIL;
-        *pGUID = *psrcid;
-        return S_OK;
+        return atl_detail::SourceIid<psrcid>::Get(pGUID);
     }
 
 protected:

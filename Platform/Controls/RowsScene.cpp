@@ -1,6 +1,8 @@
 // The rows scene: a long list and a long tree in the probe's window (RowsScene.h).
 #include "Platform/Controls/RowsScene.h"
 
+#include <cstring>
+
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/DialogItems.h"
 
@@ -126,8 +128,9 @@ std::string WideTreeSceneDump(HWND parent) {
     const auto papers = reinterpret_cast<HTREEITEM>(
         SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
     RECT label{};
-    *reinterpret_cast<HTREEITEM*>(&label) =
+    const auto first =
         reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(papers)));
+    std::memcpy(&label, &first, sizeof first);  // the item asked for, in the rectangle's place
     SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
     SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
     GetScrollInfo(tree, SB_HORZ, &si);

@@ -55,7 +55,7 @@ std::wstring Attribute(const std::wstring& tag, const wchar_t* name) {
 
 bool StartsNoCase(const std::wstring& s, size_t at, const wchar_t* prefix) {
     for (size_t i = 0; prefix[i]; ++i)
-        if (at + i >= s.size() || std::towlower(s[at + i]) != prefix[i]) return false;
+        if (at + i >= s.size() || static_cast<wchar_t>(std::towlower(s[at + i])) != prefix[i]) return false;
     return true;
 }
 

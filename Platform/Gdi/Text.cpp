@@ -180,12 +180,13 @@ std::string ProgramDir() {
 // The project's fontconfig file: beside the programs (../share/fonts), else in the source tree.
 std::string ProjectFontsFile() {
     if (const char* e = std::getenv("VEMO_FONTS_CONF")) return e;
-    const std::string dir = ProgramDir();
-    for (const std::string& candidate : {dir + "/../share/fonts/fonts.conf", dir + "/fonts.conf",
-                                         std::string(VEMO_SOURCE_FONTS) + "/fonts.conf"}) {
-        if (std::filesystem::exists(candidate)) return candidate;
+    const std::filesystem::path dir = ProgramDir();
+    const std::filesystem::path shared = dir / "../share/fonts/fonts.conf";
+    for (const std::filesystem::path& candidate :
+         {shared, dir / "fonts.conf", std::filesystem::path(VEMO_SOURCE_FONTS) / "fonts.conf"}) {
+        if (std::filesystem::exists(candidate)) return candidate.string();
     }
-    return dir + "/../share/fonts/fonts.conf";
+    return shared.string();
 }
 
 Engine& E() {

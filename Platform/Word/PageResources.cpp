@@ -35,7 +35,7 @@ bool HasSchemeNoCase(const std::wstring& s, const wchar_t* scheme) {
     const std::size_t n = std::wcslen(scheme);
     if (s.size() < n) return false;
     for (std::size_t i = 0; i < n; ++i)
-        if (std::towlower(s[i]) != scheme[i]) return false;
+        if (static_cast<wchar_t>(std::towlower(s[i])) != scheme[i]) return false;
     return true;
 }
 

@@ -103,7 +103,10 @@ BENCHMARK(BM_TenThousandItems)->Unit(benchmark::kMillisecond)->Iterations(10);
 void BM_OneReport(benchmark::State& state) {
     CFakeOperation op;
     int i = 0;
-    for (auto _ : state) op.OnProgress(++i % 100, i);
+    for (auto _ : state) {
+        ++i;
+        op.OnProgress(i % 100, i);
+    }
 }
 BENCHMARK(BM_OneReport);
 

@@ -26,7 +26,10 @@ void SetError(std::string* error, std::string message) {
 // Names of the required fields still missing, for the message of a refused style.
 std::string MissingFields(const google::protobuf::Message& m) {
     std::string missing = m.InitializationErrorString();
-    if (missing.size() > 300) missing = missing.substr(0, 300) + "...";
+    if (missing.size() > 300) {
+        missing.resize(300);
+        missing += "...";
+    }
     return missing;
 }
 

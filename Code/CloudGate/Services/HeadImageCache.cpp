@@ -41,7 +41,7 @@ bool IsWebAddress(const std::wstring& url) {
         const std::wstring p(prefix);
         if (url.size() <= p.size()) return false;
         for (size_t i = 0; i < p.size(); ++i) {
-            if (std::towlower(url[i]) != p[i]) return false;
+            if (static_cast<wchar_t>(std::towlower(url[i])) != p[i]) return false;
         }
         return true;
     };

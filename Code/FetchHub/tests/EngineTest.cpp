@@ -232,7 +232,7 @@ TEST_F(EngineTest, BadRepliesEndInAStoredFailureOrAFileInsideTheTaskFolder) {
         Run(task, engine);
         EXPECT_EQ(task->nStatus, c.status);
         EXPECT_FALSE(task->sShowText.empty());
-        if (c.status == 2 && c.expand) EXPECT_EQ(task->nExpand, c.expand);
+        if (c.status == 2 && c.expand) { EXPECT_EQ(task->nExpand, c.expand); }
         if (*c.stored) expected.insert(c.stored);
         EXPECT_EQ(FolderFiles(), expected);
     }
@@ -291,7 +291,7 @@ TEST_F(EngineTest, PaidDocumentsAreBoughtOnlyWhenTheUserSaysSo) {
         const std::vector<int> usage = Run(task, engine);
         EXPECT_EQ(task->nStatus, c.status);
         EXPECT_EQ(task->nExpand, c.expand);
-        if (c.text) EXPECT_EQ(task->sShowText, c.text);
+        if (c.text) { EXPECT_EQ(task->sShowText, c.text); }
         EXPECT_EQ(windows, c.windows);
         EXPECT_EQ(posts() - postsBefore, c.posts);
         if (c.windows) {
@@ -299,7 +299,7 @@ TEST_F(EngineTest, PaidDocumentsAreBoughtOnlyWhenTheUserSaysSo) {
             EXPECT_EQ(shown.sPrice, L"4.00元");
             EXPECT_EQ(shown.bEnough, std::string(c.file) == "f-paid" ? 1 : 0);
         }
-        if (c.status == 2 && c.answer == 1000) EXPECT_NE(std::find(usage.begin(), usage.end(), 125), usage.end());
+        if (c.status == 2 && c.answer == 1000) { EXPECT_NE(std::find(usage.begin(), usage.end(), 125), usage.end()); }
     }
     // The one POST went to the redirect's target with it as Referer and the fixed body.
     for (const auto& line : Lines(m_log)) {

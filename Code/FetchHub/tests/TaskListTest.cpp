@@ -121,7 +121,7 @@ TEST_F(ListInProcess, StopAndStartFollowTheStateOfTheCachedEntry) {
         EXPECT_EQ(task->iPersent, c.expectPercent);
         EXPECT_EQ(task->sShowText, c.expectText ? c.expectText : before.c_str());
         EXPECT_EQ(fs::exists(file), c.fileKept);
-        if (c.op == kStop) EXPECT_EQ(task->isRunning, 0);
+        if (c.op == kStop) { EXPECT_EQ(task->isRunning, 0); }
     }
     // Ids that are not listed do nothing.
     m_list->StopTask(999);

@@ -46,7 +46,7 @@ bool IsWebAddress(const std::wstring& s) {
         const size_t n = std::wcslen(p);
         if (s.size() <= n) return false;
         for (size_t i = 0; i < n; ++i)
-            if (std::towlower(s[i]) != p[i]) return false;
+            if (static_cast<wchar_t>(std::towlower(s[i])) != p[i]) return false;
         return true;
     };
     return starts(L"http://") || starts(L"https://");

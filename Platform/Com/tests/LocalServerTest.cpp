@@ -160,7 +160,7 @@ TEST(LocalServerRegistration, SwitchesWriteAndRemoveExactlyTheKeys) {
     for (const std::string& line : lines(after)) {
         if (std::find(old.begin(), old.end(), line) != old.end()) continue;
         ++added;
-        if (line.rfind("  ", 0) != 0) EXPECT_EQ(line.rfind(std::string("HKCR\\CLSID\\") + kDemoId, 0), 0u) << line;
+        if (line.rfind("  ", 0) != 0) { EXPECT_EQ(line.rfind(std::string("HKCR\\CLSID\\") + kDemoId, 0), 0u) << line; }
     }
     EXPECT_EQ(added, 9);  // four keys, their defaults and the AppID value
 
@@ -329,8 +329,9 @@ TEST_F(LocalServerTest, ArgumentsCrossBothWays) {
             case VT_R8: EXPECT_EQ(d, 2.5e-300); break;
             default:
                 EXPECT_EQ(v.vt, c.in.vt);
-                if (v.vt == VT_BSTR)
+                if (v.vt == VT_BSTR) {
                     EXPECT_EQ(std::wstring(v.bstrVal, SysStringLen(v.bstrVal)), std::wstring(c.in.bstrVal, SysStringLen(c.in.bstrVal)));
+                }
         }
         SysFreeString(s);
         VariantClear(&v);

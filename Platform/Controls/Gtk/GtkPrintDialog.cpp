@@ -149,7 +149,7 @@ public:
                 gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
             } else {
                 // The printers are found as the dialog runs: print once one is chosen.
-                const guint64 until = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
+                const gint64 until = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
                 ServeUntil([&] {
                     return response || gtk_print_unix_dialog_get_selected_printer(unix) ||
                            g_get_monotonic_time() > until;

@@ -138,7 +138,7 @@ void DumpControls(HWND dialog) {
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
         const std::wstring kind = cls;
         const LRESULT checked = kind == L"Button" ? SendMessageW(c, BM_GETCHECK, 0, 0) : 0;
-        std::fprintf(Out(), "control\t%d\t%s\t%ld\t%ld\t%ld\t%ld\t%s\t%d\n", GetDlgCtrlID(c), U(kind).c_str(), r.left,
+        std::fprintf(Out(), "control\t%d\t%s\t%d\t%d\t%d\t%d\t%s\t%d\n", GetDlgCtrlID(c), U(kind).c_str(), r.left,
                      r.top, r.right, r.bottom, Field(text.data()).c_str(), checked == BST_CHECKED ? 1 : 0);
     }
     HWND list = GetDlgItem(dialog, CUpdateCitationDlg::IDC_CANDIDATES);
@@ -170,9 +170,9 @@ void DumpView(HWND dialog, const char* name, IMultiLineListViewer* view) {
     HWND list = MultiLineViewListWindow(view);
     for (auto r : MultiLineViewRows(view)) {
         MapWindowPoints(list, dialog, reinterpret_cast<POINT*>(&r.valueCell), 2);
-        std::fprintf(Out(), "%s\t%d\t%s\t%s\t%x\t%ld\t%ld\n", name, row++, Field(r.label).c_str(),
-                     Field(r.value).c_str(), static_cast<unsigned>(r.labelFlags),
-                     (r.valueCell.left + r.valueCell.right) / 2, r.valueCell.top + 5);
+        std::fprintf(Out(), "%s\t%d\t%s\t%s\t%x\t%d\t%d\n", name, row++, Field(r.label).c_str(), Field(r.value).c_str(),
+                     static_cast<unsigned>(r.labelFlags), (r.valueCell.left + r.valueCell.right) / 2,
+                     r.valueCell.top + 5);
     }
 }
 

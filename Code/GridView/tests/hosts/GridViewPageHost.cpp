@@ -82,8 +82,8 @@ void DumpControls(HWND page, HWND parent) {
         const RECT r = GridView::ChildRect(page, c);
         const std::wstring cls = ClassOf(c);
         const bool check = cls == L"Button" && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED;
-        std::fprintf(Out(), "control\t%d\t%s\t%ld\t%ld\t%ld\t%ld\t%s\t%d\n", GetDlgCtrlID(c), U(cls).c_str(), r.left,
-                     r.top, r.right, r.bottom, Field(GridView::WindowText(c)).c_str(), check ? 1 : 0);
+        std::fprintf(Out(), "control\t%d\t%s\t%d\t%d\t%d\t%d\t%s\t%d\n", GetDlgCtrlID(c), U(cls).c_str(), r.left, r.top,
+                     r.right, r.bottom, Field(GridView::WindowText(c)).c_str(), check ? 1 : 0);
         DumpControls(page, c);
     }
 }

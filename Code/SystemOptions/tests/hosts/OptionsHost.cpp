@@ -238,8 +238,6 @@ void AtScriptEnd(HWND popupShown) {
     PostMessageW(dialog, WM_CLOSE, 0, 0);
 }
 
-// The pop-up of a colour button when one is open.
-HWND g_popupOf = nullptr;
 CColorButton* g_button = nullptr;
 
 void ArmScriptEnd() {

@@ -1,6 +1,7 @@
 #include "Code/VemoLumio/tests/hosts/ViewsPanes.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "Code/VemoLumio/tests/hosts/DemoSupport.h"
 #include "Code/VemoLumio/Panes/WndCatalogContainer.h"
@@ -86,7 +87,7 @@ void DumpPanes(View::CViewSplitLiterature& split, std::FILE* out, int picked) {
         int index = 0;
         for (HTREEITEM item = tree ? next(TVGN_ROOT, nullptr) : nullptr; item; item = next(TVGN_NEXTVISIBLE, item)) {
             RECT r{};
-            *reinterpret_cast<HTREEITEM*>(&r) = item;
+            std::memcpy(&r, &item, sizeof item);  // the item asked for, in the rectangle's place
             if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) continue;
             MapWindowPoints(tree, top, reinterpret_cast<POINT*>(&r), 2);
             wchar_t text[256] = {};

@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
         const auto order = TreeOrder(tree);
         if (static_cast<size_t>(click) < order.size()) {
             RECT r{};
-            *reinterpret_cast<HTREEITEM*>(&r) = order[static_cast<size_t>(click)].first;
+            std::memcpy(&r, &order[static_cast<size_t>(click)].first, sizeof(HTREEITEM));
             SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
             const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
             SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
