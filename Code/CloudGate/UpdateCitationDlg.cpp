@@ -11,11 +11,7 @@
 #include "Platform/Controls/DialogItems.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/Text/Format.h"
-
-#define DLG_LOG(...)                                                                 \
-    do {                                                                             \
-        if (ISiteSettings::Instance()->NeedWriteDetailLog()) CXLOG_MSG(__VA_ARGS__); \
-    } while (0)
+#include "Common/Log/DetailLog.h"
 
 namespace {
 
@@ -79,7 +75,9 @@ std::shared_ptr<SLiteratureInfo> CUpdateCitationDlg::ReadStored(const std::share
     std::shared_ptr<SLiteratureInfo> record;
     if (!server || !task) return record;
     int rc = server->Store().GetLiteratureInfo(record, task->sVunGuid, task->sUser, task->sLiterGuid);
-    if (rc != 0) DLG_LOG(L"获取题录信息sLiterGuid:%s失败，返回值为：%d", task->sLiterGuid.c_str(), rc);
+    if (rc != 0)
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"获取题录信息sLiterGuid:%s失败，返回值为：%d",
+                    task->sLiterGuid.c_str(), rc);
     return record;
 }
 
@@ -90,7 +88,7 @@ bool CUpdateCitationDlg::SaveCandidate(const std::shared_ptr<LiteratureSearchTas
     if (!server) return false;
     if (!stored) {
         // Nothing to merge into: the task ends as a failed update.
-        DLG_LOG(L"题录sLiterGuid:%s读取失败，不更新", task->sLiterGuid.c_str());
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"题录sLiterGuid:%s读取失败，不更新", task->sLiterGuid.c_str());
         server->DropFailedTask(task);
         return false;
     }
@@ -100,13 +98,13 @@ bool CUpdateCitationDlg::SaveCandidate(const std::shared_ptr<LiteratureSearchTas
 
 int CUpdateCitationDlg::OnSearchFinish(const std::shared_ptr<LiteratureSearchTask>& task) {
     if (!task) {
-        DLG_LOG(L"检索任务为空");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"检索任务为空");
         return 1;
     }
     LiteratureServer* server = Server();
     if (!server) return 1;
     if (task->mapUpdateClients.empty()) {
-        DLG_LOG(L"更新的客户端为空，删除该任务");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"更新的客户端为空，删除该任务");
         server->DeleteTask(task);
         return 1;
     }
@@ -118,7 +116,8 @@ int CUpdateCitationDlg::OnSearchFinish(const std::shared_ptr<LiteratureSearchTas
         if (count == 1) candidate = task->vecResults[0];
     }
     if (count == 0) {
-        DLG_LOG(L"任务sLiterGuid: %s对应的检索结果为0, 删除该任务", task->sLiterGuid.c_str());
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"任务sLiterGuid: %s对应的检索结果为0, 删除该任务",
+                    task->sLiterGuid.c_str());
         server->DeleteTask(task);
         ShowUpdateReport();
         return 1;
@@ -130,7 +129,7 @@ int CUpdateCitationDlg::OnSearchFinish(const std::shared_ptr<LiteratureSearchTas
     std::shared_ptr<SLiteratureInfo> stored = ReadStored(task);
     // Only a candidate of the stored record's own title is written unasked.
     if (stored && !TitlesMatch(stored->sTitle, candidate->sTitle)) {
-        DLG_LOG(L"唯一的检索结果标题不同，显示对比窗口");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"唯一的检索结果标题不同，显示对比窗口");
         ::PostMessageW(m_hWnd, WM_USER_SELECTCITATIN, 0, 0);
         return 1;
     }
@@ -259,7 +258,7 @@ LRESULT CUpdateCitationDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& bHandled)
     if (!CWebServiceMgrSrv::IsStarted() || !CWebServiceMgrSrv::IsListening()) return 0;
     if (++m_readyTicks < 2) return 0;
     cloudgate::CreateGlobalMutex(L"WebServerStart", true);
-    DLG_LOG(L"创建全局互斥量 WEB_SERVER_START");
+    VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"创建全局互斥量 WEB_SERVER_START");
     KillTimer(kReadyTimer);
     return 0;
 }
@@ -287,7 +286,7 @@ void CUpdateCitationDlg::ShowNextUpdateInfo() {
     for (;;) {
         std::shared_ptr<LiteratureSearchTask> next = server->GetNextUpdateDBTask();
         if (next == m_spTask) {
-            DLG_LOG(L"获取到任务为空");
+            VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"获取到任务为空");
             m_spTask.reset();
             HideDialog();
             if (!next) ShowUpdateReport();

@@ -4,6 +4,7 @@
 
 #include "Common/Log/CxLog.h"
 #include "Platform/SiteSettings/SiteSettings.h"
+#include "Common/Log/DetailLog.h"
 
 namespace proposalsmith {
 
@@ -16,8 +17,7 @@ void Write(const wchar_t* function, int line, const wchar_t* format, va_list arg
 }  // namespace
 
 void Detail(const wchar_t* function, int line, const wchar_t* format, ...) {
-    ISiteSettings* settings = ISiteSettings::Instance();
-    if (!settings || !settings->NeedWriteDetailLog()) return;
+    if (!::vemo::log::DetailWanted()) return;
     va_list args;
     va_start(args, format);
     Write(function, line, format, args);

@@ -8,6 +8,7 @@
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/System/Time.h"
 #include "Platform/System/CaughtException.h"
+#include "Common/Log/DetailLog.h"
 
 using namespace switchboard;
 
@@ -249,7 +250,7 @@ void RegistUserTiming(bool detailed, const wchar_t* step) {
 
 int CDataRecvMiddle::RegistUser(const std::wstring& user, const std::wstring& identity) {
     auto keep = weak_from_this().lock();
-    const bool detailed = ISiteSettings::Instance()->NeedWriteDetailLog();
+    const bool detailed = ::vemo::log::DetailWanted();
     RegistUserTiming(detailed, L"Lumio Init_RegistUser0");
     std::shared_ptr<SockConnect> connection;
     try {

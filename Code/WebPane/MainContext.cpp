@@ -8,6 +8,7 @@
 #include "Common/Log/CxLog.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/Text/Unicode.h"
+#include "Common/Log/DetailLog.h"
 
 namespace client {
 namespace {
@@ -133,10 +134,7 @@ bool MainContextImpl::Initialize(const vemo::platform::browser::EngineSettings& 
 
 void MainContextImpl::DestroyRootWindowManager() { m_manager.reset(); }
 
-bool DetailLog() {
-    ISiteSettings* s = ISiteSettings::Instance();
-    return s && s->NeedWriteDetailLog();
-}
+bool DetailLog() { return ::vemo::log::DetailWanted(); }
 
 std::wstring LoggedUrl(const std::string& url) {
     if (DetailLog()) return vemo::text::Utf8ToWide(url);

@@ -21,6 +21,7 @@
 #include "Platform/System/Path.h"
 #include "Platform/System/Shell.h"
 #include "Platform/System/Time.h"
+#include "Common/Log/DetailLog.h"
 
 namespace citeforge {
 namespace {
@@ -29,10 +30,7 @@ const wchar_t kImportCaption[] = L"导入题录";
 const wchar_t kWebPageCaption[] = L"保存网页";
 const wchar_t kNoMd5[] = L"保存网页失败：获取MD5失败。";
 
-bool Detailed() {
-    ISiteSettings* settings = ISiteSettings::Instance();
-    return settings && settings->NeedWriteDetailLog();
-}
+bool Detailed() { return ::vemo::log::DetailWanted(); }
 
 template <class... Args>
 void DetailLog(const wchar_t* function, const wchar_t* format, Args... args) {

@@ -6,11 +6,7 @@
 #include "Common/Log/CxLog.h"
 #include "Header/NetCourier/WebCommands.h"
 #include "Platform/SiteSettings/SiteSettings.h"
-
-#define LITER_LOG(...)                                                               \
-    do {                                                                             \
-        if (ISiteSettings::Instance()->NeedWriteDetailLog()) CXLOG_MSG(__VA_ARGS__); \
-    } while (0)
+#include "Common/Log/DetailLog.h"
 
 namespace {
 
@@ -33,17 +29,17 @@ BOOL LiteratureServerWork::Initialize(void* pvWorkerParam) {
 void LiteratureServerWork::Execute(RequestType request, void*, OVERLAPPED*) {
     std::unique_ptr<LiteratureSearchRequest> owned(request);
     if (!m_pServer || !owned) {
-        LITER_LOG(L"任务为空，退出");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"任务为空，退出");
         return;
     }
     std::shared_ptr<LiteratureSearchTask> task = GetTask(owned.get());
     if (!task) {
-        LITER_LOG(L"获取的请求任务为空，退出");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"获取的请求任务为空，退出");
         return;
     }
     if (task->vecResults.empty()) {
-        LITER_LOG(L"根据标题进行检索");
-        LITER_LOG(L"准备开始检索任务");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"根据标题进行检索");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"准备开始检索任务");
         // The search fills a list of its own, published under the server's lock.
         LiteratureList found;
         m_scholar->Query(task, found, Url_Scholar::kByStoredTitle);
@@ -51,21 +47,21 @@ void LiteratureServerWork::Execute(RequestType request, void*, OVERLAPPED*) {
         if (task->vecResults.empty()) task->vecResults = std::move(found);
     }
     FilterLiterature(task);
-    LITER_LOG(L"完成检索任务");
+    VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"完成检索任务");
     m_pServer->OnTaskFinish(task);
 }
 
 std::shared_ptr<LiteratureSearchTask> LiteratureServerWork::GetTask(LiteratureSearchRequest* request) {
     CTaskLock lock(m_pServer->CriticalSection());
-    LITER_LOG(L"获取题录检索的任务");
+    VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"获取题录检索的任务");
     std::shared_ptr<LiteratureSearchTask> task = m_pServer->GetTask(request->sVunGuid, request->sLiterGuid);
     if (!task) {
-        LITER_LOG(L"学习单元sVunGuid:%s中未找到sLiterGuid：%s对应的任务,", request->sVunGuid.c_str(),
-                  request->sLiterGuid.c_str());
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"学习单元sVunGuid:%s中未找到sLiterGuid：%s对应的任务,",
+                    request->sVunGuid.c_str(), request->sLiterGuid.c_str());
         return nullptr;
     }
     if (task->nBusy != 0) {
-        LITER_LOG(L"任务停止");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"任务停止");
         return nullptr;
     }
     InterlockedExchange(&task->nBusy, 1);
@@ -73,7 +69,7 @@ std::shared_ptr<LiteratureSearchTask> LiteratureServerWork::GetTask(LiteratureSe
 }
 
 bool LiteratureServerWork::FilterLiterature(const std::shared_ptr<LiteratureSearchTask>& task) {
-    LITER_LOG(L"过滤检索结果");
+    VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"过滤检索结果");
     LiteratureList candidates;
     {
         CTaskLock lock(m_pServer->CriticalSection());
@@ -83,16 +79,16 @@ bool LiteratureServerWork::FilterLiterature(const std::shared_ptr<LiteratureSear
     if (candidates.size() > 1) {
         int rc = m_pServer->Store().GetLiteratureInfo(stored, task->sVunGuid, task->sUser, task->sLiterGuid);
         if (rc != 0) {
-            LITER_LOG(L"获取题录信息失败 ，返回值：%d", rc);
+            VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"获取题录信息失败 ，返回值：%d", rc);
             return false;
         }
         if (!stored) {
-            LITER_LOG(L"未获得题录信息");
+            VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"未获得题录信息");
             return false;
         }
     }
     FilterCandidates(candidates, stored);
-    LITER_LOG(L"最终的检索结果为：%d条", static_cast<int>(candidates.size()));
+    VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"最终的检索结果为：%d条", static_cast<int>(candidates.size()));
     CTaskLock lock(m_pServer->CriticalSection());
     task->vecResults = std::move(candidates);
     return true;
@@ -140,12 +136,13 @@ int LiteratureServer::AddLiteratureSearchTask(const std::wstring& unitGuid, cons
                                               TextSet literatureGuids, SOCKET requester, int type,
                                               int flag) {
     if (literatureGuids.empty()) {
-        LITER_LOG(L"添加查询任务失败，sLiteratureGuid为空");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"添加查询任务失败，sLiteratureGuid为空");
         return 0;
     }
     if (type != kCmdSearch && type != kCmdUpdate) {
-        LITER_LOG(L"添加查询任务失败，当前命令为：%d,既不是eWebCmdSearchLiterature，也不是eWebCmdUpdateLiterature",
-                  type);
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__,
+                    L"添加查询任务失败，当前命令为：%d,既不是eWebCmdSearchLiterature，也不是eWebCmdUpdateLiterature",
+                    type);
         return 0;
     }
     const int32_t connection = static_cast<int32_t>(requester);
@@ -168,7 +165,8 @@ int LiteratureServer::AddLiteratureSearchTask(const std::wstring& unitGuid, cons
         task->mapUpdateClients.emplace(connection, user);
         if (flag == 0) InterlockedIncrement(&m_nUpdateTotal);
         if (!task->vecResults.empty()) {
-            LITER_LOG(L"题录：%s更新结果不为空，但没有返回通知，继续发送请求。", guid.c_str());
+            VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"题录：%s更新结果不为空，但没有返回通知，继续发送请求。",
+                        guid.c_str());
             Queue(unitGuid, user, guid);
         }
     }
@@ -179,7 +177,7 @@ void LiteratureServer::GetLiteratureSearchResult(const std::wstring& unitGuid, c
                                                  const std::wstring& literatureGuid,
                                                  RecordList<SLiteratureInfo>& out) {
     CTaskLock lock(m_lock);
-    LITER_LOG(L"用户%s获取检索结果", user.c_str());
+    VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"用户%s获取检索结果", user.c_str());
     std::shared_ptr<LiteratureSearchTask> task = GetTask(unitGuid, literatureGuid);
     if (task) out = task->vecResults;
 }
@@ -202,18 +200,20 @@ std::shared_ptr<LiteratureSearchTask> LiteratureServer::GetTask(const std::wstri
 
 int LiteratureServer::DeleteTask(const std::shared_ptr<LiteratureSearchTask>& task) {
     if (!task) {
-        LITER_LOG(L"任务为空，退出删除任务");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"任务为空，退出删除任务");
         return 1;
     }
     CTaskLock lock(m_lock);
     auto unit = m_mapTasks.find(task->sVunGuid);
     if (unit == m_mapTasks.end()) {
-        LITER_LOG(L"没有找到学习单元sVunGuid：%s对应的任务，退出删除任务", task->sVunGuid.c_str());
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"没有找到学习单元sVunGuid：%s对应的任务，退出删除任务",
+                    task->sVunGuid.c_str());
         return 0;
     }
     auto it = unit->second.find(task->sLiterGuid);
     if (it == unit->second.end() || it->second != task) {
-        LITER_LOG(L"没有找到文献sLiterGuid：%s对应的任务，退出删除任务", task->sLiterGuid.c_str());
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"没有找到文献sLiterGuid：%s对应的任务，退出删除任务",
+                    task->sLiterGuid.c_str());
         return 0;
     }
     if (it->second->nBusy != 0) InterlockedExchange(&it->second->nErrorCode, kTaskCancelled);
@@ -236,12 +236,13 @@ int LiteratureServer::SaveLiterature(const std::shared_ptr<LiteratureSearchTask>
     if (!task || !record) return 0;
     CTaskLock lock(m_lock);
     if (GetTask(task->sVunGuid, task->sLiterGuid) != task) {
-        LITER_LOG(L"sLiterGuid:%s对应的任务和要保存的任务不相同", task->sLiterGuid.c_str());
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"sLiterGuid:%s对应的任务和要保存的任务不相同",
+                    task->sLiterGuid.c_str());
         return 0;
     }
     record->sLiterGuid = task->sLiterGuid;
     int rc = m_store->UpdateLiteratureInfo(record, task->sVunGuid, task->sUser);
-    if (rc != 0) LITER_LOG(L"更新题录信息失败，返回值：%d", rc);
+    if (rc != 0) VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"更新题录信息失败，返回值：%d", rc);
     // A refused write stays out of the succeeded count, so the report shows it as failed.
     if (rc == 0 && task->nNoReport == 0) InterlockedIncrement(&m_nUpdateSucceeded);
     DeleteTask(task);
@@ -262,8 +263,8 @@ int LiteratureServer::GetUpdateTaskReport(SUpdateTaskReport& report) {
                 ++report.nPending;
     report.nSucceeded = m_nUpdateSucceeded;
     report.nFailed = std::max<int32_t>(0, m_nUpdateTotal - m_nUpdateSucceeded);
-    LITER_LOG(L"总数：%d条，成功:%d条， 失败:%d条。", static_cast<int>(m_nUpdateTotal),
-              static_cast<int>(report.nSucceeded), static_cast<int>(report.nFailed));
+    VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"总数：%d条，成功:%d条， 失败:%d条。", static_cast<int>(m_nUpdateTotal),
+                static_cast<int>(report.nSucceeded), static_cast<int>(report.nFailed));
     return 1;
 }
 

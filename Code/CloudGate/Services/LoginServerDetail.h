@@ -15,6 +15,7 @@
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/Text/Nesting.h"
 #include "Platform/Text/Unicode.h"
+#include "Common/Log/DetailLog.h"
 
 namespace login_detail {
 
@@ -23,10 +24,7 @@ void Log(const wchar_t* operation, const wchar_t* format, Args... args) {
     ::CxLog::WriteNoThrow(L"LoginServer", operation, 0, CXLOG_LEVEL_MESSAGE, format, args...);
 }
 
-inline bool Detailed() {
-    ISiteSettings* settings = ISiteSettings::Instance();
-    return settings && settings->NeedWriteDetailLog();
-}
+inline bool Detailed() { return ::vemo::log::DetailWanted(); }
 
 // A setting of MainSetting (keys and seeds of the services); never logged.
 inline std::string Setting(const wchar_t* name, const wchar_t* defaultValue) {

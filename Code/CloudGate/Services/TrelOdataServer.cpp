@@ -3,13 +3,13 @@
 #include "Common/Log/CxLog.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/SiteSettings/SiteSettings.h"
+#include "Common/Log/DetailLog.h"
 
 namespace {
 
 template <class... Args>
 void Log(const wchar_t* operation, const wchar_t* format, Args... args) {
-    ISiteSettings* settings = ISiteSettings::Instance();
-    if (settings && settings->NeedWriteDetailLog())
+    if (::vemo::log::DetailWanted())
         ::CxLog::WriteNoThrow(L"TrelOdataServer", operation, 0, CXLOG_LEVEL_MESSAGE, format, args...);
 }
 

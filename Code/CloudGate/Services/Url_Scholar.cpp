@@ -7,11 +7,7 @@
 #include "Common/Log/CxLog.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/SiteSettings/SiteSettings.h"
-
-#define SCHOLAR_LOG(...)                                                         \
-    do {                                                                         \
-        if (ISiteSettings::Instance()->NeedWriteDetailLog()) CXLOG_MSG(__VA_ARGS__); \
-    } while (0)
+#include "Common/Log/DetailLog.h"
 
 namespace {
 
@@ -38,7 +34,9 @@ public:
 std::shared_ptr<SLiteratureInfo> ReadStored(ILiteratureRecordStore& store, const LiteratureSearchTask& task) {
     std::shared_ptr<SLiteratureInfo> record;
     int rc = store.GetLiteratureInfo(record, task.sVunGuid, task.sUser, task.sLiterGuid);
-    if (rc != 0) SCHOLAR_LOG(L"获取题录信息sLiterGuid:%s失败，返回值为：%d", task.sLiterGuid.c_str(), rc);
+    if (rc != 0)
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"获取题录信息sLiterGuid:%s失败，返回值为：%d",
+                    task.sLiterGuid.c_str(), rc);
     return record;
 }
 
@@ -74,16 +72,16 @@ int Url_Scholar::Query(const std::shared_ptr<LiteratureSearchTask>& task,
     if (!task) return 1;
     std::wstring text;
     if (kind == kByKeyword) {
-        SCHOLAR_LOG(L"根据关键词进行shcolar检索");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"根据关键词进行shcolar检索");
         text = task->sKeyword;
     } else {
-        SCHOLAR_LOG(L"根据标题更新题录");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"根据标题更新题录");
         std::shared_ptr<SLiteratureInfo> stored = m_store ? ReadStored(*m_store, *task) : nullptr;
         if (!stored) {
-            SCHOLAR_LOG(L"获取的题录信息为空");
+            VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"获取的题录信息为空");
             return 1;
         }
-        SCHOLAR_LOG(L"根据标题：%s更新题录", stored->sTitle.c_str());
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"根据标题：%s更新题录", stored->sTitle.c_str());
         text = stored->sTitle;
     }
     STransferStop watch{m_stop, &task->nErrorCode};
@@ -91,17 +89,18 @@ int Url_Scholar::Query(const std::shared_ptr<LiteratureSearchTask>& task,
         int rc = m_client.Post(BuildEnvelope(text, task->nQueryForm), &watch);
         CXLOG_MSG(L"curl_easy_perform %d  errocode=%d", rc, static_cast<int>(task->nErrorCode));
         if (rc == 0 && task->nErrorCode != kTaskCancelled) {
-            SCHOLAR_LOG(L"解析更新题录结果");
+            VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"解析更新题录结果");
             CGlobalRes::Instance().ParseScholarXML(task, m_client.Reply(), out);
         }
         if (!out.empty()) {
-            SCHOLAR_LOG(L"获得%d条更新结果", static_cast<int>(out.size()));
+            VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"获得%d条更新结果", static_cast<int>(out.size()));
             break;
         }
         // A stop of the pool ends the fallbacks too.
         if (m_stop && m_stop->load()) break;
         if (text.find(L'_') != std::wstring::npos) {
-            SCHOLAR_LOG(L"更新题录结果为空，标题:%s中含有下划线，将下划线用空格替换", text.c_str());
+            VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"更新题录结果为空，标题:%s中含有下划线，将下划线用空格替换",
+                        text.c_str());
             for (wchar_t& c : text)
                 if (c == L'_') c = L' ';
             continue;
@@ -110,10 +109,10 @@ int Url_Scholar::Query(const std::shared_ptr<LiteratureSearchTask>& task,
         for (wchar_t c : text) spaces += c == L' ';
         if (spaces >= 1 && spaces <= 2) {
             text.erase(text.rfind(L' '));
-            SCHOLAR_LOG(L"标题中含有空格，去掉空格后边的内容后标题为：%s", text.c_str());
+            VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"标题中含有空格，去掉空格后边的内容后标题为：%s", text.c_str());
             continue;
         }
-        SCHOLAR_LOG(L"标题：%s  中未找到空格退出", text.c_str());
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"标题：%s  中未找到空格退出", text.c_str());
         break;
     }
     if (kind == kByStoredTitle) QueryAgain(task, out);
@@ -124,8 +123,8 @@ void Url_Scholar::QueryAgain(const std::shared_ptr<LiteratureSearchTask>& task,
                              std::vector<std::shared_ptr<SLiteratureInfo>>& results) {
     if (!task) return;
     if (task->nErrorCode == kTaskCancelled) {
-        SCHOLAR_LOG(L"更新题录任务返回结果%d条，错误码为：%d", static_cast<int>(results.size()),
-                    static_cast<int>(task->nErrorCode));
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"更新题录任务返回结果%d条，错误码为：%d",
+                    static_cast<int>(results.size()), static_cast<int>(task->nErrorCode));
         results.clear();
         return;
     }
@@ -135,28 +134,35 @@ void Url_Scholar::QueryAgain(const std::shared_ptr<LiteratureSearchTask>& task,
     auto found = std::make_shared<SLiteratureInfo>();
     const size_t count = results.size();
     if (count == 0)
-        SCHOLAR_LOG(L"任务：%s获取到的检索结果为0， 获取题录信息", task->sLiterGuid.c_str());
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"任务：%s获取到的检索结果为0， 获取题录信息",
+                    task->sLiterGuid.c_str());
     else if (count == 1)
-        SCHOLAR_LOG(L"任务sLiterGuid：%s对应的检索结果只有一条，获取题录信息", task->sLiterGuid.c_str());
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"任务sLiterGuid：%s对应的检索结果只有一条，获取题录信息",
+                    task->sLiterGuid.c_str());
     else
-        SCHOLAR_LOG(L"任务sLiterGuid：%s对应的检索结果只有多条，获取题录信息", task->sLiterGuid.c_str());
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"任务sLiterGuid：%s对应的检索结果只有多条，获取题录信息",
+                    task->sLiterGuid.c_str());
 
     bool ok = false;
     if (!stored->sOdataCode.empty()) {
-        SCHOLAR_LOG(L"sOdatacode不为空，根据sOdatacode：%s 去检索", stored->sOdataCode.c_str());
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"sOdatacode不为空，根据sOdatacode：%s 去检索",
+                    stored->sOdataCode.c_str());
         ok = login->GetLiteratureByFilename(stored->sFileName, stored->sOdataCode, found) != 0;
-        SCHOLAR_LOG(L"sOdatacode不为空，根据sOdatacode：%s 去检索完成", stored->sOdataCode.c_str());
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"sOdatacode不为空，根据sOdatacode：%s 去检索完成",
+                    stored->sOdataCode.c_str());
     } else {
-        SCHOLAR_LOG(L"解析链接地址");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"解析链接地址");
         std::wstring dbCode, fileName;
         ParseFileNameAndDbCode(stored->sLink, dbCode, fileName, 1, 0);
-        SCHOLAR_LOG(L"解析链接地址完成");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"解析链接地址完成");
         bool both = !dbCode.empty() && !fileName.empty();
         if (both || count == 1) {
-            SCHOLAR_LOG(L"sDBName或sFileName不为空，根据sDBName：%s和sFileName：%s 去检索", dbCode.c_str(),
+            VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__,
+                        L"sDBName或sFileName不为空，根据sDBName：%s和sFileName：%s 去检索", dbCode.c_str(),
                         fileName.c_str());
             ok = login->GetLiteratureByFilename(fileName, dbCode, found) != 0;
-            SCHOLAR_LOG(L"sDBName或sFileName不为空，根据sDBName：%s和sFileName：%s 去检索完成", dbCode.c_str(),
+            VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__,
+                        L"sDBName或sFileName不为空，根据sDBName：%s和sFileName：%s 去检索完成", dbCode.c_str(),
                         fileName.c_str());
         }
     }
@@ -168,14 +174,14 @@ void Url_Scholar::QueryAgain(const std::shared_ptr<LiteratureSearchTask>& task,
     if (count == 0) {
         results.push_back(found);
     } else if (count == 1) {
-        SCHOLAR_LOG(L"更新获取到的结果");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"更新获取到的结果");
         // The copier marks only what it filled; the candidate keeps every field it had.
         const auto& first = results[0];
         const int32_t mask = first->nMask, mask2 = first->nMask2;
         UpdateEmptyLiteratureFields(found, first);
         first->nMask |= mask;
         first->nMask2 |= mask2;
-        SCHOLAR_LOG(L"更新获取到的结果完成");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"更新获取到的结果完成");
     } else {
         results.insert(results.begin(), found);
     }

@@ -18,6 +18,7 @@
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/NoCase.h"
 #include "Platform/Text/Unicode.h"
+#include "Common/Log/DetailLog.h"
 
 const char* const kPushAppId = "pelago";
 
@@ -25,10 +26,7 @@ namespace {
 
 const wchar_t kSimilarFields[] = L"Creator,Title,Source,TableName,FileName,Year,Issue,DownloadedTimes,CitedTimes";
 
-bool Detailed() {
-    ISiteSettings* settings = ISiteSettings::Instance();
-    return settings && settings->NeedWriteDetailLog();
-}
+bool Detailed() { return ::vemo::log::DetailWanted(); }
 
 template <class... Args>
 void Log(const wchar_t* operation, const wchar_t* format, Args... args) {

@@ -4,6 +4,7 @@
 
 #include "Common/Log/CxLog.h"
 #include "Platform/SiteSettings/SiteSettings.h"
+#include "Common/Log/DetailLog.h"
 
 namespace webapi_log {
 
@@ -12,9 +13,6 @@ void Line(const wchar_t* operation, const wchar_t* format, Args... args) {
     ::CxLog::WriteNoThrow(L"Url_WebApi", operation, 0, CXLOG_LEVEL_MESSAGE, format, args...);
 }
 
-inline bool Detailed() {
-    ISiteSettings* settings = ISiteSettings::Instance();
-    return settings && settings->NeedWriteDetailLog();
-}
+inline bool Detailed() { return ::vemo::log::DetailWanted(); }
 
 }  // namespace webapi_log

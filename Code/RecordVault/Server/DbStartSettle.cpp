@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "Code/RecordVault/Server/DbStartFiles.h"
-#include "Code/RecordVault/Server/DetailLog.h"
+#include "Common/Log/DetailLog.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/DbSettings.h"
 #include "Code/RecordVault/Storage/StoragePaths.h"

@@ -14,6 +14,7 @@
 #include "Common/Stream/RecordCodec.h"
 #include "Platform/System/Time.h"
 #include "Platform/Text/Format.h"
+#include "Common/Log/DetailLog.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ bool IsDownloadKind(int32_t kind) {
 // A sync notice (result 0, originator 0) to the main program, dropped when it is not connected.
 void SendToMainProgram(std::shared_ptr<CDataSendHelper> notice) {
     CMysqlLocalSrv* server = CMysqlLocalSrv::Instance();
-    if (!server || !server->SendNoticeToKind(1, std::move(notice))) SYNC_DETAIL_LOG(L"获取客户端通信socket失败");
+    if (!server || !server->SendNoticeToKind(1, std::move(notice)))
+        VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"获取客户端通信socket失败");
 }
 
 std::shared_ptr<CDataSendHelper> SyncNotice(int id) {
@@ -56,7 +58,7 @@ int RefuseSuspended(CDataSendHelper& notice, bool& broadcast, int side) {
 std::atomic<DWORD> g_lastTrace{0};
 
 void TimingTrace(const std::wstring& label) {
-    if (!ISiteSettings::Instance()->NeedWriteDetailLog()) return;
+    if (!::vemo::log::DetailWanted()) return;
     DWORD now = GetTickCount();
     DWORD before = g_lastTrace.exchange(now);
     SYNC_LOG(L"%s \tELAPSE: %d", label.c_str(), static_cast<int>(now - before));
@@ -84,7 +86,7 @@ int MsgSyncHelper::StartHelper() {
 }
 
 int MsgSyncHelper::StopHelper() {
-    SYNC_DETAIL_LOG(L"停止上传下载服务");
+    VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"停止上传下载服务");
     m_upload.Stop();
     m_download.Stop();
     return 1;
@@ -122,7 +124,7 @@ void MsgSyncHelper::SetUserInfo(const std::wstring& user, const std::wstring& lo
     }
     SuspendWork(0);
     m_download.LoadLastSyncTime();
-    SYNC_DETAIL_LOG(L"继续执行上次同步失败的任务\r\n");
+    VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"继续执行上次同步失败的任务\r\n");
     DBClient::Instance()->ResetUploadTaskStatus(user, 2);
 }
 
@@ -131,11 +133,11 @@ void MsgSyncHelper::SendTaskExcuteNotice(int noticeId) {
     if (noticeId == kNoticeSyncTasksRunning) {
         const bool first = g_runningTasks <= 0;
         ++g_runningTasks;
-        SYNC_DETAIL_LOG(L"run size:%d", g_runningTasks);
+        VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"run size:%d", g_runningTasks);
         if (!first) return;
     } else if (noticeId == kNoticeSyncTasksStopped) {
         --g_runningTasks;
-        SYNC_DETAIL_LOG(L"stop size:%d", g_runningTasks);
+        VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"stop size:%d", g_runningTasks);
         if (g_runningTasks > 0) return;
         g_runningTasks = 0;
     } else {
@@ -210,23 +212,23 @@ int MsgSyncHelper::MsgDownloadWebSysTask(CMsgBuffer& request, CDataSendHelper& n
     // One pass at a time, also when two requests come at once.
     std::lock_guard<std::mutex> pass(m_passLock);
     if (m_download.GetTaskCount() >= 1) {
-        SYNC_DETAIL_LOG(L"后台正在同步中...等待本次同步完成，才会执行下次同步任务\n");
+        VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"后台正在同步中...等待本次同步完成，才会执行下次同步任务\n");
         return 0;
     }
     std::wstring serverTime;
     int rc = GetWebServerTime(serverTime);
     if (rc != 0) {
-        SYNC_DETAIL_LOG(L"获取服务器时间失败");
+        VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"获取服务器时间失败");
         return rc;
     }
-    SYNC_DETAIL_LOG(L"本次开始同步时间:%s，上次同步完成时间:%s\r\n", serverTime.c_str(),
-                    m_download.GetLastSyncTime().c_str());
+    VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"本次开始同步时间:%s，上次同步完成时间:%s\r\n",
+                serverTime.c_str(), m_download.GetLastSyncTime().c_str());
     rc = DBClient::Instance()->UpdateSyncTime(serverTime, task->sUserName);
     if (rc != 0) {
-        SYNC_DETAIL_LOG(L"获取服务器时间失败");
+        VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"获取服务器时间失败");
         return rc;
     }
-    SYNC_DETAIL_LOG(L"开始执行同步任务... \r\n");
+    VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"开始执行同步任务... \r\n");
     m_download.ClearPendingLinks();
     m_download.AddTask(task);
     return 0;
@@ -244,7 +246,7 @@ int MsgSyncHelper::MsgDownloadFileTask(CMsgBuffer& request, CDataSendHelper& not
         SYNC_LOG(L"收到文件下载任务, 因与当前用户账号不符,拒绝执行\r\n");
         return kSyncErrOtherUser;
     }
-    SYNC_DETAIL_LOG(L"收到下载任务:%s filetype:%d \n", path.c_str(), fileType);
+    VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"收到下载任务:%s filetype:%d \n", path.c_str(), fileType);
     // The target comes from the client: nothing is written outside the user's own folder.
     if (!InsideUserFolder(user, path)) {
         SYNC_LOG(L"file download refused, the target lies outside the user's folder: %s\r\n", path.c_str());
@@ -256,13 +258,13 @@ int MsgSyncHelper::MsgDownloadFileTask(CMsgBuffer& request, CDataSendHelper& not
         int rc = db->GetAdjunctInfo(list, fourth, fifth, 1);
         for (const auto& a : list)
             if (a && a->sAdjunctGuid == adjunctId) return DownloadFile(path, a, GetSyncLoginTime());
-        SYNC_DETAIL_LOG(L"下载失败，未找到相应的AdjunctId:%s \n", adjunctId.c_str());
+        VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"下载失败，未找到相应的AdjunctId:%s \n", adjunctId.c_str());
         return rc;
     }
     auto adjunct = std::make_shared<SAdjunctInfo>();
     int rc = db->GetAdjunctInfo(adjunct, fourth, fifth);
     if (rc != 0) {
-        SYNC_DETAIL_LOG(L"下载失败，未找到相应的AdjunctId:%s \n", adjunctId.c_str());
+        VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"下载失败，未找到相应的AdjunctId:%s \n", adjunctId.c_str());
         return rc;
     }
     return DownloadFile(path, adjunct, GetSyncLoginTime());
@@ -272,7 +274,7 @@ int MsgSyncHelper::MsgResetUser(CMsgBuffer& request, CDataSendHelper&, bool&) {
     TimingTrace(L"Lumio Init_MsgResetUser0");
     const std::wstring user = handler_support::Ws(request);
     const std::wstring loginTime = handler_support::Ws(request);
-    SYNC_DETAIL_LOG(L"账户登录:%s %s", user.c_str(), loginTime.c_str());
+    VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"账户登录:%s %s", user.c_str(), loginTime.c_str());
     TimingTrace(L"Lumio Init_MsgResetUser1");
     SetUserInfo(user, loginTime);
     TimingTrace(L"Lumio Init_MsgResetUser2");
@@ -291,19 +293,19 @@ int MsgSyncHelper::MsgSuspendWork(CMsgBuffer& request, CDataSendHelper&, bool&) 
 
 int MsgSyncHelper::DownloadFile(const std::wstring& path, const std::shared_ptr<SAdjunctInfo>& adjunct,
                                 const std::wstring& loginTime) {
-    SYNC_DETAIL_LOG(L"INetCourier.DownloadFileAsyn 开始下载\r\n");
+    VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"INetCourier.DownloadFileAsyn 开始下载\r\n");
     INetCourier* courier = NetCourierClient();
     std::shared_ptr<SAdjunctInfo> record = adjunct;
     int rc = courier ? courier->DownloadFileAsyn(path, record, 0, loginTime) : kNetCourierMissing;
     if (rc == 0) {
-        SYNC_DETAIL_LOG(L"INetCourier.DownloadFileAsyn 下载中...\r\n");
+        VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"INetCourier.DownloadFileAsyn 下载中...\r\n");
         SendTaskExcuteNotice(kNoticeSyncTasksRunning);
         return 0;
     }
     if (rc == 0x20001F76) {
-        SYNC_DETAIL_LOG(L"重复的下载任务忽略...\r\n");
+        VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"重复的下载任务忽略...\r\n");
         return 0;
     }
-    SYNC_DETAIL_LOG(L"INetCourier.DownloadFileAsyn 下载失败！\r\n");
+    VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"INetCourier.DownloadFileAsyn 下载失败！\r\n");
     return rc;
 }

@@ -51,7 +51,7 @@ int32_t IWebSyncModel::CheckWorkState() {
     if (state & kOffline) {
         if (!Pause(5000ms)) return m_state.load();
         if (ISiteSettings::Instance()->NeedCheckInternet() && !WebServiceReachable()) {
-            SYNC_DETAIL_LOG(L"the web service is still unreachable\r\n");
+            VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"the web service is still unreachable\r\n");
             return m_state.load();
         }
         m_state.fetch_and(~kOffline);
@@ -186,7 +186,7 @@ void WebSyncDownload::SuspendWork(int flag) {
     } else {
         m_state.fetch_and(~kSuspended);
     }
-    SYNC_DETAIL_LOG(L"挂起下载任务\n");
+    VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"挂起下载任务\n");
 }
 
 void WebSyncDownload::TaskDispatchProc() {
@@ -220,7 +220,8 @@ int WebSyncDownload::AddTask(const std::shared_ptr<TaskDownload>& task) {
         std::lock_guard<std::mutex> g(m_taskLock);
         m_tasks.push_back(task);
         m_added.store(true);
-        SYNC_DETAIL_LOG(L"download task:%s create, %s", SyncGuidText(task->guidTask).c_str(), task->sVunGuid.c_str());
+        VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"download task:%s create, %s",
+                    SyncGuidText(task->guidTask).c_str(), task->sVunGuid.c_str());
         MsgSyncHelper::SendTaskExcuteNotice(kNoticeSyncTasksRunning);
     }
     Wake();
@@ -232,7 +233,7 @@ void WebSyncDownload::EraseTask(const TaskDownload& task) {
     const std::wstring user = task.sUserName;
     auto it = FindTask(task);
     if (it == m_tasks.end()) return;
-    SYNC_DETAIL_LOG(L"download task:%s end", SyncGuidText(task.guidTask).c_str());
+    VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"download task:%s end", SyncGuidText(task.guidTask).c_str());
     m_tasks.erase(it);
     MsgSyncHelper::SendTaskExcuteNotice(kNoticeSyncTasksStopped);
     if (!m_tasks.empty()) return;
@@ -247,7 +248,7 @@ void WebSyncDownload::EraseTask(const TaskDownload& task) {
             std::lock_guard<std::mutex> t(m_timeLock);
             m_lastSyncTime = time;
         }
-        SYNC_DETAIL_LOG(L"同步成功 synctime:%s \n", time.c_str());
+        VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"同步成功 synctime:%s \n", time.c_str());
     }
     CMysqlLocalSrv* server = CMysqlLocalSrv::Instance();
     if (!server) return;
@@ -255,7 +256,7 @@ void WebSyncDownload::EraseTask(const TaskDownload& task) {
     notice->WriteInt32(0).WriteInt32(kNoticeSyncPassDone).WriteInt32(0).WriteInt32(0);
     notice->WriteInt32(reload).WriteString(user);
     if (!server->SendNoticeToKind(1, std::move(notice))) return;
-    SYNC_DETAIL_LOG(L"同步完成,通知界面%s\n", reload ? L"重新加载" : L"刷新");
+    VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"同步完成,通知界面%s\n", reload ? L"重新加载" : L"刷新");
 }
 
 void WebSyncDownload::ClearWaitingTask() {
@@ -265,7 +266,8 @@ void WebSyncDownload::ClearWaitingTask() {
             ++it;
             continue;
         }
-        SYNC_DETAIL_LOG(L"ClearWaitingTask download task:%s suspend remove", (*it)->sVunGuid.c_str());
+        VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"ClearWaitingTask download task:%s suspend remove",
+                    (*it)->sVunGuid.c_str());
         MsgSyncHelper::SendTaskExcuteNotice(kNoticeSyncTasksStopped);
         it = m_tasks.erase(it);
     }
@@ -297,7 +299,7 @@ void WebSyncDownload::LoadLastSyncTime() {
         std::lock_guard<std::mutex> g(m_timeLock);
         m_lastSyncTime = time;
     }
-    SYNC_DETAIL_LOG(L"上次同步时间：%s\n", time.c_str());
+    VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"上次同步时间：%s\n", time.c_str());
 }
 
 std::wstring WebSyncDownload::GetLastSyncTime() {
@@ -384,19 +386,19 @@ WebSyncUpload::~WebSyncUpload() {
 
 int WebSyncUpload::Start() {
     if (!m_thread.joinable()) m_thread = std::thread(&WebSyncUpload::DbTaskScanProc, this);
-    SYNC_DETAIL_LOG(L"上传线程池已启动");
+    VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"上传线程池已启动");
     if (m_pool.GetNumThreads() == 0) m_pool.Initialize(this, kUploadThreads, 0, INVALID_HANDLE_VALUE);
     return 1;
 }
 
 void WebSyncUpload::Stop() {
     StopThread(m_thread);
-    SYNC_DETAIL_LOG(L"上传线程池已退出\r\n");
+    VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"上传线程池已退出\r\n");
 }
 
 void WebSyncUpload::DbTaskScanProc() {
     if (!IsRunning()) return;
-    SYNC_DETAIL_LOG(L"刷新任务表， 重启意外中止的任务 \r\n");
+    VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"刷新任务表， 重启意外中止的任务 \r\n");
     DBClient::Instance()->ResetUploadTaskStatus(GetSyncUserName(), 1);
     while (IsRunning()) {
         if (CheckWorkState() != 0) continue;
@@ -479,7 +481,7 @@ void WebSyncUpload::AddTask(const std::shared_ptr<TaskUpload>& task) {
     std::lock_guard<std::mutex> g(m_taskLock);
     m_tasks.push_back(task);
     m_inFlight.store(static_cast<int>(m_tasks.size()));
-    SYNC_DETAIL_LOG(L"upload task:%d begin", task->nTaskId);
+    VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"upload task:%d begin", task->nTaskId);
     MsgSyncHelper::SendTaskExcuteNotice(kNoticeSyncTasksRunning);
 }
 
@@ -492,7 +494,7 @@ std::shared_ptr<TaskUpload> WebSyncUpload::EraseTask(const TaskUpload& task) {
             taken = std::move(*it);
             m_tasks.erase(it);
             m_inFlight.store(static_cast<int>(m_tasks.size()));
-            SYNC_DETAIL_LOG(L"upload task:%d end", taken->nTaskId);
+            VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"upload task:%d end", taken->nTaskId);
             MsgSyncHelper::SendTaskExcuteNotice(kNoticeSyncTasksStopped);
             break;
         }

@@ -9,7 +9,7 @@
 
 #include "Code/RecordVault/Server/DbStartFiles.h"
 #include "Code/RecordVault/Server/DbStartSettle.h"
-#include "Code/RecordVault/Server/DetailLog.h"
+#include "Common/Log/DetailLog.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 
 using namespace dbstart;
@@ -78,7 +78,8 @@ bool StartOnDatabaseServer() {
         CXLOG_ERR(L"the database could not be brought to version %d (%d)\r\n", kNewestDbVersion, r);
         return false;
     }
-    DETAIL_LOG(L"database ready at version %d on %s\r\n", kNewestDbVersion, host.c_str());
+    VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"database ready at version %d on %s\r\n", kNewestDbVersion,
+                host.c_str());
     return true;
 }
 
@@ -201,7 +202,7 @@ bool CMysqlDbStart::Start() {
             CXLOG_ERR(L"the database could not be brought to version %d (%d)\r\n", kNewestDbVersion, r);
             return false;
         }
-        DETAIL_LOG(L"database ready at version %d\r\n", v);
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"database ready at version %d\r\n", v);
         return true;
     }
     CXLOG_MSG(L"CMysqlDbStart::Start(), CurDbVersion %d <= 8 , need update", v);

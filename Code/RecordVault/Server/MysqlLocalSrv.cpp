@@ -6,7 +6,7 @@
 #include <thread>
 #include <utility>
 
-#include "Code/RecordVault/Server/DetailLog.h"
+#include "Common/Log/DetailLog.h"
 #include "Code/RecordVault/Server/RequestTable.h"
 #include "Code/RecordVault/Server/ServiceHooks.h"
 #include "Code/RecordVault/Storage/DBClient.h"
@@ -70,22 +70,22 @@ CMysqlLocalSrv::~CMysqlLocalSrv() {
 }
 
 int CMysqlLocalSrv::Start(LPCWSTR host, LPCWSTR port, int family, int type, DWORD flags) {
-    DETAIL_LOG(L"启动监听服务\r\n");
+    VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"启动监听服务\r\n");
     if (!m_networkStarted || !m_listener.Start(host, port, family, type, flags)) {
         DWORD e = GetLastError();
-        DETAIL_LOG(L"启动监听服务失败\r\n");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"启动监听服务失败\r\n");
         CXLOG_ERR(L"the request server cannot listen on %s:%s (error %u)", host, port, static_cast<unsigned>(e));
         return 1;
     }
-    DETAIL_LOG(L"启动监听服务完成\r\n");
-    DETAIL_LOG(L"启动同步\r\n");
+    VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"启动监听服务完成\r\n");
+    VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"启动同步\r\n");
     m_sync.StartHelper();
-    DETAIL_LOG(L"启动同步完成\r\n");
-    DETAIL_LOG(L"注册webservice服务\r\n");
+    VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"启动同步完成\r\n");
+    VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"注册webservice服务\r\n");
     AttachWebServiceNotify(this);
-    DETAIL_LOG(L"连接webservice服务\r\n");
+    VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"连接webservice服务\r\n");
     ConnectToWebServer();
-    DETAIL_LOG(L"连接webservice服务完成\r\n");
+    VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"连接webservice服务完成\r\n");
     return 0;
 }
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Code/RecordVault/Server/DetailLog.h"
+#include "Common/Log/DetailLog.h"
 #include "Code/RecordVault/Server/MysqlLocalSrv.h"
 #include "Code/RecordVault/Server/PluginHttp.h"
 #include "Code/RecordVault/Storage/DBClient.h"
@@ -234,8 +234,8 @@ CHttpResult CHttpParser::OnHttpPost(const std::string& path, const std::string& 
         }
         return CopyAttachFile(vemo::text::Utf8ToWide(uuid), vemo::text::Utf8ToWide(fileName));
     } catch (const std::exception&) {
-        if (ISiteSettings::Instance()->NeedWriteDetailLog())
-            CXLOG_MSG(L"copy file error json error:%s", vemo::text::Utf8ToWide(json).c_str());
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"copy file error json error:%s",
+                    vemo::text::Utf8ToWide(json).c_str());
         return {500, "json error"};
     }
 }
@@ -327,9 +327,9 @@ CHttpResult CHttpParser::CopyAttachFile(const std::wstring& literatureGuid, cons
         const std::wstring folder = UnitLiteratureFolder(sync, user, unit->sVunGuid, unit->sVunName);
         if (!PathExists(folder)) EnsureFolder(folder);
         const std::wstring destination = folder + copyName;
-        DETAIL_LOG(L"copyfile to %s", destination.c_str());
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"copyfile to %s", destination.c_str());
         vemo::platform::CopyFileAsDocument(fullPath.c_str(), destination.c_str(), TRUE);  // never a program to run
-        DETAIL_LOG(L"copy over");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"copy over");
         if (CMysqlLocalSrv* srv = CMysqlLocalSrv::Instance())
             srv->NotifyAttachFileCopied(literatureGuid, unit->sVunGuid, destination);
     }

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "Code/RecordVault/Server/DetailLog.h"
+#include "Common/Log/DetailLog.h"
 #include "Code/RecordVault/Server/PluginHttp.h"
 #include "Header/NetCourier/INetCourier.h"
 

@@ -21,7 +21,6 @@
 #include "Platform/Text/Format.h"
 
 #define DOWN_LOG(...) SOURCE_LOG("SyncDownloadWork", __VA_ARGS__)
-#define DOWN_DETAIL_LOG(...) SOURCE_DETAIL_LOG("SyncDownloadWork", __VA_ARGS__)
 
 namespace fs = std::filesystem;
 
@@ -159,7 +158,7 @@ int RequestDownload(const std::wstring& path, const std::shared_ptr<SAdjunctInfo
 // The task names the unit of a live folder that holds the literature: the upload side picks only
 // tasks of units that are synced, so a task without a unit would never run.
 void QueueUpload(const SDataAjunct& entry, const std::wstring& user, const std::wstring& unit) {
-    DOWN_DETAIL_LOG(L"上传任务生成");
+    VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"上传任务生成");
     auto task = std::make_shared<TaskUpload>();
     task->sTableName = L"adjunct_info";
     task->sGuid = entry.sOwnerGuid;
@@ -184,14 +183,14 @@ int DownLoadAdjunctFile(WebSyncDownload& side, TaskDownload& task) {
         if (!entry) continue;
         if (side.IsSuspended()) break;
         const std::wstring& path = entry->sLocalPath;
-        DOWN_DETAIL_LOG(L"检查文献：%s", path.c_str());
+        VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"检查文献：%s", path.c_str());
         std::vector<std::pair<std::wstring, std::wstring>> folders;
         if (db->GetUserAllContainedCategory(folders, user, entry->sOwnerGuid, 0) != 0) {
-            DOWN_DETAIL_LOG(L"GetUserAllContainedCategory 失败");
+            VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"GetUserAllContainedCategory 失败");
             continue;
         }
         if (folders.empty()) {
-            DOWN_DETAIL_LOG(L"该文献已被删除，继续检查下一篇");
+            VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"该文献已被删除，继续检查下一篇");
             continue;
         }
         if (!InsideUserFolder(user, path)) {
@@ -210,27 +209,26 @@ int DownLoadAdjunctFile(WebSyncDownload& side, TaskDownload& task) {
             return r;
         };
         if (entry->sAdjunctGuid.empty()) {
-            DOWN_DETAIL_LOG(L"该文献没有被上传");
+            VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"该文献没有被上传");
             if (exists)
                 QueueUpload(*entry, user, folders.front().second);
-            else
-                DOWN_DETAIL_LOG(L"本地不存在全文，继续下一篇");
+            else VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"本地不存在全文，继续下一篇");
             continue;
         }
-        DOWN_DETAIL_LOG(L"该文献已上传");
+        VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"该文献已上传");
         if (!exists) {
-            DOWN_DETAIL_LOG(L"本地不存在，开始下载");
+            VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"本地不存在，开始下载");
             result = RequestDownload(path, request());
-            if (result != 0) DOWN_DETAIL_LOG(L"开始下载失败%d", result);
+            if (result != 0) VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"开始下载失败%d", result);
             continue;
         }
-        DOWN_DETAIL_LOG(L"本地存在，开始检查是否相同");
+        VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"本地存在，开始检查是否相同");
         if (entry->nType != 0) {
-            DOWN_DETAIL_LOG(L"文献类别未知，继续下一篇");
+            VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"文献类别未知，继续下一篇");
             continue;
         }
         if (vemo::platform::FileMd5HexW(path) == entry->sMd5) {
-            DOWN_DETAIL_LOG(L"MD5相同无需更新，继续下一篇");
+            VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"MD5相同无需更新，继续下一篇");
             continue;
         }
         // Both times in one base: the local file's last write against the server's record.
@@ -239,15 +237,16 @@ int DownLoadAdjunctFile(WebSyncDownload& side, TaskDownload& task) {
         long long server = 0;
         if (!ServerTimeToUtc(entry->sServerModifyTime, server)) server = 0;
         if (local > server) {
-            DOWN_DETAIL_LOG(L"本地修改时间da于服务器上传时间");
+            VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"本地修改时间da于服务器上传时间");
             QueueUpload(*entry, user, folders.front().second);
             continue;
         }
-        DOWN_DETAIL_LOG(L"备份本地文件");
+        VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"备份本地文件");
         const std::wstring backup = MakeBackupPath(path, user);
         if (!CopyFileW(path.c_str(), backup.c_str(), TRUE)) DOWN_LOG(L"backup of %s failed\r\n", path.c_str());
         result = RequestDownload(path, request());
-        DOWN_DETAIL_LOG(result == 0 ? L"开始下载服务器新文件覆盖本地" : L"开始下载服务器新文件覆盖本地---失败，继续下一篇");
+        VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__,
+                    result == 0 ? L"开始下载服务器新文件覆盖本地" : L"开始下载服务器新文件覆盖本地---失败，继续下一篇");
     }
     return result;
 }
@@ -271,12 +270,12 @@ int DownLoadNoteAdjunctFile(WebSyncDownload& side, TaskDownload& task) {
         }
         const std::wstring path = GetSyncPathIni() + UserComponent(user) + L"\\Notes\\" + entry->sPosGuid +
                                   L"\\Note\\" + entry->sFileName;
-        DOWN_DETAIL_LOG(L"笔记附件：%s", path.c_str());
+        VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"笔记附件：%s", path.c_str());
         if (FileExists(path)) {
-            DOWN_DETAIL_LOG(L"该笔记附件已存在，检查下一个");
+            VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"该笔记附件已存在，检查下一个");
             continue;
         }
-        DOWN_DETAIL_LOG(L"本地不存在，下载");
+        VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"本地不存在，下载");
         auto request = std::make_shared<SAdjunctInfo>();
         request->sUserId = user;
         request->sAdjunctGuid = entry->sAdjunctGuid;
@@ -285,7 +284,7 @@ int DownLoadNoteAdjunctFile(WebSyncDownload& side, TaskDownload& task) {
         request->sMd5 = entry->sMd5;
         request->nAdjunctType = 1;
         result = RequestDownload(path, request);
-        if (result != 0) DOWN_DETAIL_LOG(L"下载, 失败");
+        if (result != 0) VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"下载, 失败");
     }
     return result;
 }

@@ -24,7 +24,6 @@
 #include "Platform/Text/Unicode.h"
 
 #define DOWN_LOG(...) SOURCE_LOG("SyncDownloadWork", __VA_ARGS__)
-#define DOWN_DETAIL_LOG(...) SOURCE_DETAIL_LOG("SyncDownloadWork", __VA_ARGS__)
 
 template <class T>
 using List = std::vector<std::shared_ptr<T>>;
@@ -128,11 +127,12 @@ int PagedStep(WebSyncDownload& side, TaskDownload& task, const SPagedKind<Record
     auto result = NewResult();
     int rc = k.count(count, result);
     if (rc != 0) {
-        DOWN_DETAIL_LOG(L"Error:INetCourier::Instance() count of %s: %d", k.name, rc);
+        VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"Error:INetCourier::Instance() count of %s: %d", k.name,
+                    rc);
         return rc;
     }
     if ((rc = CheckWebResult(side, result, task)) != 0) return rc;
-    DOWN_DETAIL_LOG(L"%s size:%d", k.name, count);
+    VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"%s size:%d", k.name, count);
     if (count < 0) {
         DOWN_LOG(L"%s: the web service gave a count of %d\r\n", k.name, count);
         return DB_ERR_BAD_PARAMETER;
@@ -143,17 +143,19 @@ int PagedStep(WebSyncDownload& side, TaskDownload& task, const SPagedKind<Record
     while (remaining > 0) {
         remaining -= kDownloadPageSize;
         ++number;
-        DOWN_DETAIL_LOG(L"%s page:%d size:%d", k.name, number, remaining);
+        VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"%s page:%d size:%d", k.name, number, remaining);
         List<Record> page;
         result = NewResult();
         if ((rc = k.page(page, number, result)) != 0) {
-            DOWN_DETAIL_LOG(L"Error:INetCourier::Instance() page of %s: %d", k.name, rc);
+            VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"Error:INetCourier::Instance() page of %s: %d",
+                        k.name, rc);
             return rc;
         }
         if ((rc = CheckWebResult(side, result, task)) != 0) return rc;
         if (page.empty()) {
             if (remaining >= 1) {
-                DOWN_DETAIL_LOG(L"error: %s remaining size: %d", k.name, remaining);
+                VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"error: %s remaining size: %d", k.name,
+                            remaining);
                 return remaining;
             }
             return 0;
@@ -202,7 +204,8 @@ int CheckWebResult(WebSyncDownload& side, const std::shared_ptr<SWebApiResult>& 
     } else if (code == 0) {
         code = kWebErrNoCode;
     }
-    DOWN_DETAIL_LOG(L"spResult->bSuccess=False, error %d, msg:%s", code, message.c_str());
+    VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"spResult->bSuccess=False, error %d, msg:%s", code,
+                message.c_str());
     return code;
 }
 
@@ -237,7 +240,8 @@ void SettleDownloadTask(WebSyncDownload& side, const std::shared_ptr<TaskDownloa
     Sleep(pause);
     if (!task) return;
     DBClient::SetNoteMergePause(pause);
-    DOWN_DETAIL_LOG(L"download task:%s begin", SyncGuidText(task->guidTask).c_str());
+    VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"download task:%s begin",
+                SyncGuidText(task->guidTask).c_str());
     DownloadStep step = StepOf(task->nType);
     const int rc = step ? step(side, *task) : 0;
     if (rc == 0) {
@@ -246,10 +250,10 @@ void SettleDownloadTask(WebSyncDownload& side, const std::shared_ptr<TaskDownloa
         if (!IsFileStep(task->nType)) {
             side.ClearWaitingTask();
             DBClient::Instance()->SetSyncStatus(task->sUserName, 0, 0);
-            DOWN_DETAIL_LOG(L"obj:%d %s failed no next task to generate", task->nType,
-                            SyncGuidText(task->guidTask).c_str());
+            VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"obj:%d %s failed no next task to generate",
+                        task->nType, SyncGuidText(task->guidTask).c_str());
         } else {
-            DOWN_DETAIL_LOG(L"file download failed");
+            VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"file download failed");
         }
         side.ClearPendingLinks();
         MsgSyncHelper::SendNoticeSyncFailed(0, kDownloadFailedText);
@@ -289,7 +293,7 @@ int DoNextDownload(WebSyncDownload& side, const TaskDownload& done) {
             }
             for (const auto& unit : units) {
                 if (!unit) continue;
-                DOWN_DETAIL_LOG(L"vun:%s\r\n", unit->sVunGuid.c_str());
+                VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"vun:%s\r\n", unit->sVunGuid.c_str());
                 if (!add(kDownloadLabel, unit->sVunGuid) || !add(kDownloadNote, unit->sVunGuid)) return -1;
             }
             return 0;
@@ -316,19 +320,19 @@ int DownLoadVun(WebSyncDownload& side, TaskDownload& task) {
     auto result = NewResult();
     int rc = courier->GetAllVun(units, user, 0, MsgSyncHelper::GetSyncLoginTime(), result);
     if (rc != 0) {
-        DOWN_DETAIL_LOG(L"Error:INetCourier::Instance().GetAllVun");
+        VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"Error:INetCourier::Instance().GetAllVun");
         return rc;
     }
     if ((rc = CheckWebResult(side, result, task)) != 0) return rc;
     DropUnusable(units, user, VunKey, L"unit");
-    DOWN_DETAIL_LOG(L"DownLoadVun size:%d", static_cast<int>(units.size()));
+    VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"DownLoadVun size:%d", static_cast<int>(units.size()));
     if (units.empty()) return 0;
     // Older units first: a unit's place in the chain may name one made before it.
     std::stable_sort(units.begin(), units.end(),
                      [](const auto& a, const auto& b) { return a->sCreateTime < b->sCreateTime; });
     SWebChangeMap changes;
     if ((rc = DBClient::Instance()->UpdateVunFromWebData(units, changes, user)) != 0) {
-        DOWN_DETAIL_LOG(L"DBClient::Instance()->UpdateVunFromWebData() failed");
+        VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"DBClient::Instance()->UpdateVunFromWebData() failed");
         return rc;
     }
     if (side.ReloadTree()) return 0;
@@ -441,12 +445,12 @@ int DownLoadCategory(WebSyncDownload& side, TaskDownload& task) {
     auto result = NewResult();
     int rc = courier->GetLiterFolderofUser(folders, user, 0, MsgSyncHelper::GetSyncLoginTime(), result);
     if (rc != 0) {
-        DOWN_DETAIL_LOG(L"Error:INetCourier::Instance().GetLiterFolderofUser");
+        VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"Error:INetCourier::Instance().GetLiterFolderofUser");
         return rc;
     }
     if ((rc = CheckWebResult(side, result, task)) != 0) return rc;
     DropUnusable(folders, user, FolderKey, L"folder");
-    DOWN_DETAIL_LOG(L"DownLoadCategory size:%d", static_cast<int>(folders.size()));
+    VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"DownLoadCategory size:%d", static_cast<int>(folders.size()));
     if (folders.empty()) return 0;
     SWebChangeMap changes;
     if ((rc = DBClient::Instance()->UpdateCategoryWebData(folders, changes, user)) != 0) return rc;
@@ -658,12 +662,12 @@ int DownLoadLabel(WebSyncDownload& side, TaskDownload& task) {
     int rc = courier->GetLableByVunId(labels, user, task.sVunGuid, 0, MsgSyncHelper::GetSyncLoginTime(),
                                       side.GetLastSyncTime(), result);
     if (rc != 0) {
-        DOWN_DETAIL_LOG(L"Error:INetCourier::Instance().GetLableByVunId");
+        VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"Error:INetCourier::Instance().GetLableByVunId");
         return rc;
     }
     if ((rc = CheckWebResult(side, result, task)) != 0) return rc;
     DropUnusable(labels, user, [](const SLabelInfo& l) { return l.sNoteGuid + L"\n" + l.sLabelText; }, L"label");
-    DOWN_DETAIL_LOG(L"DownLoadLabel size:%d", static_cast<int>(labels.size()));
+    VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"DownLoadLabel size:%d", static_cast<int>(labels.size()));
     for (const auto& label : labels) {
         if (label->sUserId.empty()) label->sUserId = user;
         int code = eMergeNone;
@@ -694,25 +698,27 @@ int DownloadAdjunctInfo(WebSyncDownload& side, TaskDownload& task) {
     auto result = NewResult();
     int rc = courier->GetUserAdjunctInfoCount(count, user, since, 0, login, result);
     if (rc != 0) {
-        DOWN_DETAIL_LOG(L"INetCourier::Instance().GetUserAdjunctInfoCount ");
+        VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"INetCourier::Instance().GetUserAdjunctInfoCount ");
         return rc;
     }
     if ((rc = CheckWebResult(side, result, task)) != 0) return rc;
-    DOWN_DETAIL_LOG(L"DownloadAdjunctInfo size:%d", count);
+    VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"DownloadAdjunctInfo size:%d", count);
     if (count < 0) return DB_ERR_BAD_PARAMETER;
     int remaining = count;
     for (int32_t page = 1; remaining >= 1; ++page) {
-        DOWN_DETAIL_LOG(L"DownloadAdjunctInfo page:%d size:%d", page, remaining);
+        VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"DownloadAdjunctInfo page:%d size:%d", page, remaining);
         List<SAdjunctInfo> records;
         result = NewResult();
         rc = courier->GetUserAdjunctInfo(records, user, since, 0, login, page, kDownloadPageSize, result);
         if (rc != 0) {
-            DOWN_DETAIL_LOG(L"ERROR:INetCourier::Instance().GetUserAdjunctInfo page:%d", page);
+            VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__,
+                        L"ERROR:INetCourier::Instance().GetUserAdjunctInfo page:%d", page);
             return rc;
         }
         if ((rc = CheckWebResult(side, result, task)) != 0) return rc;
         if (records.empty()) {
-            DOWN_DETAIL_LOG(L"error: DownloadAdjunctInfo remaining size: %d", remaining);
+            VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"error: DownloadAdjunctInfo remaining size: %d",
+                        remaining);
             return remaining;
         }
         if (records.size() > static_cast<size_t>(kDownloadPageSize)) return DB_ERR_BAD_PARAMETER;
@@ -720,7 +726,8 @@ int DownloadAdjunctInfo(WebSyncDownload& side, TaskDownload& task) {
         DropUnusable(records, user, AdjunctKey, L"attachment");
         if (records.empty()) continue;
         if ((rc = DBClient::Instance()->UpdateAdjunctWebDate(records, user)) != 0) {
-            DOWN_DETAIL_LOG(L"DBClient::Instance()->UpdateAdjunctWebDate 执行失败 \r\n");
+            VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__,
+                        L"DBClient::Instance()->UpdateAdjunctWebDate 执行失败 \r\n");
             return rc;
         }
     }

@@ -36,7 +36,6 @@
 #include "Platform/System/Digest.h"
 
 #define TASK_LOG(...) SOURCE_LOG("SyncTask", __VA_ARGS__)
-#define TASK_DETAIL_LOG(...) SOURCE_DETAIL_LOG("SyncTask", __VA_ARGS__)
 
 namespace fs = std::filesystem;
 
@@ -87,7 +86,7 @@ int RegisterKnownContent(std::vector<std::shared_ptr<SAdjunctInfo>>& found, cons
                          int type) {
     for (const auto& a : found)
         if (a->nAdjunctType == type && a->sLiteratureGuid == literatureId && a->sNoteGuid == noteId) {
-            TASK_DETAIL_LOG(L"该文件已经存在无需上传,MD5sLiteraGuid,sNoteGuid都相同");
+            VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"该文件已经存在无需上传,MD5sLiteraGuid,sNoteGuid都相同");
             Done(user, path);
             return 1;
         }
@@ -102,7 +101,7 @@ int RegisterKnownContent(std::vector<std::shared_ptr<SAdjunctInfo>>& found, cons
     int call = courier ? courier->AddAdjunctInfo(adjunct, user, 0, MsgSyncHelper::GetSyncLoginTime(), result)
                        : kNetCourierMissing;
     if (result->nErrorCode == kWebLoggedOut) {
-        TASK_DETAIL_LOG(L"掉线，添加adjunct_info失败%s", path.c_str());
+        VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"掉线，添加adjunct_info失败%s", path.c_str());
         Failed(user, path, type, literatureId, noteId, kCodeRefused);
         if (user == GetSyncUserName()) {
             MsgSyncHelper::SendNoticeOffLine(1);
@@ -116,7 +115,8 @@ int RegisterKnownContent(std::vector<std::shared_ptr<SAdjunctInfo>>& found, cons
         return 1;
     }
     Failed(user, path, type, literatureId, noteId, kCodeRefused);
-    TASK_DETAIL_LOG(L"上传失败 INetCourier::Instance().AddAdjunctInfo %s\r\n", path.c_str());
+    VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"上传失败 INetCourier::Instance().AddAdjunctInfo %s\r\n",
+                path.c_str());
     return 0;
 }
 
@@ -137,7 +137,7 @@ bool TakeSpace(const std::wstring& user, long long size, bool& full, long long& 
                            : kNetCourierMissing;
         if (call != 0) {
             g_quota.total = 0;
-            TASK_DETAIL_LOG(L"INetCourier::Instance().GetTotalSize");
+            VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"INetCourier::Instance().GetTotalSize");
             return false;
         }
         g_quota.total = value;
@@ -146,7 +146,7 @@ bool TakeSpace(const std::wstring& user, long long size, bool& full, long long& 
         g_quota.added = 0;
         unsigned value = 0;
         if (DBClient::Instance()->GetAdjunctFileSize(value, user) != 0) {
-            TASK_DETAIL_LOG(L"DBClient::Instance()->GetAdjunctFileSize(");
+            VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"DBClient::Instance()->GetAdjunctFileSize(");
             return false;
         }
         g_quota.used = value;
@@ -165,7 +165,7 @@ bool TakeSpace(const std::wstring& user, long long size, bool& full, long long& 
 
 int UploadSingleFile(const std::wstring& path, const std::wstring& user, const std::wstring& literatureId,
                      const std::wstring& noteId, int type) {
-    TASK_DETAIL_LOG(L"开始上传：%s", path.c_str());
+    VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"开始上传：%s", path.c_str());
     std::error_code ec;
     const fs::path native(NativeFilePath(path));
     if (path.empty() || !fs::is_regular_file(native, ec)) {
@@ -174,22 +174,22 @@ int UploadSingleFile(const std::wstring& path, const std::wstring& user, const s
     }
     const long long size = GetLocalFileSize(path);
     if (size == 0) {
-        TASK_DETAIL_LOG(L"文件大小为0，不支持上传");
+        VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"文件大小为0，不支持上传");
         Failed(user, path, type, literatureId, noteId, kCodeEmpty);
         return 1;
     }
     if (size >= SizeLimit()) {
-        TASK_DETAIL_LOG(L"文件太大，不支持上传");
+        VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"文件太大，不支持上传");
         Failed(user, path, type, literatureId, noteId, kCodeRefused);
         return 1;
     }
     const std::wstring md5 = vemo::platform::FileMd5HexW(path);
-    TASK_DETAIL_LOG(L"md5:%s", md5.c_str());
+    VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"md5:%s", md5.c_str());
     if (md5.empty()) return 1;  // gone since the size was read
     std::vector<std::shared_ptr<SAdjunctInfo>> found;
     int rc = DBClient::Instance()->GetAdjunctInfoByMD5(found, md5, user);
     if (rc != 0 && rc != DB_ERR_NO_ADJUNCT) {
-        TASK_DETAIL_LOG(L"GetAdjunctInfoByMD5查询失败");
+        VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"GetAdjunctInfoByMD5查询失败");
         return 0;
     }
     if (rc == 0 && !found.empty()) return RegisterKnownContent(found, path, user, literatureId, noteId, type);
@@ -198,8 +198,9 @@ int UploadSingleFile(const std::wstring& path, const std::wstring& user, const s
     long long total = 0, used = 0;
     if (!TakeSpace(user, size, full, total, used)) {
         if (!full) return 0;
-        TASK_DETAIL_LOG(L"用户空间已满，当前数据量：usedsize=%d，totalsize=%d，filesize=%d", static_cast<int>(used),
-                        static_cast<int>(total), static_cast<int>(size));
+        VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__,
+                    L"用户空间已满，当前数据量：usedsize=%d，totalsize=%d，filesize=%d", static_cast<int>(used),
+                    static_cast<int>(total), static_cast<int>(size));
         Failed(user, path, type, literatureId, noteId, kCodeStorageFull);
         MsgSyncHelper::SendNoticeStorageFull(static_cast<int>(total), static_cast<int>(used));
         return 0;
@@ -217,14 +218,16 @@ int UploadSingleFile(const std::wstring& path, const std::wstring& user, const s
                        : kNetCourierMissing;
     if (call == kTransferQueuedAlready) {
         // The same file is on its way already.
-        TASK_DETAIL_LOG(L"上传失败 INetCourier::Instance().UploadFileAsyn 返回值：%d", call);
+        VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"上传失败 INetCourier::Instance().UploadFileAsyn 返回值：%d",
+                    call);
         return 1;
     }
     if (call != 0) {
-        TASK_DETAIL_LOG(L"上传失败 INetCourier::Instance().UploadFileAsyn 返回值：%d", call);
+        VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"上传失败 INetCourier::Instance().UploadFileAsyn 返回值：%d",
+                    call);
         return 0;
     }
-    TASK_DETAIL_LOG(L"开始上传...");
+    VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"开始上传...");
     MsgSyncHelper::SendTaskExcuteNotice(kNoticeSyncTasksRunning);
     return 1;
 }
@@ -237,7 +240,7 @@ int UpLoadNoteAdjunct(const std::wstring& noteId, const std::wstring& user, bool
     }
     std::vector<std::wstring> sources;
     if (!FindImgItem(note->sHtmlContent, sources)) {
-        TASK_DETAIL_LOG(L"获取笔记附件失败");
+        VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"获取笔记附件失败");
         return 0;
     }
     for (std::wstring source : sources) {
@@ -311,7 +314,7 @@ long long GetLocalFileSize(const std::wstring& path) {
 }
 
 bool FindImgItem(const std::wstring& html, std::vector<std::wstring>& out) {
-    TASK_DETAIL_LOG(L"获取笔记附件");
+    VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"获取笔记附件");
     CHtmlDocument doc;
     if (!doc.write(html)) return true;  // nothing readable: no pictures
     for (const CHtmlElement& e : doc.body().all()) {
@@ -327,7 +330,8 @@ bool FindImgItem(const std::wstring& html, std::vector<std::wstring>& out) {
 }
 
 int DoUpLoadFile(TaskUpload& task) {
-    TASK_DETAIL_LOG(L"开始上传附件:%s, %s, %s", task.sTableName.c_str(), task.sGuid.c_str(), task.sParam.c_str());
+    VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"开始上传附件:%s, %s, %s", task.sTableName.c_str(),
+                task.sGuid.c_str(), task.sParam.c_str());
     bool retry = false;
     if (task.sParam == L"literature") {
         std::set<std::wstring> units;
@@ -342,7 +346,7 @@ int DoUpLoadFile(TaskUpload& task) {
             std::shared_ptr<SLiteratureInfo> literature;
             if (DBClient::Instance()->GetLiteratureInfo(literature, task.sUserId, task.sGuid, unit, -1, -1) != 0 ||
                 !literature) {
-                TASK_DETAIL_LOG(L"未找到相应题录信息，上传失败！");
+                VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"未找到相应题录信息，上传失败！");
                 return 0;
             }
             if (!UploadSingleFile(literature->sPath, task.sUserId, task.sGuid, L"", kAdjunctFullText)) retry = true;

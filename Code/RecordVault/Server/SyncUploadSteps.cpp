@@ -9,7 +9,6 @@
 #include "Header/NetCourier/INetCourier.h"
 
 #define TASK_LOG(...) SOURCE_LOG("SyncTask", __VA_ARGS__)
-#define TASK_DETAIL_LOG(...) SOURCE_DETAIL_LOG("SyncTask", __VA_ARGS__)
 
 namespace {
 
@@ -293,7 +292,7 @@ int DoNoteTask(TaskUpload& task) {
 void SettleUploadTask(WebSyncUpload& side, const std::shared_ptr<TaskUpload>& task) {
     auto row = StepTable().find(task->sTableName);
     if (row == StepTable().end()) {
-        TASK_DETAIL_LOG(L"未知任务\n");
+        VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"未知任务\n");
         side.OnTaskDone(*task);
         return;
     }

@@ -19,7 +19,6 @@
 #include "Platform/Text/Format.h"
 
 #define TRANSFER_LOG(...) SOURCE_LOG("MysqlLocalSrv", __VA_ARGS__)
-#define TRANSFER_DETAIL_LOG(...) SOURCE_DETAIL_LOG("MysqlLocalSrv", __VA_ARGS__)
 
 namespace {
 
@@ -110,7 +109,8 @@ void CMysqlLocalSrv::OnUploadFileNotify(const std::wstring& filePath, std::share
                          adjunct->sAdjunctGuid.c_str(), adjunct->sLiteratureGuid.c_str());
             return;
         }
-        TRANSFER_DETAIL_LOG(L"上传成功:%s, %s", filePath.c_str(), adjunct->sAdjunctGuid.c_str());
+        VEMO_DETAIL("MysqlLocalSrv", __PRETTY_FUNCTION__, L"上传成功:%s, %s", filePath.c_str(),
+                    adjunct->sAdjunctGuid.c_str());
         NotifyTransferInfoDeleted(adjunct->sUserId, filePath);
         return;
     }
@@ -122,7 +122,8 @@ void CMysqlLocalSrv::OnUploadFileNotify(const std::wstring& filePath, std::share
 void CMysqlLocalSrv::NotifyUploadFailed(const std::wstring& user, const std::wstring& filePath, int adjunctType,
                                         const std::wstring& literatureGuid, const std::wstring& adjunctGuid,
                                         const std::wstring& noteGuid, int errorCode, const std::wstring& message) {
-    TRANSFER_DETAIL_LOG(L"上传失败！code:%d msg:%s file:%s\r\n", errorCode, message.c_str(), filePath.c_str());
+    VEMO_DETAIL("MysqlLocalSrv", __PRETTY_FUNCTION__, L"上传失败！code:%d msg:%s file:%s\r\n", errorCode,
+                message.c_str(), filePath.c_str());
     DBClient::Instance()->AddFileTransferInfo(TransferRow(UploadErrorId(errorCode), user, filePath, adjunctType,
                                                           literatureGuid, adjunctGuid, noteGuid, message));
 
@@ -152,8 +153,8 @@ void CMysqlLocalSrv::OnDownloadFileNotify(const std::wstring& filePath, std::sha
     auto notice = NoticeStart(success ? kNoticeDownloadDone : kNoticeDownloadFailed);
 
     if (success) {
-        TRANSFER_DETAIL_LOG(L"文献《%s》下载成功：%s,%s", filePath.c_str(), result->sErrorMessage.c_str(),
-                            adjunct->sAdjunctGuid.c_str());
+        VEMO_DETAIL("MysqlLocalSrv", __PRETTY_FUNCTION__, L"文献《%s》下载成功：%s,%s", filePath.c_str(),
+                    result->sErrorMessage.c_str(), adjunct->sAdjunctGuid.c_str());
         DBClient::Instance()->DeleteFileTransferInfo(user, filePath, 0);
         if (adjunct->nAdjunctType == kPackage)
             UnpackPackage(filePath);
@@ -166,8 +167,8 @@ void CMysqlLocalSrv::OnDownloadFileNotify(const std::wstring& filePath, std::sha
         return;
     }
 
-    TRANSFER_DETAIL_LOG(L"文献《%s》下载失败：%s,%s", filePath.c_str(), result->sErrorMessage.c_str(),
-                        adjunct->sAdjunctGuid.c_str());
+    VEMO_DETAIL("MysqlLocalSrv", __PRETTY_FUNCTION__, L"文献《%s》下载失败：%s,%s", filePath.c_str(),
+                result->sErrorMessage.c_str(), adjunct->sAdjunctGuid.c_str());
     if (!IsSyncUser(user)) return;
     if (result->nErrorCode == kErrorLoggedOut) m_sync.SuspendWork(1);
     if (adjunct->nAdjunctType == kLiteratureFile || adjunct->nAdjunctType == kPackage) {

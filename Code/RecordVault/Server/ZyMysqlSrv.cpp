@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Code/RecordVault/Server/DetailLog.h"
+#include "Common/Log/DetailLog.h"
 #include "Code/RecordVault/Server/MysqlDbStart.h"
 #include "Code/RecordVault/Server/MysqlLocalSrv.h"
 #include "Code/RecordVault/Server/ProcessServices.h"
@@ -106,7 +106,7 @@ int wmain() {
 
     CNamedMutex single(vemo::text::FormatW(L"Global\\%s", L"RecordVault.exe"), true);
     if (single.Create() == 0) {
-        DETAIL_LOG(L"数据服务已经在运行，退出\r\n");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"数据服务已经在运行，退出\r\n");
         return kRecordVaultExitOk;
     }
     WriteProcessRecord(fileName, GetCurrentProcessId(), user);
@@ -114,16 +114,16 @@ int wmain() {
     ReadDbSettings("ZyClient.ini");
     InitializeNetCourier();
 
-    DETAIL_LOG(L"启动本地数据库\r\n");
+    VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"启动本地数据库\r\n");
     if (!CMysqlDbStart::Start()) {
-        DETAIL_LOG(L"数据库启动失败，程序退出\r\n");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"数据库启动失败，程序退出\r\n");
         EndAfterFailure(kRecordVaultExitDatabaseFailed);
     }
     SetConsoleCtrlHandler(&ConsoleCtrlHandler, TRUE);
 
     {
         CMysqlLocalSrv server;
-        DETAIL_LOG(L"服务监听启动...\r\n");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"服务监听启动...\r\n");
         const std::wstring port = std::to_wstring(vemo::platform::LoopbackPort(7995));
         // The address is reused at once after an earlier run (Linux keeps it reserved for a
         // minute after a server ends with open connections); two listeners still cannot share it.
@@ -132,11 +132,11 @@ int wmain() {
             CXLOG_ERR(L"port %s could not be opened: the data server ends\r\n", port.c_str());
             EndAfterFailure(kRecordVaultExitListenerFailed);
         }
-        DETAIL_LOG(L"启动完成\r\n");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"启动完成\r\n");
 
-        DETAIL_LOG(L"浏览器插件监听启动...\r\n");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"浏览器插件监听启动...\r\n");
         StartPluginHttpService(vemo::platform::LoopbackPort(7998));
-        DETAIL_LOG(L"浏览器插件启动完成\r\n");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"浏览器插件启动完成\r\n");
 
         // Created last: from now on clients take the data server for running.
         CNamedMutex ready(vemo::text::FormatW(L"Global\\%s", L"DataSrvDBStart"), true);
@@ -145,7 +145,7 @@ int wmain() {
             StopPluginHttpService();
             EndAfterFailure(kRecordVaultExitReadinessFailed);
         }
-        DETAIL_LOG(L"CreateMutex完成\r\n");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"CreateMutex完成\r\n");
 
         if (HWND mainWindow = FindMainWindow(L"Vemo Lumio")) PostMessageW(mainWindow, WMU_DATASRV_START, 0, 0);
 

@@ -12,11 +12,12 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/Resource.h"
 #include "Platform/Text/CodePage.h"
+#include "Common/Log/DetailLog.h"
 
 int DBClient::UnzipResourceToConfig(unsigned resourceId, const std::wstring& fileName,
                                     const std::wstring& targetFolder) {
     const std::wstring zipFile = targetFolder + fileName;
-    const bool detail = ISiteSettings::Instance()->NeedWriteDetailLog();
+    const bool detail = ::vemo::log::DetailWanted();
     if (detail) CXLOG_MSG(L"资源文件保存到%s", zipFile.c_str());
 
     HRSRC res = FindResourceW(nullptr, MAKEINTRESOURCEW(resourceId), L"ZIP");

@@ -10,6 +10,7 @@
 #include "Common/Log/CxLog.h"
 #include "Header/Records/SharedRecords.h"
 #include "Platform/SiteSettings/SiteSettings.h"
+#include "Common/Log/DetailLog.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ int DBClient::GetLastSyncTime(std::wstring& time, const std::wstring& user) {
         storage_detail::Select(conn, L"select last_sync_time from user_info where username = " + Sql::Text(conn, user));
     if (!rs) return rs.Code(0);
     if (!rs->Next()) {
-        if (ISiteSettings::Instance()->NeedWriteDetailLog()) CXLOG_MSG(L"上次同步时间记录不存在\n");
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"上次同步时间记录不存在\n");
         return DB_ERR_NOT_RECORDED;
     }
     rs->TextIfSet(0, time);

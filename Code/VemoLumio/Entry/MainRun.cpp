@@ -9,14 +9,14 @@
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/SiteSettings/SiteSettings.h"
+#include "Common/Log/DetailLog.h"
 
 CAppModule _Module;
 
 namespace {
 
 void RunLog(const wchar_t* text) {
-    if (ISiteSettings::Instance()->NeedWriteDetailLog())
-        ::CxLog::WriteTextNoThrow(L"Sorvan", L"Run", __LINE__, CXLOG_LEVEL_MESSAGE, text);
+    if (::vemo::log::DetailWanted()) ::CxLog::WriteTextNoThrow(L"Sorvan", L"Run", __LINE__, CXLOG_LEVEL_MESSAGE, text);
 }
 
 bool FileExists(const std::wstring& path) {

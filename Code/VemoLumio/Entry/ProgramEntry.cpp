@@ -20,12 +20,13 @@
 #include "Platform/Controls/DragDrop.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/Text/NoCase.h"
+#include "Common/Log/DetailLog.h"
 
 namespace {
 
 // Detail log lines of the entry: source "Sorvan", the entry's function.
 void EntryLog(const wchar_t* function, const std::wstring& text) {
-    if (ISiteSettings::Instance()->NeedWriteDetailLog())
+    if (::vemo::log::DetailWanted())
         ::CxLog::WriteTextNoThrow(L"Sorvan", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
 }
 

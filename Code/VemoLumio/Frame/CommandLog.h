@@ -8,11 +8,12 @@
 
 #include "Common/Log/CxLog.h"
 #include "Platform/SiteSettings/SiteSettings.h"
+#include "Common/Log/DetailLog.h"
 
 namespace frame_log {
 
 inline void CommandLog(const wchar_t* function, const std::wstring& text) {
-    if (ISiteSettings::Instance()->NeedWriteDetailLog())
+    if (::vemo::log::DetailWanted())
         ::CxLog::WriteTextNoThrow(L"SimpleFrame", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
 }
 

@@ -10,12 +10,12 @@
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/SiteSettings/SiteSettings.h"
+#include "Common/Log/DetailLog.h"
 
 namespace {
 
 void ChromeLog(const wchar_t* function, const wchar_t* text) {
-    if (ISiteSettings::Instance()->NeedWriteDetailLog())
-        ::CxLog::WriteTextNoThrow(L"SimpleFrame", function, 0, CXLOG_LEVEL_MESSAGE, text);
+    if (::vemo::log::DetailWanted()) ::CxLog::WriteTextNoThrow(L"SimpleFrame", function, 0, CXLOG_LEVEL_MESSAGE, text);
 }
 
 POINT ClientPoint(LPARAM lParam) { return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }

@@ -17,6 +17,7 @@
 #include "Platform/Com/Dispatch.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/Windows.h"
+#include "Common/Log/DetailLog.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ CSimpleTabView::SNodeServices& Services() {
 }
 
 void Log(const wchar_t* function, const std::wstring& text) {
-    if (ISiteSettings::Instance()->NeedWriteDetailLog())
+    if (::vemo::log::DetailWanted())
         ::CxLog::WriteTextNoThrow(L"SimpleTabView", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
 }
 

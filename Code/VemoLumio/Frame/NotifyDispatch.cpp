@@ -8,6 +8,7 @@
 #include "Platform/Text/Format.h"
 #include "Platform/Windows.h"
 #include "Platform/Xml/Markup.h"
+#include "Common/Log/DetailLog.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ void Log(int level, const std::wstring& text) {
 }
 
 void DetailLog(const std::wstring& text) {
-    if (ISiteSettings::Instance()->NeedWriteDetailLog()) Log(CXLOG_LEVEL_MESSAGE, text);
+    if (::vemo::log::DetailWanted()) Log(CXLOG_LEVEL_MESSAGE, text);
 }
 
 bool HasBadCharacters(const std::wstring& text) {

@@ -16,12 +16,12 @@
 #include "Platform/Com/Bstr.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/Window/UiScript.h"
+#include "Common/Log/DetailLog.h"
 
 namespace {
 
 void FrameLog(const wchar_t* function, const wchar_t* text) {
-    if (ISiteSettings::Instance()->NeedWriteDetailLog())
-        ::CxLog::WriteTextNoThrow(L"SimpleFrame", function, 0, CXLOG_LEVEL_MESSAGE, text);
+    if (::vemo::log::DetailWanted()) ::CxLog::WriteTextNoThrow(L"SimpleFrame", function, 0, CXLOG_LEVEL_MESSAGE, text);
 }
 
 int DecimalSetting(const wchar_t* name) {

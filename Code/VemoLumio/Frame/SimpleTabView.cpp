@@ -11,6 +11,7 @@
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/SiteSettings/SiteSettings.h"
+#include "Common/Log/DetailLog.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ std::function<void(const std::wstring&)>& FileOpener() {
 }
 
 void DetailLog(const wchar_t* function, const std::wstring& text) {
-    if (ISiteSettings::Instance()->NeedWriteDetailLog())
+    if (::vemo::log::DetailWanted())
         ::CxLog::WriteTextNoThrow(L"SimpleTabView", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
 }
 

@@ -14,6 +14,7 @@
 #include "Platform/Controls/FileDialog.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/Text/Format.h"
+#include "Common/Log/DetailLog.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ constexpr UINT kExportEnded = WM_APP + 1;
 constexpr wchar_t kSource[] = L"WndNaviTreePan.cpp";
 
 void DetailLog(const wchar_t* method, const std::wstring& text) {
-    if (ISiteSettings::Instance()->NeedWriteDetailLog())
-        ::CxLog::WriteTextNoThrow(kSource, method, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
+    if (::vemo::log::DetailWanted()) ::CxLog::WriteTextNoThrow(kSource, method, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
 }
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }

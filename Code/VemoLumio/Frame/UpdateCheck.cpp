@@ -23,6 +23,7 @@
 #include "Platform/System/Shell.h"
 #include "Platform/Text/NoCase.h"
 #include "Platform/Xml/XmlDom.h"
+#include "Common/Log/DetailLog.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void CheckLog(int level, const std::wstring& text) {
 }
 
 void DetailLog(const std::wstring& text) {
-    if (ISiteSettings::Instance()->NeedWriteDetailLog()) CheckLog(CXLOG_LEVEL_MESSAGE, text);
+    if (::vemo::log::DetailWanted()) CheckLog(CXLOG_LEVEL_MESSAGE, text);
 }
 
 // The leading decimal digits as a number (none: 0); saturates instead of overflowing.

@@ -17,15 +17,13 @@
 #include "Platform/System/SysInfo.h"
 #include "Platform/System/Thread.h"
 #include "Platform/Text/Format.h"
+#include "Common/Log/DetailLog.h"
 
 namespace vemo::lumio {
 
 namespace {
 
-bool DetailLog() {
-    ISiteSettings* s = ISiteSettings::Instance();
-    return s && s->NeedWriteDetailLog();
-}
+bool DetailLog() { return ::vemo::log::DetailWanted(); }
 
 #define CHECK_LOG(level, ...)                                                                                        \
     do {                                                                                                             \

@@ -14,6 +14,7 @@
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/System/Process.h"
 #include "Platform/Text/Format.h"
+#include "Common/Log/DetailLog.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ void ReloadLog(int step, bool elapsed = true) {
     static std::atomic<DWORD> last{GetTickCount()};
     const DWORD now = GetTickCount();
     const DWORD ms = now - last.exchange(now);
-    if (!ISiteSettings::Instance()->NeedWriteDetailLog()) return;
+    if (!::vemo::log::DetailWanted()) return;
     const std::wstring step_text = vemo::text::FormatW(L"ReloadUser() %d", step);
     const std::wstring text =
         elapsed ? vemo::text::FormatW(L"%s \tELAPSE: %d", step_text.c_str(), static_cast<int>(ms)) : step_text;

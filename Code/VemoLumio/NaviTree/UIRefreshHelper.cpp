@@ -9,6 +9,7 @@
 #include "Common/Log/CxLog.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/SiteSettings/SiteSettings.h"
+#include "Common/Log/DetailLog.h"
 
 const STreeMessages& TreeMessages() {
     static const STreeMessages m{
@@ -24,10 +25,7 @@ namespace {
 
 constexpr wchar_t kSource[] = L"UIRefreshHelper";
 
-bool Detailed() {
-    ISiteSettings* s = ISiteSettings::Instance();
-    return s && s->NeedWriteDetailLog();
-}
+bool Detailed() { return ::vemo::log::DetailWanted(); }
 
 template <class... Args>
 void Log(const wchar_t* method, const wchar_t* format, Args... args) {

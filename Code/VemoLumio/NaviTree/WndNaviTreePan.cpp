@@ -10,6 +10,7 @@
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Controls/Reflection.h"
 #include "Platform/SiteSettings/SiteSettings.h"
+#include "Common/Log/DetailLog.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ void LogInsertRefused() {
                                   L"ERROR Add Foleder");
 }
 
-bool Detailed() {
-    ISiteSettings* s = ISiteSettings::Instance();
-    return s && s->NeedWriteDetailLog();
-}
+bool Detailed() { return ::vemo::log::DetailWanted(); }
 
 bool IsBuiltInUnit(const std::wstring& guid) { return guid == kTempReadGuid || guid == kBrowserImportGuid; }
 

@@ -3,6 +3,7 @@
 #include "Common/Log/CxLog.h"
 #include "Platform/Controls/AxHost.h"
 #include "Platform/SiteSettings/SiteSettings.h"
+#include "Common/Log/DetailLog.h"
 
 CWebWnd::CWebWnd() { vemo::platform::html::RegisterWebBrowser(); }
 
@@ -39,7 +40,7 @@ VARIANT_BOOL CWebWnd::OnContextMenu() {
 void CWebWnd::ShowNewUrl(const std::wstring& url) {
     if (!m_spBrowser) return;
     m_strUrl = url.empty() ? L"about:blank" : url;
-    if (ISiteSettings::Instance()->NeedWriteDetailLog()) CXLOG_MSG(L"CWebWnd::ShowNewUrl: %s", url.c_str());
+    VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"CWebWnd::ShowNewUrl: %s", url.c_str());
     m_spBrowser->put_Silent(VARIANT_TRUE);
     VARIANT address;
     VariantInit(&address);

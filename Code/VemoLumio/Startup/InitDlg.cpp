@@ -19,6 +19,7 @@
 #include "Platform/Gdi/Icons.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/Window/UiScript.h"
+#include "Common/Log/DetailLog.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ constexpr wchar_t kDataReady[] = L"Global\\DataSrvDBStart";
 constexpr wchar_t kReaderClsid[] = L"{78e87acb-656e-4257-961d-3fadbe77a626}";
 
 void InitLog(const wchar_t* text) {
-    if (ISiteSettings::Instance()->NeedWriteDetailLog())
+    if (::vemo::log::DetailWanted())
         ::CxLog::WriteTextNoThrow(L"InitDlg", L"CInitDlg::OnInitDialog", 0, CXLOG_LEVEL_MESSAGE, text);
 }
 

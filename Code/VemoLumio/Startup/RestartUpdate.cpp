@@ -15,11 +15,12 @@
 #include "Platform/System/Path.h"
 #include "Platform/Windows.h"
 #include "Platform/Xml/XmlDom.h"
+#include "Common/Log/DetailLog.h"
 
 namespace {
 
 void UpdateLog(const wchar_t* function, const std::wstring& text) {
-    if (ISiteSettings::Instance()->NeedWriteDetailLog())
+    if (::vemo::log::DetailWanted())
         ::CxLog::WriteTextNoThrow(L"Common\\PatcherParse", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
 }
 

@@ -26,6 +26,7 @@
 #include "Platform/System/Path.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Xml/XmlDom.h"
+#include "Common/Log/DetailLog.h"
 
 namespace View {
 
@@ -39,10 +40,7 @@ constexpr wchar_t kReaderLog[] = L"D:\\dovviewer.log";
 
 std::wstring User() { return ZySysUser::Instance().GetUser(); }
 
-bool DetailLog() {
-    ISiteSettings* settings = ISiteSettings::Instance();
-    return settings && settings->NeedWriteDetailLog();
-}
+bool DetailLog() { return ::vemo::log::DetailWanted(); }
 
 void LogDetail(const wchar_t* function, const std::wstring& text) {
     if (DetailLog()) ::CxLog::WriteTextNoThrow(kLogSource, function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());

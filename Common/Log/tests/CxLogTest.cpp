@@ -123,6 +123,28 @@ TEST(CxLog, EntriesNameTheCallersFileOrTheSourceAndFunctionTheyGive) {
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::regex_match(lines[i], std::regex("^" + kTime + expected[i] + "$"))) << lines[i];
 }
 
+// Detail lines are written only while the site settings ask for them, in the forms of the
+// entries that name their source and function, or the caller's file and function.
+TEST(CxLog, DetailLinesFollowTheSiteSettingsInTheFormsOfTheOtherEntries) {
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "detail lines asked for" : "no detail lines");
+        fs::path dir = Configure(on ? "details-on" : "details-off");
+        WriteFile(Root() / "SiteSettings.ini", std::string("[SiteSettings]\r\nNeedWriteDetailLog=") + (on ? "1" : "0") + "\r\n");
+        ASSERT_EQ(Log({"details"}), 0);
+        const auto lines = Lines(OnlyFileText(dir));
+        std::vector<std::string> expected;
+        if (on) {
+            expected = {R"( Message Connect\(CConnect::Insert, \d+\): wide names 1)",
+                        R"( Message cxlog\.cpp\(Reporter::Details, \d+\): own file 2)",
+                        R"( Message SyncTask\(Reporter::Details, \d+\): named source 3)"};
+        }
+        expected.push_back(R"( Message cxlog\.cpp\(Reporter::Details, \d+\): always 4)");
+        ASSERT_EQ(lines.size(), expected.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(std::regex_match(lines[i], std::regex("^" + kTime + expected[i] + "$"))) << lines[i];
+    }
+}
+
 TEST(CxLog, LowestLevelFilter) {
     struct Case {
         const char* lines;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Common/Log/CxLog.h"
+#include "Common/Log/DetailLog.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Time.h"
 
@@ -56,6 +57,12 @@ struct Reporter {
         VEMO_LOG_AS(L"Connect", L"CConnect::Insert", CXLOG_LEVEL_ERROR, L"named function %d", 3);
         VEMO_LOG(CXLOG_LEVEL_MESSAGE, L"last error %lu", static_cast<unsigned long>(GetLastError()));
     }
+    void Details() const {
+        VEMO_DETAIL(L"Connect", L"CConnect::Insert", L"wide names %d", 1);
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"own file %d", 2);
+        VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"named source %d", 3);
+        CXLOG_MSG(L"always %d", 4);
+    }
 };
 }  // namespace demo
 
@@ -91,6 +98,8 @@ int main(int argc, char** argv) {
         demo::Reporter().Levels();
     } else if (cmd == "sources") {
         demo::Reporter().Sources();
+    } else if (cmd == "details") {
+        demo::Reporter().Details();
     } else if (cmd == "crlf") {
         CXLOG_MSG(L"first\r\n");
         CXLOG_MSG(L"second");
