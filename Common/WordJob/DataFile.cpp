@@ -20,7 +20,10 @@ namespace {
 std::string Narrow(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 std::wstring Reason(const char* what) {
-    return vemo::text::Utf8ToWide(std::string(what) + ": " + std::strerror(errno));
+    std::string text = what;
+    text += ": ";
+    text += std::strerror(errno);
+    return vemo::text::Utf8ToWide(text);
 }
 
 bool IsDataFileName(const std::wstring& name) {
