@@ -86,12 +86,9 @@ void ReaderView::Destroy() {
 bool ReaderView::Open(const std::wstring& path) {
     Close();
     const unsigned opening = ++m_opening;
-    OpenedDocument doc;
-    {
-        // The worker that opened it ends here; the pages' worker opens it again for itself.
-        PageJob opener(path, DrawLimits());
-        doc = opener.Open(&WaitServingWindows);
-    }
+    // The worker that opens it draws its pages after, the document still open there.
+    auto opener = std::make_unique<PageJob>(path, DrawLimits());
+    OpenedDocument doc = opener->Open(&WaitServingWindows);
     // Closed, or another document opened, while this one was opened.
     if (opening != m_opening) return false;
     if (!doc.Opened()) {
@@ -125,6 +122,8 @@ bool ReaderView::Open(const std::wstring& path) {
             if (m_hwnd) PostMessageW(m_hwnd, kMsgPageDrawn, 0, 0);
         },
         DrawLimits());
+    opener->HandWorkerTo(*m_drawer);
+    opener.reset();
     m_current = 1;
     m_scrollX = m_scrollY = 0;
     Relayout();

@@ -14,7 +14,8 @@
 // drawing: its pages' sizes and its outline are what the worker reads, and a document the worker
 // refuses, or gives up on (past kDrawSeconds or its memory), is not opened (Open is false). While
 // the worker opens it the window's thread serves its messages but the keyboard's and the mouse's
-// (which wait until the open is over), so the window paints and answers meanwhile.
+// (which wait until the open is over), so the window paints and answers meanwhile. That worker,
+// the document open in it, then draws the pages.
 //
 // Pages are drawn in a worker process (PageDrawer; a spare one is started with the window, so
 // that the first document does not wait for its start), never on the window's thread: until its

@@ -134,6 +134,25 @@ int PageDrawer::WorkersStarted() const {
     return m_started;
 }
 
+bool PageDrawer::HandWorkerTo(PageDrawer& next) {
+    if (&next == this || next.m_native != m_native || next.m_limits.seconds != m_limits.seconds ||
+        next.m_limits.addressSpace != m_limits.addressSpace)
+        return false;
+    // The drawers' threads touch their worker only while busy, which they become under
+    // their lock: with both locks held and neither busy, the worker is nobody's but ours.
+    std::scoped_lock g(m_lock, next.m_lock);
+    if (m_busy || m_pid <= 0 || !m_queue.empty() || next.m_busy || next.m_pid != 0 || next.m_stop) return false;
+    next.m_pid = m_pid;
+    next.m_toWorker = m_toWorker;
+    next.m_fromWorker = m_fromWorker;
+    ++next.m_started;
+    next.m_spareOwed = next.m_spareOwed || m_spareOwed;
+    m_spareOwed = false;
+    m_pid = 0;
+    m_toWorker = m_fromWorker = -1;
+    return true;
+}
+
 void PageDrawer::Run() {
     for (;;) {
         Request r;
@@ -160,8 +179,19 @@ void PageDrawer::Run() {
             m_busy = false;
         }
         m_done(std::move(result));
+        if (r.kind != Kind::Open) StartOwedSpare();
     }
     EndWorker();
+    StartOwedSpare();
+}
+
+void PageDrawer::StartOwedSpare() {
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (!m_spareOwed) return;
+        m_spareOwed = false;
+    }
+    StartSpare(m_limits.addressSpace);
 }
 
 namespace {
@@ -216,7 +246,6 @@ bool PageDrawer::StartWorker() {
         if (g_spare.channel.pid > 0 && g_spare.addressSpace == m_limits.addressSpace) std::swap(w, g_spare);
     }
     if (w.channel.pid == 0 && !Spawn(m_limits.addressSpace, &w)) return false;
-    if (m_limits.spare) StartSpare(m_limits.addressSpace);  // for the next worker wanted
     const uint32_t length = static_cast<uint32_t>(m_native.size());
     if (!wire::WriteAll(w.channel.to, &length, sizeof length) ||
         !wire::WriteAll(w.channel.to, m_native.data(), m_native.size())) {
@@ -228,6 +257,7 @@ bool PageDrawer::StartWorker() {
     m_toWorker = w.channel.to;
     m_fromWorker = w.channel.from;
     ++m_started;
+    if (m_limits.spare) m_spareOwed = true;  // for the next worker wanted
     return true;
 }
 

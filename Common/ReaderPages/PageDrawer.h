@@ -93,6 +93,13 @@ public:
     int PageUnderWay() const;
     int WorkersStarted() const;
 
+    // Gives this drawer's worker, idle and with its document open, to `next`, a drawer of the
+    // same document and limits that has none yet and is not drawing: `next` draws with it
+    // (counted among its workers started) instead of starting one that opens the document
+    // again, and starts the next spare when this one was to. False, and nothing moves, when
+    // either is not so.
+    bool HandWorkerTo(PageDrawer& next);
+
     // The time bound of a document's opening and a page's drawing: VEMO_READER_SECONDS when it
     // is set to a positive number (test infrastructure: a test of a document that hangs the
     // library need not wait the bound users get), else `seconds`.
@@ -102,13 +109,15 @@ public:
     static std::string WorkerProgram();
     // Starts a worker that waits for the next document (one for the process; one of another
     // limit is ended): the first page of a document opened later does not wait for the
-    // worker's start. The worker that takes a document starts the next.
+    // worker's start. A drawer that takes a document's worker starts the next once that
+    // worker has answered something else than the document's opening (or the drawer ends).
     static void StartSpare(unsigned long long addressSpace);
 
 private:
     void Run();
     bool StartWorker();
     void EndWorker();
+    void StartOwedSpare();
     // Draws one request in the worker; Cancelled when it stopped being wanted meanwhile.
     Result Draw(const Request& r);
 
@@ -128,6 +137,10 @@ private:
     int m_pid = 0;
     int m_toWorker = -1, m_fromWorker = -1;
     int m_started = 0;
+    // The spare this drawer took is to be followed by the next, started once its worker has
+    // answered (not while the document is opened and its first page drawn: the new worker's
+    // start would take the processor from them).
+    bool m_spareOwed = false;
     std::thread m_thread;
 };
 

@@ -167,6 +167,11 @@ std::string PageJob::PrintedPage(int page) {
     return got.outcome == PageDrawer::Outcome::Drawn ? std::move(got.bytes) : std::string();
 }
 
+bool PageJob::HandWorkerTo(PageDrawer& next) {
+    std::lock_guard<std::mutex> turn(m_turn);
+    return m_drawer->HandWorkerTo(next);
+}
+
 HBITMAP BitmapOfRows(int width, int height, const std::vector<uint32_t>& pixels) {
     if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
         return nullptr;

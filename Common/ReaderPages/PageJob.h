@@ -64,6 +64,9 @@ public:
     // The page as printed, a PDF file of that one page (PdfDocument::PageAsPdf); empty when
     // the worker cannot print it within the bounds.
     std::string PrintedPage(int page);
+    // The job's worker, its document open, goes on drawing for `next` (PageDrawer::HandWorkerTo);
+    // false when it cannot (the job has none, or `next` is of another document or has its own).
+    bool HandWorkerTo(PageDrawer& next);
 
 private:
     std::mutex m_turn;  // one request at a time

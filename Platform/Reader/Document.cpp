@@ -143,6 +143,8 @@ struct PdfDocument::Impl {
     std::optional<std::vector<OutlineItem>> outline;  // read on first use
 };
 
+bool LoadPdfLibrary() { return detail::LoadedPdfEngine() != nullptr; }
+
 const wchar_t* OpenFailureText(OpenFailure why) {
     switch (why) {
         case OpenFailure::None: return L"opened";

@@ -29,6 +29,10 @@ enum class OpenFailure { None, Missing, Empty, NotPdf, Damaged, Locked, NoPages 
 // A short English reason for logs and for the test hosts' error output.
 const wchar_t* OpenFailureText(OpenFailure why);
 
+// Loads the PDF library now rather than with the first document opened, for a process that
+// waits for a document it is soon to open; false when it cannot be loaded (said on stderr).
+bool LoadPdfLibrary();
+
 struct PageBox {
     double left = 0, top = 0, right = 0, bottom = 0;
     double Width() const { return right - left; }

@@ -1,7 +1,8 @@
 // The document reader as a reader meets it (targets): opening a 300-page PDF and drawing
 // page 1 at fit width (≤ 300 ms), turning to the next page (≤ 50 ms), the first page of a
 // two-column paper at fit width against pdftoppm drawing it in the same run (≤ 1.5 times
-// pdftoppm's; printed as reader_ms, pdftoppm_ms and ratio) and turning its pages (≤ 50 ms),
+// pdftoppm's; printed as reader_ms, pdftoppm_ms and ratio), the same as a whole process
+// (docreader-demo against pdftoppm, both started anew: ≤ 1.5 times) and turning its pages (≤ 50 ms),
 // selecting a paper's title from its first word to its last through the reader's text worker
 // (≤ 10 ms more than the same calls in this process), the window's answers while a page that
 // takes seconds is drawn (≤ 100 ms), the full-text type check
@@ -209,6 +210,45 @@ void BM_PaperFirstPageAgainstPdftoppm(benchmark::State& state) {
     state.counters["ratio"] = reader / poppler;
 }
 BENCHMARK(BM_PaperFirstPageAgainstPdftoppm)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same first page as a whole process: docreader-demo started on the paper until its
+// window, the page drawn on it, is written as a PNG file, against pdftoppm started on it until
+// it has written the page at the window's resolution (96 dpi) as its own picture file (PPM),
+// in the same run (target: at most 1.5 times pdftoppm's; printed as demo_ms, pdftoppm_ms and
+// ratio).
+void BM_PaperFirstPageWholeProcessAgainstPdftoppm(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    std::error_code ec;
+    const std::string demo =
+        (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "../test-bin/docreader-demo").string();
+    const std::string paper = "'" + g_dir + "/paper.pdf'";
+    const std::string ours = "'" + demo + "' " + paper + " --snap '" + g_dir + "/paper-demo.png' >/dev/null";
+    const std::string theirs = "pdftoppm -r 96 -f 1 -l 1 -singlefile " + paper + " '" + g_dir + "/paper-pdftoppm'";
+    double reader = 0, poppler = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (std::system(ours.c_str()) != 0) {
+            state.SkipWithError("docreader-demo did not draw the paper");
+            return;
+        }
+        const auto t1 = Clock::now();
+        if (std::system(theirs.c_str()) != 0) {
+            state.SkipWithError("pdftoppm did not draw the paper (is poppler-utils installed?)");
+            return;
+        }
+        const auto t2 = Clock::now();
+        const double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(a);
+        reader += a;
+        poppler += b;
+        ++runs;
+    }
+    state.counters["demo_ms"] = reader * 1000 / runs;
+    state.counters["pdftoppm_ms"] = poppler * 1000 / runs;
+    state.counters["ratio"] = reader / poppler;
+}
+BENCHMARK(BM_PaperFirstPageWholeProcessAgainstPdftoppm)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Turning the paper's page at fit width: the next page on the window.
 void BM_PaperPageTurn(benchmark::State& state) {

@@ -1,10 +1,10 @@
 // docreader-pages ADDRESS-SPACE: the reader's page worker (Common/ReaderPages/PageDrawer.h). It
-// limits its own address space, waits for the document's path on its request socket, opens
-// it, and answers what is asked there one at a time until the socket closes: the document's
-// pages, their sizes and its outline (or why it is refused), its information entries, and
-// the pages (or parts of them) drawn, their text recognised or read, or printed into one-page
-// PDF files. A document or page the library cannot open or draw within the limit is answered
-// as refused or not drawn, or ends this process; the reader starts another.
+// limits its own address space, loads the PDF library, waits for the document's path on its
+// request socket, opens it, and answers what is asked there one at a time until the socket
+// closes: the document's pages, their sizes and its outline (or why it is refused), its
+// information entries, and the pages (or parts of them) drawn, their text recognised or read,
+// or printed into one-page PDF files. A document or page the library cannot open or draw within
+// the limit is answered as refused or not drawn, or ends this process; the reader starts another.
 
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -92,6 +92,9 @@ int main(int argc, char** argv) {
         std::perror("docreader-pages: setrlimit");
         return 2;
     }
+    // A worker is started before its document is known (the reader's spare): the PDF library
+    // loads while nobody waits for it.
+    vemo::platform::reader::LoadPdfLibrary();
     uint32_t length = 0;
     if (!ReadAll(docreader::wire::kRequestFd, &length, sizeof length) || length == 0 || length > 65536) return 1;
     std::string path(length, '\0');

@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <functional>
 #include <string>
@@ -153,6 +155,55 @@ protected:
     }
 
 };
+
+// This process's page workers alive now (zombies not yet waited for included).
+std::set<int> Workers() {
+    std::set<int> out;
+    const std::string self = std::to_string(getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state, parent;
+        if (stat.substr(open + 1, close - open - 1) == "docreader-pages" && fields >> state >> parent && parent == self)
+            out.insert(std::stoi(name));
+    }
+    return out;
+}
+
+TEST_F(ReaderDrawingTest, TheWorkerThatOpensADocumentDrawsItsPagesAndOneSpareWaitsForTheNext) {
+    ASSERT_TRUE(WritePagesPdf(File("pages.pdf"), 3, 0));
+    // The window started the spare; opening takes it, and the next one starts once the first
+    // page is drawn, and that is all.
+    const std::set<int> before = Workers();
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_TRUE(Open(File("pages.pdf")));
+    Paint();
+    ASSERT_TRUE(PumpUntil([&] { return view.DrawnScale(1) > 0; }));
+    ExpectSquare(1);
+    EXPECT_EQ(view.DrawWorker(), *before.begin());
+    EXPECT_EQ(view.DrawWorkersStarted(), 1);
+    std::set<int> after;
+    ASSERT_TRUE(PumpUntil([&] { return (after = Workers()).size() >= 2; }));
+    after.erase(*before.begin());
+    EXPECT_EQ(after.size(), 1u);
+
+    // The next document takes that spare, the first's worker ending with its document.
+    ASSERT_TRUE(WritePagesPdf(File("more.pdf"), 2, 0));
+    const Proc first = Take(view.DrawWorker());
+    ASSERT_TRUE(Open(File("more.pdf")));
+    Paint();
+    ASSERT_TRUE(PumpUntil([&] { return view.DrawnScale(1) > 0; }));
+    ExpectSquare(1);
+    EXPECT_FALSE(Alive(first));
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(view.DrawWorker(), *after.begin());
+    EXPECT_EQ(Workers().size(), 2u);
+}
 
 TEST_F(ReaderDrawingTest, TheWindowAnswersWhileASlowPageDrawsAndMovingOnEndsItsDrawing) {
     ASSERT_TRUE(WritePagesPdf(File("slow.pdf"), 7, 60000));
