@@ -54,6 +54,7 @@ double g_addMultiCpuMs = 0;  // the server's processor time for it
 pid_t g_server = 0;
 std::mutex g_samplesLock;
 std::vector<double> g_clientMicros;  // every request of the 50 clients
+std::vector<double> g_clientAddMicros, g_clientReadMicros;  // their adds, their reads
 
 bool Call(FrameClient& c, int32_t id, const Args& args, SFrame& reply) { return bench::CallVault(c, id, args, reply); }
 
@@ -115,7 +116,7 @@ void AddMulti(benchmark::State& state) {
 void ClientsAddAndRead(benchmark::State& state) {
     FrameClient c;
     if (!c.Connect(vemo::platform::LoopbackPort(7995))) return state.SkipWithError("cannot connect");
-    std::vector<double> micros;
+    std::vector<double> adds, reads;
     int n = 0;
     const double cpu0 = state.thread_index() == 0 ? ProcessCpuMs(g_server) : 0;
     for (auto _ : state) {
@@ -134,8 +135,8 @@ void ClientsAddAndRead(benchmark::State& state) {
         if (!Call(c, 10030, Args().Ws(g_unit).Ws(kUser).Ws(id).I32(-1).I32(-1), r))
             return state.SkipWithError("10030 failed");
         auto t2 = std::chrono::steady_clock::now();
-        micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        micros.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        adds.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        reads.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
     }
     state.SetItemsProcessed(state.iterations() * 2);
     // The server's processor time per add and read, measured by the first client around its own
@@ -144,7 +145,10 @@ void ClientsAddAndRead(benchmark::State& state) {
         state.counters["server_cpu_us_per_pair"] =
             (ProcessCpuMs(g_server) - cpu0) * 1000 / static_cast<double>(state.iterations() * state.threads());
     std::lock_guard<std::mutex> lock(g_samplesLock);
-    g_clientMicros.insert(g_clientMicros.end(), micros.begin(), micros.end());
+    for (std::vector<double>* all : {&g_clientMicros, &g_clientAddMicros})
+        all->insert(all->end(), adds.begin(), adds.end());
+    for (std::vector<double>* all : {&g_clientMicros, &g_clientReadMicros})
+        all->insert(all->end(), reads.begin(), reads.end());
 }
 
 template <class MakeArgs>
@@ -355,11 +359,13 @@ int main(int argc, char** argv) {
                         "%.1f ms, ratio %.2f\n",
                         rows, g_addMultiMs / rows);
     }
-    if (!g_clientMicros.empty()) {
-        std::sort(g_clientMicros.begin(), g_clientMicros.end());
-        std::printf("AddAndRead10041_10030/clients:50: %zu requests, p50 %.2f ms, p99 %.2f ms\n", g_clientMicros.size(),
-                    g_clientMicros[g_clientMicros.size() / 2] / 1000,
-                    g_clientMicros[g_clientMicros.size() * 99 / 100] / 1000);
+    // All the clients' requests, then their adds and their reads apart (where the tail is).
+    for (auto [what, micros] : {std::pair{"requests", &g_clientMicros}, std::pair{"adds (10041)", &g_clientAddMicros},
+                                std::pair{"reads (10030)", &g_clientReadMicros}}) {
+        if (micros->empty()) continue;
+        std::sort(micros->begin(), micros->end());
+        std::printf("AddAndRead10041_10030/clients:50: %zu %s, p50 %.2f ms, p99 %.2f ms\n", micros->size(), what,
+                    (*micros)[micros->size() / 2] / 1000, (*micros)[micros->size() * 99 / 100] / 1000);
     }
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
