@@ -867,7 +867,8 @@ private:
 // thread, commits and makes the commit durable (DBClient::MakeCommitsDurable) before any of
 // them learns its result, so a request answered after Run is on disk. Items handed in while a
 // batch runs wait for it and form the next one. Concurrent adds thus share one transaction,
-// one folder lookup, one DOI lookup, multi-row inserts and one log flush.
+// one folder lookup, one DOI lookup, multi-row inserts and one log flush. A thread that waits
+// for another's batch gives back its turn at the database (DatabaseTurn) meanwhile.
 class JoinedBatches {
 public:
     struct Result {

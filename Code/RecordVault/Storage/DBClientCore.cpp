@@ -481,13 +481,28 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         if (t_held > 0) --t_held;
         if (m_inside > 0) --m_inside;
-        while (!m_waiting.empty() && m_inside < Limit()) {
-            Waiter* next = m_waiting.front();
-            m_waiting.pop_front();
-            next->admitted = true;
-            ++m_inside;
-            next->cv.notify_one();
-        }
+        AdmitLocked();
+    }
+    // Gives back every turn this thread holds, without waiting; how many, for StepBack.
+    int StepAside() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const int held = t_held;
+        t_held = 0;
+        m_inside = std::max(0, m_inside - held);
+        AdmitLocked();
+        return held;
+    }
+    // Takes them back, waiting as Enter does.
+    void StepBack(int held) {
+        if (held <= 0) return;
+        Enter();
+        std::lock_guard<std::mutex> lock(m_lock);
+        t_held += held - 1;
+        m_inside += held - 1;
+    }
+    int Inside() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_inside;
     }
 
 private:
@@ -499,6 +514,15 @@ private:
     static int Limit() {
         static const int limit = 2 * std::max(4, static_cast<int>(std::thread::hardware_concurrency()));
         return limit;
+    }
+    void AdmitLocked() {
+        while (!m_waiting.empty() && m_inside < Limit()) {
+            Waiter* next = m_waiting.front();
+            m_waiting.pop_front();
+            next->admitted = true;
+            ++m_inside;
+            next->cv.notify_one();
+        }
     }
     static thread_local int t_held;
     std::mutex m_lock;
@@ -518,6 +542,12 @@ ConnectionGate& Gate() {
 DatabaseTurn::DatabaseTurn() { Gate().Enter(); }
 
 DatabaseTurn::~DatabaseTurn() { Gate().Leave(); }
+
+int DatabaseTurn::StepAside() { return Gate().StepAside(); }
+
+void DatabaseTurn::StepBack(int held) { Gate().StepBack(held); }
+
+int DatabaseTurn::Held() { return Gate().Inside(); }
 
 MYSQL* DBClient::GetConnect() {
     Gate().Enter();

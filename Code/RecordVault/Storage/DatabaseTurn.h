@@ -11,4 +11,13 @@ public:
     ~DatabaseTurn();
     DatabaseTurn(const DatabaseTurn&) = delete;
     DatabaseTurn& operator=(const DatabaseTurn&) = delete;
+
+    // For a thread that waits, holding its turn, for work another thread does at the database
+    // (an add joined to a batch that another runs): StepAside gives back every turn the
+    // thread holds without waiting and says how many; StepBack takes them back, waiting as a
+    // new turn does. Meanwhile the thread uses no connection of the database.
+    static int StepAside();
+    static void StepBack(int held);
+    // The turns held now, by all threads (a thread's operations inside its turn count too).
+    static int Held();
 };

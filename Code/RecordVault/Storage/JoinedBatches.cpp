@@ -2,7 +2,8 @@
 // queue their items; whichever finds no batch running takes the queue's first items, runs them
 // on its own thread in one transaction, makes the commit durable and wakes their threads, then
 // the first thread still queued, which runs the next batch. Each thread waits for a wake of its
-// own, so a batch's end wakes only those it concerns.
+// own, so a batch's end wakes only those it concerns. A thread that waits so gives back its
+// turn at the database (DatabaseTurn) until the batch has ended.
 //
 // A batch that starts waits briefly for the threads whose items ended lately and that have not
 // queued another yet (an import's connections, each on its way back with its next add), so
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/DatabaseTurn.h"
 #include "Code/RecordVault/Storage/StorageInternal.h"
 #include "Common/Log/CxLog.h"
 
@@ -129,7 +131,14 @@ JoinedBatches::Result JoinedBatches::Run(const std::function<int()>& item, const
     if (g_gatherer && g_queue.size() >= g_wanted) g_gatherer->wake.notify_one();
     while (!me.done) {
         if (g_running) {
+            // Another thread's batch runs: this one does nothing at the database until it ends,
+            // so its turn lets a request of another connection in meanwhile (a read need not wait
+            // behind adds that only wait).
+            const int held = DatabaseTurn::StepAside();
             me.wake.wait(lock, [&] { return me.done || !g_running; });
+            lock.unlock();
+            DatabaseTurn::StepBack(held);
+            lock.lock();
             continue;
         }
         g_running = true;
