@@ -65,6 +65,8 @@ struct SecondaryIndex {
 constexpr SecondaryIndex kSecondaryIndexes[] = {
     // A folder's records (its count, its list) are found by the folder.
     {"category_litera", "CategoryIndex", "`category_id`"},
+    // A record's links, found by the record (the search over all units starts from the records).
+    {"category_litera", "LiteratureIndex", "`literature_id`"},
     // A note's labels are found by the note.
     {"label_note", "NoteIndex", "`note_id`"},
     // A record by its DOI.

@@ -302,6 +302,17 @@ constexpr wchar_t kLiteratureJoins[] =
     L"c_l.literature_id = l.literature_id";
 // One reading state per literature at most (its key), so the total can leave it out.
 constexpr wchar_t kReaderJoin[] = L" left join litera_reader_info as r on c_l.literature_id = r.literature_id";
+// The same rows reached from the records: the conditions on the record are tried on one pass
+// over litera_info, and only the records that meet them are looked up among the links (by
+// their literature key). The scope's restrictions on the link and its unit, and the record
+// key that may not be NULL, leave no row that the left joins make and these do not.
+constexpr wchar_t kRecordsFirstJoins[] =
+    L" from litera_info as l straight_join category_litera as c_l on c_l.literature_id = l.literature_id "
+    L"straight_join vun_info as c on c_l.vun_id = c.vun_id";
+// A page of hits found records first: their link keys in order, then the columns of those alone.
+constexpr wchar_t kPageOfHits[] =
+    L" as h join category_litera as c_l on c_l.category_litera_id = h.link_id join vun_info as c on c_l.vun_id = "
+    L"c.vun_id join litera_info as l on c_l.literature_id = l.literature_id";
 }  // namespace
 
 int DBClient::SearchLiterature(std::vector<std::shared_ptr<SLiteratureInfoEx>>* out, int* total,
@@ -318,20 +329,27 @@ int DBClient::SearchLiterature(std::vector<std::shared_ptr<SLiteratureInfoEx>>* 
     Sql where;
     BuildResearchCondition(where, conditions, conn);
     const std::wstring upper = Upper(vunId);
+    // Over all units, conditions on the record are met by few of the links the scope holds:
+    // reading every link and then its record by key costs a lookup a link, where one pass over
+    // the records costs far less. One unit's links are found by their folders instead.
+    const bool recordsFirst = !where.empty() && IsAllUnits(upper);
     BuildResearchScope(vunId, upper, where, user, &recycle, conn);
     // A link whose record is gone is no hit (so pages and the total agree). Pages follow the
     // links' keys, so that consecutive pages neither overlap nor miss a hit.
     AppendRestriction(where, L"l.literature_id IS NOT NULL");
+    const Sql joins = recordsFirst ? Sql(kRecordsFirstJoins) : Sql(kLiteratureJoins);
     if (total) {
-        auto rs =
-            storage_detail::Select(conn, Sql(L"select count(l.literature_id)") + kLiteratureJoins + where);
+        auto rs = storage_detail::Select(conn, Sql(L"select count(l.literature_id)") + joins + where);
         if (!rs) return rs.Code();
         if (rs->Next()) rs->Int(0, *total);
         return 0;
     }
+    const Sql columns = L"select c.vun_id, c.vun_name, c_l.category_id, r.reading_progress, r.last_read_time, l.*";
+    const Sql order = L" order by c_l.category_litera_id";
     auto rs = storage_detail::Select(
-        conn, L"select c.vun_id, c.vun_name, c_l.category_id, r.reading_progress, r.last_read_time, l.*" +
-                  Sql(kLiteratureJoins) + kReaderJoin + where + L" order by c_l.category_litera_id" + limit);
+        conn, recordsFirst ? columns + L" from (select c_l.category_litera_id as link_id" + joins + where + order +
+                                 limit + L")" + kPageOfHits + kReaderJoin + order
+                           : columns + kLiteratureJoins + kReaderJoin + where + order + limit);
     if (!rs) return rs.Code(0);
     storage_detail::MapLiteratureExRows(*rs, *out, user, IsAllUnits(upper) ? std::wstring() : vunId, -1, -1);
     return 0;

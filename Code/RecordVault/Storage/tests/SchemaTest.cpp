@@ -72,13 +72,14 @@ TEST_F(StorageTest, FreshDataFolderHasTheTwentyTwoTables) {
                    L"table_name = 'note_content' and column_name = 'content'"),
               "longtext");
     // Keys and the secondary indexes (records by DOI and by user and title, folder links by
-    // folder, labels by note, tasks by the changed row).
+    // folder and by record, labels by note, tasks by the changed row).
     EXPECT_EQ(Cell(L"select group_concat(column_name order by seq_in_index) from information_schema.statistics "
                    L"where table_schema = database() and table_name = 'label_note' and index_name = 'PRIMARY'"),
               "label_text,note_id");
     EXPECT_EQ(Cell(L"select group_concat(distinct concat(table_name, '.', index_name) order by table_name, index_name) from "
                    L"information_schema.statistics where table_schema = database() and index_name <> 'PRIMARY'"),
-              "category_litera.CategoryIndex,label_note.NoteIndex,litera_info.DOIIndex,litera_info.TitleIndex,"
+              "category_litera.CategoryIndex,category_litera.LiteratureIndex,label_note.NoteIndex,litera_info.DOIIndex,"
+              "litera_info.TitleIndex,"
               "task.GuidIndex");
     EXPECT_EQ(Cell(L"select count(*) from information_schema.statistics where table_schema = database() and "
                    L"table_name = 'last_read_info'"),
@@ -111,32 +112,40 @@ TEST_F(StorageTest, SecondRunChangesNothing) {
     EXPECT_EQ(db()->GetDBVersion(), kNewestDbVersion);
 }
 
-// A database made before the title and task indexes gets them from the upgrade, and the
-// lookups that read a whole table without them use them: the existence check of a record
-// without a DOI and the search for a row's earlier task.
+// A database made before the title, task and record-link indexes gets them from the upgrade,
+// and the lookups that read a whole table without them use them: the existence check of a
+// record without a DOI, the search for a row's earlier task and the links of a record found
+// by the search over all units.
 TEST_F(StorageTest, TheUpgradeAddsTheLookupIndexesTheStatementsUse) {
     ASSERT_EQ(Exec(L"drop index TitleIndex on litera_info"), 0);
     ASSERT_EQ(Exec(L"drop index GuidIndex on task"), 0);
+    ASSERT_EQ(Exec(L"drop index LiteratureIndex on category_litera"), 0);
     ASSERT_EQ(db()->UpdateDBVersion(), 0);
     EXPECT_EQ(Cell(L"select group_concat(concat(index_name, ':', column_name, ':', ifnull(sub_part, '-')) order by "
                    L"index_name, seq_in_index) from information_schema.statistics where table_schema = database() "
                    L"and ((table_name = 'litera_info' and index_name = 'TitleIndex') or (table_name = 'task' and "
-                   L"index_name = 'GuidIndex'))"),
-              "GuidIndex:guid:-,TitleIndex:user_id:-,TitleIndex:title:64");
+                   L"index_name = 'GuidIndex') or (table_name = 'category_litera' and index_name = "
+                   L"'LiteratureIndex'))"),
+              "GuidIndex:guid:-,LiteratureIndex:literature_id:-,TitleIndex:user_id:-,TitleIndex:title:64");
 
     // A folder's worth of rows of two users, so that a plan reading the whole table shows.
-    std::wstring rows, tasks;
+    std::wstring rows, tasks, links;
     for (int i = 0; i < 300; ++i) {
         const std::wstring n = std::to_wstring(i), user = i % 2 ? L"'u1'" : L"'u2'";
         rows += std::wstring(rows.empty() ? L"" : L",") + L"('L" + n + L"', " + user + L", 'T" + n +
                 L"', 'A', 'S', '2000', '1')";
         tasks += std::wstring(tasks.empty() ? L"" : L",") + L"(" + user + L", 'litera_info', '1', 'G" + n + L"')";
+        links += std::wstring(links.empty() ? L"" : L",") + L"('K" + n + L"', 'F" + std::to_wstring(i % 3) +
+                 L"', 'V', " + user + L", 'L" + n + L"')";
     }
+    ASSERT_EQ(Exec(L"insert into category_litera (category_litera_id, category_id, vun_id, user_id, literature_id) "
+                   L"values " + links),
+              0);
     ASSERT_EQ(Exec(L"insert into litera_info (literature_id, user_id, title, author, source, pub_year, data_type) "
                    L"values " + rows),
               0);
     ASSERT_EQ(Exec(L"insert into task (user_id, table_name, operation_type, guid) values " + tasks), 0);
-    ASSERT_EQ(Exec(L"analyze table litera_info, task"), 0);
+    ASSERT_EQ(Exec(L"analyze table litera_info, task, category_litera"), 0);
     const struct {
         const wchar_t* statement;
         const char* key;
@@ -147,6 +156,7 @@ TEST_F(StorageTest, TheUpgradeAddsTheLookupIndexesTheStatementsUse) {
         {L"delete from task where guid = 'G7' and user_id = 'u1' and table_name = 'litera_info' and "
          L"operation_type = '1' and status <> 1",
          "GuidIndex"},
+        {L"select category_litera_id, category_id from category_litera where literature_id = 'L7'", "LiteratureIndex"},
     };
     for (const auto& p : kPlans) {
         auto plan = Rows(std::wstring(L"explain ") + p.statement);
