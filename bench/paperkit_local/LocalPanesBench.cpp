@@ -134,7 +134,8 @@ BENCHMARK(BM_ChooserTree50Units200Folders)->Unit(benchmark::kMillisecond);
 HGLOBAL LongDelayGif() {
     static const unsigned char kFrame[] = {0x21, 0xF9, 4, 0, 0xFF, 0xFF, 0, 0,             // delay 65535
                                            0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0};
-    std::string bytes = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + std::string("\xFF\x00\x00\x00\x00\xFF", 6);
+    static const char kHead[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x00\xFF";
+    std::string bytes(kHead, sizeof kHead - 1);
     for (int i = 0; i < 2; ++i) bytes.append(reinterpret_cast<const char*>(kFrame), sizeof kFrame);
     bytes += '\x3B';
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());

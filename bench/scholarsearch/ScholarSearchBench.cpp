@@ -18,11 +18,18 @@ using vemo::test::ScholarSitesDouble;
 
 std::wstring BaiduPage() {
     std::vector<ScholarSitesDouble::BaiduResult> results;
-    for (int i = 1; i <= 50; ++i)
-        results.push_back({"基于深度学习的文献检索方法研究 " + std::to_string(i), "http://paper.example/" + std::to_string(i),
-                           "张三, 李四, Wang Wu - 计算机学报 - 2020", "2020, (3)",
-                           std::string(400, 'a') + " 关键词：检索/学习/文献", "关键词：检索/学习/文献",
-                           std::to_string(i)});
+    std::string summary(400, 'a');
+    summary.append(" 关键词：检索/学习/文献");
+    for (int i = 1; i <= 50; ++i) {
+        ScholarSitesDouble::BaiduResult& r = results.emplace_back();
+        r.title = "基于深度学习的文献检索方法研究 " + std::to_string(i);
+        r.link = "http://paper.example/" + std::to_string(i);
+        r.authorsLine = "张三, 李四, Wang Wu - 计算机学报 - 2020";
+        r.time = "2020, (3)";
+        r.abstractText = summary;
+        r.keywords = "关键词：检索/学习/文献";
+        r.cited = std::to_string(i);
+    }
     return vemo::text::Utf8ToWide(ScholarSitesDouble::BaiduPage(results, 1, 50, 123456));
 }
 
