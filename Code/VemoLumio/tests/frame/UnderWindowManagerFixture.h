@@ -22,7 +22,8 @@ namespace frame_test {
 // a window, `active` the title of the active window, `geom ID` its client area "X Y W H" on the
 // screen, `note TEXT` a line of the run's record (record.txt), `openmenu X` clicks the main
 // window's menu bar X pixels in and waits until the trace has a menu window shown (keys sent
-// before it opened went to the main window).
+// before it opened went to the main window), `ownactive` succeeds while the main window or a
+// window it owns is active (a start with a command opens its dialog at once).
 inline constexpr char kShellSteps[] = R"SH(
 win() { for _w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do [ "$(xdotool getwindowname "$_w")" = "$1" ] && echo "$_w" && return 0; done; return 1; }
 waitfor() { _n=0; while ! "$@" >/dev/null 2>&1; do _n=$((_n+1)); [ $_n -ge 600 ] && return 1; sleep 0.05; done; return 0; }
@@ -36,6 +37,7 @@ note() { echo "$*" >> record.txt; }
 settle() { sleep 0.6; }
 menus() { awk -F '\t' '$1 == "shown" && $3 == "#32768"' trace.txt | wc -l; }
 menuopen() { [ "$(menus)" -gt "$1" ]; }
+ownactive() { _a=$(xdotool getactivewindow 2>/dev/null) && _w=$(win 'Vemo Lumio') && { [ "$_a" = "$_w" ] || [ "$(xprop -id "$_a" WM_TRANSIENT_FOR | awk '{print $NF}')" = "$(printf 0x%x "$_w")" ]; }; }
 openmenu() { _m=$(menus); _x=$1; set -- $(geom $main); xdotool mousemove $(($1 + _x)) $(($2 + 12)) click 1; waitfor menuopen $_m || note "no menu at $_x"; }
 )SH";
 
@@ -62,7 +64,7 @@ protected:
                                                   std::string(kShellSteps) +
                                                   "VEMO_UI_TRACE=trace.txt " + host + " >host.out 2>host.err &\n"
                                                   "p=$!\n"
-                                                  "shown 'Vemo Lumio' && waitfor isactive 'Vemo Lumio' || note 'no main window'\n"
+                                                  "shown 'Vemo Lumio' && waitfor ownactive || note 'no main window'\n"
                                                   "main=$(win 'Vemo Lumio')\n"
                                                   "sleep 1\n" +
                                                   steps +

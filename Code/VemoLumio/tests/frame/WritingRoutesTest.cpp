@@ -38,7 +38,7 @@ namespace {
 // word processor's first start takes the longest).
 const char kRouteSteps[] = R"SH(
 waitfor() { _end=$(($(date +%s) + 90)); while ! "$@" >/dev/null 2>&1; do [ "$(date +%s)" -ge $_end ] && return 1; sleep 0.1; done; return 0; }
-pick() { _n=$1; openmenu 375; _i=0; while [ $_i -lt $_n ]; do xdotool key Down; _i=$((_i+1)); done; xdotool key Return; }
+pick() { _n=$1; set -- $(geom $main); xdotool mousemove $(($1 + 375)) $(($2 + 12)) click 1; sleep 0.8; _i=0; while [ $_i -lt $_n ]; do xdotool key Down; _i=$((_i+1)); done; xdotool key Return; }
 top() { xprop -root _NET_CLIENT_LIST_STACKING | awk '{print $NF}'; }
 id() { printf 0x%x "$(win "$1")"; }
 this() { printf 0x%x "$(xdotool getactivewindow)"; }
