@@ -45,11 +45,10 @@ std::string XdgMime(const std::vector<std::string>& args) {
 
 // Whether the desktop's tools the test reads back with are installed (and Xvfb, for xdg-open).
 bool DesktopTools() {
-    std::string missing;
+    bool all = true;
     for (const char* tool : {"xdg-mime", "xdg-open", "mimetype", "update-mime-database", "update-desktop-database", "Xvfb"})
-        if (vemo::test::RunProgram("/bin/sh", {"-c", std::string("command -v ") + tool + " >/dev/null"}) != 0)
-            missing += std::string(" ") + tool;
-    return vemo::test::Needs(missing.empty(), "the desktop's tools are missing:" + missing);
+        all = vemo::test::displayed::OnPath(tool) && all;
+    return all;
 }
 
 class FileTypesRun : public FrameVault {
