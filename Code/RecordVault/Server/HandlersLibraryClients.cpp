@@ -10,11 +10,13 @@
 #include "Code/RecordVault/Server/HandlersLibrary.h"
 #include "Code/RecordVault/Server/MysqlLocalSrv.h"
 #include "Code/RecordVault/Server/RequestCodecs.h"
+#include "Code/RecordVault/Server/RequestRows.h"
 #include "Code/RecordVault/Server/RequestTable.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Common/Stream/RecordCodec.h"
 
 using namespace handler_support;
+using namespace request_rows;
 
 namespace {
 
@@ -91,20 +93,22 @@ int Relay(CRequestContext& rq) {
 namespace library_handlers {
 
 bool PlugClientRequests(CRequestTable& t) {
-    bool ok = t.Plug(VaultRequest::RegistClient, RegistClient);
-    ok &= t.Plug(VaultRequest::GetRegistClients, GetRegistClients);
-    ok &= t.Plug(VaultRequest::GetUserLoginTime, GetUserLoginTime);
-    ok &= t.Plug(VaultRequest::SendClientNotice, SendClientNotice);
-    ok &= t.Plug(VaultRequest::RelayNotice10214, Relay<Text, Records<SLibraryLabelInfo>>);
-    ok &= t.Plug(VaultRequest::RelayNotice10215, Relay<Text, Text, Records<SLibraryColumnInfo>>);
-    ok &= t.Plug(VaultRequest::RelayNotice10216, Relay<Text, Text, Records<SLibraryChildColumnInfo>>);
-    ok &= t.Plug(VaultRequest::RelayNotice10217, Relay<Text, Text, Records<SLiteratureInfo>>);
-    ok &= t.Plug(VaultRequest::RelayNotice10218, Relay<Text, Records<SSubjectLibColumnInfo>>);
-    ok &= t.Plug(VaultRequest::RelayNotice10219, Relay<Text, Text, Int, Records<SLiteratureInfo>>);
-    ok &= t.Plug(VaultRequest::RelayCommentResult, Relay<TextSet, Int, Records<SCommentInfo>>);
-    ok &= t.Plug(VaultRequest::RelayNotice10221, Relay<Text, Records<SKnowledgeCategoryInfo>>);
-    ok &= t.Plug(VaultRequest::RelayNotice10222, Relay<Text, Int, Records<SViewKnowledgeInfo>>);
-    return ok;
+    static constexpr SRequestRow kRows[] = {
+        {VaultRequest::RegistClient, RegistClient},
+        {VaultRequest::GetRegistClients, GetRegistClients},
+        {VaultRequest::GetUserLoginTime, GetUserLoginTime},
+        {VaultRequest::SendClientNotice, SendClientNotice},
+        {VaultRequest::RelayNotice10214, Relay<Text, Records<SLibraryLabelInfo>>},
+        {VaultRequest::RelayNotice10215, Relay<Text, Text, Records<SLibraryColumnInfo>>},
+        {VaultRequest::RelayNotice10216, Relay<Text, Text, Records<SLibraryChildColumnInfo>>},
+        {VaultRequest::RelayNotice10217, Relay<Text, Text, Records<SLiteratureInfo>>},
+        {VaultRequest::RelayNotice10218, Relay<Text, Records<SSubjectLibColumnInfo>>},
+        {VaultRequest::RelayNotice10219, Relay<Text, Text, Int, Records<SLiteratureInfo>>},
+        {VaultRequest::RelayCommentResult, Relay<TextSet, Int, Records<SCommentInfo>>},
+        {VaultRequest::RelayNotice10221, Relay<Text, Records<SKnowledgeCategoryInfo>>},
+        {VaultRequest::RelayNotice10222, Relay<Text, Int, Records<SViewKnowledgeInfo>>},
+    };
+    return PlugRows(t, kRows);
 }
 
 }  // namespace library_handlers

@@ -7,56 +7,17 @@
 #include "Code/RecordVault/Server/HandlerSupport.h"
 #include "Code/RecordVault/Server/HandlersLibrary.h"
 #include "Code/RecordVault/Server/RequestCodecs.h"
+#include "Code/RecordVault/Server/RequestRows.h"
 #include "Code/RecordVault/Server/RequestTable.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Common/Stream/RecordCodec.h"
 
 using namespace handler_support;
+using namespace request_rows;
 
 namespace {
 
 constexpr const wchar_t kFolderTable[] = L"category";
-
-// The count goes out only when the storage call succeeded (call it before this).
-int CountReply(int rc, int count, CDataSendHelper& reply) {
-    if (rc == 0) reply.WriteInt32(count);
-    return rc;
-}
-
-int KeysReply(int rc, const std::vector<std::wstring>& keys, CDataSendHelper& reply) {
-    if (rc == 0) WriteVector(reply, keys);
-    return rc;
-}
-
-int GetLiteratureFolder(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring text = rq.Ws();
-    std::wstring parent = rq.Ws();
-    int32_t mask = rq.I32();
-    std::vector<std::shared_ptr<SLiteratureFolder>> folders;
-    int rc = DBClient::Instance()->GetLiteratureFolder(folders, text, vun, parent, mask);
-    if (rc == 0) WriteVector(rq.reply, folders);
-    return rc;
-}
-
-int GetCategoryInfo(CRequestContext& rq) {
-    rq.Ws();  // not used
-    std::wstring user = rq.Ws();
-    std::wstring folder = rq.Ws();
-    int32_t mask = rq.I32();
-    auto record = std::make_shared<SLiteratureFolder>();
-    int rc = DBClient::Instance()->GetCategoryInfo(record, user, folder, mask, 1);
-    if (rc == 0) WriteLiteratureFolder(rq.reply, *record);
-    return rc;
-}
-
-int GetLiteraNumFromCategory(CRequestContext& rq) {
-    std::wstring user = rq.Ws();
-    std::wstring folder = rq.Ws();
-    int count = 0;
-    int rc = DBClient::Instance()->GetLiteraNumFromCategory(count, user, folder);
-    return CountReply(rc, count, rq.reply);
-}
 
 // Request: unit key (ws), user (ws). Reply: the unit's folders outside the recycle bin (list
 // of folder records, by creation time), then their record counts (list of i32, same order).
@@ -71,14 +32,6 @@ int GetVunCategoryTree(CRequestContext& rq) {
     rq.reply.WriteInt32(static_cast<int32_t>(counts.size()));
     for (int n : counts) rq.reply.WriteInt32(n);
     return 0;
-}
-
-int GetFolderNumFromCategory(CRequestContext& rq) {
-    std::wstring user = rq.Ws();
-    std::wstring parent = rq.Ws();
-    int count = 0;
-    int rc = DBClient::Instance()->GetFolderNumFromCategory(count, user, parent);
-    return CountReply(rc, count, rq.reply);
 }
 
 int GetAllSubCategorys(CRequestContext& rq) {
@@ -142,57 +95,30 @@ int DeleteCategory(CRequestContext& rq) {
     return 0;
 }
 
-int GetAllContainedCategory(CRequestContext& rq) {
-    std::wstring literature = rq.Ws();
-    std::wstring user = rq.Ws();
-    int32_t includeRecycled = rq.I32();
-    std::vector<std::wstring> keys;
-    return KeysReply(DBClient::Instance()->GetAllContainedCategory(keys, user, literature, includeRecycled), keys,
-                     rq.reply);
-}
-
-int GetVunAllContainedCategory(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring literature = rq.Ws();
-    int32_t includeRecycled = rq.I32();
-    std::vector<std::wstring> keys;
-    return KeysReply(DBClient::Instance()->GetVunAllContainedCategory(keys, vun, user, literature, includeRecycled),
-                     keys, rq.reply);
-}
-
-int GetCategoryFullPath(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring folder = rq.Ws();
-    int32_t includeRecycled = rq.I32();
-    int32_t withVunName = rq.I32();
-    int32_t withOwnName = rq.I32();
-    std::wstring path;
-    int rc = DBClient::Instance()->GetCategoryFullPath(path, vun, user, folder, includeRecycled, withVunName,
-                                                       withOwnName);
-    if (rc == 0) rq.reply.WriteString(path);
-    return rc;
-}
-
 }  // namespace
 
 namespace library_handlers {
 
 bool PlugFolderRequests(CRequestTable& t) {
-    bool ok = t.Plug(VaultRequest::GetLiteratureFolder, GetLiteratureFolder);
-    ok &= t.Plug(VaultRequest::GetCategoryInfo, GetCategoryInfo);
-    ok &= t.Plug(VaultRequest::GetLiteraNumFromCategory, GetLiteraNumFromCategory);
-    ok &= t.Plug(VaultRequest::GetVunCategoryTree, GetVunCategoryTree);
-    ok &= t.Plug(VaultRequest::GetFolderNumFromCategory, GetFolderNumFromCategory);
-    ok &= t.Plug(VaultRequest::GetAllSubCategorys, GetAllSubCategorys);
-    ok &= t.Plug(VaultRequest::AddCategory, AddCategory);
-    ok &= t.Plug(VaultRequest::UpdateCategory, UpdateCategory);
-    ok &= t.Plug(VaultRequest::DeleteCategory, DeleteCategory);
-    ok &= t.Plug(VaultRequest::GetAllContainedCategory, GetAllContainedCategory);
-    ok &= t.Plug(VaultRequest::GetVunAllContainedCategory, GetVunAllContainedCategory);
-    ok &= t.Plug(VaultRequest::GetCategoryFullPath, GetCategoryFullPath);
-    return ok;
+    using D = DBClient;
+    static constexpr SRequestRow kRows[] = {
+        {VaultRequest::GetLiteratureFolder,
+         ShapedAs<&D::GetLiteratureFolder, Order<1, 0, 2, 3>, WsArg, WsArg, WsArg, I32Arg>},
+        {VaultRequest::GetCategoryInfo, Shaped<&D::GetCategoryInfo, Skip<WsArg>, WsArg, WsArg, I32Arg, Fixed<1>>},
+        {VaultRequest::GetLiteraNumFromCategory, Shaped<&D::GetLiteraNumFromCategory, WsArg, WsArg>},
+        {VaultRequest::GetVunCategoryTree, GetVunCategoryTree},
+        {VaultRequest::GetFolderNumFromCategory, Shaped<&D::GetFolderNumFromCategory, WsArg, WsArg>},
+        {VaultRequest::GetAllSubCategorys, GetAllSubCategorys},
+        {VaultRequest::AddCategory, AddCategory},
+        {VaultRequest::UpdateCategory, UpdateCategory},
+        {VaultRequest::DeleteCategory, DeleteCategory},
+        {VaultRequest::GetAllContainedCategory,
+         ShapedAs<&D::GetAllContainedCategory, Order<1, 0, 2>, WsArg, WsArg, I32Arg>},
+        {VaultRequest::GetVunAllContainedCategory, Shaped<&D::GetVunAllContainedCategory, WsArg, WsArg, WsArg, I32Arg>},
+        {VaultRequest::GetCategoryFullPath,
+         Shaped<&D::GetCategoryFullPath, WsArg, WsArg, WsArg, I32Arg, I32Arg, I32Arg>},
+    };
+    return PlugRows(t, kRows);
 }
 
 }  // namespace library_handlers

@@ -2,24 +2,31 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <map>
 #include <memory>
 #include <vector>
 
 #include "Code/RecordVault/Server/HandlerSupport.h"
 #include "Code/RecordVault/Server/HandlersLibrary.h"
 #include "Code/RecordVault/Server/RequestCodecs.h"
+#include "Code/RecordVault/Server/RequestRows.h"
 #include "Code/RecordVault/Server/RequestTable.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Common/Stream/RecordCodec.h"
 
 using namespace handler_support;
+using namespace request_rows;
 
 namespace {
 
 // The reader engine's own document formats as a file-dialog filter; a file whose extension
 // occurs in it is asked for the DOI it records.
 constexpr const wchar_t kReaderFormats[] = L".dov";
+
+// The two reads of a folder link: by the record and the folder, and by the link's own key.
+using LinkOut = std::shared_ptr<SCategoryLiteraInfo>&;
+using Key = const std::wstring&;
+constexpr int (DBClient::*kLinkOfRecordInFolder)(LinkOut, Key, Key, Key) = &DBClient::GetCategoryLitera;
+constexpr int (DBClient::*kLinkByKey)(LinkOut, Key, Key) = &DBClient::GetCategoryLitera;
 
 // The extension of a path, lower-cased, with its dot; empty when the name has none.
 std::wstring LowerExtension(const std::wstring& path) {
@@ -109,39 +116,6 @@ int GetLiteratureInfoByDOI(CRequestContext& rq) {
     });
 }
 
-int GetLiteratureAppendix(CRequestContext& rq) {
-    rq.Ws();  // not used
-    std::wstring user = rq.Ws();
-    std::wstring literature = rq.Ws();
-    int32_t mask = rq.I32();
-    auto state = std::make_shared<SLiteratureRelate>();
-    int rc = DBClient::Instance()->GetLiteratureAppendix(state, user, literature, mask);
-    if (rc == 0) WriteLiteratureRelate(rq.reply, *state);
-    return rc;
-}
-
-int GetMultiLiteratureAppendix(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring folder = rq.Ws();
-    int32_t mask = rq.I32();
-    std::vector<std::shared_ptr<SLiteratureRelate>> states;
-    int rc = DBClient::Instance()->GetMultiLiteratureAppendix(states, user, vun, folder, mask);
-    if (rc == 0) WriteVector(rq.reply, states);
-    return rc;
-}
-
-int GetMultiLiteratureAppendixMap(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring folder = rq.Ws();
-    int32_t mask = rq.I32();
-    std::map<std::wstring, std::shared_ptr<SLiteratureRelate>> states;
-    int rc = DBClient::Instance()->GetMultiLiteratureAppendixMap(states, user, vun, folder, mask);
-    if (rc == 0) WriteMap(rq.reply, states);
-    return rc;
-}
-
 // The record a document file belongs to: the stored record that the existence check finds, else
 // the user's record with the DOI the check made or the document records.
 int IsLiteratureExist(CRequestContext& rq) {
@@ -177,25 +151,6 @@ int IsLiteratureExist(CRequestContext& rq) {
     return rc;
 }
 
-int GetCategoryLitera(CRequestContext& rq) {
-    std::wstring folder = rq.Ws();
-    std::wstring literature = rq.Ws();
-    std::wstring user = rq.Ws();
-    auto link = std::make_shared<SCategoryLiteraInfo>();
-    int rc = DBClient::Instance()->GetCategoryLitera(link, user, literature, folder);
-    if (rc == 0) WriteCategoryLiteraInfo(rq.reply, *link);
-    return rc;
-}
-
-int GetCategoryLiteraById(CRequestContext& rq) {
-    std::wstring user = rq.Ws();
-    std::wstring linkKey = rq.Ws();
-    auto link = std::make_shared<SCategoryLiteraInfo>();
-    int rc = DBClient::Instance()->GetCategoryLitera(link, user, linkKey);
-    if (rc == 0) WriteCategoryLiteraInfo(rq.reply, *link);
-    return rc;
-}
-
 int CheckLiteratureInServer(CRequestContext& rq) {
     std::wstring key = rq.Ws();
     std::wstring name = rq.Ws();
@@ -208,34 +163,29 @@ int CheckLiteratureInServer(CRequestContext& rq) {
     return rc;
 }
 
-int GetLiteratureListInfo(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring folder = rq.Ws();
-    std::vector<std::shared_ptr<SLiteratureListInfo>> rows;
-    int rc = DBClient::Instance()->GetLiteratureListInfo(rows, vun, user, folder);
-    if (rc == 0) WriteVector(rq.reply, rows);
-    return rc;
-}
-
 }  // namespace
 
 namespace library_handlers {
 
 bool PlugLiteratureReadRequests(CRequestTable& t) {
-    bool ok = t.Plug(VaultRequest::GetLiteratureOfCategory, GetLiteratureOfCategory);
-    ok &= t.Plug(VaultRequest::GetLiteratureInfo, GetLiteratureInfo);
-    ok &= t.Plug(VaultRequest::GetMultiLiteratureInfo, GetMultiLiteratureInfo);
-    ok &= t.Plug(VaultRequest::GetLiteratureInfoByDOI, GetLiteratureInfoByDOI);
-    ok &= t.Plug(VaultRequest::GetLiteratureAppendix, GetLiteratureAppendix);
-    ok &= t.Plug(VaultRequest::GetMultiLiteratureAppendix, GetMultiLiteratureAppendix);
-    ok &= t.Plug(VaultRequest::GetMultiLiteratureAppendixMap, GetMultiLiteratureAppendixMap);
-    ok &= t.Plug(VaultRequest::IsLiteratureExist, IsLiteratureExist);
-    ok &= t.Plug(VaultRequest::GetCategoryLitera, GetCategoryLitera);
-    ok &= t.Plug(VaultRequest::GetCategoryLiteraById, GetCategoryLiteraById);
-    ok &= t.Plug(VaultRequest::CheckLiteratureInServer, CheckLiteratureInServer);
-    ok &= t.Plug(VaultRequest::GetLiteratureListInfo, GetLiteratureListInfo);
-    return ok;
+    using D = DBClient;
+    static constexpr SRequestRow kRows[] = {
+        {VaultRequest::GetLiteratureOfCategory, GetLiteratureOfCategory},
+        {VaultRequest::GetLiteratureInfo, GetLiteratureInfo},
+        {VaultRequest::GetMultiLiteratureInfo, GetMultiLiteratureInfo},
+        {VaultRequest::GetLiteratureInfoByDOI, GetLiteratureInfoByDOI},
+        {VaultRequest::GetLiteratureAppendix, Shaped<&D::GetLiteratureAppendix, Skip<WsArg>, WsArg, WsArg, I32Arg>},
+        {VaultRequest::GetMultiLiteratureAppendix,
+         ShapedAs<&D::GetMultiLiteratureAppendix, Order<1, 0, 2, 3>, WsArg, WsArg, WsArg, I32Arg>},
+        {VaultRequest::GetMultiLiteratureAppendixMap,
+         ShapedAs<&D::GetMultiLiteratureAppendixMap, Order<1, 0, 2, 3>, WsArg, WsArg, WsArg, I32Arg>},
+        {VaultRequest::IsLiteratureExist, IsLiteratureExist},
+        {VaultRequest::GetCategoryLitera, ShapedAs<kLinkOfRecordInFolder, Order<2, 1, 0>, WsArg, WsArg, WsArg>},
+        {VaultRequest::GetCategoryLiteraById, Shaped<kLinkByKey, WsArg, WsArg>},
+        {VaultRequest::CheckLiteratureInServer, CheckLiteratureInServer},
+        {VaultRequest::GetLiteratureListInfo, Shaped<&D::GetLiteratureListInfo, WsArg, WsArg, WsArg>},
+    };
+    return PlugRows(t, kRows);
 }
 
 }  // namespace library_handlers

@@ -7,11 +7,13 @@
 #include "Code/RecordVault/Server/HandlerSupport.h"
 #include "Code/RecordVault/Server/HandlersLibrary.h"
 #include "Code/RecordVault/Server/RequestCodecs.h"
+#include "Code/RecordVault/Server/RequestRows.h"
 #include "Code/RecordVault/Server/RequestTable.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Common/Stream/RecordCodec.h"
 
 using namespace handler_support;
+using namespace request_rows;
 
 namespace {
 
@@ -354,15 +356,17 @@ int AddMultiLiterature(CRequestContext& rq) {
 namespace library_handlers {
 
 bool PlugLiteratureWriteRequests(CRequestTable& t) {
-    bool ok = t.Plug(VaultRequest::UpdateLiteratureAppendix, UpdateLiteratureAppendix);
-    ok &= t.Plug(VaultRequest::UpdateLiteratureInfo, UpdateLiteratureInfo);
-    ok &= t.Plug(VaultRequest::UpdataLiteraturePath, UpdataLiteraturePath);
-    ok &= t.Plug(VaultRequest::UpdateMultiLiteratureInfo, UpdateMultiLiteratureInfo);
-    ok &= t.Plug(VaultRequest::DeleteLiterature, DeleteLiterature);
-    ok &= t.Plug(VaultRequest::DeleteMultiLiterature, DeleteMultiLiterature);
-    ok &= t.Plug(VaultRequest::AddLiterature, AddLiterature);
-    ok &= t.Plug(VaultRequest::AddMultiLiterature, AddMultiLiterature);
-    return ok;
+    static constexpr SRequestRow kRows[] = {
+        {VaultRequest::UpdateLiteratureAppendix, UpdateLiteratureAppendix},
+        {VaultRequest::UpdateLiteratureInfo, UpdateLiteratureInfo},
+        {VaultRequest::UpdataLiteraturePath, UpdataLiteraturePath},
+        {VaultRequest::UpdateMultiLiteratureInfo, UpdateMultiLiteratureInfo},
+        {VaultRequest::DeleteLiterature, DeleteLiterature},
+        {VaultRequest::DeleteMultiLiterature, DeleteMultiLiterature},
+        {VaultRequest::AddLiterature, AddLiterature},
+        {VaultRequest::AddMultiLiterature, AddMultiLiterature},
+    };
+    return PlugRows(t, kRows);
 }
 
 }  // namespace library_handlers

@@ -7,11 +7,13 @@
 #include "Code/RecordVault/Server/HandlersLibrary.h"
 #include "Code/RecordVault/Server/MysqlLocalSrv.h"
 #include "Code/RecordVault/Server/RequestCodecs.h"
+#include "Code/RecordVault/Server/RequestRows.h"
 #include "Code/RecordVault/Server/RequestTable.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Common/Stream/RecordCodec.h"
 
 using namespace handler_support;
+using namespace request_rows;
 
 namespace {
 
@@ -55,27 +57,6 @@ void WriteDeletedNotice(CDataSendHelper& notice, bool& broadcast, int32_t id, in
         .WriteString(vun)
         .WriteString(user)
         .WriteInt32(kind);
-}
-
-int GetRecycleInfo(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring key = rq.Ws();
-    int32_t mask = rq.I32();
-    auto item = std::make_shared<STrash>();
-    int rc = DBClient::Instance()->GetRecycleInfo(item, vun, user, key, mask);
-    if (rc == 0) WriteTrash(rq.reply, *item);
-    return rc;
-}
-
-int GetMultiRecycleInfo(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    int32_t mask = rq.I32();
-    std::vector<std::shared_ptr<STrash>> items;
-    int rc = DBClient::Instance()->GetMultiRecycleInfo(items, vun, user, mask);
-    if (rc == 0) WriteVector(rq.reply, items);
-    return rc;
 }
 
 int RestoreRecycleItem(CRequestContext& rq) {
@@ -155,55 +136,26 @@ int RestoreAllInRecycleBin(CRequestContext& rq) {
     return 0;
 }
 
-int DeleteAllInRecycleBin(CRequestContext& rq) {
-    std::wstring user = rq.Ws();
-    return DBClient::Instance()->DeleteAllInRecycleBin(user);
-}
-
-int GetTrashNum(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    int count = 0;
-    int rc = DBClient::Instance()->GetTrashNum(count, vun, user);
-    if (rc == 0) rq.reply.WriteInt32(count);
-    return rc;
-}
-
-int GetRecycleVunNum(CRequestContext& rq) {
-    std::wstring user = rq.Ws();
-    int count = 0;
-    int rc = DBClient::Instance()->GetRecycleVunNum(count, user);
-    if (rc == 0) rq.reply.WriteInt32(count);
-    return rc;
-}
-
-int GetLiteratureOfCategoryContainRecycle(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring folder = rq.Ws();
-    int32_t recursive = rq.I32();
-    std::vector<std::wstring> keys;
-    int rc = DBClient::Instance()->CollectLiteratureIdsContainRecycle(keys, vun, user, folder, recursive);
-    if (rc == 0) WriteVector(rq.reply, keys);
-    return rc;
-}
-
 }  // namespace
 
 namespace library_handlers {
 
 bool PlugRecycleRequests(CRequestTable& t) {
-    bool ok = t.Plug(VaultRequest::GetRecycleInfo, GetRecycleInfo);
-    ok &= t.Plug(VaultRequest::GetMultiRecycleInfo, GetMultiRecycleInfo);
-    ok &= t.Plug(VaultRequest::RestoreRecycleItem, RestoreRecycleItem);
-    ok &= t.Plug(VaultRequest::RestoreAllInRecycleBin, RestoreAllInRecycleBin);
-    ok &= t.Plug(VaultRequest::DeleteAllInRecycleBin, DeleteAllInRecycleBin);
-    ok &= t.Plug(VaultRequest::DeleteRecycleItem, DeleteRecycleItem);
-    ok &= t.Plug(VaultRequest::DeleteMultiRecycleItem, DeleteMultiRecycleItem);
-    ok &= t.Plug(VaultRequest::GetTrashNum, GetTrashNum);
-    ok &= t.Plug(VaultRequest::GetRecycleVunNum, GetRecycleVunNum);
-    ok &= t.Plug(VaultRequest::GetLiteratureOfCategoryContainRecycle, GetLiteratureOfCategoryContainRecycle);
-    return ok;
+    using D = DBClient;
+    static constexpr SRequestRow kRows[] = {
+        {VaultRequest::GetRecycleInfo, Shaped<&D::GetRecycleInfo, WsArg, WsArg, WsArg, I32Arg>},
+        {VaultRequest::GetMultiRecycleInfo, Shaped<&D::GetMultiRecycleInfo, WsArg, WsArg, I32Arg>},
+        {VaultRequest::RestoreRecycleItem, RestoreRecycleItem},
+        {VaultRequest::RestoreAllInRecycleBin, RestoreAllInRecycleBin},
+        {VaultRequest::DeleteAllInRecycleBin, Done<&D::DeleteAllInRecycleBin, WsArg>},
+        {VaultRequest::DeleteRecycleItem, DeleteRecycleItem},
+        {VaultRequest::DeleteMultiRecycleItem, DeleteMultiRecycleItem},
+        {VaultRequest::GetTrashNum, Shaped<&D::GetTrashNum, WsArg, WsArg>},
+        {VaultRequest::GetRecycleVunNum, Shaped<&D::GetRecycleVunNum, WsArg>},
+        {VaultRequest::GetLiteratureOfCategoryContainRecycle,
+         Shaped<&D::CollectLiteratureIdsContainRecycle, WsArg, WsArg, WsArg, I32Arg>},
+    };
+    return PlugRows(t, kRows);
 }
 
 }  // namespace library_handlers

@@ -8,11 +8,13 @@
 #include "Code/RecordVault/Server/HandlerSupport.h"
 #include "Code/RecordVault/Server/HandlersLibrary.h"
 #include "Code/RecordVault/Server/HandlersLibrarySearch.h"
+#include "Code/RecordVault/Server/RequestRows.h"
 #include "Code/RecordVault/Server/RequestTable.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Common/Stream/RecordCodec.h"
 
 using namespace handler_support;
+using namespace request_rows;
 
 namespace {
 
@@ -154,12 +156,14 @@ int ResearchNoteTotalCount(CRequestContext& rq) {
 namespace library_handlers {
 
 bool PlugSearchRequests(CRequestTable& t) {
-    bool ok = t.Plug(VaultRequest::Querry, Querry);
-    ok &= t.Plug(VaultRequest::ResearchLiterature, ResearchLiterature);
-    ok &= t.Plug(VaultRequest::ResearchLiteratureTotalCount, ResearchLiteratureTotalCount);
-    ok &= t.Plug(VaultRequest::ResearchNote, ResearchNote);
-    ok &= t.Plug(VaultRequest::ResearchNoteTotalCount, ResearchNoteTotalCount);
-    return ok;
+    static constexpr SRequestRow kRows[] = {
+        {VaultRequest::Querry, Querry},
+        {VaultRequest::ResearchLiterature, ResearchLiterature},
+        {VaultRequest::ResearchLiteratureTotalCount, ResearchLiteratureTotalCount},
+        {VaultRequest::ResearchNote, ResearchNote},
+        {VaultRequest::ResearchNoteTotalCount, ResearchNoteTotalCount},
+    };
+    return PlugRows(t, kRows);
 }
 
 }  // namespace library_handlers

@@ -6,43 +6,17 @@
 #include "Code/RecordVault/Server/HandlerSupport.h"
 #include "Code/RecordVault/Server/HandlersLibrary.h"
 #include "Code/RecordVault/Server/RequestCodecs.h"
+#include "Code/RecordVault/Server/RequestRows.h"
 #include "Code/RecordVault/Server/RequestTable.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Common/Stream/RecordCodec.h"
 
 using namespace handler_support;
+using namespace request_rows;
 
 namespace {
 
 constexpr const wchar_t kVunTable[] = L"vun_info";
-
-using Units = std::vector<std::shared_ptr<SVunInfo>>;
-
-int UnitsReply(int rc, const Units& units, CDataSendHelper& reply) {
-    if (rc == 0) WriteVector(reply, units);
-    return rc;
-}
-
-int GetAllVun(CRequestContext& rq) {
-    std::wstring user = rq.Ws();
-    int32_t mask = rq.I32();
-    Units units;
-    return UnitsReply(DBClient::Instance()->GetAllVun(units, user, mask, 0), units, rq.reply);
-}
-
-int GetAllOpenedVun(CRequestContext& rq) {
-    std::wstring user = rq.Ws();
-    int32_t mask = rq.I32();
-    Units units;
-    return UnitsReply(DBClient::Instance()->GetAllOpenedVun(units, user, mask), units, rq.reply);
-}
-
-int GetAllRecycleVun(CRequestContext& rq) {
-    std::wstring user = rq.Ws();
-    int32_t mask = rq.I32();
-    Units units;
-    return UnitsReply(DBClient::Instance()->GetAllRecycleVun(units, user, mask), units, rq.reply);
-}
 
 // The unit changes of RestoreRecycleVun, DeleteRecycleVun and DeleteOpenedVun: the storage
 // call, then the notice of the request (unit key, user) and the task.
@@ -74,14 +48,6 @@ int DeleteOpenedVun(CRequestContext& rq) {
     return UnitChange(rq, kTaskDelete, [](const std::wstring& v, const std::wstring& u) {
         return DBClient::Instance()->DeleteOpenedVun(v, u, 1);
     });
-}
-
-int GetVunUserId(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring owner;
-    int rc = DBClient::Instance()->GetVunUserId(owner, vun);
-    if (rc == 0) rq.reply.WriteString(owner);
-    return rc;
 }
 
 int AddVun(CRequestContext& rq) {
@@ -132,24 +98,6 @@ int UpdateVunPos(CRequestContext& rq) {
     return rc;
 }
 
-int GetVun(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    int32_t mask = rq.I32();
-    int32_t includeRecycled = rq.I32();
-    auto unit = std::make_shared<SVunInfo>();
-    int rc = DBClient::Instance()->GetVun(unit, vun, user, mask, includeRecycled);
-    if (rc == 0) WriteVunInfo(rq.reply, *unit);
-    return rc;
-}
-
-int GetAllVunByLiterature(CRequestContext& rq) {
-    std::wstring user = rq.Ws();
-    std::wstring literature = rq.Ws();
-    Units units;
-    return UnitsReply(DBClient::Instance()->GetAllVunByLiterature(units, user, literature), units, rq.reply);
-}
-
 int NotifyVunChanged(CRequestContext& rq) {
     std::wstring first = rq.Ws();
     std::wstring second = rq.Ws();
@@ -171,21 +119,24 @@ int DeleteOpenedVunQuiet(CRequestContext& rq) {
 namespace library_handlers {
 
 bool PlugUnitRequests(CRequestTable& t) {
-    bool ok = t.Plug(VaultRequest::GetAllVun, GetAllVun);
-    ok &= t.Plug(VaultRequest::GetAllOpenedVun, GetAllOpenedVun);
-    ok &= t.Plug(VaultRequest::GetAllRecycleVun, GetAllRecycleVun);
-    ok &= t.Plug(VaultRequest::RestoreRecycleVun, RestoreRecycleVun);
-    ok &= t.Plug(VaultRequest::DeleteRecycleVun, DeleteRecycleVun);
-    ok &= t.Plug(VaultRequest::DeleteOpenedVun, DeleteOpenedVun);
-    ok &= t.Plug(VaultRequest::GetVunUserId, GetVunUserId);
-    ok &= t.Plug(VaultRequest::AddVun, AddVun);
-    ok &= t.Plug(VaultRequest::UpdateVun, UpdateVun);
-    ok &= t.Plug(VaultRequest::UpdateVunPos, UpdateVunPos);
-    ok &= t.Plug(VaultRequest::GetVun, GetVun);
-    ok &= t.Plug(VaultRequest::GetAllVunByLiterature, GetAllVunByLiterature);
-    ok &= t.Plug(VaultRequest::NotifyVunChanged, NotifyVunChanged);
-    ok &= t.Plug(VaultRequest::DeleteOpenedVunQuiet, DeleteOpenedVunQuiet);
-    return ok;
+    using D = DBClient;
+    static constexpr SRequestRow kRows[] = {
+        {VaultRequest::GetAllVun, Shaped<&D::GetAllVun, WsArg, I32Arg, Fixed<0>>},
+        {VaultRequest::GetAllOpenedVun, Shaped<&D::GetAllOpenedVun, WsArg, I32Arg>},
+        {VaultRequest::GetAllRecycleVun, Shaped<&D::GetAllRecycleVun, WsArg, I32Arg>},
+        {VaultRequest::RestoreRecycleVun, RestoreRecycleVun},
+        {VaultRequest::DeleteRecycleVun, DeleteRecycleVun},
+        {VaultRequest::DeleteOpenedVun, DeleteOpenedVun},
+        {VaultRequest::GetVunUserId, Shaped<&D::GetVunUserId, WsArg>},
+        {VaultRequest::AddVun, AddVun},
+        {VaultRequest::UpdateVun, UpdateVun},
+        {VaultRequest::UpdateVunPos, UpdateVunPos},
+        {VaultRequest::GetVun, Shaped<&D::GetVun, WsArg, WsArg, I32Arg, I32Arg>},
+        {VaultRequest::GetAllVunByLiterature, Shaped<&D::GetAllVunByLiterature, WsArg, WsArg>},
+        {VaultRequest::NotifyVunChanged, NotifyVunChanged},
+        {VaultRequest::DeleteOpenedVunQuiet, DeleteOpenedVunQuiet},
+    };
+    return PlugRows(t, kRows);
 }
 
 }  // namespace library_handlers

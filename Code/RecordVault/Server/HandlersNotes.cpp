@@ -7,6 +7,7 @@
 #include "Code/RecordVault/Server/HandlersNotesSupport.h"
 #include "Code/RecordVault/Server/RequestCodecs.h"
 #include "Code/RecordVault/Server/RequestHandlers.h"
+#include "Code/RecordVault/Server/RequestRows.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Common/Stream/RecordCodec.h"
 #include "Header/Records/SharedRecords.h"
@@ -30,6 +31,8 @@ void WriteUnitNoteMaps(CMsgBuffer& out, const std::wstring& vunId, const std::ws
 }
 
 namespace {
+
+using namespace request_rows;
 
 constexpr const wchar_t kNoteTable[] = L"note_content";
 
@@ -60,14 +63,16 @@ int GroupedReply(int rc, const Groups& groups, CDataSendHelper& reply, const std
     return 0;
 }
 
-int NotesReply(int rc, const Notes& notes, CDataSendHelper& reply) {
-    if (rc == 0) WriteNoteInfoVector(reply, notes);
-    return rc;
-}
-
-int CountReply(int rc, int count, CDataSendHelper& reply) {
-    if (rc == 0) reply.WriteInt32(count);
-    return rc;
+// A grouped list by a unit, a user and one key (read by `KeyReader`), then the sort arguments.
+template <auto Read, class KeyReader>
+int GroupedBy(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    auto [key] = KeyReader::Take(rq);
+    SSortArgs s = ReadSortArgs(rq.request);
+    Groups groups;
+    int rc = (DBClient::Instance()->*Read)(groups, vun, user, key, s.sort, s.desc, s.mask);
+    return GroupedReply(rc, groups, rq.reply, vun, user);
 }
 
 // ---- single notes -------------------------------------------------------------------------
@@ -153,30 +158,7 @@ int UpdateNote(CRequestContext& rq) {
     return readRc;
 }
 
-int GetNoteInfo(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring key = rq.Ws();
-    int32_t kind = rq.I32();
-    int32_t mask = rq.I32();
-    std::shared_ptr<SNoteInfo> note;
-    int rc = DBClient::Instance()->GetNoteInfo(note, vun, user, key, kind, mask, 0);
-    if (rc == 0 && note) WriteNoteInfo(rq.reply, *note);
-    return rc;
-}
-
 // ---- sort nodes ----------------------------------------------------------------------------
-
-int GetNoteSortInfo(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    rq.Ws();  // not used
-    int32_t type = rq.I32();
-    std::wstring text = rq.Ws();
-    auto node = std::make_shared<SNoteSortInfo>();
-    int rc = DBClient::Instance()->GetNoteSortInfo(node, vun, type, text, 1);
-    if (rc == 0) WriteNoteSortInfo(rq.reply, *node);
-    return rc;
-}
 
 int UpdateNoteSortInfo(CRequestContext& rq) {
     auto node = std::make_shared<SNoteSortInfo>();
@@ -205,16 +187,6 @@ int NewNoteSortInfo(CRequestContext& rq) {
 
 // ---- lists and counts ------------------------------------------------------------------------
 
-int GetNoteInfoByLiterGuid(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring literature = rq.Ws();
-    int32_t mask = rq.I32();
-    Notes notes;
-    int rc = DBClient::Instance()->GetNoteInfoByLiterGuid(notes, vun, user, literature, mask);
-    return NotesReply(rc, notes, rq.reply);
-}
-
 int GetNoteInfoByLiterGuidEx(CRequestContext& rq) {
     std::wstring vun = rq.Ws();
     std::wstring user = rq.Ws();
@@ -228,95 +200,6 @@ int GetNoteInfoByLiterGuidEx(CRequestContext& rq) {
     return 0;
 }
 
-int GetSortNoteInfoByLiterGuid(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring literature = rq.Ws();
-    SSortArgs s = ReadSortArgs(rq.request);
-    Groups groups;
-    int rc = DBClient::Instance()->GetSortNoteInfoByLiterGuid(groups, vun, user, literature,
-                                                              s.sort, s.desc, s.mask);
-    return GroupedReply(rc, groups, rq.reply, vun, user);
-}
-
-int GetNoteNumByLiterGuid(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring literature = rq.Ws();
-    int count = 0;
-    int rc = DBClient::Instance()->GetNoteNumByLiterGuid(count, vun, user, literature);
-    return CountReply(rc, count, rq.reply);
-}
-
-int GetNoteInfoByLabel(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring label = rq.Ws();
-    rq.I32();  // not used
-    Notes notes;
-    int rc = DBClient::Instance()->GetNoteInfoByLabel(notes, vun, user, label);
-    return NotesReply(rc, notes, rq.reply);
-}
-
-int GetNoteInfoByLabelEx(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring label = rq.Ws();
-    SSortArgs s = ReadSortArgs(rq.request);
-    Groups groups;
-    int rc = DBClient::Instance()->GetNoteInfoByLabelEx(groups, vun, user, label, s.sort, s.desc, s.mask);
-    return GroupedReply(rc, groups, rq.reply, vun, user);
-}
-
-int GetNoteNumByLabel(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring label = rq.Ws();
-    int count = 0;
-    int rc = DBClient::Instance()->GetNoteNumByLabel(count, vun, user, label);
-    return CountReply(rc, count, rq.reply);
-}
-
-int GetNoteInfoBySysLabel(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    int32_t group = rq.I32();
-    rq.I32();  // not used
-    Notes notes;
-    int rc = DBClient::Instance()->GetNoteInfoBySysLabel(notes, vun, user, group);
-    return NotesReply(rc, notes, rq.reply);
-}
-
-int GetNoteInfoBySysLabelEx(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    int32_t group = rq.I32();
-    SSortArgs s = ReadSortArgs(rq.request);
-    Groups groups;
-    int rc = DBClient::Instance()->GetNoteInfoBySysLabelEx(groups, vun, user, group, s.sort, s.desc, s.mask);
-    return GroupedReply(rc, groups, rq.reply, vun, user);
-}
-
-int GetNoteNumBySysLabel(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    int32_t group = rq.I32();
-    int count = 0;
-    int rc = DBClient::Instance()->GetNoteNumBySysLabel(count, vun, user, group);
-    return CountReply(rc, count, rq.reply);
-}
-
-int GetNoteInfoByTime(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring from = rq.Ws();
-    std::wstring to = rq.Ws();
-    int32_t mask = rq.I32();
-    Notes notes;
-    int rc = DBClient::Instance()->GetNoteInfoByTime(notes, vun, user, from, to, mask);
-    return NotesReply(rc, notes, rq.reply);
-}
-
 int GetNoteInfoByTimeEx(CRequestContext& rq) {
     std::wstring vun = rq.Ws();
     std::wstring user = rq.Ws();
@@ -326,46 +209,6 @@ int GetNoteInfoByTimeEx(CRequestContext& rq) {
     Groups groups;
     int rc = DBClient::Instance()->GetNoteInfoByTimeEx(groups, vun, user, s.sort, s.desc, from, to, s.mask);
     return GroupedReply(rc, groups, rq.reply, vun, user);
-}
-
-int GetNoteNumByTime(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring from = rq.Ws();
-    std::wstring to = rq.Ws();
-    int count = 0;
-    int rc = DBClient::Instance()->GetNoteNumByTime(count, vun, user, from, to);
-    return CountReply(rc, count, rq.reply);
-}
-
-int GetNoteInfoByImportance(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    int32_t importance = rq.I32();
-    int32_t mask = rq.I32();
-    Notes notes;
-    int rc = DBClient::Instance()->GetNoteInfoByImportance(notes, vun, user, importance, mask);
-    return NotesReply(rc, notes, rq.reply);
-}
-
-int GetNoteInfoByImportanceEx(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    int32_t importance = rq.I32();
-    SSortArgs s = ReadSortArgs(rq.request);
-    Groups groups;
-    int rc = DBClient::Instance()->GetNoteInfoByImportanceEx(groups, vun, user, importance,
-                                                             s.sort, s.desc, s.mask);
-    return GroupedReply(rc, groups, rq.reply, vun, user);
-}
-
-int GetNoteNumByImportance(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    int32_t importance = rq.I32();
-    int count = 0;
-    int rc = DBClient::Instance()->GetNoteNumByImportance(count, vun, user, importance);
-    return CountReply(rc, count, rq.reply);
 }
 
 int GetNoteItemsOfLiterature(CRequestContext& rq) {
@@ -380,38 +223,43 @@ int GetNoteItemsOfLiterature(CRequestContext& rq) {
 }  // namespace
 
 bool PlugNoteRequests(CRequestTable& t) {
-    bool ok = true;
-    ok &= t.Plug(VaultRequest::AddNote, AddNote);
-    ok &= t.Plug(VaultRequest::DelNote, DelNote);
-    ok &= t.Plug(VaultRequest::DelMultiNote, DelMultiNote);
-    ok &= t.Plug(VaultRequest::UpdateNote, UpdateNote);
-    ok &= t.Plug(VaultRequest::GetNoteInfo, GetNoteInfo);
-    ok &= t.Plug(VaultRequest::GetNoteSortInfo, GetNoteSortInfo);
-    ok &= t.Plug(VaultRequest::UpdateNoteSortInfo, UpdateNoteSortInfo);
-    ok &= t.Plug(VaultRequest::NewNoteSortInfo, NewNoteSortInfo);
-    return ok;
+    using D = DBClient;
+    static constexpr SRequestRow kRows[] = {
+        {VaultRequest::AddNote, AddNote},
+        {VaultRequest::DelNote, DelNote},
+        {VaultRequest::DelMultiNote, DelMultiNote},
+        {VaultRequest::UpdateNote, UpdateNote},
+        {VaultRequest::GetNoteInfo, Shaped<&D::GetNoteInfo, WsArg, WsArg, WsArg, I32Arg, I32Arg, Fixed<0>>},
+        {VaultRequest::GetNoteSortInfo, Shaped<&D::GetNoteSortInfo, WsArg, Skip<WsArg>, I32Arg, WsArg, Fixed<1>>},
+        {VaultRequest::UpdateNoteSortInfo, UpdateNoteSortInfo},
+        {VaultRequest::NewNoteSortInfo, NewNoteSortInfo},
+    };
+    return PlugRows(t, kRows);
 }
 
 bool PlugNoteListRequests(CRequestTable& t) {
-    bool ok = true;
-    ok &= t.Plug(VaultRequest::GetNoteInfoByLiterGuid, GetNoteInfoByLiterGuid);
-    ok &= t.Plug(VaultRequest::GetNoteInfoByLiterGuidEx, GetNoteInfoByLiterGuidEx);
-    ok &= t.Plug(VaultRequest::GetSortNoteInfoByLiterGuid, GetSortNoteInfoByLiterGuid);
-    ok &= t.Plug(VaultRequest::GetNoteNumByLiterGuid, GetNoteNumByLiterGuid);
-    ok &= t.Plug(VaultRequest::GetNoteInfoByLabel, GetNoteInfoByLabel);
-    ok &= t.Plug(VaultRequest::GetNoteInfoByLabelEx, GetNoteInfoByLabelEx);
-    ok &= t.Plug(VaultRequest::GetNoteNumByLabel, GetNoteNumByLabel);
-    ok &= t.Plug(VaultRequest::GetNoteInfoBySysLabel, GetNoteInfoBySysLabel);
-    ok &= t.Plug(VaultRequest::GetNoteInfoBySysLabelEx, GetNoteInfoBySysLabelEx);
-    ok &= t.Plug(VaultRequest::GetNoteNumBySysLabel, GetNoteNumBySysLabel);
-    ok &= t.Plug(VaultRequest::GetNoteInfoByTime, GetNoteInfoByTime);
-    ok &= t.Plug(VaultRequest::GetNoteInfoByTimeEx, GetNoteInfoByTimeEx);
-    ok &= t.Plug(VaultRequest::GetNoteNumByTime, GetNoteNumByTime);
-    ok &= t.Plug(VaultRequest::GetNoteInfoByImportance, GetNoteInfoByImportance);
-    ok &= t.Plug(VaultRequest::GetNoteInfoByImportanceEx, GetNoteInfoByImportanceEx);
-    ok &= t.Plug(VaultRequest::GetNoteNumByImportance, GetNoteNumByImportance);
-    ok &= t.Plug(VaultRequest::GetNoteItemsOfLiterature, GetNoteItemsOfLiterature);
-    return ok;
+    using D = DBClient;
+    static constexpr SRequestRow kRows[] = {
+        {VaultRequest::GetNoteInfoByLiterGuid, Shaped<&D::GetNoteInfoByLiterGuid, WsArg, WsArg, WsArg, I32Arg>},
+        {VaultRequest::GetNoteInfoByLiterGuidEx, GetNoteInfoByLiterGuidEx},
+        {VaultRequest::GetSortNoteInfoByLiterGuid, GroupedBy<&D::GetSortNoteInfoByLiterGuid, WsArg>},
+        {VaultRequest::GetNoteNumByLiterGuid, Shaped<&D::GetNoteNumByLiterGuid, WsArg, WsArg, WsArg>},
+        {VaultRequest::GetNoteInfoByLabel, Shaped<&D::GetNoteInfoByLabel, WsArg, WsArg, WsArg, Skip<I32Arg>>},
+        {VaultRequest::GetNoteInfoByLabelEx, GroupedBy<&D::GetNoteInfoByLabelEx, WsArg>},
+        {VaultRequest::GetNoteNumByLabel, Shaped<&D::GetNoteNumByLabel, WsArg, WsArg, WsArg>},
+        {VaultRequest::GetNoteInfoBySysLabel,
+         Shaped<&D::GetNoteInfoBySysLabel, WsArg, WsArg, I32Arg, Skip<I32Arg>, Fixed<0>>},
+        {VaultRequest::GetNoteInfoBySysLabelEx, GroupedBy<&D::GetNoteInfoBySysLabelEx, I32Arg>},
+        {VaultRequest::GetNoteNumBySysLabel, Shaped<&D::GetNoteNumBySysLabel, WsArg, WsArg, I32Arg>},
+        {VaultRequest::GetNoteInfoByTime, Shaped<&D::GetNoteInfoByTime, WsArg, WsArg, WsArg, WsArg, I32Arg>},
+        {VaultRequest::GetNoteInfoByTimeEx, GetNoteInfoByTimeEx},
+        {VaultRequest::GetNoteNumByTime, Shaped<&D::GetNoteNumByTime, WsArg, WsArg, WsArg, WsArg>},
+        {VaultRequest::GetNoteInfoByImportance, Shaped<&D::GetNoteInfoByImportance, WsArg, WsArg, I32Arg, I32Arg>},
+        {VaultRequest::GetNoteInfoByImportanceEx, GroupedBy<&D::GetNoteInfoByImportanceEx, I32Arg>},
+        {VaultRequest::GetNoteNumByImportance, Shaped<&D::GetNoteNumByImportance, WsArg, WsArg, I32Arg>},
+        {VaultRequest::GetNoteItemsOfLiterature, GetNoteItemsOfLiterature},
+    };
+    return PlugRows(t, kRows);
 }
 
 }  // namespace note_handlers

@@ -7,6 +7,7 @@
 
 #include "Code/RecordVault/Server/HandlersNotesSupport.h"
 #include "Code/RecordVault/Server/RequestCodecs.h"
+#include "Code/RecordVault/Server/RequestRows.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Common/Stream/RecordCodec.h"
@@ -14,6 +15,12 @@
 
 namespace note_handlers {
 namespace {
+
+using namespace request_rows;
+
+// The attachment of a note (GetAdjunctInfo's other form lists an owner's attachments).
+constexpr int (DBClient::*kAdjunctOfNote)(const std::shared_ptr<SAdjunctInfo>&, const std::wstring&,
+                                          const std::wstring&) = &DBClient::GetAdjunctInfo;
 
 // ---- attachments and the last-read list ------------------------------------------------------
 
@@ -34,23 +41,6 @@ int IsAdjunctExist(CRequestContext& rq) {
     if (rc != 0 && rc != DB_ERR_ADJUNCT_EXISTS) return rc;
     rq.reply.WriteInt32(rc);
     return 0;
-}
-
-int GetAdjunctInfo(CRequestContext& rq) {
-    std::wstring literature = rq.Ws();
-    std::wstring note = rq.Ws();
-    auto adjunct = std::make_shared<SAdjunctInfo>();
-    int rc = DBClient::Instance()->GetAdjunctInfo(adjunct, literature, note);
-    if (rc == 0) WriteAdjunctInfo(rq.reply, *adjunct);
-    return rc;
-}
-
-int GetAdjunctFileSize(CRequestContext& rq) {
-    std::wstring user = rq.Ws();
-    unsigned size = 0;
-    int rc = DBClient::Instance()->GetAdjunctFileSize(size, user);
-    if (rc == 0) rq.reply.WriteInt32(static_cast<int32_t>(size));
-    return rc;
 }
 
 int AddLastReadInfo(CRequestContext& rq) {
@@ -83,23 +73,6 @@ int GetLastReadInfo(CRequestContext& rq) {
 
 // ---- note conflicts ----------------------------------------------------------------------------
 
-int GetNoteConflict(CRequestContext& rq) {
-    std::wstring key = rq.Ws();
-    int32_t kind = rq.I32();
-    std::shared_ptr<SNoteInfo> copy;
-    int rc = DBClient::Instance()->GetNoteConflict(copy, key, kind);
-    if (rc == 0 && copy) WriteNoteInfo(rq.reply, *copy);
-    return rc;
-}
-
-int GetNoteConflictList(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::vector<std::shared_ptr<SNoteInfo>> copies;
-    int rc = DBClient::Instance()->GetNoteConflictList(copies, vun);
-    if (rc == 0) WriteNoteInfoVector(rq.reply, copies);
-    return rc;
-}
-
 int GetNoteConflictListEx(CRequestContext& rq) {
     std::wstring vun = rq.Ws();
     std::wstring user = rq.Ws();
@@ -111,14 +84,6 @@ int GetNoteConflictListEx(CRequestContext& rq) {
     WriteVector(rq.reply, groups);
     WriteUnitNoteMaps(rq.reply, vun, user);
     return 0;
-}
-
-int GetNoteConflictCount(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    int count = 0;
-    int rc = DBClient::Instance()->GetNoteConflictCount(count, vun);
-    if (rc == 0) rq.reply.WriteInt32(count);
-    return rc;
 }
 
 int SolveConflict(CRequestContext& rq) {
@@ -140,43 +105,6 @@ int AddNoteConflict(CRequestContext& rq) {
 }
 
 // ---- download entries and file-transfer errors ------------------------------------------------
-
-int GetFileTransferInfo(CRequestContext& rq) {
-    std::wstring user = rq.Ws();
-    int32_t unused = rq.I32();
-    std::vector<std::shared_ptr<SFileTransferInfo>> rows;
-    int rc = DBClient::Instance()->GetFileTransferInfo(rows, user, unused);
-    if (rc == 0) WriteVector(rq.reply, rows);
-    return rc;
-}
-
-int DeleteFileTransferInfo(CRequestContext& rq) {
-    std::wstring user = rq.Ws();
-    std::wstring path = rq.Ws();
-    int32_t all = rq.I32();
-    return DBClient::Instance()->DeleteFileTransferInfo(user, path, all);
-}
-
-int GetDownloadInfo(CRequestContext& rq) {
-    std::wstring text = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring literature = rq.Ws();
-    int32_t mask = rq.I32();
-    auto entry = std::make_shared<SDownloadInfo>();
-    int rc = DBClient::Instance()->GetDownloadInfo(entry, text, user, literature, mask);
-    if (rc == 0 && entry) WriteDownloadInfo(rq.reply, *entry);
-    return rc;
-}
-
-int GetAllDownloadInfo(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    int32_t mask = rq.I32();
-    std::vector<std::shared_ptr<SDownloadInfo>> entries;
-    int rc = DBClient::Instance()->GetAllDownloadInfo(entries, vun, user, mask);
-    if (rc == 0) WriteVector(rq.reply, entries);
-    return rc;
-}
 
 int UpdateDownloadInfo(CRequestContext& rq) {
     std::wstring text = rq.Ws();
@@ -230,46 +158,7 @@ int DeleteMultiDownloadInfo(CRequestContext& rq) {
     return 0;
 }
 
-int CheckLiteratureExist(CRequestContext& rq) {
-    std::wstring literature = rq.Ws();
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    int missing = 0;
-    int rc = DBClient::Instance()->IsLiteratureFileMissing(missing, literature, vun, user);
-    if (rc == 0) rq.reply.WriteInt32(missing);
-    return rc;
-}
-
-int ResetDownloadStatus(CRequestContext& rq) {
-    rq.Ws();  // not used
-    std::wstring user = rq.Ws();
-    int32_t resume = rq.I32();
-    return DBClient::Instance()->ResetDownloadStatus(user, resume);
-}
-
 // ---- pushes ----------------------------------------------------------------------------------
-
-int GetPushInfo(CRequestContext& rq) {
-    std::wstring text = rq.Ws();
-    std::wstring user = rq.Ws();
-    int32_t type = rq.I32();
-    std::wstring literature = rq.Ws();
-    std::vector<std::shared_ptr<SPushLiterature>> pushes;
-    int rc = DBClient::Instance()->GetPushInfo(pushes, text, type, literature, user);
-    if (rc == 0) WriteVector(rq.reply, pushes);
-    return rc;
-}
-
-int GetPushInfoUpdateTime(CRequestContext& rq) {
-    rq.Ws();  // not passed on
-    std::wstring user = rq.Ws();
-    int32_t type = rq.I32();
-    std::wstring literature = rq.Ws();
-    std::wstring time;
-    int rc = DBClient::Instance()->GetPushInfoUpdateTime(time, type, literature, user);
-    if (rc == 0) rq.reply.WriteString(time);
-    return rc;
-}
 
 int DeletePushInfo(CRequestContext& rq) {
     std::wstring text = rq.Ws();
@@ -300,49 +189,58 @@ int SavePushInfo(CRequestContext& rq) {
 }  // namespace
 
 bool PlugAttachmentRequests(CRequestTable& t) {
-    bool ok = true;
-    ok &= t.Plug(VaultRequest::AddAdjunctInfo, AddAdjunctInfo);
-    ok &= t.Plug(VaultRequest::IsAdjunctExist, IsAdjunctExist);
-    ok &= t.Plug(VaultRequest::GetAdjunctInfo, GetAdjunctInfo);
-    ok &= t.Plug(VaultRequest::GetAdjunctFileSize, GetAdjunctFileSize);
-    ok &= t.Plug(VaultRequest::AddLastReadInfo, AddLastReadInfo);
-    ok &= t.Plug(VaultRequest::GetLastReadInfo, GetLastReadInfo);
-    return ok;
+    using D = DBClient;
+    static constexpr SRequestRow kRows[] = {
+        {VaultRequest::AddAdjunctInfo, AddAdjunctInfo},
+        {VaultRequest::IsAdjunctExist, IsAdjunctExist},
+        {VaultRequest::GetAdjunctInfo, Shaped<kAdjunctOfNote, WsArg, WsArg>},
+        {VaultRequest::GetAdjunctFileSize, Shaped<&D::GetAdjunctFileSize, WsArg>},
+        {VaultRequest::AddLastReadInfo, AddLastReadInfo},
+        {VaultRequest::GetLastReadInfo, GetLastReadInfo},
+    };
+    return PlugRows(t, kRows);
 }
 
 bool PlugConflictRequests(CRequestTable& t) {
-    bool ok = true;
-    ok &= t.Plug(VaultRequest::GetNoteConflict, GetNoteConflict);
-    ok &= t.Plug(VaultRequest::GetNoteConflictList, GetNoteConflictList);
-    ok &= t.Plug(VaultRequest::GetNoteConflictListEx, GetNoteConflictListEx);
-    ok &= t.Plug(VaultRequest::SolveConflict, SolveConflict);
-    ok &= t.Plug(VaultRequest::AddNoteConflict, AddNoteConflict);
-    ok &= t.Plug(VaultRequest::GetNoteConflictCount, GetNoteConflictCount);
-    return ok;
+    using D = DBClient;
+    static constexpr SRequestRow kRows[] = {
+        {VaultRequest::GetNoteConflict, Shaped<&D::GetNoteConflict, WsArg, I32Arg>},
+        {VaultRequest::GetNoteConflictList, Shaped<&D::GetNoteConflictList, WsArg>},
+        {VaultRequest::GetNoteConflictListEx, GetNoteConflictListEx},
+        {VaultRequest::SolveConflict, SolveConflict},
+        {VaultRequest::AddNoteConflict, AddNoteConflict},
+        {VaultRequest::GetNoteConflictCount, Shaped<&D::GetNoteConflictCount, WsArg>},
+    };
+    return PlugRows(t, kRows);
 }
 
 bool PlugDownloadRequests(CRequestTable& t) {
-    bool ok = true;
-    ok &= t.Plug(VaultRequest::GetFileTransferInfo, GetFileTransferInfo);
-    ok &= t.Plug(VaultRequest::DeleteFileTransferInfo, DeleteFileTransferInfo);
-    ok &= t.Plug(VaultRequest::GetDownloadInfo, GetDownloadInfo);
-    ok &= t.Plug(VaultRequest::GetAllDownloadInfo, GetAllDownloadInfo);
-    ok &= t.Plug(VaultRequest::UpdateDownloadInfo, UpdateDownloadInfo);
-    ok &= t.Plug(VaultRequest::AddDownloadInfo, AddDownloadInfo);
-    ok &= t.Plug(VaultRequest::DeleteDownloadInfo, DeleteDownloadInfo);
-    ok &= t.Plug(VaultRequest::DeleteMultiDownloadInfo, DeleteMultiDownloadInfo);
-    ok &= t.Plug(VaultRequest::CheckLiteratureExist, CheckLiteratureExist);
-    ok &= t.Plug(VaultRequest::ResetDownloadStatus, ResetDownloadStatus);
-    return ok;
+    using D = DBClient;
+    static constexpr SRequestRow kRows[] = {
+        {VaultRequest::GetFileTransferInfo, Shaped<&D::GetFileTransferInfo, WsArg, I32Arg>},
+        {VaultRequest::DeleteFileTransferInfo, Done<&D::DeleteFileTransferInfo, WsArg, WsArg, I32Arg>},
+        {VaultRequest::GetDownloadInfo, Shaped<&D::GetDownloadInfo, WsArg, WsArg, WsArg, I32Arg>},
+        {VaultRequest::GetAllDownloadInfo, Shaped<&D::GetAllDownloadInfo, WsArg, WsArg, I32Arg>},
+        {VaultRequest::UpdateDownloadInfo, UpdateDownloadInfo},
+        {VaultRequest::AddDownloadInfo, AddDownloadInfo},
+        {VaultRequest::DeleteDownloadInfo, DeleteDownloadInfo},
+        {VaultRequest::DeleteMultiDownloadInfo, DeleteMultiDownloadInfo},
+        {VaultRequest::CheckLiteratureExist, Shaped<&D::IsLiteratureFileMissing, WsArg, WsArg, WsArg>},
+        {VaultRequest::ResetDownloadStatus, Done<&D::ResetDownloadStatus, Skip<WsArg>, WsArg, I32Arg>},
+    };
+    return PlugRows(t, kRows);
 }
 
 bool PlugPushRequests(CRequestTable& t) {
-    bool ok = true;
-    ok &= t.Plug(VaultRequest::GetPushInfo, GetPushInfo);
-    ok &= t.Plug(VaultRequest::GetPushInfoUpdateTime, GetPushInfoUpdateTime);
-    ok &= t.Plug(VaultRequest::DeletePushInfo, DeletePushInfo);
-    ok &= t.Plug(VaultRequest::SavePushInfo, SavePushInfo);
-    return ok;
+    using D = DBClient;
+    static constexpr SRequestRow kRows[] = {
+        {VaultRequest::GetPushInfo, ShapedAs<&D::GetPushInfo, Order<0, 2, 3, 1>, WsArg, WsArg, I32Arg, WsArg>},
+        {VaultRequest::GetPushInfoUpdateTime,
+         ShapedAs<&D::GetPushInfoUpdateTime, Order<1, 2, 0>, Skip<WsArg>, WsArg, I32Arg, WsArg>},
+        {VaultRequest::DeletePushInfo, DeletePushInfo},
+        {VaultRequest::SavePushInfo, SavePushInfo},
+    };
+    return PlugRows(t, kRows);
 }
 
 }  // namespace note_handlers

@@ -5,6 +5,7 @@
 
 #include "Code/RecordVault/Server/HandlersNotesSupport.h"
 #include "Code/RecordVault/Server/RequestCodecs.h"
+#include "Code/RecordVault/Server/RequestRows.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Common/Stream/RecordCodec.h"
 #include "Header/Records/SharedRecords.h"
@@ -12,56 +13,12 @@
 namespace note_handlers {
 namespace {
 
+using namespace request_rows;
+
 constexpr const wchar_t kLabelTable[] = L"label_note";
 constexpr const wchar_t kNoteTable[] = L"note_content";
 
-using Labels = std::vector<std::shared_ptr<SLabelInfo>>;
-using Notes = std::vector<std::shared_ptr<SNoteInfo>>;
-
 // ---- labels ----------------------------------------------------------------------------------
-
-int GetLabelInfo(CRequestContext& rq) {
-    std::wstring key = rq.Ws();
-    std::wstring second = rq.Ws();
-    std::wstring label = rq.Ws();
-    // The closing i32 is skipped unread: a request without it is served too.
-    auto record = std::make_shared<SLabelInfo>();
-    int rc = DBClient::Instance()->GetLabelInfo(record, key, second, label);
-    if (rc == 0 && record) WriteLabelInfo(rq.reply, *record);
-    return rc;
-}
-
-int GetAllLabelInfo(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    int32_t mask = rq.I32();
-    Labels labels;
-    int rc = DBClient::Instance()->GetAllLabelInfo(labels, vun, user, mask);
-    if (rc == 0) WriteVector(rq.reply, labels);
-    return rc;
-}
-
-template <int (DBClient::*Read)(Labels&, const std::wstring&, const std::wstring&, const std::wstring&)>
-int LabelsOfNote(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring note = rq.Ws();
-    rq.I32();  // not used
-    Labels labels;
-    int rc = (DBClient::Instance()->*Read)(labels, vun, user, note);
-    if (rc == 0) WriteVector(rq.reply, labels);
-    return rc;
-}
-
-int IsHaveSameLabel(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring label = rq.Ws();
-    int found = 0;
-    int rc = DBClient::Instance()->IsHaveSameLabel(found, vun, user, label);
-    if (rc == 0) rq.reply.WriteInt32(found);
-    return rc;
-}
 
 int AddLabel(CRequestContext& rq) {
     std::wstring label = rq.Ws();
@@ -117,18 +74,6 @@ int DeleteAllLabel(CRequestContext& rq) {
 
 // ---- comments --------------------------------------------------------------------------------
 
-int GetLiteraCommentInfo(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring key = rq.Ws();
-    int32_t kind = rq.I32();
-    int32_t mask = rq.I32();
-    std::shared_ptr<SNoteInfo> comment;
-    int rc = DBClient::Instance()->GetLiteraCommentInfo(comment, vun, user, key, kind, mask);
-    if (rc == 0 && comment) WriteNoteInfo(rq.reply, *comment);
-    return rc;
-}
-
 int DeleteCommentCompletely(CRequestContext& rq) {
     std::wstring vun = rq.Ws();
     std::wstring user = rq.Ws();
@@ -143,28 +88,7 @@ int DeleteCommentCompletely(CRequestContext& rq) {
     return 0;
 }
 
-int GetCommentsByLiterGuid(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring literature = rq.Ws();
-    int32_t mask = rq.I32();
-    Notes comments;
-    int rc = DBClient::Instance()->GetCommentsByLiterGuid(comments, vun, user, literature, mask);
-    if (rc == 0) WriteNoteInfoVector(rq.reply, comments);
-    return rc;
-}
-
 // ---- the note recycle bin ----------------------------------------------------------------------
-
-int GetMultiRecycleNoteInfo(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    int32_t mask = rq.I32();
-    Notes notes;
-    int rc = DBClient::Instance()->GetMultiRecycleNoteInfo(notes, vun, user, mask);
-    if (rc == 0) WriteNoteInfoVector(rq.reply, notes);
-    return rc;
-}
 
 int GetMultiRecycleNoteInfoEx(CRequestContext& rq) {
     std::wstring user = rq.Ws();
@@ -181,17 +105,6 @@ int GetMultiRecycleNoteInfoEx(CRequestContext& rq) {
     WriteLabelMap(rq.reply, labels);
     rq.reply.WriteInt32(0);  // the title map stays empty
     return 0;
-}
-
-int GetRecycleNoteInfo(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    std::wstring note = rq.Ws();
-    int32_t mask = rq.I32();
-    std::shared_ptr<SNoteInfo> found;
-    int rc = DBClient::Instance()->GetRecycleNoteInfo(found, vun, user, note, mask);
-    if (rc == 0 && found) WriteNoteInfo(rq.reply, *found);
-    return rc;
 }
 
 int RestoreRecycleNoteInfo(CRequestContext& rq) {
@@ -221,43 +134,39 @@ int DeleteRecycleNoteInfo(CRequestContext& rq) {
     return 0;
 }
 
-int GetRecycleNoteNum(CRequestContext& rq) {
-    std::wstring vun = rq.Ws();
-    std::wstring user = rq.Ws();
-    int count = 0;
-    int rc = DBClient::Instance()->GetRecycleNoteNum(count, vun, user);
-    if (rc == 0) rq.reply.WriteInt32(count);
-    return rc;
-}
-
 }  // namespace
 
 bool PlugLabelRequests(CRequestTable& t) {
-    bool ok = true;
-    ok &= t.Plug(VaultRequest::GetLabelInfo, GetLabelInfo);
-    ok &= t.Plug(VaultRequest::GetAllLabelInfo, GetAllLabelInfo);
-    ok &= t.Plug(VaultRequest::GetLabelInfoByNote, LabelsOfNote<&DBClient::GetLabelInfoByNote>);
-    ok &= t.Plug(VaultRequest::GetAllLabelInfoByNote, LabelsOfNote<&DBClient::GetAllLabelInfoByNote>);
-    ok &= t.Plug(VaultRequest::AddLabel, AddLabel);
-    ok &= t.Plug(VaultRequest::AddLabelByPosID, AddLabelByPosID);
-    ok &= t.Plug(VaultRequest::DeleteLabel, DeleteLabel);
-    ok &= t.Plug(VaultRequest::DeleteAllLabel, DeleteAllLabel);
-    ok &= t.Plug(VaultRequest::IsHaveSameLabel, IsHaveSameLabel);
-    return ok;
+    using D = DBClient;
+    static constexpr SRequestRow kRows[] = {
+        // The closing i32 of GetLabelInfo is left unread: a request without it is served too.
+        {VaultRequest::GetLabelInfo, Shaped<&D::GetLabelInfo, WsArg, WsArg, WsArg>},
+        {VaultRequest::GetAllLabelInfo, Shaped<&D::GetAllLabelInfo, WsArg, WsArg, I32Arg>},
+        {VaultRequest::GetLabelInfoByNote, Shaped<&D::GetLabelInfoByNote, WsArg, WsArg, WsArg, Skip<I32Arg>>},
+        {VaultRequest::GetAllLabelInfoByNote, Shaped<&D::GetAllLabelInfoByNote, WsArg, WsArg, WsArg, Skip<I32Arg>>},
+        {VaultRequest::AddLabel, AddLabel},
+        {VaultRequest::AddLabelByPosID, AddLabelByPosID},
+        {VaultRequest::DeleteLabel, DeleteLabel},
+        {VaultRequest::DeleteAllLabel, DeleteAllLabel},
+        {VaultRequest::IsHaveSameLabel, Shaped<&D::IsHaveSameLabel, WsArg, WsArg, WsArg>},
+    };
+    return PlugRows(t, kRows);
 }
 
 bool PlugCommentRequests(CRequestTable& t) {
-    bool ok = true;
-    ok &= t.Plug(VaultRequest::GetLiteraCommentInfo, GetLiteraCommentInfo);
-    ok &= t.Plug(VaultRequest::DeleteCommentCompletely, DeleteCommentCompletely);
-    ok &= t.Plug(VaultRequest::GetCommentsByLiterGuid, GetCommentsByLiterGuid);
-    ok &= t.Plug(VaultRequest::GetMultiRecycleNoteInfo, GetMultiRecycleNoteInfo);
-    ok &= t.Plug(VaultRequest::GetMultiRecycleNoteInfoEx, GetMultiRecycleNoteInfoEx);
-    ok &= t.Plug(VaultRequest::GetRecycleNoteInfo, GetRecycleNoteInfo);
-    ok &= t.Plug(VaultRequest::RestoreRecycleNoteInfo, RestoreRecycleNoteInfo);
-    ok &= t.Plug(VaultRequest::DeleteRecycleNoteInfo, DeleteRecycleNoteInfo);
-    ok &= t.Plug(VaultRequest::GetRecycleNoteNum, GetRecycleNoteNum);
-    return ok;
+    using D = DBClient;
+    static constexpr SRequestRow kRows[] = {
+        {VaultRequest::GetLiteraCommentInfo, Shaped<&D::GetLiteraCommentInfo, WsArg, WsArg, WsArg, I32Arg, I32Arg>},
+        {VaultRequest::DeleteCommentCompletely, DeleteCommentCompletely},
+        {VaultRequest::GetCommentsByLiterGuid, Shaped<&D::GetCommentsByLiterGuid, WsArg, WsArg, WsArg, I32Arg>},
+        {VaultRequest::GetMultiRecycleNoteInfo, Shaped<&D::GetMultiRecycleNoteInfo, WsArg, WsArg, I32Arg>},
+        {VaultRequest::GetMultiRecycleNoteInfoEx, GetMultiRecycleNoteInfoEx},
+        {VaultRequest::GetRecycleNoteInfo, Shaped<&D::GetRecycleNoteInfo, WsArg, WsArg, WsArg, I32Arg>},
+        {VaultRequest::RestoreRecycleNoteInfo, RestoreRecycleNoteInfo},
+        {VaultRequest::DeleteRecycleNoteInfo, DeleteRecycleNoteInfo},
+        {VaultRequest::GetRecycleNoteNum, Shaped<&D::GetRecycleNoteNum, WsArg, WsArg>},
+    };
+    return PlugRows(t, kRows);
 }
 
 }  // namespace note_handlers

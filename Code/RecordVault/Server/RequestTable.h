@@ -9,6 +9,9 @@
 // error and changes nothing), appends its outputs to the reply and returns its result code
 // (0 success). A handler that announces a change writes its notice with BeginNotice and
 // appends the payload; the dispatcher sends the notice after the reply.
+//
+// The handlers that read their arguments, make one storage call and reply what it filled in
+// are rows of one template (RequestRows.h); the others are functions of their own.
 
 #include <cstddef>
 #include <cstdint>
