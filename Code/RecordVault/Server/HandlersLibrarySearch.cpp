@@ -99,69 +99,24 @@ int Querry(CRequestContext& rq) {
     return DBClient::Instance()->QuerryReadOnly(sql);
 }
 
-struct SSearch {
-    std::wstring user, unit, start, count;
-    std::vector<std::wstring> conditions;
-    int32_t recycle = 0;
-};
-
-SSearch ReadSearch(CMsgBuffer& req, bool paged) {
-    SSearch s;
-    s.user = Ws(req);
-    s.unit = Ws(req);
-    s.conditions = WsList(req);
-    if (paged) {
-        s.start = Ws(req);
-        s.count = Ws(req);
-    }
-    s.recycle = I32(req);
-    return s;
-}
-
-int ResearchLiterature(CRequestContext& rq) {
-    SSearch s = ReadSearch(rq.request, true);
-    std::vector<std::shared_ptr<SLiteratureInfoEx>> records;
-    int rc = DBClient::Instance()->ResearchLiterature(records, s.user, s.unit, s.conditions, s.recycle, s.start,
-                                                      s.count);
-    if (rc == 0) WriteRecordVector(rq.reply, records);
-    return rc;
-}
-
-int ResearchLiteratureTotalCount(CRequestContext& rq) {
-    SSearch s = ReadSearch(rq.request, false);
-    int count = 0;
-    int rc = DBClient::Instance()->ResearchLiteratureTotalCount(count, s.user, s.unit, s.conditions, s.recycle);
-    if (rc == 0) rq.reply.WriteInt32(count);
-    return rc;
-}
-
-int ResearchNote(CRequestContext& rq) {
-    SSearch s = ReadSearch(rq.request, true);
-    std::vector<std::shared_ptr<SNoteInfoEx>> notes;
-    int rc = DBClient::Instance()->ResearchNote(notes, s.user, s.unit, s.conditions, s.recycle, s.start, s.count);
-    if (rc == 0) WriteRecordVector(rq.reply, notes);
-    return rc;
-}
-
-int ResearchNoteTotalCount(CRequestContext& rq) {
-    SSearch s = ReadSearch(rq.request, false);
-    int count = 0;
-    int rc = DBClient::Instance()->ResearchNoteTotalCount(count, s.user, s.unit, s.conditions, s.recycle);
-    if (rc == 0) rq.reply.WriteInt32(count);
-    return rc;
-}
-
 }  // namespace
 
 namespace library_handlers {
 
 bool PlugSearchRequests(CRequestTable& t) {
+    using D = DBClient;
+    // A search of one page: user, unit, conditions, then the page's start and size before the
+    // recycle flag, which the storage call takes before them.
+    using PageOrder = Order<0, 1, 2, 5, 3, 4>;
     static constexpr SRequestRow kRows[] = {
         {VaultRequest::Querry, Querry},
-        {VaultRequest::ResearchLiterature, ResearchLiterature},
-        {VaultRequest::ResearchLiteratureTotalCount, ResearchLiteratureTotalCount},
-        {VaultRequest::ResearchNote, ResearchNote},
-        {VaultRequest::ResearchNoteTotalCount, ResearchNoteTotalCount},
+        {VaultRequest::ResearchLiterature,
+         ShapedAs<&D::ResearchLiterature, PageOrder, WsArg, WsArg, WsListArg, WsArg, WsArg, I32Arg>},
+        {VaultRequest::ResearchLiteratureTotalCount,
+         Shaped<&D::ResearchLiteratureTotalCount, WsArg, WsArg, WsListArg, I32Arg>},
+        {VaultRequest::ResearchNote,
+         ShapedAs<&D::ResearchNote, PageOrder, WsArg, WsArg, WsListArg, WsArg, WsArg, I32Arg>},
+        {VaultRequest::ResearchNoteTotalCount, Shaped<&D::ResearchNoteTotalCount, WsArg, WsArg, WsListArg, I32Arg>},
     };
     return PlugRows(t, kRows);
 }

@@ -6,9 +6,10 @@
 //
 // The call's first parameter is its output, handed in as a fresh value (a record as a new
 // default record). The readers name the request's arguments in request order; the call takes
-// the values they give in that order behind the output. Skip<R> reads an argument the call
-// does not take, Fixed<V> passes V and reads nothing. A call that takes the values in another
-// order names it: ShapedAs<Call, Order<2, 1, 0>, ...> passes the third value first, and so on.
+// the values they give in that order behind the output. WsArg, I32Arg and WsListArg read a ws,
+// an i32 and a list of ws; Skip<R> reads an argument the call does not take; Fixed<V> passes V
+// and reads nothing. A call that takes the values in another order names it:
+// ShapedAs<Call, Order<2, 1, 0>, ...> passes the third value first, and so on.
 // Done<Call, ...> is the same for a call without output, which replies nothing.
 //
 // The reply, written only when the call returns 0 (a failed call leaves the reply without
@@ -47,6 +48,9 @@ struct WsArg {
 };
 struct I32Arg {
     static std::tuple<int32_t> Take(CRequestContext& rq) { return {rq.I32()}; }
+};
+struct WsListArg {
+    static std::tuple<std::vector<std::wstring>> Take(CRequestContext& rq) { return {rq.WsList()}; }
 };
 template <class Reader>
 struct Skip {
