@@ -117,11 +117,15 @@ void ClientsAddAndRead(benchmark::State& state) {
     FrameClient c;
     if (!c.Connect(vemo::platform::LoopbackPort(7995))) return state.SkipWithError("cannot connect");
     std::vector<double> adds, reads;
+    // Each client of each run adds records of its own (repetitions add again): a number taken
+    // once per client and run is in their keys.
+    static std::atomic<int> clients{0};
+    const int client = clients++;
     int n = 0;
     const double cpu0 = state.thread_index() == 0 ? ProcessCpuMs(g_server) : 0;
     for (auto _ : state) {
         SLiteratureInfo l;
-        const std::wstring key = std::to_wstring(state.thread_index()) + L"-" + std::to_wstring(n++);
+        const std::wstring key = std::to_wstring(client) + L"-" + std::to_wstring(n++);
         l.sTitle = L"并发记录 " + key;
         l.sAuthors = L"作者";
         l.sStyle = L"1";
