@@ -21,6 +21,7 @@
 #include "Code/RecordVault/Storage/SqlBuilder.h"
 #include "Code/RecordVault/Storage/StorageInternal.h"
 #include "Common/Log/CxLog.h"
+#include "Platform/Text/Utf8.h"
 
 namespace storage_detail {
 
@@ -79,54 +80,93 @@ int RunUtf8(MYSQL* conn, const char* sql) { return mysql_query(conn, sql) == 0 ?
 
 int RunRow(MYSQL* conn, const PendingRow& row) { return DBClient::Instance()->ExecuteAll(conn, row.row.ToSql(conn)); }
 
-// The statement of `count` rows of the form, prepared once per connection; null when the
-// driver refuses it (logged).
-MYSQL_STMT* PreparedRows(MYSQL* conn, const Form& form, size_t count, std::string& utf8) {
+// What WriteRows builds for every statement, kept by the thread from one statement to the next
+// (a statement of 100 records binds 5,600 values, whose buffers were allocated, faulted in and
+// freed again for every statement): the binds, their lengths and numbers, and the UTF-8 of all
+// text values one after another. And the text of each statement of a form and row count, made
+// once per thread.
+struct Scratch {
+    std::vector<MYSQL_BIND> binds;
+    std::vector<unsigned long> lengths;
+    std::vector<long long> numbers;
+    std::vector<size_t> offsets;  // where each value's UTF-8 starts in `utf8`
+    std::string utf8;
+    std::unordered_map<std::wstring, std::string> statements;  // count, form and pattern -> text
+};
+
+thread_local Scratch t_scratch;
+
+// The text of the insert of `count` rows of the form.
+const std::string& RowsStatementText(const Form& form, size_t count) {
+    constexpr size_t kKeptTexts = 256;
+    std::unordered_map<std::wstring, std::string>& texts = t_scratch.statements;
+    std::wstring key = std::to_wstring(count);
+    key += L'|';
+    key += form.head;
+    key += form.pattern;
+    auto found = texts.find(key);
+    if (found != texts.end()) return found->second;
+    if (texts.size() >= kKeptTexts) texts.clear();
     std::wstring text = form.head;
+    text.reserve(form.head.size() + count * (form.pattern.size() + 1));
     for (size_t i = 0; i < count; ++i) {
         if (i) text += L',';
         text += form.pattern;
     }
-    utf8 = WideToUtf8(text);
-    return ConnectionStatement(conn, utf8, static_cast<unsigned>(count * form.values));
+    return texts.emplace(std::move(key), WideToUtf8(text)).first->second;
 }
 
-// The rows as one insert of their form, through the prepared statement of their count with
-// their values bound.
+// The rows as one insert of their form, through the prepared statement of their count (made
+// once per connection) with their values bound.
 int WriteRows(MYSQL* conn, const Form& form, const std::vector<const PendingRow*>& rows) {
     if (rows.empty()) return 0;
-    std::string text;
-    MYSQL_STMT* st = PreparedRows(conn, form, rows.size(), text);
+    const std::string& text = RowsStatementText(form, rows.size());
+    MYSQL_STMT* st = ConnectionStatement(conn, text, static_cast<unsigned>(rows.size() * form.values));
     if (!st) return rows.size() == 1 ? RunRow(conn, *rows.front()) : DB_ERR_QUERY_FAILED;
-    size_t bytes = text.size();
-    for (const PendingRow* row : rows)
+    size_t bytes = text.size(), values = 0;
+    for (const PendingRow* row : rows) {
+        values += row->row.Values().size();
         for (const CInsertRow::Value& v : row->row.Values()) bytes += v.number ? 8 : v.text.size() * 3;
+    }
     if (int rc = RoomForChange(bytes)) return rc;
-    const size_t n = rows.size() * form.values;
-    std::vector<MYSQL_BIND> binds(n);
-    std::vector<std::string> texts(n);
-    std::vector<unsigned long> lengths(n);
-    std::vector<long long> numbers(n);
+    // Rows of another length than their form's are not written.
+    const bool fits = values == rows.size() * form.values;
+    const size_t n = fits ? values : 0;
+    Scratch& k = t_scratch;
+    k.binds.assign(n, MYSQL_BIND{});
+    k.lengths.resize(n);
+    k.numbers.resize(n);
+    k.offsets.resize(n);
+    k.utf8.clear();
     size_t i = 0;
     for (const PendingRow* row : rows) {
         for (const CInsertRow::Value& v : row->row.Values()) {
-            MYSQL_BIND& b = binds[i];
+            if (i == n) break;
+            MYSQL_BIND& b = k.binds[i];
             if (v.number) {
-                numbers[i] = v.value;
+                k.numbers[i] = v.value;
                 b.buffer_type = MYSQL_TYPE_LONGLONG;
-                b.buffer = &numbers[i];
             } else {
-                texts[i] = WideToUtf8(v.text);
-                lengths[i] = texts[i].size();
+                k.offsets[i] = k.utf8.size();
+                vemo::text::AppendUtf8(v.text, k.utf8);
+                k.lengths[i] = static_cast<unsigned long>(k.utf8.size() - k.offsets[i]);
                 b.buffer_type = MYSQL_TYPE_STRING;
-                b.buffer = texts[i].data();
-                b.buffer_length = lengths[i];
-                b.length = &lengths[i];
             }
             ++i;
         }
     }
-    if (i != n || mysql_stmt_bind_param(st, binds.data()) != 0 || mysql_stmt_execute(st) != 0) {
+    // The texts point into the UTF-8 once all of it is written (it may move while it grows).
+    for (size_t j = 0; j < i; ++j) {
+        MYSQL_BIND& b = k.binds[j];
+        if (b.buffer_type == MYSQL_TYPE_LONGLONG) {
+            b.buffer = &k.numbers[j];
+        } else {
+            b.buffer = k.utf8.data() + k.offsets[j];
+            b.buffer_length = k.lengths[j];
+            b.length = &k.lengths[j];
+        }
+    }
+    if (!fits || mysql_stmt_bind_param(st, k.binds.data()) != 0 || mysql_stmt_execute(st) != 0) {
         CXLOG_MSG(L"StorageBatch: %u rows could not be written, %hs\n", static_cast<unsigned>(rows.size()),
                   mysql_stmt_error(st));
         const bool room = FailedForRoom(st);

@@ -131,6 +131,7 @@ int DBClient::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std:
     }
 
     CInsertRow literature(L"litera_info");
+    literature.Reserve(56);  // the columns below
     auto text = [&](const Sql& column, const std::wstring& value) { literature.Text(column, value); };
     text(L"literature_id", r.sLiterGuid);
     text(L"vun_id", L"");

@@ -54,6 +54,11 @@ public:
     };
 
     explicit CInsertRow(const Sql& table) : m_table(table) {}
+    // Room for `columns` columns, as many values among them, before they are added.
+    void Reserve(size_t columns) {
+        m_columns.reserve(columns);
+        m_values.reserve(columns);
+    }
 
     void Text(const Sql& column, std::wstring value);
     void Number(const Sql& column, long long value);
