@@ -9,7 +9,9 @@
 // queued another yet (an import's connections, each on its way back with its next add), so
 // that their items join it instead of forming a batch of their own right after it: every
 // batch costs its own lookups, statements, commit, log flush and notices. A thread alone never
-// waits; the wait ends as soon as each of those threads has queued, or after kGather.
+// waits, nor a batch that has kEnough items queued already (their batch's costs are shared
+// well enough, and the wait would delay every one of them); the wait ends as soon as each of
+// those threads has queued, or after kGather.
 
 #include <algorithm>
 #include <chrono>
@@ -49,12 +51,15 @@ using Clock = std::chrono::steady_clock;
 // a shorter wait their adds split into batches of five or six instead of one of eight.
 constexpr auto kRecent = std::chrono::milliseconds(10);
 constexpr auto kGather = std::chrono::microseconds(4000);
+// As many adds as an import sends at once (its eight connections).
+constexpr size_t kEnough = 8;
 std::unordered_map<std::thread::id, Clock::time_point> g_recent;  // when each thread's item ended
 Waiting* g_gatherer = nullptr;  // the first thread of a batch while it waits for items
 size_t g_wanted = 0;            // and the queue's length it waits for
 
 // Waits, as the first thread of a batch, for the items of the threads expected back (g_lock held).
 void GatherLocked(std::unique_lock<std::mutex>& lock, Waiting& me) {
+    if (g_queue.size() >= kEnough) return;
     const Clock::time_point now = Clock::now();
     size_t expected = 0;
     for (auto it = g_recent.begin(); it != g_recent.end();) {
