@@ -26,9 +26,6 @@ constexpr DWORD kDrainMs = 2000;
 // The exit code standing for a worker that did not run.
 constexpr DWORD kNotRun = 0xFFFFFFFFu;
 
-#define BRIDGE_LOG(function, ...) \
-    VEMO_LOG_AS(L"ProgressDlg", function, CXLOG_LEVEL_MESSAGE, __VA_ARGS__)
-
 std::mutex& ObserverLock() {
     static std::mutex lock;
     return lock;
@@ -56,7 +53,8 @@ DWORD RunWorker(const std::wstring& program, const std::wstring& commandLine) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-        BRIDGE_LOG(L"CProgressDlg::WordProc", L"%s 无法启动（%u）", program.c_str(), static_cast<unsigned>(GetLastError()));
+        VEMO_LOG_AS(L"ProgressDlg", L"CProgressDlg::WordProc", CXLOG_LEVEL_MESSAGE, L"%s 无法启动（%u）",
+                    program.c_str(), static_cast<unsigned>(GetLastError()));
         return kNotRun;
     }
     CloseHandle(info.hThread);
@@ -160,7 +158,8 @@ LRESULT CProgressDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     }
     m_collector.SetCallback(&CProgressDlg::OnProgressText);
     if (!m_pipeNameA.empty() && !m_collector.StartReader(m_pipeNameA))
-        BRIDGE_LOG(L"CProgressDlg::OnInitDialog", L"进度管道无法创建：%s", m_pipeName.c_str());
+        VEMO_LOG_AS(L"ProgressDlg", L"CProgressDlg::OnInitDialog", CXLOG_LEVEL_MESSAGE, L"进度管道无法创建：%s",
+                    m_pipeName.c_str());
     ::SetTimer(m_hWnd, kTimer, kTimerMs, nullptr);
     std::thread(&CProgressDlg::WordProc, m_hWnd, m_unit, m_operation, m_text, m_pipeName).detach();
     return FALSE;
@@ -234,14 +233,14 @@ void CProgressDlg::WordProc(HWND window, std::wstring unit, EWordOperaType opera
     if (words.bitnessTest) {
         bits = GetWordBitness();
         if (bits != 32 && bits != 64) {
-            BRIDGE_LOG(fn, L"获取word位数失败。");
+            VEMO_LOG_AS(L"ProgressDlg", fn, CXLOG_LEVEL_MESSAGE, L"获取word位数失败。");
             PostMessageW(window, WM_WORKDONE, kNotRun, 0);
             return;
         }
     }
     std::wstring xml;
     if (!BuildOperationXml(words.command, pipeName, data, L"", &xml)) {
-        BRIDGE_LOG(fn, L"数据中含有“</Datas>”，无法交给工作程序");
+        VEMO_LOG_AS(L"ProgressDlg", fn, CXLOG_LEVEL_MESSAGE, L"数据中含有“</Datas>”，无法交给工作程序");
         PostMessageW(window, WM_WORKDONE, kNotRun, 0);
         return;
     }
@@ -252,7 +251,7 @@ void CProgressDlg::WordProc(HWND window, std::wstring unit, EWordOperaType opera
         std::wstring why;
         if (!WriteDataFile(data, &dataFile, &why) || !BuildOperationXml(words.command, pipeName, L"", dataFile, &xml) ||
             (commandLine = EncodeCommand(xml)).size() > kMaxCommandLine) {
-            BRIDGE_LOG(fn, L"数据无法交给工作程序：%s", why.c_str());
+            VEMO_LOG_AS(L"ProgressDlg", fn, CXLOG_LEVEL_MESSAGE, L"数据无法交给工作程序：%s", why.c_str());
             if (!dataFile.empty()) DeleteFileW(dataFile.c_str());
             PostMessageW(window, WM_WORKDONE, kNotRun, 0);
             return;

@@ -62,13 +62,14 @@ bool IsNotifyKind(int32_t kind) {
 
 CDataRecvClient::CDataRecvClient() {
     if (!CSocketWrap::StartupNetwork(MAKEWORD(2, 2))) {
-        NETCOURIER_LOG_ERR(L"%s", CodeWithText(GetLastError()).c_str());
+        VEMO_LOG_FROM("DataRecvClient", CXLOG_LEVEL_ERROR, L"%s", CodeWithText(GetLastError()).c_str());
     } else {
         m_networkStarted = true;
     }
     m_notifyWnd = std::make_unique<CFakeNotifyWnd>(this);
     m_notifyHwnd.store(m_notifyWnd->CreateHidden());
-    if (!m_notifyHwnd.load()) NETCOURIER_LOG_ERR(L"FakeNotify %s", CodeWithText(GetLastError()).c_str());
+    if (!m_notifyHwnd.load())
+        VEMO_LOG_FROM("DataRecvClient", CXLOG_LEVEL_ERROR, L"FakeNotify %s", CodeWithText(GetLastError()).c_str());
 }
 
 CDataRecvClient::~CDataRecvClient() {
@@ -255,11 +256,12 @@ bool CDataRecvClient::BeginSend(int id, std::shared_ptr<CCmdEvent>& cmd, int& er
                 m_sendLock.unlock();
                 error = static_cast<int>(GetLastError());
                 if (error == 0) {
-                    NETCOURIER_LOG_ERR(L"无法连接数据服务");
+                    VEMO_LOG_FROM("DataRecvClient", CXLOG_LEVEL_ERROR, L"无法连接数据服务");
                     SetLastError(NETCOURIER_ERR_NOT_STARTED);
                     error = NETCOURIER_ERR_NOT_STARTED;
                 } else {
-                    NETCOURIER_LOG_ERR(L"%s", CodeWithText(static_cast<DWORD>(error)).c_str());
+                    VEMO_LOG_FROM("DataRecvClient", CXLOG_LEVEL_ERROR, L"%s",
+                                  CodeWithText(static_cast<DWORD>(error)).c_str());
                 }
                 return false;
             }
@@ -273,7 +275,8 @@ bool CDataRecvClient::BeginSend(int id, std::shared_ptr<CCmdEvent>& cmd, int& er
         TakeSequence();
         return true;
     } catch (...) {
-        NETCOURIER_LOG_ERR(L"command %d cannot be started (%s)", id, vemo::platform::CaughtExceptionText().c_str());
+        VEMO_LOG_FROM("DataRecvClient", CXLOG_LEVEL_ERROR, L"command %d cannot be started (%s)", id,
+                      vemo::platform::CaughtExceptionText().c_str());
         m_sendLock.unlock();
         error = NETCOURIER_ERR_CLIENT;
         return false;
@@ -324,10 +327,11 @@ bool CDataRecvClient::EndSend(uint32_t timeOut, const std::shared_ptr<CCmdEvent>
             }
             WithdrawLocked(cmd);
         }
-        if (error == NETCOURIER_ERR_TIMEOUT) NETCOURIER_LOG_ERR(L"命令超时");
+        if (error == NETCOURIER_ERR_TIMEOUT) VEMO_LOG_FROM("DataRecvClient", CXLOG_LEVEL_ERROR, L"命令超时");
     } catch (...) {
         DWORD last = GetLastError();
-        NETCOURIER_LOG_ERR(L"%s (%s)", CodeWithText(last).c_str(), vemo::platform::CaughtExceptionText().c_str());
+        VEMO_LOG_FROM("DataRecvClient", CXLOG_LEVEL_ERROR, L"%s (%s)", CodeWithText(last).c_str(),
+                      vemo::platform::CaughtExceptionText().c_str());
         error = last != 0 ? static_cast<int>(last) : NETCOURIER_ERR_CLIENT;
         std::lock_guard<std::mutex> g(m_pendingLock);
         WithdrawLocked(cmd);

@@ -38,9 +38,8 @@
 #include "Platform/System/Sync.h"
 #include "Platform/Window/Window.h"
 
-// Failures are logged at level Error under the source name "DataRecvClient"; logging leaves
-// the thread's last error as it was.
-#define NETCOURIER_LOG_ERR(...) VEMO_LOG_FROM("DataRecvClient", CXLOG_LEVEL_ERROR, __VA_ARGS__)
+// Failures are logged at level Error under the source name "DataRecvClient" (VEMO_LOG_FROM);
+// logging leaves the thread's last error as it was.
 
 // Error codes of the library.
 constexpr int NETCOURIER_ERR_NOT_STARTED = 0x20001F36;  // CloudGate unreachable, or send failed
@@ -213,8 +212,8 @@ int CDataRecvClient::Command(int id, ICmdOutput* output, WriteArgs&& writeArgs) 
     try {
         writeArgs(m_sendBuffer);
     } catch (...) {
-        NETCOURIER_LOG_ERR(L"the arguments of command %d cannot be written (%s)", id,
-                           vemo::platform::CaughtExceptionText().c_str());
+        VEMO_LOG_FROM("DataRecvClient", CXLOG_LEVEL_ERROR, L"the arguments of command %d cannot be written (%s)", id,
+                      vemo::platform::CaughtExceptionText().c_str());
         return AbandonSend(cmd);
     }
     return EndSend(ReplyTimeOut(), cmd, error) ? 0 : error;

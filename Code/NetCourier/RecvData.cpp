@@ -51,8 +51,9 @@ void CDataRecvClient::OnRecvData(CMsgBuffer& frame) {
     } catch (const CMsgBufferError&) {
         // The stream cannot be trusted past a frame without its header: close the
         // connection, which fails a waiting command; the next command connects anew.
-        NETCOURIER_LOG_ERR(L"frame of %u bytes without a complete header; connection closed",
-                  static_cast<unsigned>(frame.GetLength()));
+        VEMO_LOG_FROM("DataRecvClient", CXLOG_LEVEL_ERROR,
+                      L"frame of %u bytes without a complete header; connection closed",
+                      static_cast<unsigned>(frame.GetLength()));
         m_socket.Shutdown();
         return;
     }
@@ -63,8 +64,9 @@ void CDataRecvClient::OnRecvData(CMsgBuffer& frame) {
         try {
             PostNotify(DecodeNotify(kind, frame));
         } catch (...) {
-            NETCOURIER_LOG_ERR(L"notification %d of %u bytes cannot be decoded (%s); dropped", kind,
-                               static_cast<unsigned>(frame.GetLength()), vemo::platform::CaughtExceptionText().c_str());
+            VEMO_LOG_FROM("DataRecvClient", CXLOG_LEVEL_ERROR,
+                          L"notification %d of %u bytes cannot be decoded (%s); dropped", kind,
+                          static_cast<unsigned>(frame.GetLength()), vemo::platform::CaughtExceptionText().c_str());
         }
         return;
     }
@@ -78,8 +80,8 @@ void CDataRecvClient::OnRecvData(CMsgBuffer& frame) {
             try {
                 out->Decode(frame);
             } catch (...) {
-                NETCOURIER_LOG_ERR(L"the reply to command %d cannot be decoded (%s)", kind,
-                                   vemo::platform::CaughtExceptionText().c_str());
+                VEMO_LOG_FROM("DataRecvClient", CXLOG_LEVEL_ERROR, L"the reply to command %d cannot be decoded (%s)",
+                              kind, vemo::platform::CaughtExceptionText().c_str());
                 status = 0;
                 error = 0;
             }
@@ -201,7 +203,7 @@ void CDataRecvClient::PostNotify(std::unique_ptr<SCommandNotify> notify) {
                              reinterpret_cast<LPARAM>(raw))) {
         return;
     }
-    NETCOURIER_LOG_ERR(L"notification %d could not be posted; dropped", raw->nKind);
+    VEMO_LOG_FROM("DataRecvClient", CXLOG_LEVEL_ERROR, L"notification %d could not be posted; dropped", raw->nKind);
     std::lock_guard<std::mutex> g(m_postedLock);
     if (m_posted.erase(raw)) delete raw;
 }

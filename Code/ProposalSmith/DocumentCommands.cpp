@@ -17,7 +17,7 @@ constexpr wchar_t kAddInMissing[] = L"没有找到“Vemo Lumio”的Word插件�
 // A failed word-processor call: logged, its text into the message, false.
 bool CallFailed(const wchar_t* fn, const wchar_t* step, const CDispatchDriver& driver, std::wstring& message) {
     message = driver.FailureText();
-    PS_ALWAYS(fn, L"%s：%s", step, message.c_str());
+    VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"%s：%s", step, message.c_str());
     return false;
 }
 
@@ -30,7 +30,7 @@ bool CProposalSmithApp::OpenDocument(const std::wstring& path, std::wstring& mes
     const wchar_t* caption = L"打开文档";
     if (!LocalDocumentPath(path)) {
         message = L"无法打开文档：" + LogCut(path);
-        PS_ALWAYS(fn, L"%s", message.c_str());
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"%s", message.c_str());
         ShowWorkerMessage(message, caption);
         return false;
     }
@@ -61,7 +61,7 @@ bool CProposalSmithApp::NewDocumentByTemplate(const std::wstring& path, std::wst
     const wchar_t* caption = L"新建文档";
     if (!LocalDocumentPath(path)) {
         message = L"无法使用模板：" + LogCut(path);
-        PS_ALWAYS(fn, L"%s", message.c_str());
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"%s", message.c_str());
         ShowWorkerMessage(message, caption);
         return false;
     }
@@ -81,7 +81,7 @@ bool CProposalSmithApp::NewDocumentByTemplate(const std::wstring& path, std::wst
     // No document made from the template: the failure shown, a word processor left without
     // documents quit.
     message = FAILED(hr) ? documents.FailureText() : (document ? document.FailureText() : WorkerString(106));
-    PS_ALWAYS(fn, L"添加Word document失败：%s", message.c_str());
+    VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"添加Word document失败：%s", message.c_str());
     ShowWorkerMessage(message, caption);
     if (DocumentCount(documents) == 0) QuitWord(app);
     return false;
@@ -103,7 +103,7 @@ bool CProposalSmithApp::ShowWithBlankDocument(const wchar_t* fn, const wchar_t* 
         const long count = DocumentCount(documents);
         if (count < 0) return CallFailed(fn, L"获取Word document数量", documents, message);
         add = count == 0;
-        if (add) PS_DETAIL(fn, L"Word document数量为0，添加一个空白文档");
+        if (add) VEMO_DETAIL(L"ProposalSmith", fn, L"Word document数量为0，添加一个空白文档");
     }
     if (add && FAILED(AddDocument(documents, Omitted(), Omitted(), _variant_t(0L), BoolArg(true), &document)))
         return CallFailed(fn, L"添加Word document失败", documents, message);
@@ -132,7 +132,7 @@ bool CProposalSmithApp::SetReferenceStyle(const std::wstring& path, std::wstring
     m_tracer.Trace("40");
     const auto noAddIn = [&] {
         message = WorkerString(107);
-        PS_ALWAYS(fn, L"%s", message.c_str());
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"%s", message.c_str());
         ShowWorkerMessage(message, caption);
         return false;
     };
@@ -144,26 +144,26 @@ bool CProposalSmithApp::SetReferenceStyle(const std::wstring& path, std::wstring
     RegisterCallbackFaces();
     void* face = nullptr;
     if (FAILED(object.get()->QueryInterface(m_build.callbackIid, &face)) || !face) {
-        PS_DETAIL(fn, L"加载项不提供引文接口，样式未改");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"加载项不提供引文接口，样式未改");
         return true;
     }
     auto* callback = static_cast<ICallbackInterface*>(face);
     bool updated = false;
     try {
-        PS_DETAIL(fn, L"设置参考样式：%s", LogCut(path).c_str());
+        VEMO_DETAIL(L"ProposalSmith", fn, L"设置参考样式：%s", LogCut(path).c_str());
         updated = CallUpdateStyle(callback, path);
-        PS_DETAIL(fn, L"设置参考样式：%s完成", LogCut(path).c_str());
+        VEMO_DETAIL(L"ProposalSmith", fn, L"设置参考样式：%s完成", LogCut(path).c_str());
     } catch (const _com_error& e) {
         callback->Release();
         message = ComErrorText(e);
-        PS_ALWAYS(fn, L"%s", message.c_str());
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"%s", message.c_str());
         ShowWorkerMessage(message, caption);
         return false;
     }
     callback->Release();
     if (!updated) {
         // The add-in could not use the style: the caller learns that nothing changed.
-        PS_ALWAYS(fn, L"设置参考样式失败：%s", LogCut(path).c_str());
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"设置参考样式失败：%s", LogCut(path).c_str());
         return false;
     }
     m_tracer.Trace("80");
@@ -181,7 +181,7 @@ ICallbackInterface* CProposalSmithApp::ReachCallback(proposalsmith::CDispatchDri
     if (progress) m_tracer.Trace("20");
     _variant_t progId(m_build.addInProgId);
     const HRESULT itemHr = addIns.GetChild(dispid::kItem, &addIn, {&progId});
-    PS_DETAIL(fn, L"获取Lumio Word插件");
+    VEMO_DETAIL(L"ProposalSmith", fn, L"获取Lumio Word插件");
     if (FAILED(itemHr)) {
         const std::wstring text = addIns.FailureText().empty() ? kAddInMissing : addIns.FailureText();
         ShowWorkerMessage(text, caption);
@@ -214,10 +214,10 @@ bool CProposalSmithApp::InsertReferences(const std::wstring& data, bool startWor
     CLSID clsid{};
     if (FAILED(CLSIDFromProgID(kWordProgId, &clsid))) {
         ShowWorkerMessage(WorkerString(104), caption);
-        PS_DETAIL(fn, L"Word.Application不存在");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"Word.Application不存在");
         return false;
     }
-    PS_DETAIL(fn, L"Word.Application存在");
+    VEMO_DETAIL(L"ProposalSmith", fn, L"Word.Application存在");
     progress("4");
 
     CDispatchDriver app, documents, document;
@@ -226,57 +226,57 @@ bool CProposalSmithApp::InsertReferences(const std::wstring& data, bool startWor
     const HRESULT reached = RunningOrNewWord(clsid, startWord, &app, &started);
     if (reached == MK_E_UNAVAILABLE) {
         ShowWorkerMessage(WorkerString(105), caption);
-        PS_DETAIL(fn, L"打开Word失败");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"打开Word失败");
         return false;
     }
     if (FAILED(reached)) {
         ShowWorkerMessage(HResultMessage(reached), caption);
-        PS_ALWAYS(fn, L"CreateDispatch(Word.Application) FALSE");
-        PS_ALWAYS(fn, L"Word打开失败");
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"CreateDispatch(Word.Application) FALSE");
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"Word打开失败");
         return false;
     }
-    PS_DETAIL(fn, started ? L"打开Word" : L"Word存在");
+    VEMO_DETAIL(L"ProposalSmith", fn, started ? L"打开Word" : L"Word存在");
 
     progress("10");
     if (FAILED(app.GetChild(dispid::kDocuments, &documents))) return CallFailed(fn, L"获取Word documents", app, failure);
-    PS_DETAIL(fn, L"获取Word documents");
+    VEMO_DETAIL(L"ProposalSmith", fn, L"获取Word documents");
     const long count = DocumentCount(documents);
     if (count < 0) return CallFailed(fn, L"获取Word document数量", documents, failure);
     bool created = false;
     if (count == 0) {
-        PS_DETAIL(fn, L"不存在Word documents");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"不存在Word documents");
         if (!startWord) {
             ShowWorkerMessage(WorkerString(105), caption);
-            PS_DETAIL(fn, L"不需要创建Word documents，插入引文失败");
+            VEMO_DETAIL(L"ProposalSmith", fn, L"不需要创建Word documents，插入引文失败");
             return false;
         }
-        PS_DETAIL(fn, L"需要创建Word documents");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"需要创建Word documents");
         // A plain document for the user's paper (never a new template).
         const HRESULT hr = AddDocument(documents, _variant_t(L""), BoolArg(false), _variant_t(0L), BoolArg(true),
                                        &document);
-        PS_DETAIL(fn, L"创建Word documents");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"创建Word documents");
         if (FAILED(hr) || !document) {
             ShowWorkerMessage(WorkerString(106), caption);
-            PS_ALWAYS(fn, L"创建Word documents失败");
+            VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"创建Word documents失败");
             return false;
         }
         created = true;
     }
     // Every failure from here quits a word processor whose document this run made.
     const auto fail = [&](const wchar_t* step) {
-        PS_ALWAYS(fn, L"%s", step);
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"%s", step);
         if (created) QuitWord(app);
         return false;
     };
 
     progress("15");
-    PS_DETAIL(fn, L"显示word");
+    VEMO_DETAIL(L"ProposalSmith", fn, L"显示word");
     if (FAILED(ShowApplication(app))) return fail(L"显示Word失败");
     const wchar_t* step = nullptr;
     ICallbackInterface* callback = ReachCallback(app, caption, showProgress, &step);
     if (!callback) return fail(step);
     progress("60");
-    PS_DETAIL(fn, L"before InsertReferences %s", LogCut(data).c_str());
+    VEMO_DETAIL(L"ProposalSmith", fn, L"before InsertReferences %s", LogCut(data).c_str());
     try {
         CallInsertReferences(callback, data);
     } catch (const _com_error& e) {
@@ -286,13 +286,13 @@ bool CProposalSmithApp::InsertReferences(const std::wstring& data, bool startWor
         return fail(text.c_str());
     }
     callback->Release();
-    PS_DETAIL(fn, L"after InsertReferences");
+    VEMO_DETAIL(L"ProposalSmith", fn, L"after InsertReferences");
 
     progress("80");
     _variant_t visible;
     if (FAILED(app.Invoke(dispid::kVisible, DISPATCH_PROPERTYGET, {}, &visible)) || visible.vt != VT_BOOL ||
         visible.boolVal == VARIANT_FALSE) {
-        PS_DETAIL(fn, L"显示Word");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"显示Word");
         ShowApplication(app);
     }
     BringWordToFront();
@@ -318,7 +318,7 @@ bool CProposalSmithApp::SaveAsDoc(const std::wstring& data, std::wstring& messag
     const auto failed = [&](const std::wstring& text) {
         message = text;
         ShowWorkerMessage(message, caption);
-        PS_ALWAYS(fn, L"另存为文档失败：%s", message.c_str());
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"另存为文档失败：%s", message.c_str());
         if (DocumentCount(documents) == 0) QuitWord(app);
         return false;
     };

@@ -20,22 +20,22 @@ bool CProposalSmithApp::InsertNotes(const std::wstring& data) {
     const wchar_t* fn = L"CProposalSmithApp::InsertNotes";
     CLSID clsid{};
     if (FAILED(CLSIDFromProgID(kWordProgId, &clsid))) {
-        PS_DETAIL(fn, L"Word.Application不存在");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"Word.Application不存在");
         return false;
     }
     m_tracer.Trace("2");
-    PS_DETAIL(fn, L"Word.Application存在");
+    VEMO_DETAIL(L"ProposalSmith", fn, L"Word.Application存在");
     CDispatchDriver app, documents, document, selection;
     bool started = false;
     const HRESULT reached = RunningOrNewWord(clsid, true, &app, &started);
     if (FAILED(reached)) {
         ShowWorkerMessage(HResultMessage(reached), L"插入笔记");
-        PS_ALWAYS(fn, L"创建Word失败");
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"创建Word失败");
         return false;
     }
-    PS_DETAIL(fn, started ? L"需要创建Word" : L"Word进程存在");
+    VEMO_DETAIL(L"ProposalSmith", fn, started ? L"需要创建Word" : L"Word进程存在");
     const auto failed = [&](const wchar_t* step, const CDispatchDriver& driver) {
-        PS_ALWAYS(fn, L"%s：%s", step, driver.FailureText().c_str());
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"%s：%s", step, driver.FailureText().c_str());
         return false;
     };
     m_tracer.Trace("4");
@@ -44,13 +44,13 @@ bool CProposalSmithApp::InsertNotes(const std::wstring& data) {
     if (count < 0) return failed(L"获取Word document数量", documents);
     bool created = false;
     if (count == 0) {
-        PS_DETAIL(fn, L"不存在Word documents");
-        PS_DETAIL(fn, L"需要创建Word documents");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"不存在Word documents");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"需要创建Word documents");
         // A plain document for the user's paper (never a new template).
         if (FAILED(AddDocument(documents, _variant_t(L""), _variant_t(false), _variant_t(0L), _variant_t(true),
                                &document)) ||
             !document) {
-            PS_ALWAYS(fn, L"创建Word documents失败");
+            VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"创建Word documents失败");
             return false;
         }
         created = true;
@@ -61,7 +61,7 @@ bool CProposalSmithApp::InsertNotes(const std::wstring& data) {
         return false;
     };
     m_tracer.Trace("6");
-    PS_DETAIL(fn, L"显示Word");
+    VEMO_DETAIL(L"ProposalSmith", fn, L"显示Word");
     if (FAILED(ShowApplication(app))) return fail(L"显示Word", app);
     documents.Release();
     if (FAILED(app.GetChild(dispid::kDocuments, &documents))) return fail(L"获取Word documents", app);
@@ -72,17 +72,17 @@ bool CProposalSmithApp::InsertNotes(const std::wstring& data) {
 
     docbridge::NoteList notes;
     if (!docbridge::ReadNoteList(notes, data)) {
-        PS_ALWAYS(fn, L"笔记数据格式不正确");
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"笔记数据格式不正确");
         return false;
     }
     m_tracer.Trace("10");
     long total = 0;
     for (const auto& unit : notes) total += static_cast<long>(unit.second.size());
-    PS_DETAIL(fn, L"ncount = %d", static_cast<int>(total));
+    VEMO_DETAIL(L"ProposalSmith", fn, L"ncount = %d", static_cast<int>(total));
     if (total <= 0) {
         m_tracer.Trace("100");
         ShowApplication(app);
-        PS_DETAIL(fn, L"ncount = 0");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"ncount = 0");
         return true;
     }
     m_tracer.Trace("12");
@@ -96,45 +96,45 @@ bool CProposalSmithApp::InsertNotes(const std::wstring& data) {
         for (const std::wstring& noteGuid : ids) {
             std::shared_ptr<SNoteInfo> note;
             if (board.GetNoteInfo(note, unit, user, noteGuid, 0, -1) != 0 || !note) {
-                PS_ALWAYS(fn, L"%s", board.GetLastErrorText().c_str());
+                VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"%s", board.GetLastErrorText().c_str());
                 continue;
             }
-            PS_DETAIL(fn, L"GetNoteInfo success, noteguid:%s", noteGuid.c_str());
+            VEMO_DETAIL(L"ProposalSmith", fn, L"GetNoteInfo success, noteguid:%s", noteGuid.c_str());
             // The plain text; a note stored without it has its body's text typed, never its HTML.
             const std::wstring text = note->sTxtContent.empty() ? NoteHtmlToText(note->sHtmlContent) : note->sTxtContent;
             _variant_t typed(text.c_str());
             if (FAILED(selection.Invoke(dispid::kTypeText, DISPATCH_METHOD, {&typed}, nullptr)))
                 return failed(L"输入笔记失败", selection);
             if (note->sLiterGuid.empty()) continue;
-            PS_DETAIL(fn, L"有来源的笔记, literguid:%s", note->sLiterGuid.c_str());
+            VEMO_DETAIL(L"ProposalSmith", fn, L"有来源的笔记, literguid:%s", note->sLiterGuid.c_str());
             std::shared_ptr<SLiteratureInfo> record;
             if (board.GetLiteratureInfo(record, unit, user, note->sLiterGuid, 1, 0) == 0 && record) {
-                PS_DETAIL(fn, L"GetLiteratureInfo success, literguid:%s，DOI：%s", note->sLiterGuid.c_str(),
-                          record->sDOI.c_str());
+                VEMO_DETAIL(L"ProposalSmith", fn, L"GetLiteratureInfo success, literguid:%s，DOI：%s",
+                            note->sLiterGuid.c_str(), record->sDOI.c_str());
                 const std::wstring request = docbridge::BuildCitationRequest(unit, record->sDOI);
-                PS_DETAIL(fn, L"before InsertReferences: %s", request.c_str());
+                VEMO_DETAIL(L"ProposalSmith", fn, L"before InsertReferences: %s", request.c_str());
                 // The add-in is reached once for the run (again after a failed attempt, which
                 // told the user); a failed citation is told and the run goes on.
                 const wchar_t* step = nullptr;
                 if (!callback) callback.reset(ReachCallback(app, L"插入引文", false, &step));
                 if (!callback) {
-                    PS_ALWAYS(fn, L"%s", step);
+                    VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"%s", step);
                 } else {
                     try {
                         CallInsertReferences(callback.get(), request);
                     } catch (const _com_error& e) {
                         const std::wstring text = ComErrorText(e);
                         ShowWorkerMessage(text, L"");
-                        PS_ALWAYS(fn, L"%s", text.c_str());
+                        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"%s", text.c_str());
                     }
                 }
-                PS_DETAIL(fn, L"after InsertReferences");
+                VEMO_DETAIL(L"ProposalSmith", fn, L"after InsertReferences");
             }
             ++done;
             m_tracer.Trace("%d", NotePercent(done, total, 14));
         }
     }
-    PS_DETAIL(fn, L"插入笔记到word完成");
+    VEMO_DETAIL(L"ProposalSmith", fn, L"插入笔记到word完成");
     ShowApplication(app);
     BringWordToFront();
     return true;

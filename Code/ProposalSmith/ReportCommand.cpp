@@ -46,7 +46,7 @@ bool CProposalSmithApp::ProposalSmith(const docbridge::ReportData& data, std::ws
     CLSID clsid{};
     if (FAILED(CLSIDFromProgID(kWordProgId, &clsid))) {
         message = WorkerString(104);
-        PS_DETAIL(fn, L"Word.Application不存在");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"Word.Application不存在");
         return false;
     }
     m_tracer.Trace("2");
@@ -55,32 +55,32 @@ bool CProposalSmithApp::ProposalSmith(const docbridge::ReportData& data, std::ws
     const HRESULT reached = RunningOrNewWord(clsid, true, &app, &started);
     if (FAILED(reached)) {
         ShowWorkerMessage(HResultMessage(reached), L"生成开题报告");
-        PS_ALWAYS(fn, L"Word运行失败");
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"Word运行失败");
         return false;
     }
-    PS_DETAIL(fn, L"Word成功运行");
+    VEMO_DETAIL(L"ProposalSmith", fn, L"Word成功运行");
     const auto failed = [&](const wchar_t* step, const CDispatchDriver& driver) {
         message = driver.FailureText();
-        PS_ALWAYS(fn, L"%s：%s", step, message.c_str());
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"%s：%s", step, message.c_str());
         return false;
     };
     m_tracer.Trace("4");
     if (FAILED(app.GetChild(dispid::kDocuments, &documents))) return failed(L"获取Word documents", app);
     const std::wstring templatePath = ReportTemplatePath();
-    PS_DETAIL(fn, L"开题报告模板路径：%s", templatePath.c_str());
+    VEMO_DETAIL(L"ProposalSmith", fn, L"开题报告模板路径：%s", templatePath.c_str());
     const HRESULT added = AddDocument(documents, _variant_t(templatePath.c_str()), _variant_t(false), _variant_t(0L),
                                       _variant_t(true), &document);
-    PS_DETAIL(fn, L"Word添加模板");
+    VEMO_DETAIL(L"ProposalSmith", fn, L"Word添加模板");
     m_tracer.Trace("6");
     if (FAILED(ShowApplication(app))) return failed(L"显示Word", app);
     long total = 0;
     for (const auto& [label, units] : data)
         for (const auto& [unit, notes] : units) total += static_cast<long>(notes.size());
-    PS_DETAIL(fn, L"生成开题报告的笔记数量：%d", static_cast<int>(total));
+    VEMO_DETAIL(L"ProposalSmith", fn, L"生成开题报告的笔记数量：%d", static_cast<int>(total));
     // No document from the template: a failure, not a report.
     if (FAILED(added) || !document) return failed(L"添加开题报告模板失败", documents);
     if (total <= 0) {
-        PS_DETAIL(fn, L"打开开题报告模板");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"打开开题报告模板");
         BringWordToFront();
         return true;
     }
@@ -92,12 +92,12 @@ bool CProposalSmithApp::ProposalSmith(const docbridge::ReportData& data, std::ws
     if (FAILED(addIns.GetChild(dispid::kItem, &addIn, {&progId}))) {
         message = addIns.FailureText().empty() ? kAddInMissing : addIns.FailureText();
         ShowWorkerMessage(message, L"生成开题报告");
-        PS_ALWAYS(fn, L"Lumio Word插件不存在");
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"Lumio Word插件不存在");
         return false;
     }
     if (FAILED(addIn.GetChild(dispid::kObject, &object))) {
         message = kAddInMissing;
-        PS_ALWAYS(fn, L"Lumio Word插件不存在");
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"Lumio Word插件不存在");
         ShowWorkerMessage(message, L"提示");
         return false;
     }
@@ -129,7 +129,7 @@ bool CProposalSmithApp::ProposalSmith(const docbridge::ReportData& data, std::ws
     for (const std::wstring& name : names) {
         const auto section = data.find(name);  // exact, letter case included
         if (section == data.end()) continue;
-        PS_DETAIL(fn, L"%s", name.c_str());
+        VEMO_DETAIL(L"ProposalSmith", fn, L"%s", name.c_str());
         CDispatchDriver bookmark;
         _variant_t key(name.c_str());
         if (FAILED(bookmarks.GetChild(dispid::kItem, &bookmark, {&key})) ||
@@ -139,7 +139,7 @@ bool CProposalSmithApp::ProposalSmith(const docbridge::ReportData& data, std::ws
             for (const std::wstring& noteGuid : notes) {
                 std::shared_ptr<SNoteInfo> note;
                 if (board.GetNoteInfo(note, unit, user, noteGuid, 0, -1) != 0 || !note) continue;
-                PS_DETAIL(fn, L"GetNoteInfo success: %s", noteGuid.c_str());
+                VEMO_DETAIL(L"ProposalSmith", fn, L"GetNoteInfo success: %s", noteGuid.c_str());
                 CDispatchDriver selection;
                 if (FAILED(app.GetChild(dispid::kSelection, &selection))) return failed(L"获取Word selection", app);
                 const std::wstring text =
@@ -148,13 +148,13 @@ bool CProposalSmithApp::ProposalSmith(const docbridge::ReportData& data, std::ws
                 if (FAILED(selection.Invoke(dispid::kTypeText, DISPATCH_METHOD, {&typed}, nullptr)))
                     return failed(L"输入笔记失败", selection);
                 if (!note->sLiterGuid.empty()) {
-                    PS_DETAIL(fn, L"Note literGuid: %s", note->sLiterGuid.c_str());
+                    VEMO_DETAIL(L"ProposalSmith", fn, L"Note literGuid: %s", note->sLiterGuid.c_str());
                     std::shared_ptr<SLiteratureInfo> record;
                     if (board.GetLiteratureInfo(record, unit, user, note->sLiterGuid, 1, 0) == 0 && record) {
-                        PS_DETAIL(fn, L"GetLiteratureInfo success, literguid=%s;doi=%s", note->sLiterGuid.c_str(),
-                                  record->sDOI.c_str());
+                        VEMO_DETAIL(L"ProposalSmith", fn, L"GetLiteratureInfo success, literguid=%s;doi=%s",
+                                    note->sLiterGuid.c_str(), record->sDOI.c_str());
                         const std::wstring request = docbridge::BuildCitationRequest(unit, record->sDOI);
-                        PS_DETAIL(fn, L"before InsertReferences %s", LogCut(request).c_str());
+                        VEMO_DETAIL(L"ProposalSmith", fn, L"before InsertReferences %s", LogCut(request).c_str());
                         try {
                             if (!callback) _com_issue_error(E_NOINTERFACE);
                             CallInsertReferences(callback.get(), request);
@@ -162,10 +162,10 @@ bool CProposalSmithApp::ProposalSmith(const docbridge::ReportData& data, std::ws
                             // The run stops at this note; what was typed stays.
                             message = ComErrorText(e);
                             ShowWorkerMessage(message, L"");
-                            PS_ALWAYS(fn, L"%s", message.c_str());
+                            VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"%s", message.c_str());
                             return false;
                         }
-                        PS_DETAIL(fn, L"after InsertReferences");
+                        VEMO_DETAIL(L"ProposalSmith", fn, L"after InsertReferences");
                     }
                     ++done;
                     m_tracer.Trace("%d", NotePercent(done, total, 10));
@@ -176,7 +176,7 @@ bool CProposalSmithApp::ProposalSmith(const docbridge::ReportData& data, std::ws
             }
         }
     }
-    PS_DETAIL(fn, L"生成开题报告完成");
+    VEMO_DETAIL(L"ProposalSmith", fn, L"生成开题报告完成");
     ShowApplication(app);
     BringWordToFront();
     return true;

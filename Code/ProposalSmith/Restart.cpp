@@ -18,7 +18,7 @@ void WaitForProcess(unsigned processId) {
     HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
     if (!process) return;  // already gone
     if (WaitForSingleObject(process, kWaits * kWaitStepMs) == WAIT_TIMEOUT) {
-        PS_ALWAYS(kRestart, L"主程序 %u 未退出，结束它", processId);
+        VEMO_LOG_AS(L"ProposalSmith", kRestart, CXLOG_LEVEL_MESSAGE, L"主程序 %u 未退出，结束它", processId);
         TerminateProcess(process, 0);
         WaitForSingleObject(process, 5000);
     }
@@ -44,11 +44,11 @@ void WaitForMutex() {
 }  // namespace
 
 void CProposalSmithApp::RestartLumio(unsigned processId) {
-    PS_DETAIL(kRestart, L"重启Lumio");
+    VEMO_DETAIL(L"ProposalSmith", kRestart, L"重启Lumio");
     if (processId) WaitForProcess(processId);
     else WaitForMutex();
     const std::wstring program = vemo::text::FormatW(L"%s%s.exe", docbridge::ProgramFolder().c_str(), kProductName);
-    PS_DETAIL(kRestart, L"重启Lumio");
+    VEMO_DETAIL(L"ProposalSmith", kRestart, L"重启Lumio");
     std::wstring commandLine;
     commandLine.push_back(L'\0');
     STARTUPINFOW startup{};

@@ -41,13 +41,13 @@ HRESULT FindRunningWord(REFCLSID clsid, IUnknown** running) {
     const wchar_t* fn = L"CProposalSmithApp::GetActiveWordObject";
     HRESULT hr = MK_E_UNAVAILABLE;
     for (int attempt = 0; attempt < kActiveAttempts; ++attempt) {
-        PS_DETAIL(fn, L"GetActiveWordObject %d", attempt);
+        VEMO_DETAIL(L"ProposalSmith", fn, L"GetActiveWordObject %d", attempt);
         hr = GetActiveWordObject(clsid, nullptr, running);
         if (SUCCEEDED(hr) && *running) break;
         if (attempt + 1 < kActiveAttempts) Sleep(kAttemptPauseMs);
     }
     const bool found = SUCCEEDED(hr) && *running;
-    PS_DETAIL(fn, found ? L"GetActiveWordObject success" : L"GetActiveWordObject false");
+    VEMO_DETAIL(L"ProposalSmith", fn, found ? L"GetActiveWordObject success" : L"GetActiveWordObject false");
     return found ? S_OK : (FAILED(hr) ? hr : MK_E_UNAVAILABLE);
 }
 
@@ -79,19 +79,19 @@ HRESULT QuitWord(CDispatchDriver& application) {
 int CheckWordBit(std::wstring& message, CTracer& tracer) {
     const wchar_t* fn = L"CProposalSmithApp::CheckWordBit";
     if (GetSystemBits() == 32) {
-        PS_DETAIL(fn, L"操作系统为32位，所以word肯定为32位");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"操作系统为32位，所以word肯定为32位");
         return 32;
     }
     const std::wstring caption = L"启动Word";
     tracer.Trace("2");
     CLSID clsid{};
     if (FAILED(CLSIDFromProgID(kWordProgId, &clsid))) {
-        PS_DETAIL(fn, L"不存在Word.Application");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"不存在Word.Application");
         message = WorkerString(104);
         ShowWorkerMessage(message, caption);
         return -1;
     }
-    PS_DETAIL(fn, L"存在Word.Application");
+    VEMO_DETAIL(L"ProposalSmith", fn, L"存在Word.Application");
     tracer.Trace("20");
     IUnknown* running = nullptr;
     const bool found = SUCCEEDED(FindRunningWord(clsid, &running));
@@ -99,13 +99,13 @@ int CheckWordBit(std::wstring& message, CTracer& tracer) {
     CDispatchDriver application;
     bool started = false;
     if (found) {
-        PS_DETAIL(fn, L"存在Word进程");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"存在Word进程");
         running->Release();
     } else {
-        PS_DETAIL(fn, L"不存在Word进程");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"不存在Word进程");
         HRESULT hr = StartNewWord(&application);
         if (FAILED(hr)) {
-            PS_DETAIL(fn, L"启动Word进程失败");
+            VEMO_DETAIL(L"ProposalSmith", fn, L"启动Word进程失败");
             message = WorkerString(106);
             ShowWorkerMessage(message, caption);
             ShowWorkerMessage(HResultMessage(hr), caption);
@@ -113,19 +113,19 @@ int CheckWordBit(std::wstring& message, CTracer& tracer) {
         }
         started = true;
     }
-    PS_DETAIL(fn, L"判断是否存在Word进程");
+    VEMO_DETAIL(L"ProposalSmith", fn, L"判断是否存在Word进程");
     int result = -1;
     if (HANDLE process = FindProcessByName(L"winword.exe")) {
         if (GetProcessIsWOW64(process) == 1) {
-            PS_DETAIL(fn, L"Word进程为32位");
+            VEMO_DETAIL(L"ProposalSmith", fn, L"Word进程为32位");
             result = 32;
         } else {
-            PS_DETAIL(fn, L"Word进程为64位");
+            VEMO_DETAIL(L"ProposalSmith", fn, L"Word进程为64位");
             result = 64;
         }
         CloseHandle(process);
     } else {
-        PS_ALWAYS(fn, L"获取word位数失败：不存在word进程");
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"获取word位数失败：不存在word进程");
     }
     if (started) QuitWord(application);
     return result;
@@ -140,10 +140,10 @@ int GetSystemBits() {
     if (native) native(&info);
     else GetSystemInfo(&info);
     if (info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 || info.wProcessorArchitecture == 6) {
-        PS_DETAIL(fn, L"系统位数：64位");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"系统位数：64位");
         return 64;
     }
-    PS_DETAIL(fn, L"系统位数：32位");
+    VEMO_DETAIL(L"ProposalSmith", fn, L"系统位数：32位");
     return 32;
 }
 
@@ -154,10 +154,11 @@ int GetProcessIsWOW64(HANDLE process) {
     if (!isWow64) return -1;
     BOOL wow64 = FALSE;
     if (!isWow64(process, &wow64)) {
-        PS_ALWAYS(fn, L"fnIsWow64Process %d", static_cast<int>(GetLastError()));
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"fnIsWow64Process %d",
+                    static_cast<int>(GetLastError()));
         return -2;
     }
-    PS_DETAIL(fn, wow64 ? L"Word为32位" : L"Word为64位");
+    VEMO_DETAIL(L"ProposalSmith", fn, wow64 ? L"Word为32位" : L"Word为64位");
     return wow64 ? 1 : 0;
 }
 

@@ -42,23 +42,23 @@ bool ReachWord(CTracer& tracer, const ReachOptions& options, std::wstring& messa
     application->Release();
     CLSID clsid{};
     if (FAILED(CLSIDFromProgID(kWordProgId, &clsid))) {
-        PS_DETAIL(fn, L"Word.Application不存在");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"Word.Application不存在");
         message = WorkerString(104);
         ShowWorkerMessage(message, options.caption);
         return false;
     }
-    PS_DETAIL(fn, L"Word.Application存在");
+    VEMO_DETAIL(L"ProposalSmith", fn, L"Word.Application存在");
     Progress(tracer, options.afterClass);
     IUnknown* running = nullptr;
     const bool found = SUCCEEDED(FindRunningWord(clsid, &running));
     Progress(tracer, options.afterRunning);
     if (found) {
-        PS_DETAIL(fn, L"Word存在");
+        VEMO_DETAIL(L"ProposalSmith", fn, L"Word存在");
         const bool attached = application->Attach(running);
         running->Release();
         if (attached) return true;
     }
-    PS_DETAIL(fn, L"Word不存在");
+    VEMO_DETAIL(L"ProposalSmith", fn, L"Word不存在");
     if (!options.mayStart) {
         message = WorkerString(105);
         ShowWorkerMessage(message, options.caption);
@@ -66,7 +66,7 @@ bool ReachWord(CTracer& tracer, const ReachOptions& options, std::wstring& messa
     }
     const HRESULT hr = StartNewWord(application);
     if (FAILED(hr)) {
-        PS_ALWAYS(fn, L"CreateDispatch(Word.Application) FALSE");
+        VEMO_LOG_AS(L"ProposalSmith", fn, CXLOG_LEVEL_MESSAGE, L"CreateDispatch(Word.Application) FALSE");
         message = WorkerString(106);
         if (options.failureFirst) ShowWorkerMessage(HResultMessage(hr), options.caption);
         ShowWorkerMessage(message, options.caption);

@@ -8,6 +8,7 @@
 #include "Code/WebPane/PageBridge.h"
 #include "Code/WebPane/RootWindowManager.h"
 #include "Common/Log/CxLog.h"
+#include "Common/Log/DetailLog.h"
 #include "Platform/Text/Unicode.h"
 
 namespace client {
@@ -145,8 +146,8 @@ bool ClientHandler::OnNewWindow(browser::View&, const std::string& url, browser:
     MainContextImpl* context = MainContextImpl::Get();
     RootWindowManager* manager = context ? context->GetRootWindowManager() : nullptr;
     if (!manager) return true;
-    if (client::DetailLog())
-        CXLOG_MSG(L"a new window (%d) for %s", static_cast<int>(how), LoggedUrl(url).c_str());
+    VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"a new window (%d) for %s", static_cast<int>(how),
+                LoggedUrl(url).c_str());
     manager->CreateRootWindow(RECT{}, url, how != browser::Disposition::NewBackgroundTab);
     return true;
 }

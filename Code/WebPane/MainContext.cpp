@@ -134,10 +134,8 @@ bool MainContextImpl::Initialize(const vemo::platform::browser::EngineSettings& 
 
 void MainContextImpl::DestroyRootWindowManager() { m_manager.reset(); }
 
-bool DetailLog() { return ::vemo::log::DetailWanted(); }
-
 std::wstring LoggedUrl(const std::string& url) {
-    if (DetailLog()) return vemo::text::Utf8ToWide(url);
+    if (::vemo::log::DetailWanted()) return vemo::text::Utf8ToWide(url);
     return vemo::text::Utf8ToWide(url.substr(0, url.find_first_of("?#")));
 }
 

@@ -69,8 +69,6 @@ private:
     std::unique_ptr<RootWindowManager> m_manager;
 };
 
-// Whether detailed entries are written (the site settings' NeedWriteDetailLog).
-bool DetailLog();
 // A URL for the log: without its query and fragment unless detailed logging is on.
 std::wstring LoggedUrl(const std::string& url);
 

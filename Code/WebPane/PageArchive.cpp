@@ -10,6 +10,7 @@
 
 #include "Code/WebPane/MainContext.h"
 #include "Common/Log/CxLog.h"
+#include "Common/Log/DetailLog.h"
 #include "Common/Settings/CommonSettings.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/SysInfo.h"
@@ -119,17 +120,17 @@ int GetLumio_HtmlZipFile(std::string& path, std::string& folder) {
     std::lock_guard<std::mutex> g(l.lock);
     if (l.path.empty()) {
         std::string shared = vemo::platform::NativePath(GetProductFolder() + W(kArchiveFile));
-        if (client::DetailLog()) CXLOG_MSG(L"开始获取公共文件夹下的前端文件（%s）", W(shared).c_str());
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"开始获取公共文件夹下的前端文件（%s）", W(shared).c_str());
         if (!FileExists(shared)) {
             wchar_t module[4096] = {};
             GetModuleFileNameW(nullptr, module, 4096);
             std::string program = vemo::platform::NativePath(module);
             program = program.substr(0, program.find_last_of('/') + 1) + kArchiveFile;
-            if (client::DetailLog()) CXLOG_MSG(L"开始获取当前程序路径下的前端文件（%s）", W(program).c_str());
+            VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"开始获取当前程序路径下的前端文件（%s）", W(program).c_str());
             shared = program;
         }
         l.path = shared;
-        if (client::DetailLog()) CXLOG_MSG(L"获取到前端文件（%s）", W(l.path).c_str());
+        VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"获取到前端文件（%s）", W(l.path).c_str());
     }
     path = l.path;
     return 1;
@@ -391,7 +392,7 @@ bool ProvideFromArchive(const std::string& archive, const std::string& url, std:
     if (!FileExists(archive)) return decline(W(archive) + L"前端压缩包文件不存在", true);
     const size_t at = url.find(kArchiveFolder);
     if (at == std::string::npos)
-        return decline(L"路径无法找到: " + W(url.substr(0, url.find_first_of("?#"))), client::DetailLog());
+        return decline(L"路径无法找到: " + W(url.substr(0, url.find_first_of("?#"))), ::vemo::log::DetailWanted());
     const std::string member = url.substr(at);
     CefZlibReadHandler reader(archive, member);
     if (!reader.Found())

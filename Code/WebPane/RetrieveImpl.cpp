@@ -12,6 +12,7 @@
 #include "Code/WebPane/PageArchive.h"
 #include "Code/WebPane/RootWindowManager.h"
 #include "Common/Log/CxLog.h"
+#include "Common/Log/DetailLog.h"
 #include "Platform/Base/Root.h"
 #include "Platform/Firewall/Firewall.h"
 #include "Platform/System/Process.h"
@@ -23,11 +24,6 @@ namespace webpane {
 namespace {
 
 std::shared_ptr<CRetrieveImpl> g_instance;
-
-// A detailed entry of the start-up or the release.
-void Detail(const wchar_t* function, const wchar_t* text) {
-    if (client::DetailLog()) ::CxLog::WriteTextNoThrow(L"RetrieveImpl", function, 0, CXLOG_LEVEL_MESSAGE, text);
-}
 
 std::wstring LogFilePath() {
     wchar_t roaming[MAX_PATH * 4] = {};
@@ -57,7 +53,7 @@ CRetrieveImpl::~CRetrieveImpl() {
 int CRetrieveImpl::CefInit(HINSTANCE, int show, webpane_dll::tagBROWSER_CREATE_INFO* create) {
     const std::string narrow = vemo::text::WideToUtf8(GetCommandLineW());
     if (narrow.find(" -no_load_cef") != std::string::npos || m_initialized || m_released) return 0;
-    Detail(L"CRetrieveImpl::CefInit", L"CefInit() begin");
+    VEMO_DETAIL_AT(L"RetrieveImpl", L"CRetrieveImpl::CefInit", 0, L"CefInit() begin");
 
     const std::wstring module = vemo::platform::ModuleOfAddress(reinterpret_cast<const void*>(&dll_test));
     size_t cut = module.find_last_of(L"\\");
@@ -71,7 +67,7 @@ int CRetrieveImpl::CefInit(HINSTANCE, int show, webpane_dll::tagBROWSER_CREATE_I
 
     vemo::platform::browser::EngineSettings settings;
     m_context->PopulateSettings(settings);
-    if (client::DetailLog()) settings.logFile = LogFilePath();
+    if (::vemo::log::DetailWanted()) settings.logFile = LogFilePath();
 
     m_loop = std::make_unique<client::MainMessageLoopMultithreadedWtl>(GetCommandLineW(), show);
     // The retrieval pages come from the page archive (lumio://pages/lumio_html/...).
@@ -85,7 +81,7 @@ int CRetrieveImpl::CefInit(HINSTANCE, int show, webpane_dll::tagBROWSER_CREATE_I
     if (create) create->hBrowserWnd = MakeRootWindow(create->hParentWnd, create->rcWindow, create->sUrl);
     const int rc = m_loop->Run();
     m_initialized = true;
-    Detail(L"CRetrieveImpl::CefInit", L"CefInit() finish");
+    VEMO_DETAIL_AT(L"RetrieveImpl", L"CRetrieveImpl::CefInit", 0, L"CefInit() finish");
     return rc;
 }
 
@@ -102,7 +98,7 @@ HWND CRetrieveImpl::MakeRootWindow(HWND parent, const RECT& rect, const std::str
 
 void CRetrieveImpl::CefRelease() {
     if (!m_initialized) return;
-    Detail(L"CRetrieveImpl::CefRelease", L"CefRelease() begin");
+    VEMO_DETAIL_AT(L"RetrieveImpl", L"CRetrieveImpl::CefRelease", 0, L"CefRelease() begin");
     m_context->DestroyRootWindowManager();
     vemo::platform::browser::StopEngine();
     m_context->MarkShutDown();
@@ -110,7 +106,7 @@ void CRetrieveImpl::CefRelease() {
     m_context.reset();
     m_initialized = false;
     m_released = true;
-    Detail(L"CRetrieveImpl::CefRelease", L"CefRelease() finish");
+    VEMO_DETAIL_AT(L"RetrieveImpl", L"CRetrieveImpl::CefRelease", 0, L"CefRelease() finish");
 }
 
 void CRetrieveImpl::SetCallback(webpane_dll::ICallback* callback) { SetHostCallback(callback); }

@@ -4,6 +4,7 @@
 
 #include "Code/WebPane/MainContext.h"
 #include "Common/Log/CxLog.h"
+#include "Common/Log/DetailLog.h"
 #include "Platform/Window/Window.h"
 
 namespace client {
@@ -15,13 +16,6 @@ HWND g_creationParent = nullptr;
 std::mutex g_pageLock;
 std::weak_ptr<RootWindow> g_page;
 HWND g_pageHwnd = nullptr;
-
-// A detailed entry of the root window: "RootWindowWtl::<function>()".
-void Detail(const wchar_t* function) {
-    if (!DetailLog()) return;
-    const std::wstring name = std::wstring(L"RootWindowWtl::") + function;
-    ::CxLog::WriteTextNoThrow(L"RootWindowWtl", name.c_str(), 0, CXLOG_LEVEL_MESSAGE, (name + L"()").c_str());
-}
 
 }  // namespace
 
@@ -148,7 +142,7 @@ void RootWindow::SizeBrowser() {
 }
 
 bool RootWindow::OnClose() {
-    Detail(L"OnClose");
+    VEMO_DETAIL_AT(L"RootWindowWtl", L"RootWindowWtl::OnClose", 0, L"RootWindowWtl::OnClose()");
     if (m_view && !m_view->Closed() && !m_closing) {
         m_closing = true;
         m_view->Close(false);  // its end destroys this window
@@ -158,7 +152,7 @@ bool RootWindow::OnClose() {
 }
 
 void RootWindow::OnDestroy() {
-    Detail(L"OnDestroy");
+    VEMO_DETAIL_AT(L"RootWindowWtl", L"RootWindowWtl::OnDestroy", 0, L"RootWindowWtl::OnDestroy()");
     {
         std::lock_guard<std::mutex> g(g_pageLock);
         if (g_pageHwnd == m_hwnd) {
@@ -171,7 +165,8 @@ void RootWindow::OnDestroy() {
 }
 
 void RootWindow::OnBrowserWindowDestroyed() {
-    Detail(L"OnBrowserWindowDestroyed");
+    VEMO_DETAIL_AT(L"RootWindowWtl", L"RootWindowWtl::OnBrowserWindowDestroyed", 0,
+                   L"RootWindowWtl::OnBrowserWindowDestroyed()");
     auto keep = shared_from_this();
     m_view.reset();
     if (m_hwnd && IsWindow(m_hwnd) && !m_windowDestroyed) DestroyWindow(m_hwnd);

@@ -23,9 +23,6 @@ namespace {
 using vemo::platform::com::IntVariant;
 using vemo::platform::com::TextVariant;
 
-#define CITE_LOG(function, ...) \
-    VEMO_LOG_AS(L"Connect", L"CConnect::" function, 0, __VA_ARGS__)
-
 std::wstring CodeText(IDispatch* field) {
     Value code, text;
     if (FAILED(Get(field, L"Code", code)) || FAILED(Get(code.object(), L"Text", text))) return L"";
@@ -327,7 +324,9 @@ int CConnect::SummarizingAllCitationData(CitationKeys& order, CitationEntries& d
         MergeFieldCitations(fieldKeys, order, fieldMap, data, overrides, refresh);
         if (refresh) {
             const std::wstring xml = CreateXML(fieldMap, fieldKeys);
-            if (xml.size() > 25000) CITE_LOG(L"SummarizingAllCitationData", L"bsdata leghth %d > 25000", int(xml.size()));
+            if (xml.size() > 25000)
+                VEMO_LOG_AS(L"Connect", L"CConnect::SummarizingAllCitationData", CXLOG_LEVEL_MESSAGE,
+                            L"bsdata leghth %d > 25000", int(xml.size()));
             if (FAILED(hr = Put(field.get(), L"Data", TextVariant(xml)))) break;
         }
         int superscript = 0;
@@ -381,7 +380,7 @@ bool CConnect::IsFieldhasLiteral(IDispatch* field, const std::wstring& key) {
     for (int attempt = 1; attempt <= 3; ++attempt) {
         Value data;
         if (SUCCEEDED(Get(field, L"Data", data))) return CitationDataHasId(data.text(), key);
-        CITE_LOG(L"IsFieldhasLiteral", L"第%d次GetData失败！", attempt);
+        VEMO_LOG_AS(L"Connect", L"CConnect::IsFieldhasLiteral", CXLOG_LEVEL_MESSAGE, L"第%d次GetData失败！", attempt);
     }
     return false;
 }

@@ -29,9 +29,6 @@ using vemo::platform::com::IntVariant;
 using vemo::platform::com::LentObjectVariant;
 using vemo::platform::com::TextVariant;
 
-#define INSERT_LOG(function, ...) \
-    VEMO_LOG_AS(L"Connect", L"CConnect::" function, 0, __VA_ARGS__)
-
 constexpr int kRoom = 20;
 // An answer file holds at most kRoom pairs of two GUIDs; anything much larger is not one.
 constexpr uintmax_t kMaxAnswerBytes = 1 << 20;
@@ -58,14 +55,15 @@ bool CConnect::GetInsertPosition(Object* fieldOut, Object* rangeOut) {
     *rangeOut = Object();
     Object selection = Member(m_spApplication, L"Selection");
     if (!selection) {
-        INSERT_LOG(L"GetInsertPosition", L"no select");
+        VEMO_LOG_AS(L"Connect", L"CConnect::GetInsertPosition", CXLOG_LEVEL_MESSAGE, L"no select");
         return false;
     }
     Value type;
     // HRESULT dropped: a failed reading leaves the value empty, which the code reads as none.
     (void)Get(selection.get(), L"Type", type);
     if (type.number() != 1 && type.number() != 2) {
-        INSERT_LOG(L"GetInsertPosition", L"wdSelectionIP != nType && wdSelectionNormal !=nType");
+        VEMO_LOG_AS(L"Connect", L"CConnect::GetInsertPosition", CXLOG_LEVEL_MESSAGE,
+                    L"wdSelectionIP != nType && wdSelectionNormal !=nType");
         return false;
     }
     Object range = Member(selection.get(), L"Range");
@@ -73,10 +71,10 @@ bool CConnect::GetInsertPosition(Object* fieldOut, Object* rangeOut) {
     Object field = FindFieldAroundRange(range.get());
     if (field) {
         if (!IsDefinedField(field.get(), kCitationCodeMark)) {
-            INSERT_LOG(L"GetInsertPosition", L"!IsDefinedField");
+            VEMO_LOG_AS(L"Connect", L"CConnect::GetInsertPosition", CXLOG_LEVEL_MESSAGE, L"!IsDefinedField");
             return false;
         }
-        INSERT_LOG(L"GetInsertPosition", L"IsDefinedField");
+        VEMO_LOG_AS(L"Connect", L"CConnect::GetInsertPosition", CXLOG_LEVEL_MESSAGE, L"IsDefinedField");
     } else if (type.number() == 2 && RangeHasFields(range.get())) {
         return false;
     } else {
@@ -250,9 +248,9 @@ void CConnect::InsertRef() {
 
     if (DocumentCount() == 0) return say(151);
     if (!ParseStyleFromField()) {
-        INSERT_LOG(L"InsertRef", L"style is not Initialized");
+        VEMO_LOG_AS(L"Connect", L"CConnect::InsertRef", CXLOG_LEVEL_MESSAGE, L"style is not Initialized");
         if (!LoadDefaultStyle(caption)) {
-            INSERT_LOG(L"InsertRef", L"LoadDefaultStyle false");
+            VEMO_LOG_AS(L"Connect", L"CConnect::InsertRef", CXLOG_LEVEL_MESSAGE, L"LoadDefaultStyle false");
             return say(152);
         }
     }

@@ -26,9 +26,6 @@ namespace {
 
 using vemo::platform::word::InvokeByName;
 
-#define CONNECT_LOG(level, function, ...) \
-    VEMO_LOG_AS(L"Connect", L"CConnect::" function, (level), __VA_ARGS__)
-
 // The literature-type table: record type number to the string id of its type name.
 struct LiteratureType {
     const wchar_t* key;
@@ -68,7 +65,7 @@ static void PlaceLog() {
 
 HRESULT CConnect::FinalConstruct() {
     PlaceLog();
-    CONNECT_LOG(0, L"FinalConstruct", L"FinalConstruct");
+    VEMO_LOG_AS(L"Connect", L"CConnect::FinalConstruct", 0, L"FinalConstruct");
     SetProductKeyWords(L"Ostar", L"Vemo Lumio");
     // The add-in's folder in the data folder of the sync path: <sync>vunlibrary\data\lumio\.
     wchar_t dataFolder[4096];
@@ -83,7 +80,7 @@ HRESULT CConnect::FinalConstruct() {
         if (answer == IDOK) {
             const std::wstring program = ModuleFolder() + L"Vemo Lumio.exe";
             HINSTANCE result = ShellExecuteW(nullptr, L"open", program.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-            CONNECT_LOG(0, L"FinalConstruct", L"打开路径:%ls，返回结果：%d", program.c_str(),
+            VEMO_LOG_AS(L"Connect", L"CConnect::FinalConstruct", 0, L"打开路径:%ls，返回结果：%d", program.c_str(),
                         static_cast<int>(reinterpret_cast<intptr_t>(result)));
         }
         return S_FALSE;
@@ -94,7 +91,7 @@ HRESULT CConnect::FinalConstruct() {
     if (ISwitchboard::Instance().RegistClient(2, host, L"", 0) != 0) {
         m_dataNoticeAttached = 0;
         const std::wstring error = ISwitchboard::Instance().GetLastErrorText();
-        CONNECT_LOG(3, L"FinalConstruct", L"%ls", error.c_str());
+        VEMO_LOG_AS(L"Connect", L"CConnect::FinalConstruct", 3, L"%ls", error.c_str());
         // The middle layer stays initialised: commands try the data server on their own, and
         // FinalRelease leaves it.
         m_middleLayerOnly = true;
@@ -106,7 +103,7 @@ HRESULT CConnect::FinalConstruct() {
 }
 
 void CConnect::FinalRelease() {
-    CONNECT_LOG(0, L"FinalRelease", L"FinalRelease");
+    VEMO_LOG_AS(L"Connect", L"CConnect::FinalRelease", 0, L"FinalRelease");
     if (m_dataNoticeAttached) {
         ISwitchboard::Instance().DetachDataNotice(this);
         ISwitchboard::Uninitialize();
@@ -153,8 +150,8 @@ void CConnect::EndCompanionsBySetting() {
     const std::wstring folder = ModuleFolder();
     for (const wchar_t* name : {L"Bulletin", L"CloudGate", L"RecordVault"}) {
         vemo::platform::EndProgramOfThisAccount(folder + name, kCompanionEndWaitMs, [&](DWORD pid, bool terminated) {
-            CONNECT_LOG(0, L"FinalRelease", terminated ? L"terminated %ls.exe %u" : L"ending %ls.exe %u", name,
-                        static_cast<unsigned>(pid));
+            VEMO_LOG_AS(L"Connect", L"CConnect::FinalRelease", 0,
+                        terminated ? L"terminated %ls.exe %u" : L"ending %ls.exe %u", name, static_cast<unsigned>(pid));
         });
     }
 }
@@ -254,7 +251,8 @@ HRESULT CConnect::CTPFactoryAvailable(ICTPFactory* factory) {
 void CConnect::OnDocumentOpenRef(IDispatch*) {
     m_styleName = kDefaultStyleName;
     if (!ParseStyleFromField()) {
-        if (!LoadDefaultStyle(L"")) CONNECT_LOG(0, L"OnDocumentOpenRef", L"LoadDefaultStyle failed!");
+        if (!LoadDefaultStyle(L""))
+            VEMO_LOG_AS(L"Connect", L"CConnect::OnDocumentOpenRef", 0, L"LoadDefaultStyle failed!");
     } else if (m_style.IsInitialized()) {
         m_styleName = StyleName(m_style);
     }

@@ -30,9 +30,6 @@ using vemo::platform::com::IntVariant;
 using vemo::platform::com::TextVariant;
 using vemo::platform::word::InvokeByName;
 
-#define STYLE_LOG(function, ...) \
-    VEMO_LOG_AS(L"Connect", L"CConnect::" function, 0, __VA_ARGS__)
-
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == 0xA0 || c == 0x3000; }
 
 }  // namespace
@@ -73,19 +70,19 @@ int CConnect::ParseStyleFromField() {
         field.Attach(FindStyleField(document));
     }
     if (!field) {
-        STYLE_LOG(L"ParseStyleFromField", L"can't find spFieldStyle");
+        VEMO_LOG_AS(L"Connect", L"CConnect::ParseStyleFromField", CXLOG_LEVEL_MESSAGE, L"can't find spFieldStyle");
         return 0;
     }
     Value data;
     const HRESULT hr = Get(field, L"Data", data);
     field.Release();
     if (FAILED(hr)) {
-        STYLE_LOG(L"ParseStyleFromField", L"spFieldStyle 解析失败");
+        VEMO_LOG_AS(L"Connect", L"CConnect::ParseStyleFromField", CXLOG_LEVEL_MESSAGE, L"spFieldStyle 解析失败");
         return 0;
     }
     const std::wstring text = data.text();
     if (text.empty()) {
-        STYLE_LOG(L"ParseStyleFromField", L"bsTmp bytes length is 0");
+        VEMO_LOG_AS(L"Connect", L"CConnect::ParseStyleFromField", CXLOG_LEVEL_MESSAGE, L"bsTmp bytes length is 0");
         return 0;
     }
     // Base64 is ASCII: any other character makes the data unreadable.
@@ -94,16 +91,16 @@ int CConnect::ParseStyleFromField() {
     for (wchar_t c : text) ascii.push_back(c < 0x80 ? static_cast<char>(c) : '\x01');
     std::string bytes;
     if (!vemo::platform::Base64DecodeStrict(ascii, bytes)) {
-        STYLE_LOG(L"ParseStyleFromField", L"uncompress false");
+        VEMO_LOG_AS(L"Connect", L"CConnect::ParseStyleFromField", CXLOG_LEVEL_MESSAGE, L"uncompress false");
         return 0;
     }
     literalstyle::Style parsed;
     std::string error;
     if (!citeforge::InflateStyle(bytes, parsed, nullptr, &error)) {
         // A stream that inflated but did not parse as a style, or one that did not inflate.
-        STYLE_LOG(L"ParseStyleFromField", error.find("does not hold a style") != std::string::npos
-                                              ? L"ParseFromArray false"
-                                              : L"uncompress false");
+        VEMO_LOG_AS(
+            L"Connect", L"CConnect::ParseStyleFromField", CXLOG_LEVEL_MESSAGE,
+            error.find("does not hold a style") != std::string::npos ? L"ParseFromArray false" : L"uncompress false");
         return 0;
     }
     m_style.Clear();
@@ -114,7 +111,7 @@ int CConnect::ParseStyleFromField() {
 
 int CConnect::SaveStyleToWord(const literalstyle::Style& style) {
     if (!style.IsInitialized()) {
-        STYLE_LOG(L"SaveStyleToWord", L"style Initialized false");
+        VEMO_LOG_AS(L"Connect", L"CConnect::SaveStyleToWord", CXLOG_LEVEL_MESSAGE, L"style Initialized false");
         return 0;
     }
     CComPtr<IDispatch> document;
@@ -193,7 +190,7 @@ int CConnect::SaveStyleToWord(const literalstyle::Style& style) {
 
 int CConnect::ParseFormFile(const std::wstring& path, literalstyle::Style& style) {
     if (path.empty() || !PathFileExistsW(path.c_str())) {
-        STYLE_LOG(L"ParseFormFile", L"file not exist");
+        VEMO_LOG_AS(L"Connect", L"CConnect::ParseFormFile", CXLOG_LEVEL_MESSAGE, L"file not exist");
         return 0;
     }
     style.Clear();
@@ -201,11 +198,11 @@ int CConnect::ParseFormFile(const std::wstring& path, literalstyle::Style& style
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(vemo::platform::NativePath(path), ec);
     if (ec || size > citeforge::kMaxDecodedStyleBytes) {
-        STYLE_LOG(L"ParseFormFile", L"ParseFromIstream false");
+        VEMO_LOG_AS(L"Connect", L"CConnect::ParseFormFile", CXLOG_LEVEL_MESSAGE, L"ParseFromIstream false");
         return 0;
     }
     if (!citeforge::ReadStyleFile(path, style)) {
-        STYLE_LOG(L"ParseFormFile", L"ParseFromIstream false");
+        VEMO_LOG_AS(L"Connect", L"CConnect::ParseFormFile", CXLOG_LEVEL_MESSAGE, L"ParseFromIstream false");
         return 0;
     }
     return 1;
@@ -227,9 +224,12 @@ int CConnect::LoadDefaultStyle(const std::wstring&) {
             }
             return 1;
         }
-        if (!stored) STYLE_LOG(L"LoadDefaultStyle", L"LoadDefaultStyle::SaveStyleToWord false");
+        if (!stored)
+            VEMO_LOG_AS(L"Connect", L"CConnect::LoadDefaultStyle", CXLOG_LEVEL_MESSAGE,
+                        L"LoadDefaultStyle::SaveStyleToWord false");
     }
-    STYLE_LOG(L"LoadDefaultStyle", L"LoadDefaultStyle::ParseStyleFromField false");
+    VEMO_LOG_AS(L"Connect", L"CConnect::LoadDefaultStyle", CXLOG_LEVEL_MESSAGE,
+                L"LoadDefaultStyle::ParseStyleFromField false");
     return 0;
 }
 

@@ -26,9 +26,6 @@ namespace {
 using vemo::platform::com::IntVariant;
 using vemo::platform::com::TextVariant;
 
-#define EDIT_LOG(function, ...) \
-    VEMO_LOG_AS(L"Connect", L"CConnect::" function, 0, __VA_ARGS__)
-
 void Say(UINT text, UINT caption) {
     MessageBoxW(nullptr, LoadText(text).c_str(), LoadText(caption).c_str(), MB_TASKMODAL);
 }
@@ -151,7 +148,8 @@ void CConnect::EditRef() {
         dialog.m_pChangeCount = &changes;
         if (dialog.DoModal(::GetActiveWindow()) != IDOK || changes == 0) return;
     }
-    EDIT_LOG(L"EditRef", L"%d records, %d before", static_cast<int>(keys.size()), static_cast<int>(before));
+    VEMO_LOG_AS(L"Connect", L"CConnect::EditRef", CXLOG_LEVEL_MESSAGE, L"%d records, %d before",
+                static_cast<int>(keys.size()), static_cast<int>(before));
     const int screen = SetScreenUpdating(-1);
     auto fail = [&] { SetScreenUpdating(screen); };
 

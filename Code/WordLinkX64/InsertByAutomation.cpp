@@ -26,9 +26,6 @@ namespace wordlink {
 
 namespace {
 
-#define AUTOMATION_LOG(function, ...) \
-    VEMO_LOG_AS(L"Connect", L"CConnect::" function, 0, __VA_ARGS__)
-
 constexpr size_t kMaxUnits = 1000;
 constexpr size_t kMaxDois = 10000;
 
@@ -74,7 +71,7 @@ bool ReadUnits(const std::wstring& xml, CConnect::UnitDois& units) {
 }  // namespace
 
 HRESULT CConnect::AutomationFailure(const std::wstring& description, VARIANT_BOOL* pRet) {
-    AUTOMATION_LOG(L"InsertReferences", L"%ls", description.c_str());
+    VEMO_LOG_AS(L"Connect", L"CConnect::InsertReferences", CXLOG_LEVEL_MESSAGE, L"%ls", description.c_str());
     if (pRet) *pRet = VARIANT_FALSE;
     CComPtr<ICreateErrorInfo> create;
     if (SUCCEEDED(CreateErrorInfo(&create)) && create) {
@@ -130,7 +127,7 @@ bool CConnect::GatherCitationsByDoi(IDispatch* field, const UnitDois& units, std
 }
 
 HRESULT CConnect::InsertReferences(BSTR bsRefsXML, VARIANT_BOOL* pRet) {
-    AUTOMATION_LOG(L"InsertReferences", L"CConnect::InsertReferences");
+    VEMO_LOG_AS(L"Connect", L"CConnect::InsertReferences", CXLOG_LEVEL_MESSAGE, L"CConnect::InsertReferences");
     if (!pRet) return E_POINTER;
     *pRet = VARIANT_FALSE;
     if (!m_spApplication || DocumentCount() == 0) return AutomationFailure(L"文档不存在", pRet);
@@ -152,7 +149,7 @@ HRESULT CConnect::InsertReferences(BSTR bsRefsXML, VARIANT_BOOL* pRet) {
     const std::wstring xmlText = bsRefsXML ? std::wstring(bsRefsXML, SysStringLen(bsRefsXML)) : L"";
     if (!ReadUnits(xmlText, units)) return S_OK;
     if (units.empty()) {
-        AUTOMATION_LOG(L"InsertReferences", L"插入的题录条数为0");
+        VEMO_LOG_AS(L"Connect", L"CConnect::InsertReferences", CXLOG_LEVEL_MESSAGE, L"插入的题录条数为0");
         *pRet = VARIANT_TRUE;
         return S_OK;
     }
@@ -183,7 +180,7 @@ HRESULT CConnect::InsertReferences(BSTR bsRefsXML, VARIANT_BOOL* pRet) {
     CreateReferenceList(order, data);
     SetScreenUpdating(screen);
 
-    AUTOMATION_LOG(L"InsertReferences", L"before spOwner->Select()");
+    VEMO_LOG_AS(L"Connect", L"CConnect::InsertReferences", CXLOG_LEVEL_MESSAGE, L"before spOwner->Select()");
     Value selected, moved;
     // HRESULT dropped: refused, the document stays as it was and the command goes on.
     (void)Get(field.get(), L"Select", selected);

@@ -28,9 +28,6 @@ namespace wordlink {
 
 namespace {
 
-#define STYLECMD_LOG(function, ...) \
-    VEMO_LOG_AS(L"Connect", function, 0, __VA_ARGS__)
-
 constexpr UINT kTextStyleFileError = 165;  // "加载的样式文件错误。"
 constexpr UINT kCaptionEditStyle = 147;    // "编辑样式"
 constexpr int kStyleUsage = 106;
@@ -101,10 +98,14 @@ static StyleApply ApplyStyleFileSteps(CConnect& self, const std::wstring& path) 
 bool CConnect::ApplyStyleFile(const std::wstring& path, const wchar_t* function, bool logReadBack) {
     switch (ApplyStyleFileSteps(*this, path)) {
         case StyleApply::Done: return true;
-        case StyleApply::Read: STYLECMD_LOG(function, L"解析文件出错 ParseFormFile"); break;
-        case StyleApply::Store: STYLECMD_LOG(function, L"保存样式文件到WORD出错 SaveStyleToWord"); break;
+        case StyleApply::Read:
+            VEMO_LOG_AS(L"Connect", function, CXLOG_LEVEL_MESSAGE, L"解析文件出错 ParseFormFile");
+            break;
+        case StyleApply::Store:
+            VEMO_LOG_AS(L"Connect", function, CXLOG_LEVEL_MESSAGE, L"保存样式文件到WORD出错 SaveStyleToWord");
+            break;
         case StyleApply::ReadBack:
-            if (logReadBack) STYLECMD_LOG(function, L"ParseStyleFromField出错");
+            if (logReadBack) VEMO_LOG_AS(L"Connect", function, CXLOG_LEVEL_MESSAGE, L"ParseStyleFromField出错");
             break;
     }
     return false;

@@ -30,14 +30,6 @@ const wchar_t kImportCaption[] = L"导入题录";
 const wchar_t kWebPageCaption[] = L"保存网页";
 const wchar_t kNoMd5[] = L"保存网页失败：获取MD5失败。";
 
-bool Detailed() { return ::vemo::log::DetailWanted(); }
-
-template <class... Args>
-void DetailLog(const wchar_t* function, const wchar_t* format, Args... args) {
-    if (!Detailed()) return;
-    ::CxLog::WriteNoThrow(L"ProgressDlg", function, 0, CXLOG_LEVEL_MESSAGE, format, args...);
-}
-
 // Results that end the import: the data server is gone, or the target folder is.
 bool EndsImport(int rc) { return IsVaultLost(rc) || rc == SWB_ERR_FOLDER_NOT_EXIST; }
 
@@ -156,12 +148,13 @@ void CProgressTask::Settle(const std::shared_ptr<SLiteratureInfo>& record, int r
     if (rc == 0 || rc == SWB_ERR_LITERATURE_EXISTS) {
         if (rc == 0) ++m_added;
         if (m_task == eProgressImportDownload) m_guids.insert(record->sLiterGuid);
-        DetailLog(L"CProgressDlg::WordProc", L"导入题录成功，标题=%s，guid=%s", record->sTitle.c_str(),
-                  record->sLiterGuid.c_str());
+        VEMO_DETAIL_AT(L"ProgressDlg", L"CProgressDlg::WordProc", 0, L"导入题录成功，标题=%s，guid=%s",
+                       record->sTitle.c_str(), record->sLiterGuid.c_str());
         return;
     }
     ++m_failed;
-    DetailLog(L"CProgressDlg::WordProc", L"导入题录失败%d，标题=%s", rc, record ? record->sTitle.c_str() : L"");
+    VEMO_DETAIL_AT(L"ProgressDlg", L"CProgressDlg::WordProc", 0, L"导入题录失败%d，标题=%s", rc,
+                   record ? record->sTitle.c_str() : L"");
     // Every later request would fail the same way (or wait in vain for the server): the
     // records not sent are not stored either.
     if (EndsImport(rc) && m_lost == 0) {
@@ -292,12 +285,13 @@ std::wstring CProgressTask::HtmlDownloadFinish(std::unique_ptr<SWebPageResult> r
     auto& record = result->record;
     int rc = m_sb.AddLiterature(record, m_vunGuid, m_user, m_folderGuid, 1, 1);
     if (rc == 0) {
-        DetailLog(L"CProgressDlg::HtmlDownloadFinish", L"添加网页资料成功，标题=%s，guid=%s", record->sTitle.c_str(),
-                  record->sLiterGuid.c_str());
+        VEMO_DETAIL_AT(L"ProgressDlg", L"CProgressDlg::HtmlDownloadFinish", 0, L"添加网页资料成功，标题=%s，guid=%s",
+                       record->sTitle.c_str(), record->sLiterGuid.c_str());
         return L"";
     }
     if (rc != SWB_ERR_LITERATURE_EXISTS) {
-        DetailLog(L"CProgressDlg::HtmlDownloadFinish", L"添加网页资料失败%d，标题=%s", rc, record->sTitle.c_str());
+        VEMO_DETAIL_AT(L"ProgressDlg", L"CProgressDlg::HtmlDownloadFinish", 0, L"添加网页资料失败%d，标题=%s", rc,
+                       record->sTitle.c_str());
         return L"";
     }
     // The same page lies in the folder already: this one becomes a record of its own.
@@ -307,17 +301,19 @@ std::wstring CProgressTask::HtmlDownloadFinish(std::unique_ptr<SWebPageResult> r
     std::swprintf(stamp, 64, L"%d%d%d%d%d%d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
     std::wstring md5;
     if (!CMd5Helper().TextMd5(record->sTitle + stamp, md5)) {
-        DetailLog(L"CProgressDlg::HtmlDownloadFinish", L"保存网页失败：获取MD5失败。标题=%s", record->sTitle.c_str());
+        VEMO_DETAIL_AT(L"ProgressDlg", L"CProgressDlg::HtmlDownloadFinish", 0, L"保存网页失败：获取MD5失败。标题=%s",
+                       record->sTitle.c_str());
         return kNoMd5;
     }
     record->sDOI = md5;
     record->sLiterGuid.clear();
     rc = m_sb.AddLiterature(record, m_vunGuid, m_user, m_folderGuid, 1, 1);
     if (rc == 0) {
-        DetailLog(L"CProgressDlg::HtmlDownloadFinish", L"添加网页资料成功，标题=%s，guid=%s", record->sTitle.c_str(),
-                  record->sLiterGuid.c_str());
+        VEMO_DETAIL_AT(L"ProgressDlg", L"CProgressDlg::HtmlDownloadFinish", 0, L"添加网页资料成功，标题=%s，guid=%s",
+                       record->sTitle.c_str(), record->sLiterGuid.c_str());
     } else {
-        DetailLog(L"CProgressDlg::HtmlDownloadFinish", L"添加网页资料失败%d，标题=%s", rc, record->sTitle.c_str());
+        VEMO_DETAIL_AT(L"ProgressDlg", L"CProgressDlg::HtmlDownloadFinish", 0, L"添加网页资料失败%d，标题=%s", rc,
+                       record->sTitle.c_str());
     }
     return L"";
 }

@@ -9,7 +9,7 @@
 #include "Code/CloudGate/Server/WebCommands.h"
 #include "Code/CloudGate/Server/WebServiceMgrSrv.h"
 #include "Common/Log/CxLog.h"
-#include "Platform/SiteSettings/SiteSettings.h"
+#include "Common/Log/DetailLog.h"
 
 using namespace cloudgate;
 
@@ -18,8 +18,7 @@ bool CWebServiceMgrSrv::RunCommand(WebCommand command, CMsgBuffer& in, CMsgBuffe
     switch (command) {
         // ---- connection, search and update ----
         case WebCommand::ConnectToWebServer:
-            if (ISiteSettings::Instance()->NeedWriteDetailLog())
-                CXLOG_MSG(L"receive eWebCmdConnectToWebServer");
+            VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"receive eWebCmdConnectToWebServer");
             return true;
         case WebCommand::SearchLiterature: {
             std::wstring unit = ReadS(in);

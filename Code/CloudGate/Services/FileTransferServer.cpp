@@ -96,7 +96,7 @@ int UploadAttachment(Url_WebApi& api, const std::wstring& path, std::shared_ptr<
                      const std::wstring& userId, int appType, const std::wstring& loginTime, bool deleteFile,
                      std::shared_ptr<SWebApiResult>& result, bool queued, const UsageSink& usage) {
     const wchar_t* op = queued ? L"Url_WebApi::UploadFileAsyn" : L"Url_WebApi::UploadFile";
-    const bool detailed = webapi_log::Detailed();
+    const bool detailed = ::vemo::log::DetailWanted();
     if (!result) result = std::make_shared<SWebApiResult>();
     if (!adjunct) adjunct = std::make_shared<SAdjunctInfo>();
     WIN32_FILE_ATTRIBUTE_DATA data{};

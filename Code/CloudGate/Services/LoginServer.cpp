@@ -56,12 +56,12 @@ std::wstring UserIdText(long long id) { return std::to_wstring(id); }
 int64_t GetTokenTimeStamp() {
     CServerClock& clock = CServerClock::OData();
     if (!clock.IsSet()) {
-        if (Detailed()) Log(L"GetTokenTimeStamp", L"获取服务器时间失败，重新获取服务器时间");
+        VEMO_DETAIL_AT(L"LoginServer", L"GetTokenTimeStamp", 0, L"获取服务器时间失败，重新获取服务器时间");
         clock.Fetch(SERVER_KIND_ODATA);
     }
     int64_t seconds = 0;
     if (clock.Now(seconds)) {
-        if (Detailed()) Log(L"GetTokenTimeStamp", L"获取服务器时间成功");
+        VEMO_DETAIL_AT(L"LoginServer", L"GetTokenTimeStamp", 0, L"获取服务器时间成功");
         return seconds;
     }
     Log(L"GetTokenTimeStamp", L"获取服务器时间失败，获取本地时间作为时间戳");
@@ -172,7 +172,7 @@ int LoginServer::GetOdataInfobyJson(Entry& entry, int loginKind, ResultPtr& resu
                 OperationCollectWork worker;
                 worker.SendRecord(task);
             }
-            if (Detailed()) Log(L"LoginServer::GetOdataInfobyJson", L"返回值：%s", answer.c_str());
+            VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetOdataInfobyJson", 0, L"返回值：%s", answer.c_str());
             return 0;
         }
         user.sSID = JsonText(root, "SID");
@@ -181,8 +181,8 @@ int LoginServer::GetOdataInfobyJson(Entry& entry, int loginKind, ResultPtr& resu
         const Json::Value& baseInfo = Member(Member(root, "Info"), "BaseInfo");
         user.sUserId = UserIdText(JsonInt64(baseInfo, "UserID"));
         std::wstring returned = JsonText(baseInfo, "UserName");
-        if (Detailed())
-            Log(L"LoginServer::GetOdataInfobyJson", L"sid:%s, uid:%s", Masked(user.sSID).c_str(), Masked(uid).c_str());
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetOdataInfobyJson", 0, L"sid:%s, uid:%s",
+                       Masked(user.sSID).c_str(), Masked(uid).c_str());
         if (!user.sUserName.empty() && !EqualNoCase(user.sUserName, returned)) {
             Log(L"LoginServer::GetOdataInfobyJson", L"登录的名字%s与返回的名字%s不一致", user.sUserName.c_str(),
                 returned.c_str());
@@ -196,7 +196,8 @@ int LoginServer::GetOdataInfobyJson(Entry& entry, int loginKind, ResultPtr& resu
         }
         if (loginKind == 2 && user.sUserName.empty() && !user.sPassword.empty()) user.sUserName = returned;
         user.nIsFeeFlag = JsonBool(Member(Member(root, "Info"), "CtrlInfo"), "IsFeeFlag") ? 1 : 0;
-        if (!user.nIsFeeFlag && Detailed()) Log(L"LoginServer::GetOdataInfobyJson", L"%s", answer.c_str());
+        if (!user.nIsFeeFlag)
+            VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetOdataInfobyJson", 0, L"%s", answer.c_str());
         result->nIsSuccess = 1;
         return 1;
     } catch (const std::exception& e) {
@@ -238,7 +239,7 @@ int LoginServer::OdataLogin(Entry& entry, ResultPtr& result) {
     std::vector<std::string> headers = {"action:" + action,   "name:" + name,           "app_id:pelago",
                                         "timestamp:" + stamp, "Connection: Keep-Alive", "secret:" + secret,
                                         "sign:" + sign};
-    if (Detailed()) Log(L"LoginServer::OdataLogin", L"发送odatalogin请求");
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::OdataLogin", 0, L"发送odatalogin请求");
     long status = 0;
     int rc =
         SendOdata(A(CGlobalRes::Instance().GetHostBookValue(L"OdataLoginUrlWeb")), headers, &OnWriteResponse, &status);
@@ -259,7 +260,7 @@ int LoginServer::OdataLogin(Entry& entry, ResultPtr& result) {
     }
     int r = GetOdataInfobyJson(entry, kind, result);
     if (r == 1) {
-        if (Detailed()) Log(L"LoginServer::OdataLogin", L"解析odatalogin的请求结果成功");
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::OdataLogin", 0, L"解析odatalogin的请求结果成功");
         entry->loginTime = m_lastLoginTime = UtcNowUnixTime();
         Log(L"LoginServer::OdataLogin", L"用户：%s，成功登录获取用户信息sUid:%s", user.sUserName.c_str(),
             Masked(user.sUid).c_str());
@@ -272,7 +273,7 @@ int LoginServer::OdataLogin(Entry& entry, ResultPtr& result) {
         }
         return 0;
     }
-    if (Detailed()) Log(L"LoginServer::OdataLogin", L"解析odatalogin的请求结果失败");
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::OdataLogin", 0, L"解析odatalogin的请求结果失败");
     Log(L"LoginServer::OdataLogin", L"用户名为空，根据公网ip获取用户信息");
     if (GetUserInfoByIP(entry)) {
         m_proxySet.ReGetProxySet();
@@ -313,7 +314,7 @@ int LoginServer::GetUserInfoByIP(Entry& entry) {
     };
     if (m_wanIp.empty() || addressAge > kPublicIpAge) {
         if (m_useProxy == 0) {
-            if (Detailed()) Log(L"LoginServer::GetUserInfoByIP", L"再次获取公网ip");
+            VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetUserInfoByIP", 0, L"再次获取公网ip");
             read = true;
         } else {
             proxyInUse();
@@ -332,12 +333,13 @@ int LoginServer::GetUserInfoByIP(Entry& entry) {
     }
     m_ipLoginInfo->publicIp = m_wanIp;
     entry = m_ipLoginInfo;
-    if (Detailed()) Log(L"LoginServer::GetUserInfoByIP", L"通过公网ip获取用户信息");
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetUserInfoByIP", 0, L"通过公网ip获取用户信息");
     int r = OdataLoginbyIP(entry);
     if (!r) {
         m_ipLoginInfo->publicIp.clear();
         m_ipLoginInfo->publicIpTime = 0;
-        if (Detailed()) Log(L"LoginServer::GetUserInfoByIP", L"通过公网ip获取用户登录信息失败，公网ip和登录时间清空");
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetUserInfoByIP", 0,
+                       L"通过公网ip获取用户登录信息失败，公网ip和登录时间清空");
     }
     entry->userInfo->nMask = static_cast<int32_t>(0xFFFFFFFFu);
     return r;
@@ -354,7 +356,7 @@ int LoginServer::GetWanIP(std::wstring& address) {
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnWriteAppendText);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, static_cast<SAnswerBuffers*>(this));
     InstallHeaderLogging(curl, static_cast<SAnswerBuffers*>(this));
-    if (Detailed()) Log(L"LoginServer::GetWanIP", L"获取公网ip");
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetWanIP", 0, L"获取公网ip");
     m_response.clear();
     int rc = static_cast<int>(curl_easy_perform(curl));
     curl_easy_cleanup(curl);
@@ -365,14 +367,14 @@ int LoginServer::GetWanIP(std::wstring& address) {
     std::wstring text = vemo::text::Utf8ToWide(m_response);
     size_t at = text.find(L"GetUserIp:");
     if (at == std::wstring::npos) {
-        if (Detailed()) Log(L"LoginServer::GetWanIP", L"获取公网ip失败，未找到UserIP");
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetWanIP", 0, L"获取公网ip失败，未找到UserIP");
         return 0;
     }
     std::wstring rest = text.substr(at + 10);
     size_t br = rest.find(L"<br>");
     if (br == std::wstring::npos || br == 0) return 0;
     m_wanIp = address = rest.substr(0, br);
-    if (Detailed()) Log(L"LoginServer::GetWanIP", L"获取的用户公网ip为：%s", m_wanIp.c_str());
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetWanIP", 0, L"获取的用户公网ip为：%s", m_wanIp.c_str());
     m_ipLoginInfo->publicIpTime = UtcNowUnixTime();
     return 1;
 }
@@ -418,12 +420,13 @@ int LoginServer::OdtaSidIsValid(Entry& entry) {
 int LoginServer::OdataSidLogin(Entry& entry) {
     SUserInfo& user = *entry->userInfo;
     if (user.sSID.empty()) {
-        if (Detailed()) Log(L"LoginServer::OdataSidLogin", L"通过sid登录失败，sid为空");
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::OdataSidLogin", 0, L"通过sid登录失败，sid为空");
         return 0;
     }
     const int64_t now = UtcNowUnixTime();
     if (m_useProxy == 0 && now - entry->loginTime > kSidAge) {
-        if (Detailed()) Log(L"LoginServer::OdataSidLogin", L"时间间隔超过2个小时，不需要根据sid登录获取uid了");
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::OdataSidLogin", 0,
+                       L"时间间隔超过2个小时，不需要根据sid登录获取uid了");
         return 0;
     }
     if (m_useProxy == 1 && m_proxyLoginOk == 1 && now - entry->loginTime > kSidAge) {
@@ -442,19 +445,18 @@ int LoginServer::OdataSidLogin(Entry& entry) {
                 "&secret=&uid=&sid=" + sid);
     std::vector<std::string> headers = {"action:sid_login",       "name:" + name, "app_id:pelago", "timestamp:" + stamp,
                                         "Connection: Keep-Alive", "sid:" + sid,   "sign:" + sign};
-    if (Detailed()) Log(L"LoginServer::OdataSidLogin", L"发送sid登录请求");
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::OdataSidLogin", 0, L"发送sid登录请求");
     int rc =
         SendOdata(A(CGlobalRes::Instance().GetHostBookValue(L"OdataLoginUrlWeb")), headers, &OnWriteResponse, nullptr);
     if (rc != 0) {
-        if (Detailed())
-            Log(L"LoginServer::OdataSidLogin", L"根据sid：%s请求失败，返回值iCURLcode：%d", Masked(user.sSID).c_str(),
-                rc);
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::OdataSidLogin", 0, L"根据sid：%s请求失败，返回值iCURLcode：%d",
+                       Masked(user.sSID).c_str(), rc);
         return 0;
     }
     ResultPtr dropped;
     int r = GetOdataInfobyJson(entry, 3, dropped);
-    if (Detailed())
-        Log(L"LoginServer::OdataSidLogin", L"根据sid：%s获取用户信息解析完成%d", Masked(user.sSID).c_str(), r);
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::OdataSidLogin", 0, L"根据sid：%s获取用户信息解析完成%d",
+                   Masked(user.sSID).c_str(), r);
     return r;
 }
 
@@ -474,7 +476,7 @@ int LoginServer::RefreshUidByOdataSid(Entry& entry) {
         Log(L"LoginServer::RefreshUidByOdataSid", L"时间超过2个小时， 不需要刷新uid，尝试重新登录");
         return 0;
     }
-    if (Detailed()) Log(L"LoginServer::RefreshUidByOdataSid", L"SID登录获取uid");
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::RefreshUidByOdataSid", 0, L"SID登录获取uid");
     if (OdataSidLogin(entry) == 1 && !entry->userInfo->sUid.empty()) return 1;
     Log(L"LoginServer::RefreshUidByOdataSid", L"SID登录获取uid失败");
     return 0;
@@ -483,7 +485,7 @@ int LoginServer::RefreshUidByOdataSid(Entry& entry) {
 int LoginServer::OdataUidLogin(Entry& entry) {
     SUserInfo& user = *entry->userInfo;
     if (user.sUid.empty()) {
-        if (Detailed()) Log(L"LoginServer::OdataUidLogin", L"通过uid登录失败，uid为空");
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::OdataUidLogin", 0, L"通过uid登录失败，uid为空");
         return 0;
     }
     std::string stamp = std::to_string(GetTokenTimeStamp());
@@ -493,13 +495,12 @@ int LoginServer::OdataUidLogin(Entry& entry) {
                 "&ip=&location=&mobile=&did=&op=login&action=uid_login&name=&secret=&uid=" + uid + "&sid=");
     std::vector<std::string> headers = {"action:uid_login",       "app_id:pelago", "uid:" + uid,  "timestamp:" + stamp,
                                         "Connection: Keep-Alive", "secret:",       "sign:" + sign};
-    if (Detailed()) Log(L"LoginServer::OdataUidLogin", L"发送uid：%s登录获取用户请求", Masked(user.sUid).c_str());
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::OdataUidLogin", 0, L"发送uid：%s登录获取用户请求",
+                   Masked(user.sUid).c_str());
     int rc =
         SendOdata(A(CGlobalRes::Instance().GetHostBookValue(L"OdataLoginUrlWeb")), headers, &OnWriteResponse, nullptr);
-    if (Detailed()) {
-        Log(L"LoginServer::OdataUidLogin", L"根据uid获取用户信息返回值iCURLcode:%d", rc);
-        Log(L"LoginServer::OdataUidLogin", L"解析根据uid获取用户信息");
-    }
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::OdataUidLogin", 0, L"根据uid获取用户信息返回值iCURLcode:%d", rc);
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::OdataUidLogin", 0, L"解析根据uid获取用户信息");
     ResultPtr dropped;
     return GetOdataInfobyJson(entry, 2, dropped);
 }
@@ -510,11 +511,11 @@ int LoginServer::GetOdataSID(std::wstring& sid, const std::wstring& userName, co
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     Log(L"LoginServer::GetOdataSID", L"准备获取sid");
     Entry entry = FindEntry(userName, password);
-    if (userName.empty() && Detailed()) Log(L"LoginServer::GetOdataSID", L"根据ip获取sid");
-    if (Detailed()) Log(L"LoginServer::GetOdataSID", L"判断sid是否还有效");
+    if (userName.empty()) VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetOdataSID", 0, L"根据ip获取sid");
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetOdataSID", 0, L"判断sid是否还有效");
     int r = OdtaSidIsValid(entry);
     if (!r || entry->userInfo->sSID.empty()) {
-        if (Detailed()) Log(L"LoginServer::GetOdataSID", L"sid无效，重新登录");
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetOdataSID", 0, L"sid无效，重新登录");
         ResultPtr result = std::make_shared<SWebApiResult>();
         r = OdataLogin(entry, result);
     }
@@ -562,7 +563,8 @@ int LoginServer::GetOdataUserInfo(SUserInfo& out, const std::wstring& givenName,
     entry->userInfo->nMask = static_cast<int32_t>(0xFFFFFFFFu);
     out = *entry->userInfo;
     resultOut = *result;
-    if (Detailed()) Log(L"LoginServer::GetOdataUserInfo", L"nLoginType:%d, 请求登录类型:%d", out.nLoginType, loginType);
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetOdataUserInfo", 0, L"nLoginType:%d, 请求登录类型:%d",
+                   out.nLoginType, loginType);
     Log(L"LoginServer::GetOdataUserInfo", L"登录类型nLoginType：%d(0为ip登录，1为账号登录), uid长度：%d",
         out.nLoginType, static_cast<int>(out.sUid.size()));
     return r;
@@ -572,9 +574,10 @@ int LoginServer::GetOdataUserInfoByLogin(SUserInfo& out, const std::wstring& giv
                                          int loginType) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     const std::wstring userName = loginType == 0 ? std::wstring() : givenName;
-    if (Detailed()) Log(L"LoginServer::GetOdataUserInfoByLogin", L"直接登录获取用户信息");
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetOdataUserInfoByLogin", 0, L"直接登录获取用户信息");
     Entry entry = FindEntry(userName, password);
-    if (userName.empty() && Detailed()) Log(L"LoginServer::GetOdataUserInfoByLogin", L"用户名为空，ip登陆");
+    if (userName.empty())
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetOdataUserInfoByLogin", 0, L"用户名为空，ip登陆");
     // Measured from this account's own login: another user's login renews nothing here.
     if (UtcNowUnixTime() - entry->loginTime > kLoginAge) {
         entry->userInfo->sUid.clear();
@@ -585,23 +588,23 @@ int LoginServer::GetOdataUserInfoByLogin(SUserInfo& out, const std::wstring& giv
     }
     entry->userInfo->nMask = static_cast<int32_t>(0xFFFFFFFFu);
     out = *entry->userInfo;
-    if (Detailed())
-        Log(L"LoginServer::GetOdataUserInfoByLogin",
-            L"登录类型nLoginType：%d(0为ip登录，1为账号登录), uid:%s, 请求类型:%d", out.nLoginType,
-            Masked(out.sUid).c_str(), loginType);
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetOdataUserInfoByLogin", 0,
+                   L"登录类型nLoginType：%d(0为ip登录，1为账号登录), uid:%s, 请求类型:%d", out.nLoginType,
+                   Masked(out.sUid).c_str(), loginType);
     return 1;
 }
 
 int LoginServer::GetOdataUserInfoByUid(SUserInfo& out, const std::wstring& uid, int mask) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (Detailed()) Log(L"LoginServer::GetOdataUserInfoByUid", L"通过uid获取用户信息");
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetOdataUserInfoByUid", 0, L"通过uid获取用户信息");
     Entry working = std::make_shared<SLoginInfo>();
     working->userInfo = std::make_shared<SUserInfo>();
     // The cache is keyed by user name: the account holding this uid is looked up by its uid,
     // and its record is copied, never replaced.
     for (const auto& [key, entry] : m_mapLoginInfo) {
         if (!uid.empty() && entry->userInfo->sUid == uid) {
-            if (Detailed()) Log(L"LoginServer::GetOdataUserInfoByUid", L"在用户信息缓存中找到suid对应的用户信息");
+            VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetOdataUserInfoByUid", 0,
+                           L"在用户信息缓存中找到suid对应的用户信息");
             const SUserInfo& old = *entry->userInfo;
             working->userInfo->sUserName = old.sUserName;
             working->userInfo->sPassword = old.sPassword;
@@ -612,7 +615,7 @@ int LoginServer::GetOdataUserInfoByUid(SUserInfo& out, const std::wstring& uid, 
         }
     }
     working->userInfo->sUid = uid;
-    if (Detailed()) Log(L"LoginServer::GetOdataUserInfoByUid", L"通过uid：%s登录", Masked(uid).c_str());
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetOdataUserInfoByUid", 0, L"通过uid：%s登录", Masked(uid).c_str());
     int r = OdataUidLogin(working);
     out = *working->userInfo;
     out.nMask = mask;
@@ -635,9 +638,8 @@ int LoginServer::PostOldService(const std::string& path, const std::string& body
 int LoginServer::Login(Entry& entry) {
     SUserInfo& user = *entry->userInfo;
     std::string body = "username=" + FormEscape(A(user.sUserName)) + "&password=" + FormEscape(A(user.sPassword));
-    if (Detailed())
-        Log(L"LoginServer::Login", L"通过请求：%s获取uid值",
-            CGlobalRes::Instance().GetHostBookValue(L"LoginServer").c_str());
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::Login", 0, L"通过请求：%s获取uid值",
+                   CGlobalRes::Instance().GetHostBookValue(L"LoginServer").c_str());
     m_xmlResult.clear();
     PostOldService("Login", body);
     user.sUid = W(m_xmlResult);
@@ -649,23 +651,23 @@ int LoginServer::Login(Entry& entry) {
 int LoginServer::RefreshUid(Entry& entry) {
     SUserInfo& user = *entry->userInfo;
     if (user.sUid.empty()) {
-        if (Detailed()) Log(L"LoginServer::RefreshUid", L"Uid为空，刷新不成功，退出");
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::RefreshUid", 0, L"Uid为空，刷新不成功，退出");
         return 0;
     }
     if (UtcNowUnixTime() - entry->loginTime > kOldUidAge) {
-        if (Detailed()) Log(L"LoginServer::RefreshUid", L"Uid时间超过十分钟，刷新失败，需要重新登录");
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::RefreshUid", 0, L"Uid时间超过十分钟，刷新失败，需要重新登录");
         return 0;
     }
-    if (Detailed()) Log(L"LoginServer::RefreshUid", L"发请求，根据uid登录");
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::RefreshUid", 0, L"发请求，根据uid登录");
     m_xmlResult.clear();
     PostOldService("LoginByUid", "uid=" + FormEscape(A(user.sUid)));
     if (m_xmlResult.empty() || EqualNoCase(W(m_xmlResult), L"false")) {
-        if (Detailed()) Log(L"LoginServer::RefreshUid", L"请求结果返回为空");
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::RefreshUid", 0, L"请求结果返回为空");
         user.sUid.clear();
     }
     m_xmlResult.clear();
     if (user.sUid.empty()) {
-        if (Detailed()) Log(L"LoginServer::RefreshUid", L"根据uid获取登录信息失败");
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::RefreshUid", 0, L"根据uid获取登录信息失败");
         return 0;
     }
     return 1;
@@ -673,7 +675,7 @@ int LoginServer::RefreshUid(Entry& entry) {
 
 int LoginServer::GetUid(const std::string& userName, const std::string& password, std::string& userId) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (Detailed()) Log(L"LoginServer::GetUid", L"获取uid，用户名：%s", W(userName).c_str());
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetUid", 0, L"获取uid，用户名：%s", W(userName).c_str());
     Entry entry;
     if (userName.empty()) {
         entry = m_ipLoginInfo;
@@ -695,9 +697,9 @@ int LoginServer::GetUid(const std::string& userName, const std::string& password
             }
         }
     }
-    if (Detailed()) Log(L"LoginServer::GetUid", L"刷新Uid");
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetUid", 0, L"刷新Uid");
     if (!RefreshUid(entry) || entry->userInfo->sUid.empty()) {
-        if (Detailed()) Log(L"LoginServer::GetUid", L"刷新uid不成功，重新登陆，获取uid值");
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetUid", 0, L"刷新uid不成功，重新登陆，获取uid值");
         Login(entry);
     }
     userId = A(entry->userInfo->sUid);

@@ -24,8 +24,6 @@ void Log(const wchar_t* operation, const wchar_t* format, Args... args) {
     ::CxLog::WriteNoThrow(L"LoginServer", operation, 0, CXLOG_LEVEL_MESSAGE, format, args...);
 }
 
-inline bool Detailed() { return ::vemo::log::DetailWanted(); }
-
 // A setting of MainSetting (keys and seeds of the services); never logged.
 inline std::string Setting(const wchar_t* name, const wchar_t* defaultValue) {
     return vemo::text::WideToUtf8(RegReadAppString(L"MainSetting", name, defaultValue));

@@ -100,7 +100,7 @@ int LoginServer::GetDownloadPrice(SDownLoadPriceInfo& out, const std::wstring& s
     std::vector<std::string> headers = {"sid:" + HeaderValue(A(sid)), "app_id:pelago", "timestamp:" + stamp,
                                         "Connection: Keep-Alive", "sign:" + sign};
     int rc = SendOdata(A(url), headers, &OnWriteResponse, nullptr);
-    if (Detailed()) Log(L"LoginServer::GetDownloadPrice", L"iCURLcode:%d", rc);
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetDownloadPrice", 0, L"iCURLcode:%d", rc);
     auto price = std::make_shared<SDownLoadPriceInfo>(out);
     int r = GetOdataDownloadPricebyJson(price);
     out = *price;
@@ -109,7 +109,7 @@ int LoginServer::GetDownloadPrice(SDownLoadPriceInfo& out, const std::wstring& s
 
 int LoginServer::GetOdataDownloadPricebyJson(std::shared_ptr<SDownLoadPriceInfo>& price) {
     if (m_response.empty()) {
-        if (Detailed()) Log(L"LoginServer::GetOdataDownloadPricebyJson", L"请求返回为空");
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetOdataDownloadPricebyJson", 0, L"请求返回为空");
         return 0;
     }
     Json::Value root;
@@ -133,8 +133,8 @@ int LoginServer::GetOdataDownloadPricebyJson(std::shared_ptr<SDownLoadPriceInfo>
     } catch (const std::exception& e) {
         Log(L"LoginServer::GetOdataDownloadPricebyJson", L"unreadable answer: %s",
             vemo::text::Utf8ToWide(e.what()).c_str());
-        if (Detailed())
-            Log(L"LoginServer::GetOdataDownloadPricebyJson", L"%s", vemo::text::Utf8ToWide(m_response).c_str());
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetOdataDownloadPricebyJson", 0, L"%s",
+                       vemo::text::Utf8ToWide(m_response).c_str());
         return 0;
     }
 }
@@ -159,13 +159,13 @@ int LoginServer::GetDownloadUrl(std::wstring& address, std::wstring& errorDescri
     std::vector<std::string> headers = {"sid:" + HeaderValue(A(sid)), "app_id:pelago", "timestamp:" + stamp,
                                         "Connection: Keep-Alive", "sign:" + sign};
     int rc = SendOdata(A(url), headers, &OnWriteResponse, nullptr);
-    if (Detailed()) Log(L"LoginServer::GetDownloadUrl", L"iCURLcode:%d", rc);
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetDownloadUrl", 0, L"iCURLcode:%d", rc);
     return GetOdataDownloadUrlResultbyJson(address, errorDescription);
 }
 
 int LoginServer::GetOdataDownloadUrlResultbyJson(std::wstring& url, std::wstring& errorDescription) {
     if (m_response.empty()) {
-        if (Detailed()) Log(L"LoginServer::GetOdataDownloadUrlResultbyJson", L"请求返回为空");
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetOdataDownloadUrlResultbyJson", 0, L"请求返回为空");
         return 0;
     }
     Json::Value root;
@@ -182,8 +182,8 @@ int LoginServer::GetOdataDownloadUrlResultbyJson(std::wstring& url, std::wstring
     } catch (const std::exception& e) {
         Log(L"LoginServer::GetOdataDownloadUrlResultbyJson", L"unreadable answer: %s",
             vemo::text::Utf8ToWide(e.what()).c_str());
-        if (Detailed())
-            Log(L"LoginServer::GetOdataDownloadUrlResultbyJson", L"%s", vemo::text::Utf8ToWide(m_response).c_str());
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetOdataDownloadUrlResultbyJson", 0, L"%s",
+                       vemo::text::Utf8ToWide(m_response).c_str());
         return 0;
     }
 }
@@ -200,7 +200,7 @@ int LoginServer::GetLiteratureByFilename(const std::wstring& fileName, const std
                                         "Connection: Keep-Alive", "sign:" + sign};
     m_literatureResponse.clear();
     int rc = SendOdata(A(url), headers, &OnWriteLiteratureResponse, nullptr);
-    if (Detailed()) Log(L"LoginServer::GetLiteratureByFilename", L"iCURLcode:%d", rc);
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetLiteratureByFilename", 0, L"iCURLcode:%d", rc);
     if (!out) out = std::make_shared<SLiteratureInfo>();
     return ParseLiterature(out);
 }
@@ -208,7 +208,7 @@ int LoginServer::GetLiteratureByFilename(const std::wstring& fileName, const std
 int LoginServer::ParseLiterature(std::shared_ptr<SLiteratureInfo>& record) {
     const std::string& text = m_literatureResponse;
     if (text.empty()) {
-        if (Detailed()) Log(L"LoginServer::ParseLiterature", L"请求返回为空");
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::ParseLiterature", 0, L"请求返回为空");
         return 0;
     }
     Json::Value root;
@@ -341,7 +341,7 @@ int LoginServer::GetLoginToken(const std::wstring& userName, const std::wstring&
     std::wstring base = CGlobalRes::Instance().GetHostBookValue(L"GetTarnLoginHost");
     std::wstring url = Template(L"GetLoginTokenUrl", {UrlArg::Raw(base), UrlArg(userName), UrlArg(pass),
                                                       UrlArg(L"Lumio"), UrlArg(orgCode), UrlArg(code), UrlArg(expire)});
-    if (Detailed()) Log(L"LoginServer::GetLoginToken", L"请求：%s", MaskToken(url).c_str());
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetLoginToken", 0, L"请求：%s", MaskToken(url).c_str());
     std::string body = JsonBody({{L"name", userName},
                                  {L"pass", pass},
                                  {L"appid", L"Lumio"},
@@ -350,7 +350,7 @@ int LoginServer::GetLoginToken(const std::wstring& userName, const std::wstring&
                                  {L"expire", L""}});
     int rc = TokenRequest(A(url), kJsonHeaders, &body, true);
     if (m_response.empty()) {
-        if (Detailed()) Log(L"LoginServer::GetLoginToken", L"请求返回为空，iCURLcode:%d", rc);
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::GetLoginToken", 0, L"请求返回为空，iCURLcode:%d", rc);
         return 0;
     }
     return ParseTarnLoginResult(m_response, out);
@@ -361,7 +361,7 @@ int LoginServer::TokenCheck(const wchar_t* op, const wchar_t* templateKey, const
     out = STokenInfo{};
     out.nStatus = 2;
     if (token.empty()) {
-        if (Detailed()) Log(op, L"token为空");
+        VEMO_DETAIL_AT(L"LoginServer", op, 0, L"token为空");
         return 0;
     }
     std::wstring base = CGlobalRes::Instance().GetHostBookValue(L"GetTarnLoginHost");
@@ -371,14 +371,14 @@ int LoginServer::TokenCheck(const wchar_t* op, const wchar_t* templateKey, const
                                  {L"timestamp", vemo::text::Utf8ToWide(stamp)},
                                  {L"sign", vemo::text::Utf8ToWide(TokenSign(stamp))},
                                  {L"token", token}});
-    if (Detailed()) Log(op, L"请求：%s", url.c_str());
+    VEMO_DETAIL_AT(L"LoginServer", op, 0, L"请求：%s", url.c_str());
     int rc = TokenRequest(A(url), kJsonHeaders, &body, headerLog);
     if (m_response.empty()) {
-        if (Detailed()) Log(op, L"请求返回为空，iCURLcode:%d", rc);
+        VEMO_DETAIL_AT(L"LoginServer", op, 0, L"请求返回为空，iCURLcode:%d", rc);
         return 0;
     }
     int r = ParseTarnLoginResult(m_response, out);
-    if (Detailed()) Log(op, L"status:%d", out.nStatus);
+    VEMO_DETAIL_AT(L"LoginServer", op, 0, L"status:%d", out.nStatus);
     return r;
 }
 
@@ -397,7 +397,7 @@ int LoginServer::RefreshToken(const std::wstring& token, STokenInfo& out) {
 
 int LoginServer::ParseTarnLoginResult(std::string answer, STokenInfo& record) {
     if (answer.empty()) {
-        if (Detailed()) Log(L"LoginServer::ParseTarnLoginResult", L"请求返回为空");
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::ParseTarnLoginResult", 0, L"请求返回为空");
         return 0;
     }
     Json::Value root;
@@ -411,14 +411,15 @@ int LoginServer::ParseTarnLoginResult(std::string answer, STokenInfo& record) {
         return 1;
     } catch (const std::exception& e) {
         Log(L"LoginServer::ParseTarnLoginResult", L"unreadable answer: %s", vemo::text::Utf8ToWide(e.what()).c_str());
-        if (Detailed()) Log(L"LoginServer::ParseTarnLoginResult", L"%s", vemo::text::Utf8ToWide(answer).c_str());
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::ParseTarnLoginResult", 0, L"%s",
+                       vemo::text::Utf8ToWide(answer).c_str());
         return 0;
     }
 }
 
 bool LoginServer::ParseRedirectHtml(std::string answer, const std::wstring& address) {
     if (answer.empty()) {
-        if (Detailed()) Log(L"LoginServer::ParseRedirectHtml", L"请求返回为空");
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::ParseRedirectHtml", 0, L"请求返回为空");
         return false;
     }
     std::wstring text = vemo::text::Utf8ToWide(answer);
@@ -427,14 +428,14 @@ bool LoginServer::ParseRedirectHtml(std::string answer, const std::wstring& addr
     size_t moved = text.find(L"Object moved to");
     size_t found = address.empty() ? std::wstring::npos : text.find(address);
     if (moved != std::wstring::npos && found != std::wstring::npos && moved != 0 && found != 0) return true;
-    if (Detailed()) Log(L"LoginServer::ParseRedirectHtml", L"%s", text.c_str());
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::ParseRedirectHtml", 0, L"%s", text.c_str());
     return false;
 }
 
 int LoginServer::RedirecttoUrl(const std::wstring& token, const std::wstring& address) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (token.empty()) {
-        if (Detailed()) Log(L"LoginServer::RedirecttoUrl", L"token为空");
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::RedirecttoUrl", 0, L"token为空");
         return 0;
     }
     // Only web pages are opened.
@@ -449,14 +450,14 @@ int LoginServer::RedirecttoUrl(const std::wstring& token, const std::wstring& ad
     std::wstring url =
         Template(L"RedirecttoUrl", {UrlArg::Raw(base), UrlArg(vemo::text::Utf8ToWide(stamp)), UrlArg(L"Lumio"),
                                     UrlArg(vemo::text::Utf8ToWide(TokenSign(stamp))), UrlArg(token), UrlArg(address)});
-    if (Detailed()) Log(L"LoginServer::RedirecttoUrl", L"请求：%s", MaskToken(url).c_str());
+    VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::RedirecttoUrl", 0, L"请求：%s", MaskToken(url).c_str());
     TokenRequest(A(url), {"Content-Type:application/json; charset=utf-8", "Connection: Keep-Alive"}, nullptr, true);
     if (!ParseRedirectHtml(m_response, address)) return 0;
     Log(L"LoginServer::RedirecttoUrl", L"打开页面：%s", address.c_str());
     HINSTANCE shell = ShellExecuteW(nullptr, L"Open", address.c_str(), address.c_str(), nullptr, SW_SHOWDEFAULT);
     auto code = reinterpret_cast<intptr_t>(shell);
     if (code == 2 || code == 3 || code == 5) {
-        if (Detailed()) Log(L"LoginServer::RedirecttoUrl", L"打开页面失败：%d", static_cast<int>(code));
+        VEMO_DETAIL_AT(L"LoginServer", L"LoginServer::RedirecttoUrl", 0, L"打开页面失败：%d", static_cast<int>(code));
         ShellExecuteW(nullptr, L"Open", L"iexplore.exe", address.c_str(), nullptr, SW_SHOW);
     }
     return 1;

@@ -5,16 +5,6 @@
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Common/Log/DetailLog.h"
 
-namespace {
-
-template <class... Args>
-void Log(const wchar_t* operation, const wchar_t* format, Args... args) {
-    if (::vemo::log::DetailWanted())
-        ::CxLog::WriteNoThrow(L"TrelOdataServer", operation, 0, CXLOG_LEVEL_MESSAGE, format, args...);
-}
-
-}  // namespace
-
 BOOL TrelOdataServerWork::Initialize(void* pvWorkerParam) {
     m_server = static_cast<TrelOdataServer*>(pvWorkerParam);
     return TRUE;
@@ -50,7 +40,7 @@ size_t TrelOdataServer::PendingTasks() {
 
 int TrelOdataServer::LoadPushData(const std::wstring& unitGuid, const std::wstring& user,
                                   const std::wstring& literatureGuid, int type) {
-    Log(L"TrelOdataServer::LoadPushData", L"获取推送文献");
+    VEMO_DETAIL_AT(L"TrelOdataServer", L"TrelOdataServer::LoadPushData", 0, L"获取推送文献");
     auto task = std::make_shared<PushTask>();
     task->sVunGuid = unitGuid;
     task->sUser = user;
@@ -58,19 +48,21 @@ int TrelOdataServer::LoadPushData(const std::wstring& unitGuid, const std::wstri
     task->uType = type;
     CTaskLock lock(m_cs);
     if (unitGuid.empty() || user.empty() || literatureGuid.empty() || type == 0) {
-        Log(L"TrelOdataServer::LoadPushData", L"推送信息不完整，不去获取推送数据，直接通知客户端");
+        VEMO_DETAIL_AT(L"TrelOdataServer", L"TrelOdataServer::LoadPushData", 0,
+                       L"推送信息不完整，不去获取推送数据，直接通知客户端");
         NotifyClients(*task);
         return 0;
     }
     m_tasks.push_back(task);
     if (!m_pool.Queue(task.get())) m_tasks.pop_back();
-    Log(L"TrelOdataServer::LoadPushData", L"请求任务：sVunGuid:%s, sUser:%s, s\tLiterGuid:%s, uType:%d添加到队列中",
-        unitGuid.c_str(), user.c_str(), literatureGuid.c_str(), type);
+    VEMO_DETAIL_AT(L"TrelOdataServer", L"TrelOdataServer::LoadPushData", 0,
+                   L"请求任务：sVunGuid:%s, sUser:%s, s\tLiterGuid:%s, uType:%d添加到队列中", unitGuid.c_str(),
+                   user.c_str(), literatureGuid.c_str(), type);
     return 0;
 }
 
 void TrelOdataServer::NotifyClients(const PushTask& task) {
-    Log(L"TrelOdataServer::NotifyClients", L"发送eWebCmdNotifyOdataLoadPushData消息");
+    VEMO_DETAIL_AT(L"TrelOdataServer", L"TrelOdataServer::NotifyClients", 0, L"发送eWebCmdNotifyOdataLoadPushData消息");
     if (m_notify) m_notify(task);
 }
 
@@ -90,13 +82,14 @@ void TrelOdataServer::RunTask(PushTask* key) {
     std::shared_ptr<PushTask> task = Take(key);
     if (!task) return;
     if (!m_pool.Running()) {
-        Log(L"TrelOdataServerWork::Execute", L"线程停止（m_Running为false），文献推送失败，退出");
+        VEMO_DETAIL_AT(L"TrelOdataServer", L"TrelOdataServerWork::Execute", 0,
+                       L"线程停止（m_Running为false），文献推送失败，退出");
         return;
     }
     STransferStop stop{m_pool.StopFlag(), nullptr};
     Url_TrelOdata request(&stop);
     if (!request.Request(*task)) {
-        Log(L"TrelOdataServerWork::Execute", L"执行文献推送请求失败");
+        VEMO_DETAIL_AT(L"TrelOdataServer", L"TrelOdataServerWork::Execute", 0, L"执行文献推送请求失败");
         OnTaskFailed(task);
         return;
     }
@@ -119,20 +112,21 @@ void TrelOdataServer::StoreLists(const PushTask& task) {
     }
     if (!representative.empty()) {
         board.SavePushInfo(task.sVunGuid, task.sUser, 16, task.sLiterGuid, representative);
-        Log(L"TrelOdataServerWork::Execute", L"记录sVunGuid:%s, sUser:%s, s\tLiterGuid:%s对应的题录获取到了推送文献",
-            task.sVunGuid.c_str(), task.sUser.c_str(), task.sLiterGuid.c_str());
+        VEMO_DETAIL_AT(L"TrelOdataServer", L"TrelOdataServerWork::Execute", 0,
+                       L"记录sVunGuid:%s, sUser:%s, s\tLiterGuid:%s对应的题录获取到了推送文献", task.sVunGuid.c_str(),
+                       task.sUser.c_str(), task.sLiterGuid.c_str());
     }
 }
 
 int TrelOdataServer::OnTaskFailed(const std::shared_ptr<PushTask>& task) {
-    Log(L"TrelOdataServer::OnTaskFailed", L"获取推送文献任务失败");
+    VEMO_DETAIL_AT(L"TrelOdataServer", L"TrelOdataServer::OnTaskFailed", 0, L"获取推送文献任务失败");
     // Nothing was stored; the clients still learn that the request is over.
     NotifyClients(*task);
     return 1;
 }
 
 int TrelOdataServer::OnTaskFinish(const std::shared_ptr<PushTask>& task) {
-    Log(L"TrelOdataServer::OnTaskFinish", L"推送任务完成");
+    VEMO_DETAIL_AT(L"TrelOdataServer", L"TrelOdataServer::OnTaskFinish", 0, L"推送任务完成");
     NotifyClients(*task);
     return 1;
 }

@@ -26,13 +26,6 @@ namespace {
 
 const wchar_t kSimilarFields[] = L"Creator,Title,Source,TableName,FileName,Year,Issue,DownloadedTimes,CitedTimes";
 
-bool Detailed() { return ::vemo::log::DetailWanted(); }
-
-template <class... Args>
-void Log(const wchar_t* operation, const wchar_t* format, Args... args) {
-    if (Detailed()) ::CxLog::WriteNoThrow(L"Url_TrelOdata", operation, 0, CXLOG_LEVEL_MESSAGE, format, args...);
-}
-
 std::string A(const std::wstring& s) { return vemo::text::WideToAnsi(s); }
 
 }  // namespace
@@ -100,22 +93,24 @@ bool CSignedPushRequest::Perform(const std::wstring& url, const std::string& sig
 // ---- Url_TrelOdata -----------------------------------------------------------------------
 
 bool Url_TrelOdata::Request(PushTask& task) {
-    Log(L"Url_TrelOdata::Request", L"执行文献推送请求任务");
+    VEMO_DETAIL_AT(L"Url_TrelOdata", L"Url_TrelOdata::Request", 0, L"执行文献推送请求任务");
     std::shared_ptr<SLiteratureInfo> record = std::make_shared<SLiteratureInfo>();
     int rc = ISwitchboard::Instance().GetLiteratureInfo(record, task.sVunGuid, task.sUser, task.sLiterGuid, -1, -1);
     if (rc != 0 || !record) {
-        Log(L"Url_TrelOdata::Request", L"获取sUser:%s, sVunGuid:%s, sLiterGuid:%s的文献信息失败，返回值：%d",
-            task.sUser.c_str(), task.sVunGuid.c_str(), task.sLiterGuid.c_str(), rc);
+        VEMO_DETAIL_AT(L"Url_TrelOdata", L"Url_TrelOdata::Request", 0,
+                       L"获取sUser:%s, sVunGuid:%s, sLiterGuid:%s的文献信息失败，返回值：%d", task.sUser.c_str(),
+                       task.sVunGuid.c_str(), task.sLiterGuid.c_str(), rc);
         return false;
     }
-    Log(L"Url_TrelOdata::Request", L"解析链接地址：%s", record->sLink.c_str());
+    VEMO_DETAIL_AT(L"Url_TrelOdata", L"Url_TrelOdata::Request", 0, L"解析链接地址：%s", record->sLink.c_str());
     std::wstring dbCode, fileName;
     ParseFileNameAndDbCode(record->sLink, dbCode, fileName, 1, 0);
     if (fileName.empty()) {
-        Log(L"Url_TrelOdata::Request", L"解析链接地址：%s,获取到filena为空", record->sLink.c_str());
+        VEMO_DETAIL_AT(L"Url_TrelOdata", L"Url_TrelOdata::Request", 0, L"解析链接地址：%s,获取到filena为空",
+                       record->sLink.c_str());
         return false;
     }
-    Log(L"Url_TrelOdata::Request", L"获取推送文献");
+    VEMO_DETAIL_AT(L"Url_TrelOdata", L"Url_TrelOdata::Request", 0, L"获取推送文献");
     return GetArticle(fileName, dbCode, task.uType, task.mapPushLiterature, task.setAnswered);
 }
 
@@ -130,7 +125,7 @@ bool Url_TrelOdata::GetArticle(const std::wstring& fileName, std::wstring& dbCod
         if (!GetRelationArtical(url, fileName, dbCode, step, 0, kPage)) continue;
         int count = kPage;
         if (!ParseJson(list, count)) {
-            Log(L"Url_TrelOdata::GetArticle", L"未获得请求：%s推送的文献", url.c_str());
+            VEMO_DETAIL_AT(L"Url_TrelOdata", L"Url_TrelOdata::GetArticle", 0, L"未获得请求：%s推送的文献", url.c_str());
             continue;
         }
         answered.insert(step);
@@ -176,10 +171,10 @@ bool Url_TrelOdata::GetRelationArtical(std::wstring& url, const std::wstring& fi
         default:
             return false;
     }
-    Log(L"Url_TrelOdata::GetRelationArtical", L"文献推送类型PushType:%d（1为参考文献，2为引证文献，4为相似文献，8为读者推荐）",
-        type);
+    VEMO_DETAIL_AT(L"Url_TrelOdata", L"Url_TrelOdata::GetRelationArtical", 0,
+                   L"文献推送类型PushType:%d（1为参考文献，2为引证文献，4为相似文献，8为读者推荐）", type);
     const bool ok = m_request.Perform(url, tail, m_stop);
-    Log(L"Url_TrelOdata::GetRelationArtical", ok ? L"请求成功" : L"请求失败");
+    VEMO_DETAIL_AT(L"Url_TrelOdata", L"Url_TrelOdata::GetRelationArtical", 0, ok ? L"请求成功" : L"请求失败");
     return ok;
 }
 

@@ -215,7 +215,7 @@ Url_WebApi::~Url_WebApi() {
 }
 
 int Url_WebApi::Init(const std::wstring& url, long timeoutSeconds) {
-    const bool detailed = webapi_log::Detailed();
+    const bool detailed = ::vemo::log::DetailWanted();
     Checkpoint(detailed, 1);
     if (m_curl) curl_easy_cleanup(static_cast<CURL*>(m_curl));
     if (m_headers) curl_slist_free_all(static_cast<curl_slist*>(m_headers));

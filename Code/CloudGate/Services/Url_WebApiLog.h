@@ -13,6 +13,4 @@ void Line(const wchar_t* operation, const wchar_t* format, Args... args) {
     ::CxLog::WriteNoThrow(L"Url_WebApi", operation, 0, CXLOG_LEVEL_MESSAGE, format, args...);
 }
 
-inline bool Detailed() { return ::vemo::log::DetailWanted(); }
-
 }  // namespace webapi_log

@@ -353,7 +353,7 @@ int Url_WebApi::AddAdjunctInfo(std::shared_ptr<SAdjunctInfo>& adjunct, const std
 
 int Url_WebApi::GetUserLoginInfo(const std::wstring& userId, int appType, WebApiResultPtr& result) {
     const wchar_t* op = L"Url_WebApi::GetUserLoginInfo";
-    const bool detailed = webapi_log::Detailed();
+    const bool detailed = ::vemo::log::DetailWanted();
     if (detailed) Line(op, L"GetUserLoginInfo() 1");
     std::wstring token, timestamp;
     GetTokenandTimestamp(token, timestamp);

@@ -31,7 +31,7 @@ int Url_WebApi::GetAllVun(const std::wstring& userId, int appType, const std::ws
     return StatusRead(
         url, nullptr, result,
         [&] {
-            if (webapi_log::Detailed()) Line(op, L"请求解析获取用户：%s的所有学习单元成功，解析数据", userId.c_str());
+            VEMO_DETAIL_AT(L"Url_WebApi", op, 0, L"请求解析获取用户：%s的所有学习单元成功，解析数据", userId.c_str());
             return m_parser.ParseJsonVunList(m_response, out);
         },
         [&](int rc, int envelope) {
@@ -57,7 +57,7 @@ int Url_WebApi::AddMultiVun(const WebRecords<SVunInfo>& vuns, const std::wstring
     const wchar_t* op = L"Url_WebApi::AddMultiVun";
     std::wstring url = MakeSignedUrl(L"AddMultiVunUrl", {}, userId, appType, loginTime);
     int r = BatchWrite(url, Body(vuns, VunListToJson), results, op, L"批量添加学习单元请求失败，ICURLcode：%d");
-    if (r == 0 && webapi_log::Detailed()) Line(op, L"批量%d个添加学习单元请求成功", static_cast<int>(vuns.size()));
+    if (r == 0) VEMO_DETAIL_AT(L"Url_WebApi", op, 0, L"批量%d个添加学习单元请求成功", static_cast<int>(vuns.size()));
     return r;
 }
 
@@ -117,7 +117,7 @@ int Url_WebApi::AddMultiLiterFolder(const WebRecords<SLiteratureFolder>& folders
     std::wstring url = MakeSignedUrl(L"AddMultiFolderUrl", {}, userId, appType, loginTime);
     int r =
         BatchWrite(url, Body(folders, LiterFolderListToJson), results, op, L"批量添加文件夹请求失败， iCURLcode ：%d");
-    if (r == 0 && webapi_log::Detailed()) Line(op, L"批量添加文件夹请求成功");
+    if (r == 0) VEMO_DETAIL_AT(L"Url_WebApi", op, 0, L"批量添加文件夹请求成功");
     return r;
 }
 
@@ -206,7 +206,7 @@ int Url_WebApi::AddMultiLiterature(const WebRecords<SLiteratureInfo>& list, cons
     const wchar_t* op = L"Url_WebApi::AddMultiLiterature";
     std::wstring url = MakeSignedUrl(L"AddMultiLiterUrl", {}, userId, appType, loginTime);
     int r = BatchWrite(url, Body(list, LiteratureListToJson), results, op, L"批量添加文献请求失败，iCURLcode：%d");
-    if (r == 0 && webapi_log::Detailed()) Line(op, L"批量添加文献请求成功");
+    if (r == 0) VEMO_DETAIL_AT(L"Url_WebApi", op, 0, L"批量添加文献请求成功");
     return r;
 }
 

@@ -70,7 +70,7 @@ int Url_WebApi::SingleWrite(const std::wstring& url, const std::string& body, We
         return 3;
     }
     int r = m_parser.ParseJsonComResult(m_response, result);
-    if (r == 0 && webapi_log::Detailed()) succeeded();
+    if (r == 0 && ::vemo::log::DetailWanted()) succeeded();
     return r;
 }
 

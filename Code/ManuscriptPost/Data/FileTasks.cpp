@@ -36,9 +36,6 @@ std::string NativeOf(const std::string& ansiPath) { return vemo::platform::Nativ
 // URLs are logged without their query (it may carry an account's token).
 std::wstring UrlForLog(const std::string& url) { return W(url.substr(0, url.find_first_of("?#"))); }
 
-#define TASK_LOG(function, level, ...) \
-    VEMO_LOG_AS(L"DownLoadFileWrapper", function, level, __VA_ARGS__)
-
 // A temporary name beside the target, unique to this process and task.
 std::string TempBeside(const std::string& nativeTarget, const void* task) {
     char suffix[64];
@@ -135,20 +132,22 @@ int CCopyFileTask::SetContent(const std::string& source, const std::string& targ
     m_key = key;
     m_user = user;
     m_finish = std::move(finish);
-    TASK_LOG(L"CCopyFileTask::SetContent", CXLOG_LEVEL_MESSAGE, L"新的复制任务 id= %s| %s->%s", W(key).c_str(),
-        W(source).c_str(), W(target).c_str());
+    VEMO_LOG_AS(L"DownLoadFileWrapper", L"CCopyFileTask::SetContent", CXLOG_LEVEL_MESSAGE,
+                L"新的复制任务 id= %s| %s->%s", W(key).c_str(), W(source).c_str(), W(target).c_str());
     return 1;
 }
 
 int CCopyFileTask::DoCopyFile() {
     const wchar_t* function = L"CCopyFileTask::DoCopyFile";
-    TASK_LOG(function, CXLOG_LEVEL_MESSAGE, L"开始复制 id=%s", W(m_key).c_str());
+    VEMO_LOG_AS(L"DownLoadFileWrapper", function, CXLOG_LEVEL_MESSAGE, L"开始复制 id=%s", W(m_key).c_str());
     if (m_source == m_target) {
-        TASK_LOG(function, CXLOG_LEVEL_MESSAGE, L"源和目标路径[%s]相同,直接返回", W(m_source).c_str());
+        VEMO_LOG_AS(L"DownLoadFileWrapper", function, CXLOG_LEVEL_MESSAGE, L"源和目标路径[%s]相同,直接返回",
+                    W(m_source).c_str());
         return 1;
     }
     if (!CreatePathFolders(m_target))
-        TASK_LOG(function, CXLOG_LEVEL_ERROR, L"文件夹创建失败,错误码0x%08x", static_cast<unsigned>(GetLastError()));
+        VEMO_LOG_AS(L"DownLoadFileWrapper", function, CXLOG_LEVEL_ERROR, L"文件夹创建失败,错误码0x%08x",
+                    static_cast<unsigned>(GetLastError()));
     const std::string from = NativeOf(m_source), to = NativeOf(m_target);
     int error = 0;
     bool tried = false, copied = false;
@@ -186,12 +185,12 @@ int CCopyFileTask::DoCopyFile() {
     // The copy's own error, else the replacement's (no temporary file, or the rename).
     if (replaced && (!tried || copied)) error = replaced.value();
     if (ok) {
-        TASK_LOG(function, CXLOG_LEVEL_MESSAGE, L"复制文件成功 id=%s| %s -> %s", W(m_key).c_str(), W(m_source).c_str(),
-            W(m_target).c_str());
+        VEMO_LOG_AS(L"DownLoadFileWrapper", function, CXLOG_LEVEL_MESSAGE, L"复制文件成功 id=%s| %s -> %s",
+                    W(m_key).c_str(), W(m_source).c_str(), W(m_target).c_str());
         return 1;
     }
-    TASK_LOG(function, CXLOG_LEVEL_ERROR, L"复制文件失败,id=%s 错误代码 0x%08x | %s -> %s", W(m_key).c_str(),
-        static_cast<unsigned>(error), W(m_source).c_str(), W(m_target).c_str());
+    VEMO_LOG_AS(L"DownLoadFileWrapper", function, CXLOG_LEVEL_ERROR, L"复制文件失败,id=%s 错误代码 0x%08x | %s -> %s",
+                W(m_key).c_str(), static_cast<unsigned>(error), W(m_source).c_str(), W(m_target).c_str());
     return 0;
 }
 
@@ -220,20 +219,21 @@ int CDownLoadFileTask::SetContent(const std::string& url, const std::string& fil
     m_key = key;
     m_user = user;
     m_finish = std::move(finish);
-    TASK_LOG(L"CDownLoadFileTask::SetContent", CXLOG_LEVEL_MESSAGE, L"新的下载解压任务 id= %s| %s->%s", W(key).c_str(),
-        UrlForLog(url).c_str(), W(file).c_str());
+    VEMO_LOG_AS(L"DownLoadFileWrapper", L"CDownLoadFileTask::SetContent", CXLOG_LEVEL_MESSAGE,
+                L"新的下载解压任务 id= %s| %s->%s", W(key).c_str(), UrlForLog(url).c_str(), W(file).c_str());
     return 1;
 }
 
 int CDownLoadFileTask::DownLoadFile() {
     const wchar_t* function = L"CDownLoadFileTask::DownLoadFile";
     const std::wstring url = UrlForLog(m_url);
-    TASK_LOG(function, CXLOG_LEVEL_MESSAGE, L"下载开始 id= %s| %s->%s", W(m_key).c_str(), url.c_str(), W(m_file).c_str());
+    VEMO_LOG_AS(L"DownLoadFileWrapper", function, CXLOG_LEVEL_MESSAGE, L"下载开始 id= %s| %s->%s", W(m_key).c_str(),
+                url.c_str(), W(m_file).c_str());
     CreatePathFolders(m_file);
     CurlGlobalOnce();
     CURL* curl = curl_easy_init();
     if (!curl) {
-        TASK_LOG(function, CXLOG_LEVEL_ERROR, L"InternetOpenA 失败");
+        VEMO_LOG_AS(L"DownLoadFileWrapper", function, CXLOG_LEVEL_ERROR, L"InternetOpenA 失败");
         return E_FAIL;
     }
     const std::string target = NativeOf(m_file);
@@ -277,33 +277,38 @@ int CDownLoadFileTask::DownLoadFile() {
         return E_FAIL;
     };
     if (d.errorPage || (rc == CURLE_OK && (status < 200 || status > 299 || htmlType))) {
-        TASK_LOG(function, CXLOG_LEVEL_ERROR, L"找不到下载文件| 网址 %s", url.c_str());
+        VEMO_LOG_AS(L"DownLoadFileWrapper", function, CXLOG_LEVEL_ERROR, L"找不到下载文件| 网址 %s", url.c_str());
         return fail();
     }
     if (d.openFailed) {
-        TASK_LOG(function, CXLOG_LEVEL_ERROR, L"创建本地文件失败| 本地文件 %s，错误码：%d", W(m_file).c_str(), d.openErrno);
+        VEMO_LOG_AS(L"DownLoadFileWrapper", function, CXLOG_LEVEL_ERROR, L"创建本地文件失败| 本地文件 %s，错误码：%d",
+                    W(m_file).c_str(), d.openErrno);
         return fail();
     }
     if (d.writeFailed || !closed) return fail();
     if (rc != CURLE_OK) {
         if (rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY ||
             rc == CURLE_UNSUPPORTED_PROTOCOL || rc == CURLE_URL_MALFORMAT || (rc == CURLE_OPERATION_TIMEDOUT && status == 0))
-            TASK_LOG(function, CXLOG_LEVEL_ERROR, L"InternetOpenUrlA 失败 | 网址 %s", url.c_str());
+            VEMO_LOG_AS(L"DownLoadFileWrapper", function, CXLOG_LEVEL_ERROR, L"InternetOpenUrlA 失败 | 网址 %s",
+                        url.c_str());
         else
-            TASK_LOG(function, CXLOG_LEVEL_ERROR, L"下载中断| 网址 %s，%hs", url.c_str(), curl_easy_strerror(rc));
+            VEMO_LOG_AS(L"DownLoadFileWrapper", function, CXLOG_LEVEL_ERROR, L"下载中断| 网址 %s，%hs", url.c_str(),
+                        curl_easy_strerror(rc));
         return fail();
     }
     if (d.bytes == 0) {
         // An empty answer is no file (it counted as success and left none).
-        TASK_LOG(function, CXLOG_LEVEL_ERROR, L"下载内容为空| 网址 %s", url.c_str());
+        VEMO_LOG_AS(L"DownLoadFileWrapper", function, CXLOG_LEVEL_ERROR, L"下载内容为空| 网址 %s", url.c_str());
         return fail();
     }
     fs::rename(d.temp, target, ec);
     if (ec) {
-        TASK_LOG(function, CXLOG_LEVEL_ERROR, L"创建本地文件失败| 本地文件 %s，错误码：%d", W(m_file).c_str(), ec.value());
+        VEMO_LOG_AS(L"DownLoadFileWrapper", function, CXLOG_LEVEL_ERROR, L"创建本地文件失败| 本地文件 %s，错误码：%d",
+                    W(m_file).c_str(), ec.value());
         return fail();
     }
-    TASK_LOG(function, CXLOG_LEVEL_MESSAGE, L"下载完成 id= %s| %s->%s", W(m_key).c_str(), url.c_str(), W(m_file).c_str());
+    VEMO_LOG_AS(L"DownLoadFileWrapper", function, CXLOG_LEVEL_MESSAGE, L"下载完成 id= %s| %s->%s", W(m_key).c_str(),
+                url.c_str(), W(m_file).c_str());
     return 0;
 }
 
@@ -311,13 +316,13 @@ int CDownLoadFileTask::UnzipFile() {
     const wchar_t* function = L"CDownLoadFileTask::UnzipFile";
     std::error_code ec;
     if (!fs::is_regular_file(NativeOf(m_file), ec)) return 0;
-    TASK_LOG(function, CXLOG_LEVEL_MESSAGE, L"开始解压任务 id= %s| %s->%s", W(m_key).c_str(), W(m_file).c_str(),
-        W(m_unzip).c_str());
+    VEMO_LOG_AS(L"DownLoadFileWrapper", function, CXLOG_LEVEL_MESSAGE, L"开始解压任务 id= %s| %s->%s", W(m_key).c_str(),
+                W(m_file).c_str(), W(m_unzip).c_str());
     CZipFile zip;
     zip.SetPaths(m_file, m_unzip);
     if (!zip.UnZip()) return 0;
-    TASK_LOG(function, CXLOG_LEVEL_MESSAGE, L"解压任务完成 id= %s| %s->%s", W(m_key).c_str(), W(m_file).c_str(),
-        W(m_unzip).c_str());
+    VEMO_LOG_AS(L"DownLoadFileWrapper", function, CXLOG_LEVEL_MESSAGE, L"解压任务完成 id= %s| %s->%s", W(m_key).c_str(),
+                W(m_file).c_str(), W(m_unzip).c_str());
     return 1;
 }
 

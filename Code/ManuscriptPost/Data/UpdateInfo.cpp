@@ -11,9 +11,6 @@
 #include "Platform/System/Files.h"
 #include "Platform/Text/CodePage.h"
 
-#define UPDATE_LOG(level, ...) \
-    VEMO_LOG_AS(L"UpdateInfo", L"CUpdateInfo::DoTask", level, __VA_ARGS__)
-
 namespace {
 
 std::wstring W(const std::string& ansi) { return vemo::text::AnsiToWide(ansi); }
@@ -81,7 +78,7 @@ void CUpdateInfo::DoTask(void*, OVERLAPPED*) {
     config.SetCheckState(2);
     std::set<std::string> names;
     if (!FindNewDataFiles(names)) {
-        UPDATE_LOG(CXLOG_LEVEL_MESSAGE, L"检查更新完成，未发现可更新文件!");
+        VEMO_LOG_AS(L"UpdateInfo", L"CUpdateInfo::DoTask", CXLOG_LEVEL_MESSAGE, L"检查更新完成，未发现可更新文件!");
         config.SetCheckState(0);
         return;
     }
@@ -94,8 +91,10 @@ void CUpdateInfo::DoTask(void*, OVERLAPPED*) {
         const std::string name = CutAfterLastLetter(listed);
         const std::string url = config.GetDownloadUrl() + name;
         if (!IsPlainRelativeName(name)) {
-            UPDATE_LOG(CXLOG_LEVEL_ERROR, L"更新文件名不合法,拒绝下载 %s", W(name).c_str());
-            UPDATE_LOG(CXLOG_LEVEL_ERROR, L"更新下载失败,网址 %s", W(url).c_str());
+            VEMO_LOG_AS(L"UpdateInfo", L"CUpdateInfo::DoTask", CXLOG_LEVEL_ERROR, L"更新文件名不合法,拒绝下载 %s",
+                        W(name).c_str());
+            VEMO_LOG_AS(L"UpdateInfo", L"CUpdateInfo::DoTask", CXLOG_LEVEL_ERROR, L"更新下载失败,网址 %s",
+                        W(url).c_str());
             all = false;
             break;
         }
@@ -103,12 +102,14 @@ void CUpdateInfo::DoTask(void*, OVERLAPPED*) {
         CDownLoadFileTask task;
         task.SetContent(url, archive, staging, nullptr, "", 0xFFFFFFFF, nullptr);
         if (task.DownLoadFile() != 0) {
-            UPDATE_LOG(CXLOG_LEVEL_ERROR, L"更新下载失败,网址 %s", W(url).c_str());
+            VEMO_LOG_AS(L"UpdateInfo", L"CUpdateInfo::DoTask", CXLOG_LEVEL_ERROR, L"更新下载失败,网址 %s",
+                        W(url).c_str());
             all = false;
             break;
         }
         if (!task.UnzipFile()) {
-            UPDATE_LOG(CXLOG_LEVEL_ERROR, L"更新解压失败,本地文件 %s", W(archive).c_str());
+            VEMO_LOG_AS(L"UpdateInfo", L"CUpdateInfo::DoTask", CXLOG_LEVEL_ERROR, L"更新解压失败,本地文件 %s",
+                        W(archive).c_str());
             all = false;
             break;
         }
@@ -117,7 +118,7 @@ void CUpdateInfo::DoTask(void*, OVERLAPPED*) {
     if (all) {
         MoveFileExA(m_downloadedDescription.c_str(), (staging + m_descriptionName).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
-        UPDATE_LOG(CXLOG_LEVEL_MESSAGE, L"下载更新完成!");
+        VEMO_LOG_AS(L"UpdateInfo", L"CUpdateInfo::DoTask", CXLOG_LEVEL_MESSAGE, L"下载更新完成!");
     }
     config.SetCheckState(0);
 }

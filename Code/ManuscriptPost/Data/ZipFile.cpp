@@ -11,9 +11,6 @@
 
 namespace {
 
-#define ZIP_LOG(level, text) \
-    VEMO_LOG_AS(L"DownLoadFileWrapper", L"CZipFile::UnZip", level, L"%s", (text).c_str())
-
 bool Exists(const std::string& ansiPath) {
     std::error_code ec;
     return std::filesystem::is_regular_file(vemo::platform::NativePath(vemo::text::AnsiToWide(ansiPath)), ec);
@@ -39,18 +36,23 @@ int CZipFile::Zip() {
 
 int CZipFile::Unpack(bool logged, int index) {
     if (!Exists(m_archive)) {
-        if (logged) ZIP_LOG(CXLOG_LEVEL_ERROR, L"解压文件不存在| " + vemo::text::AnsiToWide(m_archive));
+        if (logged)
+            VEMO_LOG_AS(L"DownLoadFileWrapper", L"CZipFile::UnZip", CXLOG_LEVEL_ERROR, L"解压文件不存在| %s",
+                        vemo::text::AnsiToWide(m_archive).c_str());
         return 0;
     }
     CZipHelper zip;
     zip.SetZipFilePath(m_archive, m_folder);
     const bool all = index < 0 ? zip.UnZip() : zip.UnZip(index);
     if (!zip.LastArchiveWalked()) {
-        if (logged) ZIP_LOG(CXLOG_LEVEL_ERROR, L"不是正确的解压文件| " + vemo::text::AnsiToWide(m_archive));
+        if (logged)
+            VEMO_LOG_AS(L"DownLoadFileWrapper", L"CZipFile::UnZip", CXLOG_LEVEL_ERROR, L"不是正确的解压文件| %s",
+                        vemo::text::AnsiToWide(m_archive).c_str());
         return 0;
     }
     for (const std::string& name : zip.LastFailedItems())
-        ZIP_LOG(CXLOG_LEVEL_ERROR, L"解压条目失败或被拒绝| " + vemo::text::AnsiToWide(name));
+        VEMO_LOG_AS(L"DownLoadFileWrapper", L"CZipFile::UnZip", CXLOG_LEVEL_ERROR, L"解压条目失败或被拒绝| %s",
+                    vemo::text::AnsiToWide(name).c_str());
     return index < 0 || all ? 1 : 0;
 }
 
@@ -90,6 +92,7 @@ int CZipFile::UnZip(const std::set<std::string>& skip) {
     zip.UnZip(chosen);
     if (!zip.LastArchiveWalked()) return 0;
     for (const std::string& name : zip.LastFailedItems())
-        ZIP_LOG(CXLOG_LEVEL_ERROR, L"解压条目失败或被拒绝| " + vemo::text::AnsiToWide(name));
+        VEMO_LOG_AS(L"DownLoadFileWrapper", L"CZipFile::UnZip", CXLOG_LEVEL_ERROR, L"解压条目失败或被拒绝| %s",
+                    vemo::text::AnsiToWide(name).c_str());
     return 1;
 }

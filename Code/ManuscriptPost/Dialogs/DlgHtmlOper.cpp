@@ -28,9 +28,6 @@ using vemo::platform::html::PageEvent;
 using vemo::platform::html::PageNode;
 using vemo::platform::html::PageView;
 
-#define DLG_LOG(level, function, ...) \
-    VEMO_LOG_AS(L"DlgHtmlOper.cpp", function, (level), __VA_ARGS__)
-
 namespace {
 
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN | WS_MINIMIZEBOX;
@@ -208,8 +205,9 @@ void CDlgHtmlOper::KeepCopyNotices() {
 }
 
 bool CDlgHtmlOper::CopyFinishNotify(const std::string& source, const std::string& target) {
-    DLG_LOG(CXLOG_LEVEL_MESSAGE, L"CDlgHtmlOper::CopyFinishNotify", L"Copy Finish From: %s\r\nTo: %s\r\n",
-            vemo::text::AnsiToWide(source).c_str(), vemo::text::AnsiToWide(target).c_str());
+    VEMO_LOG_AS(L"DlgHtmlOper.cpp", L"CDlgHtmlOper::CopyFinishNotify", CXLOG_LEVEL_MESSAGE,
+                L"Copy Finish From: %s\r\nTo: %s\r\n", vemo::text::AnsiToWide(source).c_str(),
+                vemo::text::AnsiToWide(target).c_str());
     HWND window = m_hWnd;
     return window && ::PostMessageW(window, WM_COPY_FINISHED, 0, 0);
 }
@@ -341,7 +339,8 @@ LRESULT CDlgHtmlOper::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     // A page file another account could have written is not shown (the error page is).
     std::wstring url = m_pagePath;
     if (!TrustedPageFile(m_pagePath)) {
-        DLG_LOG(CXLOG_LEVEL_ERROR, L"CDlgHtmlOper::OnCreate", L"页面文件不可信，不予显示: %s", m_pagePath.c_str());
+        VEMO_LOG_AS(L"DlgHtmlOper.cpp", L"CDlgHtmlOper::OnCreate", CXLOG_LEVEL_ERROR, L"页面文件不可信，不予显示: %s",
+                    m_pagePath.c_str());
         url.clear();
     }
     m_page = vemo::platform::html::CreatePageView(m_hWnd, url, client, kPageId);
@@ -781,8 +780,8 @@ bool CDlgHtmlOper::SendFileAnswer(HWND caller, unsigned code, bool* keepOpen) {
     NormalizePathSeparators(normal);
     NormalizePathSeparators(normalBase);
     if (normal.compare(0, normalBase.size(), normalBase) != 0 || normal.find("..") != std::string::npos) {
-        DLG_LOG(CXLOG_LEVEL_ERROR, L"CDlgHtmlOper::CloseDlg", L"文件不在产品目录下: %s",
-                vemo::text::AnsiToWide(path).c_str());
+        VEMO_LOG_AS(L"DlgHtmlOper.cpp", L"CDlgHtmlOper::CloseDlg", CXLOG_LEVEL_ERROR, L"文件不在产品目录下: %s",
+                    vemo::text::AnsiToWide(path).c_str());
         return false;
     }
     COPYDATASTRUCT cds{};

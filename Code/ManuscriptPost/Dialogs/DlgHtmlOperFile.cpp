@@ -31,9 +31,6 @@
 using vemo::text::AnsiToWide;
 using vemo::text::WideToAnsi;
 
-#define FILE_LOG(level, function, ...) \
-    VEMO_LOG_AS(L"DlgHtmlOper.cpp", function, (level), __VA_ARGS__)
-
 namespace {
 
 std::string DescriptionPath() {
@@ -78,8 +75,9 @@ bool CDlgHtmlOper::ExportItem(const std::vector<std::string>& keys, const std::s
     HANDLE file = CreateFileW(AnsiToWide(description).c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        FILE_LOG(CXLOG_LEVEL_MESSAGE, L"CDlgHtmlOper::ExportItem", L"创建本地文件失败：%s，错误码：%d",
-                 AnsiToWide(description).c_str(), static_cast<int>(GetLastError()));
+        VEMO_LOG_AS(L"DlgHtmlOper.cpp", L"CDlgHtmlOper::ExportItem", CXLOG_LEVEL_MESSAGE,
+                    L"创建本地文件失败：%s，错误码：%d", AnsiToWide(description).c_str(),
+                    static_cast<int>(GetLastError()));
         return false;
     }
     bool ok = WriteU32(file, 1) && WriteU32(file, static_cast<uint32_t>(keys.size()));
@@ -207,8 +205,8 @@ private:
 };
 
 void LogImport(const std::string& archive, const std::string& why) {
-    FILE_LOG(CXLOG_LEVEL_ERROR, L"CDlgHtmlOper::ImportItem", L"导入被拒绝：%s：%s", AnsiToWide(archive).c_str(),
-             AnsiToWide(why).c_str());
+    VEMO_LOG_AS(L"DlgHtmlOper.cpp", L"CDlgHtmlOper::ImportItem", CXLOG_LEVEL_ERROR, L"导入被拒绝：%s：%s",
+                AnsiToWide(archive).c_str(), AnsiToWide(why).c_str());
 }
 
 // The journals' rows into one of the two tables (inside the level the caller holds open).
@@ -344,8 +342,8 @@ bool CDlgHtmlOper::ImportItem(const std::string& archive) {
     }
     for (size_t i = 1; i < file.Members().size(); ++i)
         if (!chosen.count(file.Members()[i]))
-            FILE_LOG(CXLOG_LEVEL_MESSAGE, L"CDlgHtmlOper::ImportItem", L"文件未列出的条目未解压：%s",
-                     AnsiToWide(file.Members()[i]).c_str());
+            VEMO_LOG_AS(L"DlgHtmlOper.cpp", L"CDlgHtmlOper::ImportItem", CXLOG_LEVEL_MESSAGE,
+                        L"文件未列出的条目未解压：%s", AnsiToWide(file.Members()[i]).c_str());
 
     StagedFiles files(vemo::platform::NativePath(AnsiToWide(GetProductDocumentsPathA())));
     if (!files.Extract(file, chosen, &why)) {

@@ -37,9 +37,6 @@ HRESULT Refuse(HRESULT hr) {
 
 BSTR NewBstr(const std::wstring& text) { return SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
 
-#define PAPER_LOG(level, function, ...) \
-    VEMO_LOG_AS(L"PaperSubmitObj", function, (level), __VA_ARGS__)
-
 // Holds the object (and so the server) for the length of a call that runs windows: a client
 // that goes away meanwhile does not take the object from under the call.
 class CallHold {
@@ -103,7 +100,7 @@ HRESULT CPaperSubmitObj::FinalConstruct() {
     m_manager->Start();
     INetCourier::Initialize();
     m_courier = true;
-    PAPER_LOG(CXLOG_LEVEL_MESSAGE, L"CPaperSubmitObj::FinalConstruct", L"INetCourier::Initialize");
+    VEMO_LOG_AS(L"PaperSubmitObj", L"CPaperSubmitObj::FinalConstruct", CXLOG_LEVEL_MESSAGE, L"INetCourier::Initialize");
     return S_OK;
 }
 
@@ -112,7 +109,8 @@ void CPaperSubmitObj::FinalRelease() {
     if (m_courier) {
         INetCourier::Uninitialize();
         m_courier = false;
-        PAPER_LOG(CXLOG_LEVEL_MESSAGE, L"CPaperSubmitObj::FinalRelease", L"INetCourier::Uninitialize");
+        VEMO_LOG_AS(L"PaperSubmitObj", L"CPaperSubmitObj::FinalRelease", CXLOG_LEVEL_MESSAGE,
+                    L"INetCourier::Uninitialize");
     }
     {
         std::lock_guard<std::recursive_mutex> g(m_definitionsLock);
@@ -248,11 +246,12 @@ HRESULT CPaperSubmitObj::SelectNewStyle(BSTR bstrWndID, VARIANT_BOOL bShowModal,
     std::vector<std::string> styles;
     view->GetFilePathsByKey(definition->m_dialog->SelectedRowKey(), styles, 5);
     if (styles.empty()) {
-        PAPER_LOG(CXLOG_LEVEL_ERROR, L"CPaperSubmitObj::SelectNewStyle", L" 新样式不存在");
+        VEMO_LOG_AS(L"PaperSubmitObj", L"CPaperSubmitObj::SelectNewStyle", CXLOG_LEVEL_ERROR, L" 新样式不存在");
         return S_OK;
     }
     const std::wstring path = vemo::text::AnsiToWide(styles.front());
-    PAPER_LOG(CXLOG_LEVEL_ERROR, L"CPaperSubmitObj::SelectNewStyle", L" 新样式路径 ->%s", path.c_str());
+    VEMO_LOG_AS(L"PaperSubmitObj", L"CPaperSubmitObj::SelectNewStyle", CXLOG_LEVEL_ERROR, L" 新样式路径 ->%s",
+                path.c_str());
     *bstrRet = NewBstr(path);
     return S_OK;
 }

@@ -17,7 +17,9 @@ using SyncRequest = int (MsgSyncHelper::*)(CMsgBuffer&, CDataSendHelper&, bool&)
 RequestHandler Served(SyncRequest request) {
     return [request](CRequestContext& rq) {
         if (!vemo::platform::net::IsPeerOfThisAccount(rq.socket)) {
-            SYNC_LOG(L"sync request %d refused: the peer is not of this account\r\n", static_cast<int>(rq.Request()));
+            VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE,
+                          L"sync request %d refused: the peer is not of this account\r\n",
+                          static_cast<int>(rq.Request()));
             return static_cast<int>(DB_ERR_BAD_PARAMETER);
         }
         CMysqlLocalSrv* server = CMysqlLocalSrv::Instance();

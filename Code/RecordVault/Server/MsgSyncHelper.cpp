@@ -61,7 +61,8 @@ void TimingTrace(const std::wstring& label) {
     if (!::vemo::log::DetailWanted()) return;
     DWORD now = GetTickCount();
     DWORD before = g_lastTrace.exchange(now);
-    SYNC_LOG(L"%s \tELAPSE: %d", label.c_str(), static_cast<int>(now - before));
+    VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE, L"%s \tELAPSE: %d", label.c_str(),
+                  static_cast<int>(now - before));
 }
 
 }  // namespace
@@ -186,8 +187,8 @@ int MsgSyncHelper::AddWebSyncTaskMsg(CMsgBuffer& request, CDataSendHelper& notic
     task->sVunGuid = handler_support::Ws(request);
     // A row no upload step could settle is never queued.
     if (!IsUploadTable(task->sTableName) || task->nOperationType < 0 || task->nOperationType > 3) {
-        SYNC_LOG(L"upload task refused: table \"%s\", operation %d\r\n", task->sTableName.c_str(),
-                 task->nOperationType);
+        VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE, L"upload task refused: table \"%s\", operation %d\r\n",
+                      task->sTableName.c_str(), task->nOperationType);
         return DB_ERR_BAD_PARAMETER;
     }
     // A task that could not be written is not reported as queued.
@@ -202,11 +203,11 @@ int MsgSyncHelper::MsgDownloadWebSysTask(CMsgBuffer& request, CDataSendHelper& n
     task->nWaiting = 1;
     if (m_download.IsSuspended()) return RefuseSuspended(notice, broadcast, 0);
     if (!IsDownloadKind(task->nType)) {
-        SYNC_LOG(L"download task refused: kind %d\r\n", task->nType);
+        VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE, L"download task refused: kind %d\r\n", task->nType);
         return DB_ERR_BAD_PARAMETER;
     }
     if (task->sUserName != GetSyncUserName()) {
-        SYNC_LOG(L"收到同步任务, 因与当前用户账号不符,拒绝执行\r\n");
+        VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE, L"收到同步任务, 因与当前用户账号不符,拒绝执行\r\n");
         return 0;
     }
     // One pass at a time, also when two requests come at once.
@@ -243,13 +244,14 @@ int MsgSyncHelper::MsgDownloadFileTask(CMsgBuffer& request, CDataSendHelper& not
     const int32_t fileType = handler_support::I32(request);
     if (m_download.IsSuspended()) return RefuseSuspended(notice, broadcast, 0);
     if (user != GetSyncUserName()) {
-        SYNC_LOG(L"收到文件下载任务, 因与当前用户账号不符,拒绝执行\r\n");
+        VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE, L"收到文件下载任务, 因与当前用户账号不符,拒绝执行\r\n");
         return kSyncErrOtherUser;
     }
     VEMO_DETAIL("IWebSyncModel", __PRETTY_FUNCTION__, L"收到下载任务:%s filetype:%d \n", path.c_str(), fileType);
     // The target comes from the client: nothing is written outside the user's own folder.
     if (!InsideUserFolder(user, path)) {
-        SYNC_LOG(L"file download refused, the target lies outside the user's folder: %s\r\n", path.c_str());
+        VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE,
+                      L"file download refused, the target lies outside the user's folder: %s\r\n", path.c_str());
         return DB_ERR_BAD_PARAMETER;
     }
     DBClient* db = DBClient::Instance();

@@ -55,7 +55,7 @@ int32_t IWebSyncModel::CheckWorkState() {
             return m_state.load();
         }
         m_state.fetch_and(~kOffline);
-        SYNC_LOG(L"the web service is reachable again\r\n");
+        VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE, L"the web service is reachable again\r\n");
     }
     return m_state.load();
 }
@@ -98,7 +98,8 @@ void IWebSyncModel::CancelAndDrain(const std::function<void()>& shutdownPool) {
     // A worker still busy after the pool's wait was left running: its task may still use
     // this side, so the side stays until it is done.
     std::unique_lock<std::mutex> lock(m_wakeLock);
-    if (m_busy > 0) SYNC_LOG(L"waiting for %d running sync task(s) to end\r\n", m_busy);
+    if (m_busy > 0)
+        VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE, L"waiting for %d running sync task(s) to end\r\n", m_busy);
     m_wake.wait(lock, [this] { return m_busy == 0; });
 }
 
@@ -114,15 +115,15 @@ void IWebSyncModel::RunCounted(const std::function<void()>& run, const std::func
         try {
             name = end();
         } catch (const std::exception& e) {
-            SYNC_LOG(L"a task that failed (%s) could not be ended: %s\r\n", what.c_str(),
-                     vemo::text::Utf8ToWide(e.what()).c_str());
+            VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE, L"a task that failed (%s) could not be ended: %s\r\n",
+                          what.c_str(), vemo::text::Utf8ToWide(e.what()).c_str());
             return;
         } catch (...) {
-            SYNC_LOG(L"a task that failed (%s) could not be ended: %s\r\n", what.c_str(),
-                     vemo::platform::CaughtExceptionText().c_str());
+            VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE, L"a task that failed (%s) could not be ended: %s\r\n",
+                          what.c_str(), vemo::platform::CaughtExceptionText().c_str());
             return;
         }
-        SYNC_LOG(L"%s failed: %s\r\n", name.c_str(), what.c_str());
+        VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE, L"%s failed: %s\r\n", name.c_str(), what.c_str());
     };
     try {
         run();
@@ -170,13 +171,13 @@ WebSyncDownload::~WebSyncDownload() {
 int WebSyncDownload::Start() {
     if (!m_thread.joinable()) m_thread = std::thread(&WebSyncDownload::TaskDispatchProc, this);
     if (m_pool.GetNumThreads() == 0) m_pool.Initialize(this, kDownloadThreads, 0, INVALID_HANDLE_VALUE);
-    SYNC_LOG(L"下载线程池已启动");
+    VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE, L"下载线程池已启动");
     return 1;
 }
 
 void WebSyncDownload::Stop() {
     StopThread(m_thread);
-    SYNC_LOG(L"下载线程池退出 \r\n");
+    VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE, L"下载线程池退出 \r\n");
 }
 
 void WebSyncDownload::SuspendWork(int flag) {
@@ -429,7 +430,7 @@ void WebSyncUpload::DbTaskScanProc() {
         }
         if (n != kBatch) IdlePause();
     }
-    SYNC_LOG(L" 停止上传任务的获取 \r\n");
+    VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE, L" 停止上传任务的获取 \r\n");
 }
 
 void WebSyncUpload::TakeBack(const std::shared_ptr<TaskUpload>& task) {
@@ -454,22 +455,24 @@ void WebSyncUpload::OnTaskFailed(const TaskUpload& task) {
     std::shared_ptr<TaskUpload> taken = EraseTask(task);
     if (!taken) return;
     DBClient::Instance()->SetWebSyncTaskFailed(taken);
-    SYNC_LOG(L"上传任务失败:type:%d table:%s key:%s sparam:%s ErrorCode:%d \r\n", taken->nOperationType,
-             taken->sTableName.c_str(), taken->sGuid.c_str(), taken->sParam.c_str(), taken->nErrorCode);
+    VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE,
+                  L"上传任务失败:type:%d table:%s key:%s sparam:%s ErrorCode:%d \r\n", taken->nOperationType,
+                  taken->sTableName.c_str(), taken->sGuid.c_str(), taken->sParam.c_str(), taken->nErrorCode);
     if (taken->nErrorCode == kWebCodeSignInRefused) {
         if (taken->sUserId == GetSyncUserName()) {
             // Suspended before the main program hears of it.
             SuspendWork(1);
             MsgSyncHelper::SendNoticeOffLine(1);
-            SYNC_LOG(L"当前用户已掉线，发送掉线消息，上传线程池挂起 \r\n");
+            VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE, L"当前用户已掉线，发送掉线消息，上传线程池挂起 \r\n");
         } else {
-            SYNC_LOG(L"账号已切换，任务用户已掉线\r\n");
+            VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE, L"账号已切换，任务用户已掉线\r\n");
         }
         return;
     }
     if ((m_state.load() & kOffline) == 0 && ISiteSettings::Instance()->NeedCheckInternet() && !WebServiceReachable()) {
         m_state.fetch_or(kOffline);
-        SYNC_LOG(L"the web service cannot be reached: the upload waits for the connection\r\n");
+        VEMO_LOG_FROM("IWebSyncModel", CXLOG_LEVEL_MESSAGE,
+                      L"the web service cannot be reached: the upload waits for the connection\r\n");
     }
 }
 

@@ -20,8 +20,6 @@
 #include "Platform/System/Sync.h"
 #include "Platform/Text/Format.h"
 
-#define DOWN_LOG(...) SOURCE_LOG("SyncDownloadWork", __VA_ARGS__)
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -194,7 +192,8 @@ int DownLoadAdjunctFile(WebSyncDownload& side, TaskDownload& task) {
             continue;
         }
         if (!InsideUserFolder(user, path)) {
-            DOWN_LOG(L"a file outside the user's folder is left alone: %s\r\n", path.c_str());
+            VEMO_LOG_FROM("SyncDownloadWork", CXLOG_LEVEL_MESSAGE,
+                          L"a file outside the user's folder is left alone: %s\r\n", path.c_str());
             continue;
         }
         const bool exists = FileExists(path);
@@ -243,7 +242,8 @@ int DownLoadAdjunctFile(WebSyncDownload& side, TaskDownload& task) {
         }
         VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"备份本地文件");
         const std::wstring backup = MakeBackupPath(path, user);
-        if (!CopyFileW(path.c_str(), backup.c_str(), TRUE)) DOWN_LOG(L"backup of %s failed\r\n", path.c_str());
+        if (!CopyFileW(path.c_str(), backup.c_str(), TRUE))
+            VEMO_LOG_FROM("SyncDownloadWork", CXLOG_LEVEL_MESSAGE, L"backup of %s failed\r\n", path.c_str());
         result = RequestDownload(path, request());
         VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__,
                     result == 0 ? L"开始下载服务器新文件覆盖本地" : L"开始下载服务器新文件覆盖本地---失败，继续下一篇");
@@ -264,8 +264,9 @@ int DownLoadNoteAdjunctFile(WebSyncDownload& side, TaskDownload& task) {
         // Names from web records: one that is not a plain name would leave its folder.
         if (entry->sPosGuid.empty() || entry->sFileName.empty() || SafeComponent(entry->sPosGuid) != entry->sPosGuid ||
             SafeComponent(entry->sFileName) != entry->sFileName) {
-            DOWN_LOG(L"note picture refused, its name leaves the note's folder: %s \\ %s\r\n", entry->sPosGuid.c_str(),
-                     entry->sFileName.c_str());
+            VEMO_LOG_FROM("SyncDownloadWork", CXLOG_LEVEL_MESSAGE,
+                          L"note picture refused, its name leaves the note's folder: %s \\ %s\r\n",
+                          entry->sPosGuid.c_str(), entry->sFileName.c_str());
             continue;
         }
         const std::wstring path = GetSyncPathIni() + UserComponent(user) + L"\\Notes\\" + entry->sPosGuid +

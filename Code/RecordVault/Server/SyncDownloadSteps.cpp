@@ -23,8 +23,6 @@
 #include "Platform/System/Ini.h"
 #include "Platform/Text/Unicode.h"
 
-#define DOWN_LOG(...) SOURCE_LOG("SyncDownloadWork", __VA_ARGS__)
-
 template <class T>
 using List = std::vector<std::shared_ptr<T>>;
 using ResultPtr = std::shared_ptr<SWebApiResult>;
@@ -51,7 +49,8 @@ bool NewTaskGuid(GUID& out) {
     } catch (const std::exception& e) {
         // No source of randomness (std::random_device's system_error): the next task is not
         // queued and the step that wanted it reports a failure (-1), as for any queuing fault.
-        DOWN_LOG(L"no GUID for the next task (%hs); it is not queued\r\n", e.what());
+        VEMO_LOG_FROM("SyncDownloadWork", CXLOG_LEVEL_MESSAGE, L"no GUID for the next task (%hs); it is not queued\r\n",
+                      e.what());
         return false;
     }
 }
@@ -75,11 +74,13 @@ void DropUnusable(List<Record>& records, const std::wstring& user, Key key, cons
     auto keep = std::remove_if(records.begin(), records.end(), [&](const std::shared_ptr<Record>& r) {
         if (!r) return true;
         if (!r->sUserId.empty() && r->sUserId != user) {
-            DOWN_LOG(L"%s %s of another user (%s) skipped\r\n", kind, key(*r).c_str(), r->sUserId.c_str());
+            VEMO_LOG_FROM("SyncDownloadWork", CXLOG_LEVEL_MESSAGE, L"%s %s of another user (%s) skipped\r\n", kind,
+                          key(*r).c_str(), r->sUserId.c_str());
             return true;
         }
         if (!seen.insert(key(*r)).second) {
-            DOWN_LOG(L"%s %s repeated in one answer skipped\r\n", kind, key(*r).c_str());
+            VEMO_LOG_FROM("SyncDownloadWork", CXLOG_LEVEL_MESSAGE, L"%s %s repeated in one answer skipped\r\n", kind,
+                          key(*r).c_str());
             return true;
         }
         return false;
@@ -134,7 +135,8 @@ int PagedStep(WebSyncDownload& side, TaskDownload& task, const SPagedKind<Record
     if ((rc = CheckWebResult(side, result, task)) != 0) return rc;
     VEMO_DETAIL("SyncDownloadWork", __PRETTY_FUNCTION__, L"%s size:%d", k.name, count);
     if (count < 0) {
-        DOWN_LOG(L"%s: the web service gave a count of %d\r\n", k.name, count);
+        VEMO_LOG_FROM("SyncDownloadWork", CXLOG_LEVEL_MESSAGE, L"%s: the web service gave a count of %d\r\n", k.name,
+                      count);
         return DB_ERR_BAD_PARAMETER;
     }
     if (k.reloadThreshold && count > kReloadThreshold) side.SetReloadTree(1);
@@ -161,7 +163,8 @@ int PagedStep(WebSyncDownload& side, TaskDownload& task, const SPagedKind<Record
             return 0;
         }
         if (page.size() > static_cast<size_t>(kDownloadPageSize)) {
-            DOWN_LOG(L"%s: page %d holds more than %d records\r\n", k.name, number, kDownloadPageSize);
+            VEMO_LOG_FROM("SyncDownloadWork", CXLOG_LEVEL_MESSAGE, L"%s: page %d holds more than %d records\r\n",
+                          k.name, number, kDownloadPageSize);
             return DB_ERR_BAD_PARAMETER;
         }
         DropUnusable(page, task.sUserName, k.key, k.kind);

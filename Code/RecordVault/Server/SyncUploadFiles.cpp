@@ -35,8 +35,6 @@
 #include "Platform/Html/HtmlDocument.h"
 #include "Platform/System/Digest.h"
 
-#define TASK_LOG(...) SOURCE_LOG("SyncTask", __VA_ARGS__)
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -169,7 +167,7 @@ int UploadSingleFile(const std::wstring& path, const std::wstring& user, const s
     std::error_code ec;
     const fs::path native(NativeFilePath(path));
     if (path.empty() || !fs::is_regular_file(native, ec)) {
-        TASK_LOG(L"本地文件不存在，无法上传, %s\r\n", path.c_str());
+        VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE, L"本地文件不存在，无法上传, %s\r\n", path.c_str());
         return 1;
     }
     const long long size = GetLocalFileSize(path);
@@ -235,7 +233,7 @@ int UploadSingleFile(const std::wstring& path, const std::wstring& user, const s
 int UpLoadNoteAdjunct(const std::wstring& noteId, const std::wstring& user, bool& retry) {
     std::shared_ptr<SNoteInfo> note;
     if (DBClient::Instance()->GetNoteInfo(note, L"", user, noteId, 0, -1, 1) != 0 || !note) {
-        TASK_LOG(L"获取笔记信息失败");
+        VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE, L"获取笔记信息失败");
         return 0;
     }
     std::vector<std::wstring> sources;
@@ -250,7 +248,8 @@ int UpLoadNoteAdjunct(const std::wstring& noteId, const std::wstring& user, bool
         // Sources come with the note's HTML, which may come from the web: nothing outside the
         // user's folder is ever sent.
         if (!InsideUserFolder(user, path)) {
-            TASK_LOG(L"note picture outside the user's folder refused: %s\r\n", path.c_str());
+            VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE, L"note picture outside the user's folder refused: %s\r\n",
+                          path.c_str());
             continue;
         }
         if (!UploadSingleFile(path, user, note->sLiterGuid, noteId, kAdjunctNotePicture)) retry = true;
@@ -273,7 +272,7 @@ int UpLoadWebPage(const std::wstring& literatureId, const std::wstring& user) {
     std::error_code ec;
     if (!fs::exists(fs::path(NativeFilePath(archive)), ec)) {
         if (!fs::is_regular_file(fs::path(NativeFilePath(page)), ec)) {
-            TASK_LOG(L"本地文件不存在，无法上传, %s\r\n", page.c_str());
+            VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE, L"本地文件不存在，无法上传, %s\r\n", page.c_str());
             return 1;
         }
         CZipHelper zip;
@@ -287,7 +286,9 @@ int UpLoadWebPage(const std::wstring& literatureId, const std::wstring& user) {
                 if (it->is_directory(ec)) zip.AddFolder(it->path().string());
         }
         zip.AddZipFile(NativeFilePath(page));
-        if (!zip.ZipFile()) TASK_LOG(L"web page archive %s not written completely\r\n", archive.c_str());
+        if (!zip.ZipFile())
+            VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE, L"web page archive %s not written completely\r\n",
+                          archive.c_str());
     }
     return UploadSingleFile(archive, user, literatureId, L"", kAdjunctWebPage);
 }
@@ -300,8 +301,9 @@ long long UploadSizeLimit(const std::wstring& setting) {
     wchar_t* end = nullptr;
     const long long value = std::wcstoll(setting.c_str(), &end, 10);
     if (end == setting.c_str() || errno == ERANGE || value <= 0 || value > LLONG_MAX / 1000) {
-        TASK_LOG(L"FileSize \"%s\" is not a size limit: %lld thousand bytes taken\r\n", setting.c_str(),
-                 kDefaultFileSize);
+        VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE,
+                      L"FileSize \"%s\" is not a size limit: %lld thousand bytes taken\r\n", setting.c_str(),
+                      kDefaultFileSize);
         return kDefaultFileSize * 1000;
     }
     return value * 1000;
@@ -356,10 +358,13 @@ int DoUpLoadFile(TaskUpload& task) {
     } else if (task.sParam == L"webpage") {
         return UpLoadWebPage(task.sGuid, task.sUserId);
     } else {
-        TASK_LOG(L"error task, upload file unknown type! %s \r\n", task.sParam.c_str());
+        VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE, L"error task, upload file unknown type! %s \r\n",
+                      task.sParam.c_str());
         return 1;
     }
     // A file that a later try can bring up keeps the task for that try.
-    if (retry) TASK_LOG(L"attachment task %s kept failed for a file to try again\r\n", task.sGuid.c_str());
+    if (retry)
+        VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE, L"attachment task %s kept failed for a file to try again\r\n",
+                      task.sGuid.c_str());
     return retry ? 0 : 1;
 }

@@ -8,8 +8,6 @@
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Header/NetCourier/INetCourier.h"
 
-#define TASK_LOG(...) SOURCE_LOG("SyncTask", __VA_ARGS__)
-
 namespace {
 
 struct SStepRow {
@@ -38,11 +36,11 @@ std::shared_ptr<SWebApiResult> NewResult() { return std::make_shared<SWebApiResu
 int AfterCall(TaskUpload& task, int call, const std::shared_ptr<SWebApiResult>& result, const std::wstring& failure) {
     task.nErrorCode = result->nErrorCode;
     if (call != 0) {
-        TASK_LOG(L"%s", failure.c_str());
+        VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE, L"%s", failure.c_str());
         return 0;
     }
     task.sServerModifyTime = result->sServerModifyTime;
-    if (!result->nIsSuccess) TASK_LOG(L"%s\r\n", result->sErrorMessage.c_str());
+    if (!result->nIsSuccess) VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE, L"%s\r\n", result->sErrorMessage.c_str());
     return result->nIsSuccess;
 }
 
@@ -65,7 +63,7 @@ int CommonStep(TaskUpload& task, int rc, std::shared_ptr<Record>& record, Send s
     if (rc != 0 || !record) return 0;
     auto result = NewResult();
     if (task.nOperationType < 0 || task.nOperationType > 3) {
-        TASK_LOG(L"unknown task\r\n");
+        VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE, L"unknown task\r\n");
         return 1;
     }
     INetCourier* courier = NetCourierClient();
@@ -138,7 +136,7 @@ int DoLiteratureTask(TaskUpload& task) {
     int rc = DBClient::Instance()->GetLiteratureInfo(literature, task.sUserId, task.sGuid, task.sVunGuid, -1, -1);
     if (rc != 0 || !literature) return 0;
     if (task.nOperationType < 0 || task.nOperationType > 3) {
-        TASK_LOG(L"unknown task\r\n");
+        VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE, L"unknown task\r\n");
         return 1;
     }
     // A new literature reaches the web service with its folder link.
@@ -177,7 +175,8 @@ int DoCategoryLiteraTask(TaskUpload& task) {
             int call = c ? c->AddLiteratureContext(sent, relate, link, task.sUserId, 0, login, result) : kNetCourierMissing;
             task.nErrorCode = result->nErrorCode;
             if (call != 0) {
-                TASK_LOG(L"INetCourier::Instance().AddLiterature(), %s\r\n", literature->sTitle.c_str());
+                VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE, L"INetCourier::Instance().AddLiterature(), %s\r\n",
+                              literature->sTitle.c_str());
                 return 0;
             }
             task.sServerModifyTime = result->sServerModifyTime;
@@ -192,17 +191,19 @@ int DoCategoryLiteraTask(TaskUpload& task) {
             task.nErrorCode = result->nErrorCode;
             if (call != 0) {
                 if (task.nOperationType == 3)
-                    TASK_LOG(L"restore INetCourier::Instance().UpdateCategoryLitera()\r\n");
+                    VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE,
+                                  L"restore INetCourier::Instance().UpdateCategoryLitera()\r\n");
                 else
-                    TASK_LOG(L"update or delete INetCourier::Instance().UpdateCategoryLitera(), %s\r\n",
-                             link->sLiteraturePath.c_str());
+                    VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE,
+                                  L"update or delete INetCourier::Instance().UpdateCategoryLitera(), %s\r\n",
+                                  link->sLiteraturePath.c_str());
                 return 0;
             }
             task.sServerModifyTime = result->sServerModifyTime;
             return result->nIsSuccess;
         }
         default:
-            TASK_LOG(L"unknown task \r\n");
+            VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE, L"unknown task \r\n");
             return 1;
     }
 }
@@ -224,7 +225,7 @@ int DoNoteLabelTask(TaskUpload& task) {
     int rc = DBClient::Instance()->GetLabelInfo(label, task.sGuid, task.sUserId, task.sParam);
     if (rc != 0 || !label) return 0;
     if (task.nOperationType < 0 || task.nOperationType > 2) {
-        TASK_LOG(L"unknown task \r\n");
+        VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE, L"unknown task \r\n");
         return 1;
     }
     auto result = NewResult();
@@ -247,7 +248,7 @@ int DoNoteTask(TaskUpload& task) {
         int call = c ? c->GetNotebyNoteId(web, note->sNoteGuid, task.sUserId, 0, login, result) : kNetCourierMissing;
         task.nErrorCode = result->nErrorCode;
         if (call != 0 || result->nErrorCode != 0) {
-            TASK_LOG(L"INetCourier::Instance().GetNotebyNoteId()\r\n");
+            VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE, L"INetCourier::Instance().GetNotebyNoteId()\r\n");
             return 0;
         }
         if (web && !web->sNoteGuid.empty()) {
@@ -275,7 +276,7 @@ int DoNoteTask(TaskUpload& task) {
             call = c ? c->UpdateNoteInfo(note, task.sUserId, 0, login, result) : kNetCourierMissing;
             break;
         default:
-            TASK_LOG(L"unknown task \r\n");
+            VEMO_LOG_FROM("SyncTask", CXLOG_LEVEL_MESSAGE, L"unknown task \r\n");
             return 1;
     }
     int done = AfterCall(task, call, result, failure);

@@ -18,8 +18,6 @@
 #include "Platform/System/Time.h"
 #include "Platform/Text/Format.h"
 
-#define TRANSFER_LOG(...) SOURCE_LOG("MysqlLocalSrv", __VA_ARGS__)
-
 namespace {
 
 constexpr int kNoticeDownloadDone = VaultNoticeId(VaultNotice::UpdateLiteratureInfoList);
@@ -81,8 +79,8 @@ void UnpackPackage(const std::wstring& filePath) {
     // A ".zip" left beside it by an earlier unpack is replaced; without a copy the download
     // stays as it is.
     if (!CopyFileW(filePath.c_str(), zipPath.c_str(), FALSE)) {
-        TRANSFER_LOG(L"package %s could not be copied to %s (%u)\r\n", filePath.c_str(), zipPath.c_str(),
-                     static_cast<unsigned>(GetLastError()));
+        VEMO_LOG_FROM("MysqlLocalSrv", CXLOG_LEVEL_MESSAGE, L"package %s could not be copied to %s (%u)\r\n",
+                      filePath.c_str(), zipPath.c_str(), static_cast<unsigned>(GetLastError()));
         return;
     }
     DeleteFileW(filePath.c_str());
@@ -90,7 +88,9 @@ void UnpackPackage(const std::wstring& filePath) {
     const std::wstring folder = cut == std::wstring::npos ? std::wstring(L".") : filePath.substr(0, cut);
     CZipHelper zip;
     zip.SetZipFilePath(NativeFilePath(zipPath), NativeFilePath(folder));
-    if (!zip.UnZip()) TRANSFER_LOG(L"package %s was not unpacked completely\r\n", zipPath.c_str());
+    if (!zip.UnZip())
+        VEMO_LOG_FROM("MysqlLocalSrv", CXLOG_LEVEL_MESSAGE, L"package %s was not unpacked completely\r\n",
+                      zipPath.c_str());
     DeleteFileW(zipPath.c_str());
 }
 
@@ -100,13 +100,15 @@ void CMysqlLocalSrv::OnUploadFileNotify(const std::wstring& filePath, std::share
                                         std::shared_ptr<SWebApiResult>& result) {
     MsgSyncHelper::SendTaskExcuteNotice(kNoticeSyncTasksStopped);
     if (!adjunct || !result) {
-        TRANSFER_LOG(L"upload notification of %s without its attachment or result\r\n", filePath.c_str());
+        VEMO_LOG_FROM("MysqlLocalSrv", CXLOG_LEVEL_MESSAGE,
+                      L"upload notification of %s without its attachment or result\r\n", filePath.c_str());
         return;
     }
     if (result->nIsSuccess == 1) {
         if (!adjunct->sAdjunctGuid.empty() && DBClient::Instance()->AddAdjunctInfo(adjunct, adjunct->sUserId) != 0) {
-            TRANSFER_LOG(L"DBClient::Instance()->AddAdjunctInfo sAdjunctGuid:%s, sLiteratureGuid:%s\r\n",
-                         adjunct->sAdjunctGuid.c_str(), adjunct->sLiteratureGuid.c_str());
+            VEMO_LOG_FROM("MysqlLocalSrv", CXLOG_LEVEL_MESSAGE,
+                          L"DBClient::Instance()->AddAdjunctInfo sAdjunctGuid:%s, sLiteratureGuid:%s\r\n",
+                          adjunct->sAdjunctGuid.c_str(), adjunct->sLiteratureGuid.c_str());
             return;
         }
         VEMO_DETAIL("MysqlLocalSrv", __PRETTY_FUNCTION__, L"上传成功:%s, %s", filePath.c_str(),
@@ -145,7 +147,8 @@ void CMysqlLocalSrv::OnDownloadFileNotify(const std::wstring& filePath, std::sha
                                           std::shared_ptr<SWebApiResult>& result) {
     MsgSyncHelper::SendTaskExcuteNotice(kNoticeSyncTasksStopped);
     if (!adjunct || !result) {
-        TRANSFER_LOG(L"download notification of %s without its attachment or result\r\n", filePath.c_str());
+        VEMO_LOG_FROM("MysqlLocalSrv", CXLOG_LEVEL_MESSAGE,
+                      L"download notification of %s without its attachment or result\r\n", filePath.c_str());
         return;
     }
     const std::wstring& user = adjunct->sUserId;

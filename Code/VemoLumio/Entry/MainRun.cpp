@@ -15,10 +15,6 @@ CAppModule _Module;
 
 namespace {
 
-void RunLog(const wchar_t* text) {
-    if (::vemo::log::DetailWanted()) ::CxLog::WriteTextNoThrow(L"Sorvan", L"Run", __LINE__, CXLOG_LEVEL_MESSAGE, text);
-}
-
 bool FileExists(const std::wstring& path) {
     DWORD a = GetFileAttributesW(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
@@ -75,7 +71,7 @@ int Run(const wchar_t* commandLine, int, bool signedIn, bool loginChecked) {
         CloseHandle(service);
     else
         StartCompanionProcess(0, L"FetchHub.exe");  // hidden: the service lives in the tray
-    RunLog(L"Run 1");
+    VEMO_DETAIL(L"Sorvan", L"Run", L"Run 1");
 
     CMessageLoop loop;
     _Module.AddMessageLoop(&loop);
@@ -90,9 +86,9 @@ int Run(const wchar_t* commandLine, int, bool signedIn, bool loginChecked) {
 
     CmdLineOptions options;
     options.ParseCommandLine(commandLine ? commandLine : L"");
-    RunLog(L"Run 2");
+    VEMO_DETAIL(L"Sorvan", L"Run", L"Run 2");
     StartChoice choice = ChooseStartMode(options, GetCommandLineW());
-    RunLog(L"Run 3");
+    VEMO_DETAIL(L"Sorvan", L"Run", L"Run 3");
 
     WINDOWPLACEMENT placement{};
     bool read = RegReadAppBinary(L"MainSetting", L"MainWindowRect", &placement, sizeof(placement));

@@ -24,12 +24,6 @@
 
 namespace {
 
-// Detail log lines of the entry: source "Sorvan", the entry's function.
-void EntryLog(const wchar_t* function, const std::wstring& text) {
-    if (::vemo::log::DetailWanted())
-        ::CxLog::WriteTextNoThrow(L"Sorvan", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
-}
-
 std::wstring RecordPath(const std::wstring& programFile) {
     wchar_t docs[MAX_PATH] = {};
     if (SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, docs) != S_OK) return L"";
@@ -111,7 +105,7 @@ int FindPrevInstance(const wchar_t* commandLine) {
         }
     }
     if (!found) {
-        EntryLog(L"FindPrevInstance", L"没有找到Vemo Lumio窗口");
+        VEMO_DETAIL_AT(L"Sorvan", L"FindPrevInstance", 0, L"没有找到Vemo Lumio窗口");
         return 0;
     }
     CmdLineOptions options;
@@ -125,7 +119,7 @@ int FindPrevInstance(const wchar_t* commandLine) {
     HWND popup = GetLastActivePopup(found);
     if (IsIconic(found)) ShowWindow(found, SW_RESTORE);
     SetForegroundWindow(popup ? popup : found);
-    EntryLog(L"FindPrevInstance", L"找到Vemo Lumio窗口");
+    VEMO_DETAIL_AT(L"Sorvan", L"FindPrevInstance", 0, L"找到Vemo Lumio窗口");
     return 1;
 }
 
@@ -135,7 +129,7 @@ namespace {
 void Elapse(const wchar_t* label) {
     static ULONGLONG last = GetTickCount64();
     ULONGLONG now = GetTickCount64();
-    EntryLog(L"wWinMain", vemo::text::FormatW(L"%s \tELAPSE: %d", label, static_cast<int>(now - last)));
+    VEMO_DETAIL_AT(L"Sorvan", L"wWinMain", 0, L"%s \tELAPSE: %d", label, static_cast<int>(now - last));
     last = now;
 }
 
@@ -194,15 +188,15 @@ int wWinMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int show
         return code;
     };
     if (single && GetLastError() == ERROR_ALREADY_EXISTS) {
-        EntryLog(L"wWinMain", L"Lumio 已经运行");
+        VEMO_DETAIL_AT(L"Sorvan", L"wWinMain", 0, L"Lumio 已经运行");
         // No file goes to the running instance before the accounts are checked.
         std::wstring refusal = OtherAccountMessage(user, programFile);
         if (!refusal.empty()) {
             InfoBox(refusal);
         } else {
             FindPrevInstance(commandLine);
-            EntryLog(L"wWinMain", vemo::text::FormatW(L"sCofUserName = %s; SysName = %s",
-                                                     ReadProcessRecordUser(programFile).c_str(), user));
+            VEMO_DETAIL_AT(L"Sorvan", L"wWinMain", 0, L"sCofUserName = %s; SysName = %s",
+                           ReadProcessRecordUser(programFile).c_str(), user);
         }
         return stop(0);
     }
@@ -274,12 +268,12 @@ int wWinMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int show
         case LoginOutcome::NoWindow:
             break;
     }
-    EntryLog(L"wWinMain", L"MSG Loop run over");
+    VEMO_DETAIL_AT(L"Sorvan", L"wWinMain", 0, L"MSG Loop run over");
     _Module.Term();
     CollectOperation(201, L"");
-    EntryLog(L"wWinMain", L"ExitProc");
+    VEMO_DETAIL_AT(L"Sorvan", L"wWinMain", 0, L"ExitProc");
     ShutDownLibraries();
-    EntryLog(L"wWinMain", L"WinMain Over");
+    VEMO_DETAIL_AT(L"Sorvan", L"wWinMain", 0, L"WinMain Over");
     const int result = stop(code);
     StartRequestedRestart(path);
     return result;

@@ -104,7 +104,6 @@ namespace {
 using namespace account_commands;
 
 using frame_log::CLogged;
-using frame_log::CommandLog;
 
 int Box(const std::wstring& text) {
     return CGlobalRes::Instance().MessageBox(nullptr, text.c_str(), L"Vemo Lumio", MB_OK | MB_TASKMODAL);
@@ -148,23 +147,23 @@ LRESULT CSimpleFrame::OnUserInfomation(UINT, WPARAM, LPARAM, BOOL&) {
     const std::wstring name = vemo::lumio::ReadSavedLoginName();
     std::wstring loginTime;
     const int timeRc = ISwitchboard::Instance().GetUserLoginTime(name, loginTime);
-    CommandLog(fn, vemo::text::FormatW(L"GetUserLoginTime: %d %s", timeRc, loginTime.c_str()));
+    VEMO_DETAIL_AT(L"SimpleFrame", fn, 0, L"GetUserLoginTime: %d %s", timeRc, loginTime.c_str());
     if (timeRc != 0) loginTime.clear();
     const std::wstring user = ZySysUser::Instance().GetUser();
 
-    CommandLog(fn, L"Lumio 判断网络连接状态(开始)");
+    VEMO_DETAIL_AT(L"SimpleFrame", fn, 0, L"Lumio 判断网络连接状态(开始)");
     if (ISiteSettings::Instance()->NeedCheckInternet() && !vemo::lumio::ProgramLoginCheckServices().ConnectionCheck()) {
         m_bOnline = 0;
         m_loginState.ShowState(user, 0);
-        CommandLog(fn, L"Lumio 判断网络连接状态(完毕),网络连接异常");
+        VEMO_DETAIL_AT(L"SimpleFrame", fn, 0, L"Lumio 判断网络连接状态(完毕),网络连接异常");
     }
     if (m_bOnline) {
         if (!m_bSignedIn) {
-            CommandLog(fn, L"Lumio 判断网络连接状态(完毕),密码校验失败");
+            VEMO_DETAIL_AT(L"SimpleFrame", fn, 0, L"Lumio 判断网络连接状态(完毕),密码校验失败");
             m_bOnline = 0;
             m_loginState.ShowState(user, 0);
         } else if (!WebLoginHolds(name, loginTime)) {
-            CommandLog(fn, L"Lumio 判断网络连接状态(完毕),与同步服务器连接失败");
+            VEMO_DETAIL_AT(L"SimpleFrame", fn, 0, L"Lumio 判断网络连接状态(完毕),与同步服务器连接失败");
             m_bOnline = 0;
             m_loginState.ShowState(user, 0);
         }
@@ -189,22 +188,22 @@ LRESULT CSimpleFrame::OnUserCmd(UINT id) {
     CLogged log(fn, L"用户信息下拉菜单处理");
     switch (id) {
         case kCmdAccount: {
-            CommandLog(fn, L"Lumio 切换账号(开始)");
+            VEMO_DETAIL_AT(L"SimpleFrame", fn, 0, L"Lumio 切换账号(开始)");
             SwitchAccount(0);
-            CommandLog(fn, L"Lumio 切换账号(完毕)");
+            VEMO_DETAIL_AT(L"SimpleFrame", fn, 0, L"Lumio 切换账号(完毕)");
             break;
         }
         case kCmdLogOut: {
-            CommandLog(fn, L"Lumio 推出账号(开始)");
+            VEMO_DETAIL_AT(L"SimpleFrame", fn, 0, L"Lumio 推出账号(开始)");
             SwitchAccount(1);
-            CommandLog(fn, L"Lumio 推出账号(完毕)");
+            VEMO_DETAIL_AT(L"SimpleFrame", fn, 0, L"Lumio 推出账号(完毕)");
             break;
         }
         case kCmdReconnect:
             ReConnect();
             break;
         default:
-            CommandLog(fn, vemo::text::FormatW(L"Lumio 用户信息下拉菜单：%u", id));
+            VEMO_DETAIL_AT(L"SimpleFrame", fn, 0, L"Lumio 用户信息下拉菜单：%u", id);
             break;
     }
     return 0;
@@ -365,7 +364,7 @@ LRESULT CSimpleFrame::OnBackGroudSetting(WORD, WORD, HWND, BOOL&) {
 
 int CSimpleFrame::OnSysOptionNotify(int type) {
     const wchar_t* fn = L"CSimpleFrame::OnSysOptionNotify";
-    CommandLog(fn, L"Lumio 系统设置变更(开始)");
+    VEMO_DETAIL_AT(L"SimpleFrame", fn, 0, L"Lumio 系统设置变更(开始)");
     auto publish = [](int value) {
         auto data = std::make_shared<SNotifyIntData>();
         data->nData = value;
@@ -373,22 +372,22 @@ int CSimpleFrame::OnSysOptionNotify(int type) {
     };
     switch (type) {
         case 2:
-            CommandLog(fn, L"Lumio 切换账号");
+            VEMO_DETAIL_AT(L"SimpleFrame", fn, 0, L"Lumio 切换账号");
             SwitchAccount(0);
             break;
         case 4:
         case 10:
-            CommandLog(fn, L"Lumio ModifySystemSet");
+            VEMO_DETAIL_AT(L"SimpleFrame", fn, 0, L"Lumio ModifySystemSet");
             publish(type);
             break;
         case 9:
             // The data folder changed: the program closes and the exit starts it again.
-            CommandLog(fn, L"Lumio 变更数据库存储路径");
+            VEMO_DETAIL_AT(L"SimpleFrame", fn, 0, L"Lumio 变更数据库存储路径");
             CGlobalRes::Instance().SetExitAllProcess(1);
             PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
             break;
         case 11: {
-            CommandLog(fn, L"Lumio 界面设置");
+            VEMO_DETAIL_AT(L"SimpleFrame", fn, 0, L"Lumio 界面设置");
             m_nUIFrameSet = RegReadAppString(L"MainSetting", L"UIFrameSet", L"1") == L"0" ? 0 : 1;
             m_nUIToolbarSet = RegReadAppString(L"MainSetting", L"UIToolbarSet", L"1") == L"0" ? 0 : 1;
             DWORD style = static_cast<DWORD>(GetWindowLongW(m_hWnd, GWL_STYLE));
@@ -406,7 +405,7 @@ int CSimpleFrame::OnSysOptionNotify(int type) {
         default:
             break;
     }
-    CommandLog(fn, L"Lumio系统设置变更(完毕)");
+    VEMO_DETAIL_AT(L"SimpleFrame", fn, 0, L"Lumio系统设置变更(完毕)");
     return 1;
 }
 

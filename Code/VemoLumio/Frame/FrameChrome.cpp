@@ -14,10 +14,6 @@
 
 namespace {
 
-void ChromeLog(const wchar_t* function, const wchar_t* text) {
-    if (::vemo::log::DetailWanted()) ::CxLog::WriteTextNoThrow(L"SimpleFrame", function, 0, CXLOG_LEVEL_MESSAGE, text);
-}
-
 POINT ClientPoint(LPARAM lParam) { return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
 
 bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
@@ -177,14 +173,14 @@ void CSimpleFrame::ApplyToolbarButtons() {
 }
 
 void CSimpleFrame::UpdateReadMenuState(bool reading) {
-    ChromeLog(L"CSimpleFrame::UpdateReadMenuState", L"Lumio 更新工具栏状态(开始)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::UpdateReadMenuState", 0, L"Lumio 更新工具栏状态(开始)");
     frame_commands::UpdateReadMenuState(m_commandState, m_toolbarButtons, reading);
     ApplyToolbarButtons();
-    ChromeLog(L"CSimpleFrame::UpdateReadMenuState", L"Lumio 更新工具栏状态(完毕)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::UpdateReadMenuState", 0, L"Lumio 更新工具栏状态(完毕)");
 }
 
 void CSimpleFrame::OnUserUpdateUIState(int kind, int special) {
-    ChromeLog(L"CSimpleFrame::OnUserUpdateUIState", L"Lumio 工具栏按钮状态更新(开始)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnUserUpdateUIState", 0, L"Lumio 工具栏按钮状态更新(开始)");
     const frame_commands::SUIStateResult r = frame_commands::ApplyNodeKind(
         m_commandState, m_toolbarButtons, kind, special, ZySysUser::Instance().GetUser());
     m_sideSearch = r.sideSearch;
@@ -198,7 +194,7 @@ void CSimpleFrame::OnUserUpdateUIState(int kind, int special) {
     }
     ApplyToolbarButtons();
     ShowSideSearchState();
-    ChromeLog(L"CSimpleFrame::OnUserUpdateUIState", L"Lumio 工具栏按钮状态更新(完毕)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnUserUpdateUIState", 0, L"Lumio 工具栏按钮状态更新(完毕)");
 }
 
 void CSimpleFrame::UpdateHistoryButtons() {
@@ -213,12 +209,12 @@ LRESULT CSimpleFrame::OnUserUpdateUIStateMessage(UINT, WPARAM wParam, LPARAM lPa
 }
 
 LRESULT CSimpleFrame::OnUserCheckMenu(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-    ChromeLog(L"CSimpleFrame::OnUserCheckMenu", L"Lumio CheckMenu(开始)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnUserCheckMenu", 0, L"Lumio CheckMenu(开始)");
     const UINT id = static_cast<UINT>(wParam);
     m_commandState.SetCheck(id, static_cast<int>(lParam), true);
     m_toolbarButtons.SetCheck(id, static_cast<int>(lParam));
     ApplyToolbarButtons();
-    ChromeLog(L"CSimpleFrame::OnUserCheckMenu", L"Lumio CheckMenu(完毕)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnUserCheckMenu", 0, L"Lumio CheckMenu(完毕)");
     return 0;
 }
 

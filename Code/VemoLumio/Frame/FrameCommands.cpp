@@ -24,7 +24,6 @@
 namespace {
 
 using frame_log::CLogged;
-using frame_log::CommandLog;
 
 // The file name without folder and extension.
 std::wstring UnitNameOf(const std::wstring& path) {
@@ -48,18 +47,20 @@ bool IsUnitFile(const std::wstring& path, std::string& why) {
 // ---- new learning unit -----------------------------------------------------------------------
 
 int CSimpleFrame::OnNewProject() {
-    CommandLog(L"CSimpleFrame::OnNewProject", L"Lumio 新建学习单元(开始)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnNewProject", 0, L"Lumio 新建学习单元(开始)");
     ISwitchboard& sb = ISwitchboard::Instance();
     const std::wstring user = ZySysUser::Instance().GetUser();
     auto vun = std::make_shared<SVunInfo>();
     vun->nMask = -1;
-    CommandLog(L"CSimpleFrame::OnNewProject", L"Lumio 获取全新的学习单元名称(开始)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnNewProject", 0, L"Lumio 获取全新的学习单元名称(开始)");
     int rc = sb.GetNewVunName(vun->sVunName, user);
-    CommandLog(L"CSimpleFrame::OnNewProject", vemo::text::FormatW(L"Lumio 获取全新的学习单元名称(完毕),返回值：%d", rc));
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnNewProject", 0, L"Lumio 获取全新的学习单元名称(完毕),返回值：%d",
+                   rc);
     if (rc == 0) {
-        CommandLog(L"CSimpleFrame::OnNewProject", L"Lumio 添加学习单元-数据库(开始)");
+        VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnNewProject", 0, L"Lumio 添加学习单元-数据库(开始)");
         rc = sb.AddVun(vun, user, 1, 1);
-        CommandLog(L"CSimpleFrame::OnNewProject", vemo::text::FormatW(L"Lumio 添加学习单元-数据库(完毕),返回值：%d", rc));
+        VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnNewProject", 0, L"Lumio 添加学习单元-数据库(完毕),返回值：%d",
+                       rc);
     }
     if (rc == 0) {
         CollectOperation(1, vun->sVunName);
@@ -81,17 +82,18 @@ LRESULT CSimpleFrame::OnNewProjectMessage(UINT, WPARAM, LPARAM, BOOL&) { return 
 void CSimpleFrame::OnOpenVun(const std::wstring& path) {
     CLogged log(L"CSimpleFrame::OnOpenVun", L"导入学习单元");
     const std::wstring name = UnitNameOf(path);
-    CommandLog(L"CSimpleFrame::OnOpenVun", L"Lumio 获取用户名下学习单元(开始)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnOpenVun", 0, L"Lumio 获取用户名下学习单元(开始)");
     RecordList<SVunInfo> vuns;
     const int rc = ISwitchboard::Instance().GetAllVun(vuns, ZySysUser::Instance().GetUser(), -1);
-    CommandLog(L"CSimpleFrame::OnOpenVun", vemo::text::FormatW(L"Lumio 获取用户名下学习单元(完毕), 返回值：%d", rc));
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnOpenVun", 0, L"Lumio 获取用户名下学习单元(完毕), 返回值：%d", rc);
     for (const auto& v : vuns)
         if (v && v->sVunName == name) {
             CGlobalRes::Instance().MessageBox(
                 m_hWnd, L"已经存在相同名称的学习单元，请将该vun文件和相应的contents文件夹重命名后重新导入。", L"提示",
                 MB_TASKMODAL);
             log.Quiet();
-            CommandLog(L"CSimpleFrame::OnOpenVun", L"Lumio 导入学习单元(完毕),已经存在同名学习单元");
+            VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnOpenVun", 0,
+                           L"Lumio 导入学习单元(完毕),已经存在同名学习单元");
             return;
         }
     // The importer is a separate program that reports its own failures; a file that is no unit
@@ -104,10 +106,10 @@ void CSimpleFrame::OnOpenVun(const std::wstring& path) {
             L"提示", MB_TASKMODAL);
         return;
     }
-    CommandLog(L"CSimpleFrame::OnOpenVun", L"Lumio vun学习单元转换(开始)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnOpenVun", 0, L"Lumio vun学习单元转换(开始)");
     if (!CGlobalRes::Instance().StartUnitImport(path))
         CGlobalRes::Instance().MessageBox(m_hWnd, L"学习单元导入程序启动失败，请稍后重试。", L"提示", MB_TASKMODAL);
-    CommandLog(L"CSimpleFrame::OnOpenVun", L"Lumio vun学习单元转换(完毕)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnOpenVun", 0, L"Lumio vun学习单元转换(完毕)");
 }
 
 LRESULT CSimpleFrame::OnOpenVunMessage(UINT, WPARAM wParam, LPARAM, BOOL&) {

@@ -41,11 +41,6 @@ CSimpleTabView::SNodeServices& Services() {
     return services;
 }
 
-void Log(const wchar_t* function, const std::wstring& text) {
-    if (::vemo::log::DetailWanted())
-        ::CxLog::WriteTextNoThrow(L"SimpleTabView", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
-}
-
 std::wstring Format(const wchar_t* format, const std::wstring& a, int b = 0) {
     wchar_t out[512];
     swprintf(out, 512, format, a.c_str(), b);
@@ -148,7 +143,7 @@ void CSimpleTabView::OnRecycleVun() {
 
 LRESULT CSimpleTabView::OnDatumAddLiterature() {
     const wchar_t* fn = L"CSimpleTabView::OnDatumAddLiterature";
-    Log(fn, L"Lumio 导入文献(开始)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 导入文献(开始)");
     HTREEITEM h = nullptr;
     SItemData* node = m_tree.GetItemData(h);
     if (!node) return 0;
@@ -156,13 +151,13 @@ LRESULT CSimpleTabView::OnDatumAddLiterature() {
         const std::wstring unit = node->sVunGuid, folder = node->sObjGuid;
         return CGlobalRes::Instance().AddLiteratureFromSelectFile(unit, folder, 1);
     }
-    Log(fn, L"Lumio 导入文献(完毕)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 导入文献(完毕)");
     return 0;
 }
 
 void CSimpleTabView::OnExportLiterature() {
     const wchar_t* fn = L"CSimpleTabView::OnExportLiterature";
-    Log(fn, L"Lumio 导出题录(开始)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 导出题录(开始)");
     HTREEITEM h = nullptr;
     SItemData* node = m_tree.GetItemData(h);
     if (!node) return;
@@ -181,7 +176,7 @@ void CSimpleTabView::OnExportLiterature() {
         bibliography->ExportReferences(m_parent, unit, folder, selected, scope);
         CollectOperation(26, L"");
     }
-    Log(fn, L"Lumio 导出题录(完毕)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 导出题录(完毕)");
 }
 
 void CSimpleTabView::OnExportVun() {
@@ -194,7 +189,7 @@ void CSimpleTabView::OnExportVun() {
 
 void CSimpleTabView::OnVunProperty() {
     const wchar_t* fn = L"CSimpleTabView::OnVunProperty";
-    Log(fn, L"Lumio 学习单元属性查看(开始)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 学习单元属性查看(开始)");
     HTREEITEM h = nullptr;
     SItemData* node = m_tree.GetItemData(h);
     if (!node) return;
@@ -202,12 +197,12 @@ void CSimpleTabView::OnVunProperty() {
     const int kind = node->nType;
     if (auto property = Services().property ? Services().property() : IProperty::NewObj())
         property->ShowVunProperty(m_parent, unit, kind, object, 0);
-    Log(fn, L"Lumio 学习单元属性查看(完毕)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 学习单元属性查看(完毕)");
 }
 
 void CSimpleTabView::OnNewLiterature() {
     const wchar_t* fn = L"CSimpleTabView::OnNewLiterature";
-    Log(fn, L"Lumio 新建题录(开始)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 新建题录(开始)");
     HTREEITEM h = nullptr;
     SItemData* node = m_tree.GetItemData(h);
     if (!node) return;
@@ -220,23 +215,23 @@ void CSimpleTabView::OnNewLiterature() {
             if (saved == 1) CGlobalRes::Instance().SendNotifyToFrame(item, 0, true);
         }
     }
-    Log(fn, L"Lumio 新建题录(完毕)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 新建题录(完毕)");
 }
 
 void CSimpleTabView::OnProposalSmith() {
     const wchar_t* fn = L"CSimpleTabView::OnProposalSmith";
-    Log(fn, L"Lumio 生成开题报告(开始)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 生成开题报告(开始)");
     const std::wstring unit = GetCurSelUUid();
     if (unit.empty()) return;
     if (auto bridge = Services().docBridge ? Services().docBridge() : vemo::lumio::NewDocBridge())
         bridge->Execute(unit, eProposalSmith, L"", L"生成开题报告...");
     CollectOperation(804, L"");
-    Log(fn, L"Lumio 生成开题报告(完毕)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 生成开题报告(完毕)");
 }
 
 void CSimpleTabView::OnDatumNewNote() {
     const wchar_t* fn = L"CSimpleTabView::OnDatumNewNote";
-    Log(fn, L"Lumio 新建笔记(开始)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 新建笔记(开始)");
     HTREEITEM h = nullptr;
     SItemData* node = m_tree.GetItemData(h);
     if (!node) return;
@@ -260,26 +255,27 @@ void CSimpleTabView::OnDatumNewNote() {
     note->nWebField51 = 0;
     // The note is named before it is stored, so that the node shown afterwards is this note.
     if (note->sNoteGuid.empty()) note->sNoteGuid = MakeGuidText();
-    Log(fn, Format(L"Lumio 笔记<posID:%ls>写入数据库(开始)", note->sPosID));
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, Format(L"Lumio 笔记<posID:%ls>写入数据库(开始)", note->sPosID));
     const int r = ISwitchboard::Instance().AddNote(note, std::vector<std::wstring>(labels.begin(), labels.end()), unit,
                                                    User(), 1);
-    Log(fn, Format(L"Lumio 笔记<posID:%ls>写入数据库(完毕),返回值：%d", note->sPosID, r));
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0,
+                   Format(L"Lumio 笔记<posID:%ls>写入数据库(完毕),返回值：%d", note->sPosID, r));
     CollectOperation(600, note->sTitle);
     auto shown = std::make_shared<SItemData>();
     shown->nType = eItemNoteRoot;
     shown->sVunGuid = unit;
     shown->sObjGuid = note->sNoteGuid;
     CGlobalRes::Instance().SendNotifyToFrame(shown, 0, true);
-    Log(fn, L"Lumio 新建笔记(完毕)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 新建笔记(完毕)");
 }
 
 namespace {
 
 // The recycled notes of a unit, with the detail lines around the request; false on failure.
 bool RecycledNotes(const wchar_t* fn, const std::wstring& unit, RecordList<SNoteInfo>& notes) {
-    Log(fn, Format(L"Lumio 获取学习单元<%ls>回收站笔记(开始)", unit));
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, Format(L"Lumio 获取学习单元<%ls>回收站笔记(开始)", unit));
     const int r = ISwitchboard::Instance().GetMultiRecycleNoteInfo(notes, unit, User(), -1);
-    Log(fn, Format(L"Lumio 获取学习单元(%ls)回收站笔记(完毕),返回值：%d", unit, r));
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, Format(L"Lumio 获取学习单元(%ls)回收站笔记(完毕),返回值：%d", unit, r));
     return r == 0;
 }
 
@@ -287,7 +283,7 @@ bool RecycledNotes(const wchar_t* fn, const std::wstring& unit, RecordList<SNote
 
 void CSimpleTabView::OnDeleteAllNotes() {
     const wchar_t* fn = L"CSimpleTabView::OnDeleteAllNotes";
-    Log(fn, L"Lumio 清空笔记回收站(开始)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 清空笔记回收站(开始)");
     CGlobalRes& res = CGlobalRes::Instance();
     int total = 0, failed = 0;
     if (res.MessageBox(m_parent, L"确实要彻底删除笔记吗？\r\n彻底删除之后不可恢复。", L"删除笔记",
@@ -299,15 +295,16 @@ void CSimpleTabView::OnDeleteAllNotes() {
             if (!RecycledNotes(fn, unit, notes)) continue;
             for (const auto& note : notes) {
                 if (!note) continue;
-                Log(fn, Format(L"Lumio 删除回收站笔记<%ls>(开始)", note->sNoteGuid));
+                VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, Format(L"Lumio 删除回收站笔记<%ls>(开始)", note->sNoteGuid));
                 const int r = sb.DeleteRecycleNoteInfo(note->sNoteGuid, unit, User());
-                Log(fn, Format(L"Lumio 删除回收站笔记<%ls>(完毕),返回值：%d", note->sNoteGuid, r));
+                VEMO_DETAIL_AT(L"SimpleTabView", fn, 0,
+                               Format(L"Lumio 删除回收站笔记<%ls>(完毕),返回值：%d", note->sNoteGuid, r));
                 if (r != 0) ++failed;
             }
             total += static_cast<int>(notes.size());
         }
     }
-    Log(fn, L"Lumio 清空笔记回收站(完毕)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 清空笔记回收站(完毕)");
     wchar_t text[128];
     if (failed > 0) swprintf(text, 128, L"笔记删除完毕，共计：%d条，失败：%d条", total, failed);
     else swprintf(text, 128, L"笔记删除完毕，共计：%d条", total);
@@ -316,7 +313,7 @@ void CSimpleTabView::OnDeleteAllNotes() {
 
 void CSimpleTabView::OnRevertAllNotes() {
     const wchar_t* fn = L"CSimpleTabView::OnRevertAllNotes";
-    Log(fn, L"Lumio 还原所有笔记(开始)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 还原所有笔记(开始)");
     CGlobalRes& res = CGlobalRes::Instance();
     ISwitchboard& sb = ISwitchboard::Instance();
     RecordList<SVunInfo> units;
@@ -337,9 +334,10 @@ void CSimpleTabView::OnRevertAllNotes() {
         }
         for (const auto& note : notes) {
             if (!note) continue;
-            Log(fn, Format(L"Lumio 还原回收站笔记<%ls>(开始)", note->sNoteGuid));
+            VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, Format(L"Lumio 还原回收站笔记<%ls>(开始)", note->sNoteGuid));
             const int r = sb.RestoreRecycleNoteInfo(note->sNoteGuid, unit, User());
-            Log(fn, Format(L"Lumio 还原回收站笔记<%ls>(完毕),返回值：%d", note->sNoteGuid, r));
+            VEMO_DETAIL_AT(L"SimpleTabView", fn, 0,
+                           Format(L"Lumio 还原回收站笔记<%ls>(完毕),返回值：%d", note->sNoteGuid, r));
             ++(r == 0 ? restored : failed);
         }
     }
@@ -350,37 +348,37 @@ void CSimpleTabView::OnRevertAllNotes() {
         else swprintf(text, 128, L"笔记还原完毕，成功：%d条，失败：%d条", restored, failed);
         res.MessageBox(m_parent, text, L"还原状态提示", MB_OK | MB_ICONINFORMATION);
     }
-    Log(fn, L"Lumio 还原所有笔记(完毕)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 还原所有笔记(完毕)");
 }
 
 void CSimpleTabView::OnDatumExportAllNote() {
     const wchar_t* fn = L"CSimpleTabView::OnDatumExportAllNote";
-    Log(fn, L"Lumio 树节点导出文献全部笔记(开始)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 树节点导出文献全部笔记(开始)");
     HTREEITEM h = nullptr;
     SItemData* node = m_tree.GetItemData(h);
     if (!node) return;
     const std::wstring unit = node->sVunGuid;
-    Log(fn, Format(L"Lumio 获取文献%ls下的全部笔记(开始)", unit));
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, Format(L"Lumio 获取文献%ls下的全部笔记(开始)", unit));
     RecordList<SNoteInfo> notes;
     const int r = ISwitchboard::Instance().GetNoteInfoByLiterGuid(notes, unit, User(), L"", -1);
-    Log(fn, Format(L"Lumio 获取文献%ls下的全部笔记(完毕),返回值：%d", unit, r));
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, Format(L"Lumio 获取文献%ls下的全部笔记(完毕),返回值：%d", unit, r));
     std::vector<std::wstring> ids;
     if (r == 0)
         for (const auto& note : notes)
             if (note) ids.push_back(note->sNoteGuid);
     if (auto bibliography = Bibliography()) bibliography->ExportNotes(m_parent, unit, ids);
-    Log(fn, L"Lumio 树节点导出文献全部笔记(完毕)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 树节点导出文献全部笔记(完毕)");
 }
 
 void CSimpleTabView::OnFindVunDuplicates() {
     const wchar_t* fn = L"CSimpleTabView::OnFindVunDuplicates";
-    Log(fn, L"Lumio 查找同名学习单元(开始)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 查找同名学习单元(开始)");
     HTREEITEM h = nullptr;
     SItemData* node = m_tree.GetItemData(h);
     if (!node) return;
     const std::wstring unit = node->sVunGuid;
     if (auto bibliography = Bibliography()) bibliography->CheckDuplicates(nullptr, unit);
-    Log(fn, L"Lumio 查找同名学习单元(完毕)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 查找同名学习单元(完毕)");
 }
 
 void CSimpleTabView::OnOpenZyn(BSTR text) {
@@ -388,7 +386,7 @@ void CSimpleTabView::OnOpenZyn(BSTR text) {
     const std::wstring path(text);
     SysFreeString(text);
     const wchar_t* fn = L"CSimpleTabView::OnOpenZyn";
-    Log(fn, L"Lumio 导入题录(开始)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 导入题录(开始)");
     HTREEITEM h = nullptr;
     std::wstring unit, folder;
     if (SItemData* node = m_tree.GetItemData(h)) {
@@ -396,5 +394,5 @@ void CSimpleTabView::OnOpenZyn(BSTR text) {
         if (node->nType == eItemFolder) folder = node->sObjGuid;
     }
     if (auto bibliography = Bibliography()) bibliography->ImportReferences(m_parent, unit, folder, path);
-    Log(fn, L"Lumio 导入题录(完毕)");
+    VEMO_DETAIL_AT(L"SimpleTabView", fn, 0, L"Lumio 导入题录(完毕)");
 }

@@ -16,10 +16,6 @@ void Log(int level, const std::wstring& text) {
     ::CxLog::WriteTextNoThrow(L"SimpleTabView", L"CSimpleTabView::OnIEContextMenu", 0, level, text.c_str());
 }
 
-void DetailLog(const std::wstring& text) {
-    if (::vemo::log::DetailWanted()) Log(CXLOG_LEVEL_MESSAGE, text);
-}
-
 bool HasBadCharacters(const std::wstring& text) {
     for (wchar_t c : text)
         if (c < 0x20 || c == 0x7F || c == 0xFFFD) return true;
@@ -59,7 +55,7 @@ SNotifyText ReadNotifyText(const std::wstring& text) {
             xml.ResetMainPos();
             if (!xml.FindElem(name)) continue;
             const std::wstring value = xml.GetData();
-            DetailLog(L"OnIEContextMenu111 " + value);
+            VEMO_DETAIL_AT(L"SimpleTabView", L"CSimpleTabView::OnIEContextMenu", 0, L"OnIEContextMenu111 " + value);
             if (name[1] == L'y') {
                 wchar_t* end = nullptr;
                 const long t = std::wcstol(value.c_str(), &end, 10);
@@ -106,7 +102,8 @@ void CNotifyDispatcher::Handle(const std::wstring& text) {
                                          L" characters");
             return;
         case SNotifyText::kOpenLiterInfo: {
-            DetailLog(L"下载管理通知打开文献" + t.literGuid);
+            VEMO_DETAIL_AT(L"SimpleTabView", L"CSimpleTabView::OnIEContextMenu", 0,
+                           L"下载管理通知打开文献" + t.literGuid);
             const std::wstring user = m_target.CurrentUser();
             if (t.userName != user) {
                 Log(CXLOG_LEVEL_WARNING, L"OpenLiterInfo of another user (" + t.userName + L") refused");
@@ -126,7 +123,7 @@ void CNotifyDispatcher::Handle(const std::wstring& text) {
             return;
         }
         case SNotifyText::kPath: {
-            DetailLog(L"打开文献" + t.path);
+            VEMO_DETAIL_AT(L"SimpleTabView", L"CSimpleTabView::OnIEContextMenu", 0, L"打开文献" + t.path);
             if (GetFileAttributesW(t.path.c_str()) == INVALID_FILE_ATTRIBUTES) {
                 Log(CXLOG_LEVEL_WARNING, L"notify text names no existing file: " + t.path);
                 return;
@@ -136,8 +133,9 @@ void CNotifyDispatcher::Handle(const std::wstring& text) {
             return;
         }
         case SNotifyText::kParam: {
-            DetailLog(L"保存网页到Lumio " + text);
-            DetailLog(L"lType = " + std::to_wstring(t.type));
+            VEMO_DETAIL_AT(L"SimpleTabView", L"CSimpleTabView::OnIEContextMenu", 0, L"保存网页到Lumio " + text);
+            VEMO_DETAIL_AT(L"SimpleTabView", L"CSimpleTabView::OnIEContextMenu", 0,
+                           L"lType = " + std::to_wstring(t.type));
             if (t.type != 0 && t.type != 1) {
                 Log(CXLOG_LEVEL_MESSAGE, L"OnIEContextMenu lType != 0");
                 return;
@@ -147,10 +145,12 @@ void CNotifyDispatcher::Handle(const std::wstring& text) {
             m_target.SelectedFolder(vun, folder, haveNode);
             if (!haveNode) Log(CXLOG_LEVEL_MESSAGE, L"OnIEContextMenu NULL == pData");
             if (t.type == 0) {
-                DetailLog(L"OnIEContextMenu SaveHtmlToNote");
+                VEMO_DETAIL_AT(L"SimpleTabView", L"CSimpleTabView::OnIEContextMenu", 0,
+                               L"OnIEContextMenu SaveHtmlToNote");
                 m_target.SaveSelectionAsNote(vun, t.title, t.url);
             } else {
-                DetailLog(L"OnIEContextMenu SaveHtmlToVun");
+                VEMO_DETAIL_AT(L"SimpleTabView", L"CSimpleTabView::OnIEContextMenu", 0,
+                               L"OnIEContextMenu SaveHtmlToVun");
                 m_target.SavePageAsLiterature(vun, folder, t.title, t.url);
             }
             return;

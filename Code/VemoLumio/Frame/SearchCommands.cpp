@@ -36,15 +36,15 @@ void CSimpleFrame::ShowSideSearchState() {
 }
 
 std::wstring CSimpleFrame::GetSearchText() {
-    frame_log::CommandLog(L"CSimpleFrame::GetSearchText", L"Lumio 获取搜索内容文本(开始)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::GetSearchText", 0, L"Lumio 获取搜索内容文本(开始)");
     std::shared_ptr<Oru::ICtrlUnit> box;
     if (m_pSideWnd) m_pSideWnd->FindCtrl(box, kSearchBoxId);
     if (!box) {
-        frame_log::CommandLog(L"CSimpleFrame::GetSearchText", L"Lumio 获取搜索内容文本(失败)");
+        VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::GetSearchText", 0, L"Lumio 获取搜索内容文本(失败)");
         return {};
     }
     std::wstring text = box->GetText();
-    frame_log::CommandLog(L"CSimpleFrame::GetSearchText", L"Lumio 获取搜索内容文本(完毕)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::GetSearchText", 0, L"Lumio 获取搜索内容文本(完毕)");
     return text;
 }
 
@@ -57,7 +57,7 @@ void CSimpleFrame::SetSearchText(const std::wstring& text) {
 
 int CSimpleFrame::OnSearchCmd(UINT id) {
     static constexpr wchar_t kFunction[] = L"CSimpleFrame::OnSearchCmd";
-    frame_log::CommandLog(kFunction, L"Lumio 检索(开始)");
+    VEMO_DETAIL_AT(L"SimpleFrame", kFunction, 0, L"Lumio 检索(开始)");
     m_strSearchText = GetSearchText();
     if (const search_links::SRetrievalSearch* search = search_links::FindRetrievalSearch(id)) {
         auto item = std::make_shared<SItemData>();
@@ -66,7 +66,7 @@ int CSimpleFrame::OnSearchCmd(UINT id) {
         item->sSearchText = m_strSearchText;
         CGlobalRes::Instance().SendNotifyToFrame(item, 0, true);
         if (search->usageCode) CollectOperation(search->usageCode, m_strSearchText);
-        frame_log::CommandLog(kFunction, std::wstring(L"Lumio ") + search->action + L"(完毕)");
+        VEMO_DETAIL_AT(L"SimpleFrame", kFunction, 0, std::wstring(L"Lumio ") + search->action + L"(完毕)");
         return 0;
     }
     if (const search_links::SLinkSearch* search = search_links::FindLinkSearch(id)) {
@@ -75,10 +75,10 @@ int CSimpleFrame::OnSearchCmd(UINT id) {
         CollectOperation(search->usageCode, m_strSearchText);
         // Only an http or https address is opened (a configured file: or program path is refused).
         OpenUrlInBrowser(url);
-        frame_log::CommandLog(kFunction, std::wstring(L"Lumio ") + search->action + L"(完毕)");
+        VEMO_DETAIL_AT(L"SimpleFrame", kFunction, 0, std::wstring(L"Lumio ") + search->action + L"(完毕)");
         return 0;
     }
-    frame_log::CommandLog(kFunction, L"Lumio 检索(完毕)");
+    VEMO_DETAIL_AT(L"SimpleFrame", kFunction, 0, L"Lumio 检索(完毕)");
     return 0;
 }
 

@@ -20,10 +20,6 @@
 
 namespace {
 
-void FrameLog(const wchar_t* function, const wchar_t* text) {
-    if (::vemo::log::DetailWanted()) ::CxLog::WriteTextNoThrow(L"SimpleFrame", function, 0, CXLOG_LEVEL_MESSAGE, text);
-}
-
 int DecimalSetting(const wchar_t* name) {
     const std::wstring text = RegReadAppString(L"MainSetting", name, L"1");
     wchar_t* end = nullptr;
@@ -151,7 +147,7 @@ void CSimpleFrame::LayoutFrame() {
 
 LRESULT CSimpleFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     CGlobalRes::ClearReadingCache();
-    FrameLog(L"CSimpleFrame::OnCreate", L"删除阅读缓存文件(完毕)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnCreate", 0, L"删除阅读缓存文件(完毕)");
     ReadBandSettings();
     CGlobalRes::Instance().SetMainWnd(m_hWnd);
     MeasureCaptionButtons();
@@ -187,7 +183,7 @@ LRESULT CSimpleFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     if (SUCCEEDED(RegisterDragDrop(m_hWnd, this))) {
         SetTargetWindow(m_hWnd);
         AddSuportedFormat(FORMATETC{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
-        FrameLog(L"CSimpleFrame::OnCreate", L"Lumio Create完成");
+        VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnCreate", 0, L"Lumio Create完成");
     }
     return 0;
 }
@@ -376,7 +372,7 @@ void CSimpleFrame::OnSyncFailedNotice(int, const std::wstring& text) {
 
 void CSimpleFrame::OnReLoadTree(int accountChanged, const std::wstring&) {
     if (!accountChanged) {
-        FrameLog(L"CSimpleFrame::OnReLoadTree", L"Lumio 切换用户后刷新界面(完毕)-未变换账户");
+        VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnReLoadTree", 0, L"Lumio 切换用户后刷新界面(完毕)-未变换账户");
         return;
     }
     m_tab.CloseTabs(L"", L"");
@@ -443,9 +439,9 @@ void CSimpleFrame::OnClose() {
     placement.length = sizeof(placement);
     if (GetWindowPlacement(m_hWnd, &placement))
         RegWriteAppBinary(L"MainSetting", L"MainWindowRect", &placement, sizeof(placement));
-    FrameLog(L"CSimpleFrame::OnClose", L"Lumio 程序结束(开始)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnClose", 0, L"Lumio 程序结束(开始)");
     m_tab.SaveExitState();
-    FrameLog(L"CSimpleFrame::OnClose", L"Lumio 程序结束(开始)1");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnClose", 0, L"Lumio 程序结束(开始)1");
     if (CMessageLoop* loop = _Module.GetMessageLoop()) {
         loop->RemoveMessageFilter(this);
         loop->RemoveIdleHandler(this);
@@ -454,12 +450,12 @@ void CSimpleFrame::OnClose() {
         m_holdingScript = false;
         vemo::platform::window::ReleaseUiScript();
     }
-    FrameLog(L"CSimpleFrame::OnClose", L"Lumio 程序结束(开始)3");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnClose", 0, L"Lumio 程序结束(开始)3");
     if (!m_bNotifySrvStopped) {
         m_notifySrv.Stop();
         m_bNotifySrvStopped = 1;
     }
-    FrameLog(L"CSimpleFrame::OnClose", L"Lumio 程序结束4");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnClose", 0, L"Lumio 程序结束4");
     if (g_startClosePrograms) {
         // The submission windows close; the backup program starts hidden in the program's folder.
         CGlobalRes::StartProgramWithArguments(
@@ -467,12 +463,12 @@ void CSimpleFrame::OnClose() {
         const std::wstring folder = CGlobalRes::ProgramFolder();
         if (!folder.empty()) CGlobalRes::StartProgramWithArguments(folder + L"SafeKeep.exe", {}, folder);
     }
-    FrameLog(L"CSimpleFrame::OnClose", L"Lumio 程序结束14");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnClose", 0, L"Lumio 程序结束14");
     m_tab.View().TreePane().Shutdown();
     RevokeDragDrop(m_hWnd);
     ::DestroyWindow(m_hWnd);
     PostQuitMessage(0);
-    FrameLog(L"CSimpleFrame::OnClose", L"Lumio 程序结束(完毕)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnClose", 0, L"Lumio 程序结束(完毕)");
 }
 
 LRESULT CSimpleFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {

@@ -23,11 +23,6 @@ std::function<void(const std::wstring&)>& FileOpener() {
     return opener;
 }
 
-void DetailLog(const wchar_t* function, const std::wstring& text) {
-    if (::vemo::log::DetailWanted())
-        ::CxLog::WriteTextNoThrow(L"SimpleTabView", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
-}
-
 int ReadInt(const std::wstring& text) {
     wchar_t* end = nullptr;
     const long v = std::wcstol(text.c_str(), &end, 10);
@@ -295,19 +290,19 @@ void CSimpleTabView::OnVunRemoved(const std::wstring& vunGuid) {
 }
 
 int CSimpleTabView::ReloadVun(const std::wstring& vunGuid, const std::wstring& user) {
-    DetailLog(L"CSimpleTabView::ReloadVun", L"Lumio 重新读取学习单元消息(开始)");
+    VEMO_DETAIL_AT(L"SimpleTabView", L"CSimpleTabView::ReloadVun", 0, L"Lumio 重新读取学习单元消息(开始)");
     m_tree.RemoveVun(vunGuid, false);
     m_host.CloseReadingViews(L"", vunGuid);
     std::shared_ptr<SVunInfo> unit;
     if (ISwitchboard::Instance().GetVun(unit, vunGuid, user, -1, 0) == 0 && unit) m_tree.AddVunNode(unit, 1, 0);
-    DetailLog(L"CSimpleTabView::ReloadVun", L"Lumio 重新读取学习单元消息(完毕)");
+    VEMO_DETAIL_AT(L"SimpleTabView", L"CSimpleTabView::ReloadVun", 0, L"Lumio 重新读取学习单元消息(完毕)");
     return 0;
 }
 
 bool CSimpleTabView::DeleteLiterature(const std::wstring& literGuid, const std::wstring& vunGuid,
                                       const std::wstring& folderGuid) {
     (void)folderGuid;
-    DetailLog(L"CSimpleTabView::DeleteLiterature", L"Lumio 删除文献的消息处理(开始)");
+    VEMO_DETAIL_AT(L"SimpleTabView", L"CSimpleTabView::DeleteLiterature", 0, L"Lumio 删除文献的消息处理(开始)");
     if (vunGuid == kTempReadGuid || vunGuid == kBrowserImportGuid) {
         m_host.CloseReadingViews(literGuid, vunGuid);
         return true;
@@ -321,7 +316,7 @@ bool CSimpleTabView::DeleteLiterature(const std::wstring& literGuid, const std::
         m_host.CloseReadingViews(literGuid, vunGuid);
         gone = true;
     }
-    DetailLog(L"CSimpleTabView::DeleteLiterature", L"Lumio 删除文献的消息处理(完毕)");
+    VEMO_DETAIL_AT(L"SimpleTabView", L"CSimpleTabView::DeleteLiterature", 0, L"Lumio 删除文献的消息处理(完毕)");
     return gone;
 }
 

@@ -22,10 +22,6 @@ constexpr wchar_t kRelayClass[] = L"CTreeCommandsRelay";
 constexpr UINT kExportEnded = WM_APP + 1;
 constexpr wchar_t kSource[] = L"WndNaviTreePan.cpp";
 
-void DetailLog(const wchar_t* method, const std::wstring& text) {
-    if (::vemo::log::DetailWanted()) ::CxLog::WriteTextNoThrow(kSource, method, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
-}
-
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 std::wstring FileNameOf(const std::wstring& path) {
@@ -100,13 +96,13 @@ LRESULT CTreeCommands::Run(UINT id, const SItemData& node) {
 void CTreeCommands::OnImportLiterature(const SItemData& node) {
     if (node.nType != eItemFolder) return;
     const wchar_t* method = L"CWndNaviTreePan::OnImportLiterature";
-    DetailLog(method, L"Lumio ImportLiterature(开始)");
+    VEMO_DETAIL_AT(kSource, method, 0, L"Lumio ImportLiterature(开始)");
     const std::wstring unit = node.sVunGuid, folder = node.sObjGuid;
     if (auto bibliography = m_bibliography ? m_bibliography() : IBibliography::NewObj()) {
         bibliography->ImportReferences(m_pane.GetHWND(), unit, folder, L"");
         CollectOperation(25, L"");
     }
-    DetailLog(method, L"Lumio ImportLiterature(完毕)");
+    VEMO_DETAIL_AT(kSource, method, 0, L"Lumio ImportLiterature(完毕)");
 }
 
 void CTreeCommands::OnExportFolderNotes(const SItemData& node) {
@@ -192,9 +188,8 @@ DWORD WINAPI CTreeCommands::ExportCateLitera(LPVOID argument) {
         // An existing file of that name is kept; the record counts as failed.
         if (source.empty() || !CopyFileW(source.c_str(), target.c_str(), TRUE)) {
             ++failed;
-            DetailLog(L"CWndNaviTreePan::ExportCateLitera",
-                      vemo::text::FormatW(L"将文献从默认路径:%s拷贝到自定义保存路径：%s过程失败", source.c_str(),
-                                          target.c_str()));
+            VEMO_DETAIL_AT(kSource, L"CWndNaviTreePan::ExportCateLitera", 0,
+                           L"将文献从默认路径:%s拷贝到自定义保存路径：%s过程失败", source.c_str(), target.c_str());
         }
     }
     job->exported = static_cast<int>(records.size()) - failed;

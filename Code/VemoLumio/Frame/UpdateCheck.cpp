@@ -31,10 +31,6 @@ void CheckLog(int level, const std::wstring& text) {
     ::CxLog::WriteTextNoThrow(L"SimpleFrame", L"CSimpleFrame::CheckNewVersionThread", 0, level, text.c_str());
 }
 
-void DetailLog(const std::wstring& text) {
-    if (::vemo::log::DetailWanted()) CheckLog(CXLOG_LEVEL_MESSAGE, text);
-}
-
 // The leading decimal digits as a number (none: 0); saturates instead of overflowing.
 long long LeadingNumber(const std::wstring& s) {
     long long v = 0;
@@ -264,7 +260,7 @@ EOutcome RunUpdateCheck(int manual, const SUpdateCheckServices& services) {
             CheckLog(CXLOG_LEVEL_MESSAGE, L"检测新版本已在进行，本次不再检测");
         return EOutcome::Busy;
     }
-    DetailLog(L"Lumio 检测新版本进程(开始)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::CheckNewVersionThread", 0, L"Lumio 检测新版本进程(开始)");
     EOutcome outcome = EOutcome::Failed;
     try {
         outcome = RunCheck(manual, services);
@@ -276,7 +272,7 @@ EOutcome RunUpdateCheck(int manual, const SUpdateCheckServices& services) {
         else
             CheckLog(CXLOG_LEVEL_MESSAGE, L"检测新版本出现异常");
     }
-    DetailLog(L"Lumio 检测新版本进程(完毕)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::CheckNewVersionThread", 0, L"Lumio 检测新版本进程(完毕)");
     g_checkRunning = false;
     return outcome;
 }

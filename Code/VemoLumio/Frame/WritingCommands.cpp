@@ -77,13 +77,13 @@ LRESULT CSimpleFrame::OnAddThesis(WORD, WORD, HWND, BOOL&) {
     std::wstring chosen;
     for (;;) {
         if (!ReportList::ChooseReportDocument(GetActiveWindow(), chosen)) return 0;
-        frame_log::CommandLog(kFunction, L"Lumio GetThesisProposals(开始)");
+        VEMO_DETAIL_AT(L"SimpleFrame", kFunction, 0, L"Lumio GetThesisProposals(开始)");
         SReportList list;
         if (!ReportList::Load(list, key)) {
-            frame_log::CommandLog(kFunction, L"Lumio GetThesisProposals(失败)");
+            VEMO_DETAIL_AT(L"SimpleFrame", kFunction, 0, L"Lumio GetThesisProposals(失败)");
             return 0;
         }
-        frame_log::CommandLog(kFunction, L"Lumio GetThesisProposals(完毕)");
+        VEMO_DETAIL_AT(L"SimpleFrame", kFunction, 0, L"Lumio GetThesisProposals(完毕)");
         bool there = false;
         for (const SReportEntry& e : list.entries) there = there || e.path == chosen;
         if (!there) break;
@@ -91,13 +91,13 @@ LRESULT CSimpleFrame::OnAddThesis(WORD, WORD, HWND, BOOL&) {
                        MB_OK | MB_TASKMODAL | MB_ICONINFORMATION);
     }
 
-    frame_log::CommandLog(kFunction, L"Lumio ReadToMemory(开始)");
+    VEMO_DETAIL_AT(L"SimpleFrame", kFunction, 0, L"Lumio ReadToMemory(开始)");
     CMsgBuffer bytes(0);
     if (!res.ReadToMemory(bytes, key)) {
-        frame_log::CommandLog(kFunction, L"Lumio ReadToMemory(失败)");
+        VEMO_DETAIL_AT(L"SimpleFrame", kFunction, 0, L"Lumio ReadToMemory(失败)");
         return 0;
     }
-    frame_log::CommandLog(kFunction, L"Lumio ReadToMemory(完毕)");
+    VEMO_DETAIL_AT(L"SimpleFrame", kFunction, 0, L"Lumio ReadToMemory(完毕)");
     // The old entries stay as they are, in their order, and the new one follows with 0. A list
     // that is not whole is not rewritten: what it still holds would be lost.
     SReportList list = ReportList::Decode(bytes.GetData(), bytes.GetLength());
@@ -111,28 +111,28 @@ LRESULT CSimpleFrame::OnAddThesis(WORD, WORD, HWND, BOOL&) {
     const std::vector<BYTE> contents = ReportList::Encode(list.entries);
     CMsgBuffer out(static_cast<DWORD>(contents.size()));
     out.WriteBytes(contents);
-    frame_log::CommandLog(kFunction, L"Lumio WriteMemoryToFile(开始)");
+    VEMO_DETAIL_AT(L"SimpleFrame", kFunction, 0, L"Lumio WriteMemoryToFile(开始)");
     if (!res.WriteMemoryToFile(out, key)) {
-        frame_log::CommandLog(kFunction, L"Lumio WriteMemoryToFile(失败)");
+        VEMO_DETAIL_AT(L"SimpleFrame", kFunction, 0, L"Lumio WriteMemoryToFile(失败)");
         return 0;
     }
-    frame_log::CommandLog(kFunction, L"Lumio WriteMemoryToFile(完毕)");
+    VEMO_DETAIL_AT(L"SimpleFrame", kFunction, 0, L"Lumio WriteMemoryToFile(完毕)");
     auto item = std::make_shared<SItemData>();
     item->nType = eItemThesisReport;
     res.SendNotifyToFrame(item, 0, true);
-    frame_log::CommandLog(kFunction, std::wstring(L"Lumio ") + kAddThesisCaption + L"(完毕)");
+    VEMO_DETAIL_AT(L"SimpleFrame", kFunction, 0, std::wstring(L"Lumio ") + kAddThesisCaption + L"(完毕)");
     return 0;
 }
 
 // ---- the helper programs ---------------------------------------------------------------------
 
 std::wstring CSimpleFrame::GetHandIn() {
-    frame_log::CommandLog(L"CSimpleFrame::GetHandIn", L"Lumio写作投稿(开始)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::GetHandIn", 0, L"Lumio写作投稿(开始)");
     std::wstring module = vemo::platform::ModuleOfAddress(reinterpret_cast<const void*>(&CSimpleFrame::GetHandIn));
     if (module.empty()) module = vemo::platform::ExecutablePath();
     const size_t cut = module.find_last_of(L"\\/");
     const std::wstring path = (cut == std::wstring::npos ? std::wstring() : module.substr(0, cut + 1)) + L"HandIn.exe";
-    frame_log::CommandLog(L"CSimpleFrame::GetHandIn", L"Lumio 写作投稿(完毕)");
+    VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::GetHandIn", 0, L"Lumio 写作投稿(完毕)");
     return path;
 }
 
@@ -148,12 +148,13 @@ const wchar_t* CSimpleFrame::SubmitPageText(UINT id) {
 
 LRESULT CSimpleFrame::OnSubmitCmd(WORD, WORD id, HWND, BOOL&) {
     static constexpr wchar_t kFunction[] = L"CSimpleFrame::OnSubmitCmd";
-    frame_log::CommandLog(kFunction, L"Lumio 投稿指令(开始)");
+    VEMO_DETAIL_AT(L"SimpleFrame", kFunction, 0, L"Lumio 投稿指令(开始)");
     const std::wstring page = SubmitPageText(id);
     if (page.empty()) return 0;
     // The page and this window as one argument of the program ("show|<page>@<window>").
     const std::wstring parameters = L"show|" + page + L"@" + WindowNumber(m_hWnd);
-    if (CGlobalRes::StartProgramWithArguments(GetHandIn(), {parameters})) frame_log::CommandLog(kFunction, L"Lumio 投稿指令(完毕)");
+    if (CGlobalRes::StartProgramWithArguments(GetHandIn(), {parameters}))
+        VEMO_DETAIL_AT(L"SimpleFrame", kFunction, 0, L"Lumio 投稿指令(完毕)");
     return 0;
 }
 

@@ -23,14 +23,6 @@ namespace vemo::lumio {
 
 namespace {
 
-bool DetailLog() { return ::vemo::log::DetailWanted(); }
-
-#define CHECK_LOG(level, ...)                                                                                        \
-    do {                                                                                                             \
-        if ((level) >= CXLOG_LEVEL_ERROR || DetailLog())                                                             \
-            VEMO_LOG_AS(L"Sorvan", L"CheckLoginThreadPrc", (level), __VA_ARGS__);      \
-    } while (0)
-
 bool WaitForNamedMutex(const wchar_t* name, const CLoginCheckGate& gate) {
     for (;;) {
         if (gate.Abandoned()) return false;
@@ -114,7 +106,7 @@ void CheckLoginThreadPrc(std::shared_ptr<SLoginCheckState> state, ILoginCheckSer
             state->showLoginWindow = showLogin;
             state->pending = false;
         });
-        CHECK_LOG(CXLOG_LEVEL_MESSAGE, L"Lumio Init35_thread_over");
+        VEMO_DETAIL(L"Sorvan", L"CheckLoginThreadPrc", L"Lumio Init35_thread_over");
     };
 
     if (state->localUse) {
@@ -138,10 +130,10 @@ void CheckLoginThreadPrc(std::shared_ptr<SLoginCheckState> state, ILoginCheckSer
         std::shared_ptr<SUserInfo> user;
         for (int attempt = 1; attempt <= 10; ++attempt) {
             if (gate.Abandoned()) return end();
-            CHECK_LOG(CXLOG_LEVEL_MESSAGE, L"GetUserInfo start, times: %d", attempt);
+            VEMO_DETAIL(L"Sorvan", L"CheckLoginThreadPrc", L"GetUserInfo start, times: %d", attempt);
             int rc = services.GetUserInfo(user, name, password, result);
             if (rc != 0) {
-                CHECK_LOG(CXLOG_LEVEL_MESSAGE, L"GetUserInfo Failed, return %d", rc);
+                VEMO_DETAIL(L"Sorvan", L"CheckLoginThreadPrc", L"GetUserInfo Failed, return %d", rc);
                 if (rc == kClientUnknownError) continue;
                 break;
             }
@@ -161,7 +153,7 @@ void CheckLoginThreadPrc(std::shared_ptr<SLoginCheckState> state, ILoginCheckSer
                 uid = user->sUid;
                 personal = user->nIsFeeFlag;
             }
-            CHECK_LOG(CXLOG_LEVEL_MESSAGE, L"GetUserInfo SUCCESS_EXCUTE");
+            VEMO_DETAIL(L"Sorvan", L"CheckLoginThreadPrc", L"GetUserInfo SUCCESS_EXCUTE");
             break;
         }
         if (uid.empty() && !rejected) {
@@ -169,12 +161,12 @@ void CheckLoginThreadPrc(std::shared_ptr<SLoginCheckState> state, ILoginCheckSer
             if (result && result->nErrorCode > 0)
                 tip += vemo::text::FormatW(L"(错误码：%d)", result->nErrorCode);
             tipKind = 1;
-            CHECK_LOG(CXLOG_LEVEL_MESSAGE, L"%s", tip.c_str());
+            VEMO_DETAIL(L"Sorvan", L"CheckLoginThreadPrc", L"%s", tip.c_str());
         } else if (!uid.empty() && personal == 0) {
             tip = L"您的账号不是Vemo个人账号";
             tipKind = 1;
         }
-        CHECK_LOG(CXLOG_LEVEL_MESSAGE, L"Lumio Init33");
+        VEMO_DETAIL(L"Sorvan", L"CheckLoginThreadPrc", L"Lumio Init33");
     }
 
     if (gate.Abandoned()) return end();
@@ -193,9 +185,9 @@ void CheckLoginThreadPrc(std::shared_ptr<SLoginCheckState> state, ILoginCheckSer
     if (!login) login = std::make_shared<SWebApiResult>();
     if (rc != 0 || !login->nIsSuccess) {
         failure = L"登录失败";
-        CHECK_LOG(CXLOG_LEVEL_ERROR,
-                  rc != 0 ? L"登录失败，GetUserLoginInfo failed。 ErrorMessage: %s" : L"登录失败， ErrorMessage: %s",
-                  login->sErrorMessage.c_str());
+        VEMO_LOG_AS(L"Sorvan", L"CheckLoginThreadPrc", CXLOG_LEVEL_ERROR,
+                    rc != 0 ? L"登录失败，GetUserLoginInfo failed。 ErrorMessage: %s" : L"登录失败， ErrorMessage: %s",
+                    login->sErrorMessage.c_str());
         return end();
     }
     if (gate.Abandoned()) return end();
@@ -207,7 +199,8 @@ void CheckLoginThreadPrc(std::shared_ptr<SLoginCheckState> state, ILoginCheckSer
         // The data server does not know the user: not signed in, and the failure is shown.
         failure = L"登录失败";
         loginChecked = true;
-        CHECK_LOG(CXLOG_LEVEL_ERROR, L"登录失败，RegistUser failed: %d", registered);
+        VEMO_LOG_AS(L"Sorvan", L"CheckLoginThreadPrc", CXLOG_LEVEL_ERROR, L"登录失败，RegistUser failed: %d",
+                    registered);
         return end();
     }
     if (gate.Abandoned()) return end();

@@ -218,11 +218,10 @@ void ReloadLog(int step, bool elapsed = true) {
     static std::atomic<DWORD> last{GetTickCount()};
     const DWORD now = GetTickCount();
     const DWORD ms = now - last.exchange(now);
-    if (!::vemo::log::DetailWanted()) return;
-    const std::wstring step_text = vemo::text::FormatW(L"ReloadUser() %d", step);
-    const std::wstring text =
-        elapsed ? vemo::text::FormatW(L"%s \tELAPSE: %d", step_text.c_str(), static_cast<int>(ms)) : step_text;
-    ::CxLog::WriteTextNoThrow(L"GlobalRes", L"CGlobalRes::ReloadUser", 0, CXLOG_LEVEL_MESSAGE, text.c_str());
+    if (elapsed)
+        VEMO_DETAIL_AT(L"GlobalRes", L"CGlobalRes::ReloadUser", 0, L"ReloadUser() %d \tELAPSE: %d", step,
+                       static_cast<int>(ms));
+    else VEMO_DETAIL_AT(L"GlobalRes", L"CGlobalRes::ReloadUser", 0, L"ReloadUser() %d", step);
 }
 
 // Registers the previous account again after a failed switch and says so in the strip.

@@ -25,15 +25,9 @@ namespace {
 
 constexpr wchar_t kSource[] = L"UIRefreshHelper";
 
-bool Detailed() { return ::vemo::log::DetailWanted(); }
-
 template <class... Args>
 void Log(const wchar_t* method, const wchar_t* format, Args... args) {
     VEMO_LOG_AS(kSource, method, CXLOG_LEVEL_MESSAGE, format, args...);
-}
-template <class... Args>
-void Detail(const wchar_t* method, const wchar_t* format, Args... args) {
-    if (Detailed()) Log(method, format, args...);
 }
 
 int ThreadNumber() { return static_cast<int>(GetCurrentThreadId()); }
@@ -204,14 +198,15 @@ void CRefreshWorker::ExecuteInitTree(HWND wnd, const std::wstring& user, HTREEIT
     threads.reserve(open.size());
     for (const SOpen& o : open) {
         threads.emplace_back([this, wnd, &o, &user] { LoadVunContent(wnd, o.vun->sVunGuid, user, o.nodes, false); });
-        Detail(kMethod, L"更新学习单元：%s 线程id:%d", o.vun->sVunName.c_str(), static_cast<int>(threads.size()));
+        VEMO_DETAIL(kSource, kMethod, L"更新学习单元：%s 线程id:%d", o.vun->sVunName.c_str(),
+                    static_cast<int>(threads.size()));
     }
     for (size_t i = 0; i < threads.size(); ++i) {
-        Detail(kMethod, L"等待线程：%d 结束", static_cast<int>(i + 1));
+        VEMO_DETAIL(kSource, kMethod, L"等待线程：%d 结束", static_cast<int>(i + 1));
         threads[i].join();
-        Detail(kMethod, L"线程：%d 结束", static_cast<int>(i + 1));
+        VEMO_DETAIL(kSource, kMethod, L"线程：%d 结束", static_cast<int>(i + 1));
     }
-    Detail(kMethod, L"更新完成");
+    VEMO_DETAIL(kSource, kMethod, L"更新完成");
     if (openLastRead) Post(wnd, TreeMessages().openLastRead, 0, 0);
     UpdateRecycleCounts(wnd, user, -1);
 }
@@ -265,11 +260,11 @@ void CRefreshWorker::InitLiteratureFolder(HWND wnd, HTREEITEM parent, const std:
             got);
         return;
     }
-    Detail(kMethod, L"子文献夹数量：%d 线程：%d", static_cast<int>(folders.size()), ThreadNumber());
+    VEMO_DETAIL(kSource, kMethod, L"子文献夹数量：%d 线程：%d", static_cast<int>(folders.size()), ThreadNumber());
     HTREEITEM position = first;
     for (const auto& f : folders) {
         if (!f || Cancelled()) continue;
-        Detail(kMethod, L"添加文献夹：%s 线程：%d", f->sCategoryName.c_str(), ThreadNumber());
+        VEMO_DETAIL(kSource, kMethod, L"添加文献夹：%s 线程：%d", f->sCategoryName.c_str(), ThreadNumber());
         HTREEITEM item =
             SendInsert(wnd, new STreeInsertData{f->sCategoryName, parent, eItemFolder, vun, 0, f->sCategoryGuid, position});
         if (!item) continue;
@@ -280,7 +275,7 @@ void CRefreshWorker::InitLiteratureFolder(HWND wnd, HTREEITEM parent, const std:
     if (folder == vun) return;
     int count = 0;
     if (sb->GetLiteraNumFromCategory(count, user, folder) == 0) {
-        Detail(kMethod, L"文献夹文献数量：%d 线程：%d", count, ThreadNumber());
+        VEMO_DETAIL(kSource, kMethod, L"文献夹文献数量：%d 线程：%d", count, ThreadNumber());
         PostUpdate(wnd, vun, folder, eItemFolder, 1, count);
     }
 }
@@ -306,8 +301,8 @@ bool CRefreshWorker::LoadFolderTree(HWND wnd, HTREEITEM unit, const std::wstring
     std::vector<SLevel> levels;
     auto open = [&](const std::wstring& guid, HTREEITEM parent) {
         auto found = children.find(CWndNaviTreePan::NormGuid(guid));
-        Detail(kMethod, L"子文献夹数量：%d 线程：%d", found == children.end() ? 0 : static_cast<int>(found->second.size()),
-               ThreadNumber());
+        VEMO_DETAIL(kSource, kMethod, L"子文献夹数量：%d 线程：%d",
+                    found == children.end() ? 0 : static_cast<int>(found->second.size()), ThreadNumber());
         if (found != children.end()) levels.push_back(SLevel{parent, &found->second, 0, TVI_FIRST});
     };
     // Depth first, as the level-by-level walk inserts; a folder is placed once even when the
@@ -324,13 +319,13 @@ bool CRefreshWorker::LoadFolderTree(HWND wnd, HTREEITEM unit, const std::wstring
         if (placed[i]) continue;
         placed[i] = true;
         const auto& f = folders[i];
-        Detail(kMethod, L"添加文献夹：%s 线程：%d", f->sCategoryName.c_str(), ThreadNumber());
+        VEMO_DETAIL(kSource, kMethod, L"添加文献夹：%s 线程：%d", f->sCategoryName.c_str(), ThreadNumber());
         HTREEITEM item = SendInsert(
             wnd, new STreeInsertData{f->sCategoryName, level.parent, eItemFolder, vun, counts[i], f->sCategoryGuid,
                                      level.position});
         if (!item) continue;
         level.position = item;
-        Detail(kMethod, L"文献夹文献数量：%d 线程：%d", counts[i], ThreadNumber());
+        VEMO_DETAIL(kSource, kMethod, L"文献夹文献数量：%d 线程：%d", counts[i], ThreadNumber());
         open(f->sCategoryGuid, item);  // after the last use of `level`, which this may move
     }
     return true;

@@ -26,8 +26,6 @@ void LogInsertRefused() {
                                   L"ERROR Add Foleder");
 }
 
-bool Detailed() { return ::vemo::log::DetailWanted(); }
-
 bool IsBuiltInUnit(const std::wstring& guid) { return guid == kTempReadGuid || guid == kBrowserImportGuid; }
 
 }  // namespace
@@ -194,18 +192,15 @@ LRESULT CWndNaviTreePan::OnTreeItemInsert(STreeInsertData* data, LPARAM lParam) 
     HTREEITEM after = data->hInsertAfter;
     if (lParam == 1 && data->nType == eItemFolder) after = m_tree.GetLastFolderChild(data->hParent);
     if (data->nType == eItemFolder) {
-        if (Detailed())
-            ::CxLog::WriteNoThrow(kLogSource, L"CWndNaviTreePan::OnTreeItemInsert", __LINE__,
-                                          CXLOG_LEVEL_MESSAGE, L"pData->sVunGuid: %s, pData->sObjGuid: %s",
-                                          vun.c_str(), obj.c_str());
+        VEMO_DETAIL(kLogSource, L"CWndNaviTreePan::OnTreeItemInsert", L"pData->sVunGuid: %s, pData->sObjGuid: %s",
+                    vun.c_str(), obj.c_str());
         if (HTREEITEM existing = FindItem(vun, eItemFolder, obj)) {
             LogInsertRefused();
             return reinterpret_cast<LRESULT>(existing);
         }
     }
-    if (Detailed())
-        VEMO_LOG_AS(kLogSource, L"CWndNaviTreePan::OnTreeItemInsert", CXLOG_LEVEL_MESSAGE,
-                                      L"插入名称: %s, 所属学习单元ID: %s", data->sName.c_str(), vun.c_str());
+    VEMO_DETAIL(kLogSource, L"CWndNaviTreePan::OnTreeItemInsert", L"插入名称: %s, 所属学习单元ID: %s",
+                data->sName.c_str(), vun.c_str());
     HTREEITEM item = m_tree.InsertItem(data->sName, data->hParent, data->nType, vun, data->nCount, obj, after);
     // A pending selection waits for its own unit's node (other insertions leave it).
     if (item && (data->nType == eItemVunOpened || data->nType == eItemVunClosed) && !m_sSelectVunGuid.empty() &&

@@ -41,11 +41,6 @@ constexpr wchar_t kWebReady[] = L"Global\\WebServerStart";
 constexpr wchar_t kDataReady[] = L"Global\\DataSrvDBStart";
 constexpr wchar_t kReaderClsid[] = L"{78e87acb-656e-4257-961d-3fadbe77a626}";
 
-void InitLog(const wchar_t* text) {
-    if (::vemo::log::DetailWanted())
-        ::CxLog::WriteTextNoThrow(L"InitDlg", L"CInitDlg::OnInitDialog", 0, CXLOG_LEVEL_MESSAGE, text);
-}
-
 bool FakeClock() {
     const char* fake = std::getenv("VEMO_FAKE_CLOCK");
     return fake && std::strcmp(fake, "1") == 0;
@@ -118,7 +113,7 @@ INT_PTR CALLBACK CInitDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 void CInitDlg::OnInitDialog() {
-    InitLog(L"CInitDlg Init1");
+    VEMO_DETAIL_AT(L"InitDlg", L"CInitDlg::OnInitDialog", 0, L"CInitDlg Init1");
     // Centred on the owner (on the screen without one); shown without moving or sizing.
     RECT mine{}, area{};
     GetWindowRect(m_hWnd, &mine);
@@ -129,11 +124,11 @@ void CInitDlg::OnInitDialog() {
     SetWindowPos(m_hWnd, nullptr, area.left + (area.right - area.left - w) / 2,
                  area.top + (area.bottom - area.top - hgt) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(m_hWnd, SW_SHOW);
-    InitLog(L"CInitDlg Init2");
+    VEMO_DETAIL_AT(L"InitDlg", L"CInitDlg::OnInitDialog", 0, L"CInitDlg Init2");
     m_bar = GetDlgItem(m_hWnd, kIdBar);
     m_running = 0;
     if (m_services.joinable()) m_services.join();  // left from an earlier run of the dialog
-    InitLog(L"CInitDlg Init3");
+    VEMO_DETAIL_AT(L"InitDlg", L"CInitDlg::OnInitDialog", 0, L"CInitDlg Init3");
     m_running = 1;
     if (m_fake) {
         HoldScript(true);
@@ -142,12 +137,12 @@ void CInitDlg::OnInitDialog() {
     m_virtual = GetTickCount64();
     m_servicesAlive = true;
     m_services = std::thread([this] { ServicesThread(); });
-    InitLog(L"CInitDlg Init4");
+    VEMO_DETAIL_AT(L"InitDlg", L"CInitDlg::OnInitDialog", 0, L"CInitDlg Init4");
     if (HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128))) {
         SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
         SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     }
-    InitLog(L"CInitDlg Init5");
+    VEMO_DETAIL_AT(L"InitDlg", L"CInitDlg::OnInitDialog", 0, L"CInitDlg Init5");
 }
 
 void CInitDlg::OnCommand(int id) {
@@ -378,7 +373,7 @@ void CInitDlg::StartServices() {
     PostMessageW(m_hWnd, kMsgBarReset, 0, 0);
     SetText(kIdStep, L"启动中...");
     PostMessageW(m_hWnd, kMsgStartTick, 0, 0);
-    InitLog(L"CInitDlg Init6");
+    VEMO_DETAIL_AT(L"InitDlg", L"CInitDlg::OnInitDialog", 0, L"CInitDlg Init6");
 
     if (!m_running) {
         PostMessageW(m_hWnd, kMsgEnd, 0, 0);
@@ -395,7 +390,7 @@ void CInitDlg::StartServices() {
     m_target = 50;
     m_step = 50 - m_step;
     if (!WaitForDataServer()) return;
-    InitLog(L"CInitDlg Init7");
+    VEMO_DETAIL_AT(L"InitDlg", L"CInitDlg::OnInitDialog", 0, L"CInitDlg Init7");
 
     m_target = 60;
     m_step = 60 - m_step;
@@ -428,7 +423,7 @@ void CInitDlg::StartServices() {
     }
     if (!Test()) return;
     Report(L"校验用户信息完成...");
-    InitLog(L"CInitDlg Init8");
+    VEMO_DETAIL_AT(L"InitDlg", L"CInitDlg::OnInitDialog", 0, L"CInitDlg Init8");
 
     PostMessageW(m_hWnd, kMsgStopTick, 0, 0);
     PostMessageW(m_hWnd, kMsgEnd, 1, 0);

@@ -19,11 +19,6 @@
 
 namespace {
 
-void UpdateLog(const wchar_t* function, const std::wstring& text) {
-    if (::vemo::log::DetailWanted())
-        ::CxLog::WriteTextNoThrow(L"Common\\PatcherParse", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
-}
-
 // The shell folder names and the values the platform gives them, built once.
 const std::map<std::wstring, int>& ShellFolderNames() {
 #define VEMO_CSIDL(name) {L## #name, name}
@@ -90,7 +85,7 @@ bool SameHex(const std::wstring& a, const std::wstring& b) {
 int CPatcherParse::GetRestartUpdateData(std::map<std::wstring, std::shared_ptr<SPatcherParam>>& entries,
                                         const std::wstring& source, int fromFile) {
     const wchar_t* fn = L"CPatcherParse::GetRestartUpdateData";
-    UpdateLog(fn, L"GetRestartUpdateData");
+    VEMO_DETAIL_AT(L"Common\\PatcherParse", fn, 0, L"GetRestartUpdateData");
     try {
         IXMLDOMDocumentPtr doc = CreateDOMDocument();
         if (!doc) return 0;
@@ -120,7 +115,7 @@ int CPatcherParse::GetRestartUpdateData(std::map<std::wstring, std::shared_ptr<S
                 else complete = !kFields[f].required;
             }
             if (!complete) {
-                UpdateLog(fn, vemo::text::FormatW(L"GetRestartUpdateData-%d", static_cast<int>(i)));
+                VEMO_DETAIL_AT(L"Common\\PatcherParse", fn, 0, L"GetRestartUpdateData-%d", static_cast<int>(i));
                 continue;
             }
             auto entry = std::make_shared<SPatcherParam>();
@@ -135,7 +130,7 @@ int CPatcherParse::GetRestartUpdateData(std::map<std::wstring, std::shared_ptr<S
             entry->compress = std::wcstol(values[8].c_str(), nullptr, 10) != 0;
             entries[entry->fileName] = entry;
         }
-        UpdateLog(fn, L"GetRestartUpdateData47");
+        VEMO_DETAIL_AT(L"Common\\PatcherParse", fn, 0, L"GetRestartUpdateData47");
         return 1;
     } catch (const std::exception& e) {
         // No memory for the list (the document stand-in throws nothing of its own): the
@@ -167,7 +162,7 @@ void RestartUpdate() { RestartUpdate(GetProductFolder(), ProgramFolder()); }
 void RestartUpdate(const std::wstring& product, const std::wstring& program) {
     const wchar_t* fn = L"RestartUpdate";
     const std::wstring list = product + L"RestartUpdate.xml";
-    UpdateLog(fn, vemo::text::FormatW(L"RestartUpdate6：%s", list.c_str()));
+    VEMO_DETAIL_AT(L"Common\\PatcherParse", fn, 0, L"RestartUpdate6：%s", list.c_str());
     if (!PathFileExistsW(list.c_str())) return;
     std::map<std::wstring, std::shared_ptr<SPatcherParam>> entries;
     if (!CPatcherParse::GetRestartUpdateData(entries, list, 1)) {

@@ -40,12 +40,6 @@ constexpr wchar_t kReaderLog[] = L"D:\\dovviewer.log";
 
 std::wstring User() { return ZySysUser::Instance().GetUser(); }
 
-bool DetailLog() { return ::vemo::log::DetailWanted(); }
-
-void LogDetail(const wchar_t* function, const std::wstring& text) {
-    if (DetailLog()) ::CxLog::WriteTextNoThrow(kLogSource, function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
-}
-
 bool IsTemporaryUnit(const std::wstring& unit) { return unit == L"TempRead" || unit == L"BroswerImport"; }
 
 }  // namespace
@@ -175,7 +169,8 @@ void CViewLiterature::OnOpenPathCmd(UINT id) {
     if (!m_spReader || !m_bOpened || !m_spLiterature || !m_spItem) return;
     if (id == 32926) {
         if (IsTemporaryUnit(m_spItem->sVunGuid)) return;
-        LogDetail(L"View::CViewLiterature::OnOpenPathCmd", L"Lumio 获取包含该文献的全部文献夹信息(开始)");
+        VEMO_DETAIL_AT(kLogSource, L"View::CViewLiterature::OnOpenPathCmd", 0,
+                       L"Lumio 获取包含该文献的全部文献夹信息(开始)");
         std::vector<std::wstring> folders;
         ISwitchboard::Instance().GetVunAllContainedCategory(folders, m_spItem->sVunGuid, User(), m_spLiterature->sLiterGuid, 0);
         if (folders.empty()) return;
@@ -214,13 +209,13 @@ void CViewLiterature::OnLiteratureOptimizeSet() {
     const int stored = ReadLiteratureOptimize(0);
     const int state = stored == 1 ? 0 : 1;
     SetReaderEngineOption("EnableStrictScale", state);
-    LogDetail(L"View::CViewLiterature::OnLiteratureOptimizeSet",
-              vemo::text::FormatW(L"EnableStrictScale的状态nState: %d设置完成", state));
+    VEMO_DETAIL_AT(kLogSource, L"View::CViewLiterature::OnLiteratureOptimizeSet", 0,
+                   L"EnableStrictScale的状态nState: %d设置完成", state);
     SaveLiteratureOptimizeSetting(state);
     if (state != 0) return;
     DeleteFilesInFolder(ReadingCacheFolder());
     if (GetFileAttributesW(kReaderLog) != INVALID_FILE_ATTRIBUTES) DeleteFileW(kReaderLog);
-    LogDetail(L"View::CViewLiterature::OnLiteratureOptimizeSet", L"删除阅读缓存文件(完毕)");
+    VEMO_DETAIL_AT(kLogSource, L"View::CViewLiterature::OnLiteratureOptimizeSet", 0, L"删除阅读缓存文件(完毕)");
 }
 
 VARIANT_BOOL CViewLiterature::PrintDocument() {

@@ -136,9 +136,13 @@ TEST(CxLog, DetailLinesFollowTheSiteSettingsInTheFormsOfTheOtherEntries) {
         if (on) {
             expected = {R"( Message Connect\(CConnect::Insert, \d+\): wide names 1)",
                         R"( Message cxlog\.cpp\(Reporter::Details, \d+\): own file 2)",
-                        R"( Message SyncTask\(Reporter::Details, \d+\): named source 3)"};
+                        R"( Message SyncTask\(Reporter::Details, \d+\): named source 3)",
+                        // A line of the caller's choosing, and a text that is no format.
+                        R"( Message SimpleFrame\(CSimpleFrame::OnClose, 0\): line of its own 4)",
+                        R"( Message SimpleFrame\(CSimpleFrame::OnClose, 0\): as it stands: 100%d%s)",
+                        R"( Message Connect\(CConnect::Insert, [1-9]\d*\): wide names, then %s text)"};
         }
-        expected.push_back(R"( Message cxlog\.cpp\(Reporter::Details, \d+\): always 4)");
+        expected.push_back(R"( Message cxlog\.cpp\(Reporter::Details, \d+\): always 5)");
         ASSERT_EQ(lines.size(), expected.size());
         for (size_t i = 0; i < lines.size(); ++i)
             EXPECT_TRUE(std::regex_match(lines[i], std::regex("^" + kTime + expected[i] + "$"))) << lines[i];

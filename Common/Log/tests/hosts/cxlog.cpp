@@ -61,7 +61,10 @@ struct Reporter {
         VEMO_DETAIL(L"Connect", L"CConnect::Insert", L"wide names %d", 1);
         VEMO_DETAIL(__FILE__, __PRETTY_FUNCTION__, L"own file %d", 2);
         VEMO_DETAIL("SyncTask", __PRETTY_FUNCTION__, L"named source %d", 3);
-        CXLOG_MSG(L"always %d", 4);
+        VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnClose", 0, L"line of its own %d", 4);
+        VEMO_DETAIL_AT(L"SimpleFrame", L"CSimpleFrame::OnClose", 0, std::wstring(L"as it stands: 100%d%s"));
+        VEMO_DETAIL(L"Connect", L"CConnect::Insert", L"wide names, then %s", std::wstring(L"%s text").c_str());
+        CXLOG_MSG(L"always %d", 5);
     }
 };
 }  // namespace demo
