@@ -170,11 +170,15 @@ TEST_F(NoteListHost, TheFramesDeleteCommandMovesTheSelectedNoteToTheBin) {
 TEST_F(NoteListHost, TheNewNotePromptWritesANoteThroughTheEditor) {
     const std::wstring unit = rv::SeedUnit(sb(), kUser, L"空单元");
     const auto script = vemo::test::Root() / "script.txt";
-    vemo::test::WriteFile(script, "click 450 190\nclick 766 555\nclose\nclose\n");
+    // The prompt, a title typed into the editor, 保存 once the editor's state update (every
+    // 200 ms of the faked clock) has enabled it for the change, then the editor and the list closed.
+    vemo::test::WriteFile(script, "click 450 190\nwait 300\nclick 360 55\ntype Reading notes\nwait 300\nclick 766 555\nclose\nclose\n");
     const auto frameLog = vemo::test::Root() / "frame.log";
     setenv("VEMO_UI_SCRIPT", script.string().c_str(), 1);
+    setenv("VEMO_FAKE_CLOCK", "1", 1);
     int status = -1;
     const std::string out = Host({"--kind", "5", "--unit", U(unit), "--frame-log", frameLog.string()}, &status);
+    unsetenv("VEMO_FAKE_CLOCK");
     unsetenv("VEMO_UI_SCRIPT");
     ASSERT_EQ(status, 0) << out;
     RecordList<SLiteratureNotes> groups;
@@ -184,6 +188,10 @@ TEST_F(NoteListHost, TheNewNotePromptWritesANoteThroughTheEditor) {
     ASSERT_EQ(groups.size(), 1u);
     ASSERT_EQ(groups[0]->vecNotes.size(), 1u);
     const auto& note = groups[0]->vecNotes[0];
+    EXPECT_EQ(note->sTitle, L"Reading notes");
+    // Saved by the button: the editor closed with nothing left to ask about.
+    const std::string boxes = vemo::test::ReadFile(vemo::test::Root() / "messagebox.log");
+    EXPECT_EQ(boxes.find("笔记已经被修改"), std::string::npos) << boxes;
     EXPECT_EQ(note->sPosID.size(), 32u);
     EXPECT_EQ(note->sPosID.find_first_not_of(L"0123456789ABCDEF"), std::wstring::npos);
     EXPECT_NE(vemo::test::ReadFile(frameLog).find("2026\t5\t" + U(unit) + "\t" + U(note->sNoteGuid)), std::string::npos)
