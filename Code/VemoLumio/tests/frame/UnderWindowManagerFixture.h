@@ -18,15 +18,16 @@
 namespace frame_test {
 
 // Shell functions for the steps: `win TITLE` the id of the shown window of that exact title,
-// `waitfor CMD...` waits (30 s at most) until CMD succeeds, `shown TITLE` and `gone TITLE` wait for
-// a window, `active` the title of the active window, `geom ID` its client area "X Y W H" on the
+// `waitfor CMD...` waits until CMD succeeds, 30 s at most by the clock (counted in tries, a
+// wait whose checks each start a few programs lasted minutes on a loaded machine), `shown
+// TITLE` and `gone TITLE` wait for a window, `active` the title of the active window, `geom ID` its client area "X Y W H" on the
 // screen, `note TEXT` a line of the run's record (record.txt), `openmenu X` clicks the main
 // window's menu bar X pixels in and waits until the trace has a menu window shown (keys sent
 // before it opened went to the main window), `ownactive` succeeds while the main window or a
 // window it owns is active (a start with a command opens its dialog at once).
 inline constexpr char kShellSteps[] = R"SH(
 win() { for _w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do [ "$(xdotool getwindowname "$_w")" = "$1" ] && echo "$_w" && return 0; done; return 1; }
-waitfor() { _n=0; while ! "$@" >/dev/null 2>&1; do _n=$((_n+1)); [ $_n -ge 600 ] && return 1; sleep 0.05; done; return 0; }
+waitfor() { _end=$(($(date +%s) + 30)); while ! "$@" >/dev/null 2>&1; do [ "$(date +%s)" -ge $_end ] && return 1; sleep 0.05; done; return 0; }
 shown() { waitfor win "$1"; }
 nowin() { ! win "$1"; }
 gone() { waitfor nowin "$1"; }
@@ -54,7 +55,8 @@ protected:
 
     // The frame host with `args` on a 1600x1000 screen that openbox manages: once its main
     // window is shown and active, the shell `steps` run (kShellSteps defined, $main the main
-    // window's id), then the window manager's close button closes the main window; the whole run
+    // window's id), then the window manager's close button closes the main window (a host that
+    // has not ended a minute later is ended, killed if it outlives that by 5 s); the whole run
     // is ended after `seconds`. The record the steps wrote.
     std::string Run(const std::vector<std::string>& args, const std::string& steps, int seconds = 300) {
         std::string host = "'" + (vemo::test::TestBinDir() / "vemolumio-frame").string() + "'";
@@ -70,7 +72,7 @@ protected:
                                                   steps +
                                                   "\nwmctrl -i -c \"$main\"\n"
                                                   "n=0; while kill -0 $p 2>/dev/null && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n"
-                                                  "kill -0 $p 2>/dev/null && note 'the host did not end' && kill $p\n"
+                                                  "kill -0 $p 2>/dev/null && note 'the host did not end' && kill $p && sleep 5 && kill -9 $p 2>/dev/null\n"
                                                   "wait $p; note \"host ended $?\"\n"
                                                   "exit 0\n");
         const int rc = vemo::test::RunProgram(

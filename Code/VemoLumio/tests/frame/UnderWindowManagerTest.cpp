@@ -85,6 +85,9 @@ TEST_F(UnderWindowManager, TheMainWindowMovesSizesMaximisesAndComesBackWhereItWa
         const char* frameSet;
         const char* caption;  // shell: the caption's point "X Y" of the window whose client is at $1 $2
     };
+    // Each case's run ends within half the 600 s the suite gives a test, so that a run whose waits
+    // ran out reports its record rather than the whole test being ended with nothing said.
+    constexpr int kCaseSeconds = 270;
     const Case cases[] = {
         {"1", "caption() { echo $(($1 + 400)) $(($2 - $(xprop -id $main _NET_FRAME_EXTENTS | cut -d= -f2 | cut -d, -f3) / 2)); }"},
         {"0", "caption() { echo $(($1 + 560)) $(($2 + 5)); }"},
@@ -106,7 +109,8 @@ TEST_F(UnderWindowManager, TheMainWindowMovesSizesMaximisesAndComesBackWhereItWa
                 "set -- $(geom $main); dbl $(caption $1 $2); note \"at maximised $(geom $main) $(state)\"\n"
                 "xdotool windowminimize $main; settle; note \"at minimised $(state)\"\n"
                 "wmctrl -i -a $main; settle; note \"at back $(geom $main) $(state)\"\n"
-                "set -- $(geom $main); dbl $(caption $1 $2); note \"at restored $(geom $main) $(state)\"\n");
+                "set -- $(geom $main); dbl $(caption $1 $2); note \"at restored $(geom $main) $(state)\"\n",
+            kCaseSeconds);
         const auto at = [&record](const std::string& step) {
             std::istringstream in(First(record, "at " + step));
             std::vector<std::string> words;
