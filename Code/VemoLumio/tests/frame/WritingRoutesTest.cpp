@@ -34,7 +34,10 @@ namespace {
 // title and is on top (else what is active), `at TITLE X Y` clicks the client point (X, Y) of
 // that window, `owner` the id of the window the manager keeps the active window above (`owner
 // ID` that of the window ID), `id TITLE` a window's id and `this` the active window's, in the
-// same form. Each wait lasts 90 s at most, whatever its checks cost on a loaded machine (the
+// same form, `written N` succeeds once the word processor has been brought up N times by
+// 进入Word撰写 (its progress window gone: it raises the window again after showing it, and a
+// click on the main window before that left the word processor on top of it), as the trace
+// has it. Each wait lasts 90 s at most, whatever its checks cost on a loaded machine (the
 // word processor's first start takes the longest).
 const char kRouteSteps[] = R"SH(
 waitfor() { _end=$(($(date +%s) + 90)); while ! "$@" >/dev/null 2>&1; do [ "$(date +%s)" -ge $_end ] && return 1; sleep 0.1; done; return 0; }
@@ -46,6 +49,7 @@ infront() { [ "$(active)" = "$1" ] && [ "$(top)" = "$(this)" ]; }
 front() { if waitfor infront "$1"; then note "$1 in front"; else note "$1 not in front (active: $(active))"; fi; }
 at() { _x=$2; _y=$3; set -- $(geom $(win "$1")); xdotool mousemove $(($1 + _x)) $(($2 + _y)) click 1; sleep 0.6; }
 owner() { xprop -id "${1:-$(this)}" WM_TRANSIENT_FOR | awk '{print $NF}'; }
+written() { [ "$(awk -F '\t' '$1 == "destroyed" && $4 == "进入Word撰写..."' trace.txt | wc -l)" -ge "$1" ]; }
 )SH";
 
 // A route's whole run ends after this (its steps take a minute or two on a loaded machine):
@@ -127,9 +131,9 @@ TEST_F(WritingRoutes, EachWritingCommandEndsInAWindowInFrontWithTheFocus) {
             "xdotool key Escape; front 论文撰写; xdotool key Escape; gone 论文撰写 && note '论文撰写 closed'; front 'Vemo Lumio'\n"
             // 进入Word撰写: the word processor; once more after the main window was clicked, it
             // comes to the front again.
-            "pick 2; front 'Document1 - wordhost'\n"
+            "pick 2; front 'Document1 - wordhost'; waitfor written 1\n"
             "set -- $(geom $main); xdotool mousemove $(($1 + 100)) $(($2 - 10)) click 1; front 'Vemo Lumio'\n"
-            "pick 2; front 'Document1 - wordhost'\n"
+            "pick 2; front 'Document1 - wordhost'; waitfor written 2\n"
             "wmctrl -i -c \"$(win 'Document1 - wordhost')\"; gone 'Document1 - wordhost' && note 'word closed'; front 'Vemo Lumio'\n"
             // 选择出版物投稿, Vemo 投稿中心, 管理我的投稿库.
             "pick 3; front 提示; note \"question transient $(owner) page $(id 投稿)\"\n"
@@ -199,8 +203,8 @@ TEST_F(WritingRoutes, AJournalAddedFromTheCatalogueHasNoSubmissionAddressWhereve
             "\ngone 论文撰写 && note '论文撰写 closed'; front 'Document1 - wordhost'\n"
             "settle; set -- $(geom $main); xdotool mousemove $(($1 + 100)) $(($2 - 10)) click 1; front 'Vemo Lumio'\n"
             // The word processor ribbon's 投稿: its page, the journal's row, 投稿.
-            "pick 2; front 'Document1 - wordhost'\n"
-            "settle; set -- $(geom $(win 'Document1 - wordhost')); xdotool mousemove $(($1 + 666)) $(($2 + 50)) click 1; front 投稿\n"
+            "pick 2; front 'Document1 - wordhost'; waitfor written 1\n"
+            "set -- $(geom $(win 'Document1 - wordhost')); xdotool mousemove $(($1 + 666)) $(($2 + 50)) click 1; front 投稿\n"
             "at 投稿 " + inRow(submit.at("row:1")) + "; at 投稿 " + Middle(submit.at("ID_BEGIN_SUBMIT")) + "; front 提示\n"
             "xdotool key Return; gone 提示; front 投稿; xdotool key Escape; gone 投稿 && note '投稿 closed'\n"
             "front 'Document1 - wordhost'; wmctrl -i -c \"$(win 'Document1 - wordhost')\"; gone 'Document1 - wordhost'\n",
