@@ -207,7 +207,9 @@ TEST_F(WritingRoutes, AJournalAddedFromTheCatalogueHasNoSubmissionAddressWhereve
             "set -- $(geom $(win 'Document1 - wordhost')); xdotool mousemove $(($1 + 666)) $(($2 + 50)) click 1; front 投稿\n"
             "at 投稿 " + inRow(submit.at("row:1")) + "; at 投稿 " + Middle(submit.at("ID_BEGIN_SUBMIT")) + "; front 提示\n"
             "xdotool key Return; gone 提示; front 投稿; xdotool key Escape; gone 投稿 && note '投稿 closed'\n"
-            "front 'Document1 - wordhost'; wmctrl -i -c \"$(win 'Document1 - wordhost')\"; gone 'Document1 - wordhost'\n",
+            // The word processor asks whether to keep the document written into; 否 (N).
+            "front 'Document1 - wordhost'; wmctrl -i -c \"$(win 'Document1 - wordhost')\"; front wordhost; xdotool key n\n"
+            "gone 'Document1 - wordhost' && note 'word closed'\n",
         kRunSeconds);
     EXPECT_EQ(Steps(record),
               (std::vector<std::string>{"Vemo投稿库 in front", "新建出版物 in front", "新建出版物 closed", "我的投稿库 in front",
@@ -215,12 +217,14 @@ TEST_F(WritingRoutes, AJournalAddedFromTheCatalogueHasNoSubmissionAddressWhereve
                                         "我的投稿库 closed", "Vemo Lumio in front", "论文撰写 in front", "论文撰写 closed",
                                         "Document1 - wordhost in front", "Vemo Lumio in front", "Document1 - wordhost in front",
                                         "投稿 in front", "提示 in front", "投稿 in front", "投稿 closed",
-                                        "Document1 - wordhost in front", "host ended 0"}))
+                                        "Document1 - wordhost in front", "wordhost in front", "word closed", "host ended 0"}))
         << record << MessageBoxes();
     // Each 投稿 said that the journal has no submission address, and nothing was opened for it.
-    // (and the writing showed none: the new document took the default style).
+    // (and the writing showed none: the new document took the default style); the only other
+    // box is the word processor's question at its close.
     EXPECT_EQ(Count(MessageBoxes(), "该出版物没有设置投稿地址"), 3u) << MessageBoxes();
-    EXPECT_EQ(Count(MessageBoxes(), "\n"), 3u) << MessageBoxes();
+    EXPECT_EQ(Count(MessageBoxes(), "是否保存对“Document1”的更改？"), 1u) << MessageBoxes();
+    EXPECT_EQ(Count(MessageBoxes(), "\n"), 4u) << MessageBoxes();
     EXPECT_EQ(vemo::test::ReadFile(vemo::test::Root() / "shell.log").find("http"), std::string::npos)
         << vemo::test::ReadFile(vemo::test::Root() / "shell.log");
 }
