@@ -2,8 +2,11 @@
 // folders of 1,000, one unit) on the embedded server: a page of 20 and the total, as a client
 // asks for them, for a word in a fifth of the titles ("量子"), a phrase in about one title in a
 // hundred ("量子计算") and a Latin phrase of mixed case across a word break ("neural NETWORK").
-// Beside each, in the same run, the reference scan: the page and total statements as they read
-// every link of the scope and its record's title (links first, each record by its key).
+// Each is timed four ways ("path"): 0 answered from the titles and links the data server keeps
+// in memory, 1 the same each time after a title was written (so that they are read again),
+// 2 by the statements the search runs for conditions that are not on the title alone, and
+// 3 the reference scan: the page and total statements as they read every link of the scope
+// and its record's title (links first, each record by its key).
 // Target: a page and its total under 50 ms together at 100,000 records.
 
 #include <benchmark/benchmark.h>
@@ -99,15 +102,32 @@ const char* QueryName(int which) {
     return kNames[which];
 }
 
-// The page of 20 at 100 and the total, through the search.
-void Indexed(benchmark::State& state) {
+enum Path { kKept, kAfterChange, kStatements, kScan };
+
+// The page of 20 at 100 and the total, through the search: answered from what the data server
+// keeps (read by an untimed search first), each time after a title was written, or by the
+// statements (a type condition of 0 adds nothing to them but keeps the search off memory).
+void Indexed(benchmark::State& state, Path path) {
     GrowTo(static_cast<int>(state.range(0)));
     DBClient* db = DBClient::Instance();
+    std::vector<std::wstring> query = Query(static_cast<int>(state.range(1)));
+    if (path == kStatements) query.insert(query.end(), {L"sStyle", L"0", L"AND"});
     int total = 0;
-    for (auto _ : state) {
+    {
         std::vector<std::shared_ptr<SLiteratureInfoEx>> page;
-        if (db->ResearchLiteratureTotalCount(total, kUser, L"ALL", Query(static_cast<int>(state.range(1))), 0) != 0 ||
-            db->ResearchLiterature(page, kUser, L"ALL", Query(static_cast<int>(state.range(1))), 0, L"100", L"20") != 0)
+        db->ResearchLiterature(page, kUser, L"ALL", query, 0, L"100", L"20");
+    }
+    for (auto _ : state) {
+        if (path == kAfterChange) {
+            state.PauseTiming();
+            storage_detail::OperationScope op;
+            if (db->ExecuteAll(op.conn(), L"update litera_info set title = concat(title, '') limit 1") != 0)
+                return state.SkipWithError("the change failed");
+            state.ResumeTiming();
+        }
+        std::vector<std::shared_ptr<SLiteratureInfoEx>> page;
+        if (db->ResearchLiteratureTotalCount(total, kUser, L"ALL", query, 0) != 0 ||
+            db->ResearchLiterature(page, kUser, L"ALL", query, 0, L"100", L"20") != 0)
             return state.SkipWithError("the search failed");
         benchmark::DoNotOptimize(page.data());
     }
@@ -145,19 +165,20 @@ void Scan(benchmark::State& state) {
     state.SetLabel(QueryName(static_cast<int>(state.range(1))));
 }
 
-// Each size runs the search and the scan in turn, so that both see the same library.
+// Each size runs every path in turn, so that all see the same library.
 void IndexedThenScan(benchmark::State& state) {
-    if (state.range(2) == 0)
-        Indexed(state);
-    else
+    const Path path = static_cast<Path>(state.range(2));
+    if (path == kScan)
         Scan(state);
+    else
+        Indexed(state, path);
 }
 
 void Registered(benchmark::internal::Benchmark* b) {
     for (int n : {1000, 10000, 100000})
         for (int q = 0; q < 3; ++q)
-            for (int scan = 0; scan < 2; ++scan) b->Args({n, q, scan});
-    b->ArgNames({"records", "query", "scan"});
+            for (int path = kKept; path <= kScan; ++path) b->Args({n, q, path});
+    b->ArgNames({"records", "query", "path"});
 }
 BENCHMARK(IndexedThenScan)->Name("TitleSearchPageAndTotal")->Apply(Registered)->Unit(benchmark::kMillisecond);
 

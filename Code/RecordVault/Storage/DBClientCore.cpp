@@ -19,6 +19,7 @@
 #include "Code/RecordVault/Storage/DatabaseTurn.h"
 #include "Code/RecordVault/Storage/DbSettings.h"
 #include "Code/RecordVault/Storage/StorageInternal.h"
+#include "Code/RecordVault/Storage/TitleMatch.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/Base/Root.h"
 #include "Platform/Text/Unicode.h"
@@ -74,7 +75,10 @@ bool IsLoopbackHost(const std::string& host) {
 thread_local bool t_unwrittenCommit = false;
 
 void NoteStatementDone(MYSQL* conn) {
-    if (!(conn->server_status & SERVER_STATUS_IN_TRANS) && mysql_field_count(conn) == 0) t_unwrittenCommit = true;
+    if (!(conn->server_status & SERVER_STATUS_IN_TRANS) && mysql_field_count(conn) == 0) {
+        t_unwrittenCommit = true;
+        storage_detail::NoteLibraryChanged();
+    }
 }
 
 void CleanConnection(MYSQL* conn) {
@@ -761,10 +765,14 @@ int DBClient::ExecuteAll(MYSQL* conn, const Sql& statement) {
     if (rc != 0) return rc;
     if (!FreeResult(conn)) {
         DrainResults(conn);
+        if (!(conn->server_status & SERVER_STATUS_IN_TRANS)) storage_detail::NoteLibraryChanged();
         CXLOG_MSG(L"sql:%s", Cut(sql).c_str());
         return DB_ERR_QUERY_FAILED;
     }
-    if (DrainResults(conn) != 0) {
+    const int drained = DrainResults(conn);
+    // The statements after the first ran while their results were read.
+    if (!(conn->server_status & SERVER_STATUS_IN_TRANS)) storage_detail::NoteLibraryChanged();
+    if (drained != 0) {
         CXLOG_MSG(L"sql:%s", Cut(sql).c_str());
         return DB_ERR_QUERY_FAILED;
     }

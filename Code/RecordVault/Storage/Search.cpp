@@ -10,6 +10,7 @@
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/RowMappers.h"
 #include "Code/RecordVault/Storage/StorageInternal.h"
+#include "Code/RecordVault/Storage/TitleMatch.h"
 #include "Common/Log/CxLog.h"
 #include "Header/Records/SharedRecords.h"
 
@@ -131,6 +132,18 @@ void AppendRestriction(Sql& condition, const Sql& r) {
 }
 
 bool IsAllUnits(const std::wstring& vunIdUpper) { return vunIdUpper.empty() || vunIdUpper == L"ALL"; }
+
+// The conditions (in the order they are joined) when each one that adds to the statement is on
+// the title: their values and words. Empty otherwise, or when none adds.
+std::vector<storage_detail::TitleTerm> TitleTermsOnly(const std::vector<std::wstring>& ordered) {
+    std::vector<storage_detail::TitleTerm> terms;
+    for (size_t i = 0; i + 2 < ordered.size(); i += 3) {
+        if (ordered[i + 1].empty() || !ColumnOf(kLiteratureKeys, ordered[i])) continue;
+        if (ordered[i] != L"sTitle") return {};
+        terms.push_back({ordered[i + 1], Upper(ordered[i + 2])});
+    }
+    return terms;
+}
 
 }  // namespace
 
@@ -300,6 +313,10 @@ namespace {
 constexpr wchar_t kLiteratureJoins[] =
     L" from category_litera as c_l left join vun_info as c on c_l.vun_id = c.vun_id left join litera_info as l on "
     L"c_l.literature_id = l.literature_id";
+// The links of a scope: its restrictions are on the link and its unit alone.
+// They are read in the order of their keys, which saves sorting them.
+constexpr wchar_t kScopeJoins[] =
+    L" from category_litera as c_l force index (primary) left join vun_info as c on c_l.vun_id = c.vun_id";
 // One reading state per literature at most (its key), so the total can leave it out.
 constexpr wchar_t kReaderJoin[] = L" left join litera_reader_info as r on c_l.literature_id = r.literature_id";
 // The same rows reached from the records: the conditions on the record are tried on one pass
@@ -309,6 +326,9 @@ constexpr wchar_t kReaderJoin[] = L" left join litera_reader_info as r on c_l.li
 constexpr wchar_t kRecordsFirstJoins[] =
     L" from litera_info as l straight_join category_litera as c_l on c_l.literature_id = l.literature_id "
     L"straight_join vun_info as c on c_l.vun_id = c.vun_id";
+constexpr wchar_t kPageColumns[] =
+    L"select c.vun_id, c.vun_name, c_l.category_id, r.reading_progress, r.last_read_time, l.*";
+constexpr wchar_t kPageOrder[] = L" order by c_l.category_litera_id";
 // A page of hits found records first: their link keys in order, then the columns of those alone.
 constexpr wchar_t kPageOfHits[] =
     L" as h join category_litera as c_l on c_l.category_litera_id = h.link_id join vun_info as c on c_l.vun_id = "
@@ -329,6 +349,39 @@ int DBClient::SearchLiterature(std::vector<std::shared_ptr<SLiteratureInfoEx>>* 
     Sql where;
     BuildResearchCondition(where, conditions, conn);
     const std::wstring upper = Upper(vunId);
+    // Conditions on the title alone are matched in memory over the scope's links; only the
+    // page's rows are read.
+    const std::vector<storage_detail::TitleTerm> terms = TitleTermsOnly(conditions);
+    std::vector<std::string> hits;
+    if ((total || !limit.empty()) && !terms.empty()) {
+        const std::wstring scopeKey = user + L"\n" + (IsAllUnits(upper) ? std::wstring(L"ALL") : L"=" + vunId) +
+                                      L"\n" + (recycle ? L"1" : L"0");
+        auto links = [&] {
+            Sql scope;
+            BuildResearchScope(vunId, upper, scope, user, &recycle, conn);
+            // Whether the link's record is there is told by the titles.
+            return Sql(L"select c_l.category_litera_id, c_l.literature_id") + kScopeJoins + scope +
+                   L" order by c_l.category_litera_id";
+        };
+        if (storage_detail::MatchTitles(conn, IsRemoteServer(), scopeKey, links, terms, hits)) {
+            if (total) {
+                *total = static_cast<int>(hits.size());
+                return 0;
+            }
+            // The page's links in their order, then their rows.
+            const size_t first = static_cast<size_t>(std::stoll(start));
+            const size_t last = std::min(hits.size(), first + static_cast<size_t>(std::stoll(count)));
+            std::vector<Sql> keys;
+            for (size_t i = first; i < last; ++i) keys.push_back(Sql::Text(conn, Utf8ToWide(hits[i])));
+            if (keys.empty()) return 0;
+            auto rs = storage_detail::Select(conn, Sql(kPageColumns) + kLiteratureJoins + kReaderJoin +
+                                                       L" where c_l.category_litera_id in (" +
+                                                       Sql::Join(keys, L", ") + L")" + kPageOrder);
+            if (!rs) return rs.Code(0);
+            storage_detail::MapLiteratureExRows(*rs, *out, user, IsAllUnits(upper) ? std::wstring() : vunId, -1, -1);
+            return 0;
+        }
+    }
     // Over all units, conditions on the record are met by few of the links the scope holds:
     // reading every link and then its record by key costs a lookup a link, where one pass over
     // the records costs far less. One unit's links are found by their folders instead.
@@ -344,8 +397,8 @@ int DBClient::SearchLiterature(std::vector<std::shared_ptr<SLiteratureInfoEx>>* 
         if (rs->Next()) rs->Int(0, *total);
         return 0;
     }
-    const Sql columns = L"select c.vun_id, c.vun_name, c_l.category_id, r.reading_progress, r.last_read_time, l.*";
-    const Sql order = L" order by c_l.category_litera_id";
+    const Sql columns = kPageColumns;
+    const Sql order = kPageOrder;
     auto rs = storage_detail::Select(
         conn, recordsFirst ? columns + L" from (select c_l.category_litera_id as link_id" + joins + where + order +
                                  limit + L")" + kPageOfHits + kReaderJoin + order
