@@ -215,6 +215,11 @@ std::string ResultSet::Bytes(int col) const {
     return std::string(m_row[col], m_lengths[col]);
 }
 
+std::string_view ResultSet::View(int col) const {
+    if (IsNull(col)) return std::string_view();
+    return std::string_view(m_row[col], m_lengths[col]);
+}
+
 std::wstring ResultSet::Text(int col) const {
     if (IsNull(col)) return std::wstring();
     return vemo::text::Utf8ToWide(std::string_view(m_row[col], m_lengths[col]));

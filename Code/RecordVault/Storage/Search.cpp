@@ -314,9 +314,11 @@ constexpr wchar_t kLiteratureJoins[] =
     L" from category_litera as c_l left join vun_info as c on c_l.vun_id = c.vun_id left join litera_info as l on "
     L"c_l.literature_id = l.literature_id";
 // The links of a scope: its restrictions are on the link and its unit alone.
-// They are read in the order of their keys, which saves sorting them.
+// They are read in the order of their keys, each unit by its key, which saves sorting them;
+// the restriction to the user's units leaves no link without its unit, as the left join would.
 constexpr wchar_t kScopeJoins[] =
-    L" from category_litera as c_l force index (primary) left join vun_info as c on c_l.vun_id = c.vun_id";
+    L" from category_litera as c_l force index (primary) straight_join vun_info as c force index (primary) on "
+    L"c_l.vun_id = c.vun_id";
 // One reading state per literature at most (its key), so the total can leave it out.
 constexpr wchar_t kReaderJoin[] = L" left join litera_reader_info as r on c_l.literature_id = r.literature_id";
 // The same rows reached from the records: the conditions on the record are tried on one pass

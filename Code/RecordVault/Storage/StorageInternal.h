@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -155,6 +156,7 @@ public:
     bool Next();
     bool IsNull(int col) const;
     std::string Bytes(int col) const;
+    std::string_view View(int col) const;  // Bytes without the copy, valid until Next
     std::wstring Text(int col) const;        // empty for NULL or a missing column
     bool Int(int col, int& out) const;       // strict decimal; false leaves out as it was
     bool TextIfSet(int col, std::wstring& out) const;  // false (out unchanged) for NULL

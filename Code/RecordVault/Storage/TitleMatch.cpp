@@ -42,7 +42,7 @@ std::wstring LikeLiteral(wchar_t c) {
 // A record key as the join of a link to its record compares it: letters of either case alike
 // and trailing spaces dropped. False for a key of other characters than printable ASCII, whose
 // comparison is the collation's alone.
-bool RecordKey(const std::string& id, std::string& key) {
+bool RecordKey(std::string_view id, std::string& key) {
     key.assign(id);
     for (char& c : key) {
         if (c < 0x20 || c > 0x7E) return false;
@@ -54,7 +54,7 @@ bool RecordKey(const std::string& id, std::string& key) {
 
 // Appends the code points of UTF-8 text as the database gives it (well formed); false at a
 // byte that starts no character.
-bool AppendCodePoints(const std::string& text, std::vector<uint32_t>& out) {
+bool AppendCodePoints(std::string_view text, std::vector<uint32_t>& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
@@ -231,11 +231,11 @@ bool Library::ReadTitles(MYSQL* conn) {
     std::vector<char32_t> fresh;
     std::string key;
     while (rs->Next()) {
-        if (!RecordKey(rs->Bytes(0), key)) return false;
+        if (!RecordKey(rs->View(0), key)) return false;
         m_recordOf.emplace(key, static_cast<uint32_t>(m_hasTitle.size()));
         m_hasTitle.push_back(!rs->IsNull(1));
         const size_t from = m_classes.size();
-        if (!AppendCodePoints(rs->Bytes(1), m_classes)) return false;
+        if (!AppendCodePoints(rs->View(1), m_classes)) return false;
         for (size_t i = from; i < m_classes.size(); ++i)
             if (m_classOf[m_classes[i]] == 0) {
                 m_classOf[m_classes[i]] = kPending;
@@ -260,8 +260,8 @@ Library::Scope* Library::ReadScope(MYSQL* conn, const std::wstring& key, const s
     fresh.records.reserve(static_cast<size_t>(rs->Rows()));
     std::string record;
     while (fresh.usable && rs->Next()) {
-        fresh.linkIds.push_back(rs->Bytes(0));
-        fresh.usable = RecordKey(rs->Bytes(1), record);
+        fresh.linkIds.emplace_back(rs->View(0));
+        fresh.usable = RecordKey(rs->View(1), record);
         auto it = m_recordOf.find(record);
         fresh.records.push_back(it == m_recordOf.end() ? kNoRecord : it->second);
     }
