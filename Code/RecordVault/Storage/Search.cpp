@@ -356,8 +356,8 @@ int DBClient::SearchLiterature(std::vector<std::shared_ptr<SLiteratureInfoEx>>* 
     const std::vector<storage_detail::TitleTerm> terms = TitleTermsOnly(conditions);
     std::vector<std::string> hits;
     if ((total || !limit.empty()) && !terms.empty()) {
-        const std::wstring scopeKey = user + L"\n" + (IsAllUnits(upper) ? std::wstring(L"ALL") : L"=" + vunId) +
-                                      L"\n" + (recycle ? L"1" : L"0");
+        const std::wstring scopeKey = std::to_wstring(user.size()) + L":" + user + (recycle ? L"|1" : L"|0") +
+                                      (IsAllUnits(upper) ? std::wstring(L"ALL") : L"=" + vunId);
         auto links = [&] {
             Sql scope;
             BuildResearchScope(vunId, upper, scope, user, &recycle, conn);

@@ -91,7 +91,7 @@ private:
     static constexpr uint32_t kPending = 0xFFFFFFFFu;  // a class asked for while the titles are read
 
     bool ReadTitles(MYSQL* conn);
-    Scope* ReadScope(MYSQL* conn, const std::wstring& key, const std::function<Sql()>& statement, uint64_t changes);
+    Scope* ReadScope(MYSQL* conn, const std::wstring& key, const Sql& statement, uint64_t changes);
     bool Classify(MYSQL* conn, std::vector<char32_t> fresh);
     bool ClassesOf(MYSQL* conn, const std::wstring& value, std::vector<uint32_t>& out);
     std::vector<uint8_t> Meets(const std::vector<std::vector<uint32_t>>& values, const std::vector<TitleTerm>& terms) const;
@@ -249,9 +249,8 @@ bool Library::ReadTitles(MYSQL* conn) {
 }
 
 // Tagged with the changes seen before the titles were read, which it is matched against.
-Library::Scope* Library::ReadScope(MYSQL* conn, const std::wstring& key, const std::function<Sql()>& statement,
-                                   uint64_t changes) {
-    auto rs = Select(conn, statement());
+Library::Scope* Library::ReadScope(MYSQL* conn, const std::wstring& key, const Sql& statement, uint64_t changes) {
+    auto rs = Select(conn, statement);
     if (!rs) return nullptr;
     Scope fresh;
     fresh.key = key;
@@ -317,8 +316,23 @@ std::vector<uint8_t> Library::Meets(const std::vector<std::vector<uint32_t>>& va
 
 bool Library::Match(MYSQL* conn, const std::wstring& scopeKey, const std::function<Sql()>& linksStatement,
                     const std::vector<TitleTerm>& terms, std::vector<std::string>& links) {
+    auto kept = [&](uint64_t changes) {
+        auto it = std::find_if(m_scopes.begin(), m_scopes.end(), [&](const Scope& s) { return s.key == scopeKey; });
+        return it != m_scopes.end() && it->changes == changes ? &*it : nullptr;
+    };
+    // The scope's statement reads folders on connections of its own: it is made outside the
+    // lock (a search holding its connection while it waits for the lock would hold up the one
+    // that needs a second), and only used when nothing changed since before it was made.
+    const uint64_t before = g_changes.load(std::memory_order_acquire);
+    bool scopeNeeded = false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        scopeNeeded = !m_titlesRead || m_titlesChanges != before || !kept(before);
+    }
+    const Sql statement = scopeNeeded ? linksStatement() : Sql();
     std::lock_guard<std::mutex> lock(m_lock);
     const uint64_t now = g_changes.load(std::memory_order_acquire);
+    if (now != before) return false;
     if (m_titlesChanges != now || !m_titlesRead) {
         // What cannot be read (or kept) now is not tried again before the next change.
         m_scopes.clear();  // their records are numbered among the old titles
@@ -327,8 +341,9 @@ bool Library::Match(MYSQL* conn, const std::wstring& scopeKey, const std::functi
         m_titlesChanges = now;
     }
     if (!m_haveTitles) return false;
-    auto scope = std::find_if(m_scopes.begin(), m_scopes.end(), [&](const Scope& s) { return s.key == scopeKey; });
-    Scope* s = scope != m_scopes.end() && scope->changes == now ? &*scope : ReadScope(conn, scopeKey, linksStatement, now);
+    Scope* s = kept(now);
+    if (!s && statement.empty()) return false;
+    if (!s) s = ReadScope(conn, scopeKey, statement, now);
     if (!s || !s->usable) return false;
     s->used = ++m_uses;
     std::vector<std::vector<uint32_t>> values(terms.size());

@@ -43,8 +43,9 @@ struct TitleTerm {
 
 // The links of the scope `scopeKey` (user, unit and recycle state) whose records meet `terms`,
 // in order. `linksStatement` gives the statement of the scope's links: the link key and the
-// record key of each, in the order of the link keys. Answers false when memory cannot answer
-// (see above, or a read failed): the caller then runs its statements.
+// record key of each, in the order of the link keys; it is called only when they are to be
+// read, and may run statements of its own. Answers false when memory cannot answer (see
+// above, a read failed, or the library changed meanwhile): the caller then runs its statements.
 bool MatchTitles(MYSQL* conn, bool remoteServer, const std::wstring& scopeKey,
                  const std::function<Sql()>& linksStatement, const std::vector<TitleTerm>& terms,
                  std::vector<std::string>& links);
