@@ -45,6 +45,9 @@ MINMAXINFO MinMaxInfoOf(HWND top);
 // and the window hears of it (WM_SIZE comes with the geometry).
 void StateByDisplay(HWND top, bool minimized, bool maximized);
 
+// Writes the "painted" line of TraceFirstFrame for the top-level window (the display's part).
+void TraceFirstFrameShown(HWND top);
+
 class Display {
 public:
     virtual ~Display() = default;
@@ -56,6 +59,10 @@ public:
     virtual void Destroyed(HWND top) = 0;
     // The part of the top-level window's backing store (store coordinates) that changed.
     virtual void Present(HWND top, const RECT& changed) = 0;
+    // The window and every shown window inside it have painted once since it was shown (its
+    // first frame, asked for by TraceFirstFrame): the "painted" trace line is written once
+    // the display shows that frame. Headless at once; any thread.
+    virtual void FirstFramePainted(HWND top) { TraceFirstFrameShown(top); }
     virtual void CursorChanged(HCURSOR cursor) = 0;
     // The top-level window was minimized, maximized or restored, or its place in the z order
     // or its topmost style changed (the window's styles and z order tell which).

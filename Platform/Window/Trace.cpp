@@ -63,6 +63,10 @@ void TraceWindow(const char* event, const Window& w) {
     TraceTopLevel(event, w.hwnd, cls, title, rect);
 }
 
+void TraceFirstFrameShown(HWND top) {
+    if (auto w = FindWindowObject(top)) TraceWindow("painted", *w);
+}
+
 void TraceMessageBox(const std::wstring& caption, const std::wstring& text, UINT type, int answer,
                      const RECT& rect) {
     const char* path = UiTracePath();

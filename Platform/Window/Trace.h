@@ -18,7 +18,8 @@ bool AppendTraceLine(const std::string& path, const std::vector<std::string>& fi
 
 // VEMO_UI_TRACE (nothing when it is not set): a top-level window "shown", "hidden" or
 // "destroyed" (#HWND in hexadecimal, class, title, window rectangle L,T,R,B on the screen),
-// and each message box (caption, text, type in hexadecimal, answer, rectangle).
+// its first frame "painted" where TraceFirstFrame asked for it (the same fields), and each
+// message box (caption, text, type in hexadecimal, answer, rectangle).
 void TraceTopLevel(const char* event, HWND hwnd, const std::wstring& cls, const std::wstring& title,
                    const RECT& rect);
 struct Window;

@@ -99,4 +99,11 @@ int DescendantEnabled(HWND window, const std::wstring& text);
 // facilities (file dialogs, the tray).
 void TraceUiLine(const std::vector<std::wstring>& fields);
 
+// Asks for one line "painted" in VEMO_UI_TRACE (#HWND, class, title and rectangle as with
+// "shown") once the shown top-level window `top` and every shown window inside it have
+// painted, none with an update pending (now when that holds already), and the display shows
+// that frame: headless then, on a display once it has drawn the window. One line per call;
+// nothing when VEMO_UI_TRACE is not set or the window goes first. Any thread.
+void TraceFirstFrame(HWND top);
+
 }  // namespace vemo::platform::window

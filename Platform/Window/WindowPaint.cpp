@@ -2,12 +2,15 @@
 // update rectangles, BeginPaint and EndPaint.
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "Platform/Gdi/Surface.h"
 #include "Platform/System/Error.h"
 #include "Platform/Window/Display.h"
 #include "Platform/Window/Internal.h"
+#include "Platform/Window/UiScript.h"
 
 namespace vemo::platform::window::detail {
 
@@ -243,6 +246,56 @@ void HoldPaintsInside(HWND h) {
 
 void FreeBackingStore(Window& w) { w.surface.reset(); }
 
+namespace {
+
+// The top-level windows whose first frame is to be traced (TraceFirstFrame); `count` lets
+// EndPaint pass by without the lock while there are none.
+struct FirstFrames {
+    std::mutex lock;
+    std::vector<HWND> waiting;
+    std::atomic<size_t> count{0};
+};
+FirstFrames& F() {
+    static auto* f = new FirstFrames();
+    return *f;
+}
+
+// Whether the top-level window is shown and it and every shown window inside it have painted.
+bool FramePainted(HWND top) {
+    std::shared_lock<std::shared_mutex> g(S().lock);
+    auto w = FindLocked(top);
+    if (!w || !w->surface || !VisibleLocked(*w)) return false;
+    bool painted = true;
+    VisitTreeLocked(top, [&](Window& x) {
+        if (!(x.style & WS_VISIBLE)) return false;
+        if (x.hasUpdate && !x.noRedraw) painted = false;
+        return painted;
+    });
+    return painted;
+}
+
+// The windows of `waiting` that have their first frame now leave it, the gone ones too; the
+// display is told of the painted ones.
+void CheckFirstFrames() {
+    std::vector<HWND> painted;
+    {
+        std::lock_guard<std::mutex> g(F().lock);
+        auto& waiting = F().waiting;
+        waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
+                                     [&](HWND top) {
+                                         if (!FindWindowObject(top)) return true;
+                                         if (!FramePainted(top)) return false;
+                                         painted.push_back(top);
+                                         return true;
+                                     }),
+                      waiting.end());
+        F().count.store(waiting.size(), std::memory_order_relaxed);
+    }
+    for (HWND top : painted) TheDisplay().FirstFramePainted(top);
+}
+
+}  // namespace
+
 }  // namespace vemo::platform::window::detail
 
 using namespace vemo::platform::window::detail;
@@ -357,6 +410,7 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
     }
     if (!TakeContext(hWnd, lpPaint->hdc)) return FALSE;
     if (top && !Empty(changed)) TheDisplay().Present(top, changed);
+    if (F().count.load(std::memory_order_relaxed) != 0) CheckFirstFrames();
     return TRUE;
 }
 
@@ -482,3 +536,18 @@ bool SaveWindowSurfacePng(HWND hWnd, const std::wstring& path) {
 }
 
 }  // namespace vemo::platform::gdi
+
+namespace vemo::platform::window {
+
+void TraceFirstFrame(HWND top) {
+    const char* trace = std::getenv("VEMO_UI_TRACE");
+    if (!trace || !*trace || !FindWindowObject(top)) return;
+    {
+        std::lock_guard<std::mutex> g(F().lock);
+        F().waiting.push_back(top);
+        F().count.store(F().waiting.size(), std::memory_order_relaxed);
+    }
+    CheckFirstFrames();
+}
+
+}  // namespace vemo::platform::window

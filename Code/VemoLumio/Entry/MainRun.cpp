@@ -9,6 +9,7 @@
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/SiteSettings/SiteSettings.h"
+#include "Platform/Window/UiScript.h"
 #include "Common/Log/DetailLog.h"
 
 CAppModule _Module;
@@ -101,6 +102,8 @@ int Run(const wchar_t* commandLine, int, bool signedIn, bool loginChecked) {
         _Module.RemoveMessageLoop();
         return 0;
     }
+    // The start's end for those who time it: the window's first frame painted ("painted").
+    vemo::platform::window::TraceFirstFrame(wnd);
     if (removeCaption) SetWindowLongW(wnd, GWL_STYLE, GetWindowLongW(wnd, GWL_STYLE) & ~WS_CAPTION);
     if (maximize) {
         RECT r;

@@ -133,6 +133,16 @@ public:
             gtk_widget_queue_draw(t->window);  // drawn once per frame
         });
     }
+    void FirstFramePainted(HWND top) override {
+        OnThread([this, top] {
+            Top* t = Find(top);
+            if (!t) return;
+            // A draw of the frame may have come before this: one more follows, which shows it.
+            t->traceFrame = true;
+            t->drawPending = true;
+            gtk_widget_queue_draw(t->window);
+        });
+    }
     void LayeredChanged(HWND top) override {
         OnThread([this, top] {
             Top* t = Find(top);
@@ -360,6 +370,7 @@ private:
         GtkWidget* fixed = nullptr;  // holds the embedded widgets at their child windows' places
         bool takesFocus = true;
         bool drawPending = false;
+        bool traceFrame = false;  // the next draw shows the first frame TraceFirstFrame waits for
         bool focused = false;
         bool popup = false;      // not managed: a menu, a tip, a list that drops down
         bool iconified = false;  // as the window manager last said, or was last asked
@@ -756,6 +767,10 @@ private:
         } else {
             cairo_set_source_rgb(cr, 1, 1, 1);
             cairo_paint(cr);
+        }
+        if (t && t->traceFrame) {
+            t->traceFrame = false;
+            TraceFirstFrameShown(h);
         }
         return FALSE;  // GtkWindow draws the embedded widgets over it
     }

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "Platform/System/Error.h"
 #include "Platform/System/Handle.h"
+#include "Platform/Window/UiScript.h"
 #include "Platform/Window/Window.h"
 #include "tests/support/TestSupport.h"
 
@@ -363,4 +369,60 @@ TEST_F(PaintTest, AWindowInsideAHiddenOneIsNotPaintedTillItShowsAgain) {
         EXPECT_EQ(At(top, 15, 15), kRed);
         DestroyWindow(top);
     }
+}
+
+// The first frame asked for of a window: one "painted" line once the window and every shown
+// window inside it have painted after it was shown, neither before nor twice; asked of a
+// window already painted, at once; a window that goes first leaves none.
+TEST_F(PaintTest, TheFirstFrameIsTracedOnceTheWholeWindowHasPainted) {
+    vemo::test::TempDir dir;
+    const std::string trace = (dir.path() / "trace.txt").string();
+    setenv("VEMO_UI_TRACE", trace.c_str(), 1);
+    const auto painted = [&] {
+        std::vector<std::string> lines;
+        std::istringstream in(vemo::test::ReadFile(trace));
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("painted\t", 0) == 0) lines.push_back(line);
+        return lines;
+    };
+    const auto pump = [] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    };
+    HWND top = CreateWindowExW(0, L"PaintPlain", L"首帧", WS_POPUP, 0, 0, 100, 60, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExW(0, L"PaintRed", L"", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, top, nullptr, nullptr,
+                                 nullptr);
+    // Never shown, it never paints and holds nothing back.
+    HWND hidden = CreateWindowExW(0, L"PaintBlue", L"", WS_CHILD, 50, 10, 40, 30, top, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top && child && hidden);
+    vemo::platform::window::TraceFirstFrame(top);
+    pump();
+    EXPECT_EQ(painted(), std::vector<std::string>{}) << "not shown yet";
+    ShowWindow(top, SW_SHOW);
+    UpdateWindow(top);
+    EXPECT_EQ(painted(), std::vector<std::string>{}) << "the child has not painted yet";
+    UpdateWindow(child);
+    char hwnd[32];
+    std::snprintf(hwnd, sizeof hwnd, "#%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(top)));
+    const std::string line = std::string("painted\t") + hwnd + "\tPaintPlain\t首帧\t0,0,100,60";
+    EXPECT_EQ(painted(), std::vector<std::string>{line});
+    const std::string all = vemo::test::ReadFile(trace);
+    EXPECT_LT(all.find("shown\t"), all.find("painted\t"));
+    // Painted again: no second line; asked again: one at once.
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    pump();
+    EXPECT_EQ(painted().size(), 1u);
+    vemo::platform::window::TraceFirstFrame(top);
+    EXPECT_EQ(painted(), (std::vector<std::string>{line, line}));
+
+    HWND gone = CreateWindowExW(0, L"PaintPlain", L"", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr, nullptr,
+                                nullptr);
+    ASSERT_NE(gone, nullptr);
+    vemo::platform::window::TraceFirstFrame(gone);
+    DestroyWindow(gone);
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    pump();
+    EXPECT_EQ(painted().size(), 2u);
+    DestroyWindow(top);
+    unsetenv("VEMO_UI_TRACE");
 }

@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -168,6 +169,31 @@ TEST(UiScript, DisplayedAndHeadlessRunsAgreeOnPixelsAndEvents) {
     for (size_t i = 0; i < drawn.size(); ++i) differing += screen[i] != drawn[i];
     EXPECT_EQ(differing, 0u);
     EXPECT_EQ(Rgb(shown / "snap.png", 0, 0, 400, 300), drawn);
+}
+
+// The first frame asked for (--first-frame) is traced once, after the window is shown: headless
+// once the window and the controls inside it have painted, on a display once GTK has drawn it.
+TEST(UiScript, TheFirstFrameIsTracedOnceHeadlessAndOnADisplay) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    vemo::test::TempDir shown, headless;
+    const std::vector<std::string> args = {"--scene", "controls", "--first-frame"};
+    ASSERT_EQ(RunProbe(headless.path(), "close\n", args), 0) << ReadFile(headless.path() / "stderr");
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown.path(), vemo::test::TestBinDir() / "vemo-uiprobe", args,
+                                                   "snap done.png\nwait 600000\n"),
+              0);
+    ASSERT_NE(ReadFile(shown.path() / "stderr").find("display gtk"), std::string::npos);
+    for (const fs::path& dir : {headless.path(), shown.path()}) {
+        SCOPED_TRACE(dir == shown.path() ? "on a display" : "headless");
+        // The probe's own lines (the controls' pop-ups are top-level windows of their own).
+        std::vector<std::string> probe;
+        for (const std::string& line : Lines(ReadFile(dir / "trace.txt")))
+            if (line.find("\tVemoUiProbe\tvemo-uiprobe\t") != std::string::npos) probe.push_back(line.substr(0, line.find('\t')));
+        ASSERT_GE(probe.size(), 2u) << ReadFile(dir / "trace.txt");
+        EXPECT_EQ(probe[0], "shown");
+        EXPECT_EQ(probe[1], "painted");
+        EXPECT_EQ(std::count(probe.begin(), probe.end(), "painted"), 1);
+    }
+    EXPECT_EQ(Lines(ReadFile(headless.path() / "trace.txt")).back().rfind("destroyed\t", 0), 0u);
 }
 
 // Under a display each command starts only once the input of the one before has come back

@@ -1,6 +1,7 @@
 // The main program itself, started as the remembered local-use account against the real data
 // server: the start-up dialog, then the main window with its tabs; a WM_CLOSE ends the program
-// in order and leaves the window placement for the next start.
+// in order and leaves the window placement for the next start; the trace has the main window's
+// first frame painted.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,9 +35,10 @@ TEST_F(FrameVault, TheProgramOpensTheMainWindowForLocalUseAndClosesInOrder) {
                                                               "' >program.out 2>&1"});
     });
     HWND main = nullptr;
+    // Closed once its first frame is painted.
     EXPECT_TRUE(rv::WaitUntil(std::chrono::seconds(60), [&] {
         main = FindWindowW(L"CSimpleFrame", L"Vemo Lumio");
-        return main != nullptr;
+        return main != nullptr && vemo::test::ReadFile(trace).find("\npainted\t") != std::string::npos;
     }));
     if (main) PostMessageW(main, WM_CLOSE, 0, 0);
     program.join();
@@ -44,6 +46,12 @@ TEST_F(FrameVault, TheProgramOpensTheMainWindowForLocalUseAndClosesInOrder) {
     const std::string shown = vemo::test::ReadFile(trace);
     EXPECT_NE(shown.find("Vemo Lumio3.3数据初始化"), std::string::npos) << shown;
     EXPECT_NE(shown.find("CSimpleFrame\tVemo Lumio"), std::string::npos) << shown;
+    // Its first frame is traced once, after it was shown (start benchmarks time the start by it).
+    const size_t painted = shown.find("\npainted\t");
+    ASSERT_NE(painted, std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\tCSimpleFrame\tVemo Lumio\t", painted), shown.find('\t', painted + 9)) << shown;
+    EXPECT_LT(shown.find("\tCSimpleFrame\t"), painted) << shown;
+    EXPECT_EQ(shown.find("\npainted\t", painted + 1), std::string::npos) << shown;
     WINDOWPLACEMENT placement{};
     ASSERT_TRUE(RegReadAppBinary(L"MainSetting", L"MainWindowRect", &placement, sizeof placement));
     // The first start has no placement: the default size.

@@ -1,7 +1,7 @@
 // vemo-uiprobe: one top-level window drawing a scene, for the window layer's tests.
 //
 //   vemo-uiprobe [--scene NAME] [--size WxH] [--title TEXT] [--events FILE] [--png FILE]
-//                [--rtf FILE] [--dump FILE]
+//                [--rtf FILE] [--dump FILE] [--first-frame]
 //   vemo-uiprobe --fonts [zh|en|all]
 //   vemo-uiprobe --locales
 //
@@ -11,7 +11,8 @@
 // "caption" is the basic one with its top 40 pixels answering HTCAPTION (dragging moves it)
 // and its bottom right 16x16 pixels HTBOTTOMRIGHT (dragging sizes it, down to 200x150).
 // --events writes one line per input message reaching the window, in a form both display back ends give alike; --png writes the
-// client surface when the window closes. Exit code 0 on WM_CLOSE or when the script of
+// client surface when the window closes; --first-frame asks for the "painted" trace line of the
+// window's first frame (TraceFirstFrame). Exit code 0 on WM_CLOSE or when the script of
 // VEMO_UI_SCRIPT is done, 2 for bad arguments, 3 when the script stopped at a bad line.
 // --scene edit shows the edit controls of Controls/EditScene.h (--rtf fills the rich edit,
 // --dump writes their texts whenever one changes and when the window closes); --events then
@@ -280,7 +281,7 @@ LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
     "usage: vemo-uiprobe [--scene basic|shapes|text|images|layered|edit|caption|controls|rows|widetree|mfc] [--size WxH] [--title TEXT]\n"
-    "                    [--events FILE] [--png FILE] [--rtf FILE] [--dump FILE]\n"
+    "                    [--events FILE] [--png FILE] [--rtf FILE] [--dump FILE] [--first-frame]\n"
     "       vemo-uiprobe --fonts [zh|en|all]\n"
     "       vemo-uiprobe --locales\n";
 
@@ -341,8 +342,13 @@ int main(int argc, char** argv) {
     int width = 400, height = 300;
     bool sized = false;
     std::string title = "vemo-uiprobe", events, rtf;
+    bool firstFrame = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--first-frame") {
+            firstFrame = true;
+            continue;
+        }
         if (i + 1 >= argc) return Usage(("missing value for " + a).c_str());
         const std::string v = argv[++i];
         if (a == "--scene") {
@@ -402,6 +408,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "vemo-uiprobe: display %s\n", vemo::platform::window::DisplayBackend());
+    if (firstFrame) vemo::platform::window::TraceFirstFrame(window);
     ShowWindow(window, SW_SHOW);
     if (std::strcmp(g_scene->name, "edit") == 0 &&
         !vemo::platform::controls::CreateEditScene(window, vemo::text::Utf8ToWide(rtf))) {
