@@ -202,6 +202,11 @@ Engine& E() {
                          file.c_str());
         }
         FcConfigBuildFonts(en->config);
+        // It is the process's configuration too: a font map of Pango starts a thread that
+        // initialises fontconfig's own, which would read the system's configuration and build
+        // its fonts a second time (and GTK's widgets on a display match their fonts as the
+        // windows do).
+        FcConfigSetCurrent(en->config);
         en->map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(en->map), en->config);
         pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(en->map), 96);

@@ -35,6 +35,7 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
 #include "bench/BenchInRoot.h"
+#include "bench/BuildFolders.h"
 
 namespace {
 
@@ -218,9 +219,7 @@ BENCHMARK(BM_PaperFirstPageAgainstPdftoppm)->UseManualTime()->Unit(benchmark::kM
 // ratio).
 void BM_PaperFirstPageWholeProcessAgainstPdftoppm(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    std::error_code ec;
-    const std::string demo =
-        (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "../test-bin/docreader-demo").string();
+    const std::string demo = (vemo::bench::TestHostBin() / "docreader-demo").string();
     const std::string paper = "'" + g_dir + "/paper.pdf'";
     const std::string ours = "'" + demo + "' " + paper + " --snap '" + g_dir + "/paper-demo.png' >/dev/null";
     const std::string theirs = "pdftoppm -r 96 -f 1 -l 1 -singlefile " + paper + " '" + g_dir + "/paper-pdftoppm'";

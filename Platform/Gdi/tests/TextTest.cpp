@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -99,6 +101,28 @@ TEST(GdiFonts, FacesResolveToThePinnedFamilies) {
             EXPECT_EQ(vemo::platform::gdi::UnknownGlyphCount(t.dc(), text), 0) << face << " " << text.size();
         }
     }
+}
+
+// Once text is measured, the engine's fontconfig configuration (the system's and the
+// project's file) is the process's current one, which Pango's own initialisation then takes
+// instead of reading the system's configuration again: a match through it has the project's
+// faces (the system's configuration alone knows no 微软雅黑).
+TEST(GdiFonts, TheEnginesConfigurationIsTheProcesss) {
+    TextCanvas t(10, 10);
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentPoint32W(t.dc(), L"中", 1, &size));
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("微软雅黑"));
+    ASSERT_NE(pattern, nullptr);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    ASSERT_NE(match, nullptr);
+    FcChar8* family = nullptr;
+    ASSERT_EQ(FcPatternGetString(match, FC_FAMILY, 0, &family), FcResultMatch);
+    EXPECT_STREQ(reinterpret_cast<const char*>(family), "WenQuanYi Micro Hei");
+    FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
 }
 
 TEST(GdiFonts, MetricsFollowTheLogicalHeight) {
