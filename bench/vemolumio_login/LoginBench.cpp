@@ -101,9 +101,11 @@ void BM_LocalUseStartToTheMainWindow(benchmark::State& state) {
             break;
         }
         CloseHandle(pi.hThread);
+        // At most a minute: a program that neither shows the window nor ends is closed below.
         bool shown = false;
         while (!(shown = Text(trace).find("\tCSimpleFrame\t") != std::string::npos) &&
-               WaitForSingleObject(pi.hProcess, 1) == WAIT_TIMEOUT) {
+               WaitForSingleObject(pi.hProcess, 1) == WAIT_TIMEOUT &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();

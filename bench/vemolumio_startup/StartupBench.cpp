@@ -79,8 +79,11 @@ void StartOnce(benchmark::State& state, bool toTheEnd) {
         if (toTheEnd) {
             EndAtTheLogin(pi.hProcess);
         } else {
-            // "shown" is traced once the dialog is shown; its text lines then follow as painted.
-            while (!Contains(trace, "text\t1018\t") && WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) Sleep(1);
+            // "shown" is traced once the dialog is shown; its text lines then follow as painted
+            // (at most a minute: a program that shows nothing is ended below).
+            while (!Contains(trace, "text\t1018\t") && WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT &&
+                   std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+                Sleep(1);
         }
         const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(took);
