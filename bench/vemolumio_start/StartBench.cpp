@@ -13,8 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +40,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kFrameDeadline = std::chrono::seconds(60);
 constexpr auto kCloseDeadline = std::chrono::seconds(20);
+
+pid_t g_server = -1;         // the data server, which stays
+std::vector<HANDLE> g_held;  // the companions' mutexes
 
 std::string Text(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -73,13 +78,43 @@ bool Ended(pid_t pid, Clock::duration timeout) {
     }
 }
 
-// The program closed in order (its main window's WM_CLOSE), else its group killed.
+// Every process of the root but this one and the data server's: what the program started that
+// left its process group (the companions and the programs its close starts).
+void EndOthersOfRoot() {
+    const std::string mark = std::string("VEMO_ROOT=") + getenv("VEMO_ROOT");
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const pid_t pid = std::atoi(entry.path().filename().c_str());
+        if (pid <= 0 || pid == getpid() || pid == g_server) continue;
+        // Nor what the data server runs (its parent's pid is the fourth field of stat).
+        const std::string stat = Text(entry.path() / "stat");
+        const size_t close = stat.rfind(')');
+        if (close != std::string::npos && std::atoi(stat.c_str() + std::min(stat.size(), close + 4)) == g_server)
+            continue;
+        const std::string environment = Text(entry.path() / "environ");
+        for (size_t at = 0; at < environment.size();) {
+            const size_t end = std::min(environment.find('\0', at), environment.size());
+            if (environment.compare(at, end - at, mark) == 0) {
+                kill(pid, SIGKILL);
+                break;
+            }
+            at = end + 1;
+        }
+    }
+}
+
+// The program closed in order (its main window's WM_CLOSE), else its group killed; then what
+// it started.
 void EndProgram(pid_t pid) {
     const auto until = Clock::now() + kCloseDeadline;
     while (!Ended(pid, std::chrono::milliseconds(20)) && Clock::now() < until)
         if (HWND frame = FindWindowW(L"CSimpleFrame", L"Vemo Lumio")) PostMessageW(frame, WM_CLOSE, 0, 0);
     kill(-pid, SIGKILL);
     Ended(pid, kCloseDeadline);
+    // The programs a close starts may come a moment after the program has gone.
+    EndOthersOfRoot();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EndOthersOfRoot();
 }
 
 // One start: the seconds until the trace has the frame, or -1 when it did not come.
@@ -140,6 +175,9 @@ void BM_LocalUseStartToTheMainWindowPainted(benchmark::State& state) {
 }
 
 bool Prepare() {
+    // The companions but the data server look running (CloudGate's are held by the vault).
+    for (const wchar_t* name : {L"Global\\FetchHub.exe", L"Bulletin", L"Global\\MutexToProtect QRVVeerlift"})
+        g_held.push_back(CreateMutexW(nullptr, FALSE, name));
     const fs::path build = vemo::bench::ProductBin().parent_path();
     int status = -1;
     const std::string out =
@@ -166,18 +204,18 @@ bool Prepare() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The companions but the data server look running (CloudGate's are held by the vault).
-    std::vector<HANDLE> held;
-    for (const wchar_t* name : {L"Global\\FetchHub.exe", L"Bulletin", L"Global\\MutexToProtect QRVVeerlift"})
-        held.push_back(CreateMutexW(nullptr, FALSE, name));
-    const int rc = RunBenchmarksOverVault("vemolumio-start", argc, argv, [](recordvault_test::VaultWithSwitchboard&) {
+    const int rc = RunBenchmarksOverVault("vemolumio-start", argc, argv, [](recordvault_test::VaultWithSwitchboard& vault) {
+        g_server = vault.server().Pid();
         if (!Prepare()) return false;
         benchmark::RegisterBenchmark("LocalUseStartToTheMainWindowPainted", BM_LocalUseStartToTheMainWindowPainted)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(10);
         return true;
+    }, [] {
+        for (HANDLE h : g_held) CloseHandle(h);
+        g_held.clear();
     });
-    for (HANDLE h : held) CloseHandle(h);
+    for (HANDLE h : g_held) CloseHandle(h);
     return rc;
 }
