@@ -152,7 +152,7 @@ inline bool PlaceAddIn(const std::filesystem::path& root, const std::filesystem:
     const fs::path addin = root / "addin";
     fs::create_directories(addin);
     fs::create_symlink(bin / "libWordLinkX64.so", addin / "libWordLinkX64.so");
-    for (const char* tool : {"Restyler", "HandIn"}) fs::create_symlink(bin.parent_path() / "test-bin" / "wordlink-tooldouble", addin / tool);
+    for (const char* tool : {"Restyler", "HandIn"}) fs::create_symlink(bin.parent_path() / "test-bin" / "host-wordlink-tooldouble", addin / tool);
     const int status = Shell(Q((bin / "vemo-regsvr").string()) + " " + Q((addin / "libWordLinkX64.so").string()) + " >/dev/null");
     if (status != 0) std::fprintf(stderr, "the add-in cannot be registered\n");
     return status == 0;

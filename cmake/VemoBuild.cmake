@@ -200,9 +200,9 @@ function(vemo_test name)
 endfunction()
 
 # vemo_facility_tests(<Name> [LIBS ...]): the tests of the Platform facility <Name>, one test
-# binary per tests/*Test.cpp (named Platform<Name><file>), and one test host vemo_helper_<file>
-# per tests/hosts/<file>.cpp named in lower case (programs the tests start; the facility's
-# probes there, named in CamelCase, are programs of its build file). Both link
+# binary per tests/*Test.cpp (named Platform<Name><file>), and one test host host-<file> (its
+# "_" read as "-") per tests/hosts/<file>.cpp named in lower case (programs the tests start;
+# the facility's probes there, named in CamelCase, are programs of its build file). Both link
 # Platform::<Name> and LIBS.
 function(vemo_facility_tests name)
   cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
@@ -214,9 +214,10 @@ function(vemo_facility_tests name)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/hosts/[a-z]*.cpp)
   foreach(h ${helpers})
     get_filename_component(n ${h} NAME_WE)
-    add_executable(vemo_helper_${n} ${h})
-    target_link_libraries(vemo_helper_${n} PRIVATE Platform::${name} ${F_LIBS})
-    vemo_test_host(vemo_helper_${n})
+    string(REPLACE "_" "-" host host-${n})
+    add_executable(${host} ${h})
+    target_link_libraries(${host} PRIVATE Platform::${name} ${F_LIBS})
+    vemo_test_host(${host})
   endforeach()
 endfunction()
 
@@ -225,7 +226,12 @@ endfunction()
 # deliverable or facility, or, for the doubles the tests share, in tests/). It lands
 # in build/test-bin, apart from the programs a user or an installer runs, and loads the
 # libraries of build/bin. The tests find it by name (ProgramPath, tests/support/TestSupport.h).
+# Its name begins with "host-", which tells it from the links there to the programs of
+# build/bin and from the stand-ins of outside programs.
 function(vemo_test_host name)
+  if(NOT name MATCHES "^host-")
+    message(FATAL_ERROR "test host ${name}: a test host's name begins with \"host-\"")
+  endif()
   # Libraries beside it first, as for every program (a test may copy it beside some).
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VEMO_TEST_BIN_DIR}
                         BUILD_RPATH "$ORIGIN;$ORIGIN/../bin")

@@ -1,5 +1,5 @@
 #pragma once
-// linkaide-select --scene picture FILE: a window (the button face, 96 x 64 client area at
+// host-linkaide-select --scene picture FILE: a window (the button face, 96 x 64 client area at
 // 100,100) showing FILE in a CPictureEx at 32,16, played until the window closes.
 //
 // --frames-log FILE: one line per frame drawn, "INDEX MS" (MS from the first frame; with

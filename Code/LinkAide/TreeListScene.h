@@ -1,5 +1,5 @@
 #pragma once
-// linkaide-select --scene treelist [--rows N]: a window "TreeList" (client area 700 x 300 at
+// host-linkaide-select --scene treelist [--rows N]: a window "TreeList" (client area 700 x 300 at
 // 100,100) filled by a CTreeListView with the chooser's five columns ("分类/题名" 240, "作者"
 // 100, "来源" 170, "类型" 60, "出版年" 80) and generated rows: two units, each with a folder
 // holding a sub-folder; the N records (default 12) dealt out to the four folders in turn

@@ -1,5 +1,5 @@
 #pragma once
-// The controls scene of vemo-uiprobe (--scene controls, 640x480): the standard controls with
+// The controls scene of host-uiprobe (--scene controls, 640x480): the standard controls with
 // their ids, for the tests that drive them headless and on a display. Not for the programs'
 // code.
 //

@@ -1,5 +1,5 @@
 #pragma once
-// The edit scene of vemo-uiprobe (--scene edit): a single-line "Edit" (id 1, focused first),
+// The edit scene of host-uiprobe (--scene edit): a single-line "Edit" (id 1, focused first),
 // a password "Edit" (id 2, "*") and a multi-line "RichEdit20W" (id 3, ENM_CHANGE), for the
 // tests that type into them headless and on a display. Not for the programs' code.
 

@@ -1,4 +1,4 @@
-// The MFC scene of vemo-uiprobe (MfcScene.h).
+// The MFC scene of host-uiprobe (MfcScene.h).
 #include "Platform/Controls/MfcScene.h"
 
 #include <atomic>

@@ -1,5 +1,5 @@
 #pragma once
-// The MFC scene of vemo-uiprobe (--scene mfc, 720x480): an MFC dialog made from the probe's
+// The MFC scene of host-uiprobe (--scene mfc, 720x480): an MFC dialog made from the probe's
 // dialog template 3000 (a WS_CHILD dialog filling the probe's window) with the bases and
 // controls of the MFC and WTL layers, for the tests that drive them headless and on a display.
 // Not for the programs' code.

@@ -1,5 +1,5 @@
 #pragma once
-// The rows scene of vemo-uiprobe (--scene rows, 640x480): a report list view of 100 rows
+// The rows scene of host-uiprobe (--scene rows, 640x480): a report list view of 100 rows
 // (id 21, at 20,20 to 310,460, two columns) and a tree view of 100 items (id 22, at 330,20 to
 // 620,460, the tenth with three children, expanded), each with its vertical scroll bar, for
 // tests that scroll them by the mouse headless and on a display.
@@ -18,7 +18,7 @@ bool CreateRowsScene(HWND parent);
 // item<TAB>bar position<TAB>page".
 std::string RowsSceneDump(HWND parent);
 
-// The wide tree scene of vemo-uiprobe (--scene widetree, 640x480): a tree view (id 23, at
+// The wide tree scene of host-uiprobe (--scene widetree, 640x480): a tree view (id 23, at
 // 20,20 to 320,220 with a border) of five items whose widest label, the expanded second item's
 // child, reaches past the tree, so that it shows its horizontal bar, for tests that scroll the
 // labels across by the mouse headless and on a display; beside it a report list (id 24, at

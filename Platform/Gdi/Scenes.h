@@ -1,6 +1,6 @@
 #pragma once
 // Test scenes of the drawing layer: fixed pictures drawn through the public calls, shown by
-// vemo-uiprobe (--scene shapes, --scene text, --scene images) so that the headless and the displayed pixels
+// host-uiprobe (--scene shapes, --scene text, --scene images) so that the headless and the displayed pixels
 // can be compared. Not for the programs' code.
 
 #include "Platform/Gdi/Gdi.h"

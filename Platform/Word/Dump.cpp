@@ -1,4 +1,4 @@
-// The dump lines of a document (fields, bookmarks, paragraphs) and the file helpers of wordctl.
+// The dump lines of a document (fields, bookmarks, paragraphs) and the file helpers of host-wordctl.
 
 #include <cstdio>
 

@@ -122,7 +122,7 @@ void ClearRefusedProperties();
 using SaveAsQuestion = std::function<bool(const std::wstring& suggestedName, std::wstring* path)>;
 void SetSaveAsQuestion(SaveAsQuestion question);
 
-// The lines of `wordctl dump`: one JSON object per field in Fields order (n, type, code,
+// The lines of `host-wordctl dump`: one JSON object per field in Fields order (n, type, code,
 // result, data, begin, codeStart, resultEnd, end, nested), one per bookmark (bookmark, start,
 // end, hidden) and, withText, one per paragraph (p, text, style of its first run).
 bool DumpFile(const std::wstring& path, bool withText, std::vector<std::string>* lines, std::string* error);

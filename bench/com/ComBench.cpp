@@ -1,4 +1,4 @@
-// Out-of-process automation against the demonstration server vemo-comdemo, started by the
+// Out-of-process automation against the demonstration server host-comdemo, started by the
 // activation itself: an Invoke with a BSTR argument and a BSTR out parameter (target: median at
 // most 100 µs, and at most twice a bare echo of as many bytes between two processes over a
 // Unix socket, measured in the same run: the ratio is printed at the end), an event from the
@@ -61,9 +61,9 @@ void WaitGone(DWORD pid) {
 }
 
 bool Prepare(const std::string&) {
-    const std::string command = "'" + (vemo::bench::TestHostBin() / "vemo-comdemo").string() + "' -RegServer";
+    const std::string command = "'" + (vemo::bench::TestHostBin() / "host-comdemo").string() + "' -RegServer";
     if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "vemo-comdemo cannot be registered\n");
+        std::fprintf(stderr, "host-comdemo cannot be registered\n");
         return false;
     }
     return true;

@@ -5,9 +5,9 @@
 //     less).
 //   CheckWordBitProcess: the worker run with "CheckWordBit" to its end while the word processor
 //     stand-in runs, the data server up (target: 300 ms or less).
-//   ExecuteShowWord: docbridge-run --op 9 started and waited for, its worker a double that
+//   ExecuteShowWord: host-docbridge-run --op 9 started and waited for, its worker a double that
 //     writes "2", "20", "35" into the pipe and ends (target: 1.5 s or less end to end).
-//   BridgeShowWord: docbridge-run --op 9 with the real worker beside it (bitness test, worker,
+//   BridgeShowWord: host-docbridge-run --op 9 with the real worker beside it (bitness test, worker,
 //     progress window) against the running stand-in (target: 1.5 s or less end to end).
 //   WorkerShowWord: the worker itself run with "ShowWord" against the running stand-in, which
 //     holds a document (target: 1.5 s or less).
@@ -129,16 +129,16 @@ void CheckWordBitProcess(benchmark::State& state) {
 }
 BENCHMARK(CheckWordBitProcess)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// docbridge-run --op 9 from a folder, its result line kept off the benchmark's output.
+// host-docbridge-run --op 9 from a folder, its result line kept off the benchmark's output.
 bool BridgeShowWordFrom(const fs::path& folder) {
-    const std::string command = "'" + (folder / "docbridge-run").string() + "' --op 9 > /dev/null";
+    const std::string command = "'" + (folder / "host-docbridge-run").string() + "' --op 9 > /dev/null";
     return std::system(command.c_str()) == 0;
 }
 
 void ExecuteShowWord(benchmark::State& state) {
     const fs::path folder = fs::path(getenv("VEMO_ROOT")) / "bin";
     for (auto _ : state) {
-        if (!BridgeShowWordFrom(folder)) state.SkipWithError("docbridge-run failed");
+        if (!BridgeShowWordFrom(folder)) state.SkipWithError("host-docbridge-run failed");
     }
 }
 BENCHMARK(ExecuteShowWord)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -151,7 +151,7 @@ void BridgeShowWord(benchmark::State& state) {
     // The test double's progress is for the bridge of the root's own folder only.
     unsetenv("VEMO_TEST_PROGRESS");
     for (auto _ : state) {
-        if (!BridgeShowWordFrom(TestBinDir())) state.SkipWithError("docbridge-run failed");
+        if (!BridgeShowWordFrom(TestBinDir())) state.SkipWithError("host-docbridge-run failed");
     }
     setenv("VEMO_TEST_PROGRESS", "2,20,35", 1);
 }
@@ -175,7 +175,7 @@ std::wstring g_reportData, g_notesData;
 bool SeedReport() {
     const std::wstring user = L"bench-report";
     SetSyncroName(user);
-    FILE* seed = popen((TestBinDir() / "vemolumio-seed").string().append(" --user bench-report --folders 1 --records 1").c_str(), "r");
+    FILE* seed = popen((TestBinDir() / "host-vemolumio-seed").string().append(" --user bench-report --folders 1 --records 1").c_str(), "r");
     if (!seed) return false;
     std::string json;
     char buffer[4096];
@@ -272,12 +272,12 @@ bool Prepare(const std::string& root) {
         std::fprintf(stderr, "%s\n", why.c_str());
         return false;
     }
-    // The worker double beside docbridge-run in a folder of the root.
+    // The worker double beside host-docbridge-run in a folder of the root.
     const fs::path bin = fs::path(root) / "bin";
     fs::create_directories(bin);
-    for (const auto& [from, to] : {std::pair{TestBinDir() / "docbridge-run", "docbridge-run"},
+    for (const auto& [from, to] : {std::pair{TestBinDir() / "host-docbridge-run", "host-docbridge-run"},
                                    {BinDir() / "QRVUIDes.xml", "QRVUIDes.xml"}, {BinDir() / "log.cfg", "log.cfg"},
-                                   {TestBinDir() / "docbridge-standin", "ProposalSmith"}})
+                                   {TestBinDir() / "host-docbridge-standin", "ProposalSmith"}})
         fs::create_hard_link(from, bin / to);
     // The word processor stand-in as "WINWORD", serving automation.
     const fs::path office = fs::path(root) / "Office";

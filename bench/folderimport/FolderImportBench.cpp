@@ -79,7 +79,7 @@ void BM_ExportFiveHundredFullTexts(benchmark::State& state) {
         setenv("VEMO_UI_SCRIPT", script.c_str(), 1);
         state.ResumeTiming();
         recordvault_test::ChildProcess views;
-        const bool ok = views.Start(recordvault_test::Program("vemolumio-views"),
+        const bool ok = views.Start(recordvault_test::Program("host-vemolumio-views"),
                                     {"--user", vemo::text::WideToUtf8(kUser), "--unit", g_unit, "--folder", g_folder,
                                      "--select", "all", "--command", "32920"},
                                     g_root + "/views-output.txt") &&

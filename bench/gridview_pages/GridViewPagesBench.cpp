@@ -51,7 +51,7 @@ bool Prepare(VaultWithSwitchboard& vault) {
     ZySysUser::Instance().SetUser(kUser);
     int status = -1;
     const std::string out = CommandOutput(
-        (vemo::bench::TestHostBin() / "vemolumio-seed").string() + " --user benchpages --folders 1 --records 3", &status);
+        (vemo::bench::TestHostBin() / "host-vemolumio-seed").string() + " --user benchpages --folders 1 --records 3", &status);
     Json::Value seed;
     std::istringstream in(out);
     if (status != 0 || !Json::parseFromStream(Json::CharReaderBuilder(), in, &seed, nullptr)) {

@@ -53,7 +53,7 @@ bool Prepare(VaultWithSwitchboard&) {
     SetSyncroName(kUser);
     ZySysUser::Instance().SetUser(kUser);
     int status = -1;
-    const std::string out = CommandOutput((vemo::bench::TestHostBin() / "vemolumio-seed").string() +
+    const std::string out = CommandOutput((vemo::bench::TestHostBin() / "host-vemolumio-seed").string() +
                                               " --user benchpanel --folders 1 --records 500",
                                           &status);
     Json::Value seed;

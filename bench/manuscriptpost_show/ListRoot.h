@@ -1,6 +1,6 @@
 #pragma once
 // The root of the ShowWindow benchmarks: the shipped configuration and list page in the product
-// folder, 100 self-defined journals in the personal list (written by manuscriptpost-probe, as
+// folder, 100 self-defined journals in the personal list (written by host-manuscriptpost-probe, as
 // another program of the service writes them), the style editor registered as an installation
 // has it, and a hidden window of this process as the asking window.
 #include <fcntl.h>
@@ -80,7 +80,7 @@ inline bool PrepareRoot(const std::string& root) {
         }
         const fs::path edit = fs::path(root) / "edit.txt";
         std::ofstream(edit) << script << "end\n";
-        if (Run({(vemo::bench::TestHostBin() / "manuscriptpost-probe").string(), "edit", table, edit.string()}) != 0) {
+        if (Run({(vemo::bench::TestHostBin() / "host-manuscriptpost-probe").string(), "edit", table, edit.string()}) != 0) {
             std::fprintf(stderr, "the journals cannot be written to %s\n", table);
             return false;
         }

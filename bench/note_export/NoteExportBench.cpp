@@ -1,6 +1,6 @@
 // The note export of a whole learning unit of 1,000 notes, each with one picture in its own
 // folder, as a Word document (".doc", the pictures copied beside it) and as a web archive
-// (".mht", the pictures carried in it): citeforge-dialog note-export confirmed by its UI script,
+// (".mht", the pictures carried in it): host-citeforge-dialog note-export confirmed by its UI script,
 // from the program's start to its end (the data server running).
 #include <benchmark/benchmark.h>
 
@@ -25,7 +25,7 @@ const std::wstring kUser = L"bench";
 std::wstring g_unit;
 std::string g_confirm;  // the script that confirms the window and closes the result box
 
-std::string Host() { return recordvault_test::Program("citeforge-dialog"); }
+std::string Host() { return recordvault_test::Program("host-citeforge-dialog"); }
 
 void Write(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());

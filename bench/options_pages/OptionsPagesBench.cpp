@@ -131,7 +131,7 @@ bool Prepare(recordvault_test::VaultWithSwitchboard& vault) {
     SetProxyUse(0, L"bencher");  // a user of this machine: the move copies its folder
     // The used size: one record of bencher with 786432 KB of attachments.
     int status = -1;
-    const std::string out = CommandOutput("'" + (Hosts() / "vemolumio-seed").string() + "' --user bencher --records 1 2>/dev/null", &status);
+    const std::string out = CommandOutput("'" + (Hosts() / "host-vemolumio-seed").string() + "' --user bencher --records 1 2>/dev/null", &status);
     if (status != 0) return std::fprintf(stderr, "seeding failed\n"), false;
     Json::Value seed;
     std::istringstream in(out);

@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
         [](recordvault_test::VaultWithSwitchboard&) {
             SetSyncroName(L"bencher");
             ZySysUser::Instance().SetUser(L"bencher");
-            const std::string seed = "'" + (Hosts() / "vemolumio-seed").string() + "' --user bencher ";
+            const std::string seed = "'" + (Hosts() / "host-vemolumio-seed").string() + "' --user bencher ";
             int status = -1;
             // One unit of 500 records, then 50 units of 200 folders each.
             const std::string records = Output(seed + "--units 1 --folders 1 --records 500 2>/dev/null", &status);
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
                 for (const auto& r : Guids(records.substr(list, end - list), "guid"))
                     g_records.insert(vemo::text::Utf8ToWide(r));
             // (The chooser's units are another user's, whom its benchmark signs in.)
-            Output("'" + (Hosts() / "vemolumio-seed").string() + "' --user chooser --units 50 --folders 200 --records 0 >/dev/null 2>&1",
+            Output("'" + (Hosts() / "host-vemolumio-seed").string() + "' --user chooser --units 50 --folders 200 --records 0 >/dev/null 2>&1",
                    &status);
             if (status != 0 || g_records.size() != 500) {
                 std::fprintf(stderr, "seeding the folders failed (%zu records)\n", g_records.size());

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
             ZySysUser::Instance().SetUser(kUser);
             int status = -1;
             const std::string seed = CommandOutput(
-                "'" + (Hosts() / "vemolumio-seed").string() + "' --user bencher --units 1 --folders 1 --records 2 2>/dev/null",
+                "'" + (Hosts() / "host-vemolumio-seed").string() + "' --user bencher --units 1 --folders 1 --records 2 2>/dev/null",
                 &status);
             const auto guids = Guids(seed);
             if (status != 0 || guids.size() < 4) {

@@ -96,7 +96,7 @@ bool Prepare(recordvault_test::VaultWithSwitchboard&) {
     std::ofstream(files / "paper.pdf", std::ios::binary) << std::string(1234567, 'p');
     int status = -1;
     const std::string out = CommandOutput(
-        "'" + (Hosts() / "vemolumio-seed").string() + "' --user bencher --records 1 --files '" + files.string() + "' 2>/dev/null",
+        "'" + (Hosts() / "host-vemolumio-seed").string() + "' --user bencher --records 1 --files '" + files.string() + "' 2>/dev/null",
         &status);
     if (status != 0) return std::fprintf(stderr, "seeding failed\n"), false;
     Json::Value seed;

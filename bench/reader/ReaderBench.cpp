@@ -2,7 +2,7 @@
 // page 1 at fit width (≤ 300 ms), turning to the next page (≤ 50 ms), the first page of a
 // two-column paper at fit width against pdftoppm drawing it in the same run (≤ 1.5 times
 // pdftoppm's; printed as reader_ms, pdftoppm_ms and ratio), the same as a whole process
-// (docreader-demo against pdftoppm, both started anew: ≤ 1.5 times) and turning its pages (≤ 50 ms),
+// (host-docreader-demo against pdftoppm, both started anew: ≤ 1.5 times) and turning its pages (≤ 50 ms),
 // selecting a paper's title from its first word to its last through the reader's text worker
 // (≤ 10 ms more than the same calls in this process), the window's answers while a page that
 // takes seconds is drawn (≤ 100 ms), the full-text type check
@@ -212,14 +212,14 @@ void BM_PaperFirstPageAgainstPdftoppm(benchmark::State& state) {
 }
 BENCHMARK(BM_PaperFirstPageAgainstPdftoppm)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The same first page as a whole process: docreader-demo started on the paper until its
+// The same first page as a whole process: host-docreader-demo started on the paper until its
 // window, the page drawn on it, is written as a PNG file, against pdftoppm started on it until
 // it has written the page at the window's resolution (96 dpi) as its own picture file (PPM),
 // in the same run (target: at most 1.5 times pdftoppm's; printed as demo_ms, pdftoppm_ms and
 // ratio).
 void BM_PaperFirstPageWholeProcessAgainstPdftoppm(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    const std::string demo = (vemo::bench::TestHostBin() / "docreader-demo").string();
+    const std::string demo = (vemo::bench::TestHostBin() / "host-docreader-demo").string();
     const std::string paper = "'" + g_dir + "/paper.pdf'";
     const std::string ours = "'" + demo + "' " + paper + " --snap '" + g_dir + "/paper-demo.png' >/dev/null";
     const std::string theirs = "pdftoppm -r 96 -f 1 -l 1 -singlefile " + paper + " '" + g_dir + "/paper-pdftoppm'";
@@ -228,7 +228,7 @@ void BM_PaperFirstPageWholeProcessAgainstPdftoppm(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = Clock::now();
         if (std::system(ours.c_str()) != 0) {
-            state.SkipWithError("docreader-demo did not draw the paper");
+            state.SkipWithError("host-docreader-demo did not draw the paper");
             return;
         }
         const auto t1 = Clock::now();

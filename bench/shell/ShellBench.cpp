@@ -1,5 +1,5 @@
 // The shell services: a clipboard round trip of 1 MB of text in process (target: under
-// 5 ms), and, when a display and xvfb-run are there, between two processes of vemo-shellprobe
+// 5 ms), and, when a display and xvfb-run are there, between two processes of host-shellprobe
 // on one display (reported).
 
 #include <benchmark/benchmark.h>
@@ -27,7 +27,7 @@ BENCHMARK(BM_ClipboardRoundTrip1MB)->Unit(benchmark::kMillisecond);
 // One set and one get by two processes under one Xvfb, end to end (the server's and both
 // programs' start-up included): the time of the whole run, one iteration.
 void BM_DisplayedClipboardBetweenProcesses(benchmark::State& state) {
-    const std::string probe = (vemo::bench::TestHostBin() / "vemo-shellprobe").string();
+    const std::string probe = (vemo::bench::TestHostBin() / "host-shellprobe").string();
     if (std::system("command -v xvfb-run >/dev/null") != 0) {
         state.SkipWithError("no xvfb-run");
         return;

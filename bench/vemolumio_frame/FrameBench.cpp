@@ -163,7 +163,7 @@ bool Prepare(ISwitchboard& sb) {
 
 int main(int argc, char** argv) {
     if (const char* records = getenv("VEMO_FRAME_RECORDS")) kRecords = std::max(0, atoi(records));
-    return RunBenchmarksOverVault("vemolumio-frame", argc, argv, [](VaultWithSwitchboard& vault) {
+    return RunBenchmarksOverVault("host-vemolumio-frame", argc, argv, [](VaultWithSwitchboard& vault) {
         _Module.Init(nullptr, nullptr);
         INetCourier::Initialize();
         SetRegistryRoot(L"Ostar", L"Vemo Lumio");

@@ -1,4 +1,4 @@
-// Importing 1,000 small files into a unit through vemolumio-import (one process run per
+// Importing 1,000 small files into a unit through host-vemolumio-import (one process run per
 // iteration, into a folder of its own), and scanning 100,000 directory entries into a tree.
 #include <benchmark/benchmark.h>
 
@@ -36,7 +36,7 @@ void BM_ImportThousandFiles(benchmark::State& state) {
         MakeFiles(dir, 1, 1000, "f" + std::to_string(run) + "_");
         state.ResumeTiming();
         recordvault_test::ChildProcess import;
-        if (!import.Start(recordvault_test::Program("vemolumio-import"),
+        if (!import.Start(recordvault_test::Program("host-vemolumio-import"),
                           {"--user", vemo::text::WideToUtf8(kUser), "--unit", g_unit, dir.string()},
                           g_root + "/import-output.txt") ||
             import.Wait(std::chrono::milliseconds(120000)) != 0) {
@@ -64,7 +64,7 @@ BENCHMARK(BM_ScanHundredThousandEntries)->Unit(benchmark::kMillisecond)->UseReal
 }  // namespace
 
 int main(int argc, char** argv) {
-    return RunBenchmarksOverVault("vemolumio-import", argc, argv, [](recordvault_test::VaultWithSwitchboard& vault) {
+    return RunBenchmarksOverVault("host-vemolumio-import", argc, argv, [](recordvault_test::VaultWithSwitchboard& vault) {
         g_root = getenv("VEMO_ROOT");
         auto v = std::make_shared<SVunInfo>();
         v->sVunName = L"基准单元";

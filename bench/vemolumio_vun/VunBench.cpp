@@ -297,5 +297,5 @@ bool Prepare(recordvault_test::VaultWithSwitchboard& vault) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return RunBenchmarksOverVault("vemolumio-vun", argc, argv, Prepare, {}, recordvault_test::VaultDbOptions::kLargeData);
+    return RunBenchmarksOverVault("host-vemolumio-vun", argc, argv, Prepare, {}, recordvault_test::VaultDbOptions::kLargeData);
 }

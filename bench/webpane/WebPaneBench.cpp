@@ -1,6 +1,6 @@
 // The retrieval browser: a task posted from another thread to the host's thread (target 1 ms),
 // the stand-in's CreateBrowser to its painted page (target 50 ms, headless), and, on a display
-// (xvfb-run -a build/bench/bin/bench_webpane), webpane-host's CefInit + CreateBrowser to the first
+// (xvfb-run -a build/bench/bin/bench_webpane), host-webpane's CefInit + CreateBrowser to the first
 // load of a loopback page ended (target 1.5 s, with the host's resident memory at most 250 MB).
 // The displayed figure holds the host's own start, so it is an upper bound.
 #include <benchmark/benchmark.h>
@@ -94,14 +94,14 @@ void BM_StandInCreateBrowserToPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_StandInCreateBrowserToPaint)->Unit(benchmark::kMillisecond);
 
-// webpane-host on the display: its start to the first load's end (its "root" line), and its
+// host-webpane on the display: its start to the first load's end (its "root" line), and its
 // peak resident memory.
 void BM_DisplayedStartToFirstLoad(benchmark::State& state) {
     if (!getenv("DISPLAY")) {
         state.SkipWithError("no display (run under xvfb-run -a)");
         return;
     }
-    const std::string host = (vemo::bench::TestHostBin() / "webpane-host").string();
+    const std::string host = (vemo::bench::TestHostBin() / "host-webpane").string();
     const std::string url = g_server->Url("/a.html");
     long peakKb = 0;
     for (auto _ : state) {
@@ -126,7 +126,7 @@ void BM_DisplayedStartToFirstLoad(benchmark::State& state) {
         close(out[1]);
         if (rc != 0) {
             close(out[0]);
-            state.SkipWithError("webpane-host does not start");
+            state.SkipWithError("host-webpane does not start");
             return;
         }
         std::string text;
@@ -154,7 +154,7 @@ BENCHMARK(BM_DisplayedStartToFirstLoad)->UseManualTime()->Iterations(3)->Unit(be
 }  // namespace
 
 int main(int argc, char** argv) {
-    // This process's own browser is the stand-in; the displayed one is webpane-host's.
+    // This process's own browser is the stand-in; the displayed one is host-webpane's.
     setenv("VEMO_HEADLESS", "1", 1);
     return RunBenchmarksInRoot(argc, argv, [](const std::string&) {
         static vemo::test::LoopbackHttpServer server;

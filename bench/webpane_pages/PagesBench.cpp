@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
         ZySysUser::Instance().SetUser(L"bencher");
         int status = -1;
         const std::string out = Output(
-            "'" + (Hosts() / "vemolumio-seed").string() + "' --user bencher --units 1 --folders 1 --records 50 2>/dev/null",
+            "'" + (Hosts() / "host-vemolumio-seed").string() + "' --user bencher --units 1 --folders 1 --records 50 2>/dev/null",
             &status);
         rapidjson::Document seed;
         seed.Parse(out.c_str());

@@ -61,10 +61,10 @@ State g;
 using wordlink_bench::Q;
 using wordlink_bench::Shell;
 
-// The centre of a control or list row of a wordlink-dialog dump ("control ID" / "row ID N").
+// The centre of a control or list row of a host-wordlink-dialog dump ("control ID" / "row ID N").
 std::map<std::string, std::pair<int, int>> DialogPoints(const std::string& args) {
     std::string out;
-    Shell("unset VEMO_UI_SCRIPT; " + Q((g.bin.parent_path() / "test-bin" / "wordlink-dialog").string()) + " " + args + " --dump 2>/dev/null", &out);
+    Shell("unset VEMO_UI_SCRIPT; " + Q((g.bin.parent_path() / "test-bin" / "host-wordlink-dialog").string()) + " " + args + " --dump 2>/dev/null", &out);
     std::map<std::string, std::pair<int, int>> points;
     std::map<std::string, std::vector<int>> lists;
     std::istringstream in(out);

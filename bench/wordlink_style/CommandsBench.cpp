@@ -43,10 +43,10 @@ State g;
 using wordlink_bench::Q;
 using wordlink_bench::Shell;
 
-// The centre of a control of the change-style dialog as wordlink-dialog dumps it.
+// The centre of a control of the change-style dialog as host-wordlink-dialog dumps it.
 std::string ClickControl(const std::string& id) {
     std::string out;
-    Shell("unset VEMO_UI_SCRIPT; " + Q((g.bin.parent_path() / "test-bin" / "wordlink-dialog").string()) + " changestyle --dump 2>/dev/null", &out);
+    Shell("unset VEMO_UI_SCRIPT; " + Q((g.bin.parent_path() / "test-bin" / "host-wordlink-dialog").string()) + " changestyle --dump 2>/dev/null", &out);
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) {
         std::vector<std::string> f;

@@ -22,7 +22,7 @@ struct Ran {
 };
 
 Ran RunProbe(const std::string& args) {
-    std::string cmd = (vemo::test::TestBinDir() / "fuzz_driver_probe").string() + " " + args + " 2>&1";
+    std::string cmd = (vemo::test::TestBinDir() / "host-fuzz-driver-probe").string() + " " + args + " 2>&1";
     Ran r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -57,7 +57,7 @@ TEST(FuzzDriver, EachWayOfFailingFailsTheRunAndKeepsTheInput) {
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_NE(r.output.find("case 0 "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
-        EXPECT_EQ(vemo::test::ReadFile(dir.path() / "failed" / "fuzz_driver_probe-case-0"), c.input);
+        EXPECT_EQ(vemo::test::ReadFile(dir.path() / "failed" / "host-fuzz-driver-probe-case-0"), c.input);
     }
 }
 

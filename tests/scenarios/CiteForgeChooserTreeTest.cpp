@@ -106,7 +106,7 @@ protected:
         const fs::path dir = work.path();
         vemo::test::WriteFile(dir / "script.txt", script);
         std::string cmd = "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt timeout 120 '" +
-                          (vemo::test::TestBinDir() / "citeforge-dialog").string() + "'";
+                          (vemo::test::TestBinDir() / "host-citeforge-dialog").string() + "'";
         for (const auto& a : args) cmd += " '" + a + "'";
         cmd += " 2>stderr";
         return vemo::test::ProgramOutput("/bin/sh", {"-c", cmd});

@@ -1,4 +1,4 @@
-// The duplicate-check and record-comparison dialogs of citeforge-dialog against the real data
+// The duplicate-check and record-comparison dialogs of host-citeforge-dialog against the real data
 // server: driven by UI scripts headless (their controls and rows read back from --dump, their
 // pixels from snapshots) and once under Xvfb; deletions and edits checked on the server.
 #include <gtest/gtest.h>
@@ -166,13 +166,13 @@ protected:
         return rv::SeedRecord(*sb, kUser, vun, folder, l);
     }
 
-    // Runs citeforge-dialog headless with the script; returns what it printed.
+    // Runs host-citeforge-dialog headless with the script; returns what it printed.
     std::string Run(const std::vector<std::string>& args, const std::string& script, int* status = nullptr,
                     const std::string& environment = "") {
         const fs::path dir = work.path();
         vemo::test::WriteFile(dir / "script.txt", script);
         std::string cmd = "cd '" + dir.string() + "' && " + environment + "VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt '" +
-                          (vemo::test::TestBinDir() / "citeforge-dialog").string() + "'";
+                          (vemo::test::TestBinDir() / "host-citeforge-dialog").string() + "'";
         for (const auto& a : args) cmd += " '" + a + "'";
         cmd += " 2>stderr";
         int rc = -1;
@@ -1422,7 +1422,7 @@ TEST_F(DialogVaultTest, DialogsShownUnderXvfbLikeHeadless) {
         Run(headlessArgs, c.input + "snap headless.png\n");
         const fs::path shown = work.path() / ("shown-" + std::to_string(index++));
         fs::create_directories(shown);
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "citeforge-dialog", c.args,
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-citeforge-dialog", c.args,
                                                       c.input + "snap snap.png\nsnap done.png\nwait 600000\n", "true"),
                   0);
         CImage headless;

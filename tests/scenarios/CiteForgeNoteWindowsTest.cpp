@@ -1,4 +1,4 @@
-// The note capture and the label popups of citeforge-dialog against the real data server:
+// The note capture and the label popups of host-citeforge-dialog against the real data server:
 // a page selection put on the clipboard, the save-to-note window and the popups driven by UI
 // scripts headless (their controls read back from --dump, their pixels from --png), the
 // stored note and its labels read back from the data server, and each window once on Xvfb.
@@ -139,7 +139,7 @@ protected:
         const fs::path dir = work.path();
         vemo::test::WriteFile(dir / "script.txt", script);
         std::string cmd = "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt timeout 120 " + std::string(getenv("DBG") ? "gdb -batch -ex run -ex bt --args " : "") + "'" +
-                          (vemo::test::TestBinDir() / "citeforge-dialog").string() + "'";
+                          (vemo::test::TestBinDir() / "host-citeforge-dialog").string() + "'";
         for (const auto& a : args) cmd += " '" + a + "'";
         cmd += " 2>stderr";
         int rc = -1;
@@ -504,7 +504,7 @@ TEST_F(NoteWindowsTest, WindowsShownUnderXvfbLikeHeadless) {
         Run(headlessArgs, "");
         const fs::path shown = work.path() / ("shown-" + std::to_string(index++));
         fs::create_directories(shown);
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "citeforge-dialog", c.args,
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-citeforge-dialog", c.args,
                                                       "snap snap.png\nsnap done.png\nwait 600000\n", "true"),
                   0);
         CImage drawn;

@@ -1,4 +1,4 @@
-// The whole-page save end to end: citeforge-dialog's page save, answered by script, against
+// The whole-page save end to end: host-citeforge-dialog's page save, answered by script, against
 // the data server and a loopback site. The record of type 6 points into the sync folder's
 // "webpage" folder, where the page lies with its resource folder; read from disk with the
 // site gone, every reference of the page and its style sheets is local.
@@ -45,7 +45,7 @@ protected:
         const fs::path dir = work.path();
         vemo::test::WriteFile(dir / "script.txt", "key Return\n");
         std::string cmd = "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt '" +
-                          (vemo::test::TestBinDir() / "citeforge-dialog").string() + "' savehtml page --unit '" + T(unit) +
+                          (vemo::test::TestBinDir() / "host-citeforge-dialog").string() + "' savehtml page --unit '" + T(unit) +
                           "' --folder '" + T(folder) + "' --title '" + title + "' --url '" + url + "' 2>stderr";
         return vemo::test::ProgramOutput("/bin/sh", {"-c", cmd}, status);
     }

@@ -65,7 +65,7 @@ protected:
             << "the data server did not start";
         ISwitchboard::Initialize(-1);
         sb = &ISwitchboard::Instance();
-        ASSERT_TRUE(observer.Start(rv::Program("vemo_switchboard_host"), {"observe"}, Root() + "/observer-output.txt"));
+        ASSERT_TRUE(observer.Start(rv::Program("host-switchboard"), {"observe"}, Root() + "/observer-output.txt"));
         ASSERT_TRUE(rv::WaitUntil(rv::kDeadline, [] { return ReadLog().find("ready\n") != std::string::npos; }))
             << ReadLog();
     }

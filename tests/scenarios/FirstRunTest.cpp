@@ -194,14 +194,14 @@ TEST(Screenshots, MainWindowPictureShowsTheTreeAndTheList) {
 // Every tool's --help: its usage on standard output, and success.
 TEST(ToolHelp, EveryToolPrintsItsUsage) {
     for (const char* tool : {
-        "citeforge-cite", "citeforge-dialog", "citeforge-exchange", "citeforge-notify", "citeforge-settings",
-        "docreader-demo", "paneworks-demo", "paneworks-render", "paneworks-skindump", "recordvault-merge",
-        "vemo-imgprobe", "vemo-loading-gif", "vemo-pipeprobe", "vemo-rsrc", "vemo-shellprobe", "vemo-uiprobe",
-        "vemo_lumio_settings", "vemo_wait_mutex", "vemolumio-account", "vemolumio-annotlist",
-        "vemolumio-frame", "vemolumio-htmledit", "vemolumio-import", "vemolumio-links", "vemolumio-login",
-        "vemolumio-navitree", "vemolumio-ping", "vemolumio-reportlist", "vemolumio-seed", "vemolumio-startup",
-        "vemolumio-views", "vemolumio-viewtab", "vemolumio-vun", "vemolumio-vunexport", "vemolumio-workspace",
-        "webservice-double"}) {
+        "citeforge-cite", "host-citeforge-dialog", "citeforge-exchange", "host-citeforge-notify", "host-citeforge-settings",
+        "host-docreader-demo", "host-paneworks-demo", "host-paneworks-render", "host-paneworks-skindump", "recordvault-merge",
+        "host-imgprobe", "vemo-loading-gif", "host-pipeprobe", "host-rsrc", "host-shellprobe", "host-uiprobe",
+        "host-vemolumio-settings", "vemo_wait_mutex", "host-vemolumio-account", "host-vemolumio-annotlist",
+        "host-vemolumio-frame", "host-vemolumio-htmledit", "host-vemolumio-import", "host-vemolumio-links", "host-vemolumio-login",
+        "host-vemolumio-navitree", "host-vemolumio-ping", "host-vemolumio-reportlist", "host-vemolumio-seed", "host-vemolumio-startup",
+        "host-vemolumio-views", "host-vemolumio-viewtab", "host-vemolumio-vun", "host-vemolumio-vunexport", "host-vemolumio-workspace",
+        "host-webservice-double"}) {
         int status = -1;
         const std::string out = vemo::test::ProgramOutput(tool, {"--help"}, &status);
         EXPECT_EQ(status, 0) << tool;
@@ -243,7 +243,7 @@ TEST_F(ToolOutput, DataServerToolsPrintTheirDocumentedLinesAlone) {
 
     // The list of a folder: one line per row, its record's GUID first.
     {
-        const auto lines = Run("vemolumio-views", {"--user", u, "--unit", un, "--folder", f, "--dump-rows"});
+        const auto lines = Run("host-vemolumio-views", {"--user", u, "--unit", un, "--folder", f, "--dump-rows"});
         std::set<std::string> rows;
         for (const std::string& l : lines) {
             EXPECT_TRUE(l.size() > 33 && l[32] == '\t') << l;
@@ -255,14 +255,14 @@ TEST_F(ToolOutput, DataServerToolsPrintTheirDocumentedLinesAlone) {
 
     // The report list: its file's path, an entry added, and the list view's one row.
     {
-        const auto path = Run("vemolumio-reportlist", {"path", "--user", u});
+        const auto path = Run("host-vemolumio-reportlist", {"path", "--user", u});
         ASSERT_EQ(path.size(), 1u);
         EXPECT_EQ(path[0], (vemo::test::Root() / "User/Documents/Vemo Lumio" / u / "ReportList.dat").string());
         const fs::path doc = vemo::test::Root() / "报告.docx";
         vemo::test::WriteFile(doc, std::string(1024, 'd'));
-        EXPECT_TRUE(Run("vemolumio-reportlist", {"add", path[0], doc.string()}).empty());
-        EXPECT_EQ(Run("vemolumio-reportlist", {"dump", path[0]}), std::vector<std::string>{"0\t" + doc.string()});
-        const auto rows = Run("vemolumio-views", {"--user", u, "--kind", "24", "--dump-rows"});
+        EXPECT_TRUE(Run("host-vemolumio-reportlist", {"add", path[0], doc.string()}).empty());
+        EXPECT_EQ(Run("host-vemolumio-reportlist", {"dump", path[0]}), std::vector<std::string>{"0\t" + doc.string()});
+        const auto rows = Run("host-vemolumio-views", {"--user", u, "--kind", "24", "--dump-rows"});
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_TRUE(std::regex_search(rows[0], std::regex("^r[0-9]"))) << rows[0];
         EXPECT_NE(rows[0].find(doc.string()), std::string::npos) << rows[0];
@@ -282,7 +282,7 @@ TEST_F(ToolOutput, DataServerToolsPrintTheirDocumentedLinesAlone) {
     {
         const fs::path pdf = vemo::test::Root() / "paper.pdf";
         vemo::test::WriteFile(pdf, "%PDF-1.4\n%%EOF\n");
-        const auto lines = Run("vemolumio-import", {"--user", u, "--unit", un, "--folder", f, pdf.string()});
+        const auto lines = Run("host-vemolumio-import", {"--user", u, "--unit", un, "--folder", f, pdf.string()});
         ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
         std::smatch m;
         ASSERT_TRUE(std::regex_match(lines[0], m, std::regex("^ok ([0-9A-F]{32}) (/.+/paper\\.pdf)$"))) << lines[0];

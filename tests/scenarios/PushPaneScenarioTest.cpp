@@ -116,7 +116,7 @@ protected:
         std::vector<std::string> args{"push", "--user", U(kUser), "--unit", U(unit), "--literature", U(liter), "--dump"};
         args.insert(args.end(), more.begin(), more.end());
         int status = -1;
-        const std::string out = vemo::test::ProgramOutput("paperkit-pane", args, &status);
+        const std::string out = vemo::test::ProgramOutput("host-paperkit-pane", args, &status);
         EXPECT_EQ(status, 0) << out;
         return out;
     }

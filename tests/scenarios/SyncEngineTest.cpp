@@ -1,6 +1,6 @@
 // The web sync engine across real processes: the data server and the web-access program under
 // the test's root, the web API double on a loopback socket (in this process, or as the program
-// webservice-double), and a client of port 7995 registered as the main program (kind 1) that
+// host-webservice-double), and a client of port 7995 registered as the main program (kind 1) that
 // records every notice. Rows of `task` are read with the schema tool once the data server has
 // ended.
 
@@ -251,7 +251,7 @@ protected:
     std::vector<std::string> Query(const std::string& sql) {
         const std::string out = Root() + "/query.txt";
         ChildProcess tool;
-        EXPECT_TRUE(tool.Start(Program("vemo_recordvault_schema"), {"query", out, sql}, Root() + "/query-output.txt"));
+        EXPECT_TRUE(tool.Start(Program("host-recordvault-schema"), {"query", out, sql}, Root() + "/query-output.txt"));
         EXPECT_EQ(tool.Wait(kStartDeadline), 0) << vemo::test::ReadFile(Root() + "/query-output.txt");
         std::vector<std::string> rows;
         std::istringstream in(vemo::test::ReadFile(out));
@@ -311,7 +311,7 @@ TEST_F(SyncEngine, ASignInRefusedByTheWebSuspendsTheUploadSideUntilTheNextSignIn
     // The double as a program of its own: every unit add answers 302.
     const std::string log = Root() + "/double-requests.log";
     ChildProcess doubleProgram;
-    ASSERT_TRUE(doubleProgram.Start(Program("webservice-double"),
+    ASSERT_TRUE(doubleProgram.Start(Program("host-webservice-double"),
                                     {"--root", Root(), "--code", "/api/Vun/AddVun=302", "--log", log},
                                     Root() + "/double-output.txt"));
     ASSERT_TRUE(WaitUntil(kDeadline, [&] {
@@ -500,7 +500,7 @@ TEST_F(SyncEngine, WithTheNetworkDownNoTaskIsPickedUntilTheProbeAnswers) {
 TEST(WebServiceDoubleProgram, SeedsDumpsAndLogsTheStore) {
     const std::string root = vemo::test::Root().string();
     ChildProcess program;
-    ASSERT_TRUE(program.Start(Program("webservice-double"),
+    ASSERT_TRUE(program.Start(Program("host-webservice-double"),
                               {"--root", root, "--literature", "4", "--user", "u1", "--dump", root + "/dump.jsonl",
                                "--fault", "all=server-error", "--log", root + "/requests.log"},
                               root + "/double-output.txt"));

@@ -58,7 +58,7 @@ protected:
             << "the data server did not start";
         ISwitchboard::Initialize(-1);
         sb = &ISwitchboard::Instance();
-        ASSERT_TRUE(observer.Start(Program("vemo_switchboard_host"), {"observe"}, Root() + "/observer-output.txt"));
+        ASSERT_TRUE(observer.Start(Program("host-switchboard"), {"observe"}, Root() + "/observer-output.txt"));
         ASSERT_TRUE(WaitUntil(kDeadline, [] { return ReadLog().find("ready\n") != std::string::npos; })) << ReadLog();
     }
 
@@ -154,7 +154,7 @@ TEST_F(VaultTest, TwoAddInsHearEachNoticeOnce) {
     auto logOf = [](const std::string& name) { return vemo::test::ReadFile(Root() + "/" + name + ".log"); };
     for (int i = 0; i < 2; ++i) {
         fs::remove(Root() + "/" + names[i] + ".log");
-        ASSERT_TRUE(addIns[i].Start(Program("vemo_switchboard_host"), {"observe", names[i]},
+        ASSERT_TRUE(addIns[i].Start(Program("host-switchboard"), {"observe", names[i]},
                                     Root() + "/" + names[i] + "-output.txt"));
     }
     for (const std::string& n : names)

@@ -1,7 +1,7 @@
 #pragma once
 // Where the literature chooser's (LinkAide's template 217) controls and rows are on its client
-// area, for UI scripts of tests that drive it in a program of their own (linkaide-select,
-// Restyler, vemolumio-views). Measure runs linkaide-select once, cancelled at once, and reads
+// area, for UI scripts of tests that drive it in a program of their own (host-linkaide-select,
+// Restyler, host-vemolumio-views). Measure runs host-linkaide-select once, cancelled at once, and reads
 // the dialog's size (440 x 256 dialog units) from its picture.
 
 #include <cmath>
@@ -42,7 +42,7 @@ inline bool Measure(Layout* out) {
     WriteFile(dir / "script.txt", "close\n");
     const auto png = dir / "dialog.png";
     const std::string command = "VEMO_UI_SCRIPT='" + (dir / "script.txt").string() + "' '" +
-                                (TestBinDir() / "linkaide-select").string() + "' --snap '" + png.string() + "' >/dev/null";
+                                (TestBinDir() / "host-linkaide-select").string() + "' --snap '" + png.string() + "' >/dev/null";
     if (RunProgram("/bin/sh", {"-c", command}) != 0) return false;
     CImage image;
     if (FAILED(image.Load(png.wstring().c_str()))) return false;

@@ -1,4 +1,4 @@
-// wordlink-tooldouble: the add-in's two tool programs as the tests need them, linked as
+// host-wordlink-tooldouble: the add-in's two tool programs as the tests need them, linked as
 // "Restyler" and "HandIn" into the add-in's folder. It appends its whole command line as one
 // line to VEMO_ROOT/tooldouble.log, then answers as the peer would:
 //   "插入引文@HWND#PATH|N"    writes the answer file from VEMO_TEST_CHOICE ("UNIT:LIT,UNIT:LIT";

@@ -1,8 +1,8 @@
-// webservice-double: the web API double (with the web services CloudGate meets at start) as a
+// host-webservice-double: the web API double (with the web services CloudGate meets at start) as a
 // program of its own, for scenario tests and checks that run real RecordVault and CloudGate
 // processes against it.
 //
-//   webservice-double --root DIR [--literature N] [--user NAME] [--latency-ms N]
+//   host-webservice-double --root DIR [--literature N] [--user NAME] [--latency-ms N]
 //                     [--fault PATH=KIND]... [--code PATH[#KEY]=CODE]... [--log FILE] [--dump FILE]
 //
 // Writes HostBook's configuration below DIR (a CloudGate started with VEMO_ROOT=DIR talks to
@@ -30,12 +30,12 @@ namespace {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: webservice-double --root DIR [--literature N] [--user NAME] [--latency-ms N]\n"
+    "usage: host-webservice-double --root DIR [--literature N] [--user NAME] [--latency-ms N]\n"
     "       [--fault PATH=KIND]... [--code PATH[#KEY]=CODE]... [--log FILE] [--dump FILE]\n"
     "KIND: unauthorized, server-error, drop, empty-length, stall, continue, chunked, no-content\n";
 
 int Usage(const char* why) {
-    std::fprintf(stderr, "webservice-double: %s\n", why);
+    std::fprintf(stderr, "host-webservice-double: %s\n", why);
     std::fputs(kUsage, stderr);
     return 2;
 }

@@ -1,7 +1,7 @@
-// publisher-double: the download service's web services (PublisherDouble.h) as a program of
+// host-publisher-double: the download service's web services (PublisherDouble.h) as a program of
 // its own, for scenario tests that run a real FetchHub against it.
 //
-//   publisher-double --root DIR [--date TEXT] [--config FILE | --config-status N] [--log FILE]
+//   host-publisher-double --root DIR [--date TEXT] [--config FILE | --config-status N] [--log FILE]
 //                    [--account NAME:PASSWORD]... [--ip-account 0|1] [--fee NAME]...
 //                    [--answer FILENAME=KIND[:ARG]]...
 //
@@ -29,12 +29,12 @@
 namespace {
 
 const char kUsage[] =
-    "usage: publisher-double --root DIR [--date TEXT] [--config FILE | --config-status N] [--log FILE]\n"
+    "usage: host-publisher-double --root DIR [--date TEXT] [--config FILE | --config-status N] [--log FILE]\n"
     "                        [--account NAME:PASSWORD]... [--ip-account 0|1] [--fee NAME]...\n"
     "                        [--answer FILENAME=KIND[:ARG]]...\n";
 
 int Usage(const char* why) {
-    std::fprintf(stderr, "publisher-double: %s\n", why);
+    std::fprintf(stderr, "host-publisher-double: %s\n", why);
     std::fputs(kUsage, stderr);
     return 2;
 }

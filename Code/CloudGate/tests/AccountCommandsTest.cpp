@@ -261,7 +261,7 @@ TEST_F(AccountCommandsTest, ProxyStoredByTheSettingsStoreReachesTheProgram) {
         {"set-password", "ProxyPassword", "代理密码:1", "--user", "张三"},
         {"set", "DownUserName", "下载帐号", "--user", "张三"},
     };
-    for (const auto& w : writes) ASSERT_EQ(vemo::test::RunProgram("inspector-settings", w), 0) << w[1];
+    for (const auto& w : writes) ASSERT_EQ(vemo::test::RunProgram("host-inspector-settings", w), 0) << w[1];
     EXPECT_EQ(ReadDownloadUserName(L"张三"), L"下载帐号");
     accounts.SetIpAccount("bob");
     StartProgram();

@@ -1,4 +1,4 @@
-// The compare dialog drawn, in cloudgate-compare over a running data server: its controls and
+// The compare dialog drawn, in host-cloudgate-compare over a running data server: its controls and
 // rows, a click on another candidate, an edit of the stored record saved with the candidate's
 // values in the empty fields only, a skip that writes nothing, and a task without candidates.
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ protected:
         ZySysUser::Instance().SetUser(W(kUser));
         int status = -1;
         const std::string out =
-            vemo::test::ProgramOutput("vemolumio-seed", {"--user", kUser, "--folders", "1", "--records", "1"}, &status);
+            vemo::test::ProgramOutput("host-vemolumio-seed", {"--user", kUser, "--folders", "1", "--records", "1"}, &status);
         ASSERT_EQ(status, 0);
         Json::Value seed;
         std::istringstream in(out);
@@ -94,7 +94,7 @@ protected:
             setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
             setenv("VEMO_FAKE_CLOCK", "1", 1);
         }
-        const std::string out = vemo::test::ProgramOutput("cloudgate-compare", all, status);
+        const std::string out = vemo::test::ProgramOutput("host-cloudgate-compare", all, status);
         unsetenv("VEMO_UI_SCRIPT");
         unsetenv("VEMO_FAKE_CLOCK");
         return out;
@@ -287,7 +287,7 @@ TEST_F(CompareDialogDrawn, OnADisplayTheDialogShowsAsDrawnHeadless) {
     const auto shown = vemo::test::Root() / "shown";
     std::filesystem::create_directories(shown);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
-                  shown, vemo::test::TestBinDir() / "cloudgate-compare",
+                  shown, vemo::test::TestBinDir() / "host-cloudgate-compare",
                   {"--user", kUser, "--unit", unit, "--literature", key, "--candidates", candidates, "--setting-show",
                    "0", "--stay"},
                   "wait 300\nsnap done.png\nwait 600000\n"),

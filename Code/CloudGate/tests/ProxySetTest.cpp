@@ -113,7 +113,7 @@ TEST(ProxySetFromTheStore, OptionsAreTheStoredValues) {
         {"set", "ProxyUserName", "代理用户", "--user", "张三"},
         {"set-password", "ProxyPassword", "pä55:wört", "--user", "张三"},
     };
-    for (const auto& w : writes) ASSERT_EQ(vemo::test::RunProgram("inspector-settings", w), 0) << w[1];
+    for (const auto& w : writes) ASSERT_EQ(vemo::test::RunProgram("host-inspector-settings", w), 0) << w[1];
     RecordingSink sink;
     CProxySet set;
     set.GetProxyInfo(sink);

@@ -1,6 +1,6 @@
 #pragma once
 // The bridge's tests: a program folder of the test's own below its root ("bin") holding
-// docbridge-run and the skin, and (unless told otherwise) the worker double docbridge-standin
+// host-docbridge-run and the skin, and (unless told otherwise) the worker double host-docbridge-standin
 // as ProposalSmith and ProposalSmithX64, so that the bridge starts the double; what the double
 // recorded of its starts.
 
@@ -24,12 +24,12 @@ inline fs::path RunFolder(bool withWorker = true) {
     auto link = [&](const char* from, const char* to) {
         if (!fs::exists(dir / to)) fs::create_hard_link(vemo::test::ProgramPath(from), dir / to);
     };
-    link("docbridge-run", "docbridge-run");
+    link("host-docbridge-run", "host-docbridge-run");
     link("QRVUIDes.xml", "QRVUIDes.xml");
     link("log.cfg", "log.cfg");
     if (withWorker) {
-        link("docbridge-standin", "ProposalSmith");
-        link("docbridge-standin", "ProposalSmithX64");
+        link("host-docbridge-standin", "ProposalSmith");
+        link("host-docbridge-standin", "ProposalSmithX64");
     }
     return dir;
 }
@@ -67,12 +67,12 @@ inline std::vector<Start> WorkStarts() {
     return work;
 }
 
-// docbridge-run from the folder with the arguments and environment: its standard output.
+// host-docbridge-run from the folder with the arguments and environment: its standard output.
 inline std::string RunBridge(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
                        int* status = nullptr) {
     vemo::test::ChildOptions options;
     options.env = env;
-    vemo::test::ChildProcess run((vemo::test::Root() / "bin" / "docbridge-run").string(), args, options);
+    vemo::test::ChildProcess run((vemo::test::Root() / "bin" / "host-docbridge-run").string(), args, options);
     std::string out;
     for (const std::string& line : run.RemainingLines()) out += line + "\n";
     const int code = run.Wait();

@@ -12,7 +12,7 @@ TEST(OnDemandServer, ACallerReadingTheToolsOutputEndsWithTheToolWhileTheDataServ
     setenv("VEMO_HEADLESS", "1", 1);
     ASSERT_FALSE(MutexExists(L"Global\\RecordVault.exe"));
     const std::string out = (vemo::test::Root() / "out.txt").string();
-    const std::string script = "x=$('" + Program("docbridge-run") +
+    const std::string script = "x=$('" + Program("host-docbridge-run") +
                                "' --report-data 0123 --user u 2>&1); printf '%s' \"$x\" > '" + out + "'";
     ChildProcess shell;
     ASSERT_TRUE(shell.Start("/bin/sh", {"-c", script}));

@@ -1,4 +1,4 @@
-// The progress window drawn: headless, its client area as docbridge-run snaps it (the skin's
+// The progress window drawn: headless, its client area as host-docbridge-run snaps it (the skin's
 // bar 10 pixels in, filled to the shown value); on an X display (Xvfb), the same window on the
 // screen.
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ TEST_F(BridgeWindow, ShownOnAnXDisplay) {
     // The worker double waits after its progress, so the window stays up while the screen is taken.
     setenv("VEMO_TEST_PROGRESS", "35", 1);
     setenv("VEMO_TEST_WAIT_AFTER_FILE", never.string().c_str(), 1);
-    displayed::RunDisplayed(dir, RunFolder() / "docbridge-run", {"--op", "9", "--caption", "进入Word撰写..."}, script);
+    displayed::RunDisplayed(dir, RunFolder() / "host-docbridge-run", {"--op", "9", "--caption", "进入Word撰写..."}, script);
     unsetenv("VEMO_TEST_PROGRESS");
     unsetenv("VEMO_TEST_WAIT_AFTER_FILE");
     ASSERT_TRUE(fs::exists(dir / "done.png")) << vemo::test::ReadFile(dir / "stderr");

@@ -1,4 +1,4 @@
-// The bridge's runner as its callers run it (docbridge-run, a program of the test's folder),
+// The bridge's runner as its callers run it (host-docbridge-run, a program of the test's folder),
 // with the worker double in the worker's place and the real data server.
 #include <gtest/gtest.h>
 
@@ -167,12 +167,12 @@ std::vector<std::wstring> NoteIds(const std::wstring& unit, const std::wstring& 
 TEST_F(BridgeRunner, ReportDataOfTheUnitsLabelledNotes) {
     const std::string user = "report-user";
     int status = -1;
-    const std::string fixture = vemo::test::ProgramOutput("vemolumio-seed", {"--user", user, "--units", "2"}, &status);
+    const std::string fixture = vemo::test::ProgramOutput("host-vemolumio-seed", {"--user", user, "--units", "2"}, &status);
     ASSERT_EQ(status, 0);
     Json::Value root;
     ASSERT_TRUE(Json::Reader().parse(fixture, root)) << fixture;
     const std::string withNotes = root["units"][0]["guid"].asString(), without = root["units"][1]["guid"].asString();
-    ASSERT_EQ(vemo::test::ProgramOutput("vemolumio-seed", {"--user", user, "--add-label", withNotes, "背景及意义",
+    ASSERT_EQ(vemo::test::ProgramOutput("host-vemolumio-seed", {"--user", user, "--add-label", withNotes, "背景及意义",
                                                              "--add-label", withNotes, "国内发展现状", "--add-label",
                                                              withNotes, "背景及意义", "--add-label", without, "其他"},
                                         &status).empty(),

@@ -1,4 +1,4 @@
-// The account balance window, drawn by fetchhub-account in a process of its own: its panels,
+// The account balance window, drawn by host-fetchhub-account in a process of its own: its panels,
 // balances, recharge methods and button picture, hot tracking, the pages it opens and its
 // results.
 #include <gtest/gtest.h>
@@ -22,12 +22,12 @@ struct HostRun {
     int status = -1;
 };
 
-// fetchhub-account with a UI script (one command a line) and arguments.
+// host-fetchhub-account with a UI script (one command a line) and arguments.
 HostRun Account(const std::string& script, const std::string& args) {
     const fs::path file = vemo::test::Root() / "account-script.txt";
     std::ofstream(file) << script;
     const std::string command = "VEMO_HEADLESS=1 VEMO_UI_SCRIPT='" + file.string() + "' " +
-                                (vemo::test::TestBinDir() / "fetchhub-account").string() + " " + args + " 2>/dev/null";
+                                (vemo::test::TestBinDir() / "host-fetchhub-account").string() + " " + args + " 2>/dev/null";
     HostRun run;
     if (FILE* p = popen(command.c_str(), "r")) {
         char buf[4096];

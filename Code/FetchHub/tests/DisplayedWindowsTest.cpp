@@ -51,7 +51,7 @@ TEST_F(DisplayedWindows, TheErrorDetailsWindowShowsItsTreeAndPageOnTheScreen) {
     ASSERT_EQ(sb().AddDownloadInfo({e}, unit, kUser), 0);
     const fs::path shown = vemo::test::Root() / "errors";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "fetchhub-errors",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-fetchhub-errors",
                                                   {"--user", "reader", "--title", "被拒绝的下载"},
                                                   "snap done.png\nwait 600000\n"),
               0);

@@ -1,5 +1,5 @@
 // Downloads across processes: the FetchHub program takes a task document on its port and its
-// worker downloads through a real CloudGate login from the publisher-double program, the results
+// worker downloads through a real CloudGate login from the host-publisher-double program, the results
 // stored in the data server and the files in the task folder.
 #include <gtest/gtest.h>
 

@@ -270,7 +270,7 @@ TEST_F(DownloadWindowProcess, AClickOnAFinishedRowOpensItInTheMainProgramOrStart
     {
         const fs::path elsewhere = vemo::test::Root() / "running";
         fs::create_directories(elsewhere);
-        fs::copy_file(vemo::test::TestBinDir() / "vemo_helper_record_args", elsewhere / "VemoLumio");
+        fs::copy_file(vemo::test::TestBinDir() / "host-record-args", elsewhere / "VemoLumio");
         ChildProcess main;
         const fs::path ready = vemo::test::Root() / "main-ready.txt";
         ASSERT_TRUE(main.Start((elsewhere / "VemoLumio").string(), {ready.string(), "0", (elsewhere / "never").string()},

@@ -1,4 +1,4 @@
-// The download error details window over the real data server: fetchhub-errors lists exactly
+// The download error details window over the real data server: host-fetchhub-errors lists exactly
 // the downloads of error kinds 4 and 7 of every unit by their titles as they stand, selects the
 // one asked for and shows its saved page; a second request finds its item or adds one; in this
 // process the page's text is read back, closing hides the window with its tree, and only
@@ -55,13 +55,13 @@ protected:
         e->sErrUrl = url;
         ASSERT_EQ(sb().AddDownloadInfo({e}, unit, kUser), 0);
     }
-    // fetchhub-errors' dump: the items (text, selected, url) and the page.
+    // host-fetchhub-errors' dump: the items (text, selected, url) and the page.
     struct Dump {
         std::vector<std::vector<std::string>> items;
         std::string page;
     };
     Dump Run(const std::vector<std::string>& args) {
-        std::string command = (vemo::test::TestBinDir() / "fetchhub-errors").string() + " --user reader --dump";
+        std::string command = (vemo::test::TestBinDir() / "host-fetchhub-errors").string() + " --user reader --dump";
         for (const auto& a : args) command += " '" + a + "'";
         Dump d;
         FILE* p = popen((command + " 2>/dev/null").c_str(), "r");

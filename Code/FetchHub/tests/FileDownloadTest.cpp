@@ -25,7 +25,7 @@ using fetchhub::FileDownload;
 
 std::string Probe(const std::string& args) {
     std::string out;
-    const std::string command = (vemo::test::TestBinDir() / "fetchhub-probe").string() + " " + args + " 2>/dev/null";
+    const std::string command = (vemo::test::TestBinDir() / "host-fetchhub-probe").string() + " " + args + " 2>/dev/null";
     if (FILE* p = popen(command.c_str(), "r")) {
         char buf[4096];
         size_t n;

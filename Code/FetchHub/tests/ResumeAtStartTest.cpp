@@ -1,7 +1,7 @@
 // The download manager as a user meets it after a crash: a download finished, one cut in the
 // middle when the service was killed, one waiting behind it. The restarted service's window
 // shows the three rows (drawn headless and on a display) with the cut one's part removed, and a
-// start with "AutoDownload" 1 completes the unfinished ones from the publisher-double program,
+// start with "AutoDownload" 1 completes the unfinished ones from the host-publisher-double program,
 // through a real CloudGate.
 #include <gtest/gtest.h>
 

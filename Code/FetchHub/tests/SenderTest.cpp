@@ -1,4 +1,4 @@
-// The download-task sender in a process of its own (fetchhub-sender-host, started from the
+// The download-task sender in a process of its own (host-fetchhub-sender, started from the
 // test's program folder beside the service) against the real FetchHub: texts of at most 30
 // GUIDs to a running service, one command line for a service it starts (a bounded part of a
 // large request, the rest on the port), and a service still starting that is waited for.
@@ -42,8 +42,8 @@ protected:
         ServiceTest::SetUp();
         setenv("VEMO_FETCHHUB_WORKER", "0", 1);
         const fs::path bin = ServiceFolder();
-        if (!fs::exists(bin / "fetchhub-sender-host"))
-            fs::copy_file(vemo::test::TestBinDir() / "fetchhub-sender-host", bin / "fetchhub-sender-host");
+        if (!fs::exists(bin / "host-fetchhub-sender"))
+            fs::copy_file(vemo::test::TestBinDir() / "host-fetchhub-sender", bin / "host-fetchhub-sender");
     }
     void TearDown() override {
         // A service the sender started is this test's too.
@@ -56,7 +56,7 @@ protected:
         ChildProcess sender;
         std::vector<std::string> args{kUnit, "reader", std::to_string(count)};
         args.insert(args.end(), extra.begin(), extra.end());
-        if (!sender.Start((ServiceFolder() / "fetchhub-sender-host").string(), args,
+        if (!sender.Start((ServiceFolder() / "host-fetchhub-sender").string(), args,
                           (vemo::test::Root() / "sender-output.txt").string()))
             return -1;
         return sender.Wait(kDeadline);
@@ -127,7 +127,7 @@ TEST_F(SenderProcess, AServiceStillStartingIsGivenTimeToShowItsWindow) {
     HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Global\\FetchHub.exe");
     ASSERT_TRUE(mutex);
     ChildProcess sender;
-    ASSERT_TRUE(sender.Start((ServiceFolder() / "fetchhub-sender-host").string(), {kUnit, "reader", "3"},
+    ASSERT_TRUE(sender.Start((ServiceFolder() / "host-fetchhub-sender").string(), {kUnit, "reader", "3"},
                              (vemo::test::Root() / "sender-output.txt").string()));
     // The window comes a moment later (the service's start-up takes that long here).
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

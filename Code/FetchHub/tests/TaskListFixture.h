@@ -122,7 +122,7 @@ protected:
     std::map<std::wstring, std::wstring> m_folders;
 };
 
-// The task list's fixture with the publisher-double program and a real CloudGate beside the
+// The task list's fixture with the host-publisher-double program and a real CloudGate beside the
 // data server, for downloads that go the whole way.
 class PublisherTest : public TaskListTest {
 protected:
@@ -134,7 +134,7 @@ protected:
         m_cloudGate.reset();
         TaskListTest::TearDown();
     }
-    // Starts publisher-double with the further arguments (answers, log) once it is ready, then
+    // Starts host-publisher-double with the further arguments (answers, log) once it is ready, then
     // CloudGate in place of the data server's stand-in, and points the sync folder at the
     // root's "data".
     void StartPublisher(const std::vector<std::string>& more) {
@@ -142,7 +142,7 @@ protected:
         std::vector<std::string> args{"--root", vemo::test::Root().string(), "--ip-account", "1"};
         args.insert(args.end(), more.begin(), more.end());
         m_double = std::make_unique<ChildProcess>();
-        ASSERT_TRUE(m_double->Start((vemo::test::TestBinDir() / "publisher-double").string(), args, out));
+        ASSERT_TRUE(m_double->Start((vemo::test::TestBinDir() / "host-publisher-double").string(), args, out));
         ASSERT_TRUE(
             recordvault_test::WaitUntil(kDeadline, [&] { return vemo::test::ReadFile(out).rfind("ready ", 0) == 0; }));
         m_vault.ReleaseCloudGateStandIn();

@@ -1,7 +1,7 @@
 // The task list in the FetchHub process over the real data server: loading rewrites the stored
 // states as "AutoDownload" says, requests that arrive while it loads are handled after it in
 // arrival order, and requests add, skip and restart tasks as their records say. What is stored
-// is read back by fetchhub-probe, a third process.
+// is read back by host-fetchhub-probe, a third process.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,10 +23,10 @@ struct Entry {
     std::string text;
 };
 
-// fetchhub-probe entries: literature → its stored entry.
+// host-fetchhub-probe entries: literature → its stored entry.
 std::map<std::string, Entry> ProbeEntries() {
     std::map<std::string, Entry> out;
-    const std::string command = (vemo::test::TestBinDir() / "fetchhub-probe").string() + " entries --user reader 2>/dev/null";
+    const std::string command = (vemo::test::TestBinDir() / "host-fetchhub-probe").string() + " entries --user reader 2>/dev/null";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return out;
     char line[4096];
@@ -221,7 +221,7 @@ TEST_F(TaskListProcess, ARecordGivenItsLinkByAnotherClientRestartsItsTask) {
     ASSERT_TRUE(WaitCount("task-state\t0\t", 1));
     ASSERT_TRUE(WaitLine("queue\t0"));
     // Another client of the data server gives the record its link: the notice restarts the task.
-    const std::string probe = (vemo::test::TestBinDir() / "fetchhub-probe").string() + " record-link --user reader --unit '" +
+    const std::string probe = (vemo::test::TestBinDir() / "host-fetchhub-probe").string() + " record-link --user reader --unit '" +
                               U8(unit) + "' --literature '" + U8(literature) +
                               "' --link 'http://x/detail.aspx?filename=F1&dbname=CJFD' --year 2020 >/dev/null 2>&1";
     ASSERT_EQ(std::system(probe.c_str()), 0);

@@ -1,5 +1,5 @@
 // The converter through its real boundaries: libFolio.so registered by vemo-regsvr in the
-// test root, driven by folio-convert (another process) as a client drives it; the word
+// test root, driven by host-folio-convert (another process) as a client drives it; the word
 // processor stand-in registered by `wordhost -RegServer` and started by activation, its PDF
 // read back with Poppler; the environment read from the root's registry and folders.
 #include <dlfcn.h>
@@ -61,7 +61,7 @@ void SetDword(HKEY root, const std::wstring& key, const wchar_t* name, DWORD val
 // A word-processing document of paragraphs (written by the stand-in's own tool).
 fs::path MakeDocx(const fs::path& path, const std::string& paragraphs) {
     fs::create_directories(path.parent_path());
-    EXPECT_EQ(vemo::test::RunProgram("wordctl", {"new", path.string(), "--text", paragraphs}), 0);
+    EXPECT_EQ(vemo::test::RunProgram("host-wordctl", {"new", path.string(), "--text", paragraphs}), 0);
     return path;
 }
 
@@ -87,7 +87,7 @@ std::string Convert(const fs::path& source, const fs::path& target, int* status 
                     const std::vector<std::string>& more = {}) {
     std::vector<std::string> args{"convert", source.string(), target.string()};
     args.insert(args.end(), more.begin(), more.end());
-    return ProgramOutput("folio-convert", args, status);
+    return ProgramOutput("host-folio-convert", args, status);
 }
 
 // The word processors of this test's root end within `ms` (one that has quit ends at once;
@@ -164,14 +164,14 @@ TEST(Folio, TheUsersRunningWordProcessorServesAndKeepsRunning) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::string count;
     while (std::chrono::steady_clock::now() < deadline &&
-           (!fs::exists(classObject) || (count = ProgramOutput("wordctl", {"get", "Documents.Count"})) != "1\n"))
+           (!fs::exists(classObject) || (count = ProgramOutput("host-wordctl", {"get", "Documents.Count"})) != "1\n"))
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(count, "1\n");
     const fs::path src = MakeDocx(vemo::test::Root() / "b.docx", "Served by the running one");
     EXPECT_EQ(Convert(src, vemo::test::Root() / "b.pdf"), "result 3 flags 0x00 id 0\n");
     EXPECT_NE(ReadPdf(vemo::test::Root() / "b.pdf").text.find("Served by the running one"), std::string::npos);
     EXPECT_TRUE(vemo::test::ProcessRunning(user.pid()));
-    EXPECT_EQ(ProgramOutput("wordctl", {"get", "Documents.Count"}), "2\n");
+    EXPECT_EQ(ProgramOutput("host-wordctl", {"get", "Documents.Count"}), "2\n");
     user.Kill();
 }
 
@@ -247,19 +247,19 @@ TEST(Folio, Word2007WithThePdfAddinConverts) {
 TEST(Folio, ApplicationInfo) {
     RegisterConverter();
     RegisterWord();
-    EXPECT_EQ(ProgramOutput("folio-convert", {"info"}),
+    EXPECT_EQ(ProgramOutput("host-folio-convert", {"info"}),
               "kind 0 value 16\nkind 1 value 0\nkind 2 value 0\nkind 3 value 0\nkind 4 value 1\nkind 5 value 0\n");
     setenv("VEMO_OFFICE_ENGINE", "/nonexistent/soffice", 1);
-    EXPECT_EQ(ProgramOutput("folio-convert", {"info"}),
+    EXPECT_EQ(ProgramOutput("host-folio-convert", {"info"}),
               "kind 0 value 16\nkind 1 value 0\nkind 2 value 0\nkind 3 value 0\nkind 4 value 0\nkind 5 value 0\n");
     unsetenv("VEMO_OFFICE_ENGINE");
     SetDword(HKEY_CURRENT_USER, L"Software\\Microsoft\\Office\\Word\\Addins\\NEWordAddin2.WordAddIn2", L"LoadBehavior", 3);
     const fs::path common = vemo::test::Root() / "Program Files" / "Common Files" / "Microsoft Shared" / "OFFICE12";
     fs::create_directories(common);
     vemo::test::WriteFile(common / "EXP_PDF.DLL", "x");
-    EXPECT_EQ(ProgramOutput("folio-convert", {"info"}),
+    EXPECT_EQ(ProgramOutput("host-folio-convert", {"info"}),
               "kind 0 value 16\nkind 1 value 0\nkind 2 value 0\nkind 3 value 1\nkind 4 value 1\nkind 5 value 1\n");
-    EXPECT_EQ(ProgramOutput("folio-convert", {"info", "--null"}), "hr 0x00000001\n");
+    EXPECT_EQ(ProgramOutput("host-folio-convert", {"info", "--null"}), "hr 0x00000001\n");
 }
 
 // Without the layout engine the word processor is not registered: its version reads 0 and
@@ -268,7 +268,7 @@ TEST(Folio, WithoutTheEngineWordIsMissing) {
     RegisterConverter();
     vemo::test::ChildProcess reg("wordhost", {"-RegServer"}, {{{"VEMO_OFFICE_ENGINE", "/nonexistent/soffice"}}});
     EXPECT_EQ(reg.Wait(), 1);
-    EXPECT_EQ(ProgramOutput("folio-convert", {"info"}).substr(0, 16), "kind 0 value 0\nk");
+    EXPECT_EQ(ProgramOutput("host-folio-convert", {"info"}).substr(0, 16), "kind 0 value 0\nk");
     const fs::path src = MakeDocx(vemo::test::Root() / "d.docx", "No engine");
     EXPECT_EQ(Convert(src, vemo::test::Root() / "d.pdf"), "result 0 flags 0x10 id 0\n");
 }
@@ -283,7 +283,7 @@ TEST(Folio, QueuedRequestsComeBackInOrder) {
     args.insert(args.end(), {"--out", (dir / "out").string()});
     fs::create_directories(dir / "out");
     int status = -1;
-    const std::string out = ProgramOutput("folio-convert", args, &status);
+    const std::string out = ProgramOutput("host-folio-convert", args, &status);
     EXPECT_EQ(out.rfind("result 3 flags 0x00 id 0\nresult 3 flags 0x00 id 1\nresult 3 flags 0x00 id 2\nreleased ", 0), 0u)
         << out;
     EXPECT_NE(out.find("\nlate 0\n"), std::string::npos) << out;
@@ -302,7 +302,7 @@ TEST(Folio, ReleaseDropsQueuedRequests) {
     std::vector<std::string> args{"queue"};
     for (const char* n : {"a", "b", "c"}) args.push_back(MakeDocx(dir / (std::string(n) + ".docx"), n).string());
     args.insert(args.end(), {"--release-after", "1"});
-    const std::string out = ProgramOutput("folio-convert", args);
+    const std::string out = ProgramOutput("host-folio-convert", args);
     ASSERT_EQ(out.rfind("result 3 flags 0x00 id 0\nreleased ", 0), 0u) << out;
     const long ms = std::strtol(out.c_str() + out.find("released ") + 9, nullptr, 10);
     EXPECT_LE(ms, 1500) << out;
@@ -365,7 +365,7 @@ TEST(Folio, SpreadsheetAndPresentationConvertAndOnlyStartedInstancesQuit) {
     RegisterConverter();
     ASSERT_EQ(vemo::test::RunProgram("wordhost", {"--app", "excel", "-RegServer"}), 0);
     ASSERT_EQ(vemo::test::RunProgram("wordhost", {"--app", "powerpoint", "-RegServer"}), 0);
-    EXPECT_EQ(ProgramOutput("folio-convert", {"info"}).substr(0, 47), "kind 0 value 0\nkind 1 value 16\nkind 2 value 16\n");
+    EXPECT_EQ(ProgramOutput("host-folio-convert", {"info"}).substr(0, 47), "kind 0 value 0\nkind 1 value 16\nkind 2 value 16\n");
     const fs::path dir = vemo::test::Root() / "office";
     fs::create_directories(dir);
     vemo::test::WriteFile(dir / "s.csv", "Name,Value\nAlpha,1\n表格,2\n");
@@ -407,7 +407,7 @@ TEST(Folio, OnlyThePromptOfTheStartedWordProcessorIsAnswered) {
     const fs::path log = vemo::test::Root() / "word-prompts.log";
     {
         vemo::test::ChildProcess convert(
-            "folio-convert", {"convert", src.string(), (vemo::test::Root() / "p1.pdf").string()},
+            "host-folio-convert", {"convert", src.string(), (vemo::test::Root() / "p1.pdf").string()},
             {{{"VEMO_WORD_PROMPT", "不支持此文件类型的某些功能。"}, {"VEMO_WORD_PROMPT_MS", "60000"},
               {"VEMO_UI_TRACE", trace.string()}}});
         std::string line;
@@ -447,7 +447,7 @@ TEST(Folio, ReleasedInsideAnExportItReturnsAndTheWordProcessorEnds) {
     fs::permissions(slow, fs::perms::owner_all);
     const fs::path dir = vemo::test::Root() / "slow";
     const fs::path doc = MakeDocx(dir / "a.docx", "Slow");
-    vemo::test::ChildProcess client("folio-convert",
+    vemo::test::ChildProcess client("host-folio-convert",
                                     {"queue", doc.string(), "--out", dir.string(), "--release-after", "1", "--timeout-ms", "1000"},
                                     {{{"VEMO_OFFICE_ENGINE", slow.string()}}});
     std::string line;
@@ -505,7 +505,7 @@ TEST(Folio, HardDocumentsGetTheirResults) {
     // The same target twice: written twice, each time a success.
     fs::create_directories(dir / "twice");
     const std::string twice = ProgramOutput(
-        "folio-convert", {"queue", (dir / "rtl.docx").string(), (dir / "rtl.docx").string(), "--out", (dir / "twice").string()});
+        "host-folio-convert", {"queue", (dir / "rtl.docx").string(), (dir / "rtl.docx").string(), "--out", (dir / "twice").string()});
     EXPECT_EQ(twice.rfind("result 3 flags 0x00 id 0\nresult 3 flags 0x00 id 1\n", 0), 0u) << twice;
     EXPECT_TRUE(WordsOfRootEnd());
 }
@@ -524,10 +524,10 @@ TEST(Folio, PerUserRegistration) {
                             KEY_READ, &key),
               ERROR_SUCCESS);
     if (key) RegCloseKey(key);
-    EXPECT_EQ(ProgramOutput("folio-convert", {"info", "--null"}), "hr 0x00000001\n");
+    EXPECT_EQ(ProgramOutput("host-folio-convert", {"info", "--null"}), "hr 0x00000001\n");
     EXPECT_EQ(install(FALSE, L"user"), S_OK);
     int status = -1;
-    ProgramOutput("folio-convert", {"info"}, &status);
+    ProgramOutput("host-folio-convert", {"info"}, &status);
     EXPECT_EQ(status, 1);
     dlclose(module);
 }

@@ -1,4 +1,4 @@
-// The detail panel over the real data server, as gridview-panel hosts it beside a folder's
+// The detail panel over the real data server, as host-gridview-panel hosts it beside a folder's
 // list: the page of each type alone in the panel, the empty panel, switching, the stacked
 // remarks, and edits made in the panel's pages reaching the data server and the list.
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ protected:
         ZySysUser::Instance().SetUser(W(kUser));
         int status = -1;
         const std::string out =
-            vemo::test::ProgramOutput("vemolumio-seed", {"--user", kUser, "--folders", "2", "--records", "2"}, &status);
+            vemo::test::ProgramOutput("host-vemolumio-seed", {"--user", kUser, "--folders", "2", "--records", "2"}, &status);
         ASSERT_EQ(status, 0);
         Json::Value seed;
         std::istringstream in(out);
@@ -76,7 +76,7 @@ protected:
         std::vector<std::string> all{"--user", kUser, "--unit", unit};
         all.insert(all.end(), args.begin(), args.end());
         SPanelRun run;
-        const std::string out = vemo::test::ProgramOutput("gridview-panel", all, &run.status);
+        const std::string out = vemo::test::ProgramOutput("host-gridview-panel", all, &run.status);
         unsetenv("VEMO_UI_SCRIPT");
         unsetenv("VEMO_FAKE_CLOCK");
         for (const auto& line : Lines(out)) {
@@ -268,7 +268,7 @@ TEST_F(DetailPanel, BadArgumentsExitTwo) {
          {std::vector<std::string>{}, {"--user"}, {"--user", kUser, "--literature", "K"}, {"--user", kUser, "--type", "x"},
           {"--user", kUser, "--size", "10x10"}, {"--user", kUser, "--bogus"}}) {
         int status = -1;
-        vemo::test::ProgramOutput("gridview-panel", args, &status);
+        vemo::test::ProgramOutput("host-gridview-panel", args, &status);
         EXPECT_EQ(status, 2);
     }
 }
@@ -281,7 +281,7 @@ TEST_F(DetailPanel, ShownOnTheDisplayAsDrawnHeadless) {
     const std::vector<std::string> args{"--user", kUser, "--unit", unit, "--literature", keys[0], "--type", "3"};
     std::vector<std::string> snap = {"--literature", keys[0], "--type", "3", "--snap", headless.string()};
     ASSERT_EQ(Panel(snap).status, 0);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "gridview-panel", args,
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "host-gridview-panel", args,
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, dir / "done.png", 900, 600), 0);
@@ -301,7 +301,7 @@ TEST_F(DetailPanel, ImportDialogOfThePanelAddsItsRecordsToTheFolder) {
     setenv("VEMO_UI_SCRIPT", layoutScript.c_str(), 1);
     int status = -1;
     const std::string layout = vemo::test::ProgramOutput(
-        "gridview-page", {"import", "--user", kUser, "--unit", unit, "--folder", folders[1], "--dump"}, &status);
+        "host-gridview-page", {"import", "--user", kUser, "--unit", unit, "--folder", folders[1], "--dump"}, &status);
     unsetenv("VEMO_UI_SCRIPT");
     ASSERT_EQ(status, 0);
     std::map<int, std::string> centre;

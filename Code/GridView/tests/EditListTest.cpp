@@ -1,4 +1,4 @@
-// The in-place editing list: its tip table in process, and one scripted run of gridview-fields
+// The in-place editing list: its tip table in process, and one scripted run of host-gridview-fields
 // editlist (titles and types edited, refused, cancelled; tips; the editor through the wheel
 // and the scroll bar)
 // with its picture, the double click's shell requests and the same window on a display.
@@ -32,7 +32,7 @@ std::string RunEditList(const std::vector<std::string>& args, const std::string&
     setenv("VEMO_FAKE_CLOCK", "1", 1);
     std::vector<std::string> all = {"editlist"};
     all.insert(all.end(), args.begin(), args.end());
-    const std::string out = vemo::test::ProgramOutput("gridview-fields", all, status);
+    const std::string out = vemo::test::ProgramOutput("host-gridview-fields", all, status);
     unsetenv("VEMO_UI_SCRIPT");
     unsetenv("VEMO_FAKE_CLOCK");
     return out;
@@ -349,11 +349,11 @@ TEST(EditListHost, TheSameWindowIsShownOnADisplay) {
     std::filesystem::create_directories(dir);
     vemo::test::WriteFile(dir / "rows.tsv", RowsFile(5));
     int status = -1;
-    vemo::test::ProgramOutput("gridview-fields",
+    vemo::test::ProgramOutput("host-gridview-fields",
                               {"editlist", "--rows", (dir / "rows.tsv").string(), "--png", (dir / "headless.png").string()},
                               &status);
     ASSERT_EQ(status, 0);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "gridview-fields",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "host-gridview-fields",
                                                   {"editlist", "--rows", (dir / "rows.tsv").string()},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
@@ -381,7 +381,7 @@ TEST(EditListHost, OnADisplayTheEditorFollowsTheDraggedThumb) {
     ASSERT_EQ(label.size(), 1u) << out;
     ASSERT_EQ(label[0][2], std::to_string(kHeader + 2 * kRow)) << "the headless run did not scroll two rows";
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "gridview-fields",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "host-gridview-fields",
                                                   {"editlist", "--rows", (dir / "rows.tsv").string()},
                                                   script + "snap done.png\nwait 600000\n"),
               0);

@@ -1,4 +1,4 @@
-// The list's test host (gridview-list) as a program: the drawn rows of a records file probed
+// The list's test host (host-gridview-list) as a program: the drawn rows of a records file probed
 // pixel by pixel and the same window on a display, the owner's events of scripted clicks, the
 // selection through sorts, the column file through the column menu, bad input.
 #include <gtest/gtest.h>
@@ -274,9 +274,9 @@ TEST_F(GridViewHost, CellsAndRowsAreFoundByNumberAndTheColumnMenuWritesItsOwnLis
 
 TEST_F(GridViewHost, BadArgumentsAndMalformedRecordsAreRefused) {
     int status = -1;
-    vemo::test::ProgramOutput("gridview-list", {"--records"}, &status);
+    vemo::test::ProgramOutput("host-gridview-list", {"--records"}, &status);
     EXPECT_EQ(status, 2);
-    vemo::test::ProgramOutput("gridview-list", {"--bogus"}, &status);
+    vemo::test::ProgramOutput("host-gridview-list", {"--bogus"}, &status);
     EXPECT_EQ(status, 2);
     struct Case {
         std::string file;
@@ -296,12 +296,12 @@ TEST_F(GridViewHost, BadArgumentsAndMalformedRecordsAreRefused) {
         vemo::test::WriteFile(dir / "bad.jsonl", c.file);
         std::vector<std::string> args{"--records", (dir / "bad.jsonl").string()};
         args.insert(args.end(), c.flags.begin(), c.flags.end());
-        vemo::test::ProgramOutput("gridview-list", args, &status);
+        vemo::test::ProgramOutput("host-gridview-list", args, &status);
         EXPECT_EQ(status, 3) << c.file;
     }
     // A missing column file: a list without columns, no crash.
     std::string out = vemo::test::ProgramOutput(
-        "gridview-list", {"--records", (dir / "r.jsonl").string(), "--config", (dir / "none.xml").string(), "--dump-rows"},
+        "host-gridview-list", {"--records", (dir / "r.jsonl").string(), "--config", (dir / "none.xml").string(), "--dump-rows"},
         &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(Lines(out).size(), 30u);
@@ -316,11 +316,11 @@ TEST_F(GridViewHost, TheSameWindowIsShownOnADisplay) {
     std::vector<std::string> headless = args;
     headless.push_back("--snap");
     headless.push_back((dir / "headless.png").string());
-    vemo::test::ProgramOutput("gridview-list", headless, &status);
+    vemo::test::ProgramOutput("host-gridview-list", headless, &status);
     ASSERT_EQ(status, 0);
     const auto shown = dir / "shown";
     std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "gridview-list", args,
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-gridview-list", args,
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir / "headless.png", shown / "done.png", 900, 500), 0);

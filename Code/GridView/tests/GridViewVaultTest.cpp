@@ -63,7 +63,7 @@ protected:
         // Two folders of six and three records, as the seeding program makes them.
         int status = -1;
         const std::string out =
-            vemo::test::ProgramOutput("vemolumio-seed", {"--user", kUser, "--folders", "2", "--records", "6"}, &status);
+            vemo::test::ProgramOutput("host-vemolumio-seed", {"--user", kUser, "--folders", "2", "--records", "6"}, &status);
         ASSERT_EQ(status, 0);
         Json::Value seed;
         std::istringstream in(out);
@@ -134,7 +134,7 @@ TEST_F(GridViewVault, ChangesMadeByOtherProcessesReachTheRowsWithinASecond) {
     const int readAt = static_cast<int>(std::find(ids.begin(), ids.end(), 11) - ids.begin());
     // The title, changed by the seeding program.
     int status = -1;
-    vemo::test::ProgramOutput("vemolumio-seed", {"--user", kUser, "--retitle", unit, key, "新的标题"}, &status);
+    vemo::test::ProgramOutput("host-vemolumio-seed", {"--user", kUser, "--retitle", unit, key, "新的标题"}, &status);
     ASSERT_EQ(status, 0);
     EXPECT_TRUE(PumpUntil([&] { return list->CellText(row, titleAt) == L"新的标题"; }, 1000));
     // The read state, changed by a click in another list's process (which stores it).

@@ -1,4 +1,4 @@
-// The skinned header, through gridview-fields header: the order of its skin items, its height
+// The skinned header, through host-gridview-fields header: the order of its skin items, its height
 // from the skin and the rows below it, and its picture.
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ std::vector<std::string> Prefixed(const std::string& out, const std::string& wor
 TEST(HeaderCtrlEx, EachColumnDrawsItsSortItemSeparatorAndCaptionInOrder) {
     int status = -1;
     const std::string out = vemo::test::ProgramOutput(
-        "gridview-fields", {"header", "--columns", "标题:l:200,作者:c:120,年:r:60", "--sort", "1:down", "--draws"}, &status);
+        "host-gridview-fields", {"header", "--columns", "标题:l:200,作者:c:120,年:r:60", "--sort", "1:down", "--draws"}, &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(Prefixed(out, "draw"), (std::vector<std::string>{
                                          "@50070\t0\t0\t720\t30\t",
@@ -41,24 +41,24 @@ TEST(HeaderCtrlEx, EachColumnDrawsItsSortItemSeparatorAndCaptionInOrder) {
                                          "@50041\t330\t0\t370\t30\t年",
                                      }));
     const std::string up = vemo::test::ProgramOutput(
-        "gridview-fields", {"header", "--columns", "a:l:50,b:l:50", "--sort", "0:up", "--draws"}, &status);
+        "host-gridview-fields", {"header", "--columns", "a:l:50,b:l:50", "--sort", "0:up", "--draws"}, &status);
     EXPECT_EQ(Prefixed(up, "draw")[1], "@50059\t0\t0\t50\t30\t");
     // No columns: the background only.
-    const std::string none = vemo::test::ProgramOutput("gridview-fields", {"header", "--columns", "", "--draws"}, &status);
+    const std::string none = vemo::test::ProgramOutput("host-gridview-fields", {"header", "--columns", "", "--draws"}, &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(Prefixed(none, "draw"), (std::vector<std::string>{"@50070\t0\t0\t720\t30\t"}));
     // Two hundred columns are drawn, each with its separator and caption.
     std::string many;
     for (int i = 0; i < 200; ++i) many += (i ? "," : "") + std::to_string(i) + ":l:10";
-    const std::string wide = vemo::test::ProgramOutput("gridview-fields", {"header", "--columns", many, "--draws"}, &status);
+    const std::string wide = vemo::test::ProgramOutput("host-gridview-fields", {"header", "--columns", many, "--draws"}, &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(Prefixed(wide, "draw").size(), 401u);
     // Specs that are no columns are refused.
     for (const char* bad : {"a:x:10", "a:l:-1", "a:l", ":l", "a:l:10,", "a:l:ten"}) {
-        vemo::test::ProgramOutput("gridview-fields", {"header", "--columns", bad}, &status);
+        vemo::test::ProgramOutput("host-gridview-fields", {"header", "--columns", bad}, &status);
         EXPECT_EQ(status, 2) << bad;
     }
-    vemo::test::ProgramOutput("gridview-fields", {"header", "--columns", "a:l:10", "--sort", "1:up"}, &status);
+    vemo::test::ProgramOutput("host-gridview-fields", {"header", "--columns", "a:l:10", "--sort", "1:up"}, &status);
     EXPECT_EQ(status, 2);
 }
 
@@ -77,7 +77,7 @@ TEST(HeaderCtrlEx, TheHeightComesFromTheSkinAndTheRowsStartBelowIt) {
         std::vector<std::string> args = {"header", "--columns", "标题:l:200"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         int status = -1;
-        const std::string out = vemo::test::ProgramOutput("gridview-fields", args, &status);
+        const std::string out = vemo::test::ProgramOutput("host-gridview-fields", args, &status);
         ASSERT_EQ(status, 0);
         EXPECT_EQ(Prefixed(out, "height"), std::vector<std::string>{c.height});
         EXPECT_EQ(Prefixed(out, "first-row"), std::vector<std::string>{c.height});
@@ -87,7 +87,7 @@ TEST(HeaderCtrlEx, TheHeightComesFromTheSkinAndTheRowsStartBelowIt) {
 TEST(HeaderCtrlEx, ThePictureShowsTheCaptionsAndTheSortMark) {
     const auto png = vemo::test::Root() / "header.png";
     int status = -1;
-    vemo::test::ProgramOutput("gridview-fields",
+    vemo::test::ProgramOutput("host-gridview-fields",
                               {"header", "--columns", "标题:l:200,作者:c:120,年:r:60", "--sort", "1:down", "--png", png.string()},
                               &status);
     ASSERT_EQ(status, 0);

@@ -1,4 +1,4 @@
-// The reference import dialog as a user drives it in gridview-page over the real data server
+// The reference import dialog as a user drives it in host-gridview-page over the real data server
 // under the test's root: the encoding and format a chosen file gets, the preview, the import
 // of files of every format (the records found in the folder afterwards) and the messages that
 // keep the dialog open; its layout from --dump and its pixels from --snap.
@@ -63,7 +63,7 @@ protected:
         ZySysUser::Instance().SetUser(W(kUser));
         int status = -1;
         const std::string out =
-            vemo::test::ProgramOutput("vemolumio-seed", {"--user", kUser, "--folders", "2", "--records", "1"}, &status);
+            vemo::test::ProgramOutput("host-vemolumio-seed", {"--user", kUser, "--folders", "2", "--records", "1"}, &status);
         ASSERT_EQ(status, 0);
         Json::Value seed;
         std::istringstream in(out);
@@ -81,7 +81,7 @@ protected:
         if (!file.empty()) args.insert(args.end(), {"--file", file});
         args.insert(args.end(), more.begin(), more.end());
         SRun run;
-        run.out = vemo::test::ProgramOutput("gridview-page", args, &run.status);
+        run.out = vemo::test::ProgramOutput("host-gridview-page", args, &run.status);
         unsetenv("VEMO_UI_SCRIPT");
         for (const auto& line : Lines(run.out)) {
             const auto f = Fields(line);
@@ -278,7 +278,7 @@ TEST_F(ImportDialog, OnADisplayTheDialogShowsAsDrawnHeadless) {
     const std::vector<std::string> args{"import", "--user", kUser, "--unit", unit, "--folder", folders[1], "--file", file};
     const auto shown = vemo::test::Root() / "shown-import";
     std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "gridview-page", args,
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-gridview-page", args,
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 30);  // above the caret

@@ -77,7 +77,7 @@ inline std::vector<std::string> Fields(const std::string& line) {
     return f;
 }
 
-// The lines of gridview-list's --dump-rows (a 32-digit key, then a tab), split into fields.
+// The lines of host-gridview-list's --dump-rows (a 32-digit key, then a tab), split into fields.
 inline std::vector<std::vector<std::string>> RowLines(const std::string& out) {
     std::vector<std::vector<std::string>> rows;
     for (const auto& l : Lines(out))
@@ -85,7 +85,7 @@ inline std::vector<std::vector<std::string>> RowLines(const std::string& out) {
     return rows;
 }
 
-// gridview-list with those arguments; with a script, that VEMO_UI_SCRIPT on a fake clock.
+// host-gridview-list with those arguments; with a script, that VEMO_UI_SCRIPT on a fake clock.
 inline std::string RunListHost(const std::vector<std::string>& args, int* status, const std::string& script = "") {
     const auto file = vemo::test::Root() / "list-script.txt";
     if (!script.empty()) {
@@ -93,7 +93,7 @@ inline std::string RunListHost(const std::vector<std::string>& args, int* status
         setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
         setenv("VEMO_FAKE_CLOCK", "1", 1);
     }
-    const std::string out = vemo::test::ProgramOutput("gridview-list", args, status);
+    const std::string out = vemo::test::ProgramOutput("host-gridview-list", args, status);
     unsetenv("VEMO_UI_SCRIPT");
     unsetenv("VEMO_FAKE_CLOCK");
     return out;

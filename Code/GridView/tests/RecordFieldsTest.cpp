@@ -236,7 +236,7 @@ TEST(RecordFields, TypeNamesLanguagesAndBlankLines) {
     EXPECT_EQ(CollapseBlankLines(L""), L"");
 }
 
-// Through gridview-fields fields: record files read, shown once or twice.
+// Through host-gridview-fields fields: record files read, shown once or twice.
 TEST(RecordFieldsHost, RecordFilesAreShownAndRefreshedOrRebuilt) {
     const auto dir = vemo::test::Root() / "fields";
     std::filesystem::create_directories(dir);
@@ -246,7 +246,7 @@ TEST(RecordFieldsHost, RecordFilesAreShownAndRefreshedOrRebuilt) {
     vemo::test::WriteFile(dir / "broken.json", "{");
     int status = -1;
     const std::string once = vemo::test::ProgramOutput(
-        "gridview-fields", {"fields", "--record", (dir / "journal.json").string(), "--type", "5"}, &status);
+        "host-gridview-fields", {"fields", "--record", (dir / "journal.json").string(), "--type", "5"}, &status);
     ASSERT_EQ(status, 0);
     const auto lines = Lines(once);
     ASSERT_EQ(lines.size(), 29u);
@@ -259,7 +259,7 @@ TEST(RecordFieldsHost, RecordFilesAreShownAndRefreshedOrRebuilt) {
     EXPECT_EQ(Fields(lines.back())[3], "2");
     for (const auto& [type2, rebuilt] : {std::pair<std::string, std::string>{"5", "rebuilt 0"}, {"1", "rebuilt 1"}}) {
         const std::string twice = vemo::test::ProgramOutput(
-            "gridview-fields",
+            "host-gridview-fields",
             {"fields", "--record", (dir / "journal.json").string(), "--type", "5", "--then", (dir / "journal.json").string(),
              "--type2", type2},
             &status);
@@ -267,13 +267,13 @@ TEST(RecordFieldsHost, RecordFilesAreShownAndRefreshedOrRebuilt) {
         EXPECT_EQ(Lines(twice).back(), rebuilt);
     }
     for (const char* file : {"bad.json", "broken.json", "none.json"}) {
-        vemo::test::ProgramOutput("gridview-fields", {"fields", "--record", (dir / file).string(), "--type", "5"}, &status);
+        vemo::test::ProgramOutput("host-gridview-fields", {"fields", "--record", (dir / file).string(), "--type", "5"}, &status);
         EXPECT_EQ(status, 3) << file;
     }
-    const std::string name = vemo::test::ProgramOutput("gridview-fields", {"type-name", "13"}, &status);
+    const std::string name = vemo::test::ProgramOutput("host-gridview-fields", {"type-name", "13"}, &status);
     EXPECT_EQ(name, "5\t期刊\n");
-    EXPECT_EQ(vemo::test::ProgramOutput("gridview-fields", {"type-number", "专利"}, &status), "11\n");
-    const auto languages = Lines(vemo::test::ProgramOutput("gridview-fields", {"languages"}, &status));
+    EXPECT_EQ(vemo::test::ProgramOutput("host-gridview-fields", {"type-number", "专利"}, &status), "11\n");
+    const auto languages = Lines(vemo::test::ProgramOutput("host-gridview-fields", {"languages"}, &status));
     ASSERT_GE(languages.size(), 2u);
     EXPECT_EQ(Fields(languages[0])[0], "2052");
     EXPECT_EQ(Fields(languages[1])[0], "1033");

@@ -1,4 +1,4 @@
-// The record pages of the detail panel as a user drives them in gridview-page over the real
+// The record pages of the detail panel as a user drives them in host-gridview-page over the real
 // data server under the test's root: remarks saved, added, deleted and renamed as the stored
 // XML shows them afterwards, stored texts that do not parse left alone, the summary written
 // alone beside another process's change, the empty panel and the folder chooser; the pages'
@@ -73,7 +73,7 @@ protected:
         ZySysUser::Instance().SetUser(W(kUser));
         int status = -1;
         const std::string out =
-            vemo::test::ProgramOutput("vemolumio-seed", {"--user", kUser, "--folders", "2", "--records", "2"}, &status);
+            vemo::test::ProgramOutput("host-vemolumio-seed", {"--user", kUser, "--folders", "2", "--records", "2"}, &status);
         ASSERT_EQ(status, 0);
         Json::Value seed;
         std::istringstream in(out);
@@ -121,7 +121,7 @@ protected:
             setenv("VEMO_FAKE_CLOCK", "1", 1);
         }
         SPageRun run;
-        const std::string out = vemo::test::ProgramOutput("gridview-page", args, &run.status);
+        const std::string out = vemo::test::ProgramOutput("host-gridview-page", args, &run.status);
         unsetenv("VEMO_UI_SCRIPT");
         unsetenv("VEMO_FAKE_CLOCK");
         for (const auto& line : Lines(out)) {
@@ -485,7 +485,7 @@ TEST_F(RecordPages, TheFolderChooserShowsTheUnitsFoldersAndReturnsTheChosenOne) 
     const auto file = vemo::test::Root() / "folder-script.txt";
     vemo::test::WriteFile(file, "wait 10\n");
     setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
-    std::string out = vemo::test::ProgramOutput("gridview-page", {"folder", "--user", kUser, "--unit", unit, "--folder",
+    std::string out = vemo::test::ProgramOutput("host-gridview-page", {"folder", "--user", kUser, "--unit", unit, "--folder",
                                                                   folders[1], "--dump"}, &status);
     ASSERT_EQ(status, 0);
     std::vector<std::string> nodes;
@@ -515,7 +515,7 @@ TEST_F(RecordPages, TheFolderChooserShowsTheUnitsFoldersAndReturnsTheChosenOne) 
         vemo::test::WriteFile(file, c.script);
         std::vector<std::string> args{"folder", "--user", kUser};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        out = vemo::test::ProgramOutput("gridview-page", args, &status);
+        out = vemo::test::ProgramOutput("host-gridview-page", args, &status);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(Lines(out).empty() ? "" : Lines(out).back(), c.expected) << c.script;
         EXPECT_EQ(vemo::test::ReadFile(vemo::test::Root() / "messagebox.log").find("请选择一个有效的文献夹") != std::string::npos,
@@ -530,7 +530,7 @@ TEST(RecordPagesHost, BadArguments) {
           {"remarks", "--user", "u", "--unit", "x"}, {"folder"}, {"folder", "--user", "u", "--literature", "k"},
           {"summary", "--user", "u", "--unit", "x", "--literature", "k", "--bogus"}}) {
         int status = -1;
-        vemo::test::ProgramOutput("gridview-page", args, &status);
+        vemo::test::ProgramOutput("host-gridview-page", args, &status);
         EXPECT_EQ(status, 2);
     }
 }
@@ -547,7 +547,7 @@ TEST_F(RecordPages, OnADisplayThePagesShowAsDrawnHeadless) {
     for (const std::string verb : {"remarks", "attachments", "summary", "empty"}) {
         const auto shown = vemo::test::Root() / ("shown-" + verb);
         std::filesystem::create_directories(shown);
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "gridview-page",
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-gridview-page",
                                                       Args(verb, keys[0], {"--stay"}), "wait 300\nsnap done.png\nwait 600000\n"),
                   0);
         const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 200);

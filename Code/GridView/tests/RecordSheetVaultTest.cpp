@@ -65,7 +65,7 @@ protected:
         ZySysUser::Instance().SetUser(W(kUser));
         int status = -1;
         const std::string out =
-            vemo::test::ProgramOutput("vemolumio-seed", {"--user", kUser, "--folders", "1", "--records", "3"}, &status);
+            vemo::test::ProgramOutput("host-vemolumio-seed", {"--user", kUser, "--folders", "1", "--records", "3"}, &status);
         ASSERT_EQ(status, 0);
         Json::Value seed;
         std::istringstream in(out);
@@ -284,7 +284,7 @@ TEST_F(RecordSheetVault, TheHostShowsTheRecordOnThePageWithItsLock) {
     SetStoredLock(keys[0], 1);
     int status = -1;
     const std::string out = vemo::test::ProgramOutput(
-        "gridview-sheet",
+        "host-gridview-sheet",
         {"--user", kUser, "--unit", vemo::text::WideToUtf8(unit), "--literature", vemo::text::WideToUtf8(keys[0]),
          "--page", "--dump"},
         &status);

@@ -1,4 +1,4 @@
-// gridview-sheet as a user drives it: values typed into the record sheet through VEMO_UI_SCRIPT
+// host-gridview-sheet as a user drives it: values typed into the record sheet through VEMO_UI_SCRIPT
 // and checked by their rows, the events it reports, its rows dumped, and bad arguments and
 // record files.
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ std::string Sheet(const std::vector<std::string>& args, int* status, const std::
         setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
         setenv("VEMO_FAKE_CLOCK", "1", 1);
     }
-    const std::string out = vemo::test::ProgramOutput("gridview-sheet", args, status);
+    const std::string out = vemo::test::ProgramOutput("host-gridview-sheet", args, status);
     unsetenv("VEMO_UI_SCRIPT");
     unsetenv("VEMO_FAKE_CLOCK");
     return out;
@@ -105,7 +105,7 @@ TEST(SheetHost, OnADisplayTheSheetShowsAsDrawnHeadless) {
     std::filesystem::create_directories(shown);
     // The authors' row selected, then the window's own picture and the screen.
     const std::string script = "click 50 " + std::to_string(RowY(3) + 10) + "\nwait 300\nsnap done.png\nwait 600000\n";
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "gridview-sheet",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-gridview-sheet",
                                                   {"--record", record, "--type", "1", "--stay"}, script),
               0);
     const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 200);

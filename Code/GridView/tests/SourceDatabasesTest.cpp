@@ -1,4 +1,4 @@
-// The source database names, through gridview-fields dbname (the table as the library's file
+// The source database names, through host-gridview-fields dbname (the table as the library's file
 // carries it) and in process.
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using gridview_test::Lines;
 
 TEST(SourceDatabases, TheTableHoldsNinetyRowsOfTheirKinds) {
     int status = -1;
-    const auto rows = Lines(vemo::test::ProgramOutput("gridview-fields", {"dbname", "--all"}, &status));
+    const auto rows = Lines(vemo::test::ProgramOutput("host-gridview-fields", {"dbname", "--all"}, &status));
     ASSERT_EQ(status, 0);
     ASSERT_EQ(rows.size(), 90u);
     std::map<std::string, int> lcids, types;
@@ -62,7 +62,7 @@ TEST(SourceDatabases, CodesAreFoundByTheirFirstFourLettersInUpperCase) {
     };
     for (const Case& c : cases) {
         int status = -1;
-        const std::string out = vemo::test::ProgramOutput("gridview-fields", {"dbname", c.code}, &status);
+        const std::string out = vemo::test::ProgramOutput("host-gridview-fields", {"dbname", c.code}, &status);
         EXPECT_EQ(status, 0) << c.code;
         EXPECT_EQ(out, c.row + "\n") << c.code;
     }

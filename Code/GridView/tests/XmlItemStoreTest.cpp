@@ -1,4 +1,4 @@
-// The XML item store of attachments and remarks, run through gridview-fields store: each step
+// The XML item store of attachments and remarks, run through host-gridview-fields store: each step
 // writes the document to a file, the host edits it and prints the new text, which a strict
 // parser checks and the next step reads.
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ struct SStoreResult {
     std::vector<std::string> tail;  // the lines after it ("lastid N", "id N")
 };
 
-// gridview-fields store OP PREFIX over a file holding `xml`.
+// host-gridview-fields store OP PREFIX over a file holding `xml`.
 SStoreResult Store(const std::string& op, const std::string& prefix, const std::string& xml,
                    const std::vector<std::string>& more = {}) {
     const auto file = vemo::test::Root() / "store.xml";
@@ -31,7 +31,7 @@ SStoreResult Store(const std::string& op, const std::string& prefix, const std::
     std::vector<std::string> args = {"store", op, prefix, file.string()};
     args.insert(args.end(), more.begin(), more.end());
     SStoreResult r;
-    const auto lines = Lines(vemo::test::ProgramOutput("gridview-fields", args, &r.status));
+    const auto lines = Lines(vemo::test::ProgramOutput("host-gridview-fields", args, &r.status));
     for (const auto& l : lines) {
         if (l.rfind("lastid ", 0) == 0 || l.rfind("id ", 0) == 0) r.tail.push_back(l);
         else r.text += l;
@@ -43,7 +43,7 @@ std::string Entries(const std::string& prefix, const std::string& xml) {
     const auto file = vemo::test::Root() / "parse.xml";
     vemo::test::WriteFile(file, xml);
     int status = 0;
-    std::string out = vemo::test::ProgramOutput("gridview-fields", {"store", "parse", prefix, file.string()}, &status);
+    std::string out = vemo::test::ProgramOutput("host-gridview-fields", {"store", "parse", prefix, file.string()}, &status);
     EXPECT_EQ(status, 0) << xml;
     return out;
 }
@@ -133,7 +133,7 @@ TEST(XmlItemStore, UnreadableOrForeignTextsComeBackUnchanged) {
         EXPECT_EQ(r.text, c.text) << c.op << " " << c.xml;
     }
     int status = 0;
-    vemo::test::ProgramOutput("gridview-fields", {"store", "parse", "Adjunct", (vemo::test::Root() / "none").string()},
+    vemo::test::ProgramOutput("host-gridview-fields", {"store", "parse", "Adjunct", (vemo::test::Root() / "none").string()},
                               &status);
     EXPECT_EQ(status, 3);
 }
@@ -141,7 +141,7 @@ TEST(XmlItemStore, UnreadableOrForeignTextsComeBackUnchanged) {
 TEST(XmlItemStore, ContentDocumentEscapesItsTexts) {
     int status = 0;
     const std::string out =
-        vemo::test::ProgramOutput("gridview-fields", {"store", "content", "a\"<&>", "x<y & \"z\""}, &status);
+        vemo::test::ProgramOutput("host-gridview-fields", {"store", "content", "a\"<&>", "x<y & \"z\""}, &status);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(vemo::fuzz::WellFormedXml(out));
     const std::wstring doc = MakeContentInfoXml(L"x<y & \"z\"", L"a\"<&>");

@@ -1,7 +1,7 @@
 // HandIn against the real submission service: ManuscriptPost registered in the test's root and
 // started by the activation when the first HandIn creates its object. The service's windows
 // stay open (its UI script, inherited from the first HandIn, only waits) and are seen in its UI
-// trace and through vemo-comcall from a third process.
+// trace and through host-comcall from a third process.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -88,7 +88,7 @@ protected:
     }
     void TearDown() override {
         setenv("VEMO_UI_SCRIPT", "", 1);
-        RunProgram("vemo-comcall", {kProgId, "CloseWindowContainID(s:,s:)"});
+        RunProgram("host-comcall", {kProgId, "CloseWindowContainID(s:,s:)"});
         for (auto& run : m_runs)
             if (!ProcessEndsWithin(run->pid(), 10000)) ADD_FAILURE() << "HandIn left running", run->Kill();
         m_runs.clear();
@@ -124,7 +124,7 @@ protected:
         std::vector<std::string> args = {kProgId};
         for (const std::string& e : entries) args.push_back("IsWindowExist(s:" + e + ",out:b)");
         std::string flags;
-        for (const std::string& line : Lines(ProgramOutput("vemo-comcall", args)))
+        for (const std::string& line : Lines(ProgramOutput("host-comcall", args)))
             if (line.rfind("IsWindowExist", 0) == 0) flags += line.substr(line.size() - 1);
         return flags;
     }

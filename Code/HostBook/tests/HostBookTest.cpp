@@ -323,7 +323,7 @@ TEST(HostBookProcess, ExitsPromptlyWhileTheDownloadHangs) {
     std::atomic<int> rc{-2};
     std::chrono::steady_clock::time_point exited;
     std::thread child([&] {
-        rc = vemo::test::RunProgram("vemo_hostbook_exit", {result.string(), go.string()});
+        rc = vemo::test::RunProgram("host-hostbook-exit", {result.string(), go.string()});
         exited = std::chrono::steady_clock::now();
     });
     const bool requested = server.WaitForRequests(1, 20s);

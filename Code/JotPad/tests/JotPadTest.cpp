@@ -179,7 +179,7 @@ TEST_F(JotPadTest, NoteRequestOnTheDisplayTakesTheSelectionTheClipperCopied) {
     const std::string saved =
         "n=0; while ! grep -q 添加笔记到学习单元成功 \"$VEMO_ROOT/messagebox.log\" 2>/dev/null && [ $n -lt 600 ]; do "
         "sleep 0.05; n=$((n+1)); done";
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "webclip-host",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "host-webclip",
                                                    {"--url", web.Url("/p.html"), "--select-id", "x", "--menu",
                                                     "保存选中内容为笔记", "--stay", "--child-script",
                                                     (dir / "jotpad.txt").string()},

@@ -2,7 +2,7 @@
 // process's data middle layer, seeded as the programs do) with the real search field control
 // (QueryField, registered into the root's registry): the folder listing, the chooser driven on
 // its own thread as a user would (check boxes clicked, the search field typed into, OK and
-// Cancel), and linkaide-select's pictures of the dialog, headless and on Xvfb.
+// Cancel), and host-linkaide-select's pictures of the dialog, headless and on Xvfb.
 
 #include <gtest/gtest.h>
 
@@ -193,10 +193,10 @@ TEST_F(Chooser, AllLiteratureListsFoldersInPreOrderWithTheirPaths) {
 }
 
 TEST_F(Chooser, FoldersNestedPastSixtyFourLevelsAreCutAndTheWalkEnds) {
-    // A chain of 70 folders with one record each, written by vemolumio-seed as another client.
+    // A chain of 70 folders with one record each, written by host-vemolumio-seed as another client.
     int status = -1;
     const std::string seeded = vemo::test::ProgramOutput(
-        "vemolumio-seed", {"--user", "深层", "--units", "1", "--folders", "70", "--depth", "70", "--records", "1"},
+        "host-vemolumio-seed", {"--user", "深层", "--units", "1", "--folders", "70", "--depth", "70", "--records", "1"},
         &status);
     ASSERT_EQ(status, 0) << seeded;
     SetSyncroName(L"深层");
@@ -411,7 +411,7 @@ TEST_F(Chooser, CancelWhileLoadingMarksTheCaptionOnceAndEndsWhenTheLoaderStops) 
     EXPECT_EQ(caption, L"选择文献 - 正在取消...");
 }
 
-// The dialog in linkaide-select (a process of its own): loaded, and while the picture plays.
+// The dialog in host-linkaide-select (a process of its own): loaded, and while the picture plays.
 TEST_F(Chooser, HostDrawsTheDialogLoadedAndLoadingHeadlessAndOnADisplay) {
     TempDir dir("chooser");
     const auto loaded = dir.path() / "loaded.png", loading = dir.path() / "loading.png";
@@ -419,7 +419,7 @@ TEST_F(Chooser, HostDrawsTheDialogLoadedAndLoadingHeadlessAndOnADisplay) {
     setenv("VEMO_UI_SCRIPT", (dir.path() / "script.txt").c_str(), 1);
     int status = -1;
     const std::string printed = vemo::test::ProgramOutput(
-        "linkaide-select", {"--user", WideToUtf8(kUser), "--title", "选择引文", "--max", "3", "--snap", loaded.string(),
+        "host-linkaide-select", {"--user", WideToUtf8(kUser), "--title", "选择引文", "--max", "3", "--snap", loaded.string(),
                             "--snap-loading", loading.string()},
         &status);
     unsetenv("VEMO_UI_SCRIPT");
@@ -458,14 +458,14 @@ TEST_F(Chooser, HostDrawsTheDialogLoadedAndLoadingHeadlessAndOnADisplay) {
 
     if (!d::Available()) GTEST_SKIP() << "no xvfb-run or import here";
     TempDir shown("chooser-x");
-    ASSERT_EQ(d::RunDisplayed(shown.path(), TestBinDir() / "linkaide-select", {"--user", WideToUtf8(kUser)},
+    ASSERT_EQ(d::RunDisplayed(shown.path(), TestBinDir() / "host-linkaide-select", {"--user", WideToUtf8(kUser)},
                               "wait 300\nsnap done.png\nwait 60000\n"),
               0);
     const auto at = d::FindPicture(shown.path() / "root.png", shown.path() / "done.png", 120);
     EXPECT_GE(at.first, 0) << vemo::test::ReadFile(shown.path() / "stderr");
 }
 
-// The keyboard and mouse of a user in linkaide-select: Enter in the empty search field, typing
+// The keyboard and mouse of a user in host-linkaide-select: Enter in the empty search field, typing
 // a text there, a check box clicked in the search view, OK.
 TEST_F(Chooser, HostTakesTypingEnterAndClicksAsAUserGivesThem) {
     vemo::test::chooser::Layout layout;
@@ -479,7 +479,7 @@ TEST_F(Chooser, HostTakesTypingEnterAndClicksAsAUserGivesThem) {
     vemo::test::WriteFile(dir.path() / "script.txt", script);
     setenv("VEMO_UI_SCRIPT", (dir.path() / "script.txt").c_str(), 1);
     int status = -1;
-    const std::string printed = vemo::test::ProgramOutput("linkaide-select", {"--user", WideToUtf8(kUser)}, &status);
+    const std::string printed = vemo::test::ProgramOutput("host-linkaide-select", {"--user", WideToUtf8(kUser)}, &status);
     unsetenv("VEMO_UI_SCRIPT");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(vemo::test::TakeMessageBoxes(), (std::vector<std::string>{"提示|检索词为空。"}));
@@ -509,7 +509,7 @@ TEST(ChooserWithoutServer, AnEmptyTreeAfterLoadingAndTheDialogEnds) {
     setenv("VEMO_UI_SCRIPT", (dir.path() / "script.txt").c_str(), 1);
     int status = -1;
     const std::string printed =
-        vemo::test::ProgramOutput("linkaide-select", {"--user", "无服务", "--snap", snap.string()}, &status);
+        vemo::test::ProgramOutput("host-linkaide-select", {"--user", "无服务", "--snap", snap.string()}, &status);
     unsetenv("VEMO_UI_SCRIPT");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(printed, "2\n");
@@ -525,7 +525,7 @@ TEST(ChooserWithoutServer, AnEmptyTreeAfterLoadingAndTheDialogEnds) {
 TEST_F(Chooser, HostPrintsAllLiteratureAsJsonLines) {
     int status = -1;
     const std::string printed =
-        vemo::test::ProgramOutput("linkaide-select", {"--user", WideToUtf8(kUser), "--all"}, &status);
+        vemo::test::ProgramOutput("host-linkaide-select", {"--user", WideToUtf8(kUser), "--all"}, &status);
     EXPECT_EQ(status, 0);
     std::istringstream in(printed);
     std::string line;

@@ -1,5 +1,5 @@
 // CPictureEx on real windows (headless surfaces): GIFs of giflib's encoder played with a clock
-// of the test's own, still pictures, stopping and damaged data; and linkaide-select's picture
+// of the test's own, still pictures, stopping and damaged data; and host-linkaide-select's picture
 // scene, headless and on Xvfb.
 
 #include <gtest/gtest.h>
@@ -413,7 +413,7 @@ TEST(PictureScene, HostLogsEachFrameChangeAndSnapsTheWindow) {
     for (int i = 0; i < 12; ++i) layout.frames.push_back(At(0, 0, 32, 32, static_cast<uint8_t>(i % 4), 5, 1));
     WriteFile(gifPath, gif::Encode(layout));
     const auto log = dir.path() / "frames.txt", png = dir.path() / "scene.png";
-    const std::string cmd = "VEMO_HEADLESS=1 VEMO_FAKE_CLOCK=1 '" + (TestBinDir() / "linkaide-select").string() +
+    const std::string cmd = "VEMO_HEADLESS=1 VEMO_FAKE_CLOCK=1 '" + (TestBinDir() / "host-linkaide-select").string() +
                             "' --scene picture '" + gifPath.string() + "' --frames 14 --frames-log '" + log.string() +
                             "' --snap '" + png.string() + "'";
     ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", cmd}), 0);
@@ -428,7 +428,7 @@ TEST(PictureScene, HostLogsEachFrameChangeAndSnapsTheWindow) {
     EXPECT_EQ(outside[0], GetSysColor(COLOR_BTNFACE));
     // A file that is no picture.
     WriteFile(dir.path() / "bad.gif", "GIF89a");
-    EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "VEMO_HEADLESS=1 '" + (TestBinDir() / "linkaide-select").string() +
+    EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "VEMO_HEADLESS=1 '" + (TestBinDir() / "host-linkaide-select").string() +
                                                            "' --scene picture '" + (dir.path() / "bad.gif").string() +
                                                            "' 2>/dev/null"}),
               1);
@@ -440,7 +440,7 @@ TEST(PictureScene, ShownOnXvfb) {
     const auto gifPath = dir.path() / "still.gif";
     gif::Layout layout{32, 32, kPalette, {At(0, 0, 32, 32, 2, 5, 1), At(0, 0, 32, 32, 2, 5, 1)}};
     WriteFile(gifPath, gif::Encode(layout));
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), TestBinDir() / "linkaide-select",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), TestBinDir() / "host-linkaide-select",
                                                   {"--scene", "picture", gifPath.string()},
                                                   "wait 300\nsnap done.png\nwait 60000\n"),
               0);

@@ -1,6 +1,6 @@
 // The tree list on real windows (headless surfaces): its records, check propagation, sorting by
 // header clicks at every depth, and its painted rows read back pixel by pixel; and
-// linkaide-select's tree-list scene, headless and on Xvfb.
+// host-linkaide-select's tree-list scene, headless and on Xvfb.
 
 #include <gtest/gtest.h>
 
@@ -428,7 +428,7 @@ TEST(TreeListScene, ShowsTheColumnsAndRowsHeadlessAndOnADisplay) {
     const auto snap = dir.path() / "snap.png";
     WriteFile(dir.path() / "script.txt", "wait 10\nclose\n");
     setenv("VEMO_UI_SCRIPT", (dir.path() / "script.txt").c_str(), 1);
-    const int rc = vemo::test::RunProgram("linkaide-select", {"--scene", "treelist", "--snap", snap.string()});
+    const int rc = vemo::test::RunProgram("host-linkaide-select", {"--scene", "treelist", "--snap", snap.string()});
     unsetenv("VEMO_UI_SCRIPT");
     ASSERT_EQ(rc, 0);
     CImage png;
@@ -448,7 +448,7 @@ TEST(TreeListScene, ShowsTheColumnsAndRowsHeadlessAndOnADisplay) {
     const auto narrow = dir.path() / "narrow.png";
     WriteFile(dir.path() / "drag.txt", "drag 241 10 151 10\nwait 10\nsnap " + narrow.string() + "\nclose\n");
     setenv("VEMO_UI_SCRIPT", (dir.path() / "drag.txt").c_str(), 1);
-    ASSERT_EQ(vemo::test::RunProgram("linkaide-select", {"--scene", "treelist"}), 0);
+    ASSERT_EQ(vemo::test::RunProgram("host-linkaide-select", {"--scene", "treelist"}), 0);
     unsetenv("VEMO_UI_SCRIPT");
     const auto edge = d::Rgb(narrow, 1 + 149, 1 + 3 * row + 5, 1, 1);
     ASSERT_EQ(edge.size(), 1u);
@@ -458,7 +458,7 @@ TEST(TreeListScene, ShowsTheColumnsAndRowsHeadlessAndOnADisplay) {
     EXPECT_GT(d::DarkPixels(narrow, 152, 1 + row, 240, 1 + 12 * row), 20);  // the authors moved left
     if (!d::Available()) GTEST_SKIP() << "no xvfb-run or import here";
     TempDir shown("treelist-x");
-    ASSERT_EQ(d::RunDisplayed(shown.path(), TestBinDir() / "linkaide-select", {"--scene", "treelist"},
+    ASSERT_EQ(d::RunDisplayed(shown.path(), TestBinDir() / "host-linkaide-select", {"--scene", "treelist"},
                               "wait 300\nsnap done.png\nwait 60000\n"),
               0);
     // The client area the program wrote shows the grid, and it is found on the screen.
@@ -497,7 +497,7 @@ TEST(TreeListScene, ADividerDraggedByTheMouseShowsTheTrackingLineHeadlessAndOnAD
     TempDir headless("treelist-track");
     WriteFile(headless.path() / "script.txt", script + "release 301 10\nwait 10\nsnap after.png\nclose\n");
     const std::string command = "cd '" + headless.path().string() + "' && VEMO_UI_SCRIPT=script.txt '" +
-                                (TestBinDir() / "linkaide-select").string() + "' --scene treelist";
+                                (TestBinDir() / "host-linkaide-select").string() + "' --scene treelist";
     ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", command}), 0);
     // The released tree has the column at the width the drag gave it and no line: the held one
     // is that picture with the line over it.
@@ -511,7 +511,7 @@ TEST(TreeListScene, ADividerDraggedByTheMouseShowsTheTrackingLineHeadlessAndOnAD
 
     if (!d::Available()) GTEST_SKIP() << "no xvfb-run or import here";
     TempDir shown("treelist-track-x");
-    ASSERT_EQ(d::RunDisplayed(shown.path(), TestBinDir() / "linkaide-select", {"--scene", "treelist"},
+    ASSERT_EQ(d::RunDisplayed(shown.path(), TestBinDir() / "host-linkaide-select", {"--scene", "treelist"},
                               script + "snap done.png\nwait 60000\n"),
               0);
     EXPECT_EQ(invertedColumns(headless.path() / "after.png", shown.path() / "held.png"), line)
@@ -553,7 +553,7 @@ TEST(TreeListScene, TheRowsScrollByTheBarsArrowAndThumbHeadlessAndOnADisplay) {
     TempDir headless("treelist-bar");
     WriteFile(headless.path() / "script.txt", script + "close\n");
     const std::string command = "cd '" + headless.path().string() + "' && VEMO_UI_SCRIPT=script.txt '" +
-                                (TestBinDir() / "linkaide-select").string() + "' --scene treelist --rows 60";
+                                (TestBinDir() / "host-linkaide-select").string() + "' --scene treelist --rows 60";
     ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", command}), 0);
     const auto& h = headless.path();
     EXPECT_EQ(shiftOf(h / "before.png", h / "arrow.png"), 1);
@@ -565,7 +565,7 @@ TEST(TreeListScene, TheRowsScrollByTheBarsArrowAndThumbHeadlessAndOnADisplay) {
 
     if (!d::Available()) GTEST_SKIP() << "no xvfb-run or import here";
     TempDir shown("treelist-bar-x");
-    ASSERT_EQ(d::RunDisplayed(shown.path(), TestBinDir() / "linkaide-select", {"--scene", "treelist", "--rows", "60"},
+    ASSERT_EQ(d::RunDisplayed(shown.path(), TestBinDir() / "host-linkaide-select", {"--scene", "treelist", "--rows", "60"},
                               script + "snap done.png\nwait 60000\n"),
               0);
     for (const char* picture : {"before.png", "arrow.png", "dragged.png"})

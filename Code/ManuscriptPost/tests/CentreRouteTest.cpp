@@ -1,5 +1,5 @@
 // A journal of the submission centre submitted from the personal list as the service shows it:
-// the list opened by another program through the service (vemo-comcall's asking window) or by
+// the list opened by another program through the service (host-comcall's asking window) or by
 // the dialog host, the centre's status query and sign-in sent by the service through CloudGate
 // (started on demand) to the web-service double, the login dialog driven by the UI script as a
 // user would, and the address the centre answers opened (VEMO_ROOT/shell.log).
@@ -154,9 +154,9 @@ TEST_F(CentreRoute, TheServiceSignsInAtTheCentreForTheAskingProgram) {
         fs::remove(Root() / "messagebox.log");
         fs::remove(Root() / "trace.txt");
         WriteFile(Root() / "script.txt", c.script);
-        // Only vemo-comcall is waited for: the web-access process the service started may hold
+        // Only host-comcall is waited for: the web-access process the service started may hold
         // its output open.
-        ChildProcess call("vemo-comcall",
+        ChildProcess call("host-comcall",
                           {"--context", "local", "--caller-window", "--hold-ms", "300", "ManuscriptPost.PaperSubmitObj",
                            "ShowWindow(s:" + std::string(kList) + "@{hwnd}#7,b:1,out:b)"},
                           {{{"VEMO_UI_SCRIPT", (Root() / "script.txt").string()},

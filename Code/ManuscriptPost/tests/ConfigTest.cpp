@@ -26,7 +26,7 @@ const char* kConfig = R"(<?xml version="1.0" encoding="utf-8"?>
 TEST(ConfigProbe, PrintsEverySectionAsRead) {
     WriteFile(ProductDir() / "config.xml", kConfig);
     int status = -1;
-    std::string out = ProgramOutput("manuscriptpost-probe", {"config"}, &status);
+    std::string out = ProgramOutput("host-manuscriptpost-probe", {"config"}, &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out,
               "window\tlib\tq\t投稿\\lib.html\t2\n"
@@ -52,7 +52,7 @@ TEST(ConfigProbe, MissingOrMalformedConfigShowsTheBoxAndKeepsDefaults) {
         std::filesystem::remove(ProductDir() / "config.xml");
         if (content) WriteFile(ProductDir() / "config.xml", content);
         int status = -1;
-        std::string out = ProgramOutput("manuscriptpost-probe", {"config"}, &status);
+        std::string out = ProgramOutput("host-manuscriptpost-probe", {"config"}, &status);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(out,
                   "updateurl\t\ndownloadurl\t\ntimeout\t5000\nloglevel\t5\nfuncname\t1\ncheckstate\t1\n"
@@ -65,7 +65,7 @@ TEST(ConfigProbe, MissingOrMalformedConfigShowsTheBoxAndKeepsDefaults) {
 TEST(ConfigProbe, UserFileKeepsTheNoticeFlag) {
     WriteFile(ProductDir() / "config.xml", "<root/>");
     auto notice = [] {
-        std::string out = ProgramOutput("manuscriptpost-probe", {"config"});
+        std::string out = ProgramOutput("host-manuscriptpost-probe", {"config"});
         size_t at = out.find("notice\t");
         return at == std::string::npos ? std::string() : out.substr(at + 7, out.find('\n', at) - at - 7);
     };
@@ -84,7 +84,7 @@ TEST(ConfigProbe, EmptyWorkingFoldersGoAtExitFilesStay) {
     Put(ProductDir(), {{"download/j1/keep.zip", "z"}});
     std::filesystem::create_directories(ProductDir() / "unzip" / "a" / "b");
     std::filesystem::create_directories(ProductDir() / "download" / "empty");
-    ProgramOutput("manuscriptpost-probe", {"config"});
+    ProgramOutput("host-manuscriptpost-probe", {"config"});
     EXPECT_TRUE(std::filesystem::is_directory(ProductDir() / "unzip"));
     EXPECT_FALSE(std::filesystem::exists(ProductDir() / "unzip" / "a"));
     EXPECT_FALSE(std::filesystem::exists(ProductDir() / "download" / "empty"));
@@ -102,14 +102,14 @@ TEST(ConfigProbe, ShippedConfigurationLoads) {
     std::filesystem::copy_file(std::filesystem::path(VEMO_SOURCE_DIR) / "resources/manuscriptpost/config.xml",
                                ProductDir() / "config.xml", std::filesystem::copy_options::overwrite_existing);
     int status = -1;
-    std::string out = ProgramOutput("manuscriptpost-probe", {"config"}, &status);
+    std::string out = ProgramOutput("host-manuscriptpost-probe", {"config"}, &status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("window\tVemo投稿库\tclassify:detail:CAT\tVemo投稿库.html\t1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("relation\tjournal\tfavourite\n"), std::string::npos) << out;
     // The journal data comes over https only.
     EXPECT_NE(out.find("updateurl\thttps://"), std::string::npos) << out;
     EXPECT_NE(out.find("downloadurl\thttps://"), std::string::npos) << out;
-    EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"tables"}),
+    EXPECT_EQ(ProgramOutput("host-manuscriptpost-probe", {"tables"}),
               "journal\t0\t11\t1000000001\nfavourite\t0\t2\t1000000001\nsubmission\t0\t4\t1000000001\n"
               "DB:detail:SDJ\t0\t33\t1000000001\nDB:local:SDJ\t0\t9\t1000000001\n"
               "DB:detail:CAT\t0\t33\t1000000001\nDB:local:CAT\t0\t9\t1000000001\n");
@@ -129,7 +129,7 @@ TEST(ConfigProbe, WrongTypesAndHugeValuesReadAsTheirNumbersOrTexts) {
               "<UpdateCfgUrl checkState=\"-3\"/><windows><window id=\"w\" type=\"2x\"/><other/></windows>"
               "<nonsense><window id=\"not read\"/></nonsense></root>");
     int status = -1;
-    std::string out = ProgramOutput("manuscriptpost-probe", {"config"}, &status);
+    std::string out = ProgramOutput("host-manuscriptpost-probe", {"config"}, &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "window\tw\t\t\t2\nupdateurl\t\ndownloadurl\t" + huge +
                        "\ntimeout\t5000\nloglevel\t2147483647\nfuncname\t0\ncheckstate\t-3\nnotice\t1\ndefaultstyle\t\n");

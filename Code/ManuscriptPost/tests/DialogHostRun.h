@@ -1,5 +1,5 @@
 #pragma once
-// The submission dialogs' tests through the dialog host (manuscriptpost-dialog): the shipped
+// The submission dialogs' tests through the dialog host (host-manuscriptpost-dialog): the shipped
 // configuration and pages put into the product folder, journal tables seeded through the
 // probe, one host run read until its dialogs have ended, and its --dump lines read back.
 #include <gtest/gtest.h>
@@ -110,7 +110,7 @@ inline void InstallShippedSubmissionFiles(const std::vector<std::string>& pages)
 inline void EditJournalTable(const std::string& table, const std::string& script) {
     WriteFile(Root() / "edit.txt", script);
     int status = -1;
-    ProgramOutput("manuscriptpost-probe", {"edit", table, (Root() / "edit.txt").string()}, &status);
+    ProgramOutput("host-manuscriptpost-probe", {"edit", table, (Root() / "edit.txt").string()}, &status);
     ASSERT_EQ(status, 0) << table;
 }
 
@@ -122,7 +122,7 @@ inline std::vector<std::string> RunDialogHost(const std::string& entry, std::vec
                                               const std::string& script) {
     WriteFile(Root() / "host-script.txt", script);
     args.insert(args.begin(), {"show", entry});
-    ChildProcess host("manuscriptpost-dialog", args,
+    ChildProcess host("host-manuscriptpost-dialog", args,
                       {{{"VEMO_UI_SCRIPT", (Root() / "host-script.txt").string()},
                         {"VEMO_UI_TRACE", (Root() / "host-trace.txt").string()}}});
     std::vector<std::string> lines;

@@ -74,7 +74,7 @@ protected:
     static std::string TemplatePath(const char* journal, const char* code, const char* file) {
         return GetProductDocumentsPathA() + "unzip\\" + journal + "\\" + code + "\\" + file;
     }
-    // As vemo-comcall prints a copy-data text: a backslash doubled.
+    // As host-comcall prints a copy-data text: a backslash doubled.
     static std::string Printed(const std::string& text) {
         std::string out;
         for (char c : text) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
@@ -132,7 +132,7 @@ TEST_F(Dialogs, OnADisplayTheListShowsInTheDialogAsDrawnHeadless) {
     if (!displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = Root() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "manuscriptpost-dialog", {"show", kList},
+    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "host-manuscriptpost-dialog", {"show", kList},
                                       "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     const auto at = displayed::FindPicture(shown / "root.png", shown / "done.png", 30);
@@ -145,7 +145,7 @@ TEST_F(Dialogs, OnADisplayTheListShowsInTheDialogAsDrawnHeadless) {
     EXPECT_LT(displayed::DifferingPixels(shown / "done.png", headless, 760, 240), 760 * 240 / 50);
 }
 
-// The service across processes: the asking window is vemo-comcall's, the clicks come from the
+// The service across processes: the asking window is host-comcall's, the clicks come from the
 // UI script the client hands the server.
 class CallerNotices : public Dialogs {
 protected:
@@ -171,7 +171,7 @@ protected:
         WriteFile(Root() / "script.txt", script);
         int status = -1;
         const std::string out = ProgramOutput(
-            "vemo-comcall", {"--context", "local", "--caller-window", "--hold-ms", "300", kProgId,
+            "host-comcall", {"--context", "local", "--caller-window", "--hold-ms", "300", kProgId,
                              "ShowWindow(s:" + entry + ",b:1,out:b)"},
             &status);
         EXPECT_EQ(status, 0);

@@ -30,7 +30,7 @@ struct ProbeRun {
 
 ProbeRun Probe(const std::vector<std::string>& args) {
     ProbeRun r;
-    std::istringstream in(ProgramOutput("manuscriptpost-probe", args, &r.status));
+    std::istringstream in(ProgramOutput("host-manuscriptpost-probe", args, &r.status));
     for (std::string line; std::getline(in, line);) r.lines.push_back(line);
     return r;
 }

@@ -45,7 +45,7 @@ std::string Sqlite(const fs::path& db, const std::string& sql) {
 std::string Edit(const std::string& script, int* status = nullptr) {
     fs::path file = Root() / "script.txt";
     WriteFile(file, script);
-    return ProgramOutput("manuscriptpost-probe", {"edit", "j", file.string()}, status);
+    return ProgramOutput("host-manuscriptpost-probe", {"edit", "j", file.string()}, status);
 }
 
 class JournalTables : public ::testing::Test {
@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(JournalTables, EveryOperationReachesTheFile) {
-    EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"tables"}),
+    EXPECT_EQ(ProgramOutput("host-manuscriptpost-probe", {"tables"}),
               "j\t2\t3\t1000000009\nf\t0\t2\t1000000001\nbad\t0\t0\t0\n");
     EXPECT_TRUE(fs::exists(fav));  // made by its create statement
     EXPECT_FALSE(fs::exists(ProductDir().parent_path() / "outside.db"));
@@ -92,7 +92,7 @@ TEST_F(JournalTables, EveryOperationReachesTheFile) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(Sqlite(db, q), s.file);
     }
-    EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"tables"}).substr(0, 16), "j\t3\t3\t1000000005");
+    EXPECT_EQ(ProgramOutput("host-manuscriptpost-probe", {"tables"}).substr(0, 16), "j\t3\t3\t1000000005");
 }
 
 TEST_F(JournalTables, RefusedChangesPrintTheirFailureAndLeaveTheFile) {
@@ -130,7 +130,7 @@ TEST_F(JournalTables, EmptyTableGivesTheFirstKeyAndDeletesFollowRelations) {
 TEST_F(JournalTables, InsertsInsideOneLevelCommitAtItsEnd) {
     fs::path fifo = Root() / "script.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::string cmd = (TestBinDir() / "manuscriptpost-probe").string() + " edit j '" + fifo.string() + "'";
+    std::string cmd = (TestBinDir() / "host-manuscriptpost-probe").string() + " edit j '" + fifo.string() + "'";
     FILE* out = popen(cmd.c_str(), "r");
     ASSERT_NE(out, nullptr);
     FILE* in = std::fopen(fifo.c_str(), "w");
@@ -179,13 +179,13 @@ TEST_F(JournalTables, FailedCommitRollsBackAndReloads) {
 TEST_F(JournalTables, RowRecordLayoutAndBadRecords) {
     Sqlite(db, "update journal set name='Ω' where p_id='1000000005'");
     fs::path rec = Root() / "row.bin";
-    ASSERT_EQ(RunProgram("manuscriptpost-probe", {"row", "write", "j", "1000000005", rec.string()}), 0);
+    ASSERT_EQ(RunProgram("host-manuscriptpost-probe", {"row", "write", "j", "1000000005", rec.string()}), 0);
     const std::string expected = std::string("\x03\0\0\0", 4) + std::string("\x04\0\0\0", 4) + "p_id" +
                                  std::string("\x0a\0\0\0", 4) + "1000000005" + std::string("\x04\0\0\0", 4) + "name" +
                                  std::string("\x02\0\0\0", 4) + "Ω" + std::string("\x01\0\0\0", 4) + "n" +
                                  std::string("\x01\0\0\0", 4) + "3";
     EXPECT_EQ(ReadFile(rec), expected);
-    EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"row", "read", rec.string()}), "p_id\t1000000005\nname\tΩ\nn\t3\n");
+    EXPECT_EQ(ProgramOutput("host-manuscriptpost-probe", {"row", "read", rec.string()}), "p_id\t1000000005\nname\tΩ\nn\t3\n");
     struct {
         const char* name;
         std::string bytes;
@@ -198,7 +198,7 @@ TEST_F(JournalTables, RowRecordLayoutAndBadRecords) {
     for (const auto& b : bad) {
         WriteFile(rec, b.bytes);
         int status = -1;
-        EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"row", "read", rec.string()}, &status), "") << b.name;
+        EXPECT_EQ(ProgramOutput("host-manuscriptpost-probe", {"row", "read", rec.string()}, &status), "") << b.name;
         EXPECT_EQ(status, 1) << b.name;
     }
 }
@@ -210,15 +210,15 @@ TEST_F(JournalTables, LockedFileLoadsEmptyAndIsLeftAsItWas) {
         vemo::db::CipherDb holder;
         ASSERT_TRUE(holder.Open(db.wstring(), "", true));
         ASSERT_TRUE(holder.Exec("begin exclusive transaction;"));
-        EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"tables"}).substr(0, 8), "j\t0\t0\t0\n");
+        EXPECT_EQ(ProgramOutput("host-manuscriptpost-probe", {"tables"}).substr(0, 8), "j\t0\t0\t0\n");
         holder.Rollback();
     }
-    EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"tables"}).substr(0, 17), "j\t2\t3\t1000000009\n");
+    EXPECT_EQ(ProgramOutput("host-manuscriptpost-probe", {"tables"}).substr(0, 17), "j\t2\t3\t1000000009\n");
 }
 
 TEST_F(JournalTables, FilesThatAreNoDatabaseLoadEmpty) {
     WriteFile(db, std::string(4096, 'x'));
-    EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"tables"}).substr(0, 8), "j\t0\t0\t0\n");
+    EXPECT_EQ(ProgramOutput("host-manuscriptpost-probe", {"tables"}).substr(0, 8), "j\t0\t0\t0\n");
     EXPECT_EQ(ReadFile(db), std::string(4096, 'x'));
 }
 
@@ -229,7 +229,7 @@ TEST_F(JournalTables, TriggersAndViewsOfTheFileNeverRunAndADamagedFileIsNotUsed)
     Sqlite(db, "create trigger wipe after insert on journal begin delete from journal; end;"
                "create view endless as with recursive r(x) as (select 1 union all select x + 1 from r) select x from r;");
     const std::string before = ReadFile(db);
-    const std::string out = Shell("'" + (TestBinDir() / "manuscriptpost-probe").string() + "' edit j - 2>&1 <<'EOF'\n"
+    const std::string out = Shell("'" + (TestBinDir() / "host-manuscriptpost-probe").string() + "' edit j - 2>&1 <<'EOF'\n"
                                   "insert p_id=1000000010;name=Gamma;n=1\nEOF\n");
     EXPECT_NE(out.find("insert 2"), std::string::npos) << out;
     EXPECT_NE(out.find("j: the file holds trigger wipe: not run"), std::string::npos) << out;
@@ -246,7 +246,7 @@ TEST_F(JournalTables, TriggersAndViewsOfTheFileNeverRunAndADamagedFileIsNotUsed)
     ASSERT_GT(bytes.size(), 4u * 4096);
     for (size_t i = 2 * 4096 + 100; i < 2 * 4096 + 600; ++i) bytes[i] = static_cast<char>(0xA5);
     WriteFile(db, bytes);
-    const std::string refused = Shell("'" + (TestBinDir() / "manuscriptpost-probe").string() +
+    const std::string refused = Shell("'" + (TestBinDir() / "host-manuscriptpost-probe").string() +
                                       "' edit j - 2>&1 <<'EOF'\ninsert p_id=7;name=x;n=1\nEOF\necho status=$?");
     EXPECT_NE(refused.find("the database file is damaged"), std::string::npos) << refused;
     EXPECT_NE(refused.find("status=1"), std::string::npos) << refused;
@@ -259,7 +259,7 @@ TEST_F(JournalTables, ATableWithoutAnIdIsLeftOut) {
     config.replace(config.find("<DatabaseTable id=\"f\""), 21, "<DatabaseTable id=\"\"");
     WriteFile(ProductDir() / "config.xml", config);
     int status = -1;
-    const std::string out = ProgramOutput("manuscriptpost-probe", {"tables"}, &status);
+    const std::string out = ProgramOutput("host-manuscriptpost-probe", {"tables"}, &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out.substr(0, 17), "j\t2\t3\t1000000009\n") << out;
     EXPECT_EQ(out.find("\t", 0) , 1u);

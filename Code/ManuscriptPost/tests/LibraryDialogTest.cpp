@@ -136,7 +136,7 @@ TEST_F(Library, OnADisplayTheLibraryShowsAsDrawnHeadless) {
     if (!displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = Root() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "manuscriptpost-dialog", {"show", kLibrary},
+    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "host-manuscriptpost-dialog", {"show", kLibrary},
                                       "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     const auto at = displayed::FindPicture(shown / "root.png", shown / "done.png", 30);
@@ -339,7 +339,7 @@ TEST_F(Library, CataloguesOfNoJournalsAndOfAHundredThousand) {
     EXPECT_EQ(rows.front(), "99601");
 }
 
-// Through the service in its own process: the asking window is vemo-comcall's, the clicks come
+// Through the service in its own process: the asking window is host-comcall's, the clicks come
 // from the UI script it hands the server.
 TEST_F(Library, ShownByTheServiceItTellsTheAskingWindowAndAddsTheJournal) {
     const auto layout = LastDump(Host({"--dump"}));
@@ -347,7 +347,7 @@ TEST_F(Library, ShownByTheServiceItTellsTheAskingWindowAndAddsTheJournal) {
     WriteFile(Root() / "script.txt", "click " + Center(layout.at("checkID:2")) + "\nclick " + Center(layout.at("ID_ADD")) + "\n");
     setenv("VEMO_UI_SCRIPT", (Root() / "script.txt").c_str(), 1);
     int status = -1;
-    const auto out = Lines(ProgramOutput("vemo-comcall", {"--context", "local", "--caller-window", "--hold-ms", "300",
+    const auto out = Lines(ProgramOutput("host-comcall", {"--context", "local", "--caller-window", "--hold-ms", "300",
                                                           "ManuscriptPost.PaperSubmitObj",
                                                           std::string("ShowWindow(s:") + kLibrary + "@{hwnd}#5,b:1,out:b)"},
                                          &status));

@@ -372,7 +372,7 @@ TEST_F(Publication, TheServerShowsItForAnAskingWindow) {
               "click " + centre("ID_NAME") + "\ntype Server's Journal\nclick " + centre("IDOK") + "\n");
     setenv("VEMO_UI_SCRIPT", (Root() / "server-script.txt").c_str(), 1);
     const std::string out = ProgramOutput(
-        "vemo-comcall", {"--context", "local", "--caller-window", "ManuscriptPost.PaperSubmitObj",
+        "host-comcall", {"--context", "local", "--caller-window", "ManuscriptPost.PaperSubmitObj",
                          "ShowWindow(s:新建期刊@{hwnd}#7,b:1,out:b)"});
     unsetenv("VEMO_UI_SCRIPT");
     for (pid_t pid : ProgramsOfRoot("ManuscriptPost"))
@@ -488,7 +488,7 @@ TEST_F(Publication, OnADisplayTheFormShowsAsDrawnHeadless) {
     if (!displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = Root() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "manuscriptpost-dialog", {"show", "新建期刊"},
+    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "host-manuscriptpost-dialog", {"show", "新建期刊"},
                                       "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     const auto at = displayed::FindPicture(shown / "root.png", shown / "done.png", 30);

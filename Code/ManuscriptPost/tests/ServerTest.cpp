@@ -1,5 +1,5 @@
 // The submission service across processes: ManuscriptPost registered once per test root and
-// started by the activation when vemo-comcall (another process) creates its class; its windows
+// started by the activation when host-comcall (another process) creates its class; its windows
 // answered by the UI script the server inherits from its first client.
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ protected:
     static void NoServer() {
         for (pid_t pid : ProgramsOfRoot("ManuscriptPost")) EXPECT_TRUE(ProcessEndsWithin(pid, 5000));
     }
-    // One vemo-comcall run with the calls, the windows answered by the script (a new server's).
+    // One host-comcall run with the calls, the windows answered by the script (a new server's).
     std::string Call(const std::vector<std::string>& calls, const std::string& script = "",
                      const std::vector<std::string>& options = {}) {
         if (!script.empty()) NoServer();
@@ -90,7 +90,7 @@ protected:
         args.insert(args.end(), options.begin(), options.end());
         args.push_back(kProgId);
         args.insert(args.end(), calls.begin(), calls.end());
-        return ProgramOutput("vemo-comcall", args);
+        return ProgramOutput("host-comcall", args);
     }
     // The titles of the windows shown, in order.
     static std::vector<std::string> Shown() {
@@ -145,7 +145,7 @@ TEST_F(Server, RegistrationWritesAndRemovesItsKeys) {
 
 TEST_F(Server, ActivationStartsOneServerForTwoClientsThatEndsAfterTheLastRelease) {
     setenv("VEMO_UI_SCRIPT", "", 1);
-    ChildProcess first("vemo-comcall", {"--context", "local", "--pid", "--hold-ms", "1000", kProgId, "GetNumContainID(s:,out:i)"});
+    ChildProcess first("host-comcall", {"--context", "local", "--pid", "--hold-ms", "1000", kProgId, "GetNumContainID(s:,out:i)"});
     std::string line;
     ASSERT_TRUE(first.ReadLine(&line));
     ASSERT_EQ(line.rfind("pid ", 0), 0u) << line;
@@ -275,14 +275,14 @@ TEST_F(Server, TheStyleChooserIsNeverRegistered) {
     NoServer();
     WriteFile(Root() / "script.txt", "wait 4000\nkey Return\n");
     fs::remove(Root() / "trace.txt");
-    ChildProcess chooser("vemo-comcall", {"--context", "local", kProgId, "SelectNewStyle(s:lib,b:1,out:s)"},
+    ChildProcess chooser("host-comcall", {"--context", "local", kProgId, "SelectNewStyle(s:lib,b:1,out:s)"},
                          {{{"VEMO_UI_SCRIPT", (Root() / "script.txt").string()},
                            {"VEMO_UI_TRACE", (Root() / "trace.txt").string()}}});
     // The chooser is up once the trace shows it.
     for (int i = 0; i < 3000 && Shown().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(Shown(), std::vector<std::string>{"期刊库"});
     setenv("VEMO_UI_SCRIPT", "", 1);
-    EXPECT_EQ(ProgramOutput("vemo-comcall", {kProgId, "IsWindowExist(s:lib,out:b)", "GetNumContainID(s:,out:i)"}),
+    EXPECT_EQ(ProgramOutput("host-comcall", {kProgId, "IsWindowExist(s:lib,out:b)", "GetNumContainID(s:,out:i)"}),
               "IsWindowExist hr=0x00000000 ret= out=0\nGetNumContainID hr=0x00000000 ret= out=0\n");
     std::string line;
     ASSERT_TRUE(chooser.ReadLine(&line, std::chrono::seconds(60)));
@@ -298,14 +298,14 @@ TEST_F(Server, AShowWindowWaitsForTheTablesServingOtherCalls) {
     ASSERT_TRUE(holder.Exec("begin exclusive transaction;"));
     WriteFile(Root() / "script.txt", "key Escape\n");
     fs::remove(Root() / "trace.txt");
-    ChildProcess waiting("vemo-comcall", {"--context", "local", "--pid", kProgId, "ShowWindow(s:a,b:1,out:b)"},
+    ChildProcess waiting("host-comcall", {"--context", "local", "--pid", kProgId, "ShowWindow(s:a,b:1,out:b)"},
                          {{{"VEMO_UI_SCRIPT", (Root() / "script.txt").string()},
                            {"VEMO_UI_TRACE", (Root() / "trace.txt").string()}, {"VEMO_JOURNAL_BUSY_MS", "60000"}}});
     std::string line;
     ASSERT_TRUE(waiting.ReadLine(&line));
     ASSERT_EQ(line.rfind("pid ", 0), 0u) << line;
     setenv("VEMO_UI_SCRIPT", "", 1);
-    EXPECT_EQ(ProgramOutput("vemo-comcall", {kProgId, "GetNumContainID(s:,out:i)", "IsWindowExist(s:a,out:b)"}),
+    EXPECT_EQ(ProgramOutput("host-comcall", {kProgId, "GetNumContainID(s:,out:i)", "IsWindowExist(s:a,out:b)"}),
               "GetNumContainID hr=0x00000000 ret= out=0\nIsWindowExist hr=0x00000000 ret= out=0\n");
     EXPECT_TRUE(Shown().empty());  // still waiting for the tables
     holder.Rollback();
@@ -319,9 +319,9 @@ TEST_F(Server, OnADisplayTheDialogShowsAsDrawnHeadless) {
     if (!displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = Root() / "shown";
     fs::create_directories(shown);
-    const std::string closer = "VEMO_UI_SCRIPT= '" + (TestBinDir() / "vemo-comcall").string() + "' " + kProgId +
+    const std::string closer = "VEMO_UI_SCRIPT= '" + (TestBinDir() / "host-comcall").string() + "' " + kProgId +
                                " 'CloseWindowContainID(s:,s:)' >closer.txt";
-    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "vemo-comcall", {"--context", "local", kProgId, "ShowWindow(s:a,b:1,out:b)"},
+    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "host-comcall", {"--context", "local", kProgId, "ShowWindow(s:a,b:1,out:b)"},
                                       "wait 300\nsnap done.png\nwait 600000\n", closer),
               0);
     EXPECT_EQ(ReadFile(shown / "closer.txt"), "CloseWindowContainID hr=0x00000000 ret= out=\n");

@@ -66,7 +66,7 @@ protected:
                                        "insert p_id=2;p_cname=Own;p_ename=E2\nend\n");
         for (const char* table : {"DB:detail:SDJ", "DB:local:SDJ"}) {
             int status = -1;
-            ProgramOutput("manuscriptpost-probe", {"edit", table, (Root() / "edit.txt").string()}, &status);
+            ProgramOutput("host-manuscriptpost-probe", {"edit", table, (Root() / "edit.txt").string()}, &status);
             ASSERT_EQ(status, 0) << table;
         }
         // The second journal's name as the publication dialog stores it (escaped).

@@ -88,7 +88,7 @@ TEST(StartupUpdate, FileTrees) {
         Reset();
         Put(ProductDir(), c.before);
         int status = -1;
-        std::string out = ProgramOutput("manuscriptpost-probe", {"update"}, &status);
+        std::string out = ProgramOutput("host-manuscriptpost-probe", {"update"}, &status);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(Tree(ProductDir()), c.after);
         for (const auto& line : c.logged) EXPECT_NE(out.find(line + "\n"), std::string::npos) << line << "\n" << out;
@@ -109,7 +109,7 @@ TEST(StartupUpdate, FailedMoveRestoresEveryReplacedFile) {
     // The staged file cannot leave its folder, as a locked file cannot (the file layer's fault
     // hook: no file system needs to support locked folders, and root is held too).
     setenv("VEMO_TEST_MOVE_FAILS", "Temp/updateFile/sub/b.db", 1);
-    std::string out = ProgramOutput("manuscriptpost-probe", {"update"});
+    std::string out = ProgramOutput("host-manuscriptpost-probe", {"update"});
     unsetenv("VEMO_TEST_MOVE_FAILS");
     ASSERT_NE(out.find("更新文件!"), std::string::npos) << out;
     EXPECT_EQ(out.find("更新完成!"), std::string::npos) << out;
@@ -118,7 +118,7 @@ TEST(StartupUpdate, FailedMoveRestoresEveryReplacedFile) {
     EXPECT_EQ(Tree(ProductDir()), (Files{{"JConfig.ini", user10}, {"a.db", "old a"}, {"sub/b.db", "old b"},
                                          {"Temp/updateFile/sub/b.db", "new b"}}));
     // The next start finds no backup and no staged description: nothing moves.
-    out = ProgramOutput("manuscriptpost-probe", {"update"});
+    out = ProgramOutput("host-manuscriptpost-probe", {"update"});
     EXPECT_EQ(out.find("上次更新失败"), std::string::npos) << out;
     EXPECT_EQ(ReadFile(ProductDir() / "sub/b.db"), "old b");
 }

@@ -497,7 +497,7 @@ TEST_F(Actions, TheTemplateQuestionIsAskedUntilTurnedOff) {
     EXPECT_EQ(CGlobalConfig::Instance().m_nNotifyWritting, 1);
     // Drawn at its laid-out size.
     int status = -1;
-    const std::string info = ProgramOutput("vemo-imgprobe", {picture.string(), "--info"}, &status);
+    const std::string info = ProgramOutput("host-imgprobe", {picture.string(), "--info"}, &status);
     EXPECT_EQ(info.substr(0, info.find(' ', 4)), "PNG " + std::to_string(layout.ClientSize().cx)) << info;
     EXPECT_EQ(tool.WriteFromTemplate("2", 0, 0), 1);
     EXPECT_EQ(bridgeLog, (std::vector<std::string>{"6|" + Product() + "\\unzip\\JB\\C\\b.dot|打开文档...",
@@ -575,7 +575,7 @@ TEST(CentreAddresses, TemplatesComeFromTheSettingsFileAndOnlyWebAddressesOpen) {
         fs::remove(ProductDir() / "Vemo Lumio.ini");
         if (!c.file.empty()) WriteFile(ProductDir() / "Vemo Lumio.ini", c.file);
         int status = -1;
-        EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"centre-address", c.key, c.abbreviation}, &status), c.want + "\n")
+        EXPECT_EQ(ProgramOutput("host-manuscriptpost-probe", {"centre-address", c.key, c.abbreviation}, &status), c.want + "\n")
             << c.what;
         EXPECT_EQ(status, 0) << c.what;
     }
@@ -714,7 +714,7 @@ TEST_F(CentreLogin, ShownOnADisplayAsDrawnHeadless) {
     fs::create_directories(shown);
     PlayScript("snap " + (headless / "login.png").string() + "\nclose\n");
     int status = -1;
-    const std::string out = ProgramOutput("manuscriptpost-probe", {"tool", "mine", "--submit", "6"}, &status);
+    const std::string out = ProgramOutput("host-manuscriptpost-probe", {"tool", "mine", "--submit", "6"}, &status);
     unsetenv("VEMO_UI_SCRIPT");
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("submit 0\n"), std::string::npos) << out;  // closed: not signed in
@@ -726,7 +726,7 @@ TEST_F(CentreLogin, ShownOnADisplayAsDrawnHeadless) {
         EXPECT_EQ(picture.GetHeight(), 430);
     }
     if (!displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
-    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "manuscriptpost-probe", {"tool", "mine", "--submit", "6"},
+    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "host-manuscriptpost-probe", {"tool", "mine", "--submit", "6"},
                                       "snap done.png\nwait 600000\n"),
               0);
     const auto at = displayed::FindPicture(shown / "root.png", headless / "login.png", 40);
@@ -753,7 +753,7 @@ TEST_F(Actions, TheTemplateQuestionIsShownOnADisplayAsDrawnHeadless) {
     fs::create_directories(shown);
     PlayScript("snap " + (headless / "q.png").string() + "\nclick " + cancel + "\n");
     int status = -1;
-    EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"tool", "mine", "--write", "2"}, &status), "1\n2\n3\n4\n5\n6\n7\nwrite 0\n");
+    EXPECT_EQ(ProgramOutput("host-manuscriptpost-probe", {"tool", "mine", "--write", "2"}, &status), "1\n2\n3\n4\n5\n6\n7\nwrite 0\n");
     unsetenv("VEMO_UI_SCRIPT");
     EXPECT_EQ(status, 0);
     int w = 0;
@@ -765,7 +765,7 @@ TEST_F(Actions, TheTemplateQuestionIsShownOnADisplayAsDrawnHeadless) {
     }
     EXPECT_GT(displayed::DarkPixels(headless / "q.png"), 100);  // its texts are drawn
     if (!displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
-    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "manuscriptpost-probe", {"tool", "mine", "--write", "2"},
+    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "host-manuscriptpost-probe", {"tool", "mine", "--write", "2"},
                                       "snap snap.png\nsnap done.png\nwait 600000\n"),
               0);
     const auto at = displayed::FindPicture(shown / "root.png", headless / "q.png", 40);

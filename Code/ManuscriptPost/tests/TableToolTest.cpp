@@ -68,11 +68,11 @@ TEST(TextHelpers, ThroughTheProbe) {
     };
     for (const auto& c : cases) {
         int status = -1;
-        EXPECT_EQ(ProgramOutput("manuscriptpost-probe", c.args, &status), c.out) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(ProgramOutput("host-manuscriptpost-probe", c.args, &status), c.out) << c.args[0] << " " << c.args[1];
         EXPECT_EQ(status, 0);
     }
     int status = -1;
-    ProgramOutput("manuscriptpost-probe", {"pinyin"}, &status);
+    ProgramOutput("host-manuscriptpost-probe", {"pinyin"}, &status);
     EXPECT_EQ(status, 2);
 }
 
@@ -123,7 +123,7 @@ protected:
     }
     static std::string Probe(std::vector<std::string> args, int* status = nullptr) {
         args.insert(args.begin(), "tool");
-        return ProgramOutput("manuscriptpost-probe", args, status);
+        return ProgramOutput("host-manuscriptpost-probe", args, status);
     }
     std::shared_ptr<CDBTableData> catalogue, personal;
 };

@@ -1,5 +1,5 @@
 // The task dialog: its answers as the callback drives it from inside, its drawn layout and
-// colours, and the service's forms shown by manuscriptpost-probe (headless and on a display).
+// colours, and the service's forms shown by host-manuscriptpost-probe (headless and on a display).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -416,7 +416,7 @@ ProbeRun RunProbe(const std::string& spec, const std::string& script, bool log =
     ProbeRun r;
     std::vector<std::string> args = {"taskdialog", (dir / "spec.json").string()};
     if (log) args.push_back("--callback-log");
-    r.out = ProgramOutput((TestBinDir() / "manuscriptpost-probe").string(), args, &r.status);
+    r.out = ProgramOutput((TestBinDir() / "host-manuscriptpost-probe").string(), args, &r.status);
     unsetenv("VEMO_UI_SCRIPT");
     return r;
 }
@@ -498,7 +498,7 @@ TEST(TaskDialogProbe, IsShownOnADisplayAsDrawnHeadless) {
     WriteFile(shown / "spec.json", kQuestion);
     const ProbeRun r = RunProbe(kQuestion, "snap " + (headless / "q.png").string() + "\nkey Return\n");
     ASSERT_NE(r.out.find("button 101"), std::string::npos);
-    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "manuscriptpost-probe", {"taskdialog", (shown / "spec.json").string()},
+    ASSERT_EQ(displayed::RunDisplayed(shown, TestBinDir() / "host-manuscriptpost-probe", {"taskdialog", (shown / "spec.json").string()},
                                       "snap snap.png\nsnap done.png\nwait 600000\n"),
               0);
     CImage picture;

@@ -48,7 +48,7 @@ void Configure(const LoopbackHttpServer& server) {
 
 std::vector<std::string> UpdateData() {
     std::vector<std::string> lines;
-    std::istringstream in(ProgramOutput("manuscriptpost-probe", {"update-data"}));
+    std::istringstream in(ProgramOutput("host-manuscriptpost-probe", {"update-data"}));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
@@ -81,7 +81,7 @@ TEST(UpdateInfo, OnlyNewArchivesAreFetchedAndTheNextStartAppliesThem) {
     EXPECT_NE(Logs().find("下载更新完成!"), std::string::npos);
     // The next start moves the staged files into place; then nothing is new.
     int status = -1;
-    ProgramOutput("manuscriptpost-probe", {"config"}, &status);
+    ProgramOutput("host-manuscriptpost-probe", {"config"}, &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadFile(ProductDir() / "JData02.db"), "新期刊数据");
     EXPECT_EQ(ReadFile(ProductDir() / "JConfig.ini"), served);

@@ -50,7 +50,7 @@ protected:
     static std::string View(const std::vector<std::string>& args, int* status = nullptr) {
         std::vector<std::string> all = {"view"};
         all.insert(all.end(), args.begin(), args.end());
-        return ProgramOutput("manuscriptpost-probe", all, status);
+        return ProgramOutput("host-manuscriptpost-probe", all, status);
     }
 };
 
@@ -96,7 +96,7 @@ TEST_F(Views, SubjectViewsAndNames) {
                  {"i", "信息科技"},     {"J,基础科学", "经济与管理科学"}, {"k", "未定义"}, {"", "未定义"}};
     for (const auto& n : names) {
         std::vector<std::string> args = {"subjects", n.code};
-        EXPECT_EQ(ProgramOutput("manuscriptpost-probe", args), std::string(n.name) + "\n") << n.code;
+        EXPECT_EQ(ProgramOutput("host-manuscriptpost-probe", args), std::string(n.name) + "\n") << n.code;
     }
 }
 

@@ -75,7 +75,7 @@ protected:
         unsetenv("VEMO_UI_SCRIPT");
         // The journal's manuscript template, a word-processing document of its own.
         const fs::path made = Root() / "made.docx";
-        ASSERT_EQ(RunProgram("wordctl", {"new", made.string(), "--text", "投稿模板正文\\n第二段"}), 0);
+        ASSERT_EQ(RunProgram("host-wordctl", {"new", made.string(), "--text", "投稿模板正文\\n第二段"}), 0);
         server.Route("/tpl/JW/C.zip", HttpResponse::Answer(200, ZipOf("[模板]论文模板.docx", made), "application/zip"));
         WriteFile(ProductDir() / "config.xml",
                   "<root><UpdateCfgUrl checkState=\"0\"/><downloadUrl root=\"" + server.Url("/tpl/") +
@@ -128,11 +128,11 @@ protected:
     // The probe's standard output: its documented lines only (the worker it starts writes the
     // data layer's start lines to standard error).
     static std::string Probe(const std::vector<std::string>& args, int* status) {
-        return ProgramOutput("manuscriptpost-probe", args, status);
+        return ProgramOutput("host-manuscriptpost-probe", args, status);
     }
     static std::string Running(const char* path) {
         int status = -1;
-        const std::string out = ProgramOutput("wordctl", {"get", path}, &status);
+        const std::string out = ProgramOutput("host-wordctl", {"get", path}, &status);
         return status == 0 ? out : "<none>";
     }
 
@@ -161,7 +161,7 @@ TEST_F(WordRoute, ATemplateFromTheDownloadRootOpensAsANewDocumentWithTheJournals
         ASSERT_TRUE(SaveDocument(i, out)) << i;
         EXPECT_EQ(DocxParagraphs(out), (std::vector<std::string>{"投稿模板正文", "第二段"})) << i;
         int dumped = -1;
-        const std::string dump = ProgramOutput("wordctl", {"dump", out.string(), "--text"}, &dumped);
+        const std::string dump = ProgramOutput("host-wordctl", {"dump", out.string(), "--text"}, &dumped);
         EXPECT_EQ(dumped, 0) << dump;
         EXPECT_NE(dump.find("投稿模板正文"), std::string::npos) << dump;
     }
@@ -204,7 +204,7 @@ TEST_F(WordRoute, WithTheCitationAddInTheNewDocumentCarriesTheStyle) {
     const fs::path out = Root() / "styled.docx";
     ASSERT_TRUE(SaveDocument(1, out));
     EXPECT_EQ(DocxParagraphs(out), (std::vector<std::string>{"投稿模板正文", "第二段"}));
-    const std::string dump = ProgramOutput("wordctl", {"dump", out.string()}, &status);
+    const std::string dump = ProgramOutput("host-wordctl", {"dump", out.string()}, &status);
     EXPECT_EQ(status, 0);
     std::string data;
     for (const std::string& line : Lines(dump)) {

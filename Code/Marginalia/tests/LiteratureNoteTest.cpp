@@ -1,4 +1,4 @@
-// The literature-note window of `marginalia-notes list` (another process) over the real data
+// The literature-note window of `host-marginalia-notes list` (another process) over the real data
 // server of this test's root, which this test writes and reads as a second client: the list
 // in page order with its placeholders and highlight, drawn; typing and a mouse-only paste
 // stored with their plain text; notices of this client's changes followed in place; hostile
@@ -134,11 +134,11 @@ protected:
         std::string out;
         int status = -1;
         if (script.empty()) {
-            out = vemo::test::ProgramOutput("marginalia-notes", ListArgs(extra), &status);
+            out = vemo::test::ProgramOutput("host-marginalia-notes", ListArgs(extra), &status);
         } else {
             const fs::path file = vemo::test::Root() / ("script" + std::to_string(++runs) + ".txt");
             vemo::test::WriteFile(file, script);
-            vemo::test::ChildProcess tool("marginalia-notes", ListArgs(extra), {{{"VEMO_UI_SCRIPT", file.string()}}});
+            vemo::test::ChildProcess tool("host-marginalia-notes", ListArgs(extra), {{{"VEMO_UI_SCRIPT", file.string()}}});
             std::vector<std::string> lines = tool.RemainingLines();
             status = tool.Wait();
             EXPECT_EQ(status, 0) << tool.ErrorText();
@@ -370,7 +370,7 @@ TEST_F(LiteratureNote, TheTitleAndTheBodyEditAsAUserExpects) {
     ASSERT_TRUE(vemo::test::displayed::Available()) << "xvfb-run or imagemagick is not installed (tools/setup installs them)";
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "marginalia-notes", ListArgs({}),
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-marginalia-notes", ListArgs({}),
                                                   script.str() + "wait 50\nsnap done.png\nwait 600000\n"),
               0);
     ASSERT_TRUE(fs::exists(shown / "done.png")) << vemo::test::ReadFile(shown / "stderr");
@@ -425,7 +425,7 @@ TEST_F(LiteratureNote, SelectedTextIsDraggedFromOneNoteIntoAnother) {
     ASSERT_TRUE(vemo::test::displayed::Available()) << "xvfb-run or imagemagick is not installed (tools/setup installs them)";
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "marginalia-notes", ListArgs({}),
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-marginalia-notes", ListArgs({}),
                                                   script.str() + "wait 50\nsnap done.png\nwait 600000\n"),
               0);
     ASSERT_TRUE(fs::exists(shown / "done.png")) << vemo::test::ReadFile(shown / "stderr");
@@ -452,7 +452,7 @@ TEST_F(LiteratureNote, FollowsAnotherClientsUpdatesDeletionsAndAdditions) {
     const std::string a = AddNote(1, 100, L"甲", L"<p>甲的内容</p>");
     const std::string b = AddNote(2, 100, L"乙", L"<p>乙的内容</p>");
     const std::string c = AddNote(3, 100, L"丙", L"<p>丙的内容</p>");
-    vemo::test::ChildProcess tool("marginalia-notes", ListArgs({"--wait-notices", "60000"}));
+    vemo::test::ChildProcess tool("host-marginalia-notes", ListArgs({"--wait-notices", "60000"}));
     std::string line;
     ASSERT_TRUE(tool.ReadLine(&line)) << tool.ErrorText();
     ASSERT_EQ(line, "ready");
@@ -568,7 +568,7 @@ TEST_F(LiteratureNote, UnknownArgumentsEndWithTwo) {
     for (const std::vector<std::string>& extra : std::vector<std::vector<std::string>>{
              {"--bogus"}, {"--size", "10x10"}, {"--size", "abc"}, {"--wait-notices", "-1"}}) {
         int status = -1;
-        vemo::test::ProgramOutput("marginalia-notes", ListArgs(extra), &status);
+        vemo::test::ProgramOutput("host-marginalia-notes", ListArgs(extra), &status);
         EXPECT_EQ(status, 2) << extra[0];
     }
 }
@@ -582,7 +582,7 @@ TEST_F(LiteratureNote, OnADisplayTheWindowShowsTheItemsAndTakesTyping) {
     std::ostringstream script;
     script << "wait 300\nclick " << body.left + 5 << " " << (body.top + body.bottom) / 2
            << "\ntype 键盘ab\nwait 300\nsnap done.png\nwait 600000\n";
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "marginalia-notes", ListArgs({}),
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-marginalia-notes", ListArgs({}),
                                                   script.str()),
               0);
     // Typed on the display (the input method's commit and the keys) and stored by their key releases.
@@ -598,7 +598,7 @@ TEST_F(LiteratureNote, OnADisplayTheWindowShowsTheItemsAndTakesTyping) {
 
 namespace {
 
-// The note item window of `marginalia-notes item`: what its recording parent got.
+// The note item window of `host-marginalia-notes item`: what its recording parent got.
 class NoteItemWindow : public LiteratureNote {
 protected:
     std::vector<std::string> Item(const std::string& pos, std::vector<std::string> extra, const std::string& script = "") {
@@ -611,7 +611,7 @@ protected:
             vemo::test::WriteFile(file, script);
             options.env["VEMO_UI_SCRIPT"] = file.string();
         }
-        vemo::test::ChildProcess tool("marginalia-notes", args, options);
+        vemo::test::ChildProcess tool("host-marginalia-notes", args, options);
         std::vector<std::string> lines = tool.RemainingLines();
         EXPECT_EQ(tool.Wait(), 0) << tool.ErrorText();
         return lines;

@@ -471,7 +471,7 @@ TEST_F(NoteAdd, AKnowledgePointIsMadeAtOnceAndARefusalAnswersSix) {
 // ---- The snapshot and GUID verbs, in their own process ----------------------------------------
 
 std::vector<std::string> Tool(const std::vector<std::string>& args) {
-    vemo::test::ChildProcess tool("marginalia-notes", args);
+    vemo::test::ChildProcess tool("host-marginalia-notes", args);
     std::vector<std::string> lines = tool.RemainingLines();
     EXPECT_EQ(tool.Wait(), 0) << tool.ErrorText();
     return lines;

@@ -197,22 +197,22 @@ TEST(NoteHtml, ToolTransformsFilesInAnotherProcess) {
     vemo::test::WriteFile(file, vemo::text::WideToUtf8(kTwoPictures));
     int status = -1;
     const std::string shown = vemo::test::ProgramOutput(
-        "marginalia-notes", {"for-display", file.string(), "--folder", "D:\\数据\\u\\", "--key", "{A-1}"}, &status);
+        "host-marginalia-notes", {"for-display", file.string(), "--folder", "D:\\数据\\u\\", "--key", "{A-1}"}, &status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(shown.find("src=\"file:///D:/数据/u/Notes/{A-1}/Note/0123456789ABCDEF0123456789ABCDEF.bmp\""),
               std::string::npos) << shown;
     vemo::test::WriteFile(file, shown);
     const std::string stored =
-        vemo::test::ProgramOutput("marginalia-notes", {"for-storage", file.string(), "--key", "{A-1}"}, &status);
+        vemo::test::ProgramOutput("host-marginalia-notes", {"for-storage", file.string(), "--key", "{A-1}"}, &status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(stored.find("src=\"./Note/FEDCBA9876543210FEDCBA9876543210.bmp\""), std::string::npos) << stored;
     vemo::test::WriteFile(file, "<P>a<HR>b</P><P>c</P>");
-    EXPECT_EQ(vemo::test::ProgramOutput("marginalia-notes", {"normalise", file.string()}, &status), "a<HR>b</P><P>c</P>");
+    EXPECT_EQ(vemo::test::ProgramOutput("host-marginalia-notes", {"normalise", file.string()}, &status), "a<HR>b</P><P>c</P>");
 
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{}, {"for-display", file.string(), "--key", "K"}, {"normalise"},
           {"text", (vemo::test::Root() / "missing.html").string()}, {"time"}, {"entries", "--dpi"}, {"frobnicate"}}) {
-        EXPECT_EQ(vemo::test::ProgramOutput("marginalia-notes", bad, &status), "");
+        EXPECT_EQ(vemo::test::ProgramOutput("host-marginalia-notes", bad, &status), "");
         EXPECT_EQ(status, 2);
     }
 }

@@ -39,8 +39,8 @@ TEST(NoteMessages, EightNamesHaveTheirNumbersBeforeAnyWindow) {
         expected += args.back() + " " + Hex(numbers[i]) + "\n";
     }
     // Another program of the root registering the same names (in any case) gets the same numbers.
-    EXPECT_EQ(vemo::test::ProgramOutput("vemo_marginalia_register", args), expected);
-    EXPECT_EQ(vemo::test::ProgramOutput("vemo_marginalia_register", {"noteomit"}), "noteomit " + Hex(ids.noteOmit) + "\n");
+    EXPECT_EQ(vemo::test::ProgramOutput("host-marginalia-register", args), expected);
+    EXPECT_EQ(vemo::test::ProgramOutput("host-marginalia-register", {"noteomit"}), "noteomit " + Hex(ids.noteOmit) + "\n");
 }
 
 TEST(NoteMessages, HighlightSettingFollowsWhatAnotherProcessStores) {
@@ -48,7 +48,7 @@ TEST(NoteMessages, HighlightSettingFollowsWhatAnotherProcessStores) {
     EXPECT_EQ(GetHighlightNoteSet(7), 7);
     for (const char* stored : {"0", "-1", "1"}) {
         int status = -1;
-        vemo::test::ProgramOutput("inspector-settings", {"set", "HighlightNoteSet", stored}, &status);
+        vemo::test::ProgramOutput("host-inspector-settings", {"set", "HighlightNoteSet", stored}, &status);
         ASSERT_EQ(status, 0);
         EXPECT_EQ(GetHighlightNoteSet(1), std::stoi(stored)) << stored;
         EXPECT_EQ(GetHighlightNoteSet(0), std::stoi(stored)) << stored;

@@ -1,5 +1,5 @@
 // The page-note pane beside the real reader over the real data server of this test's root:
-// `marginalia-pane` (another process) shows a record whose PDF full text and notes this test
+// `host-marginalia-pane` (another process) shows a record whose PDF full text and notes this test
 // stored, as a second client; what the pane placed, marked, removed, restored and stored is
 // read from its dump, its snapshot and back from the data server. The last tests hold the pane
 // and a reader in this process, to follow the data server's notices and the pane's messages.
@@ -178,7 +178,7 @@ protected:
             options.env["VEMO_UI_SCRIPT"] = file.string();
         }
         extra.push_back("--dump");
-        vemo::test::ChildProcess tool("marginalia-pane", Args(extra), options);
+        vemo::test::ChildProcess tool("host-marginalia-pane", Args(extra), options);
         std::string out;
         for (const std::string& line : tool.RemainingLines()) out += line + "\n";
         Dump d = ParseDump(out);
@@ -414,14 +414,14 @@ TEST_F(NotePane, WithoutAFullTextTheHostEndsWithTwo) {
     record->sTitle = L"无全文";
     const std::wstring folder = rv::SeedFolder(sb(), kUser, unit, unit, L"另一个");
     const std::wstring none = rv::SeedRecord(sb(), kUser, unit, folder, record);
-    vemo::test::ChildProcess noText("marginalia-pane", {"--user", WideToUtf8(kUser), "--unit", WideToUtf8(unit),
+    vemo::test::ChildProcess noText("host-marginalia-pane", {"--user", WideToUtf8(kUser), "--unit", WideToUtf8(unit),
                                                         "--literature", WideToUtf8(none), "--dump"});
     noText.RemainingLines();
     EXPECT_EQ(noText.Wait(), 2);
-    vemo::test::ChildProcess bad("marginalia-pane", {"--user", WideToUtf8(kUser), "--zoom", "x"});
+    vemo::test::ChildProcess bad("host-marginalia-pane", {"--user", WideToUtf8(kUser), "--zoom", "x"});
     EXPECT_EQ(bad.Wait(), 1);
     int status = -1;
-    EXPECT_EQ(vemo::test::ProgramOutput("marginalia-pane", {"--help"}, &status).rfind("usage: marginalia-pane ", 0), 0u);
+    EXPECT_EQ(vemo::test::ProgramOutput("host-marginalia-pane", {"--help"}, &status).rfind("usage: host-marginalia-pane ", 0), 0u);
     EXPECT_EQ(status, 0);
 }
 
@@ -493,7 +493,7 @@ TEST_F(NotePane, OnADisplayTheNotesStandBesideThePages) {
     ThreeNotes();
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "marginalia-pane", Args({}),
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-marginalia-pane", Args({}),
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     namespace shot = vemo::test::displayed;
@@ -573,7 +573,7 @@ TEST_F(NotePane, ASelectionInTheHostBecomesANoteAndACommentRectangleAPictureNote
     EXPECT_EQ(marginalia_test::DifferingPixels(bmp, page, pw, 72, 72, 8, &dark), 0);
     EXPECT_GT(dark, 0) << "the area holds some of the page's text";
     int status = -1;
-    EXPECT_EQ(vemo::test::ProgramOutput("vemo-imgprobe", {file.string(), "--info"}, &status), "BMP 200 100 24 1\n");
+    EXPECT_EQ(vemo::test::ProgramOutput("host-imgprobe", {file.string(), "--info"}, &status), "BMP 200 100 24 1\n");
     RecordList<SNoteInfo> comments;
     ASSERT_EQ(sb().GetCommentsByLiterGuid(comments, unit, kUser, literature, -1), 0);
     EXPECT_TRUE(comments.empty());
@@ -648,7 +648,7 @@ TEST_F(NotePane, OnADisplayADragFromPageThreeIntoPageFourTintsTheTextOfBothPages
     fs::create_directories(shown);
     const int pageWidth = static_cast<int>(kPageWidth * 96 / 72), pageHeight = static_cast<int>(kPageHeight * 96 / 72);
     const int left = (kPaneLeft - pageWidth) / 2, bottom = 10 + pageHeight + 10 + pageHeight - 2;
-    ASSERT_EQ(shot::RunDisplayed(shown, vemo::test::TestBinDir() / "marginalia-pane", Args({"--page", "3"}),
+    ASSERT_EQ(shot::RunDisplayed(shown, vemo::test::TestBinDir() / "host-marginalia-pane", Args({"--page", "3"}),
                                  "drag " + std::to_string(left + 2) + " 12 " + std::to_string(left + pageWidth - 2) + " " +
                                      std::to_string(bottom) + "\nwait 300\nsnap done.png\nwait 600000\n"),
               0);
@@ -716,7 +716,7 @@ TEST_F(NotePane, InTheTemporaryReadingUnitADrawnRectangleIsRefused) {
     fs::create_directories(fs::path(path).parent_path());
     ASSERT_TRUE(pdf::WriteTextPdf(path, 2, kPageWidth, kPageHeight, "a line of the page"));
     vemo::test::TakeMessageBoxes();
-    vemo::test::ChildProcess tool("marginalia-pane", {"--user", WideToUtf8(kUser), "--unit", "TempRead", "--literature",
+    vemo::test::ChildProcess tool("host-marginalia-pane", {"--user", WideToUtf8(kUser), "--unit", "TempRead", "--literature",
                                                       WideToUtf8(read), "--mark-area", "1 72 72 200 100", "--dump"});
     std::string out;
     for (const std::string& line : tool.RemainingLines()) out += line + "\n";
@@ -732,7 +732,7 @@ TEST_F(NotePane, OnADisplayANoteAddedFromASelectionStandsSelectedBesideThePage) 
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = vemo::test::Root() / "shown-add";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "marginalia-pane",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-marginalia-pane",
                                                   Args({"--select-text", "1:0,0,360,270", "--add-note", "KnowledgePoint"}),
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
@@ -881,7 +881,7 @@ TEST_F(NotePaneInProcess, ANoteAnotherClientAddsAppearsAtItsPlace) {
     vemo::test::WriteFile(file, WideToUtf8(Package(Highlight(L"{A1}", 1, 40, 200, 200, 212))));
     int status = -1;
     const std::string out = vemo::test::ProgramOutput(
-        "vemolumio-seed",
+        "host-vemolumio-seed",
         {"--user", WideToUtf8(kUser), "--unit", WideToUtf8(unit), "--note", WideToUtf8(literature), "--annot-xml", file.string()},
         &status);
     ASSERT_EQ(status, 0) << out;

@@ -235,17 +235,17 @@ TEST(NoteRecord, TimesTypesAndTheNoteTemplate) {
 
 TEST(NoteRecord, ToolPrintsTimesAndTheTemplate) {
     int status = -1;
-    EXPECT_EQ(vemo::test::ProgramOutput("marginalia-notes", {"time", "2017-9-1 8:5:9"}, &status), "2017-09-01 08:05:09\n");
+    EXPECT_EQ(vemo::test::ProgramOutput("host-marginalia-notes", {"time", "2017-9-1 8:5:9"}, &status), "2017-09-01 08:05:09\n");
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(vemo::test::ProgramOutput("marginalia-notes", {"time", "2017-02-30"}, &status), "invalid\n");
+    EXPECT_EQ(vemo::test::ProgramOutput("host-marginalia-notes", {"time", "2017-02-30"}, &status), "invalid\n");
     EXPECT_EQ(status, 0);
     const std::string xml = vemo::test::ProgramOutput(
-        "marginalia-notes", {"note-xml", "--type", "KnowledgePoint", "--created", "2018-08-03 08:46:29", "--modified",
+        "host-marginalia-notes", {"note-xml", "--type", "KnowledgePoint", "--created", "2018-08-03 08:46:29", "--modified",
                              "2018-08-03 08:46:29", "--literature", "文献", "--position", "{P}"},
         &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(xml.rfind("<Note type=\"KnowledgePoint\" CreatedTime=\"2018-08-03 08:46:29\"", 0), 0u) << xml;
     EXPECT_NE(xml.find("<LinkedLiteral DOI=\"文献\" Position=\"{P}\"/><Comments/>"), std::string::npos) << xml;
-    EXPECT_EQ(vemo::test::ProgramOutput("marginalia-notes", {"note-xml", "--type", "Note"}, &status), "");
+    EXPECT_EQ(vemo::test::ProgramOutput("host-marginalia-notes", {"note-xml", "--type", "Note"}, &status), "");
     EXPECT_EQ(status, 2);
 }

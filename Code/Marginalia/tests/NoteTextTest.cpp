@@ -139,7 +139,7 @@ TEST(NoteText, ToolReadsAndWritesUtf8) {
     const auto file = vemo::test::Root() / "body.html";
     vemo::test::WriteFile(file, "<p>笔记&nbsp;<b>正文</b></p>\r\n\r\n<p>第二段 &lt;注&gt;</p>");
     int status = -1;
-    EXPECT_EQ(vemo::test::ProgramOutput("marginalia-notes", {"text", file.string()}, &status),
+    EXPECT_EQ(vemo::test::ProgramOutput("host-marginalia-notes", {"text", file.string()}, &status),
               "笔记 正文\r第二段 <注>");
     EXPECT_EQ(status, 0);
 }

@@ -1,5 +1,5 @@
 // The note model against the real data server of this test's root: notes another client
-// seeds come out of `marginalia-notes entries` (another process) in page and rectangle
+// seeds come out of `host-marginalia-notes entries` (another process) in page and rectangle
 // order; annotations of the earlier form move into their notes and what the tool stored is
 // read back here, a second client; failed requests and bad stored texts write nothing.
 #include <gtest/gtest.h>
@@ -48,11 +48,11 @@ protected:
         vemo::test::WriteFile(path, WideToUtf8(text));
         return path.string();
     }
-    // A note with the item XML, added by vemolumio-seed as another client would.
+    // A note with the item XML, added by host-vemolumio-seed as another client would.
     void SeedNote(const std::wstring& itemXml) {
         int status = -1;
         const std::string out = vemo::test::ProgramOutput(
-            "vemolumio-seed", {"--user", WideToUtf8(kUser), "--unit", WideToUtf8(unit), "--note",
+            "host-vemolumio-seed", {"--user", WideToUtf8(kUser), "--unit", WideToUtf8(unit), "--note",
                                WideToUtf8(literature), "--annot-xml", File("item" + std::to_string(++m_files) + ".xml", itemXml)},
             &status);
         ASSERT_EQ(status, 0) << out;
@@ -62,7 +62,7 @@ protected:
                                          "--literature", WideToUtf8(literature)};
         args.insert(args.end(), extra.begin(), extra.end());
         int rc = -1;
-        const std::string out = vemo::test::ProgramOutput("marginalia-notes", args, &rc);
+        const std::string out = vemo::test::ProgramOutput("host-marginalia-notes", args, &rc);
         if (status)
             *status = rc;
         else
@@ -92,7 +92,7 @@ protected:
         for (const std::wstring& n : notes) args.push_back(File("old" + std::to_string(++m_files) + ".xml", n));
         int status = -1;
         std::vector<std::wstring> ids;
-        for (const std::string& line : Lines(vemo::test::ProgramOutput("marginalia-notes", args, &status)))
+        for (const std::string& line : Lines(vemo::test::ProgramOutput("host-marginalia-notes", args, &status)))
             ids.push_back(Utf8ToWide(line));
         EXPECT_EQ(status, 0);
         EXPECT_EQ(ids.size(), notes.size());

@@ -168,13 +168,13 @@ TEST(NetCourierStart, StartsCloudGateBesideTheLibraryAndAgainAfterItEnded) {
     vemo::test::TempDir lib("netcourier-lib");
     const fs::path bin = vemo::test::BinDir();
     fs::copy_file(bin / "libNetCourier.so", lib.path() / "libNetCourier.so");
-    fs::copy_file(vemo::test::TestBinDir() / "vemo_netcourier_peer", lib.path() / "CloudGate");
+    fs::copy_file(vemo::test::TestBinDir() / "host-netcourier-peer", lib.path() / "CloudGate");
     const fs::path results = lib.path() / "results.txt";
 
     setenv("LD_LIBRARY_PATH", (lib.str() + ":" + bin.string()).c_str(), 1);
     setenv("VEMO_PEER_LISTEN_DELAY_MS", "400", 1);
     setenv("VEMO_PEER_DIE_AT", "2", 1);
-    int rc = vemo::test::RunProgram("vemo_netcourier_host", {results.string(), "3"});
+    int rc = vemo::test::RunProgram("host-netcourier", {results.string(), "3"});
     unsetenv("LD_LIBRARY_PATH");
     unsetenv("VEMO_PEER_LISTEN_DELAY_MS");
     unsetenv("VEMO_PEER_DIE_AT");

@@ -81,7 +81,7 @@ inline void EndCloudGate() {
 inline pid_t StartPeer(bool& ready) {
     pid_t pid = fork();
     if (pid == 0) {
-        std::string path = (vemo::test::TestBinDir() / "vemo_netcourier_peer").string();
+        std::string path = (vemo::test::TestBinDir() / "host-netcourier-peer").string();
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -53,7 +53,7 @@ std::string Rect(CCtrlUnit& c, int kind = 0) {
 
 TEST(PaneWorksCtrls, TheHostLaysOutAFixtureTreeOnce) {
     int rc = -1;
-    const std::string out = RunTool("paneworks-render", {"--skin", WidgetSkin(), "--widget", "100", "--size", "200x100",
+    const std::string out = RunTool("host-paneworks-render", {"--skin", WidgetSkin(), "--widget", "100", "--size", "200x100",
                                                          "--layout"},
                                     &rc);
     EXPECT_EQ(rc, 0);
@@ -99,9 +99,9 @@ TEST(PaneWorksCtrls, TheHostLaysOutAFixtureTreeOnce) {
               "event UIEVENT_RECT_CHANGED 102\n"
               "event UIEVENT_RECT_CHANGED 50\n");
 
-    EXPECT_EQ(RunTool("paneworks-render", {"--skin", WidgetSkin(), "--widget", "999", "--layout"}, &rc), "result -1\n");
+    EXPECT_EQ(RunTool("host-paneworks-render", {"--skin", WidgetSkin(), "--widget", "999", "--layout"}, &rc), "result -1\n");
     EXPECT_EQ(rc, 1);
-    RunTool("paneworks-render", {"--skin", WidgetSkin(), "--widget", "x1", "--layout"}, &rc);
+    RunTool("host-paneworks-render", {"--skin", WidgetSkin(), "--widget", "x1", "--layout"}, &rc);
     EXPECT_EQ(rc, 2);
 }
 

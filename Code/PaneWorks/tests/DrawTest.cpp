@@ -344,7 +344,7 @@ TEST_F(PaneWorksDraw, TheHostWritesWhatItDrew) {
         <DrawButton id="3"/><DrawImage id="4" image="@4" margin="2,0,2,0"/><DrawText id="5"/>)");
     const std::string skin = m_skin.string(), png = (dir.path() / "out.png").string();
     int rc = -1, w = 0;
-    EXPECT_EQ(RunTool("paneworks-render", {"--skin", skin, "--draw", "@1", "--size", "100x24", png}, &rc), "result 0\n");
+    EXPECT_EQ(RunTool("host-paneworks-render", {"--skin", skin, "--draw", "@1", "--size", "100x24", png}, &rc), "result 0\n");
     EXPECT_EQ(rc, 0);
     std::vector<COLORREF> pixels = ReadPng(png, &w);
     ASSERT_EQ(pixels.size(), 2400u);
@@ -352,26 +352,26 @@ TEST_F(PaneWorksDraw, TheHostWritesWhatItDrew) {
     EXPECT_EQ(pixels[12 * w + 50], Ref(kCentre));
     EXPECT_EQ(pixels[12 * w + 99], Ref(kEdge));
     // Named state flags, the default size, and a member that does not paint in that state.
-    EXPECT_EQ(RunTool("paneworks-render", {"--skin", skin, "--draw", "@2", "--state", "DRAWSTATE_HOT|0x100", png}, &rc), "result 0\n");
+    EXPECT_EQ(RunTool("host-paneworks-render", {"--skin", skin, "--draw", "@2", "--state", "DRAWSTATE_HOT|0x100", png}, &rc), "result 0\n");
     pixels = ReadPng(png, &w);
     ASSERT_EQ(pixels.size(), 200u * 40u);
     EXPECT_EQ(pixels[20 * w + 100], RGB(255, 0, 0));
-    RunTool("paneworks-render", {"--skin", skin, "--draw", "@2", "--state", "DRAWSTATE_NORMAL", png}, &rc);
+    RunTool("host-paneworks-render", {"--skin", skin, "--draw", "@2", "--state", "DRAWSTATE_NORMAL", png}, &rc);
     EXPECT_EQ(ReadPng(png, &w)[20 * 200 + 100], kWhite);
     // The classic face of a push button draws too.
-    RunTool("paneworks-render", {"--skin", skin, "--draw", "@3", "--no-theme", "--size", "60x20", png}, &rc);
+    RunTool("host-paneworks-render", {"--skin", skin, "--draw", "@3", "--no-theme", "--size", "60x20", png}, &rc);
     EXPECT_EQ(rc, 0);
     pixels = ReadPng(png, &w);
     EXPECT_EQ(pixels[0], RGB(0, 0, 0));  // the classic face's black outline
     // Measuring, a blank list and bad arguments.
-    const std::string m = RunTool("paneworks-render", {"--skin", skin, "--draw", "@4|@5", "--text", "Wide", "--measure"}, &rc);
+    const std::string m = RunTool("host-paneworks-render", {"--skin", skin, "--draw", "@4|@5", "--text", "Wide", "--measure"}, &rc);
     EXPECT_EQ(m.rfind("measure 0,0,", 0), 0u) << m;
-    EXPECT_EQ(RunTool("paneworks-render", {"--skin", skin, "--draw", "@2", "--measure"}, &rc), "result 0\n");
-    EXPECT_EQ(RunTool("paneworks-render", {"--skin", skin, "--draw", " ", png}, &rc), "result -1\n");
+    EXPECT_EQ(RunTool("host-paneworks-render", {"--skin", skin, "--draw", "@2", "--measure"}, &rc), "result 0\n");
+    EXPECT_EQ(RunTool("host-paneworks-render", {"--skin", skin, "--draw", " ", png}, &rc), "result -1\n");
     EXPECT_EQ(rc, 1);
-    RunTool("paneworks-render", {"--skin", skin, "--draw", "@1", "--size", "0x5", png}, &rc);
+    RunTool("host-paneworks-render", {"--skin", skin, "--draw", "@1", "--size", "0x5", png}, &rc);
     EXPECT_EQ(rc, 2);
-    RunTool("paneworks-render", {"--skin", skin, png}, &rc);
+    RunTool("host-paneworks-render", {"--skin", skin, png}, &rc);
     EXPECT_EQ(rc, 2);
 }
 

@@ -129,7 +129,7 @@ TEST(PaneWorksPacks, ModuleResourcesAreReadFromModulesInTheProcess) {
     EXPECT_FALSE(ok);
     // A module that is not in the process is not loaded for its resources.
     vemo::test::TempDir dir;
-    fs::copy_file(vemo::test::TestBinDir() / "paneworks-skindump", dir.path() / "other");
+    fs::copy_file(vemo::test::TestBinDir() / "host-paneworks-skindump", dir.path() / "other");
     ReadItem(W((dir.path() / "other").string()), 2, L"101|png", &ok);
     EXPECT_FALSE(ok);
 }

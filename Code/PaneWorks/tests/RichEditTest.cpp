@@ -1,6 +1,6 @@
 // The rich edit: the highlighting document (a table of texts and keywords), and the edits of
 // the demo skin's window 10 typed into, highlighted and read back through the platform's text
-// services (their RTF reader gives the text back) in paneworks-demo, with its pixels.
+// services (their RTF reader gives the text back) in host-paneworks-demo, with its pixels.
 
 #include <gtest/gtest.h>
 

@@ -355,7 +355,7 @@ TEST(RichTextDemo, LinksRaiseTheCommandOpenWebAndMailAndTurnPurple) {
     std::filesystem::create_directories(shown);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
                   shown, "/bin/sh",
-                  {"-c", "VEMO_SHELL_RECORD=1 exec " + (vemo::test::TestBinDir() / "paneworks-demo").string() +
+                  {"-c", "VEMO_SHELL_RECORD=1 exec " + (vemo::test::TestBinDir() / "host-paneworks-demo").string() +
                              " --window 10 --call " + highlight + " >out.txt"},
                   clicks + "snap snap.png\nsnap done.png\nwait 600000\n", "true"),
               0);

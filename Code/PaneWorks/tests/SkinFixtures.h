@@ -27,7 +27,7 @@ namespace pwtest {
 
 inline std::filesystem::path Fixtures() { return PANEWORKS_FIXTURES; }
 
-// The demo skin of paneworks-demo (resources/PaneWorks/demo).
+// The demo skin of host-paneworks-demo (resources/PaneWorks/demo).
 inline std::filesystem::path DemoSkin() {
     return Fixtures().parent_path().parent_path().parent_path().parent_path() / "resources" / "PaneWorks" / "demo" /
            "DemoUIDes.xml";
@@ -65,7 +65,7 @@ inline std::string RunTool(const char* tool, const std::vector<std::string>& arg
 }
 
 inline std::string RunDump(const std::vector<std::string>& args, int* rc = nullptr) {
-    return RunTool("paneworks-skindump", args, rc);
+    return RunTool("host-paneworks-skindump", args, rc);
 }
 
 // The picture a PNG file holds, as 0x00BBGGRR per pixel, rows top-down.
@@ -222,14 +222,14 @@ struct ShownWindow {
     }
 };
 
-// Runs paneworks-demo headless with a UI script in `dir`; what it printed (stderr in
+// Runs host-paneworks-demo headless with a UI script in `dir`; what it printed (stderr in
 // dir/stderr).
 inline std::string RunDemo(const std::filesystem::path& dir, const std::vector<std::string>& args, const std::string& script, int* rc) {
     vemo::test::WriteFile(dir / "script.txt", script);
     std::string cmd = "cd " + Quote(dir.string()) +
                       " && VEMO_HEADLESS=1 VEMO_FAKE_CLOCK=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt " +
                       // A run that hangs fails (exit 124) instead of holding up the test.
-                      "timeout 120 " + Quote((vemo::test::TestBinDir() / "paneworks-demo").string());
+                      "timeout 120 " + Quote((vemo::test::TestBinDir() / "host-paneworks-demo").string());
     for (const auto& a : args) cmd += " " + Quote(a);
     return RunShell(cmd + " 2>stderr", rc);
 }

@@ -119,7 +119,7 @@ TEST(PaneWorksSkinLimits, RepeatsAndClonesThatMultiplyStopAtTheLoadsAllowance) {
     EXPECT_EQ(ControlsOfWindow(again), 10000u);
 }
 
-// paneworks-skindump as a host runs it, under a limit on its data: a hostile skin is read
+// host-paneworks-skindump as a host runs it, under a limit on its data: a hostile skin is read
 // within it or refused with exit 1, never ended by a signal.
 TEST(PaneWorksSkinLimits, SkinDumpReadsHostileSkinsWithinItsMemoryOrRefusesThem) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -147,7 +147,7 @@ TEST(PaneWorksSkinLimits, SkinDumpReadsHostileSkinsWithinItsMemoryOrRefusesThem)
         const auto path = dir.path() / c.name;
         vemo::test::WriteFile(path, c.bytes);
         int rc = -1;
-        const std::string out = RunTool("paneworks-skindump", {path.string(), "--log"}, &rc,
+        const std::string out = RunTool("host-paneworks-skindump", {path.string(), "--log"}, &rc,
                                         "ulimit -d " + std::to_string(c.dataLimitKb) + "; ");
         EXPECT_EQ(rc, c.rc) << c.name << "\n" << out;
         EXPECT_NE(out.find(c.expected), std::string::npos) << c.name << "\n" << out;

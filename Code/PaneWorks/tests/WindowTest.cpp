@@ -1,7 +1,7 @@
 // Skinned windows of the demo skin: painting and hot/pushed faces, buttons, radio groups,
 // check boxes and four-state items through the window's own mouse routing (in process),
 // the modal loop with WM_QUIT, releasing a destroyed window's controls, control timers, and
-// paneworks-demo driven by UI scripts headless and shown under Xvfb.
+// host-paneworks-demo driven by UI scripts headless and shown under Xvfb.
 
 #include <gtest/gtest.h>
 
@@ -442,7 +442,7 @@ TEST(PaneWorksDemo, ShownUnderXvfbLikeHeadless) {
     // Through a shell, so that what the program prints is kept in out.txt.
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
                   shown, "/bin/sh",
-                  {"-c", "exec " + (vemo::test::TestBinDir() / "paneworks-demo").string() + " --window 1 --keep-open >out.txt"},
+                  {"-c", "exec " + (vemo::test::TestBinDir() / "host-paneworks-demo").string() + " --window 1 --keep-open >out.txt"},
                   input + "snap snap.png\nsnap done.png\nwait 600000\n", "true"),
               0);
     int rc = -1;
@@ -512,7 +512,7 @@ TEST(PaneWorksDemo, HoverTipsAreTooltipWindowsHeadlessAndShown) {
     fs::create_directories(shown);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
                   shown, "/bin/sh",
-                  {"-c", "exec " + (vemo::test::TestBinDir() / "paneworks-demo").string() + " --window 1 >out.txt"},
+                  {"-c", "exec " + (vemo::test::TestBinDir() / "host-paneworks-demo").string() + " --window 1 >out.txt"},
                   "move 60 205\nwait 300\nsnap done.png\nwait 600000\n", "true"),
               0);
     const std::string shownTrace = vemo::test::ReadFile(shown / "trace.txt");
@@ -631,7 +631,7 @@ TEST(PaneWorksDemo, ScrollBarsWorkHeadlessAndShown) {
     EXPECT_EQ(done[68 * 420 + 315], RGB(255, 255, 255));
 
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
-    std::string cmd = "exec " + (vemo::test::TestBinDir() / "paneworks-demo").string();
+    std::string cmd = "exec " + (vemo::test::TestBinDir() / "host-paneworks-demo").string();
     for (const auto& a : args) cmd += " " + a;
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, "/bin/sh", {"-c", cmd + " >out.txt"},
                                                   input + "snap snap.png\nsnap done.png\nwait 600000\n", "true"),
@@ -692,7 +692,7 @@ TEST(PaneWorksDemo, TheComboDropDownChoosesAndShows) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
                   shown, "/bin/sh",
-                  {"-c", "exec " + (vemo::test::TestBinDir() / "paneworks-demo").string() + " --window 3 >out.txt"},
+                  {"-c", "exec " + (vemo::test::TestBinDir() / "host-paneworks-demo").string() + " --window 3 >out.txt"},
                   "click 300 100\nsnap done.png\nwait 600000\n", "true"),
               0);
     const std::string shownTrace = vemo::test::ReadFile(shown / "trace.txt");
@@ -757,7 +757,7 @@ TEST(PaneWorksDemo, TheOpenListClosesOnADisplayAtAPressOrWhenTheFocusGoes) {
     const fs::path pressed = dir.path() / "pressed", left = dir.path() / "left";
     fs::create_directories(pressed);
     fs::create_directories(left);
-    const std::string demo = "exec " + (vemo::test::TestBinDir() / "paneworks-demo").string() + " --window 3 >out.txt";
+    const std::string demo = "exec " + (vemo::test::TestBinDir() / "host-paneworks-demo").string() + " --window 3 >out.txt";
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(pressed, "/bin/sh", {"-c", demo},
                                                   "click 300 100\nclick 208 220\nsnap done.png\nwait 600000\n", "true"),
               0);
@@ -766,7 +766,7 @@ TEST(PaneWorksDemo, TheOpenListClosesOnADisplayAtAPressOrWhenTheFocusGoes) {
     EXPECT_NE(vemo::test::ReadFile(pressed / "trace.txt").find("destroyed\t"), std::string::npos);
 
     // Another program's window comes up and takes the focus while the list is open.
-    const std::string probe = (vemo::test::TestBinDir() / "vemo-uiprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "host-uiprobe").string();
     const std::string other =
         "printf 'wait 600000\\n' > other.txt\n"
         "VEMO_UI_SCRIPT=other.txt '" + probe + "' --title other 2>other-stderr &\n"

@@ -275,7 +275,7 @@ TEST_F(AssemblyPane, ShownOnTheDisplay) {
     const auto dir = vemo::test::Root() / "shown";
     fs::create_directories(dir);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
-                  dir, vemo::test::TestBinDir() / "paperkit-pane",
+                  dir, vemo::test::TestBinDir() / "host-paperkit-pane",
                   {"assembly", "--user", kUser, "--unit", unit, "--literature", withKid, "--uid", "u1"},
                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);

@@ -31,7 +31,7 @@ protected:
         ASSERT_EQ(status, 0);
         const auto shown = dir / "shown";
         std::filesystem::create_directories(shown);
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "paperkit-pane", args,
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-paperkit-pane", args,
                                                       "wait 300\nsnap done.png\nwait 600000\n"),
                   0);
         EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir / "headless.png", shown / "done.png", width, height), 0);
@@ -61,7 +61,7 @@ TEST_F(PaneDisplay, TheWaitWindowsTextAndPicture) {
     // The picture moves with its frames: the screen shows the text beside a drawn picture.
     const auto shown = dir / "shown";
     std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "paperkit-pane", {"wait"},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-paperkit-pane", {"wait"},
                                                   "wait 500\nsnap done.png\nwait 600000\n"),
               0);
     const auto px = vemo::test::displayed::Rgb(shown / "done.png", 0, 0, 600, 400);
@@ -83,7 +83,7 @@ TEST_F(PaneDisplay, TheLocationChooser) {
     ASSERT_EQ(status, 0);
     const auto shown = dir / "shown";
     std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "paperkit-pane", args,
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-paperkit-pane", args,
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir / "headless.png", shown / "done.png", 509, 399), 0);

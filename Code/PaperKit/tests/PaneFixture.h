@@ -62,7 +62,7 @@ inline bool PumpUntil(const std::function<bool()>& done, int ms) {
     return ok;
 }
 
-// paperkit-pane with those arguments; with a script, that VEMO_UI_SCRIPT on a fake clock.
+// host-paperkit-pane with those arguments; with a script, that VEMO_UI_SCRIPT on a fake clock.
 // (A real clock for the wait window, whose picture comes from a thread of its own.)
 inline std::string RunHost(const std::vector<std::string>& args, int* status, const std::string& script = "",
                            bool fakeClock = true) {
@@ -72,7 +72,7 @@ inline std::string RunHost(const std::vector<std::string>& args, int* status, co
         setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
         if (fakeClock) setenv("VEMO_FAKE_CLOCK", "1", 1);
     }
-    const std::string out = vemo::test::ProgramOutput("paperkit-pane", args, status);
+    const std::string out = vemo::test::ProgramOutput("host-paperkit-pane", args, status);
     unsetenv("VEMO_UI_SCRIPT");
     unsetenv("VEMO_FAKE_CLOCK");
     return out;
@@ -90,7 +90,7 @@ protected:
         ZySysUser::Instance().SetUser(W(kUser));
         int status = -1;
         const std::string out = vemo::test::ProgramOutput(
-            "vemolumio-seed",
+            "host-vemolumio-seed",
             {"--user", kUser, "--units", std::to_string(units), "--folders", std::to_string(folders), "--records",
              std::to_string(records)},
             &status);
@@ -106,7 +106,7 @@ protected:
     std::string Seeder(const std::vector<std::string>& args, int* status) {
         std::vector<std::string> all{"--user", kUser};
         all.insert(all.end(), args.begin(), args.end());
-        return vemo::test::ProgramOutput("vemolumio-seed", all, status);
+        return vemo::test::ProgramOutput("host-vemolumio-seed", all, status);
     }
     ISwitchboard& sb() { return vault.sb(); }
     // Gives the record the knowledge id (the field alone is written).

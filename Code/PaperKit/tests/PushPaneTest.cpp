@@ -75,7 +75,7 @@ protected:
         int dark = 0;
         for (COLORREF c : px) dark += GetRValue(c) < 100 && GetGValue(c) < 100;
         EXPECT_GT(dark, minDark) << name;
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir / "shown", vemo::test::TestBinDir() / "paperkit-pane", args,
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir / "shown", vemo::test::TestBinDir() / "host-paperkit-pane", args,
                                                       "wait 300\nsnap done.png\nwait 600000\n"),
                   0);
         EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir / "headless.png", dir / "shown" / "done.png", 600, 400), 0);

@@ -1,4 +1,4 @@
-// The worker's commands as their callers have them done: docbridge-run (the bridge and its
+// The worker's commands as their callers have them done: host-docbridge-run (the bridge and its
 // progress window, as the main program uses them) starts the real worker beside it, which
 // drives the word processor stand-in in a third process with the recording test add-in loaded,
 // the notes read from the real data server; the documents are saved through the word
@@ -69,7 +69,7 @@ std::string WindowCalls(const fs::path& trace, HWND window) {
 }
 
 struct BridgeResult {
-    std::string result;     // what docbridge-run prints: "1" or "0"
+    std::string result;     // what host-docbridge-run prints: "1" or "0"
     std::vector<int> shown;  // the values its progress window showed
 };
 
@@ -84,7 +84,7 @@ protected:
         SetSyncroName(kUser);
         int status = -1;
         const std::string fixture = vemo::test::ProgramOutput(
-            "vemolumio-seed", {"--user", WideToUtf8(kUser), "--units", "2", "--folders", "1", "--records", "2"}, &status);
+            "host-vemolumio-seed", {"--user", WideToUtf8(kUser), "--units", "2", "--folders", "1", "--records", "2"}, &status);
         ASSERT_EQ(status, 0);
         Json::Value root;
         ASSERT_TRUE(Json::Reader().parse(fixture, root)) << fixture;
@@ -128,7 +128,7 @@ protected:
         return note->sNoteGuid;
     }
 
-    // docbridge-run --op N ARGS as the main program calls the bridge, to its end.
+    // host-docbridge-run --op N ARGS as the main program calls the bridge, to its end.
     BridgeResult Bridge(int op, const std::vector<std::string>& more = {},
                         const std::map<std::string, std::string>& env = {}) {
         const fs::path log = vemo::test::Root() / ("progress" + std::to_string(++m_bridgeRuns) + ".log");
@@ -137,7 +137,7 @@ protected:
         args.insert(args.end(), more.begin(), more.end());
         vemo::test::ChildOptions options;
         options.env = env;
-        vemo::test::ChildProcess run("docbridge-run", args, options);
+        vemo::test::ChildProcess run("host-docbridge-run", args, options);
         BridgeResult r;
         // The result line comes when the job has ended, which a long report takes minutes for.
         for (std::string line; run.ReadLine(&line, std::chrono::minutes(5));) r.result += line;
@@ -587,13 +587,13 @@ TEST_F(BridgeJobs, OnTheDisplayShowWordRaisesTheWordProcessorAboveAnotherWindow)
                           "cover=$!\n"
                           "until_pixel 500,400 is 224,16\n"
                           "import -window root before.png\n"
-                          "'" + (vemo::test::TestBinDir() / "docbridge-run").string() + "' --op 9 --user " + WideToUtf8(kUser) +
+                          "'" + (vemo::test::TestBinDir() / "host-docbridge-run").string() + "' --op 9 --user " + WideToUtf8(kUser) +
                           " > result.txt 2>bridge.err\n"
                           // What the raised window shows once it has reached the screen.
                           "until_pixel 500,400 not 224,16\n"
                           "import -window root after.png\n"
                           "{ kill $cover; wait $cover; } 2>/dev/null\n"
-                          "'" + (vemo::test::TestBinDir() / "wordctl").string() + "' get Documents.Count > count.txt\n"
+                          "'" + (vemo::test::TestBinDir() / "host-wordctl").string() + "' get Documents.Count > count.txt\n"
                           "{ kill $word; wait $word; } 2>/dev/null\n"
                           "exit 0\n");
     ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", vemo::test::displayed::OnOwnXServer("sh '" + (dir / "run.sh").string() + "'")}),
@@ -651,7 +651,7 @@ TEST_F(BridgeJobs, WithTheCitationAddInEachSourcedNoteOfTheReportGetsOneCitation
     ASSERT_EQ(Count(), before + 1);
     const fs::path out = vemo::test::Root() / "cited.docx";
     ASSERT_TRUE(SaveDocument(before + 1, out));
-    vemo::test::ChildProcess dump("wordctl", {"dump", out.string(), "--text"});
+    vemo::test::ChildProcess dump("host-wordctl", {"dump", out.string(), "--text"});
     std::string all;
     for (const std::string& line : dump.RemainingLines()) all += line + "\n";
     EXPECT_EQ(dump.Wait(), 0);

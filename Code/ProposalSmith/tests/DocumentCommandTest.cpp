@@ -1,7 +1,7 @@
 // The worker's document commands and the insertion of references, each run as DocBridge runs
-// it (the worker in its own process, the progress pipe served by vemo-pipeprobe) against the
+// it (the worker in its own process, the progress pipe served by host-pipeprobe) against the
 // word processor stand-in in a third process with the recording test add-in; the documents are
-// read back by saving them from the stand-in and reading the file with wordctl.
+// read back by saving them from the stand-in and reading the file with host-wordctl.
 #include <json/json.h>
 
 #include "Code/ProposalSmith/tests/WordFixtures.h"
@@ -84,7 +84,7 @@ TEST_F(WordCommands, NewDocumentFromATemplateOrBlankWhenThePathIsNoLocalFile) {
         else EXPECT_EQ(text.find("开题报告模板正文"), std::string::npos) << text;
     }
     // The template itself was not opened for editing: it reads as before.
-    vemo::test::ChildProcess dump("wordctl", {"dump", templ.string(), "--text"});
+    vemo::test::ChildProcess dump("host-wordctl", {"dump", templ.string(), "--text"});
     std::string all;
     for (const std::string& line : dump.RemainingLines()) all += line;
     dump.Wait();
@@ -201,7 +201,7 @@ protected:
         SetSyncroName(kUser);
         int status = -1;
         const std::string fixture = vemo::test::ProgramOutput(
-            "vemolumio-seed", {"--user", vemo::text::WideToUtf8(kUser), "--folders", "1", "--records", "1"}, &status);
+            "host-vemolumio-seed", {"--user", vemo::text::WideToUtf8(kUser), "--folders", "1", "--records", "1"}, &status);
         ASSERT_EQ(status, 0);
         Json::Value root;
         ASSERT_TRUE(Json::Reader().parse(fixture, root)) << fixture;
@@ -395,7 +395,7 @@ TEST_F(SaveAsWord, ThePageBecomesADocumentWithItsTextAndAStartedWordProcessorQui
     EXPECT_EQ(Run(L"SaveAsWord", SaveAsXml(m_page, target), &progress), 0);
     EXPECT_EQ(progress, Steps({"2", "20", "35", "55", "60", "65", "70", "75", "80", "90"}));
     EXPECT_TRUE(WaitWordGone());
-    vemo::test::ChildProcess dump("wordctl", {"dump", target.string(), "--text"});
+    vemo::test::ChildProcess dump("host-wordctl", {"dump", target.string(), "--text"});
     std::string text;
     for (const std::string& line : dump.RemainingLines()) text += line + "\n";
     EXPECT_EQ(dump.Wait(), 0);
@@ -549,7 +549,7 @@ namespace {
 // the given ranges (UTF-16 positions of the main story).
 void InstallTemplate(const std::string& text, const std::vector<std::pair<std::string, std::string>>& bookmarks) {
     const fs::path source = vemo::test::Root() / "template-source.docx";
-    vemo::test::ChildProcess make("wordctl", {"new", source.string(), "--text", text});
+    vemo::test::ChildProcess make("host-wordctl", {"new", source.string(), "--text", text});
     ASSERT_EQ(make.Wait(), 0);
     const fs::path installed =
         vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "DefaultTemplate" / "Vemo开题报告标准模板.dot";

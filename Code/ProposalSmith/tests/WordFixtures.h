@@ -2,8 +2,8 @@
 // The fixture of the worker's word-processor tests: the real data server of the test's root,
 // the word processor stand-in installed as "WINWORD" with the recording test add-in
 // registered, the worker run as DocBridge runs it (the progress pipe served by
-// vemo-pipeprobe), and the documents of the running word processor read back by saving them
-// through its object model and reading the file with wordctl.
+// host-pipeprobe), and the documents of the running word processor read back by saving them
+// through its object model and reading the file with host-wordctl.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -105,11 +105,11 @@ protected:
         _variant_t file(vemo::text::Utf8ToWide(out.string()).c_str()), format(12L);
         return SUCCEEDED(document.Invoke(dispid::kSaveAs, DISPATCH_METHOD, {&file, &format}, nullptr));
     }
-    // Document i saved to a file of the test and read back: its paragraphs' lines of wordctl.
+    // Document i saved to a file of the test and read back: its paragraphs' lines of host-wordctl.
     std::string SavedText(long i, const std::string& name) {
         const fs::path out = vemo::test::Root() / name;
         if (!SaveDocument(i, out)) return "";
-        vemo::test::ChildProcess dump("wordctl", {"dump", out.string(), "--text"});
+        vemo::test::ChildProcess dump("host-wordctl", {"dump", out.string(), "--text"});
         std::string all;
         for (const std::string& line : dump.RemainingLines()) all += line + "\n";
         dump.Wait();
@@ -127,7 +127,7 @@ protected:
     }
     fs::path NewDocx(const std::string& name, const std::string& text) {
         const fs::path file = vemo::test::Root() / name;
-        vemo::test::ChildProcess make("wordctl", {"new", file.string(), "--text", text});
+        vemo::test::ChildProcess make("host-wordctl", {"new", file.string(), "--text", text});
         make.Wait();
         return file;
     }

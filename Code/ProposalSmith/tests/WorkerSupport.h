@@ -1,6 +1,6 @@
 #pragma once
 // What the worker's tests share: the worker started as its starters start it (the encoded
-// command as its whole command line), the progress pipe served by vemo-pipeprobe, the
+// command as its whole command line), the progress pipe served by host-pipeprobe, the
 // worker's log, and the word processor stand-in registered and run as "WINWORD".
 
 #include <filesystem>
@@ -70,10 +70,10 @@ inline int RunWorker(const std::wstring& xml, const char* name = "ProposalSmith"
     return RunRaw(Worker(name), docbridge::EncodeCommand(xml));
 }
 
-// A pipe server of the test (vemo-pipeprobe serve), ready when made.
+// A pipe server of the test (host-pipeprobe serve), ready when made.
 class PipeServer {
 public:
-    explicit PipeServer(const std::string& name) : m_name(name), m_probe("vemo-pipeprobe", {"serve", name}) {
+    explicit PipeServer(const std::string& name) : m_name(name), m_probe("host-pipeprobe", {"serve", name}) {
         std::string line;
         m_ready = m_probe.ReadLine(&line) && line == "ready";
     }

@@ -109,7 +109,7 @@ TEST_F(WorkerRun, DataTooLongForTheCommandLineTravelInAFile) {
 fs::path RestartFolder() {
     const fs::path dir = vemo::test::Root() / "bin";
     fs::create_directories(dir);
-    for (const auto& [from, to] : {std::pair{"ProposalSmith", "ProposalSmith"}, {"docbridge-standin", "Vemo Lumio"}})
+    for (const auto& [from, to] : {std::pair{"ProposalSmith", "ProposalSmith"}, {"host-docbridge-standin", "Vemo Lumio"}})
         if (!fs::exists(dir / to)) fs::create_hard_link(vemo::test::ProgramPath(from), dir / to);
     return dir;
 }

@@ -1,5 +1,5 @@
 // The search box through its real boundaries: registered by vemo-regsvr into the test root's
-// registry, hosted windowless in "AtlAxWin140" by queryfield-host (another process) driven by
+// registry, hosted windowless in "AtlAxWin140" by host-queryfield (another process) driven by
 // a UI script, its faces read back from the PNGs the script takes and its events from the
 // host's output; the same host shown under xvfb-run.
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ std::string RunHost(const fs::path& dir, const std::string& script, const std::v
     vemo::test::WriteFile(dir / "script.txt", script);
     setenv("VEMO_UI_SCRIPT", (dir / "script.txt").c_str(), 1);
     setenv("VEMO_HEADLESS", "1", 1);
-    const std::string out = vemo::test::ProgramOutput("queryfield-host", args, status);
+    const std::string out = vemo::test::ProgramOutput("host-queryfield", args, status);
     unsetenv("VEMO_UI_SCRIPT");
     unsetenv("VEMO_HEADLESS");
     return out;
@@ -513,7 +513,7 @@ TEST(QueryField, TheBoxShowsTheSameOnADisplay) {
     const fs::path headless = vemo::test::Root() / "headless", shown = vemo::test::Root() / "shown";
     RunHost(headless, "snap " + (headless / "box.png").string() + "\nclose\n", {"--prompt", "搜索文献"});
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "queryfield-host", {"--prompt", "搜索文献"},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-queryfield", {"--prompt", "搜索文献"},
                                                   "snap snap.png\nsnap done.png\nwait 600000\n"),
               0);
     const auto drawn = vemo::test::displayed::Rgb(headless / "box.png", 0, 0, kW, kH);

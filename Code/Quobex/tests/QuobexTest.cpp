@@ -1,5 +1,5 @@
 // The note-saving control through its real boundaries: registered with vemo-regsvr and read
-// back with vemo-reg; called from other processes (vemo-comcall, and quobex-host, which hosts
+// back with vemo-reg; called from other processes (host-comcall, and host-quobex, which hosts
 // it, gives it a page's site and has its question answered by a UI script) and in this process
 // for the table of inputs, the files it writes read back byte by byte; its drawing read from
 // the host's picture, and shown once under Xvfb.
@@ -104,7 +104,7 @@ TEST(Quobex, RegistrationWritesTheControlsClassKeyAlone) {
     EXPECT_EQ(ProgramOutput("vemo-reg", {"query", "HKCR\\AppID\\{FC9B49A3-F44D-4666-A3E6-1767C707DD42}"}), "");
     const std::string root = ProgramOutput("vemo-reg", {"query", "HKCR"});
     EXPECT_EQ(root.find("ZyNCtrl"), std::string::npos) << root;
-    EXPECT_NE(ProgramOutput("vemo-rsrc", {"list", lib}).find("106"), std::string::npos);
+    EXPECT_NE(ProgramOutput("host-rsrc", {"list", lib}).find("106"), std::string::npos);
     Register({"/u"});
     EXPECT_EQ(ProgramOutput("vemo-reg", {"query", k}), "");
     EXPECT_NE(ProgramOutput("vemo-reg", {"query", "HKCR\\CLSID"}), "");
@@ -133,7 +133,7 @@ TEST(Quobex, IsInstallPelagoTestsTheOpenCommandsProgramPath) {
         const std::wstring command = c.command ? c.command : L"";
         SetOpenCommand(c.command ? &command : nullptr);
         const std::string out =
-            ProgramOutput("vemo-comcall", {"--context", "inproc", kClsid, "IsInstallPelago()"});
+            ProgramOutput("host-comcall", {"--context", "inproc", kClsid, "IsInstallPelago()"});
         EXPECT_EQ(out, std::string("IsInstallPelago hr=0x00000000 ret=") + (c.installed ? "1" : "0") + " out=\n")
             << vemo::text::WideToUtf8(command);
     }
@@ -286,7 +286,7 @@ TEST(Quobex, OnlyTrustedSitesAndOnlyAfterTheUserAgreed) {
         vemo::test::WriteFile(script, c.script);
         if (!c.script.empty()) setenv("VEMO_UI_SCRIPT", script.c_str(), 1);
         int status = -1;
-        EXPECT_EQ(ProgramOutput("quobex-host", args, &status), c.out) << c.page << " " << c.script;
+        EXPECT_EQ(ProgramOutput("host-quobex", args, &status), c.out) << c.page << " " << c.script;
         unsetenv("VEMO_UI_SCRIPT");
         EXPECT_EQ(status, 0);
         const auto boxes = vemo::test::TakeMessageBoxes();
@@ -340,7 +340,7 @@ TEST(Quobex, TheControlDrawsItsFrameAndNameCentred) {
     setenv("VEMO_HEADLESS", "1", 1);
     setenv("VEMO_UI_SCRIPT", script.c_str(), 1);
     int status = -1;
-    ProgramOutput("quobex-host", {}, &status);
+    ProgramOutput("host-quobex", {}, &status);
     unsetenv("VEMO_UI_SCRIPT");
     ASSERT_EQ(status, 0);
     using vemo::test::displayed::DarkPixels;
@@ -361,7 +361,7 @@ TEST(Quobex, TheControlDrawsItsFrameAndNameCentred) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or import missing";
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "quobex-host", {},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-quobex", {},
                                                    "snap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(png, shown / "done.png", 240, 140), 0);

@@ -1,5 +1,5 @@
 // Restyler started as the add-in starts it (its whole command line one text), aimed at the
-// window of another process (a vemo-uiprobe window, whose end shows the WM_CLOSE): the chooser
+// window of another process (a host-uiprobe window, whose end shows the WM_CLOSE): the chooser
 // over the real data server of the test's root, scripted as a user would; the usage code
 // through the real web-access program to its web double; the registered style editor.
 
@@ -77,14 +77,14 @@ TEST(RestylerCommandLine, SplitsAtTheFirstSeparatorOfEachKind) {
     for (const auto& [s, n] : seconds) EXPECT_EQ(restyler::SecondNumber(s), n) << WideToUtf8(s);
 }
 
-// A window of another process: vemo-uiprobe, which ends when WM_CLOSE reaches it.
+// A window of another process: host-uiprobe, which ends when WM_CLOSE reaches it.
 class Probe {
 public:
     Probe() : m_trace(Root() / ("probe-trace-" + std::to_string(++s_count) + ".txt")) {
         vemo::test::ChildOptions options;
         options.env["VEMO_UI_TRACE"] = m_trace.string();
         options.env["VEMO_UI_SCRIPT"] = "";
-        m_child = std::make_unique<vemo::test::ChildProcess>("vemo-uiprobe", std::vector<std::string>{}, options);
+        m_child = std::make_unique<vemo::test::ChildProcess>("host-uiprobe", std::vector<std::string>{}, options);
     }
     // The window's number in decimal, once it is shown.
     std::string Window() {

@@ -1,4 +1,4 @@
-// The installer's helper library called as the installer calls it: setupaid-call loads
+// The installer's helper library called as the installer calls it: host-setupaid-call loads
 // libSetupAid.so in a process of its own, under this test's root (or a fresh one where drives
 // must differ), with the drives given by VEMO_DRIVE_SPACE and the reader's files written here as
 // PE files with version resources.
@@ -26,7 +26,7 @@ using vemo::test::WriteFile;
 
 namespace {
 
-std::string Call(const std::vector<std::string>& args) { return ProgramOutput("setupaid-call", args); }
+std::string Call(const std::vector<std::string>& args) { return ProgramOutput("host-setupaid-call", args); }
 
 std::wstring Folder(int csidl) {
     wchar_t path[MAX_PATH + 1] = {};

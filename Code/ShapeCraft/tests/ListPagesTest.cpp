@@ -1,4 +1,4 @@
-// The reference list's pages through the editor (shapecraft-edit driven by UI scripts, the
+// The reference list's pages through the editor (host-shapecraft-edit driven by UI scripts, the
 // file read back with citeforge-cite): each page leaves a style it did not edit as it was,
 // each choice writes its field, the format page shows the heading as stored and steps its
 // values, and the pages are drawn where their templates put them.

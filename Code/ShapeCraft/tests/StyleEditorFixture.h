@@ -1,6 +1,6 @@
 #pragma once
 // What the style editor's tests share: the library registered by vemo-regsvr into the test
-// root's registry and made by ProgID in shapecraft-edit (another process that does not link
+// root's registry and made by ProgID in host-shapecraft-edit (another process that does not link
 // it), driven by UI scripts; style fixtures made and read back by citeforge-cite; positions of
 // the editor's controls in dialog units.
 #include <gtest/gtest.h>
@@ -124,7 +124,7 @@ protected:
         }
         setenv("VEMO_UI_TRACE", trace.c_str(), 1);
         setenv("VEMO_HEADLESS", "1", 1);
-        std::vector<std::string> all{"60", (vemo::test::TestBinDir() / "shapecraft-edit").string(), file.string()};
+        std::vector<std::string> all{"60", (vemo::test::TestBinDir() / "host-shapecraft-edit").string(), file.string()};
         all.insert(all.end(), args.begin(), args.end());
         const std::string out = ProgramOutput("/usr/bin/timeout", all, status);
         unsetenv("VEMO_UI_SCRIPT");

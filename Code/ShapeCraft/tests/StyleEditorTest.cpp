@@ -1,5 +1,5 @@
 // The style editor through its real boundaries: the library registered by vemo-regsvr into the
-// test root's registry and made by ProgID in shapecraft-edit (another process that does not
+// test root's registry and made by ProgID in host-shapecraft-edit (another process that does not
 // link it), driven by UI scripts; style fixtures made and read back by citeforge-cite; the
 // windows read back from the host's dump and PNGs, and shown under xvfb-run.
 #include <gtest/gtest.h>
@@ -354,7 +354,7 @@ TEST_F(StyleEditor, SubjectsAreChosenAndShown) {
         int rc = -1;
         const std::string out = vemo::test::ProgramOutput(
             "/bin/sh", {"-c", "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt '" +
-                                  (vemo::test::TestBinDir() / "viewerplus-knowledge").string() + "' --dump --selection '" +
+                                  (vemo::test::TestBinDir() / "host-viewerplus-knowledge").string() + "' --dump --selection '" +
                                   selection + "'"},
             &rc);
         std::map<std::string, std::string> clicks;
@@ -518,7 +518,7 @@ TEST_F(StyleEditor, TheEditorShowsOnADisplay) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = Root() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "shapecraft-edit",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-shapecraft-edit",
                                                   {numeric.string(), "--page", "缺失项设置"},
                                                   "snap " + (shown / "done.png").string() + "\nwait 600000\n"),
               0);

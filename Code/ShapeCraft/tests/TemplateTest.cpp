@@ -1,7 +1,7 @@
 // The reference-list templates through the editor's real boundaries: fixtures written as text
 // and made into style files by citeforge-cite, loaded into the template editor's boxes and
-// saved back by shapecraft-probe (its own process, headless), edited through the template page
-// of shapecraft-edit by UI scripts, and read back with citeforge-cite; the preview compared
+// saved back by host-shapecraft-probe (its own process, headless), edited through the template page
+// of host-shapecraft-edit by UI scripts, and read back with citeforge-cite; the preview compared
 // with the shipped formatter's entry for the same record; the number rules of the format page
 // and the full-width mapping checked against the published type sizes and Unicode's own data.
 #include <google/protobuf/text_format.h>
@@ -20,7 +20,7 @@ using namespace shapecraft_test;
 namespace {
 
 std::string Probe(const std::vector<std::string>& args, int* status = nullptr) {
-    return ProgramOutput("shapecraft-probe", args, status);
+    return ProgramOutput("host-shapecraft-probe", args, status);
 }
 
 const char* const kGroups[] = {"general", "journal",  "book",    "newspaper", "collection", "degree",
@@ -494,7 +494,7 @@ TEST_F(Templates, TemplateAndPreviewPagesAreDrawn) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = Root() / "shown-template";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "shapecraft-edit",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-shapecraft-edit",
                                                   {boldFile.string(), "--page", "模板"},
                                                   "snap " + (shown / "done.png").string() + "\nwait 600000\n"),
               0);
@@ -539,7 +539,7 @@ TEST_F(Templates, FormatAndPreviewPagesShowOnADisplay) {
     for (const char* page : {"参考文献格式设置", "预览"}) {
         const fs::path shown = Root() / (std::string(page) == "预览" ? "shown-preview" : "shown-format");
         fs::create_directories(shown);
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "shapecraft-edit",
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-shapecraft-edit",
                                                       {numeric.string(), "--page", page},
                                                       "snap " + (shown / "done.png").string() + "\nwait 600000\n"),
                   0);

@@ -38,7 +38,7 @@ struct LibraryFolder {
     vemo::test::TempDir dir{"switchboard-lib"};
     LibraryFolder() {
         fs::copy_file(vemo::test::BinDir() / "libSwitchboard.so", dir.path() / "libSwitchboard.so");
-        fs::copy_file(vemo::test::TestBinDir() / "vemo_switchboard_peer", dir.path() / "RecordVault");
+        fs::copy_file(vemo::test::TestBinDir() / "host-switchboard-peer", dir.path() / "RecordVault");
     }
     ~LibraryFolder() { KillStartedPeers(); }
     // The host loads the library copy in front of the one in the build folder.
@@ -47,7 +47,7 @@ struct LibraryFolder {
     }
 };
 
-std::string Host() { return (vemo::test::TestBinDir() / "vemo_switchboard_host").string(); }
+std::string Host() { return (vemo::test::TestBinDir() / "host-switchboard").string(); }
 
 // A copy of the host program under another name, in a folder of its own.
 std::string HostCopy(const fs::path& dir, const std::string& name) {

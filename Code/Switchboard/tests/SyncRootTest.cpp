@@ -20,7 +20,7 @@ TEST_F(SyncRootTest, IsTheFolderTheOtherDeliverablesFind) {
     EXPECT_EQ(root, L"E:\\Vemo Lumio\\u\\");
     setenv("VEMO_DRIVE_SPACE", "D=300000000000;E=200000000000", 1);
     int status = -1;
-    EXPECT_EQ(vemo::test::ProgramOutput("citeforge-settings", {"sync-path"}, &status), "E:\\Vemo Lumio\\\n");
+    EXPECT_EQ(vemo::test::ProgramOutput("host-citeforge-settings", {"sync-path"}, &status), "E:\\Vemo Lumio\\\n");
     EXPECT_EQ(status, 0);
     unsetenv("VEMO_DRIVE_SPACE");
 }

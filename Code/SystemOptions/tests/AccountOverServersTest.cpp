@@ -130,7 +130,7 @@ protected:
         std::string why;
         ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
         int status = -1;
-        const std::string seeded = vemo::test::ProgramOutput("vemolumio-seed", {"--user", "张三", "--records", "1"}, &status);
+        const std::string seeded = vemo::test::ProgramOutput("host-vemolumio-seed", {"--user", "张三", "--records", "1"}, &status);
         ASSERT_EQ(status, 0) << seeded;
         Json::Value seed;
         std::istringstream in(seeded);
@@ -231,8 +231,8 @@ TEST_F(AccountOverServers, ANewAccountIsCheckedOnceStoredProtectedAndReadByTheOt
     EXPECT_EQ(here.notifies.size(), 1u);
 
     int status = -1;
-    EXPECT_EQ(vemo::test::ProgramOutput("vemo_lumio_settings", {"account"}, &status), "李四\n");
-    EXPECT_EQ(vemo::test::ProgramOutput("inspector-settings", {"check-password", "SyncroPassword", "ls-pw-1"}, &status),
+    EXPECT_EQ(vemo::test::ProgramOutput("host-vemolumio-settings", {"account"}, &status), "李四\n");
+    EXPECT_EQ(vemo::test::ProgramOutput("host-inspector-settings", {"check-password", "SyncroPassword", "ls-pw-1"}, &status),
               "match\n");
     EXPECT_EQ(Stored("SyncroSet", "SyncroPassword").find("ls-pw-1"), std::string::npos);
 

@@ -1,4 +1,4 @@
-// The file association page as a user drives it (inspector-options page 40205), with the keys it
+// The file association page as a user drives it (host-inspector-options page 40205), with the keys it
 // writes read back by another process (vemo-reg) as the shell would read them: the ProgID, its
 // icon and open command, the extension and the shell's per-user choice; removing a row leaves
 // nothing that names its ProgID, and leaves another program's claim alone. The desktop's own
@@ -60,7 +60,7 @@ std::string DesktopDefault(const std::string& type) {
 bool Reported(const SRun& run) { return std::find(run.notifies.begin(), run.notifies.end(), 5) != run.notifies.end(); }
 
 TEST(AssociationPage, APdfAssociationIsWhatTheShellReadsAndItsRemovalLeavesNothingNamingIt) {
-    const std::string program = fs::canonical(vemo::test::TestBinDir() / "inspector-options").string();
+    const std::string program = fs::canonical(vemo::test::TestBinDir() / "host-inspector-options").string();
     const SRun layout = RunHost({"page", "40205"}, "");
     ASSERT_TRUE(layout.page.count(1015)) << layout.out;
     EXPECT_FALSE(layout.page.at(1015).checked);
@@ -74,7 +74,7 @@ TEST(AssociationPage, APdfAssociationIsWhatTheShellReadsAndItsRemovalLeavesNothi
     EXPECT_EQ(Value("HKCR\\.pdf"), "Lumio.pdf");
     EXPECT_EQ(Value(std::string(kFileExts) + ".pdf", "Progid"), "Lumio.pdf");
     const bool desktop = vemo::test::displayed::OnPath("xdg-mime");
-    if (desktop) EXPECT_EQ(DesktopDefault("application/pdf"), "inspector-options.desktop\n");
+    if (desktop) EXPECT_EQ(DesktopDefault("application/pdf"), "host-inspector-options.desktop\n");
     // The rows not ticked were not written (".vun" was not associated when the page opened).
     EXPECT_EQ(Key("HKCR\\Lumio.vun"), "");
     EXPECT_EQ(Key("HKCR\\Lumio.dov"), "");
@@ -89,7 +89,7 @@ TEST(AssociationPage, APdfAssociationIsWhatTheShellReadsAndItsRemovalLeavesNothi
     EXPECT_EQ(Value(std::string(kFileExts) + ".pdf", "Progid"), "");
     EXPECT_EQ(Key("HKCR\\.pdf").find("Lumio"), std::string::npos);
     EXPECT_EQ(Key(std::string(kFileExts) + ".pdf").find("Lumio"), std::string::npos);
-    if (desktop) EXPECT_EQ(DesktopDefault("application/pdf").find("inspector-options"), std::string::npos);
+    if (desktop) EXPECT_EQ(DesktopDefault("application/pdf").find("host-inspector-options"), std::string::npos);
 }
 
 TEST(AssociationPage, AnExtensionAnotherProgramTookIsLeftToIt) {
@@ -146,7 +146,7 @@ TEST(AssociationPage, TheFamilyBoxAndTheButtonsMoveTheRowsTogether) {
 }
 
 TEST(AssociationPage, AnAssociatedUnitFileIsWrittenAgainWithThisProgramAndItsFirstIcon) {
-    const std::string program = fs::canonical(vemo::test::TestBinDir() / "inspector-options").string();
+    const std::string program = fs::canonical(vemo::test::TestBinDir() / "host-inspector-options").string();
     // Registered by an older install, in other letters.
     SetDefault(L".vun", L"", L"LUMIO.VUN");
     SetDefault(L"Lumio.vun\\shell\\open\\command", L"", L"\"C:\\old\\VemoLumio.exe\" -o \"%1\"");

@@ -1,4 +1,4 @@
-// The colour picker button (inspector-options colour-button) and the reading colour page that
+// The colour picker button (host-inspector-options colour-button) and the reading colour page that
 // uses it, under UI scripts: the pop-up's cells, its keys, its cancel paths, the notices, the
 // hot state, and what the page stores.
 #include <gtest/gtest.h>
@@ -155,7 +155,7 @@ TEST(ColourPicker, OnADisplayTheCustomBoxOpensTheDisplaysColourChooser) {
     const SGeometry g = Geometry();
     const std::filesystem::path shown = vemo::test::Root() / "shown";
     std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "inspector-options", {"colour-button"},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-inspector-options", {"colour-button"},
                                                   "wait 300\n" + g.Open() + "wait 200\n" + g.Click(CColorButton::kCellCustom) +
                                                       "answer #123456\nwait 500\nsnap done.png\nwait 600000\n"),
               0);

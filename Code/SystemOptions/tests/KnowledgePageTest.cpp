@@ -1,4 +1,4 @@
-// The subject display page (inspector-options page 40207): the rows it opens with for stored
+// The subject display page (host-inspector-options page 40207): the rows it opens with for stored
 // lists, its moves and check boxes, and the list Apply stores, as ISysOption gives it back.
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// The proxy and download pages as a user drives them (inspector-options under a UI script),
-// with what they store read back by another process (inspector-settings).
+// The proxy and download pages as a user drives them (host-inspector-options under a UI script),
+// with what they store read back by another process (host-inspector-settings).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,14 +23,14 @@ std::string Get(const std::string& name, std::vector<std::string> extra = {}) {
     std::vector<std::string> args{"get", name, "--user", "alice"};
     args.insert(args.end(), extra.begin(), extra.end());
     int status = -1;
-    std::string out = vemo::test::ProgramOutput("inspector-settings", args, &status);
+    std::string out = vemo::test::ProgramOutput("host-inspector-settings", args, &status);
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
 }
 
 std::string Password(const std::string& name, const std::string& value) {
     int status = -1;
-    std::string out = vemo::test::ProgramOutput("inspector-settings", {"check-password", name, value, "--user", "alice"}, &status);
+    std::string out = vemo::test::ProgramOutput("host-inspector-settings", {"check-password", name, value, "--user", "alice"}, &status);
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
 }

@@ -1,4 +1,4 @@
-// The options dialog as a user drives it (inspector-options under a UI script), and what its
+// The options dialog as a user drives it (host-inspector-options under a UI script), and what its
 // pages store as another process reads it back.
 #include <gtest/gtest.h>
 
@@ -80,7 +80,7 @@ TEST(OptionsDialog, BadArgumentsExitWith2) {
          {std::vector<std::string>{}, {"bogus"}, {"page"}, {"page", "abc"}, {"dialog", "--colour", "FF0000"},
           {"colour-button", "--colour", "red"}, {"dialog", "--page"}}) {
         int status = 0;
-        vemo::test::ProgramOutput("inspector-options", args, &status);
+        vemo::test::ProgramOutput("host-inspector-options", args, &status);
         EXPECT_EQ(status, 2) << (args.empty() ? "" : args[0]);
     }
 }
@@ -131,7 +131,7 @@ TEST(OptionsDialog, OnADisplayTheScreenShowsTheSameDialog) {
     RunHost({"dialog", "--png", headless.string()}, "");
     const std::filesystem::path shown = vemo::test::Root() / "shown";
     std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "inspector-options", {"dialog"},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-inspector-options", {"dialog"},
                                                   "wait 500\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_NE(vemo::test::ReadFile(shown / "trace.txt").find("系统设置"), std::string::npos) << vemo::test::ReadFile(shown / "stderr");
@@ -172,7 +172,7 @@ TEST(StartPage, TheRunEntryHoldsTheProgramsQuotedPathAndGoesWithTheCheckBox) {
     const SControl& apply = layout.dialog.at(1003);
     const SRun on = RunHost({"page", "40201"}, layout.Click(box) + layout.Click(apply));
     EXPECT_EQ(on.notifies, std::vector<int>{1}) << on.out;
-    const std::wstring program = vemo::text::Utf8ToWide(std::filesystem::canonical(vemo::test::TestBinDir() / "inspector-options").string());
+    const std::wstring program = vemo::text::Utf8ToWide(std::filesystem::canonical(vemo::test::TestBinDir() / "host-inspector-options").string());
     EXPECT_EQ(RunEntry(), L"\"" + program + L"\"");
     const SRun reopened = RunHost({"page", "40201", "--dump"}, "");
     EXPECT_TRUE(reopened.page.at(1001).checked);
@@ -187,7 +187,7 @@ TEST(StartPage, ASkinWithoutTheProgramsNameWritesNoRunEntry) {
     namespace fs = std::filesystem;
     const fs::path dir = vemo::test::Root() / "bin";
     fs::create_directories(dir);
-    fs::create_hard_link(vemo::test::TestBinDir() / "inspector-options", dir / "inspector-options");
+    fs::create_hard_link(vemo::test::TestBinDir() / "host-inspector-options", dir / "host-inspector-options");
     std::string skin = vemo::test::ReadFile(vemo::test::BinDir() / "DownloadUIDes.xml");
     for (const char* id : {"40090", "40208"}) {
         const size_t at = skin.find(std::string("<String id=\"") + id + "\"");
@@ -201,7 +201,7 @@ TEST(StartPage, ASkinWithoutTheProgramsNameWritesNoRunEntry) {
     auto run = [&](const std::vector<std::string>& args, const std::string& script) {
         vemo::test::WriteFile(dir / "script.txt", script + "wait 20\n");
         std::string command = "VEMO_HEADLESS=1 VEMO_UI_SCRIPT='" + (dir / "script.txt").string() + "' '" +
-                              (dir / "inspector-options").string() + "' --dump";
+                              (dir / "host-inspector-options").string() + "' --dump";
         for (const auto& a : args) command.insert(command.size() - 7, " '" + a + "'");
         int status = -1;
         return ParseRun(vemo::test::ProgramOutput("/bin/sh", {"-c", command}, &status), status);
@@ -264,7 +264,7 @@ TEST(OptionPages, ControlsShowTheStoredValues) {
     }
 }
 
-// What Apply stores (read back by inspector-settings) and reports, after the clicks given.
+// What Apply stores (read back by host-inspector-settings) and reports, after the clicks given.
 TEST(OptionPages, ApplyStoresWhatTheControlsSayAndReportsItsValue) {
     struct SCase {
         const char* page;

@@ -1,5 +1,5 @@
 #pragma once
-// Runs the options dialog's test host (build/test-bin/inspector-options) headless with a UI script
+// Runs the options dialog's test host (build/test-bin/host-inspector-options) headless with a UI script
 // and reads its lines back: the tree, the group box, the Apply button, the controls of the
 // dialog and of the page shown, the notify values and the result.
 
@@ -140,7 +140,7 @@ inline SRun ParseRun(std::string out, int status) {
     return run;
 }
 
-// Runs inspector-options headless with the script (its last line a short wait, so that the
+// Runs host-inspector-options headless with the script (its last line a short wait, so that the
 // dump comes when the steps before have been served); with --dump always, so that a dialog the
 // script leaves open is closed when it has ended.
 inline SRun RunHost(std::vector<std::string> args, const std::string& script, const std::string& name = "script") {
@@ -148,7 +148,7 @@ inline SRun RunHost(std::vector<std::string> args, const std::string& script, co
     const std::filesystem::path file = vemo::test::Root() / (name + ".txt");
     vemo::test::WriteFile(file, script + "wait 20\n");
     std::string command = "VEMO_HEADLESS=1 VEMO_UI_SCRIPT='" + file.string() + "' '" +
-                          (vemo::test::TestBinDir() / "inspector-options").string() + "'";
+                          (vemo::test::TestBinDir() / "host-inspector-options").string() + "'";
     for (const auto& a : args) command += " '" + a + "'";
     int status = -1;
     std::string out = vemo::test::ProgramOutput("/bin/sh", {"-c", command}, &status);
@@ -160,7 +160,7 @@ inline int DarkPixels(const std::filesystem::path& png, const SControl& c) {
     return vemo::test::displayed::DarkPixels(png, c.left, c.top, c.right, c.bottom);
 }
 
-// inspector-options with `args` drawn headless and shown on a display (Xvfb): the screen holds
+// host-inspector-options with `args` drawn headless and shown on a display (Xvfb): the screen holds
 // exactly what the headless run drew. False with the reason when they differ or the shown run
 // failed; the caller skips when displayed runs cannot be made here.
 inline bool ShownAsDrawn(const std::vector<std::string>& args, const std::string& name, std::string* why) {
@@ -171,7 +171,7 @@ inline bool ShownAsDrawn(const std::vector<std::string>& args, const std::string
     RunHost(drawn, "", name);
     const std::filesystem::path shown = vemo::test::Root() / (name + "-shown");
     std::filesystem::create_directories(shown);
-    if (displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "inspector-options", args,
+    if (displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-inspector-options", args,
                                 "wait 500\nsnap done.png\nwait 600000\n") != 0) {
         *why = "the shown run failed: " + vemo::test::ReadFile(shown / "stderr");
         return false;
@@ -197,7 +197,7 @@ inline bool ShownAsDrawn(const std::vector<std::string>& args, const std::string
 // One stored value as another process reads it (empty with "missing" when it is not there).
 inline std::string Stored(const std::string& section, const std::string& value) {
     int status = -1;
-    std::string out = vemo::test::ProgramOutput("inspector-settings", {"raw", section, value}, &status);
+    std::string out = vemo::test::ProgramOutput("host-inspector-settings", {"raw", section, value}, &status);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return status == 0 ? out : "missing";
 }

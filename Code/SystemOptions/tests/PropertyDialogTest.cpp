@@ -1,4 +1,4 @@
-// The property dialog (inspector-options property) over the real data server: a unit as the
+// The property dialog (host-inspector-options property) over the real data server: a unit as the
 // server stores it, a record with its full text (the registered type, the size, the file's
 // times in the zone of the process, the last reading time, the folder path), a saved web page
 // completed under the user's folder only while it stays there, a record the server does not
@@ -47,7 +47,7 @@ SDialog Property(std::vector<std::string> args, const std::string& env = "TZ=Asi
     const fs::path file = vemo::test::Root() / "property-script.txt";
     vemo::test::WriteFile(file, "wait 20\n");
     std::string command = env + " VEMO_HEADLESS=1 VEMO_UI_SCRIPT='" + file.string() + "' '" +
-                          (vemo::test::TestBinDir() / "inspector-options").string() + "'";
+                          (vemo::test::TestBinDir() / "host-inspector-options").string() + "'";
     for (const auto& a : args) command += " '" + a + "'";
     int status = -1;
     SDialog d;
@@ -92,7 +92,7 @@ protected:
         vemo::test::WriteFile(files / "b.pdf", std::string(512, 'b'));
         int status = -1;
         const std::string seeded = vemo::test::ProgramOutput(
-            "vemolumio-seed", {"--user", "alice", "--records", "3", "--files", files.string()}, &status);
+            "host-vemolumio-seed", {"--user", "alice", "--records", "3", "--files", files.string()}, &status);
         ASSERT_EQ(status, 0) << seeded;
         std::istringstream in(seeded);
         ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &seed, nullptr)) << seeded;
@@ -353,7 +353,7 @@ TEST_F(PropertyDialog, AFileShowsItsPlaceAsGivenAndItsAccessTime) {
         int status = -1;
         std::vector<std::string> full{"property"};
         full.insert(full.end(), args.begin(), args.end());
-        vemo::test::ProgramOutput("inspector-options", full, &status);
+        vemo::test::ProgramOutput("host-inspector-options", full, &status);
         EXPECT_EQ(status, 2) << args.size();
     }
 }

@@ -90,8 +90,8 @@ TEST_F(ProxyOverCloudGate, TheNextRequestGoesThroughTheStoredProxyUntilItIsTurne
     EXPECT_EQ(checked.notifies, std::vector<int>{3}) << checked.out;
     EXPECT_EQ(accounts.RequestsTo("/v20/api/login").size(), logins + 1);
     int status = -1;
-    EXPECT_EQ(vemo::test::ProgramOutput("inspector-settings", {"get", "DownUserName", "--user", "张三"}, &status), "下载号\n");
-    EXPECT_EQ(vemo::test::ProgramOutput("inspector-settings", {"check-password", "DownPassword", "dl-pw-1", "--user", "张三"}, &status),
+    EXPECT_EQ(vemo::test::ProgramOutput("host-inspector-settings", {"get", "DownUserName", "--user", "张三"}, &status), "下载号\n");
+    EXPECT_EQ(vemo::test::ProgramOutput("host-inspector-settings", {"check-password", "DownPassword", "dl-pw-1", "--user", "张三"}, &status),
               "match\n");
     const SRun d = RunHost({"download"}, "");
     const SRun unchanged = RunHost({"download"}, d.Click(d.page.at(1008)) + d.Click(d.dialog.at(1003)));

@@ -35,7 +35,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 
 std::string Says(std::vector<std::string> args) {
     int status = -1;
-    std::string out = vemo::test::ProgramOutput("inspector-settings", args, &status);
+    std::string out = vemo::test::ProgramOutput("host-inspector-settings", args, &status);
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
 }
@@ -79,7 +79,7 @@ TEST_F(SyncPathPage, MovesARunningLibraryThatADataServerStartedAfterwardsServes)
         std::string why;
         ASSERT_TRUE(vault.Start(root.string(), &why)) << why;
         int status = -1;
-        const std::string seeded = vemo::test::ProgramOutput("vemolumio-seed", {"--user", "alice", "--records", "3"}, &status);
+        const std::string seeded = vemo::test::ProgramOutput("host-vemolumio-seed", {"--user", "alice", "--records", "3"}, &status);
         ASSERT_EQ(status, 0) << seeded;
         Json::Value seed;
         std::istringstream in(seeded);

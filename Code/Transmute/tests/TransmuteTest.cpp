@@ -82,7 +82,7 @@ protected:
     }
     fs::path Docx(const std::string& name, const std::string& text) {
         const fs::path p = Work(name);
-        EXPECT_EQ(vemo::test::RunProgram("wordctl", {"new", p.string(), "--text", text}), 0);
+        EXPECT_EQ(vemo::test::RunProgram("host-wordctl", {"new", p.string(), "--text", text}), 0);
         return p;
     }
 };

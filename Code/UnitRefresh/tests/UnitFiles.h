@@ -62,7 +62,7 @@ inline std::string Columns(const std::filesystem::path& file, const std::string&
 }
 
 inline std::string Probe(const std::vector<std::string>& args, int* status = nullptr) {
-    return vemo::test::ProgramOutput("unitrefresh-probe", args, status);
+    return vemo::test::ProgramOutput("host-unitrefresh-probe", args, status);
 }
 
 inline std::string LastLine(const std::string& text) {

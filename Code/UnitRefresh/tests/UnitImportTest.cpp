@@ -1,5 +1,5 @@
 // Importing a unit into a user's data across processes: the data server runs under the test's
-// root, unitrefresh-probe prepares and imports a unit file in a process of its own, another
+// root, host-unitrefresh-probe prepares and imports a unit file in a process of its own, another
 // process listens to the data notices, and the test reads what was stored as a second client.
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ TEST_F(UnitImport, AUnitArrivesWholeInTheUsersDataWithItsNotices) {
 
     const fs::path heard = dir.path() / "notices.txt";
     recordvault_test::ChildProcess listener;
-    ASSERT_TRUE(listener.Start(recordvault_test::Program("unitrefresh-probe"),
+    ASSERT_TRUE(listener.Start(recordvault_test::Program("host-unitrefresh-probe"),
                                {"notices", "--user", "alice", "--for-ms", "60000"}, heard.string()));
     for (int i = 0; i < 3000 && vemo::test::ReadFile(heard).find("listening yes") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,5 +1,5 @@
 // Preparing a unit file, checked from outside: fixtures are written with the sqlcipher command
-// line or the main program's writer, prepared by unitrefresh-probe, and read back with the
+// line or the main program's writer, prepared by host-unitrefresh-probe, and read back with the
 // sqlcipher command line.
 #include <gtest/gtest.h>
 
@@ -69,11 +69,11 @@ TEST_F(UnitPrepare, APlainFileIsKeyedAndCompletedAndASecondRunChangesNothing) {
 
 TEST_F(UnitPrepare, AFileOfTheWriterGetsNothingAdded) {
     const fs::path unit = File("new.vun");
-    ASSERT_EQ(vemo::test::RunProgram("vemolumio-vun", {"new", unit.string(), "--guid", "0123456789ABCDEF0123456789ABCDEF"}), 0);
-    const std::string before = ProgramOutput("vemolumio-vun", {"dump", unit.string()});
+    ASSERT_EQ(vemo::test::RunProgram("host-vemolumio-vun", {"new", unit.string(), "--guid", "0123456789ABCDEF0123456789ABCDEF"}), 0);
+    const std::string before = ProgramOutput("host-vemolumio-vun", {"dump", unit.string()});
     ASSERT_FALSE(before.empty());
     EXPECT_EQ(LastLine(Probe({"prepare", unit.string(), "--no-import", "--user", "alice"})), "result 0x00000000");
-    EXPECT_EQ(ProgramOutput("vemolumio-vun", {"dump", unit.string()}), before);
+    EXPECT_EQ(ProgramOutput("host-vemolumio-vun", {"dump", unit.string()}), before);
 }
 
 TEST_F(UnitPrepare, OldLayoutsAreCompletedAndKeepTheirRows) {
@@ -156,7 +156,7 @@ TEST_F(UnitPrepare, WhatIsNoUnitFileIsLeftAsItIs) {
     {
         // Cut in the middle of a page.
         const fs::path whole = File("whole.vun");
-        ASSERT_EQ(vemo::test::RunProgram("vemolumio-vun", {"new", whole.string(), "--guid", "0123456789ABCDEF0123456789ABCDEF"}), 0);
+        ASSERT_EQ(vemo::test::RunProgram("host-vemolumio-vun", {"new", whole.string(), "--guid", "0123456789ABCDEF0123456789ABCDEF"}), 0);
         const std::string bytes = ReadFile(whole);
         vemo::test::WriteFile(File("cut.vun"), bytes.substr(0, bytes.size() / 2 + 100));
     }
@@ -222,7 +222,7 @@ TEST_F(UnitPrepare, AFileTheReadersRefuseIsRefusedUnchanged) {
                       std::string(c.sql));
         const std::string before = vemo::test::ReadFile(unit);
         int status = 0;
-        const std::string probe = (vemo::test::TestBinDir() / "unitrefresh-probe").string();
+        const std::string probe = (vemo::test::TestBinDir() / "host-unitrefresh-probe").string();
         const std::string out = vemo::test::ProgramOutput(
             "/bin/sh", {"-c", "'" + probe + "' prepare '" + unit.string() + "' --no-import 2>&1"}, &status);
         EXPECT_EQ(status, 1) << c.name;

@@ -1,5 +1,5 @@
 // Reading a prepared unit file: a unit written by the main program's writer, filled with the
-// sqlcipher command line, read by unitrefresh-probe load and by the readers themselves.
+// sqlcipher command line, read by host-unitrefresh-probe load and by the readers themselves.
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -43,13 +43,13 @@ insert into WebPage_Info (pkid, Title, Link) values (1, 'w1', 'http://a'), (2, '
 class UnitReaders : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(vemo::test::RunProgram("vemolumio-vun", {"new", unit.string(), "--guid",
+        ASSERT_EQ(vemo::test::RunProgram("host-vemolumio-vun", {"new", unit.string(), "--guid",
                                                            "0123456789ABCDEF0123456789ABCDEF"}),
                   0);
         int status = 0;
         ProgramOutput("/usr/bin/sqlcipher", {"-batch", unit.string(), kFixture}, &status);
         ASSERT_EQ(status, 0);
-        const std::string prepared = ProgramOutput("unitrefresh-probe", {"prepare", unit.string(), "--no-import", "--user", "alice"});
+        const std::string prepared = ProgramOutput("host-unitrefresh-probe", {"prepare", unit.string(), "--no-import", "--user", "alice"});
         ASSERT_NE(prepared.find("result 0x00000000\n"), std::string::npos) << prepared;
         // A literature at the root, which the preparation would have moved into a folder.
         ProgramOutput("/usr/bin/sqlcipher",
@@ -64,7 +64,7 @@ protected:
 
 TEST_F(UnitReaders, LoadPrintsTheRecordsTheReadersKeep) {
     int status = -1;
-    const std::string out = ProgramOutput("unitrefresh-probe", {"load", unit.string()}, &status);
+    const std::string out = ProgramOutput("host-unitrefresh-probe", {"load", unit.string()}, &status);
     EXPECT_EQ(status, 0);
     std::map<std::string, std::vector<Json::Value>> kinds;
     std::string last;

@@ -1,5 +1,5 @@
 // The UnitRefresh program as the main program starts it (its whole command line the encoded
-// element, through vemo-pipeprobe spawn), headless, driven by VEMO_UI_SCRIPT and watched
+// element, through host-pipeprobe spawn), headless, driven by VEMO_UI_SCRIPT and watched
 // through VEMO_UI_TRACE, the script's dumps of its controls and its snapshots.
 #include <gtest/gtest.h>
 
@@ -46,10 +46,10 @@ protected:
     fs::path Work(const std::string& name) { return work.path() / name; }
 
     void Remember(const std::string& login) {
-        ASSERT_EQ(vemo::test::RunProgram("vemolumio-login", {"remember", login}), 0);
+        ASSERT_EQ(vemo::test::RunProgram("host-vemolumio-login", {"remember", login}), 0);
     }
     std::string Encode(const std::string& path) {
-        std::string line = ProgramOutput("unitrefresh-probe", {"encode", path});
+        std::string line = ProgramOutput("host-unitrefresh-probe", {"encode", path});
         while (!line.empty() && line.back() == '\n') line.pop_back();
         return line;
     }
@@ -59,7 +59,7 @@ protected:
         fs::remove(Work("trace.txt"));
         const std::string command =
             "cd " + Quoted(work.str()) + " && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt timeout 120 " +
-            Quoted((vemo::test::TestBinDir() / "vemo-pipeprobe").string()) + " spawn " +
+            Quoted((vemo::test::TestBinDir() / "host-pipeprobe").string()) + " spawn " +
             Quoted(Program().string()) + " " + Quoted(line) + " >spawn.txt 2>stderr";
         return vemo::test::RunProgram("/bin/sh", {"-c", command});
     }
@@ -150,13 +150,13 @@ TEST_F(UnitRefreshDialog, ARunLogsTheReportsAndEndsWithDone) {
     ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
     Remember("alice");
     const fs::path unit = Work("run.vun");
-    ASSERT_EQ(vemo::test::RunProgram("vemolumio-vun", {"new", unit.string(), "--guid", "0123456789ABCDEF0123456789ABCDEF"}), 0);
+    ASSERT_EQ(vemo::test::RunProgram("host-vemolumio-vun", {"new", unit.string(), "--guid", "0123456789ABCDEF0123456789ABCDEF"}), 0);
     // The same reports the probe prints for a copy, one per line; the copy is prepared only, so
     // its import does not take the unit's name.
     const fs::path copy = Work("copy.vun");
     fs::copy_file(unit, copy);
     std::string expected;
-    std::istringstream reports(ProgramOutput("unitrefresh-probe", {"prepare", copy.string(), "--no-import", "--user", "alice"}));
+    std::istringstream reports(ProgramOutput("host-unitrefresh-probe", {"prepare", copy.string(), "--no-import", "--user", "alice"}));
     for (std::string line; std::getline(reports, line);)
         if (line.rfind("report ", 0) == 0) expected += line.substr(line.find(' ', line.find(' ', 7) + 1) + 1) + "\r\n";
     const std::string start = "click " + std::to_string(Px(288)) + " " + std::to_string(Py(102)) + "\n";
@@ -189,8 +189,8 @@ TEST_F(UnitRefreshDialog, ARunLogsTheReportsAndEndsWithDone) {
 TEST(UnitRefreshDisplayed, TheDialogShowsOnADisplay) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "no xvfb-run or import here";
     vemo::test::TempDir dir{"unitdisp"};
-    ASSERT_EQ(vemo::test::RunProgram("vemolumio-login", {"remember", "alice"}), 0);
-    std::string line = ProgramOutput("unitrefresh-probe", {"encode", "/tmp/物理 单元.vun"});
+    ASSERT_EQ(vemo::test::RunProgram("host-vemolumio-login", {"remember", "alice"}), 0);
+    std::string line = ProgramOutput("host-unitrefresh-probe", {"encode", "/tmp/物理 单元.vun"});
     line.pop_back();
     vemo::test::displayed::RunDisplayed(dir.path(), Program(), {line},
                                         "snap done.png\nwait 600000\n");

@@ -1,5 +1,5 @@
 // Upgrading unit files of earlier releases: fixtures written in their old layouts by
-// unitrefresh-probe make-old, upgraded by unitrefresh-probe prepare, checked with the sqlcipher
+// host-unitrefresh-probe make-old, upgraded by host-unitrefresh-probe prepare, checked with the sqlcipher
 // command line and read back by the probe's readers and the main program's unit reader.
 #include <gtest/gtest.h>
 
@@ -137,7 +137,7 @@ TEST_F(UnitUpgrade, EveryEarlierLayoutEndsAtVersion16WithItsLibraryWhole) {
         int status = 0;
         const std::string loaded = Probe({"load", unit.string()}, &status);
         EXPECT_EQ(status, 0) << loaded;
-        vemo::test::ProgramOutput("vemolumio-vun", {"dump", unit.string()}, &status);
+        vemo::test::ProgramOutput("host-vemolumio-vun", {"dump", unit.string()}, &status);
         EXPECT_EQ(status, 0);
     }
 }
@@ -160,7 +160,7 @@ TEST_F(UnitUpgrade, TheReportsOfAVersion12FileAndOfACurrentOne) {
 
     // A file of the current layout: no backup, no step, the folder move all the same.
     const fs::path current = File("current.vun");
-    ASSERT_EQ(vemo::test::RunProgram("vemolumio-vun", {"new", current.string(), "--guid",
+    ASSERT_EQ(vemo::test::RunProgram("host-vemolumio-vun", {"new", current.string(), "--guid",
                                                        "0123456789ABCDEF0123456789ABCDEF"}),
               0);
     Sql(current, "insert into LiteraInfo (pkid, DOI, Title, LiterGuid) values (1, 'd', 't', 'G');"
@@ -249,7 +249,7 @@ TEST_F(UnitUpgrade, VersionsOutsideTheChainRunNoStep) {
     for (const char* version : {"0", "-1", "99", "'abc'"}) {
         SCOPED_TRACE(version);
         const fs::path unit = File(std::string("odd") + version + ".vun");
-        ASSERT_EQ(vemo::test::RunProgram("vemolumio-vun", {"new", unit.string(), "--guid",
+        ASSERT_EQ(vemo::test::RunProgram("host-vemolumio-vun", {"new", unit.string(), "--guid",
                                                            "0123456789ABCDEF0123456789ABCDEF"}),
                   0);
         Sql(unit, std::string("update VersionInfo set VersionNum = ") + version + ";");

@@ -2,7 +2,7 @@
 // Importing document files of the user's disk into a learning unit, through the data middle
 // layer, without any window: the per-file step, a batch of chosen files, and a whole disk
 // folder mirrored as literature folders. CGlobalRes runs these on the progress windows'
-// workers; vemolumio-import runs them from the command line.
+// workers; host-vemolumio-import runs them from the command line.
 //
 // Contract:
 // - One file: the file must be readable and not empty; it is copied into the unit's folder of

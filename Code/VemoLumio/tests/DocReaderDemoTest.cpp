@@ -20,7 +20,7 @@ using vemo::test::displayed::Rgb;
 
 namespace {
 
-std::string Demo() { return (vemo::test::TestBinDir() / "docreader-demo").string(); }
+std::string Demo() { return (vemo::test::TestBinDir() / "host-docreader-demo").string(); }
 
 std::string Shell(const std::string& shell, int* status) {
     return vemo::test::ProgramOutput("/bin/sh", {"-c", shell}, status);
@@ -51,7 +51,7 @@ std::vector<uint32_t> ShownAsDrawn(const fs::path& dir, const std::vector<std::s
 }
 
 TEST(DocReaderDemo, InfoCheckAndRefusals) {
-    vemo::test::TempDir dir("docreader-demo");
+    vemo::test::TempDir dir("host-docreader-demo");
     const std::string a4 = (dir.path() / "a4.pdf").string(), letter = (dir.path() / "letter.pdf").string();
     ASSERT_TRUE(pdf::WriteTextPdf(a4, 7, pdf::kA4Width, pdf::kA4Height, "body"));
     ASSERT_TRUE(pdf::WriteTextPdf(letter, 2, pdf::kLetterWidth, pdf::kLetterHeight));

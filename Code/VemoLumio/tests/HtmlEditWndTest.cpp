@@ -1,4 +1,4 @@
-// The HTML editor window through vemolumio-htmledit: a note loaded and read back as markup
+// The HTML editor window through host-vemolumio-htmledit: a note loaded and read back as markup
 // (with the first-paragraph fix) and text, design mode, the caches after the window is gone,
 // links handed to the shell only as web and mail documents, and the page drawn; on a display,
 // the web view's editing, selection and link clicks.
@@ -18,7 +18,7 @@ namespace {
 std::string Editor(std::vector<std::string> args) {
     int status = -1;
     setenv("VEMO_HEADLESS", "1", 1);
-    const std::string out = vemo::test::ProgramOutput("vemolumio-htmledit", args, &status);
+    const std::string out = vemo::test::ProgramOutput("host-vemolumio-htmledit", args, &status);
     EXPECT_EQ(status, 0) << out;
     return out;
 }
@@ -135,7 +135,7 @@ std::vector<std::string> DisplayedEditor(const std::filesystem::path& dir, std::
     std::filesystem::create_directories(dir);
     args.insert(args.end(), {"--out", (dir / "out.txt").string(), "--state", "--stay"});
     setenv("VEMO_SHELL_RECORD", "1", 1);
-    EXPECT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "vemolumio-htmledit", args, script,
+    EXPECT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "host-vemolumio-htmledit", args, script,
                                                   whileShown),
               0);
     auto lines = Lines(vemo::test::ReadFile(dir / "out.txt"));

@@ -19,7 +19,7 @@ namespace {
 
 std::string Reader(const std::vector<std::string>& args) {
     int status = -1;
-    std::string out = vemo::test::ProgramOutput("vemo_lumio_settings", args, &status);
+    std::string out = vemo::test::ProgramOutput("host-vemolumio-settings", args, &status);
     EXPECT_EQ(status, 0);
     return out;
 }
@@ -189,7 +189,7 @@ TEST(AppSettings, TheReaderTakesWhatIsStoredUpToItsFirstZeroAndTheTypedReadersIt
     EXPECT_TRUE(KeyExists(L"software\\Ostar\\Vemo Lumio\\NoSuch\\Deeper"));
     // A name outside the typed table is refused.
     int status = -1;
-    vemo::test::ProgramOutput("vemo_lumio_settings", {"typed", "NoSuchSetting", "0"}, &status);
+    vemo::test::ProgramOutput("host-vemolumio-settings", {"typed", "NoSuchSetting", "0"}, &status);
     EXPECT_EQ(status, 2);
 }
 

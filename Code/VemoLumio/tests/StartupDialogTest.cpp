@@ -1,4 +1,4 @@
-// The start-up dialog as a process (vemolumio-startup and the program itself, headless, from
+// The start-up dialog as a process (host-vemolumio-startup and the program itself, headless, from
 // a program folder of the test's own where the Bulletin stand-in plays CloudGate and
 // RecordVault): the companions started once or not at all, the step texts in order, the
 // drawn lines and bar, the data server that never comes up (fake clock), its messages posted
@@ -74,7 +74,7 @@ protected:
     void SetUp() override {
         root = vemo::test::Root();
         bin = OwnProgramFolder({{"VemoLumio", "VemoLumio"},
-                                {"vemolumio-startup", "vemolumio-startup"},
+                                {"host-vemolumio-startup", "host-vemolumio-startup"},
                                 {"vemo_standin_Bulletin", "CloudGate"},
                                 {"vemo_standin_Bulletin", "RecordVault"}});
         for (const char* name : {"CloudGate", "RecordVault"}) fs::remove(root / "sleepers" / (std::string(name) + ".hold"));
@@ -113,7 +113,7 @@ protected:
     SResult Host(const std::vector<std::string>& args, const std::string& script, bool fakeClock) {
         vemo::test::WriteFile(work.path() / "script.txt", script);
         std::string cmd = "cd '" + work.path().string() + "' && " + (fakeClock ? "VEMO_FAKE_CLOCK=1 " : "") +
-                          "VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt '" + (bin / "vemolumio-startup").string() + "'";
+                          "VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt '" + (bin / "host-vemolumio-startup").string() + "'";
         for (const std::string& a : args) cmd += " '" + a + "'";
         fs::remove(work.path() / "trace.txt");
         // Into a file: the companions it starts keep its standard output.
@@ -322,7 +322,7 @@ TEST_F(StartupDialogTest, BothDialogsAreShownOnTheDisplayAsDrawn) {
 
     const fs::path sync = work.path() / "sync";
     fs::create_directories(sync);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(sync, bin / "vemolumio-startup", {"syncset"},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(sync, bin / "host-vemolumio-startup", {"syncset"},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_NE(vemo::test::ReadFile(sync / "trace.txt").find("Vemo Lumio3.3数据同步路径设置"), std::string::npos);

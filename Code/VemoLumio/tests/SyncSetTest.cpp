@@ -1,6 +1,6 @@
 // The data server's options file as the main program writes it (bytes, reread, left alone for
 // the same path, replaced when tampered with, UTF-8 whatever the ANSI code page, read back by
-// my_print_defaults) and the sync-path dialog driven headless through vemolumio-startup: a
+// my_print_defaults) and the sync-path dialog driven headless through host-vemolumio-startup: a
 // folder chosen with the folder browser's scripted answer, the data moved only after the data
 // server stopped, a failed copy keeping the old path, and the question before a folder that
 // already holds data.
@@ -90,7 +90,7 @@ class SyncSetDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         root = vemo::test::Root();
-        bin = OwnProgramFolder({{"vemolumio-startup", "vemolumio-startup"}, {"vemo_standin_Bulletin", "RecordVault"}});
+        bin = OwnProgramFolder({{"host-vemolumio-startup", "host-vemolumio-startup"}, {"vemo_standin_Bulletin", "RecordVault"}});
         oldPath = root / "Old";
         newPath = root / "New";
         fs::remove_all(oldPath);
@@ -104,7 +104,7 @@ protected:
     std::string Run(const std::string& script) {
         vemo::test::WriteFile(work.path() / "script.txt", script);
         const std::string cmd = "cd '" + work.path().string() + "' && VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt '" +
-                                (bin / "vemolumio-startup").string() + "' syncset --dump >out.txt 2>stderr";
+                                (bin / "host-vemolumio-startup").string() + "' syncset --dump >out.txt 2>stderr";
         vemo::test::RunProgram("/bin/sh", {"-c", cmd});
         return vemo::test::ReadFile(work.path() / "out.txt");
     }

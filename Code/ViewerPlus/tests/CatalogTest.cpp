@@ -1,4 +1,4 @@
-// The catalogue tree through viewerplus-catalogue (another process): catalogues of known
+// The catalogue tree through host-viewerplus-catalogue (another process): catalogues of known
 // shapes fed through the three catalogue interfaces, the tree read back by the host's dump
 // (each item's depth, the page the callback reports for it, its text) and by its pixels,
 // headless and under xvfb-run.
@@ -36,7 +36,7 @@ std::string RunHost(const fs::path& dir, const std::vector<Outline>& outline, st
     setenv("VEMO_HEADLESS", "1", 1);
     args.insert(args.begin(), {"--entries", (dir / "entries.txt").string()});
     int status = -1;
-    const std::string out = vemo::test::ProgramOutput("viewerplus-catalogue", args, &status);
+    const std::string out = vemo::test::ProgramOutput("host-viewerplus-catalogue", args, &status);
     unsetenv("VEMO_UI_SCRIPT");
     unsetenv("VEMO_HEADLESS");
     EXPECT_EQ(status, 0);
@@ -123,7 +123,7 @@ TEST(Catalogue, AClickedEntryReportsItsPlaceAfterItsPage) {
         std::vector<std::string> args{"--entries", (dir / "entries.txt").string()};
         args.insert(args.end(), c.args.begin(), c.args.end());
         int status = -1;
-        const std::string out = vemo::test::ProgramOutput("viewerplus-catalogue", args, &status);
+        const std::string out = vemo::test::ProgramOutput("host-viewerplus-catalogue", args, &status);
         unsetenv("VEMO_UI_SCRIPT");
         unsetenv("VEMO_HEADLESS");
         EXPECT_EQ(status, 0);
@@ -182,7 +182,7 @@ TEST(Catalogue, TheTreeIsDrawnAndShownOnADisplay) {
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
     vemo::test::WriteFile(shown / "entries.txt", Entries(kBook));
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "viewerplus-catalogue",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-viewerplus-catalogue",
                                                   {"--entries", (shown / "entries.txt").string(), "--select-page", "5"},
                                                   "snap snap.png\nsnap done.png\nwait 600000\n"),
               0);

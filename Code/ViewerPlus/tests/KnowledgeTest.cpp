@@ -1,4 +1,4 @@
-// The subject-field chooser as the style editor runs it (viewerplus-knowledge): the stored
+// The subject-field chooser as the style editor runs it (host-viewerplus-knowledge): the stored
 // choice shown checked and listed, choosing and unchoosing by clicks, the limit of five on the
 // page and on "确定", cancel keeping the input, categories folding, the drawn check marks, and
 // the same window on a real X server.
@@ -34,7 +34,7 @@ struct SChooser {
 SChooser RunChooser(const fs::path& dir, const std::string& selection, const std::string& script, bool dump = true) {
     vemo::test::WriteFile(dir / "script.txt", script);
     const std::string cmd = "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt '" +
-                            (vemo::test::TestBinDir() / "viewerplus-knowledge").string() + "' --selection '" + selection +
+                            (vemo::test::TestBinDir() / "host-viewerplus-knowledge").string() + "' --selection '" + selection +
                             "'" + (dump ? " --dump" : "");
     int rc = -1;
     const std::string out = vemo::test::ProgramOutput("/bin/sh", {"-c", cmd}, &rc);
@@ -194,7 +194,7 @@ TEST_F(KnowledgeTest, ShownOnTheDisplayAsHeadless) {
     RunChooser(dir.path(), "<List><Item id=\"x\" val=\"数学\"/></List>", "snap " + headless.string() + "\n");
     const fs::path shown = dir.path() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "viewerplus-knowledge",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-viewerplus-knowledge",
                                                   {"--selection", "<List><Item id=\"x\" val=\"数学\"/></List>"},
                                                   "snap snap.png\nsnap done.png\nwait 600000\n"),
               0);

@@ -1,4 +1,4 @@
-// The clipper end to end on a display: the real main program (vemolumio-frame over the data
+// The clipper end to end on a display: the real main program (host-vemolumio-frame over the data
 // server: its window with the property "Vemo Lumio" and its notify port) and the browser host
 // with the clipper, two processes of one X display; choosing the note entry opens the main
 // program's note window over the selection, which it read from the display's clipboard that
@@ -44,9 +44,9 @@ TEST(WebClipFrame, TheNoteEntryOpensTheMainProgramsNoteWindowOverTheSelection) {
     vemo::test::WriteFile(dir / "run.sh",
                           "cd '" + dir.string() + "'\n"
                           "unset VEMO_HEADLESS VEMO_FAKE_CLOCK VEMO_UI_SCRIPT\n"
-                          "VEMO_UI_TRACE=trace.txt " + bin("vemolumio-frame") + " --user clipper 2>frame.err & f=$!\n" +
+                          "VEMO_UI_TRACE=trace.txt " + bin("host-vemolumio-frame") + " --user clipper 2>frame.err & f=$!\n" +
                           until("\tCSimpleFrame\t") +
-                          "VEMO_UI_TRACE=trace.txt " + bin("webclip-host") + " --url '" + web.Url("/p.html") +
+                          "VEMO_UI_TRACE=trace.txt " + bin("host-webclip") + " --url '" + web.Url("/p.html") +
                           "' --select-id x --menu 保存选中内容为笔记 --stay >host.out 2>host.err & h=$!\n" +
                           until("\t保存笔记\t") +
                           // The window is traced as it is shown; its text is drawn after that:

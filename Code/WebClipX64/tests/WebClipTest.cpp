@@ -1,5 +1,5 @@
 // The browser clipper across its real boundaries: registered with vemo-regsvr into the test
-// root's registry and read back with vemo-reg; loaded by the browser host webclip-host (another
+// root's registry and read back with vemo-reg; loaded by the browser host host-webclip (another
 // process) from its page menu, with a page served over loopback HTTP; the main program played
 // by this process (a window "CSimpleFrame" with the property "Vemo Lumio" and a listener on
 // the notify port), or absent, when JotPad (a recording double beside a copy of the module)
@@ -94,7 +94,7 @@ HostRun RunHost(const std::string& url, const std::vector<std::string>& more) {
     std::vector<std::string> args{"--url", url};
     args.insert(args.end(), more.begin(), more.end());
     HostRun r;
-    r.out = ProgramOutput("webclip-host", args, &r.status);
+    r.out = ProgramOutput("host-webclip", args, &r.status);
     r.trace = vemo::test::ReadFile(trace);
     unsetenv("VEMO_UI_TRACE");
     return r;
@@ -105,7 +105,7 @@ fs::path ModuleWithJotPad(const std::string& module = "libWebClipX64.so") {
     const fs::path dir = vemo::test::Root() / "clipper";
     fs::create_directories(dir);
     fs::copy_file(vemo::test::BinDir() / module, dir / module, fs::copy_options::overwrite_existing);
-    fs::copy_file(vemo::test::TestBinDir() / "webclip-jotpad-double", dir / "JotPad", fs::copy_options::overwrite_existing);
+    fs::copy_file(vemo::test::TestBinDir() / "host-webclip-jotpad-double", dir / "JotPad", fs::copy_options::overwrite_existing);
     return dir;
 }
 
@@ -475,7 +475,7 @@ TEST(WebClip, TheWebViewsContextMenuOffersTheEntries) {
                                                           "text/html"));
     const fs::path dir = vemo::test::Root() / "shown";
     fs::create_directories(dir);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "webclip-host",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "host-webclip",
                                                    {"--url", web.Url("/p.html"), "--select-id", "x"},
                                                    "click 60 20 right\nkey Up\nkey Return\nsnap done.png\nwait 600000\n"),
               0);

@@ -27,7 +27,7 @@ std::string Quoted(const std::string& word) {
     return out + "'";
 }
 
-// webpane-host under xvfb-run with its output; the UI script (if any) and its trace in the root.
+// host-webpane under xvfb-run with its output; the UI script (if any) and its trace in the root.
 std::vector<std::string> Displayed(const std::vector<std::string>& args, const std::string& script, int* status) {
     const auto dir = vemo::test::Root();
     std::string run = "unset VEMO_HEADLESS\n";
@@ -36,7 +36,7 @@ std::vector<std::string> Displayed(const std::vector<std::string>& args, const s
         run += "export VEMO_UI_SCRIPT=" + Quoted((dir / "script.txt").string()) + "\n";
     }
     run += "export VEMO_UI_TRACE=" + Quoted((dir / "trace.txt").string()) + "\n";
-    run += "exec " + Quoted((vemo::test::TestBinDir() / "webpane-host").string());
+    run += "exec " + Quoted((vemo::test::TestBinDir() / "host-webpane").string());
     for (const std::string& a : args) run += " " + Quoted(a);
     run += " 2>" + Quoted((dir / "stderr").string()) + "\n";
     vemo::test::WriteFile(dir / "displayed.sh", run);
@@ -59,7 +59,7 @@ TEST_F(DisplayedBrowser, ThePageIsDrawnInsideTheHostWindowAndItsScriptsRun) {
                       "<script>setTimeout(function () { document.title = 'js:' + (1 + 1); }, 0);</script></body></html>"));
     const auto dir = vemo::test::Root();
     // The screen is taken once the page's script has run and the page is shown.
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "webpane-host",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "host-webpane",
                                                   {"--url", server.Url("/p.html"), "--size", "800x500"},
                                                   "wait 1000\nsnap done.png\nwait 60000\n"),
               0);
@@ -192,7 +192,7 @@ TEST_F(DisplayedBrowser, APdfOpensInTheEnginesViewerRatherThanDownloading) {
                                                   "trailer<</Root 1 0 R>>\n%%EOF\n",
                                                   "application/pdf"));
     const auto dir = vemo::test::Root();
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "webpane-host",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "host-webpane",
                                                   {"--url", server.Url("/doc.pdf"), "--size", "800x500"},
                                                   "wait 1500\nsnap done.png\nwait 60000\n"),
               0);
@@ -342,7 +342,7 @@ TEST_F(DisplayedBrowser, TheWebSearchPageComesFromThePageArchiveAndShowsTheSigne
     std::filesystem::copy_file(vemo::test::BinDir() / "lumio_html.zip", shared / "lumio_html.zip");
     // The main program's start URL: a file URL that the archive's scheme serves.
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
-                  dir, vemo::test::TestBinDir() / "webpane-host",
+                  dir, vemo::test::TestBinDir() / "host-webpane",
                   {"--url", "file:///opt/vemo/lumio_html/esearch/index.html", "--size", "800x500", "--user", "reader",
                    "--wait-title", "文献检索 · reader"},
                   "wait 1500\nsnap done.png\nwait 60000\n"),

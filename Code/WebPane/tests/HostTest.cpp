@@ -22,7 +22,7 @@ struct HostRun {
 HostRun Host(const std::vector<std::string>& args) {
     setenv("VEMO_HEADLESS", "1", 1);
     HostRun r;
-    r.lines = Lines(vemo::test::ProgramOutput("webpane-host", args, &r.status));
+    r.lines = Lines(vemo::test::ProgramOutput("host-webpane", args, &r.status));
     return r;
 }
 
@@ -130,7 +130,7 @@ TEST(WebPaneHost, BadArgumentsEndWithTwo) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--size", "0x5"}, {"--url"}, {"--timeout-ms", "-1"}, {"--switch", "=x"}, {"--frobnicate"}}) {
         int status = -1;
-        const std::string out = vemo::test::ProgramOutput("webpane-host", args, &status);
+        const std::string out = vemo::test::ProgramOutput("host-webpane", args, &status);
         EXPECT_EQ(status, 2) << args[0];
         EXPECT_TRUE(out.empty()) << out;
     }

@@ -93,7 +93,7 @@ protected:
         SetSyncroName(W(kUser));
         int status = -1;
         const std::string out = vemo::test::ProgramOutput(
-            "vemolumio-seed", {"--user", kUser, "--units", "2", "--folders", "2", "--records", "25", "--notes", "6"},
+            "host-vemolumio-seed", {"--user", kUser, "--units", "2", "--folders", "2", "--records", "25", "--notes", "6"},
             &status);
         ASSERT_EQ(status, 0) << out;
         seed = Parse(out);
@@ -215,7 +215,7 @@ TEST_F(LocalLibrary, TheHostsQueriesImportIntoTheUnitAndSearchIt) {
     const fs::path log = vemo::test::Root() / "callbacks.txt";
     int status = -1;
     const std::string out = vemo::test::ProgramOutput(
-        "webpane-host",
+        "host-webpane",
         {"--url", "lumio://pages/lumio_html/esearch/index.html", "--user", kUser, "--import-result", "1", "--import-unit",
          unit, "--import-folder", seed["units"][0]["folders"][0]["guid"].asString(), "--callback-log", log.string(), "--query",
          R"(Wq_WebSearch:{"cmd":"import","bCefDownload":"1","literatures":[{"sTitle":"第一篇"},{"sTitle":"Second"},{"sTitle":"Third's"}]})",

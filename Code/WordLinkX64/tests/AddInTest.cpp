@@ -109,7 +109,7 @@ TEST(WordLinkTaskpane, HostedByItsProgIdItShowsItsNameCentred) {
     ASSERT_EQ(Register(AddInModule()), "DllRegisterServer 0x00000000\n");
     const fs::path dir = vemo::test::Root() / "pane";
     fs::create_directories(dir);
-    const fs::path host = vemo::test::TestBinDir() / "wordlink-taskpane-host";
+    const fs::path host = vemo::test::TestBinDir() / "host-wordlink-taskpane";
     WriteFile(dir / "script.txt", "snap headless.png\n");
     int status = -1;
     ProgramOutput("/bin/sh", {"-c", "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt '" +
@@ -354,7 +354,7 @@ TEST_F(WordLinkHost, TheStyleLabelFollowsTheActiveDocument) {
 // submission windows are closed through HandIn; both are the test double beside the module.
 TEST_F(WordLinkHost, CommandsReportTheirUseAndTheSubmissionWindowsCloseAtTheEnd) {
     for (const char* tool : {"Restyler", "HandIn"})
-        fs::create_symlink(vemo::test::TestBinDir() / "wordlink-tooldouble", AddInFolder() / tool);
+        fs::create_symlink(vemo::test::TestBinDir() / "host-wordlink-tooldouble", AddInFolder() / tool);
     const fs::path doc = NewDocument("reported.docx");
     HostRun r = Host({doc.string(), "--press", "UpdateRef", "--press", "ManageMyLib", "--quit"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -527,7 +527,7 @@ TEST_F(WordLinkHost, TheDataServerKnowsTheAddInAsAWordProcessorClient) {
 
 // Another process calls the published object by name; without add-ins there is none.
 TEST_F(WordLinkHost, OtherProgramsCallThePublishedObjectByName) {
-    const std::string wordctl = (vemo::test::TestBinDir() / "wordctl").string();
+    const std::string wordctl = (vemo::test::TestBinDir() / "host-wordctl").string();
     {
         vemo::test::ChildProcess host("wordhost", {"--automation"});
         std::string out;

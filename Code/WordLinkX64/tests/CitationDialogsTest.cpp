@@ -1,4 +1,4 @@
-// The citation dialogs as wordlink-dialog runs them on JSON inputs: the record editor's rows
+// The citation dialogs as host-wordlink-dialog runs them on JSON inputs: the record editor's rows
 // for every reference type (one table), its scripted edits with the record handed back, the
 // selection dialog's edits and deletions of a citation map, the candidate dialog's row
 // heights; each drawn headless (pixels and places) and shown on an X display.
@@ -44,7 +44,7 @@ Json::Value ParseJson(const std::string& text) {
     return v;
 }
 
-// `wordlink-dialog ARGS` headless in dir (with a script): its output lines.
+// `host-wordlink-dialog ARGS` headless in dir (with a script): its output lines.
 std::vector<std::string> RunHost(const fs::path& dir, const std::vector<std::string>& args, const std::string& script,
                                  int* status) {
     fs::create_directories(dir);
@@ -55,12 +55,12 @@ std::vector<std::string> RunHost(const fs::path& dir, const std::vector<std::str
     } else {
         unsetenv("VEMO_UI_SCRIPT");
     }
-    const std::string out = vemo::test::ProgramOutput("wordlink-dialog", args, status);
+    const std::string out = vemo::test::ProgramOutput("host-wordlink-dialog", args, status);
     unsetenv("VEMO_UI_SCRIPT");
     return Lines(out);
 }
 
-// `wordlink-dialog edit-citation` headless in Root()/name over the record (and a script);
+// `host-wordlink-dialog edit-citation` headless in Root()/name over the record (and a script);
 // the result file and the grid's rows read back.
 DialogRun EditRecord(const std::string& name, const std::string& record, const std::string& script = "",
                      std::vector<std::string> more = {}) {
@@ -294,7 +294,7 @@ TEST(CitationEditor, DrawnAtItsTemplatePlacesHeadlessAndOnADisplay) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = dir / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "wordlink-dialog",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-wordlink-dialog",
                                                   {"edit-citation", "--record", (run.dir / "record.json").string()},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
@@ -603,7 +603,7 @@ TEST(CitationSelection, BothDialogsShownOnADisplayAsDrawnHeadless) {
         if (!vemo::test::displayed::Available()) continue;
         const fs::path shown = dir / ("shown-" + args[0]);
         fs::create_directories(shown);
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "wordlink-dialog", args,
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-wordlink-dialog", args,
                                                       "wait 300\nsnap done.png\nwait 600000\n"),
                   0);
         EXPECT_NE(vemo::test::displayed::FindPicture(shown / "root.png", png, 200).first, -1)

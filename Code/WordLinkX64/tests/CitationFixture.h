@@ -70,7 +70,7 @@ protected:
             records.push_back(rv::SeedRecord(sb, kUser, unit, folder, r));
         }
         for (const char* tool : {"Restyler", "HandIn"})
-            fs::create_symlink(vemo::test::TestBinDir() / "wordlink-tooldouble", AddInFolder() / tool);
+            fs::create_symlink(vemo::test::TestBinDir() / "host-wordlink-tooldouble", AddInFolder() / tool);
     }
     void TearDown() override { unsetenv("VEMO_TEST_CHOICE"); }
 
@@ -166,12 +166,12 @@ inline std::string ListOf(const Dump& d) {
 
 using Rects = std::map<int, std::vector<int>>;
 
-// The dialog's controls and rows as wordlink-dialog dumps them: id → l,t,r,b (rows of a list
+// The dialog's controls and rows as host-wordlink-dialog dumps them: id → l,t,r,b (rows of a list
 // as -1000 - index).
 inline Rects DialogLayout(const std::vector<std::string>& args) {
     HostRun r;
     const fs::path err = vemo::test::Root() / "dialog.err";
-    std::string command = Quote((vemo::test::TestBinDir() / "wordlink-dialog").string());
+    std::string command = Quote((vemo::test::TestBinDir() / "host-wordlink-dialog").string());
     for (const auto& a : args) command += " " + Quote(a);
     command += " --dump 2>" + Quote(err.string());
     r.out = vemo::test::ProgramOutput("/bin/sh", {"-c", "unset VEMO_UI_SCRIPT; " + command}, &r.status);

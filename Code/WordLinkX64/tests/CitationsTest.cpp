@@ -361,7 +361,7 @@ TEST_F(Citations, AChooserThatNeverAnswersEndsTheCommandAsACancel) {
     };
     for (const Case& c : cases) {
         fs::remove(restyler);
-        if (c.startable) fs::create_symlink(vemo::test::TestBinDir() / "wordlink-tooldouble", restyler);
+        if (c.startable) fs::create_symlink(vemo::test::TestBinDir() / "host-wordlink-tooldouble", restyler);
         if (c.mode) setenv("VEMO_TEST_TOOL_MODE", c.mode, 1);
         Choose({0});
         const fs::path out = vemo::test::Root() / "unanswered-out.docx";
@@ -389,7 +389,7 @@ TEST_F(Citations, RecordsSeededFromAFileAreCitedForTheCurrentUser) {
               "\n"
               "{\"Title\":\"图书\",\"Authors\":\"王, 五\",\"Year\":\"2020\",\"Press\":\"出版社\",\"Place\":\"北京\","
               "\"Style\":\"1\",\"Language\":\"2052\"}\n");
-    const std::string seed = (vemo::test::TestBinDir() / "vemolumio-seed").string();
+    const std::string seed = (vemo::test::TestBinDir() / "host-vemolumio-seed").string();
     int status = -1;
     const std::string out =
         ProgramOutput(seed, {"--user", "种子用户", "--records-from", lines.string(), "--current"}, &status);

@@ -1,4 +1,4 @@
-// The add-in's dialogs as wordlink-dialog runs them with the add-in's templates: drawn headless
+// The add-in's dialogs as host-wordlink-dialog runs them with the add-in's templates: drawn headless
 // (controls at their templates' places, their texts, pixels of the picture) and on an X
 // display, and driven by UI scripts (the checks of OK, the citation dialog's buttons, the
 // location and candidate choices, the format dialog's pages) with what they hand back.
@@ -42,10 +42,10 @@ std::vector<int> Box(const std::string& text) {
     return v;
 }
 
-// wordlink-dialog with those arguments (and a script); with --dump its lines are parsed.
+// host-wordlink-dialog with those arguments (and a script); with --dump its lines are parsed.
 DialogRun Dialog(std::vector<std::string> args, const std::string& script = "", const std::string& dir = "") {
     const fs::path root = dir.empty() ? vemo::test::Root() : fs::path(dir);
-    const fs::path program = dir.empty() ? vemo::test::TestBinDir() / "wordlink-dialog" : fs::path(dir) / "wordlink-dialog";
+    const fs::path program = dir.empty() ? vemo::test::TestBinDir() / "host-wordlink-dialog" : fs::path(dir) / "host-wordlink-dialog";
     std::string command;
     if (!script.empty()) {
         WriteFile(root / "dialog-script.txt", script);
@@ -760,7 +760,7 @@ TEST_F(AddinDialogs, ListPageNumbersAreCheckedAtOk) {
     }
 }
 
-// wordlink-dialog style: --ok presses 确定 once the dialog is shown and writes the style to
+// host-wordlink-dialog style: --ok presses 确定 once the dialog is shown and writes the style to
 // --result; a page refusing its save keeps the dialog open, which is then cancelled and
 // writes nothing; --cancel writes nothing. --fonts lists the three face sets: no "@" faces,
 // all fonts the union of the Chinese and the Western ones.
@@ -939,7 +939,7 @@ TEST_F(AddinDialogs, ShownOnADisplayAsDrawnHeadless) {
         ASSERT_EQ(Dialog(snapped).status, 0);
         const fs::path shown = vemo::test::Root() / ("shown-" + kind);
         fs::create_directories(shown);
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "wordlink-dialog", args,
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-wordlink-dialog", args,
                                                       "wait 300\nsnap done.png\nwait 600000\n"),
                   0);
         const auto at = vemo::test::displayed::FindPicture(shown / "root.png", png, 200);
@@ -953,8 +953,8 @@ TEST_F(AddinDialogs, ShownOnADisplayAsDrawnHeadless) {
 TEST_F(AddinDialogs, TheJournalChoiceShowsTheJournalStyleName) {
     const fs::path dir = vemo::test::Root() / "dlg";
     fs::create_directories(dir);
-    fs::copy_file(vemo::test::TestBinDir() / "wordlink-dialog", dir / "wordlink-dialog");
-    fs::create_symlink(vemo::test::TestBinDir() / "wordlink-tooldouble", dir / "HandIn");
+    fs::copy_file(vemo::test::TestBinDir() / "host-wordlink-dialog", dir / "host-wordlink-dialog");
+    fs::create_symlink(vemo::test::TestBinDir() / "host-wordlink-tooldouble", dir / "HandIn");
     literalstyle::Style style;
     ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"国标7714-2005.els"), style));
     const fs::path first = vemo::test::Root() / "journal-1.els", second = vemo::test::Root() / "journal-2.els";

@@ -1,6 +1,6 @@
 // Editing, refreshing and locating citations, and inserting them by automation, through
 // wordhost against the real data server: the add-in's dialogs are driven by UI scripts, other
-// programs call the add-in through wordctl, and the saved documents are read back.
+// programs call the add-in through host-wordctl, and the saved documents are read back.
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ std::string ClickFixedRow(const Rects& l, int list, int row, int height) {
 }
 
 // The first answer of an InsertReferences call once the word processor started for it serves
-// the add-in's object (before that wordctl finds no word processor, or no add-in: E_FAIL).
+// the add-in's object (before that host-wordctl finds no word processor, or no add-in: E_FAIL).
 std::string WhenServed(const std::function<std::string()>& call) {
     std::string out;
     for (int i = 0; i < 1500; ++i) {
@@ -72,7 +72,7 @@ std::string ClickTitle(const Rects& record) {
 // The running word processor saves its document to its file and ends.
 void SaveAndEnd(vemo::test::ChildProcess& host) {
     int status = -1;
-    vemo::test::ProgramOutput((vemo::test::TestBinDir() / "wordctl").string(), {"get", "ActiveDocument.Save"}, &status);
+    vemo::test::ProgramOutput((vemo::test::TestBinDir() / "host-wordctl").string(), {"get", "ActiveDocument.Save"}, &status);
     EXPECT_EQ(status, 0);
     host.Kill();
 }
@@ -122,9 +122,9 @@ protected:
 // without a document the caller gets DISP_E_EXCEPTION with the description and source.
 TEST_F(Editing, OtherProgramsInsertCitationsByDoi) {
     const Fixture f = Make("auto.docx", {});
-    const std::string wordctl = (vemo::test::TestBinDir() / "wordctl").string();
+    const std::string wordctl = (vemo::test::TestBinDir() / "host-wordctl").string();
     auto call = [&](const std::string& xml, std::string* err = nullptr) {
-        const fs::path errFile = vemo::test::Root() / "wordctl.err";
+        const fs::path errFile = vemo::test::Root() / "host-wordctl.err";
         int status = -1;
         std::string out = vemo::test::ProgramOutput(
             "/bin/sh",
@@ -138,7 +138,7 @@ TEST_F(Editing, OtherProgramsInsertCitationsByDoi) {
         vemo::test::ChildProcess host("wordhost", {f.file.string(), "--select", "27", "--automation"});
         std::string out;
         out = WhenServed([&] { return call("<VunUuids/>"); });
-        EXPECT_EQ(out, "call InsertReferences 0x00000000 true\n") << ReadFile(vemo::test::Root() / "wordctl.err");
+        EXPECT_EQ(out, "call InsertReferences 0x00000000 true\n") << ReadFile(vemo::test::Root() / "host-wordctl.err");
         EXPECT_EQ(call("<VunUuids><VunUuid id=\"" + u + "\"><DOI>10.1000/184</DOI><DOI> 10.1000/182 </DOI>"
                        "<DOI>10.9999/unknown</DOI><DOI></DOI></VunUuid></VunUuids>"),
                   "call InsertReferences 0x00000000 true\n");
@@ -464,11 +464,11 @@ TEST_F(Editing, InsertReferencesTakesBadInputSafely) {
         {"empty DOIs", "<VunUuid id=\"" + u + "\"><DOI></DOI><DOI>  </DOI></VunUuid>", "call InsertReferences 0x00000000 true\n"},
         {"unknown DOIs only", "<VunUuid id=\"" + u + "\"><DOI>10.9999/a</DOI></VunUuid>", "call InsertReferences 0x00000000 true\n"},
     };
-    const std::string wordctl = (vemo::test::TestBinDir() / "wordctl").string();
+    const std::string wordctl = (vemo::test::TestBinDir() / "host-wordctl").string();
     const fs::path xmlFile = vemo::test::Root() / "refs.xml";
     auto call = [&](const std::string& xml, std::string* err) {
         WriteFile(xmlFile, xml);
-        const fs::path errFile = vemo::test::Root() / "wordctl.err";
+        const fs::path errFile = vemo::test::Root() / "host-wordctl.err";
         const std::string out = vemo::test::ProgramOutput(
             "/bin/sh", {"-c", Quote(wordctl) + " call VemoReferenceAddinX64.Connect InsertReferences \"$(cat " + Quote(xmlFile.string()) +
                                   ")\" 2>" + Quote(errFile.string())});

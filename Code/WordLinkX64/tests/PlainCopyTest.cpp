@@ -67,7 +67,7 @@ TEST_F(PlainCopy, ASavedDocumentGivesAPlainCopyOfItsLiveText) {
         o.env["VEMO_UI_SCRIPT"] = (vemo::test::Root() / "plain-script.txt").string();
         vemo::test::ChildProcess host(
             "wordhost", {source.string(), "--select", "33", "--type", "未保存的修改", "--press", "RemoveFormat", "--automation"}, o);
-        const std::string wordctl = (vemo::test::TestBinDir() / "wordctl").string();
+        const std::string wordctl = (vemo::test::TestBinDir() / "host-wordctl").string();
         int status = -1;
         std::string name;
         for (int i = 0; i < 1500; ++i) {  // until the word processor serves other programs

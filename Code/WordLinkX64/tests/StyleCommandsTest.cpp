@@ -1,6 +1,6 @@
 // The style commands through wordhost against the real data server: the change-style dialog
 // and the bridge to the style editor (the tool double as Restyler and HandIn) driven by UI
-// scripts, another program applying a style file through wordctl, and the saved documents
+// scripts, another program applying a style file through host-wordctl, and the saved documents
 // read back.
 
 #include <gtest/gtest.h>
@@ -427,7 +427,7 @@ TEST_F(StyleCommands, EditStyleWithoutAStyleOnlySaysSo) {
 // a style, the document then carries it and the label follows, but no citation is rewritten;
 // S_OK and false, with nothing changed, for files that are no style.
 TEST_F(StyleCommands, OtherProgramsApplyAStyleFileByUpdateStyle) {
-    const std::string wordctl = (vemo::test::TestBinDir() / "wordctl").string();
+    const std::string wordctl = (vemo::test::TestBinDir() / "host-wordctl").string();
     auto call = [&](const std::string& path, int* status = nullptr) {
         int s = -1;
         std::string out =

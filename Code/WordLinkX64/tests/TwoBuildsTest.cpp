@@ -175,7 +175,7 @@ TEST_F(TwoBuilds, TheThirtyTwoBitHostLoadsOnlyWordLinkWhichInsertsAsTheOtherBuil
 // "VemoReferenceAddin.Connect"; the other build's name finds nothing in the 32-bit host.
 TEST_F(TwoBuilds, OtherProgramsReachWordLinkByItsProgId) {
     const Fixture f = Make("x86-auto.docx", {{0}});
-    const std::string wordctl = (vemo::test::TestBinDir() / "wordctl").string();
+    const std::string wordctl = (vemo::test::TestBinDir() / "host-wordctl").string();
     const std::string apa = vemo::text::WideToUtf8(citeforge::DefaultStylePath(L"APA.els"));
     vemo::test::ChildProcess host("wordhost", {f.file.string(), "--arch", "x86", "--automation"});
     int status = -1;

@@ -356,7 +356,7 @@ TEST_F(Citations, TheListFollowsABodyEndingInAContentControl) {
     EXPECT_LT(read.find("甲"), read.find("Alpha study")) << read;
 }
 
-// Positions given to the host count the document as its file has it, as `wordctl dump`
+// Positions given to the host count the document as its file has it, as `host-wordctl dump`
 // shows them: the style field the add-in writes at 0 when the document opens moves nothing.
 TEST_F(Citations, BatchPositionsCountTheDocumentAsItWasRead) {
     const fs::path doc = NewDocument("positions.docx", "management");

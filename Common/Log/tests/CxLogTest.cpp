@@ -20,7 +20,7 @@ using vemo::test::WriteFile;
 
 namespace {
 
-const char kModule[] = "vemo_helper_cxlog";
+const char kModule[] = "host-cxlog";
 
 void WriteConfig(const std::string& text) {
     WriteFile(Root() / "Documents" / "Ostar" / "Vemo Lumio" / "log.cfg", text);

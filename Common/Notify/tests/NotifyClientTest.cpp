@@ -1,4 +1,4 @@
-// The notify client and citeforge-notify against a plain TCP listener on loopback.
+// The notify client and host-citeforge-notify against a plain TCP listener on loopback.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,7 +22,7 @@ size_t ThreadCount() {
 }
 
 std::string Notify(const std::vector<std::string>& args, int* status) {
-    return vemo::test::ProgramOutput("citeforge-notify", args, status);
+    return vemo::test::ProgramOutput("host-citeforge-notify", args, status);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The settings helpers on private roots, in this process and through citeforge-settings.
+// The settings helpers on private roots, in this process and through host-citeforge-settings.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -47,7 +47,7 @@ std::wstring IniSyncPath() {
 
 std::wstring HostSays(const std::vector<std::string>& args) {
     int status = -1;
-    std::string out = vemo::test::ProgramOutput("citeforge-settings", args, &status);
+    std::string out = vemo::test::ProgramOutput("host-citeforge-settings", args, &status);
     EXPECT_EQ(status, 0);
     if (!out.empty() && out.back() == '\n') out.pop_back();
     return vemo::text::Utf8ToWide(out);

@@ -1,4 +1,4 @@
-// The settings store across processes: inspector-settings writes in one process and reads in
+// The settings store across processes: host-inspector-settings writes in one process and reads in
 // another of the same root; fixtures are written into the registry by this process.
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ struct ToolRun {
 
 ToolRun Tool(const std::vector<std::string>& args) {
     ToolRun r;
-    r.out = vemo::test::ProgramOutput("inspector-settings", args, &r.status);
+    r.out = vemo::test::ProgramOutput("host-inspector-settings", args, &r.status);
     if (!r.out.empty() && r.out.back() == '\n') r.out.pop_back();
     return r;
 }
@@ -287,7 +287,7 @@ TEST(SettingsStore, PasswordsAreStoredProtectedAndReadInEveryForm) {
         EXPECT_EQ(Says(with({"check-password", p.name, "sealed密码"})), "match");
     }
     // A password from standard input.
-    const std::string bin = (vemo::test::TestBinDir() / "inspector-settings").string();
+    const std::string bin = (vemo::test::TestBinDir() / "host-inspector-settings").string();
     ASSERT_EQ(std::system(("printf 'from stdin\\n' | '" + bin + "' set-password SyncroPassword -").c_str()), 0);
     EXPECT_EQ(Says({"check-password", "SyncroPassword", "from stdin"}), "match");
     // The store and the remembered login agree both ways.
@@ -349,7 +349,7 @@ TEST(SettingsStore, DownloadCounterAcrossProcesses) {
 
 TEST(SettingsStore, TwoProcessesCountingAtOnceLoseNothing) {
     auto count = [] {
-        EXPECT_EQ(vemo::test::RunProgram("inspector-settings", {"down-info", "count", "--user", "dora", "--date",
+        EXPECT_EQ(vemo::test::RunProgram("host-inspector-settings", {"down-info", "count", "--user", "dora", "--date",
                                                                 "2026-12-19", "--times", "50", "--threads", "4"}),
                   0);
     };

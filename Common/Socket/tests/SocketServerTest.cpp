@@ -342,7 +342,7 @@ TEST(SocketServer, ClientsThatSendAndCloseAtOnceAreAllServed) {
 TEST(SocketServer, OtherAccountsAreRefusedAndTheOwnServed) {
     EchoServer s;
     WORD port = s.Start();
-    std::string client = (vemo::test::TestBinDir() / "vemo_socket_client").string();
+    std::string client = (vemo::test::TestBinDir() / "host-socket-client").string();
     EXPECT_EQ(vemo::test::RunProgram(client, {std::to_string(port), "own"}), 0);
     ASSERT_TRUE(s.WaitFrames(1));
     if (!vemo::test::Needs(geteuid() == 0, "needs root to start a client as another user")) GTEST_SKIP() << "needs root to start a client as another user";

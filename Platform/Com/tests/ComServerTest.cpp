@@ -628,7 +628,7 @@ int RunHost(const fs::path& dir, const std::string& script) {
     vemo::test::WriteFile(dir / "script.txt", script);
     setenv("VEMO_UI_SCRIPT", (dir / "script.txt").c_str(), 1);
     setenv("VEMO_HEADLESS", "1", 1);
-    const int rc = vemo::test::RunProgram("vemo_helper_axhost", {"Vemo.TestPane", "300", "120"});
+    const int rc = vemo::test::RunProgram("host-axhost", {"Vemo.TestPane", "300", "120"});
     unsetenv("VEMO_UI_SCRIPT");
     unsetenv("VEMO_HEADLESS");
     return rc;
@@ -662,7 +662,7 @@ TEST(ComServer, TheControlShowsTheSameOnADisplay) {
     const fs::path headless = vemo::test::Root() / "headless", shown = vemo::test::Root() / "shown";
     ASSERT_EQ(RunHost(headless, "snap " + (headless / "pane.png").string() + "\nclose\n"), 0);
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemo_helper_axhost",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-axhost",
                                                   {"Vemo.TestPane", "300", "120"}, "snap snap.png\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_NE(vemo::test::ReadFile(shown / "stderr").find("hosted on gtk"), std::string::npos)

@@ -1,5 +1,5 @@
-// Local servers across real processes: vemo-comdemo registered once, then started by the
-// activation itself (never by the test), called through vemo-comcall and from this process.
+// Local servers across real processes: host-comdemo registered once, then started by the
+// activation itself (never by the test), called through host-comcall and from this process.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -51,7 +51,7 @@ const char* kDemoId = "{5E0C7A91-3B2D-4C8E-9F14-6A7B8C9D0E21}";
 // {0F3E2D1C-8B7A-4695-A4B3-C2D1E0F9A8B7}
 const IID kDemoEvents = {0x0F3E2D1C, 0x8B7A, 0x4695, {0xA4, 0xB3, 0xC2, 0xD1, 0xE0, 0xF9, 0xA8, 0xB7}};
 
-std::string Demo() { return (TestBinDir() / "vemo-comdemo").string(); }
+std::string Demo() { return (TestBinDir() / "host-comdemo").string(); }
 
 // A client started in the background, its standard output read line by line.
 struct Client {
@@ -64,7 +64,7 @@ struct Client {
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
         posix_spawn_file_actions_addclose(&fa, fds[0]);
-        std::vector<std::string> all = {(TestBinDir() / "vemo-comcall").string()};
+        std::vector<std::string> all = {(TestBinDir() / "host-comcall").string()};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
@@ -101,7 +101,7 @@ struct Client {
 bool Running(pid_t pid) { return vemo::test::ProcessRunning(pid); }
 bool EndsWithin(pid_t pid, int ms) { return vemo::test::ProcessEndsWithin(pid, ms); }
 // The demonstration servers that run for this test's root.
-std::vector<pid_t> ServersOfRoot() { return vemo::test::ProgramsOfRoot("vemo-comdemo"); }
+std::vector<pid_t> ServersOfRoot() { return vemo::test::ProgramsOfRoot("host-comdemo"); }
 
 pid_t PidLine(const std::string& line) {
     return line.rfind("pid ", 0) == 0 ? std::atoi(line.c_str() + 4) : -1;
@@ -144,7 +144,7 @@ TEST(LocalServerRegistration, SwitchesWriteAndRemoveExactlyTheKeys) {
     EXPECT_NE(after.find(std::string("HKCR\\CLSID\\") + kDemoId + "\\LocalServer32"), std::string::npos) << after;
     EXPECT_NE(after.find(Demo()), std::string::npos);
     EXPECT_NE(dump("HKCR\\Vemo.ComDemo").find(kDemoId), std::string::npos);
-    EXPECT_NE(dump("HKCR\\AppID").find("vemo-comdemo"), std::string::npos);
+    EXPECT_NE(dump("HKCR\\AppID").find("host-comdemo"), std::string::npos);
     // Nothing but the class's keys and values was added below CLSID.
     auto lines = [](const std::string& text) {
         std::vector<std::string> out;
@@ -227,7 +227,7 @@ TEST_F(LocalServerTest, CallsAreServedInsideAModalBoxAndOneAtATime) {
     const auto marker = Root() / "comdemo-box";
     for (int i = 0; i < 1000 && !std::filesystem::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(std::filesystem::exists(marker));
-    EXPECT_EQ(ProgramOutput("vemo-comcall", {"Vemo.ComDemo", "Echo(s:inside)"}), "Echo hr=0x00000000 ret=inside out=\n");
+    EXPECT_EQ(ProgramOutput("host-comcall", {"Vemo.ComDemo", "Echo(s:inside)"}), "Echo hr=0x00000000 ret=inside out=\n");
     EXPECT_EQ(box.Line(), "ShowBox hr=0x00000000 ret=1 out=");  // one call served while the box was up
     EXPECT_EQ(box.Wait(), 0);
 
@@ -243,12 +243,12 @@ TEST_F(LocalServerTest, CallsAreServedInsideAModalBoxAndOneAtATime) {
 
 TEST_F(LocalServerTest, APublishedObjectIsReachedUntilItsServerEnds) {
     int status = 0;
-    EXPECT_EQ(ProgramOutput("vemo-comcall", {"--active", "Vemo.ComDemo", "Echo(s:x)"}, &status), "");
+    EXPECT_EQ(ProgramOutput("host-comcall", {"--active", "Vemo.ComDemo", "Echo(s:x)"}, &status), "");
     EXPECT_NE(status, 0);
-    const std::string out = ProgramOutput("vemo-comcall", {"--pid", "Vemo.ComDemo", "Publish()"});
+    const std::string out = ProgramOutput("host-comcall", {"--pid", "Vemo.ComDemo", "Publish()"});
     const pid_t server = PidLine(out.substr(0, out.find('\n')));
     ASSERT_GT(server, 0);
-    EXPECT_EQ(ProgramOutput("vemo-comcall", {"--active", "--pid", kDemoId, "Echo(s:活动)"}),
+    EXPECT_EQ(ProgramOutput("host-comcall", {"--active", "--pid", kDemoId, "Echo(s:活动)"}),
               "pid " + std::to_string(server) + "\nEcho hr=0x00000000 ret=活动 out=\n");
 
     IUnknown* unk = nullptr;
@@ -399,7 +399,7 @@ TEST_F(LocalServerTest, ServersThatCannotServeFailWithNothingLeftRunning) {
     IDispatch* d = nullptr;
     const CLSID unknown = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x01}};
     EXPECT_EQ(CoCreateInstance(unknown, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&d)), REGDB_E_CLASSNOTREG);
-    EXPECT_EQ(ProgramOutput("vemo-comcall", {"{11111111-2222-3333-4444-555555555501}"}), "");
+    EXPECT_EQ(ProgramOutput("host-comcall", {"{11111111-2222-3333-4444-555555555501}"}), "");
 
     const struct {
         const wchar_t* clsid;
@@ -503,7 +503,7 @@ TEST_F(LocalServerTest, MalformedFramesCloseOnlyTheirConnection) {
         }
         EXPECT_EQ(got, 0);
         close(fd);
-        EXPECT_EQ(ProgramOutput("vemo-comcall", {"Vemo.ComDemo", "Echo(s:ok)"}), "Echo hr=0x00000000 ret=ok out=\n");
+        EXPECT_EQ(ProgramOutput("host-comcall", {"Vemo.ComDemo", "Echo(s:ok)"}), "Echo hr=0x00000000 ret=ok out=\n");
     }
     EXPECT_TRUE(Running(server));
     kill(holder.pid, SIGKILL);

@@ -1,5 +1,5 @@
-// Calls from a server back into its clients, across real processes: vemo-comdemo started by
-// the activation, this process and vemo-comcall as its clients. Events reach the sinks of two
+// Calls from a server back into its clients, across real processes: host-comdemo started by
+// the activation, this process and host-comcall as its clients. Events reach the sinks of two
 // clients, an object of the caller is called back on the thread that passed it (while that
 // thread waits in its own call, which the object's call into the server re-enters), references
 // go when either side ends, and a client's modal dialog paints while its call waits.
@@ -136,9 +136,9 @@ std::string Line(ChildProcess& p) {
 
 class TwoWay : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(vemo::test::RunProgram((vemo::test::TestBinDir() / "vemo-comdemo").string(), {"-RegServer"}), 0); }
+    void SetUp() override { ASSERT_EQ(vemo::test::RunProgram((vemo::test::TestBinDir() / "host-comdemo").string(), {"-RegServer"}), 0); }
     void TearDown() override {
-        for (pid_t pid : vemo::test::ProgramsOfRoot("vemo-comdemo"))
+        for (pid_t pid : vemo::test::ProgramsOfRoot("host-comdemo"))
             ADD_FAILURE() << "server " << pid << " left running", kill(pid, SIGKILL);
     }
     // Ends a server that published its object (the publication holds it).
@@ -149,7 +149,7 @@ protected:
 };
 
 // The server fires to a sink of this process (served while this thread waits in the very call
-// that fires) and to one of vemo-comcall (idle in its hold, reached through its message loop's
+// that fires) and to one of host-comcall (idle in its hold, reached through its message loop's
 // wait); a sink withdrawn gets no more, a client that died is skipped without a hang.
 TEST_F(TwoWay, EventsReachTheSinksOfTwoClients) {
     IDispatch* demo = MakeDemo();
@@ -168,7 +168,7 @@ TEST_F(TwoWay, EventsReachTheSinksOfTwoClients) {
     ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
     EXPECT_GT(sink.refs, 1u);  // the server holds it
 
-    ChildProcess other("vemo-comcall", {"--active", "--events", kEventsId, "--until-events", "2", "--hold-ms", "30000", kDemoId});
+    ChildProcess other("host-comcall", {"--active", "--events", kEventsId, "--until-events", "2", "--hold-ms", "30000", kDemoId});
     EXPECT_EQ(Line(other), "advised hr=0x00000000");
     ASSERT_EQ(CallText(demo, kFire, L"第一"), S_OK);
     ASSERT_EQ(CallText(demo, kFire, L"second"), S_OK);
@@ -179,7 +179,7 @@ TEST_F(TwoWay, EventsReachTheSinksOfTwoClients) {
     EXPECT_EQ(other.Wait(), 0);
 
     // A client killed while advised: the next event reaches the living sink at once.
-    ChildProcess dying("vemo-comcall", {"--active", "--events", kEventsId, "--hold-ms", "60000", kDemoId});
+    ChildProcess dying("host-comcall", {"--active", "--events", kEventsId, "--hold-ms", "60000", kDemoId});
     EXPECT_EQ(Line(dying), "advised hr=0x00000000");
     dying.Kill();
     const auto start = std::chrono::steady_clock::now();
@@ -235,7 +235,7 @@ public:
 
 // Events fired back to back, each as soon as the sinks answered the one before, while this
 // thread waits for them, calls the server between its waits, or is in such a call, and while
-// vemo-comcall holds its sink in a wait of its own: every event reaches both sinks once, in
+// host-comcall holds its sink in a wait of its own: every event reaches both sinks once, in
 // order, this process's on this thread.
 TEST_F(TwoWay, EventsFiredBackToBackAllArriveOnceInOrder) {
     IDispatch* demo = MakeDemo();
@@ -250,7 +250,7 @@ TEST_F(TwoWay, EventsFiredBackToBackAllArriveOnceInOrder) {
     ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
 
     constexpr LONG kCount = 3000;
-    ChildProcess other("vemo-comcall", {"--active", "--events", kEventsId, "--until-events", std::to_string(kCount),
+    ChildProcess other("host-comcall", {"--active", "--events", kEventsId, "--until-events", std::to_string(kCount),
                                         "--hold-ms", "60000", kDemoId});
     EXPECT_EQ(Line(other), "advised hr=0x00000000");
     // Its lines are read as they come (a full pipe would stop its sink, and with it the ticks).
@@ -331,7 +331,7 @@ TEST_F(TwoWay, AnObjectOfTheCallerIsCalledBackAndReleased) {
     IDispatch* second = MakeDemo();
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(Call(second, kPublish), S_OK);
-    ChildProcess client("vemo-comcall", {"--active", "--hold-ms", "60000", kDemoId, "Keep(obj:)", "CallKept(s:x)"});
+    ChildProcess client("host-comcall", {"--active", "--hold-ms", "60000", kDemoId, "Keep(obj:)", "CallKept(s:x)"});
     EXPECT_EQ(Line(client), "Keep hr=0x00000000 ret= out=");
     EXPECT_EQ(Line(client), "called 0 x");
     EXPECT_EQ(Line(client), "CallKept hr=0x00000000 ret=comcall x out=");

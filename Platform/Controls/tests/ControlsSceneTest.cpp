@@ -1,4 +1,4 @@
-// The standard controls as a program shows them: vemo-uiprobe's controls scene driven by UI
+// The standard controls as a program shows them: host-uiprobe's controls scene driven by UI
 // scripts, headless and under Xvfb, with its notices and the controls' states at the end.
 
 #include <gtest/gtest.h>
@@ -62,7 +62,7 @@ int RunScene(const fs::path& dir, const std::string& script, const std::string& 
     setenv("VEMO_UI_TRACE", (dir / "trace.txt").c_str(), 1);
     setenv("VEMO_HEADLESS", "1", 1);
     const int rc = vemo::test::RunProgram(
-        "vemo-uiprobe", {"--scene", scene, "--dump", (dir / "dump.txt").string(), "--events", (dir / "events.txt").string()});
+        "host-uiprobe", {"--scene", scene, "--dump", (dir / "dump.txt").string(), "--events", (dir / "events.txt").string()});
     unsetenv("VEMO_UI_SCRIPT");
     unsetenv("VEMO_UI_TRACE");
     unsetenv("VEMO_HEADLESS");
@@ -262,7 +262,7 @@ TEST(ControlsScene, DisplayedTipShowsOnTheScreen) {
     const fs::path dir = vemo::test::Root() / "displayed-tip";
     fs::create_directories(dir);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
-                  dir, vemo::test::TestBinDir() / "vemo-uiprobe", {"--scene", "controls", "--events", (dir / "events.txt").string()},
+                  dir, vemo::test::TestBinDir() / "host-uiprobe", {"--scene", "controls", "--events", (dir / "events.txt").string()},
                   "move 60 34\nwait 900\nsnap done.png\nwait 600000\n"),
               0);
     POINT at{};
@@ -287,7 +287,7 @@ TEST(ControlsScene, DisplayedAndHeadlessRunsAgree) {
     fs::create_directories(shown);
     ASSERT_EQ(RunScene(headless, std::string(kButtons) + "snap " + (headless / "snap.png").string() + "\nclose\n"), 0);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
-                  shown, vemo::test::TestBinDir() / "vemo-uiprobe",
+                  shown, vemo::test::TestBinDir() / "host-uiprobe",
                   {"--scene", "controls", "--dump", (shown / "dump.txt").string(), "--events", (shown / "events.txt").string()},
                   // The wait lets the display deliver the last clicks' repaints before the snap
                   // (the replay can run ahead of them on a display).
@@ -309,7 +309,7 @@ TEST(ControlsScene, DisplayedComboListShowsOnTheScreen) {
     const fs::path dir = vemo::test::Root() / "displayed-combo";
     fs::create_directories(dir);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
-                  dir, vemo::test::TestBinDir() / "vemo-uiprobe", {"--scene", "controls", "--events", (dir / "events.txt").string()},
+                  dir, vemo::test::TestBinDir() / "host-uiprobe", {"--scene", "controls", "--events", (dir / "events.txt").string()},
                   std::string(kCombo) + "move 300 300\nkey F4\nsnap done.png\nwait 600000\n"),
               0);
     std::vector<std::string> expected = kComboNotices;
@@ -331,7 +331,7 @@ TEST(ControlsScene, DisplayedMessageBoxShowsAndAnswers) {
     const fs::path dir = vemo::test::Root() / "displayed-box";
     fs::create_directories(dir);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
-                  dir, vemo::test::TestBinDir() / "vemo-uiprobe", {"--scene", "controls", "--events", (dir / "events.txt").string()},
+                  dir, vemo::test::TestBinDir() / "host-uiprobe", {"--scene", "controls", "--events", (dir / "events.txt").string()},
                   "click 300 350 right\nwait 300\nmove 350 364\nwait 300\nclick 350 364\nwait 300\nsnap done.png\nwait 600000\n"),
               0);
     const std::string trace = ReadFile(dir / "trace.txt");
@@ -360,7 +360,7 @@ TEST(ControlsScene, DisplayedMenuShowsAndChooses) {
     const fs::path dir = vemo::test::Root() / "displayed-menu";
     fs::create_directories(dir);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
-                  dir, vemo::test::TestBinDir() / "vemo-uiprobe", {"--scene", "controls", "--events", (dir / "events.txt").string()},
+                  dir, vemo::test::TestBinDir() / "host-uiprobe", {"--scene", "controls", "--events", (dir / "events.txt").string()},
                   "click 300 350 right\nwait 300\nmove 350 386\nwait 300\nmove 350 459\nwait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_NE(ReadFile(dir / "trace.txt").find("\t#32768\t\t400,450,569,573"), std::string::npos) << ReadFile(dir / "trace.txt");
@@ -378,7 +378,7 @@ TEST(ControlsScene, DisplayedMenuShowsAndChooses) {
     const fs::path chosen = dir / "chosen";
     fs::create_directories(chosen);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
-                  chosen, vemo::test::TestBinDir() / "vemo-uiprobe", {"--scene", "controls", "--events", (chosen / "events.txt").string()},
+                  chosen, vemo::test::TestBinDir() / "host-uiprobe", {"--scene", "controls", "--events", (chosen / "events.txt").string()},
                   // A display may merge moves the replay sends faster than they are taken: the
                   // waits keep each one.
                   "click 300 350 right\nwait 300\nmove 350 386\nwait 300\nmove 350 459\nwait 300\nmove 500 459\nwait 300\n"
@@ -432,7 +432,7 @@ TEST(RowsScene, DisplayedAndHeadlessRunsAgree) {
     ASSERT_EQ(RunScene(headless, std::string(kRowsScript) + "snap " + (headless / "snap.png").string() + "\nclose\n", "rows"), 0);
     ExpectRowsMoved(ReadFile(headless / "dump.txt"), headless / "snap.png");
     // The wait lets the display deliver the last click's repaint before the snap.
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemo-uiprobe", {"--scene", "rows"},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-uiprobe", {"--scene", "rows"},
                                                   std::string(kRowsScript) + "wait 300\nsnap snap.png\nsnap done.png\nwait 600000\n"),
               0);
     ASSERT_NE(ReadFile(shown / "stderr").find("display gtk"), std::string::npos) << ReadFile(shown / "stderr");
@@ -502,7 +502,7 @@ TEST(WideTreeScene, DisplayedAndHeadlessRunsAgree) {
               0);
     ExpectLabelsScrolled(ReadFile(headless / "dump.txt"), headless / "before.png", headless / "after.png");
     // The wait lets the display deliver the drag's repaint before the snap.
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemo-uiprobe",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-uiprobe",
                                                   {"--scene", "widetree"},
                                                   "snap before.png\n" + std::string(kWideTreeScript) +
                                                       "wait 300\nsnap after.png\nsnap done.png\nwait 600000\n"),
@@ -560,7 +560,7 @@ TEST(WideListScene, ADragOfTheThumbScrollsTheColumnsHeadlessAndOnADisplay) {
     expectScrolled(ReadFile(headless / "dump.txt"), headless / "before.png", headless / "after.png");
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     // The wait lets the display deliver the drag's repaint before the snap.
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemo-uiprobe", {"--scene", "widetree"},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-uiprobe", {"--scene", "widetree"},
                                                   "snap before.png\n" + script + "wait 300\nsnap after.png\nsnap done.png\nwait 600000\n"),
               0);
     ASSERT_NE(ReadFile(shown / "stderr").find("display gtk"), std::string::npos) << ReadFile(shown / "stderr");

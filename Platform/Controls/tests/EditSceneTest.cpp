@@ -1,4 +1,4 @@
-// The edit controls as a program shows them: vemo-uiprobe's edit scene driven by UI scripts,
+// The edit controls as a program shows them: host-uiprobe's edit scene driven by UI scripts,
 // headless and under Xvfb, with its dump of the controls' texts and its EN_CHANGE lines.
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ int RunScene(const fs::path& dir, const std::string& script, std::vector<std::st
     std::vector<std::string> args = {"--scene", "edit", "--dump", (dir / "dump.txt").string(), "--events",
                                      (dir / "events.txt").string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    const int rc = vemo::test::RunProgram("vemo-uiprobe", args);
+    const int rc = vemo::test::RunProgram("host-uiprobe", args);
     unsetenv("VEMO_UI_SCRIPT");
     unsetenv("VEMO_HEADLESS");
     return rc;
@@ -146,7 +146,7 @@ TEST(EditScene, DisplayedAndHeadlessRunsAgree) {
     fs::create_directories(shown);
     ASSERT_EQ(RunScene(headless, std::string(kTyping) + "snap " + (headless / "snap.png").string() + "\nclose\n"), 0);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
-                  shown, vemo::test::TestBinDir() / "vemo-uiprobe",
+                  shown, vemo::test::TestBinDir() / "host-uiprobe",
                   {"--scene", "edit", "--dump", (shown / "dump.txt").string(), "--events", (shown / "events.txt").string()},
                   std::string(kTyping) + "snap snap.png\nsnap done.png\nwait 600000\n"),
               0);

@@ -1,4 +1,4 @@
-// The MFC and WTL bases and the newer controls as a program shows them: vemo-uiprobe's mfc
+// The MFC and WTL bases and the newer controls as a program shows them: host-uiprobe's mfc
 // scene driven by UI scripts, headless and under Xvfb, with its notices, its controls' places
 // and states, and the pixels it drew; and the probe's font and locale listings.
 
@@ -60,7 +60,7 @@ int RunScene(const fs::path& dir, const std::string& script, bool fakeClock = fa
     setenv("VEMO_UI_TRACE", (dir / "trace.txt").c_str(), 1);
     setenv("VEMO_HEADLESS", "1", 1);
     if (fakeClock) setenv("VEMO_FAKE_CLOCK", "1", 1);
-    const int rc = vemo::test::RunProgram("vemo-uiprobe", {"--scene", "mfc", "--dump", (dir / "dump.txt").string(), "--events",
+    const int rc = vemo::test::RunProgram("host-uiprobe", {"--scene", "mfc", "--dump", (dir / "dump.txt").string(), "--events",
                                                            (dir / "events.txt").string(), "--png", (dir / "out.png").string()});
     unsetenv("VEMO_UI_SCRIPT");
     unsetenv("VEMO_UI_TRACE");
@@ -241,7 +241,7 @@ TEST(MfcScene, FloatOutOfRangeBeepsAndKeepsTheFocus) {
 // with ANSI_CHARSET ("Times New Roman", "Arial").
 TEST(MfcScene, FontListingGivesMappedFacesByCharacterSet) {
     int status = -1;
-    const std::string zh = vemo::test::ProgramOutput("vemo-uiprobe", {"--fonts", "zh"}, &status);
+    const std::string zh = vemo::test::ProgramOutput("host-uiprobe", {"--fonts", "zh"}, &status);
     ASSERT_EQ(status, 0);
     EXPECT_NE(zh.find("宋体\t134\tTT\n"), std::string::npos) << zh;
     EXPECT_NE(zh.find("微软雅黑\t134\tTT\n"), std::string::npos);
@@ -251,11 +251,11 @@ TEST(MfcScene, FontListingGivesMappedFacesByCharacterSet) {
         const std::string cs = line.substr(line.find('\t') + 1, 3);
         EXPECT_TRUE(cs == "134" || cs == "136") << line;
     }
-    const std::string en = vemo::test::ProgramOutput("vemo-uiprobe", {"--fonts", "en"}, &status);
+    const std::string en = vemo::test::ProgramOutput("host-uiprobe", {"--fonts", "en"}, &status);
     EXPECT_NE(en.find("Times New Roman\t0\tTT\n"), std::string::npos) << en;
     EXPECT_NE(en.find("Arial\t0\tTT\n"), std::string::npos);
     EXPECT_EQ(en.find("\t134\t"), std::string::npos);
-    vemo::test::ProgramOutput("vemo-uiprobe", {"--fonts", "klingon"}, &status);
+    vemo::test::ProgramOutput("host-uiprobe", {"--fonts", "klingon"}, &status);
     EXPECT_EQ(status, 2);
 }
 
@@ -263,7 +263,7 @@ TEST(MfcScene, FontListingGivesMappedFacesByCharacterSet) {
 // identifier among them.
 TEST(MfcScene, LocaleListingIsAscendingWithNamesAndCodePages) {
     int status = -1;
-    const std::string out = vemo::test::ProgramOutput("vemo-uiprobe", {"--locales"}, &status);
+    const std::string out = vemo::test::ProgramOutput("host-uiprobe", {"--locales"}, &status);
     ASSERT_EQ(status, 0);
     std::map<unsigned, std::pair<std::string, std::string>> seen;
     unsigned last = 0;
@@ -291,7 +291,7 @@ TEST(MfcScene, DisplayedSceneShowsTheSamePicture) {
     const fs::path dir = vemo::test::Root() / "displayed";
     fs::create_directories(dir);
     ASSERT_EQ(RunScene(dir / "headless", "wait 100\nsnap " + (dir / "headless" / "snap.png").string() + "\nclose\n"), 0);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "vemo-uiprobe", {"--scene", "mfc"},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "host-uiprobe", {"--scene", "mfc"},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_NE(ReadFile(dir / "trace.txt").find("shown\t"), std::string::npos) << ReadFile(dir / "trace.txt");

@@ -203,11 +203,11 @@ TEST(Mfc, RegisteredClassesMapsReflectionAndMemoryContext) {
 TEST(Mfc, ApplicationEndsWithoutALoopWhenInitInstanceFails) {
     const fs::path dir = vemo::test::Root() / "app";
     fs::create_directories(dir);
-    EXPECT_EQ(vemo::test::RunProgram("vemo_helper_mfc_app", {"stop", "7", (dir / "stopped").string()}), 7);
+    EXPECT_EQ(vemo::test::RunProgram("host-mfc-app", {"stop", "7", (dir / "stopped").string()}), 7);
     EXPECT_FALSE(fs::exists(dir / "stopped"));
-    EXPECT_EQ(vemo::test::RunProgram("vemo_helper_mfc_app", {"run", "5", (dir / "ran").string()}), 5);
+    EXPECT_EQ(vemo::test::RunProgram("host-mfc-app", {"run", "5", (dir / "ran").string()}), 5);
     EXPECT_TRUE(fs::exists(dir / "ran"));
-    EXPECT_EQ(vemo::test::RunProgram("vemo_helper_mfc_app", {"stop", "0", (dir / "zero").string()}), 0);
+    EXPECT_EQ(vemo::test::RunProgram("host-mfc-app", {"stop", "0", (dir / "zero").string()}), 0);
 }
 
 // A library's own resources are found while its module state is active (AFX_MANAGE_STATE),

@@ -10,7 +10,7 @@
 #include "tests/support/ChildProcess.h"
 
 TEST(RemoteClose, WmClosePostedByDecimalHandleEndsTheModalLoopOfAnotherProcess) {
-    vemo::test::ChildProcess dialog("vemo_helper_modal_dialog", {});
+    vemo::test::ChildProcess dialog("host-modal-dialog", {});
     std::string line;
     ASSERT_TRUE(dialog.ReadLine(&line));
     ASSERT_EQ(line.rfind("hwnd ", 0), 0u) << line;

@@ -1,6 +1,6 @@
 // The shell services: the clipboard's formats, dropped files and drag and drop, file and
 // folder dialogs answered by a UI script, tray icons shared by the processes of a root and
-// the shell's opener, in process and through vemo-shellprobe.
+// the shell's opener, in process and through host-shellprobe.
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
-// vemo-shellprobe headless with a UI script (none when empty); its standard output.
+// host-shellprobe headless with a UI script (none when empty); its standard output.
 std::string Probe(const std::vector<std::string>& args, const std::string& script = "", int* status = nullptr) {
     const fs::path file = vemo::test::Root() / ("script-" + std::to_string(std::rand()) + ".txt");
     if (!script.empty()) {
@@ -43,7 +43,7 @@ std::string Probe(const std::vector<std::string>& args, const std::string& scrip
         setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
     }
     setenv("VEMO_HEADLESS", "1", 1);
-    std::string out = vemo::test::ProgramOutput("vemo-shellprobe", args, status);
+    std::string out = vemo::test::ProgramOutput("host-shellprobe", args, status);
     unsetenv("VEMO_UI_SCRIPT");
     unsetenv("VEMO_HEADLESS");
     return out;
@@ -227,7 +227,7 @@ TEST(Clipboard, DisplayedProcessesExchangeTextFormatsAndFiles) {
     if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
     const fs::path dir = vemo::test::Root() / "displayed";
     fs::create_directories(dir);
-    const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "host-shellprobe").string();
     // Each setter runs until it has said "owner"; the next setter takes the clipboard from it.
     WriteFile(dir / "run.sh",
               "cd '" + dir.string() + "'\n"
@@ -257,7 +257,7 @@ TEST(Clipboard, AnotherProgramExchangesTextThroughTheDisplay) {
     if (!vemo::test::displayed::OnPath("xvfb-run") || !vemo::test::displayed::OnPath("xclip"))
         GTEST_SKIP() << "no xvfb-run or xclip";
     vemo::test::TempDir dir;
-    const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "host-shellprobe").string();
     WriteFile(dir.path() / "run.sh",
               "cd '" + dir.path().string() + "'\n"
               "unset VEMO_HEADLESS VEMO_UI_SCRIPT\n"
@@ -280,7 +280,7 @@ TEST(Clipboard, AnotherProgramsTextTargetsAreReadByTheirCharsets) {
     if (!vemo::test::displayed::OnPath("Xvfb") || !vemo::test::displayed::OnPath("xclip"))
         GTEST_SKIP() << "no Xvfb or xclip";
     vemo::test::TempDir dir;
-    const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "host-shellprobe").string();
     struct Case {
         const char* target;
         std::string bytes;
@@ -336,7 +336,7 @@ TEST(Clipboard, HtmlFormatTravelsAsTextHtml) {
     if (!vemo::test::displayed::OnPath("xvfb-run") || !vemo::test::displayed::OnPath("xclip"))
         GTEST_SKIP() << "no xvfb-run or xclip";
     vemo::test::TempDir dir;
-    const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "host-shellprobe").string();
     const std::string data = vemo::platform::controls::ClipboardHtmlOf("<b>粗</b> text", "http://h/p");
     std::string hex;
     for (unsigned char c : data) {
@@ -560,9 +560,9 @@ TEST(DragDrop, ScriptedDragFromTheListToTheTree) {
 // release waits for the other program's answer.
 TEST(DragDrop, DragsLeaveOurWindowsThroughTheDisplay) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "no xvfb-run or import";
-    const fs::path target = vemo::test::TestBinDir() / "vemo_helper_xdnd_target";
+    const fs::path target = vemo::test::TestBinDir() / "host-xdnd-target";
     if (!vemo::test::Needs(fs::exists(target), "built without GTK")) GTEST_SKIP() << "built without GTK";
-    const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "host-shellprobe").string();
     std::wstring xml = L"<CopyItem sLiterGuid=\"1\"/>";
     std::string hex;
     for (size_t i = 0; i < (xml.size() + 1) * sizeof(wchar_t); ++i) {
@@ -634,7 +634,7 @@ TEST(DragDrop, DragsLeaveOurWindowsThroughTheDisplay) {
 // drop was taken.
 TEST(DragDrop, DropsFromAnotherProgramOnTheDisplay) {
     if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
-    const fs::path source = vemo::test::TestBinDir() / "vemo_helper_xdnd_source";
+    const fs::path source = vemo::test::TestBinDir() / "host-xdnd-source";
     if (!vemo::test::Needs(fs::exists(source), "built without GTK")) GTEST_SKIP() << "built without GTK";
     struct Case {
         const char* probe;
@@ -646,7 +646,7 @@ TEST(DragDrop, DropsFromAnotherProgramOnTheDisplay) {
         {"drop --accept-files", "files /a/x.ris", {"WM_DROPFILES", "/a/x.ris"}},
         {"drop", "text '中文 text'", {"DragEnter CF_UNICODETEXT", "Drop", "text 中文 text"}},
     };
-    const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "host-shellprobe").string();
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.probe) + " " + c.drag);
         vemo::test::TempDir dir;
@@ -673,7 +673,7 @@ TEST(DragDrop, DropsFromAnotherProgramOnTheDisplay) {
 // it, a second Enter takes it; a whole path and Enter takes it at once.
 TEST(FileDialogs, ADisplayedFolderChooserTakesATypedFolder) {
     if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
-    const fs::path keys = vemo::test::TestBinDir() / "vemo_helper_xkeys";
+    const fs::path keys = vemo::test::TestBinDir() / "host-xkeys";
     if (!vemo::test::Needs(fs::exists(keys), "built without GTK")) GTEST_SKIP() << "built without GTK";
     vemo::test::TempDir dir;
     const fs::path home = dir.path() / "home";
@@ -688,7 +688,7 @@ TEST(FileDialogs, ADisplayedFolderChooserTakesATypedFolder) {
         {"type:typed sleep:600 key:Return sleep:800 key:Return", (home / "typed").string()},
         {"", whole},
     };
-    const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "host-shellprobe").string();
     for (const auto& c : cases) {
         const std::string steps = *c.steps ? std::string(c.steps) : "type:" + whole + " sleep:600 key:Return";
         SCOPED_TRACE(steps);
@@ -740,7 +740,7 @@ TEST(FileDialogs, DisplayedChoosersTakeTheScriptedAnswers) {
     WriteFile(dir / "docs" / "x.ris", "x");
     WriteFile(dir / "docs" / "文y.bib", "y");
     const std::string docs = (dir / "docs").string();
-    const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "host-shellprobe").string();
     struct Case {
         std::string args, answer, out;
     } cases[] = {
@@ -1015,10 +1015,10 @@ TEST(Tray, IconsOfEndedProcessesVanish) {
 // takes it away.
 TEST(Tray, ShownInTheDisplaysTrayAndClickedThere) {
     if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
-    const fs::path tray = vemo::test::TestBinDir() / "vemo_helper_tray_manager";
+    const fs::path tray = vemo::test::TestBinDir() / "host-tray-manager";
     if (!vemo::test::Needs(fs::exists(tray), "built without GTK")) GTEST_SKIP() << "built without GTK";
     vemo::test::TempDir dir;
-    const std::string probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "host-shellprobe").string();
     auto until = [](const std::string& what, const std::string& file) {
         return "n=0; until grep -q '" + what + "' " + file + " || [ $n -ge 600 ]; do sleep 0.05; n=$((n+1)); done\n";
     };

@@ -695,7 +695,7 @@ struct ProbeRun {
 
 ProbeRun Probe(std::vector<std::string> args) {
     ProbeRun run;
-    run.out = vemo::test::ProgramOutput("vemo-imgprobe", args, &run.code);
+    run.out = vemo::test::ProgramOutput("host-imgprobe", args, &run.code);
     return run;
 }
 

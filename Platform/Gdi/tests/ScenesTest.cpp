@@ -1,4 +1,4 @@
-// The probe's scenes: what vemo-uiprobe shows in its window (written headless to PNG) is what
+// The probe's scenes: what host-uiprobe shows in its window (written headless to PNG) is what
 // the same scene draws into a memory context, pixel for pixel, and what the screen shows when
 // the probe runs on an X server.
 
@@ -24,7 +24,7 @@ void ExpectSameAsProbe(const std::string& scene, void (*draw)(HDC, const RECT&))
     const auto png = dir / "probe.png";
     vemo::test::WriteFile(script, "close\n");
     setenv("VEMO_UI_SCRIPT", script.c_str(), 1);
-    const int rc = vemo::test::RunProgram("vemo-uiprobe", {"--scene", scene, "--png", png.string()});
+    const int rc = vemo::test::RunProgram("host-uiprobe", {"--scene", scene, "--png", png.string()});
     unsetenv("VEMO_UI_SCRIPT");
     ASSERT_EQ(rc, 0);
     cairo_surface_t* shot = cairo_image_surface_create_from_png(png.c_str());
@@ -79,11 +79,11 @@ TEST(GdiScenes, TheScreenShowsTheHeadlessPixelsOfEachScene) {
         vemo::test::WriteFile(dir / "headless.txt", "close\n");
         setenv("VEMO_UI_SCRIPT", (dir / "headless.txt").c_str(), 1);
         setenv("VEMO_HEADLESS", "1", 1);
-        ASSERT_EQ(vemo::test::RunProgram("vemo-uiprobe", {"--scene", scene, "--png", (dir / "headless.png").string()}),
+        ASSERT_EQ(vemo::test::RunProgram("host-uiprobe", {"--scene", scene, "--png", (dir / "headless.png").string()}),
                   0);
         unsetenv("VEMO_UI_SCRIPT");
         unsetenv("VEMO_HEADLESS");
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "vemo-uiprobe", {"--scene", scene},
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "host-uiprobe", {"--scene", scene},
                                                       "snap done.png\nwait 600000\n"),
                   0);
         ASSERT_NE(vemo::test::ReadFile(dir / "stderr").find("display gtk"), std::string::npos)

@@ -436,7 +436,7 @@ TEST(GdiText, TabsLinesAndHugeInput) {
 
 TEST(GdiFonts, AMissingFontconfigFileIsLoggedOnce) {
     // A helper process draws with no project file; it must log one line and still measure.
-    const std::string helper = (vemo::test::TestBinDir() / "vemo_helper_font_probe").string();
+    const std::string helper = (vemo::test::TestBinDir() / "host-font-probe").string();
     const std::string cmd = "VEMO_FONTS_CONF=/nonexistent/fonts.conf " + helper + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);

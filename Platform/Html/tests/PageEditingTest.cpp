@@ -610,7 +610,7 @@ TEST_F(PageEditing, EveryKindOfRegionEditsAsAUserExpectsHeadlessAndOnADisplay) {
     std::vector<std::string> ids;
     for (const Kind& k : kinds) ids.push_back(WideToUtf8(k.id));
 
-    const fs::path program = vemo::test::TestBinDir() / "vemo_helper_page_edit";
+    const fs::path program = vemo::test::TestBinDir() / "host-page-edit";
     const fs::path headless = root / "headless";
     fs::create_directories(headless);
     vemo::test::WriteFile(headless / "script.txt", script.str() + "snap " + (headless / "done.png").string() + "\nclose\n");

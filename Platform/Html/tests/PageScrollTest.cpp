@@ -312,14 +312,14 @@ TEST_F(PageScrollTest, PressesOnTheBarScrollAndClicksFindTheRowUnderThePointer) 
     EXPECT_EQ(Info().nPos, end);
 }
 
-// The program that shows a page (vemo_helper_page_window) driven by a UI script: a press in the
+// The program that shows a page (host-page-window) driven by a UI script: a press in the
 // bar's track and a click on a row, the same headless and on a display, where the window it
 // snapped is found on the screen with its bar.
 TEST(PageScrollShown, TheProgramsWindowScrollsHeadlessAndIsFoundOnTheScreen) {
     const fs::path root = vemo::test::Root();
     const fs::path page = root / "rows.html";
     vemo::test::WriteFile(page, RowsPage(100));
-    const fs::path program = vemo::test::TestBinDir() / "vemo_helper_page_window";
+    const fs::path program = vemo::test::TestBinDir() / "host-page-window";
     const std::string script = "click 290 170\nclick 100 50\n";
     const fs::path headless = root / "headless";
     fs::create_directories(headless);

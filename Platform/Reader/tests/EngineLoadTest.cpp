@@ -81,7 +81,7 @@ TEST(ReaderEngines, AnEngineThatCannotBeLoadedFailsAsItsDocumentOrTextWould) {
         for (const std::string& name : c.beside) fs::copy_file(vemo::test::BinDir() / name, lib / name);
         vemo::test::ChildOptions options;
         if (!c.beside.empty()) options.env["LD_LIBRARY_PATH"] = lib.string();
-        vemo::test::ChildProcess helper("vemo_helper_readeropen", {pdf}, options);
+        vemo::test::ChildProcess helper("host-readeropen", {pdf}, options);
         EXPECT_EQ(helper.RemainingLines(), c.out) << c.missing;
         EXPECT_EQ(helper.Wait(), 0);
         const std::string err = helper.ErrorText();

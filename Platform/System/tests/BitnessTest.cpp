@@ -88,7 +88,7 @@ TEST(Bitness, ThirtyTwoBitProcessesAreToldByTheirProgramFile) {
 
 TEST(Bitness, AnswersForAnotherProcessFollowTheTestsOverride) {
     // The "word processor": a probe that waits as a pipe server.
-    ChildProcess target("vemo-pipeprobe", {"serve", "bitness-target"});
+    ChildProcess target("host-pipeprobe", {"serve", "bitness-target"});
     std::string line;
     ASSERT_TRUE(target.ReadLine(&line));
     struct Case {
@@ -97,14 +97,14 @@ TEST(Bitness, AnswersForAnotherProcessFollowTheTestsOverride) {
         std::vector<std::string> expected;
     } cases[] = {
         {nullptr, nullptr, {"wow64 FALSE", "architecture 9"}},
-        {"VEMO-PIPEPROBE.EXE\n", nullptr, {"wow64 TRUE", "architecture 9"}},
-        {"winword.exe\r\n  vemo-pipeprobe  \r\n", "x86\n", {"wow64 TRUE", "architecture 0"}},
-        {"vemo-pipe\nvemo-pipeprobe-2\n", "amd64", {"wow64 FALSE", "architecture 9"}},
+        {"HOST-PIPEPROBE.EXE\n", nullptr, {"wow64 TRUE", "architecture 9"}},
+        {"winword.exe\r\n  host-pipeprobe  \r\n", "x86\n", {"wow64 TRUE", "architecture 0"}},
+        {"host-pipe\nhost-pipeprobe-2\n", "amd64", {"wow64 FALSE", "architecture 9"}},
     };
     for (const auto& c : cases) {
         SetSystemFile("wow64-for-tests", c.wow64);
         SetSystemFile("arch-for-tests", c.arch);
-        ChildProcess probe("vemo-pipeprobe", {"bitness", std::to_string(target.pid())});
+        ChildProcess probe("host-pipeprobe", {"bitness", std::to_string(target.pid())});
         EXPECT_EQ(probe.RemainingLines(), c.expected) << (c.wow64 ? c.wow64 : "no list");
         EXPECT_EQ(probe.Wait(), 0);
     }

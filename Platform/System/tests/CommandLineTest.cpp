@@ -21,11 +21,11 @@ using vemo::test::ChildProcess;
 
 namespace {
 
-std::string Probe() { return (vemo::test::TestBinDir() / "vemo-pipeprobe").string(); }
+std::string Probe() { return (vemo::test::TestBinDir() / "host-pipeprobe").string(); }
 
-// What `vemo-pipeprobe spawn PROBE text` printed, and its exit status.
+// What `host-pipeprobe spawn PROBE text` printed, and its exit status.
 std::vector<std::string> Spawned(const std::string& text, int* status) {
-    ChildProcess spawn("vemo-pipeprobe", {"spawn", Probe(), text});
+    ChildProcess spawn("host-pipeprobe", {"spawn", Probe(), text});
     auto lines = spawn.RemainingLines();
     *status = spawn.Wait();
     return lines;

@@ -37,7 +37,7 @@ struct HandlerProcess {
     explicit HandlerProcess(bool handled, const std::string& tag) {
         events = Root() / (tag + ".events");
         fs::path ready = Root() / (tag + ".ready");
-        std::wstring line = vemo::platform::BuildCommandLine({(vemo::test::TestBinDir() / "vemo_helper_console_handler").wstring(),
+        std::wstring line = vemo::platform::BuildCommandLine({(vemo::test::TestBinDir() / "host-console-handler").wstring(),
                                                              events.wstring(), ready.wstring(), handled ? L"1" : L"0"});
         STARTUPINFOW si{};
         si.cb = sizeof(si);

@@ -181,21 +181,21 @@ TEST(Ini, PathsTakeEitherSeparatorDrivesAndBareNames) {
 TEST(Ini, KeysCrossProcessesAndConcurrentWritersLoseNothing) {
     std::wstring file = IniPath("SyncroSet.ini");
     std::string native = vemo::text::WideToUtf8(file);
-    ASSERT_EQ(vemo::test::RunProgram("vemo_helper_profile_store", {"ini-set", native, "SyncroSet", "SyncPath", "E:\\数据\\"}), 0);
+    ASSERT_EQ(vemo::test::RunProgram("host-profile-store", {"ini-set", native, "SyncroSet", "SyncPath", "E:\\数据\\"}), 0);
     EXPECT_EQ(Get(L"SyncroSet", L"SyncPath", L"", file), L"E:\\数据\\");
     ASSERT_TRUE(WritePrivateProfileStringW(L"RecordVault.exe", L"ProcessId", L"4242", file.c_str()));
     auto out = vemo::test::Root() / "pid.txt";
-    ASSERT_EQ(vemo::test::RunProgram("vemo_helper_profile_store",
+    ASSERT_EQ(vemo::test::RunProgram("host-profile-store",
                                      {"ini-get", native, "recordvault.exe", "processid", out.string()}),
               0);
     EXPECT_EQ(vemo::test::ReadFile(out), "4242");
 
     const int kEach = 200;
     std::thread a([&] {
-        EXPECT_EQ(vemo::test::RunProgram("vemo_helper_profile_store", {"ini-many", native, "marks", "a", std::to_string(kEach)}), 0);
+        EXPECT_EQ(vemo::test::RunProgram("host-profile-store", {"ini-many", native, "marks", "a", std::to_string(kEach)}), 0);
     });
     std::thread b([&] {
-        EXPECT_EQ(vemo::test::RunProgram("vemo_helper_profile_store", {"ini-many", native, "marks", "b", std::to_string(kEach)}), 0);
+        EXPECT_EQ(vemo::test::RunProgram("host-profile-store", {"ini-many", native, "marks", "b", std::to_string(kEach)}), 0);
     });
     a.join();
     b.join();

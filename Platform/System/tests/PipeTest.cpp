@@ -50,7 +50,7 @@ HANDLE OpenClient(const std::wstring& name, DWORD access = GENERIC_WRITE) {
 struct Server {
     explicit Server(const std::string& name, std::vector<std::string> more = {},
                     const ChildProcess::Options& options = {})
-        : child("vemo-pipeprobe", Args(name, std::move(more)), options) {
+        : child("host-pipeprobe", Args(name, std::move(more)), options) {
         std::string line;
         ready = child.ReadLine(&line) && line == "ready";
     }
@@ -80,7 +80,7 @@ struct WriteResult {
 
 // The writer probe (or its copy at `program`) writing the texts to the pipe of that name.
 WriteResult Write(const std::string& name, const std::vector<std::string>& texts,
-                  const ChildProcess::Options& options = {}, const std::string& program = "vemo-pipeprobe") {
+                  const ChildProcess::Options& options = {}, const std::string& program = "host-pipeprobe") {
     std::vector<std::string> args{"write", name};
     args.insert(args.end(), texts.begin(), texts.end());
     ChildProcess w(program, args, options);
@@ -208,7 +208,7 @@ TEST(Pipe, AWriterKilledMidWayLeavesWhatItWroteThenTheBrokenPipe) {
     HANDLE server = MakeServer(L"dying", PIPE_ACCESS_INBOUND, 1);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
     // Far more than the socket keeps: the writer blocks in a write until it is killed.
-    ChildProcess writer("vemo-pipeprobe", {"write", "dying", "first", std::string(100000, 'w'), std::string(100000, 'w'),
+    ChildProcess writer("host-pipeprobe", {"write", "dying", "first", std::string(100000, 'w'), std::string(100000, 'w'),
                                            std::string(100000, 'w'), std::string(100000, 'w')});
     if (!ConnectNamedPipe(server, nullptr)) {
         ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_CONNECTED));
@@ -232,7 +232,7 @@ TEST(Pipe, AProcessOfAnotherUserCannotConnect) {
     passwd* nobody = getpwnam("nobody");
     if (!vemo::test::Needs(nobody != nullptr, "no user \"nobody\" to run the writer as"))
         GTEST_SKIP() << "no user \"nobody\" to run the writer as";
-    const vemo::test::AccountCopy writer("vemo-pipeprobe", nobody->pw_uid, nobody->pw_gid);
+    const vemo::test::AccountCopy writer("host-pipeprobe", nobody->pw_uid, nobody->pw_gid);
     ASSERT_FALSE(writer.path().empty()) << writer.failure();
     // A short name is a socket in the root's private folder; a long one an abstract socket,
     // which only the peer's user id check keeps out.

@@ -87,7 +87,7 @@ TEST(Process, ChildRunsInTheCallersFolderWithItsCommandLineAndTheCallerDoesNotWa
     vemo::test::TempDir here("vemo-proc-cwd");
     ASSERT_EQ(chdir(here.str().c_str()), 0);
     // A Windows-style line: the program named with ".exe" and backslashes, quoted arguments.
-    std::wstring program = Helper("vemo_helper_record_args");
+    std::wstring program = Helper("host-record-args");
     std::replace(program.begin(), program.end(), L'/', L'\\');
     std::wstring line = L"\"" + program + L".exe\" out.txt 7 go.flag \"a b\" c\\\"d \"\" \"x\\\\\\\"y z\"";
     Started s;
@@ -118,7 +118,7 @@ TEST(Process, ChildRunsInTheCallersFolderWithItsCommandLineAndTheCallerDoesNotWa
 
 TEST(Process, ApplicationNameAndCurrentFolder) {
     vemo::test::TempDir there("vemo-proc-dir");
-    std::wstring app = Helper("vemo_helper_record_args") + L".exe";
+    std::wstring app = Helper("host-record-args") + L".exe";
     std::wstring line = L"record out.txt 3 -";
     Started s;
     ASSERT_TRUE(Start(app, line, there.path().wstring().c_str(), s)) << GetLastError();
@@ -136,7 +136,7 @@ TEST(Process, StartFailures) {
     Started s;
     EXPECT_FALSE(Start(L"", L"no_such_program_anywhere.exe a", nullptr, s));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    EXPECT_FALSE(Start(Helper("vemo_helper_record_args"), L"x out 0 -", L"/no/such/folder", s));
+    EXPECT_FALSE(Start(Helper("host-record-args"), L"x out 0 -", L"/no/such/folder", s));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
     vemo::test::WriteFile(Root() / "plain.txt", "not a program");
     EXPECT_FALSE(Start((Root() / "plain.txt").wstring(), L"plain.txt", nullptr, s));
@@ -146,7 +146,7 @@ TEST(Process, StartFailures) {
 TEST(Process, TerminateSetsTheExitCodeAndUnwaitedChildrenAreReaped) {
     std::wstring out = (Root() / "t.txt").wstring();
     Started s;
-    ASSERT_TRUE(Start(L"", vemo::platform::BuildCommandLine({Helper("vemo_helper_record_args"), out, L"0",
+    ASSERT_TRUE(Start(L"", vemo::platform::BuildCommandLine({Helper("host-record-args"), out, L"0",
                                                              (Root() / "never").wstring()}),
                       nullptr, s));
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(Root() / "t.txt"); }));
@@ -159,7 +159,7 @@ TEST(Process, TerminateSetsTheExitCodeAndUnwaitedChildrenAreReaped) {
 
     // Handles closed at once: nobody waits, yet the child does not stay a zombie.
     Started quick;
-    ASSERT_TRUE(Start(L"", vemo::platform::BuildCommandLine({Helper("vemo_helper_record_args"),
+    ASSERT_TRUE(Start(L"", vemo::platform::BuildCommandLine({Helper("host-record-args"),
                                                              (Root() / "q.txt").wstring(), L"0", L"-"}),
                       nullptr, quick));
     DWORD pid = quick.pi.dwProcessId;
@@ -173,7 +173,7 @@ TEST(Process, TerminateSetsTheExitCodeAndUnwaitedChildrenAreReaped) {
 TEST(Process, FindByNameToolhelpAndOpenProcessOfANonChild) {
     // A shell starts the helper in the background: the helper is not our child.
     fs::path pidFile = Root() / "grandchild.pid";
-    std::wstring script = L"\"" + Helper("vemo_helper_record_args") + L"\" \"" + (Root() / "g.txt").wstring() +
+    std::wstring script = L"\"" + Helper("host-record-args") + L"\" \"" + (Root() / "g.txt").wstring() +
                           L"\" 0 \"" + (Root() / "never").wstring() + L"\" & echo $! > \"" + pidFile.wstring() +
                           L"\"";
     Started shell;
@@ -182,7 +182,7 @@ TEST(Process, FindByNameToolhelpAndOpenProcessOfANonChild) {
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(Root() / "g.txt") && !ReadFile(pidFile).empty(); }));
     DWORD pid = static_cast<DWORD>(std::stoul(ReadFile(pidFile)));
 
-    auto pids = vemo::platform::FindProcessesByName(L"VEMO_HELPER_RECORD_ARGS.exe");
+    auto pids = vemo::platform::FindProcessesByName(L"HOST-RECORD-ARGS.exe");
     EXPECT_NE(std::find(pids.begin(), pids.end(), pid), pids.end());
     EXPECT_TRUE(vemo::platform::FindProcessesByName(L"no_such_program.exe").empty());
 
@@ -193,7 +193,7 @@ TEST(Process, FindByNameToolhelpAndOpenProcessOfANonChild) {
     for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
         if (pe.th32ProcessID == pid) {
             found = true;
-            EXPECT_STREQ(pe.szExeFile, L"vemo_helper_record_args.exe");
+            EXPECT_STREQ(pe.szExeFile, L"host-record-args.exe");
             EXPECT_EQ(pe.cntThreads, 1u);
         }
         self = self || pe.th32ProcessID == static_cast<DWORD>(getpid());
@@ -218,7 +218,7 @@ TEST(Process, FindByNameToolhelpAndOpenProcessOfANonChild) {
 
 TEST(Process, ImagePathOwnerAndTheRequestToEnd) {
     Started s;
-    ASSERT_TRUE(Start(L"", vemo::platform::BuildCommandLine({Helper("vemo_helper_record_args"),
+    ASSERT_TRUE(Start(L"", vemo::platform::BuildCommandLine({Helper("host-record-args"),
                                                              (Root() / "e.txt").wstring(), L"0",
                                                              (Root() / "never").wstring()}),
                       nullptr, s));
@@ -226,7 +226,7 @@ TEST(Process, ImagePathOwnerAndTheRequestToEnd) {
     wchar_t path[4096];
     DWORD size = 4096;
     ASSERT_TRUE(QueryFullProcessImageNameW(s.pi.hProcess, 0, path, &size));
-    EXPECT_EQ(std::wstring(path, size), Helper("vemo_helper_record_args"));
+    EXPECT_EQ(std::wstring(path, size), Helper("host-record-args"));
     DWORD small = 4;
     EXPECT_FALSE(QueryFullProcessImageNameW(s.pi.hProcess, 0, path, &small));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
@@ -247,7 +247,7 @@ TEST(Process, ImagePathOwnerAndTheRequestToEnd) {
 
 TEST(Process, ShellExecuteOpensProgramsFromTheirFolder) {
     vemo::test::TempDir dir("vemo-shell");
-    fs::create_symlink(TestBinDir() / "vemo_helper_record_args", dir.path() / "SafeKeep");
+    fs::create_symlink(TestBinDir() / "host-record-args", dir.path() / "SafeKeep");
     std::wstring folder = dir.path().wstring();
     HINSTANCE r = ShellExecuteW(nullptr, L"open", L"SafeKeep.exe", L"out.txt 0 - forcebackup", folder.c_str(), SW_HIDE);
     EXPECT_GT(reinterpret_cast<intptr_t>(r), 32);
@@ -437,7 +437,7 @@ TEST(Process, CommandLineSplittingAndQuoting) {
 // CreateProcessW's STARTUPINFO and through ShellExecuteW, and never a grandchild.
 TEST(Process, TheStartersShowCommandReachesTheChildOnly) {
     vemo::test::TempDir here("vemo-proc-show");
-    const std::wstring program = Helper("vemo_helper_start_show");
+    const std::wstring program = Helper("host-start-show");
     const std::string out = (here.path() / "show.txt").string();
     struct Case {
         const char* what;
@@ -531,8 +531,8 @@ TEST(Process, AProgramStartedOnItsOwnDoesNotHoldTheStartersOutput) {
         SCOPED_TRACE(c.how);
         const fs::path out = dir.path() / (std::string(c.how) + ".txt");
         const fs::path release = dir.path() / (std::string(c.how) + ".release");
-        const std::string starter = (TestBinDir() / "vemo_helper_start_on_its_own").string();
-        const std::string program = (TestBinDir() / "vemo_helper_record_args").string() + ".exe";  // named as a program
+        const std::string starter = (TestBinDir() / "host-start-on-its-own").string();
+        const std::string program = (TestBinDir() / "host-record-args").string() + ".exe";  // named as a program
         const std::string outText = out.string(), releaseText = release.string();
         std::vector<const char*> argv = {starter.c_str(), c.how, program.c_str(), outText.c_str(), "0",
                                          releaseText.c_str(), nullptr};
@@ -579,7 +579,7 @@ TEST(Process, AProgramStartedOnItsOwnDoesNotHoldTheStartersOutput) {
 TEST(Process, EndingAProgramReturnsOnceItHasGone) {
     vemo::test::TempDir dir("vemo-end");
     const fs::path program = dir.path() / "Stuck";
-    fs::copy_file(TestBinDir() / "vemo_helper_record_args", program);
+    fs::copy_file(TestBinDir() / "host-record-args", program);
     const fs::path out = dir.path() / "out.txt";
     Started s;
     ASSERT_TRUE(Start(program.wstring(),

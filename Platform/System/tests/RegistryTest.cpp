@@ -240,14 +240,14 @@ TEST(Registry, ValuesCrossProcessesBothWays) {
     ASSERT_EQ(SetString(k.h, L"SyncPath", L"old"), ERROR_SUCCESS);
     EXPECT_EQ(GetString(k.h, L"SyncPath"), L"old");  // this process now holds a parsed copy
 
-    ASSERT_EQ(vemo::test::RunProgram("vemo_helper_profile_store",
+    ASSERT_EQ(vemo::test::RunProgram("host-profile-store",
                                      {"reg-set", "Software\\Ostar\\Vemo Lumio\\SyncroSet", "SyncPath", "D:\\同步\\"}),
               0);
     EXPECT_EQ(GetString(k.h, L"SyncPath"), L"D:\\同步\\");
 
     ASSERT_EQ(SetString(k.h, L"SyncroName", L"张三"), ERROR_SUCCESS);
     auto out = vemo::test::Root() / "name.txt";
-    ASSERT_EQ(vemo::test::RunProgram("vemo_helper_profile_store",
+    ASSERT_EQ(vemo::test::RunProgram("host-profile-store",
                                      {"reg-get", "software\\ostar\\vemo lumio\\syncroset", "syncroname", out.string()}),
               0);
     EXPECT_EQ(vemo::test::ReadFile(out), "张三");
@@ -256,12 +256,12 @@ TEST(Registry, ValuesCrossProcessesBothWays) {
 TEST(Registry, ConcurrentWritersInTwoProcessesLoseNoValue) {
     const int kEach = 200;
     std::thread a([&] {
-        EXPECT_EQ(vemo::test::RunProgram("vemo_helper_profile_store",
+        EXPECT_EQ(vemo::test::RunProgram("host-profile-store",
                                          {"reg-many", "Software\\Ostar\\Shared", "a", std::to_string(kEach)}),
                   0);
     });
     std::thread b([&] {
-        EXPECT_EQ(vemo::test::RunProgram("vemo_helper_profile_store",
+        EXPECT_EQ(vemo::test::RunProgram("host-profile-store",
                                          {"reg-many", "Software\\Ostar\\Shared", "b", std::to_string(kEach)}),
                   0);
     });
@@ -287,7 +287,7 @@ TEST(Registry, AStoreOfOneFileIsReadAndAWriterThatDiedLeavesTheHiveWhole) {
     const auto dir = vemo::test::Root() / "registry";
     auto out = vemo::test::Root() / "name.txt";
     auto readInOtherProcess = [&] {
-        EXPECT_EQ(vemo::test::RunProgram("vemo_helper_profile_store", {"reg-get", "Software\\Ostar", "Name", out.string()}),
+        EXPECT_EQ(vemo::test::RunProgram("host-profile-store", {"reg-get", "Software\\Ostar", "Name", out.string()}),
                   0);
         return vemo::test::ReadFile(out);
     };

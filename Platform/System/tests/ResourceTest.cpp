@@ -99,7 +99,7 @@ bool Marker(const std::string& kind) { return std::filesystem::exists(vemo::test
 
 TEST(ModuleResources, TheToolListsAndGetsThemFromTheFile) {
     int status = -1;
-    const std::string list = vemo::test::ProgramOutput("vemo-rsrc", {"list", Module("libvemo_test_pack.so")}, &status);
+    const std::string list = vemo::test::ProgramOutput("host-rsrc", {"list", Module("libvemo_test_pack.so")}, &status);
     EXPECT_EQ(status, 0);
     const std::string png = Source("../../Gdi/tests/images/png_rgba8.png");
     for (const std::string& line : {"PNG\t101\t0\t" + std::to_string(png.size()), std::string("23\t218\t0\t"),
@@ -107,13 +107,13 @@ TEST(ModuleResources, TheToolListsAndGetsThemFromTheFile) {
                                     std::string("6\t1\t2052\t"), std::string("6\t2\t2052\t"),
                                     std::string("10\tSETTINGS\t0\t10")})
         EXPECT_NE(list.find(line), std::string::npos) << line << " in\n" << list;
-    EXPECT_EQ(vemo::test::ProgramOutput("vemo-rsrc", {"get", Module("libvemo_test_pack.so"), "png", "101"}, &status), png);
+    EXPECT_EQ(vemo::test::ProgramOutput("host-rsrc", {"get", Module("libvemo_test_pack.so"), "png", "101"}, &status), png);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(vemo::test::ProgramOutput("vemo-rsrc", {"get", Module("libvemo_test_pack.so"), "rcdata", "settings"}),
+    EXPECT_EQ(vemo::test::ProgramOutput("host-rsrc", {"get", Module("libvemo_test_pack.so"), "rcdata", "settings"}),
               "key=value\n");
-    EXPECT_EQ(vemo::test::ProgramOutput("vemo-rsrc", {"get", Module("libvemo_test_pack.so"), "png", "102"}, &status), "");
+    EXPECT_EQ(vemo::test::ProgramOutput("host-rsrc", {"get", Module("libvemo_test_pack.so"), "png", "102"}, &status), "");
     EXPECT_EQ(status, 1);
-    vemo::test::ProgramOutput("vemo-rsrc", {"list", Module("libPlatformText.so")}, &status);
+    vemo::test::ProgramOutput("host-rsrc", {"list", Module("libPlatformText.so")}, &status);
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(Marker("pack"));
     EXPECT_FALSE(Marker("code"));

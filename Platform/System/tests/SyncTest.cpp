@@ -218,7 +218,7 @@ TEST(Sync, NamedMutexExistsWhileAnotherProcessHoldsItAndVanishesWhenItIsKilled) 
     const std::wstring name = L"Global\\CloudGate.exe";
     fs::path ready = vemo::test::Root() / "holder.ready";
     std::wstring line = vemo::platform::BuildCommandLine(
-        {(vemo::test::TestBinDir() / "vemo_helper_mutex_holder").wstring(), name, ready.wstring()});
+        {(vemo::test::TestBinDir() / "host-mutex-holder").wstring(), name, ready.wstring()});
     PROCESS_INFORMATION pi{};
     STARTUPINFOW si{};
     si.cb = sizeof(si);

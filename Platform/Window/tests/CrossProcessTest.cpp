@@ -93,7 +93,7 @@ protected:
     void StartPeer() {
         char hex[32];
         std::snprintf(hex, sizeof(hex), "%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(m_receiver)));
-        std::string prog = (vemo::test::TestBinDir() / "vemo_helper_window_peer").string();
+        std::string prog = (vemo::test::TestBinDir() / "host-window-peer").string();
         std::string title = vemo::text::WideToUtf8(kTitle);
         std::string dir = m_dir.string();
         std::vector<char*> argv = {prog.data(), title.data(), dir.data(), hex, nullptr};

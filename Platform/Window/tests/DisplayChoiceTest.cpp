@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The helper started by the shell, its standard error in its output.
-std::string Helper() { return "'" + (vemo::test::TestBinDir() / "vemo_helper_display_libraries").string() + "' 2>&1"; }
+std::string Helper() { return "'" + (vemo::test::TestBinDir() / "host-display-libraries").string() + "' 2>&1"; }
 
 // What a shell command wrote.
 std::string RunShell(const std::string& command) {

@@ -104,5 +104,5 @@ TEST(Screen, MonitorsOfAListByPoint) {
 // The screen can be measured until the very end of the process: a static object made before
 // the first measurement measures it again while it is destroyed at exit.
 TEST(Screen, MeasuredByAStaticObjectAtExit) {
-    EXPECT_EQ(vemo::test::RunProgram((vemo::test::TestBinDir() / "vemo_helper_screen_at_exit").string(), {}), 0);
+    EXPECT_EQ(vemo::test::RunProgram((vemo::test::TestBinDir() / "host-screen-at-exit").string(), {}), 0);
 }

@@ -1,4 +1,4 @@
-// The scripted test interface: VEMO_UI_SCRIPT replayed into vemo-uiprobe as a real process
+// The scripted test interface: VEMO_UI_SCRIPT replayed into host-uiprobe as a real process
 // (its events file, its PNG and the trace), bad lines stopping the replay, and in this process
 // the idle synchronisation with the fake clock and the message-box answers.
 
@@ -37,12 +37,12 @@ std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
-// Runs vemo-uiprobe headless with the script; stderr goes to <dir>/stderr.
+// Runs host-uiprobe headless with the script; stderr goes to <dir>/stderr.
 int RunProbe(const fs::path& dir, const std::string& script, const std::vector<std::string>& args) {
     WriteFile(dir / "script.txt", script);
     std::string cmd = "VEMO_HEADLESS=1 VEMO_FAKE_CLOCK=1 VEMO_UI_SCRIPT='" + (dir / "script.txt").string() +
                       "' VEMO_UI_TRACE='" + (dir / "trace.txt").string() + "' '" +
-                      (vemo::test::TestBinDir() / "vemo-uiprobe").string() + "'";
+                      (vemo::test::TestBinDir() / "host-uiprobe").string() + "'";
     for (const std::string& a : args) cmd += " '" + a + "'";
     cmd += " 2>'" + (dir / "stderr").string() + "'";
     return vemo::test::RunProgram("/bin/sh", {"-c", cmd});
@@ -104,7 +104,7 @@ TEST(UiScript, ProbeReplaysTheScriptAndDrawsTheBasicScene) {
     const auto trace = Lines(ReadFile(dir.path() / "trace.txt"));
     ASSERT_EQ(trace.size(), 2u);
     EXPECT_TRUE(trace[0].rfind("shown\t#", 0) == 0) << trace[0];
-    EXPECT_NE(trace[0].find("\tVemoUiProbe\tvemo-uiprobe\t100,100,500,400"), std::string::npos) << trace[0];
+    EXPECT_NE(trace[0].find("\tVemoUiProbe\thost-uiprobe\t100,100,500,400"), std::string::npos) << trace[0];
     EXPECT_TRUE(trace[1].rfind("destroyed\t#", 0) == 0) << trace[1];
 
     // The snapshot and the PNG written on exit are the scene.
@@ -142,7 +142,7 @@ TEST(UiScript, DisplayedAndHeadlessRunsAgreeOnPixelsAndEvents) {
     std::string script = kScript;
     script.replace(script.find("snap SNAP"), 9, "snap snap.png\nsnap done.png");
     script.replace(script.find("close"), 5, "wait 600000");
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemo-uiprobe",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-uiprobe",
                                                    {"--events", "events.txt"}, script),
               0);
     const std::string err = ReadFile(shown / "stderr");
@@ -178,7 +178,7 @@ TEST(UiScript, TheFirstFrameIsTracedOnceHeadlessAndOnADisplay) {
     vemo::test::TempDir shown, headless;
     const std::vector<std::string> args = {"--scene", "controls", "--first-frame"};
     ASSERT_EQ(RunProbe(headless.path(), "close\n", args), 0) << ReadFile(headless.path() / "stderr");
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown.path(), vemo::test::TestBinDir() / "vemo-uiprobe", args,
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown.path(), vemo::test::TestBinDir() / "host-uiprobe", args,
                                                    "snap done.png\nwait 600000\n"),
               0);
     ASSERT_NE(ReadFile(shown.path() / "stderr").find("display gtk"), std::string::npos);
@@ -187,7 +187,7 @@ TEST(UiScript, TheFirstFrameIsTracedOnceHeadlessAndOnADisplay) {
         // The probe's own lines (the controls' pop-ups are top-level windows of their own).
         std::vector<std::string> probe;
         for (const std::string& line : Lines(ReadFile(dir / "trace.txt")))
-            if (line.find("\tVemoUiProbe\tvemo-uiprobe\t") != std::string::npos) probe.push_back(line.substr(0, line.find('\t')));
+            if (line.find("\tVemoUiProbe\thost-uiprobe\t") != std::string::npos) probe.push_back(line.substr(0, line.find('\t')));
         ASSERT_GE(probe.size(), 2u) << ReadFile(dir / "trace.txt");
         EXPECT_EQ(probe[0], "shown");
         EXPECT_EQ(probe[1], "painted");
@@ -214,7 +214,7 @@ TEST(UiScript, DisplayedInputIsHandledBeforeTheNextCommand) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.scene) + ": " + c.script);
         vemo::test::TempDir shown, headless;
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown.path(), vemo::test::TestBinDir() / "vemo-uiprobe",
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown.path(), vemo::test::TestBinDir() / "host-uiprobe",
                                                        {"--scene", c.scene, "--events", "events.txt"}, c.script),
                   0);
         ASSERT_NE(ReadFile(shown.path() / "stderr").find("display gtk"), std::string::npos);
@@ -230,7 +230,7 @@ TEST(UiScript, DisplayedInputIsHandledBeforeTheNextCommand) {
 TEST(UiScript, DisplayedLoopsServeGlib) {
     if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "unset VEMO_HEADLESS; " + vemo::test::displayed::OnOwnXServer(
-                                                                "'" + (vemo::test::TestBinDir() / "vemo_helper_glib_loops").string() + "'",
+                                                                "'" + (vemo::test::TestBinDir() / "host-glib-loops").string() + "'",
                                                                 "1280x800x24")}),
               0);
 }
@@ -241,7 +241,7 @@ TEST(UiScript, DisplayedLoopsServeGlib) {
 // that came while the display's events were being dispatched used to wait for its whole
 // time-out there.
 TEST(UiScript, SendsFromAWorkerAreServedInEveryWait) {
-    const std::string helper = (vemo::test::TestBinDir() / "vemo_helper_worker_sends").string();
+    const std::string helper = (vemo::test::TestBinDir() / "host-worker-sends").string();
     EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "VEMO_HEADLESS=1 '" + helper + "' headless"}), 0);
     if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "unset VEMO_HEADLESS; " + vemo::test::displayed::OnOwnXServer("'" + helper + "' gtk", "1280x800x24")}),
@@ -278,7 +278,7 @@ TEST(UiScript, ABadLineStopsTheReplayWithItsLineNumber) {
     }
 }
 
-// A program replays the script named for its own file (vemo-uiprobe: VEMO_UI_SCRIPT_vemo_uiprobe)
+// A program replays the script named for its own file (host-uiprobe: VEMO_UI_SCRIPT_host_uiprobe)
 // in place of VEMO_UI_SCRIPT, and VEMO_UI_SCRIPT without one; "await" holds the replay until its
 // file exists (written here once the probe has shown it reached the line before).
 TEST(UiScript, AProgramsOwnScriptComesBeforeTheSharedOneAndAwaitHoldsTheReplay) {
@@ -287,7 +287,7 @@ TEST(UiScript, AProgramsOwnScriptComesBeforeTheSharedOneAndAwaitHoldsTheReplay) 
     WriteFile(shared, "snap " + (dir.path() / "shared.png").string() + "\nclose\n");
     WriteFile(own, "snap " + (dir.path() / "own.png").string() + "\nawait " + go.string() + "\nsnap " +
                        (dir.path() / "after.png").string() + "\nclose\n");
-    const std::string probe = (vemo::test::TestBinDir() / "vemo-uiprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "host-uiprobe").string();
     for (const bool withOwn : {true, false}) {
         SCOPED_TRACE(withOwn ? "with its own" : "shared only");
         for (const char* png : {"shared.png", "own.png", "after.png"}) fs::remove(dir.path() / png);
@@ -304,7 +304,7 @@ TEST(UiScript, AProgramsOwnScriptComesBeforeTheSharedOneAndAwaitHoldsTheReplay) 
             });
         const int status = vemo::test::RunProgram(
             "/bin/sh", {"-c", "VEMO_HEADLESS=1 VEMO_UI_SCRIPT='" + shared.string() + "' " +
-                                  (withOwn ? "VEMO_UI_SCRIPT_vemo_uiprobe='" + own.string() + "' " : std::string()) +
+                                  (withOwn ? "VEMO_UI_SCRIPT_host_uiprobe='" + own.string() + "' " : std::string()) +
                                   "timeout 60 '" + probe + "'"});
         if (writer.joinable()) writer.join();
         EXPECT_EQ(status, 0);
@@ -412,7 +412,7 @@ TEST(UiScript, CommandsWaitForIdleAndTheFakeClockDrivesTimers) {
 TEST(UiScript, ALayeredWindowShowsItsAlphaOverBlackWithoutACompositor) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     vemo::test::TempDir dir;
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::TestBinDir() / "vemo-uiprobe",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::TestBinDir() / "host-uiprobe",
                                                    {"--scene", "layered"}, "snap done.png\nwait 600000\n"),
               0);
     ASSERT_NE(ReadFile(dir.path() / "stderr").find("display gtk"), std::string::npos) << ReadFile(dir.path() / "stderr");
@@ -444,17 +444,17 @@ TEST(UiScript, ACaptionDragMovesTheShownWindowAndSizingStopsAtTheMinimum) {
     if (!vemo::test::displayed::Available() || !OnPath("xwininfo")) GTEST_SKIP() << "xvfb-run, imagemagick or xwininfo missing";
     const std::string drags = "drag 60 20 160 70\ndrag 392 292 50 50\n";
     vemo::test::TempDir shown, closed, headless;
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown.path(), vemo::test::TestBinDir() / "vemo-uiprobe",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown.path(), vemo::test::TestBinDir() / "host-uiprobe",
                                                    {"--scene", "caption"}, drags + "snap done.png\nwait 600000\n",
                                                    "xwininfo -root -tree > xwininfo.txt"),
               0);
     // The probe's window among the root's children (GTK's own leader window is named alike).
     const std::string tree = ReadFile(shown.path() / "xwininfo.txt");
-    EXPECT_NE(tree.find("\"vemo-uiprobe\": (\"vemo-uiprobe\" \"Vemo-uiprobe\")  200x150+200+150"), std::string::npos)
+    EXPECT_NE(tree.find("\"host-uiprobe\": (\"host-uiprobe\" \"Host-uiprobe\")  200x150+200+150"), std::string::npos)
         << tree;
 
     // Closed after the drags: the trace's last line has the rectangle, as the headless run's.
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(closed.path(), vemo::test::TestBinDir() / "vemo-uiprobe",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(closed.path(), vemo::test::TestBinDir() / "host-uiprobe",
                                                    {"--scene", "caption"}, drags + "close\n"),
               0);
     ASSERT_EQ(RunProbe(headless.path(), drags + "close\n", {"--scene", "caption"}), 0) << ReadFile(headless.path() / "stderr");
@@ -472,7 +472,7 @@ TEST(UiScript, ACaptionDragMovesTheShownWindowAndSizingStopsAtTheMinimum) {
 TEST(UiScript, AnotherProgramTakingTheFocusDeactivatesTheWindow) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     vemo::test::TempDir dir;
-    const std::string probe = (vemo::test::TestBinDir() / "vemo-uiprobe").string();
+    const std::string probe = (vemo::test::TestBinDir() / "host-uiprobe").string();
     const std::string other =
         "printf 'wait 600000\\n' > other.txt\n"
         "VEMO_UI_SCRIPT=other.txt VEMO_UI_TRACE=other-trace.txt '" + probe + "' --title other 2>other-stderr &\n"
@@ -497,7 +497,7 @@ TEST(UiScript, ALostDisplayEndsTheProgramNamingIt) {
     WriteFile(dir.path() / "run.sh",
               "cd '" + dir.path().string() + "'\n"
               "unset VEMO_HEADLESS VEMO_FAKE_CLOCK\n"
-              "VEMO_UI_SCRIPT=script.txt '" + (vemo::test::TestBinDir() / "vemo-uiprobe").string() + "' 2>stderr &\n"
+              "VEMO_UI_SCRIPT=script.txt '" + (vemo::test::TestBinDir() / "host-uiprobe").string() + "' 2>stderr &\n"
               "pid=$!\n"
               "n=0; while ! grep -q 'display gtk' stderr 2>/dev/null && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
               "echo \"$DISPLAY\" > display\n"
@@ -534,7 +534,7 @@ TEST(UiScript, AnEmbeddedWidgetIsShownWhereItsChildWindowIs) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.args.empty() ? "placed" : c.args[0]);
         vemo::test::TempDir dir;
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::TestBinDir() / "vemo_helper_foreign_embed",
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::TestBinDir() / "host-foreign-embed",
                                                        c.args, "snap done.png\nwait 600000\n"),
                   0);
         ASSERT_NE(ReadFile(dir.path() / "stderr").find("display gtk"), std::string::npos) << ReadFile(dir.path() / "stderr");

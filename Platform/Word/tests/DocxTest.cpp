@@ -1,5 +1,5 @@
 // .docx files read and written: positions of fields and bookmarks in small fixtures (one
-// golden table, through `wordctl dump`), round trips of files made by another program, and
+// golden table, through `host-wordctl dump`), round trips of files made by another program, and
 // damaged or hostile packages.
 
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ std::string Dump(const std::string& file, bool text = false) {
     int status = -1;
     std::vector<std::string> args = {"dump", file};
     if (text) args.push_back("--text");
-    std::string out = vemo::test::ProgramOutput("wordctl", args, &status);
+    std::string out = vemo::test::ProgramOutput("host-wordctl", args, &status);
     EXPECT_EQ(status, 0) << file;
     return out;
 }
@@ -131,7 +131,7 @@ TEST(Docx, GoldenPositionsOfFieldsAndBookmarks) {
         // Saved again untouched, the story keeps every element (compared through the XML the
         // model writes from a second load).
         std::string again = (dir.path() / ("again" + std::to_string(i) + ".docx")).string();
-        ASSERT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", file, again}), 0) << c.name;
+        ASSERT_EQ(vemo::test::RunProgram("host-wordctl", {"roundtrip", file, again}), 0) << c.name;
         EXPECT_EQ(Dump(again), c.dump) << c.name;
         Package a, b;
         std::string error;
@@ -198,7 +198,7 @@ TEST(Docx, AnotherProgramsFileRoundTripsWithEveryPartKept) {
         "out.close()\n";
     ASSERT_EQ(vemo::test::RunProgram("/usr/bin/python3", {"-c", script, made.string()}), 0);
     fs::path out = dir.path() / "out.docx";
-    ASSERT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", made.string(), out.string()}), 0);
+    ASSERT_EQ(vemo::test::RunProgram("host-wordctl", {"roundtrip", made.string(), out.string()}), 0);
     Package a, b;
     std::string error;
     ASSERT_TRUE(ReadPackage(made.string(), &a, &error)) << error;
@@ -271,13 +271,13 @@ TEST(Docx, BadAndHostilePackagesAreRefusedWithTheFileUntouched) {
     for (const Case& c : cases) {
         std::string before = vemo::test::ReadFile(c.file);
         int status = -1;
-        vemo::test::ProgramOutput("wordctl", {"dump", c.file}, &status);
+        vemo::test::ProgramOutput("host-wordctl", {"dump", c.file}, &status);
         EXPECT_EQ(status, 2) << c.file;
         DocxFile f;
         std::string why;
         EXPECT_FALSE(f.Load(c.file, &why)) << c.file;
         EXPECT_NE(why.find(c.why), std::string::npos) << why;
-        EXPECT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", c.file, c.file}), 2);
+        EXPECT_EQ(vemo::test::RunProgram("host-wordctl", {"roundtrip", c.file, c.file}), 2);
         EXPECT_TRUE(vemo::test::ReadFile(c.file) == before) << c.file;
     }
 }
@@ -294,7 +294,7 @@ TEST(Docx, FieldDataIsBase64OfUtf16AndBadDataStaysInTheFile) {
         MakeDocx(dir.path() / "bad.docx", "<w:p>" + Begin("%%not base64%%") + Instr("ADDIN X") + Sep() + End() + "</w:p>");
     EXPECT_NE(Dump(file).find("\"data\":\"\""), std::string::npos);
     std::string again = (dir.path() / "again.docx").string();
-    ASSERT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", file, again}), 0);
+    ASSERT_EQ(vemo::test::RunProgram("host-wordctl", {"roundtrip", file, again}), 0);
     Package p;
     std::string error;
     ASSERT_TRUE(ReadPackage(again, &p, &error));
@@ -312,7 +312,7 @@ TEST(Docx, DeeplyNestedWrappersLoadAndWriteBackWithoutCrashing) {
     for (int i = 0; i < 5000; ++i) tables += "</w:tc></w:tr></w:tbl>";
     std::string file = MakeDocx(dir.path() / "deep.docx", "<w:p>" + deep + T("out") + "</w:p>" + tables + "<w:p/>");
     std::string again = (dir.path() / "again.docx").string();
-    ASSERT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", file, again}), 0);
+    ASSERT_EQ(vemo::test::RunProgram("host-wordctl", {"roundtrip", file, again}), 0);
     Package a, b;
     std::string error;
     ASSERT_TRUE(ReadPackage(file, &a, &error));
@@ -366,7 +366,7 @@ TEST(Docx, NestingAsDeepAsThePartAllowsNeedsNoStack) {
     for (const auto& c : cases) {
         const std::string in = MakeDocx(dir.path() / ("deep" + std::to_string(i) + ".docx"), c.body);
         const std::string out = (dir.path() / ("out" + std::to_string(i++) + ".docx")).string();
-        const std::string run = "ulimit -s 1024; " + (vemo::test::TestBinDir() / "wordctl").string() + " roundtrip " + in + " " + out;
+        const std::string run = "ulimit -s 1024; " + (vemo::test::TestBinDir() / "host-wordctl").string() + " roundtrip " + in + " " + out;
         EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", run}), 0) << c.what;
         Package a, b;
         std::string error;
@@ -449,7 +449,7 @@ TEST(Docx, OversizedPackagesAreRefusedBeforeTheyAreRead) {
     for (const auto& c : cases) {
         const std::string before = vemo::test::ReadFile(c.file);
         int status = -1;
-        const std::string err = vemo::test::ProgramOutput("/bin/sh", {"-c", (vemo::test::TestBinDir() / "wordctl").string() +
+        const std::string err = vemo::test::ProgramOutput("/bin/sh", {"-c", (vemo::test::TestBinDir() / "host-wordctl").string() +
                                                                                " roundtrip " + c.file + " " + c.file + " 2>&1"},
                                                           &status);
         EXPECT_EQ(status, 2) << c.why;
@@ -556,14 +556,14 @@ TEST(Docx, TheNextOpenOrSaveRemovesWhatAKilledSaveLeft) {
     const fs::path running = doc + ".saving-" + std::to_string(getpid());
     const fs::path other = (dir.path() / "other.docx.saving-1").string();
     for (const auto& f : {stale, running, other}) vemo::test::WriteFile(f, "partial");
-    EXPECT_EQ(vemo::test::RunProgram("wordctl", {"dump", doc}), 0);
+    EXPECT_EQ(vemo::test::RunProgram("host-wordctl", {"dump", doc}), 0);
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(running));
     EXPECT_TRUE(fs::exists(other));
     vemo::test::WriteFile(stale, "partial");
     const std::string copy = (dir.path() / "copy.docx").string();
-    ASSERT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", copy + ".missing", copy}), 2);
-    ASSERT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", doc, doc}), 0);
+    ASSERT_EQ(vemo::test::RunProgram("host-wordctl", {"roundtrip", copy + ".missing", copy}), 2);
+    ASSERT_EQ(vemo::test::RunProgram("host-wordctl", {"roundtrip", doc, doc}), 0);
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(running));
 }
@@ -580,7 +580,7 @@ TEST(Docx, UnmatchedBookmarkMarksStayUnmatched) {
     const std::string in = MakeDocx(dir.path() / "marks.docx", "<w:p><w:bookmarkStart w:id=\"x\" w:name=\"b\"/>" + T("t") +
                                                                    "<w:bookmarkEnd w:id=\"0\"/></w:p>");
     const std::string out = (dir.path() / "out.docx").string();
-    ASSERT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", in, out}), 0);
+    ASSERT_EQ(vemo::test::RunProgram("host-wordctl", {"roundtrip", in, out}), 0);
     EXPECT_EQ(Dump(in, true), Dump(out, true));
     EXPECT_EQ(Dump(out).find("bookmark"), std::string::npos) << Dump(out);
 }
@@ -603,7 +603,7 @@ TEST(Docx, LinesOfTinyAtomsLoadAndSaveUnderAMemoryLimit) {
     };
     const std::string tabs = "<w:p><w:r>" + repeat("<w:tab/>", 1300000) + "</w:r></w:p>";
     const std::string runs = "<w:p>" + repeat("<w:r><w:t>a</w:t></w:r>", 650000) + "</w:p>";
-    const std::string ctl = (vemo::test::TestBinDir() / "wordctl").string();
+    const std::string ctl = (vemo::test::TestBinDir() / "host-wordctl").string();
     const std::string host = (vemo::test::BinDir() / "wordhost").string();
     const struct {
         const char* what;
@@ -611,9 +611,9 @@ TEST(Docx, LinesOfTinyAtomsLoadAndSaveUnderAMemoryLimit) {
         int limitMb;  // address space (measured before: 1,257, 1,394 and 1,059 MB)
         std::string command;  // IN and OUT replaced
     } cases[] = {
-        {"tabs, wordctl roundtrip", tabs, 1075, ctl + " roundtrip IN OUT"},
+        {"tabs, host-wordctl roundtrip", tabs, 1075, ctl + " roundtrip IN OUT"},
         {"tabs, wordhost saving", tabs, 1220, host + " IN --no-addins --save OUT --quit"},
-        {"runs, wordctl dump", runs, 940, ctl + " dump IN --text > /dev/null"},
+        {"runs, host-wordctl dump", runs, 940, ctl + " dump IN --text > /dev/null"},
     };
     int i = 0;
     for (const auto& c : cases) {

@@ -504,13 +504,13 @@ TEST(WordHost, OtherProgramsReachTheRunningApplicationAndTheAddInsObject) {
     CComPtr<IUnknown> active;
     ASSERT_EQ(GetActiveObject(clsid, nullptr, &active), S_OK);
     active.Release();
-    EXPECT_EQ(ProgramOutput("wordctl", {"get", "Documents.Count"}, &status), "1\n");
-    EXPECT_EQ(ProgramOutput("wordctl", {"get", "ActiveDocument.FullName"}, &status), "Document1\n");
-    EXPECT_EQ(ProgramOutput("wordctl", {"call", "Vemo.TestAddIn", "Echo", "中文"}, &status), "call Echo 0x00000000 回声:中文\n");
+    EXPECT_EQ(ProgramOutput("host-wordctl", {"get", "Documents.Count"}, &status), "1\n");
+    EXPECT_EQ(ProgramOutput("host-wordctl", {"get", "ActiveDocument.FullName"}, &status), "Document1\n");
+    EXPECT_EQ(ProgramOutput("host-wordctl", {"call", "Vemo.TestAddIn", "Echo", "中文"}, &status), "call Echo 0x00000000 回声:中文\n");
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(ProgramOutput("wordctl", {"call", "Vemo.TestAddIn", "Fail"}, &status), "call Fail 0x80040155 \n");
+    EXPECT_EQ(ProgramOutput("host-wordctl", {"call", "Vemo.TestAddIn", "Fail"}, &status), "call Fail 0x80040155 \n");
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(ProgramOutput("wordctl", {"get", "NoSuchThing"}, &status), "");
+    EXPECT_EQ(ProgramOutput("host-wordctl", {"get", "NoSuchThing"}, &status), "");
     EXPECT_EQ(status, 1);
     // Objects cross as references; arguments and failures with their descriptions.
     VARIANT docs, doc, sel, v;
@@ -542,12 +542,12 @@ TEST(WordHost, OtherProgramsReachTheRunningApplicationAndTheAddInsObject) {
     VariantClear(&doc);
     VariantClear(&docs);
     // A call that comes while the host runs a modal loop waits for its end; the loop goes on.
-    vemo::test::ChildProcess modal("wordctl", {"call", "Vemo.TestAddIn", "ModalWait", "1500"});
+    vemo::test::ChildProcess modal("host-wordctl", {"call", "Vemo.TestAddIn", "ModalWait", "1500"});
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (Log().find("ModalWait begin") == std::string::npos && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));  // until the loop runs
     ASSERT_NE(Log().find("ModalWait begin"), std::string::npos);
-    EXPECT_EQ(ProgramOutput("wordctl", {"get", "Documents.Count"}, &status), "2\n");
+    EXPECT_EQ(ProgramOutput("host-wordctl", {"get", "Documents.Count"}, &status), "2\n");
     EXPECT_NE(Log().find("ModalWait end"), std::string::npos) << Log();
     EXPECT_EQ(modal.Wait(), 0);
     // Quit ends the host, which lets its add-in go in order.
@@ -581,7 +581,7 @@ TEST(WordHost, CreatingTheApplicationStartsAHost) {
     EXPECT_EQ(count.lVal, 0);
     VariantClear(&v);
     // A second client gets the same application from the running host.
-    EXPECT_EQ(ProgramOutput("vemo-comcall", {"--pid", "Word.Application"}), "pid " + std::to_string(host) + "\n");
+    EXPECT_EQ(ProgramOutput("host-comcall", {"--pid", "Word.Application"}), "pid " + std::to_string(host) + "\n");
     EXPECT_EQ(InvokeByName(app, L"Quit", DISPATCH_METHOD, {}, nullptr), S_OK);
     app.Release();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

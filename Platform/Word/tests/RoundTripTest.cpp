@@ -63,7 +63,7 @@ std::string Part(const std::string& file) {
     return e ? e->bytes : "";
 }
 
-// The model's paragraphs, as `wordctl dump --text` prints them, and the number of its fields.
+// The model's paragraphs, as `host-wordctl dump --text` prints them, and the number of its fields.
 std::string Paragraphs(const std::string& file, int* fields = nullptr) {
     std::vector<std::string> lines;
     std::string error;
@@ -82,7 +82,7 @@ std::string Paragraphs(const std::string& file, int* fields = nullptr) {
 struct Case {
     const char* what;
     std::string xml;
-    std::string paragraphs;  // the model's paragraphs, as `wordctl dump --text` prints them
+    std::string paragraphs;  // the model's paragraphs, as `host-wordctl dump --text` prints them
     int fields = 0;          // the model's fields
 };
 
@@ -136,7 +136,7 @@ TEST(RoundTrip, UntouchedDocumentsComeBackAsTheyWereWithTheirParagraphsInTheMode
     for (const Case& c : Cases()) {
         const std::string in = Write(dir.path() / ("in" + std::to_string(n) + ".docx"), c.xml);
         const std::string out = (dir.path() / ("out" + std::to_string(n++) + ".docx")).string();
-        ASSERT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", in, out}), 0) << c.what;
+        ASSERT_EQ(vemo::test::RunProgram("host-wordctl", {"roundtrip", in, out}), 0) << c.what;
         EXPECT_EQ(Part(out), c.xml) << c.what;
         int fields = -1;
         EXPECT_EQ(Paragraphs(in, &fields), c.paragraphs) << c.what;
@@ -204,7 +204,7 @@ TEST(RoundTrip, AnotherReaderSeesTheTextOfTheWrittenFiles) {
             continue;  // python-docx reads the first body and only body-level paragraphs
         const std::string in = Write(dir.path() / ("in" + std::to_string(n) + ".docx"), c.xml);
         const std::string out = (dir.path() / ("out" + std::to_string(n++) + ".docx")).string();
-        ASSERT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", in, out}), 0) << c.what;
+        ASSERT_EQ(vemo::test::RunProgram("host-wordctl", {"roundtrip", in, out}), 0) << c.what;
         const char* script =
             "import docx, sys\n"
             "def read(f):\n"

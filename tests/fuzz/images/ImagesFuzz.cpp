@@ -1,5 +1,5 @@
 // Image files as the programs decode them (DecodeImage tells the format by the content, as
-// vemo-imgprobe and the skins' images do), and the same bytes as an icon file, one icon image
+// host-imgprobe and the skins' images do), and the same bytes as an icon file, one icon image
 // and a bare DIB (as resources hold them): refused or decoded, within the layer's limits.
 #include <cstdlib>
 #include <vector>

@@ -1,4 +1,4 @@
-// Note bodies as the notes show them (`marginalia-notes for-display`): the pictures aligned and
+// Note bodies as the notes show them (`host-marginalia-notes for-display`): the pictures aligned and
 // their sources made absolute; then as they are stored again and as plain text. Seeds: the
 // note fixtures, and bodies whose elements are left open, misnested or closed by end tags the
 // parser ignores by the thousand.

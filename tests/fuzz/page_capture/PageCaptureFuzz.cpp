@@ -1,4 +1,4 @@
-// Saved pages as `citeforge-capture` reads and writes them: the bytes' charset found and the
+// Saved pages as `host-citeforge-capture` reads and writes them: the bytes' charset found and the
 // text decoded (BytesToPageText), its resources registered and its references rewritten
 // (ParsePage), then written back in its own charset (Change2OwnEncode).
 #include <string>

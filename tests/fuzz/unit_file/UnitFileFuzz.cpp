@@ -1,5 +1,5 @@
 // Unit files as every reader of them opens them (OpenUnitFileForReading), then read whole as
-// `vemolumio-vun dump` reads them. Two kinds of input:
+// `host-vemolumio-vun dump` reads them. Two kinds of input:
 //  - "--sql" and a line end, then statements run on a fresh unit file before it is read (how
 //    an attacker changes the layout: views, triggers, virtual tables, edited schema, big texts);
 //  - otherwise the bytes of the file itself (damaged pages).

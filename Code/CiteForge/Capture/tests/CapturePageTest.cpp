@@ -1,4 +1,4 @@
-// Whole-page saves through citeforge-capture against a loopback site (and its proxy): the
+// Whole-page saves through host-citeforge-capture against a loopback site (and its proxy): the
 // page, its resources and style sheets on disk, the counters, the failures, and the rewrite
 // of the fixture pages compared with their golden output.
 
@@ -43,7 +43,7 @@ SSave Save(const std::string& url, const fs::path& dir, const std::string& name,
     SSave s;
     std::vector<std::string> args{"page", url, dir.string() + "/", name};
     args.insert(args.end(), extra.begin(), extra.end());
-    s.output = ProgramOutput("citeforge-capture", args, &s.status);
+    s.output = ProgramOutput("host-citeforge-capture", args, &s.status);
     std::istringstream in(s.output);
     std::string line;
     while (std::getline(in, line)) {
@@ -118,7 +118,7 @@ TEST(CapturePage, StyleSheetsImportsAndCycles) {
 TEST(CapturePage, RewriteGolden) {
     int status = -1;
     const std::string out = ProgramOutput(
-        "citeforge-capture", {"parse", (kData / "rewrite/index.html").string(), "http://site.test/dir/index.html", "p"},
+        "host-citeforge-capture", {"parse", (kData / "rewrite/index.html").string(), "http://site.test/dir/index.html", "p"},
         &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, ReadFile(kData / "rewrite/index.golden"));
@@ -322,7 +322,7 @@ TEST(CapturePage, HiddenBrowserTakesTheTopDocument) {
     const std::string shown = ProgramOutput(
         "/bin/sh",
         {"-c", "unset VEMO_HEADLESS; " + vemo::test::displayed::OnOwnXServer(
-                   "'" + (vemo::test::TestBinDir() / "citeforge-capture").string() + "' page '" +
+                   "'" + (vemo::test::TestBinDir() / "host-citeforge-capture").string() + "' page '" +
                        (kData / "browser/frames.html").string() + "' '" + out.str() + "/' shown --browser",
                    "1280x1024x24")},
         &status);
@@ -360,7 +360,7 @@ TEST(CapturePage, ARemotePageWhoseTransferFailsIsSavedAsTheBrowserShowsIt) {
     const std::string shown = ProgramOutput(
         "/bin/sh",
         {"-c", "unset VEMO_HEADLESS; " + vemo::test::displayed::OnOwnXServer(
-                   "'" + (vemo::test::TestBinDir() / "citeforge-capture").string() + "' page '" + site.Url("/scripted.html") +
+                   "'" + (vemo::test::TestBinDir() / "host-citeforge-capture").string() + "' page '" + site.Url("/scripted.html") +
                        "' '" + out.str() + "/' shown --browser-ms 30000",
                    "1280x1024x24")},
         &status);

@@ -1,4 +1,4 @@
-// The text-encoding popup menu as citeforge-dialog builds, marks and shows it headless: the 35
+// The text-encoding popup menu as host-citeforge-dialog builds, marks and shows it headless: the 35
 // code pages in the menu and its five region submenus, one radio mark, the copy of a submenu
 // choice, and the menu window's pixels.
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ struct SMenu {
 };
 
 SMenu RunHost(const std::vector<std::string>& args, const fs::path& png = {}) {
-    std::string cmd = "VEMO_HEADLESS=1 '" + (vemo::test::TestBinDir() / "citeforge-dialog").string() + "' codepage";
+    std::string cmd = "VEMO_HEADLESS=1 '" + (vemo::test::TestBinDir() / "host-citeforge-dialog").string() + "' codepage";
     for (const auto& a : args) cmd += " " + a;
     if (!png.empty()) cmd += " --png '" + png.string() + "'";
     int rc = -1;

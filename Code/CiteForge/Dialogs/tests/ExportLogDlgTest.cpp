@@ -1,4 +1,4 @@
-// The log export of citeforge-dialog on a private root, driven by UI scripts headless: the
+// The log export of host-citeforge-dialog on a private root, driven by UI scripts headless: the
 // archive listed by unzip and extracted byte for byte, the files it must leave alone, the
 // question before an existing archive, a chosen name and a target that cannot be written.
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ protected:
         vemo::test::WriteFile(work.path() / "script.txt", script);
         const std::string cmd = "cd '" + work.path().string() + "' && TMP='" + temp.string() +
                                 "' VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt '" +
-                                (vemo::test::TestBinDir() / "citeforge-dialog").string() + "' export-logs --dump 2>stderr";
+                                (vemo::test::TestBinDir() / "host-citeforge-dialog").string() + "' export-logs --dump 2>stderr";
         int rc = -1;
         const std::string out = vemo::test::ProgramOutput("/bin/sh", {"-c", cmd}, &rc);
         EXPECT_EQ(rc, 0) << out;

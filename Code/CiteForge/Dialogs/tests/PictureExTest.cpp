@@ -1,4 +1,4 @@
-// The animated picture window: frame times and composition as citeforge-dialog picture plays a
+// The animated picture window: frame times and composition as host-citeforge-dialog picture plays a
 // GIF on the script's clock, the same picture on a real X server, and the window's own rules
 // (one thread, Stop, still pictures, refused data) in this process.
 #include <gtest/gtest.h>
@@ -64,7 +64,7 @@ std::vector<COLORREF> Squares(const fs::path& png) {
 std::string RunHost(const fs::path& dir, const std::vector<std::string>& args, const std::string& script, int* rc) {
     vemo::test::WriteFile(dir / "script.txt", script);
     std::string cmd = "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_FAKE_CLOCK=1 VEMO_UI_SCRIPT=script.txt '" +
-                      (vemo::test::TestBinDir() / "citeforge-dialog").string() + "' picture";
+                      (vemo::test::TestBinDir() / "host-citeforge-dialog").string() + "' picture";
     for (const auto& a : args) cmd += " '" + a + "'";
     return vemo::test::ProgramOutput("/bin/sh", {"-c", cmd}, rc);
 }
@@ -250,7 +250,7 @@ TEST(PictureEx, ShownOnTheDisplayAsHeadless) {
     EXPECT_EQ(Squares(dir.path() / "headless.png")[1], Rgb(kBlue));
     const fs::path shown = dir.path() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "citeforge-dialog",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-citeforge-dialog",
                                                   {"picture", (dir.path() / "a.gif").string()},
                                                   "snap snap.png\nsnap done.png\nwait 600000\n"),
               0);

@@ -1,4 +1,4 @@
-// The skinned message box as citeforge-dialog shows it: its layout and pixels headless, the
+// The skinned message box as host-citeforge-dialog shows it: its layout and pixels headless, the
 // id each button ends it with, Esc, and the same box on a real X server.
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ struct SBox {
 SBox ShowBox(const std::vector<std::string>& args, const std::string& script, const fs::path& dir) {
     vemo::test::WriteFile(dir / "script.txt", script);
     std::string cmd = "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt '" +
-                      (vemo::test::TestBinDir() / "citeforge-dialog").string() + "' msgbox";
+                      (vemo::test::TestBinDir() / "host-citeforge-dialog").string() + "' msgbox";
     for (const auto& a : args) cmd += " '" + a + "'";
     int rc = -1;
     const std::string out = vemo::test::ProgramOutput("/bin/sh", {"-c", cmd}, &rc);
@@ -124,7 +124,7 @@ TEST(WndMessageBox, ShownOnTheDisplay) {
     ShowBox({"导出笔记成功", "--caption", "导出笔记", "--buttons", "yesno", "--dump", "--png", headless.string()}, "", dir.path());
     const fs::path shown = dir.path() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "citeforge-dialog",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-citeforge-dialog",
                                                   {"msgbox", "导出笔记成功", "--caption", "导出笔记", "--buttons", "yesno"},
                                                   "snap snap.png\nsnap done.png\nwait 600000\n"),
               0);

@@ -1,15 +1,15 @@
-// citeforge-capture: the page capture's pieces on their own, for tests and for looking at
+// host-citeforge-capture: the page capture's pieces on their own, for tests and for looking at
 // what a save makes of a page.
 //
-//   citeforge-capture page URL DIR NAME [--browser] [--page-ms N] [--resource-ms N] [--browser-ms N]
-//   citeforge-capture parse FILE URL NAME
-//   citeforge-capture detect FILE
-//   citeforge-capture page-text FILE
-//   citeforge-capture write-page FILE CHARSET OUT
-//   citeforge-capture resolve BASE REF
-//   citeforge-capture urldecode TEXT
-//   citeforge-capture guid
-//   citeforge-capture time
+//   host-citeforge-capture page URL DIR NAME [--browser] [--page-ms N] [--resource-ms N] [--browser-ms N]
+//   host-citeforge-capture parse FILE URL NAME
+//   host-citeforge-capture detect FILE
+//   host-citeforge-capture page-text FILE
+//   host-citeforge-capture write-page FILE CHARSET OUT
+//   host-citeforge-capture resolve BASE REF
+//   host-citeforge-capture urldecode TEXT
+//   host-citeforge-capture guid
+//   host-citeforge-capture time
 //
 // `page` saves URL into DIR as NAME.html with its resources in DIR/NAME and prints
 // "result N" (1 all saved, 2 page saved with failed resources, 0 nothing saved),
@@ -48,15 +48,15 @@ using vemo::text::Utf8ToWide;
 using vemo::text::WideToUtf8;
 
 const char kUsage[] =
-    "usage: citeforge-capture page URL DIR NAME [--browser] [--page-ms N] [--resource-ms N] [--browser-ms N]\n"
-    "       citeforge-capture parse FILE URL NAME\n"
-    "       citeforge-capture detect FILE\n"
-    "       citeforge-capture page-text FILE\n"
-    "       citeforge-capture write-page FILE CHARSET OUT\n"
-    "       citeforge-capture resolve BASE REF\n"
-    "       citeforge-capture urldecode TEXT\n"
-    "       citeforge-capture guid\n"
-    "       citeforge-capture time\n";
+    "usage: host-citeforge-capture page URL DIR NAME [--browser] [--page-ms N] [--resource-ms N] [--browser-ms N]\n"
+    "       host-citeforge-capture parse FILE URL NAME\n"
+    "       host-citeforge-capture detect FILE\n"
+    "       host-citeforge-capture page-text FILE\n"
+    "       host-citeforge-capture write-page FILE CHARSET OUT\n"
+    "       host-citeforge-capture resolve BASE REF\n"
+    "       host-citeforge-capture urldecode TEXT\n"
+    "       host-citeforge-capture guid\n"
+    "       host-citeforge-capture time\n";
 
 [[noreturn]] void Usage() {
     std::fputs(kUsage, stderr);

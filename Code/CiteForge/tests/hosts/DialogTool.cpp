@@ -1,23 +1,23 @@
-// citeforge-dialog: opens the library's dialogs modally against the running data server, for
+// host-citeforge-dialog: opens the library's dialogs modally against the running data server, for
 // tests and for looking at them.
 //
-//   citeforge-dialog duplicate --user USER [--unit GUID] [--dump]
-//   citeforge-dialog compare --user USER GUID1 GUID2 [--dump]
-//   citeforge-dialog codepage [--ansi N] [--select CP]... [--png FILE]
-//   citeforge-dialog import --user USER [--unit GUID --folder GUID] [--file PATH] [--pace-ms N] [--dump]
-//   citeforge-dialog export --user USER --unit GUID [--folder GUID] [--select GUID,...]
+//   host-citeforge-dialog duplicate --user USER [--unit GUID] [--dump]
+//   host-citeforge-dialog compare --user USER GUID1 GUID2 [--dump]
+//   host-citeforge-dialog codepage [--ansi N] [--select CP]... [--png FILE]
+//   host-citeforge-dialog import --user USER [--unit GUID --folder GUID] [--file PATH] [--pace-ms N] [--dump]
+//   host-citeforge-dialog export --user USER --unit GUID [--folder GUID] [--select GUID,...]
 //                    [--scope N] [--dump]
-//   citeforge-dialog export-logs [--dump]
-//   citeforge-dialog bibliography import|export|new|select-dir|duplicates|export-notes|export-logs
+//   host-citeforge-dialog export-logs [--dump]
+//   host-citeforge-dialog bibliography import|export|new|select-dir|duplicates|export-notes|export-logs
 //                    [--unit GUID] [--folder GUID] [--file PATH] [--select GUID,...] [--scope N]
 //                    [--title TEXT] [--group TEXT] [--new-folder N] [--dump]
-//   citeforge-dialog savehtml page|note [--unit GUID] [--folder GUID] [--title TEXT] [--url URL] [--dump]
+//   host-citeforge-dialog savehtml page|note [--unit GUID] [--folder GUID] [--title TEXT] [--url URL] [--dump]
 //                    [--clip-html FILE | --clip-raw HEX] [--png FILE] [--end N]
-//   citeforge-dialog labels add|list --unit GUID [--note GUID] [--pending A,B] [--hidden A,B]
+//   host-citeforge-dialog labels add|list --unit GUID [--note GUID] [--pending A,B] [--hidden A,B]
 //                    [--dump] [--png FILE] [--end N]
-//   citeforge-dialog msgbox TEXT [--caption TEXT] [--buttons ok|yesno|okcancel] [--dump] [--png FILE]
-//   citeforge-dialog picture FILE|--skin-image ID [--bk RRGGBB] [--size WxH]   (PictureTool.cpp)
-//   citeforge-dialog note-export --user USER --unit GUID [--notes GUID,...] [--word 0|1] [--mht 0|1]
+//   host-citeforge-dialog msgbox TEXT [--caption TEXT] [--buttons ok|yesno|okcancel] [--dump] [--png FILE]
+//   host-citeforge-dialog picture FILE|--skin-image ID [--bk RRGGBB] [--size WxH]   (PictureTool.cpp)
+//   host-citeforge-dialog note-export --user USER --unit GUID [--notes GUID,...] [--word 0|1] [--mht 0|1]
 //                    [--format doc|mht] [--path PATH] [--scope passed|unit] [--sort 0|1|2|4] [--details MASK]
 //
 // The dialogs are driven by the window layer's test interface (VEMO_UI_SCRIPT, VEMO_UI_TRACE,
@@ -98,22 +98,22 @@ using vemo::text::WideToUtf8;
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: citeforge-dialog duplicate --user USER [--unit GUID] [--dump]\n"
-    "       citeforge-dialog compare --user USER GUID1 GUID2 [--dump]\n"
-    "       citeforge-dialog codepage [--ansi N] [--select CP]... [--png FILE]\n"
-    "       citeforge-dialog import --user USER [--unit GUID --folder GUID] [--file PATH] [--pace-ms N] [--dump]\n"
-    "       citeforge-dialog export --user USER --unit GUID [--folder GUID] [--select GUID,...] [--scope N] [--dump]\n"
-    "       citeforge-dialog export-logs [--dump]\n"
-    "       citeforge-dialog bibliography import|export|new|select-dir|duplicates|export-notes|export-logs\n"
+    "usage: host-citeforge-dialog duplicate --user USER [--unit GUID] [--dump]\n"
+    "       host-citeforge-dialog compare --user USER GUID1 GUID2 [--dump]\n"
+    "       host-citeforge-dialog codepage [--ansi N] [--select CP]... [--png FILE]\n"
+    "       host-citeforge-dialog import --user USER [--unit GUID --folder GUID] [--file PATH] [--pace-ms N] [--dump]\n"
+    "       host-citeforge-dialog export --user USER --unit GUID [--folder GUID] [--select GUID,...] [--scope N] [--dump]\n"
+    "       host-citeforge-dialog export-logs [--dump]\n"
+    "       host-citeforge-dialog bibliography import|export|new|select-dir|duplicates|export-notes|export-logs\n"
     "                        [--unit GUID] [--folder GUID] [--file PATH] [--select GUID,...] [--scope N]\n"
     "                        [--title TEXT] [--group TEXT] [--new-folder N] [--dump]\n"
-    "       citeforge-dialog savehtml page|note [--unit GUID] [--folder GUID] [--title TEXT] [--url URL] [--dump]\n"
+    "       host-citeforge-dialog savehtml page|note [--unit GUID] [--folder GUID] [--title TEXT] [--url URL] [--dump]\n"
     "                        [--clip-html FILE | --clip-raw HEX] [--png FILE] [--end N]\n"
-    "       citeforge-dialog labels add|list --unit GUID [--note GUID] [--pending A,B] [--hidden A,B]\n"
+    "       host-citeforge-dialog labels add|list --unit GUID [--note GUID] [--pending A,B] [--hidden A,B]\n"
     "                        [--dump] [--png FILE] [--end N]\n"
-    "       citeforge-dialog msgbox TEXT [--caption TEXT] [--buttons ok|yesno|okcancel] [--dump] [--png FILE]\n"
-    "       citeforge-dialog picture FILE|--skin-image ID [--bk RRGGBB] [--size WxH]\n"
-    "       citeforge-dialog note-export --user USER --unit GUID [--notes GUID,...] [--word 0|1] [--mht 0|1]\n"
+    "       host-citeforge-dialog msgbox TEXT [--caption TEXT] [--buttons ok|yesno|okcancel] [--dump] [--png FILE]\n"
+    "       host-citeforge-dialog picture FILE|--skin-image ID [--bk RRGGBB] [--size WxH]\n"
+    "       host-citeforge-dialog note-export --user USER --unit GUID [--notes GUID,...] [--word 0|1] [--mht 0|1]\n"
     "                        [--format doc|mht] [--path PATH] [--scope passed|unit] [--sort 0|1|2|4] [--details MASK]\n";
 
 [[noreturn]] void Usage() {
@@ -422,7 +422,7 @@ int RunCodePage(const SArgs& a) {
     wc.lpfnWndProc = MenuHostProc;
     wc.lpszClassName = L"CiteForgeMenuHost";
     RegisterClassW(&wc);
-    HWND owner = CreateWindowExW(0, wc.lpszClassName, L"citeforge-dialog", WS_POPUP | WS_VISIBLE, 100, 100, 320, 200,
+    HWND owner = CreateWindowExW(0, wc.lpszClassName, L"host-citeforge-dialog", WS_POPUP | WS_VISIBLE, 100, 100, 320, 200,
                                  nullptr, nullptr, nullptr, nullptr);
     SMenuHost host{&popup, a.png};
     SetWindowLongPtrW(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&host));

@@ -1,4 +1,4 @@
-// citeforge-dialog's note capture and label popups.
+// host-citeforge-dialog's note capture and label popups.
 
 #include "Code/CiteForge/tests/hosts/NoteTool.h"
 

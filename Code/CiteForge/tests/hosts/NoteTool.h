@@ -1,5 +1,5 @@
 #pragma once
-// citeforge-dialog's note capture and label popups (NoteTool.cpp; usage in DialogTool.cpp).
+// host-citeforge-dialog's note capture and label popups (NoteTool.cpp; usage in DialogTool.cpp).
 
 #include <string>
 #include <vector>

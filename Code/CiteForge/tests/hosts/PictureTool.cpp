@@ -1,4 +1,4 @@
-// citeforge-dialog picture FILE|--skin-image ID [--bk RRGGBB] [--size WxH]
+// host-citeforge-dialog picture FILE|--skin-image ID [--bk RRGGBB] [--size WxH]
 //
 // Shows one animated picture window at (10, 10, 150, 50) in a host window of the given client
 // size (160 x 60), loaded from the file or the skin's image, on the background colour (white),
@@ -66,7 +66,7 @@ LRESULT CALLBACK HostProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 [[noreturn]] void PictureUsage() {
-    std::fputs("usage: citeforge-dialog picture FILE|--skin-image ID [--bk RRGGBB] [--size WxH]\n", stderr);
+    std::fputs("usage: host-citeforge-dialog picture FILE|--skin-image ID [--bk RRGGBB] [--size WxH]\n", stderr);
     std::exit(1);
 }
 

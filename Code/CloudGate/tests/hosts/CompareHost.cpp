@@ -1,7 +1,7 @@
-// cloudgate-compare: the web-access program's record-update compare dialog in a process of its
+// host-cloudgate-compare: the web-access program's record-update compare dialog in a process of its
 // own (see docs/test-hosts.md).
 //
-//   cloudgate-compare --user NAME --unit GUID --literature GUID --candidates FILE.jsonl
+//   host-cloudgate-compare --user NAME --unit GUID --literature GUID --candidates FILE.jsonl
 //                     [--setting-show N] [--setting-all N] [--dump] [--snap FILE.png] [--stay]
 //
 // A literature server holds one finished update task for the stored record (read from the
@@ -57,7 +57,7 @@ std::string Field(const std::wstring& text) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: cloudgate-compare --user NAME --unit GUID --literature GUID --candidates FILE.jsonl\n"
+                 "usage: host-cloudgate-compare --user NAME --unit GUID --literature GUID --candidates FILE.jsonl\n"
                  "                         [--setting-show N] [--setting-all N] [--dump] [--snap FILE.png] [--stay]\n");
     return 2;
 }
@@ -74,7 +74,7 @@ bool ToInt(const std::string& s, int& v) {
 int ReadCandidates(const std::string& path, std::vector<std::shared_ptr<SLiteratureInfo>>& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "cloudgate-compare: %s cannot be read\n", path.c_str());
+        std::fprintf(stderr, "host-cloudgate-compare: %s cannot be read\n", path.c_str());
         return 3;
     }
     int number = 0;
@@ -85,14 +85,14 @@ int ReadCandidates(const std::string& path, std::vector<std::shared_ptr<SLiterat
         std::string why;
         std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
         if (!reader->parse(line.data(), line.data() + line.size(), &root, &why) || !root.isObject()) {
-            std::fprintf(stderr, "cloudgate-compare: %s:%d: no JSON object\n", path.c_str(), number);
+            std::fprintf(stderr, "host-cloudgate-compare: %s:%d: no JSON object\n", path.c_str(), number);
             return 3;
         }
         auto record = std::make_shared<SLiteratureInfo>();
         for (const std::string& name : root.getMemberNames()) {
             auto member = FindLiteratureInfoTextField(name);
             if (!member || !root[name].isString()) {
-                std::fprintf(stderr, "cloudgate-compare: %s:%d: %s is no text field\n", path.c_str(), number,
+                std::fprintf(stderr, "host-cloudgate-compare: %s:%d: %s is no text field\n", path.c_str(), number,
                              name.c_str());
                 return 3;
             }
@@ -163,7 +163,7 @@ void DumpControls(HWND dialog) {
     }
 }
 
-// The view's rows as gridview-sheet --dump prints them, then the middle of the value cell in
+// The view's rows as host-gridview-sheet --dump prints them, then the middle of the value cell in
 // the dialog's client coordinates.
 void DumpView(HWND dialog, const char* name, IMultiLineListViewer* view) {
     int row = 0;
@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
     SetSyncroName(W(user));
     ZySysUser::Instance().SetUser(W(user));
     if (const int r = ISwitchboard::Instance().TestConnect(); r != 0) {
-        std::fprintf(stderr, "cloudgate-compare: the data server cannot be reached\n");
+        std::fprintf(stderr, "host-cloudgate-compare: the data server cannot be reached\n");
         return finish(4);
     }
     if (show >= 0) WriteShowCompareDlgSetting(show);
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
     {
         std::shared_ptr<SLiteratureInfo> stored;
         if (store->GetLiteratureInfo(stored, W(unit), W(user), W(literature)) != 0 || !stored) {
-            std::fprintf(stderr, "cloudgate-compare: the record cannot be read\n");
+            std::fprintf(stderr, "host-cloudgate-compare: the record cannot be read\n");
             return finish(4);
         }
     }
@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
 
     auto dialog = std::make_unique<CUpdateCitationDlg>(server);
     if (!dialog->Create(nullptr)) {
-        std::fprintf(stderr, "cloudgate-compare: the dialog cannot be made\n");
+        std::fprintf(stderr, "host-cloudgate-compare: the dialog cannot be made\n");
         return finish(4);
     }
     HWND window = dialog->m_hWnd;

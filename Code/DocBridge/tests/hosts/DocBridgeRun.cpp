@@ -1,14 +1,14 @@
-// docbridge-run: a host for the bridge's tests, the bridge as its callers use it.
+// host-docbridge-run: a host for the bridge's tests, the bridge as its callers use it.
 //
-//   docbridge-run --op N [--unit GUID] [--text TEXT | --text-file FILE] [--caption TEXT]
+//   host-docbridge-run --op N [--unit GUID] [--text TEXT | --text-file FILE] [--caption TEXT]
 //                 [--user NAME] [--snap FILE.png] [--progress-log FILE]
 //       Initialises the data middle layer (for the user NAME), shows a small top-level window
-//       "docbridge-run" and calls IDocBridge::Execute on its thread; prints the result (1 or
+//       "host-docbridge-run" and calls IDocBridge::Execute on its thread; prints the result (1 or
 //       0). --progress-log writes each progress value the window shows, one a line; --snap the
 //       progress window's client area as PNG when it first shows a value above 0.
-//   docbridge-run --encode FILE      the command line of the XML command in FILE (UTF-8)
-//   docbridge-run --decode TEXT      the text of a command line, as the worker decodes it
-//   docbridge-run --report-data UNIT [--user NAME]
+//   host-docbridge-run --encode FILE      the command line of the XML command in FILE (UTF-8)
+//   host-docbridge-run --decode TEXT      the text of a command line, as the worker decodes it
+//   host-docbridge-run --report-data UNIT [--user NAME]
 //       The report-data XML of that unit's labelled notes, as operation 0 sends it.
 // Exit 0; 2 on bad arguments or an unreadable file.
 
@@ -34,9 +34,9 @@ using vemo::text::Utf8ToWide;
 using vemo::text::WideToUtf8;
 
 int Usage() {
-    std::fputs("usage: docbridge-run --op N [--unit GUID] [--text TEXT | --text-file FILE] [--caption TEXT]\n"
+    std::fputs("usage: host-docbridge-run --op N [--unit GUID] [--text TEXT | --text-file FILE] [--caption TEXT]\n"
                "                     [--user NAME] [--snap FILE.png] [--progress-log FILE]\n"
-               "       docbridge-run --encode FILE | --decode TEXT | --report-data UNIT [--user NAME]\n",
+               "       host-docbridge-run --encode FILE | --decode TEXT | --report-data UNIT [--user NAME]\n",
                stderr);
     return 2;
 }
@@ -59,7 +59,7 @@ HWND MakeOwner() {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = L"DocBridgeRunOwner";
     RegisterClassExW(&wc);
-    HWND owner = CreateWindowExW(0, L"DocBridgeRunOwner", L"docbridge-run", WS_OVERLAPPEDWINDOW, 100, 100, 480, 320,
+    HWND owner = CreateWindowExW(0, L"DocBridgeRunOwner", L"host-docbridge-run", WS_OVERLAPPEDWINDOW, 100, 100, 480, 320,
                                  nullptr, nullptr, nullptr, nullptr);
     ShowWindow(owner, SW_SHOW);
     UpdateWindow(owner);

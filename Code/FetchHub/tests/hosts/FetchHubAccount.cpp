@@ -1,6 +1,6 @@
-// fetchhub-account: the account balance window of the download service on its own, for tests.
+// host-fetchhub-account: the account balance window of the download service on its own, for tests.
 //
-//   fetchhub-account [--enough 0|1] [--field NAME=TEXT]... [--png FILE]
+//   host-fetchhub-account [--enough 0|1] [--field NAME=TEXT]... [--png FILE]
 //
 // Shows the window modally over a small owner window with the given fields (sample texts by
 // default; NAME one of sBalance, sTicketBalance, sTitle, sSource, sBilling, sPages, sPrice,
@@ -21,10 +21,10 @@
 
 namespace {
 
-const char kUsage[] = "usage: fetchhub-account [--enough 0|1] [--field NAME=TEXT]... [--png FILE]\n";
+const char kUsage[] = "usage: host-fetchhub-account [--enough 0|1] [--field NAME=TEXT]... [--png FILE]\n";
 
 int Usage(const char* why) {
-    std::fprintf(stderr, "fetchhub-account: %s\n", why);
+    std::fprintf(stderr, "host-fetchhub-account: %s\n", why);
     std::fputs(kUsage, stderr);
     return 2;
 }

@@ -1,6 +1,6 @@
-// fetchhub-errors: the download error details window on its own, for tests.
+// host-fetchhub-errors: the download error details window on its own, for tests.
 //
-//   fetchhub-errors --user USER [--title TITLE] [--select-guid UNIT,LITERATURE] [--png FILE] [--dump]
+//   host-fetchhub-errors --user USER [--title TITLE] [--select-guid UNIT,LITERATURE] [--png FILE] [--dump]
 //
 // Opens the window over the running data server as the task list does: InitTree with TITLE
 // for the user's downloads, then, with --select-guid, SetTree for that download (its record's
@@ -24,10 +24,10 @@
 namespace {
 
 const char kUsage[] =
-    "usage: fetchhub-errors --user USER [--title TITLE] [--select-guid UNIT,LITERATURE] [--png FILE] [--dump]\n";
+    "usage: host-fetchhub-errors --user USER [--title TITLE] [--select-guid UNIT,LITERATURE] [--png FILE] [--dump]\n";
 
 int Usage(const char* why) {
-    std::fprintf(stderr, "fetchhub-errors: %s\n", why);
+    std::fprintf(stderr, "host-fetchhub-errors: %s\n", why);
     std::fputs(kUsage, stderr);
     return 2;
 }
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         RECT r{0, 0, 800, 800};
         window.Create(nullptr, r, L"详细错误", WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CAPTION);
         if (!window.IsWindow()) {
-            std::fputs("fetchhub-errors: the window cannot be made\n", stderr);
+            std::fputs("host-fetchhub-errors: the window cannot be made\n", stderr);
             rc = 1;
         } else {
             window.InitTree(title);

@@ -1,16 +1,16 @@
-// fetchhub-probe: the download service's parts on their own, one command per process on the
+// host-fetchhub-probe: the download service's parts on their own, one command per process on the
 // caller's root (test infrastructure; docs/test-hosts.md).
 //
-//   fetchhub-probe entries --user USER
-//   fetchhub-probe seed-entry --user USER --unit GUID --literature GUID --status N [--expand N]
+//   host-fetchhub-probe entries --user USER
+//   host-fetchhub-probe seed-entry --user USER --unit GUID --literature GUID --status N [--expand N]
 //                             [--text TEXT] [--error-url URL]
-//   fetchhub-probe record-link --user USER --unit GUID --literature GUID --link LINK [--year Y]
-//   fetchhub-probe request --user USER --link LINK --year Y [--uid UID] [--try N] [--pdf-status N]
+//   host-fetchhub-probe record-link --user USER --unit GUID --literature GUID --link LINK [--year Y]
+//   host-fetchhub-probe request --user USER --link LINK --year Y [--uid UID] [--try N] [--pdf-status N]
 //                          [--ip-status N] [--ip-verified 0|1]
-//   fetchhub-probe folder --user USER --unit GUID
-//   fetchhub-probe unique PATH
-//   fetchhub-probe limit --user USER
-//   fetchhub-probe count --user USER
+//   host-fetchhub-probe folder --user USER --unit GUID
+//   host-fetchhub-probe unique PATH
+//   host-fetchhub-probe limit --user USER
+//   host-fetchhub-probe count --user USER
 //
 // entries prints every stored download entry of the user's units and of "TempRead" and
 // "BroswerImport", one a line: unit, literature, status, expand, show text, error URL (tab
@@ -44,19 +44,19 @@
 namespace {
 
 const char kUsage[] =
-    "usage: fetchhub-probe entries --user USER\n"
-    "       fetchhub-probe seed-entry --user USER --unit GUID --literature GUID --status N [--expand N]\n"
+    "usage: host-fetchhub-probe entries --user USER\n"
+    "       host-fetchhub-probe seed-entry --user USER --unit GUID --literature GUID --status N [--expand N]\n"
     "                                 [--text TEXT] [--error-url URL]\n"
-    "       fetchhub-probe record-link --user USER --unit GUID --literature GUID --link LINK [--year Y]\n"
-    "       fetchhub-probe request --user USER --link LINK --year Y [--uid UID] [--try N] [--pdf-status N]\n"
+    "       host-fetchhub-probe record-link --user USER --unit GUID --literature GUID --link LINK [--year Y]\n"
+    "       host-fetchhub-probe request --user USER --link LINK --year Y [--uid UID] [--try N] [--pdf-status N]\n"
     "                              [--ip-status N] [--ip-verified 0|1]\n"
-    "       fetchhub-probe folder --user USER --unit GUID\n"
-    "       fetchhub-probe unique PATH\n"
-    "       fetchhub-probe limit --user USER\n"
-    "       fetchhub-probe count --user USER\n";
+    "       host-fetchhub-probe folder --user USER --unit GUID\n"
+    "       host-fetchhub-probe unique PATH\n"
+    "       host-fetchhub-probe limit --user USER\n"
+    "       host-fetchhub-probe count --user USER\n";
 
 int Usage(const std::string& why) {
-    std::fprintf(stderr, "fetchhub-probe: %s\n%s", why.c_str(), kUsage);
+    std::fprintf(stderr, "host-fetchhub-probe: %s\n%s", why.c_str(), kUsage);
     return 2;
 }
 

@@ -1,6 +1,6 @@
 // The download-task sender as a program of its own, for the tests that start it from a
 // program folder of theirs (the sender starts the service from its own folder):
-//   fetchhub-sender-host UNIT USER COUNT [ENTRY...]
+//   host-fetchhub-sender UNIT USER COUNT [ENTRY...]
 // hands COUNT made-up literature GUIDs ("{00000000-0000-0000-0000-NNNNNNNNNNNN}", N from 1)
 // and the further entries as they stand to DownloadLiterature::AddDownloadTask, then prints
 // "done".

@@ -1,13 +1,13 @@
-// folio-convert: the converter component driven as a client drives it (docs/test-hosts.md).
+// host-folio-convert: the converter component driven as a client drives it (docs/test-hosts.md).
 //
-//   folio-convert convert SRC TARGET [--id N] [--timeout-ms N] [--window HANDLE]
+//   host-folio-convert convert SRC TARGET [--id N] [--timeout-ms N] [--window HANDLE]
 //       queues one request to a window of its own (or to HANDLE, a number) and prints
 //       "result CODE flags 0xHH id N" when WM_CONVERT_RESULT arrives; exit 0, 3 when no result
 //       came in time (default 180000 ms), 1 when the request was refused (prints "hr 0x...").
-//   folio-convert info [--null]
+//   host-folio-convert info [--null]
 //       prints "kind N value V" for GetApplicationInfo 0 to 5 (--null: "hr 0x..." of a call
 //       with a null result pointer).
-//   folio-convert queue SRC... [--out DIR] [--release-after N] [--timeout-ms N]
+//   host-folio-convert queue SRC... [--out DIR] [--release-after N] [--timeout-ms N]
 //       queues every SRC (target DIR/NAME.pdf, else SRC.pdf) with the ids 0, 1, ...; prints
 //       each result as it comes; after N results (default all) releases the object and prints
 //       "released MS" (how long the release took), then "late N" with the results that still
@@ -55,7 +55,7 @@ HWND MakeWindow() {
     wc.lpfnWndProc = Proc;
     wc.lpszClassName = L"FolioConvertClient";
     RegisterClassExW(&wc);
-    return CreateWindowExW(0, L"FolioConvertClient", L"folio-convert", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+    return CreateWindowExW(0, L"FolioConvertClient", L"host-folio-convert", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                            nullptr, nullptr, nullptr);
 }
 
@@ -80,16 +80,16 @@ IConverterHelper* Create() {
     if (SUCCEEDED(hr)) hr = unknown->QueryInterface(IID_IConverterHelper, reinterpret_cast<void**>(&helper));
     if (unknown) unknown->Release();
     if (FAILED(hr)) {
-        std::fprintf(stderr, "folio-convert: the converter cannot be created: 0x%08X\n", static_cast<unsigned>(hr));
+        std::fprintf(stderr, "host-folio-convert: the converter cannot be created: 0x%08X\n", static_cast<unsigned>(hr));
         return nullptr;
     }
     return helper;
 }
 
 int Usage() {
-    std::fputs("usage: folio-convert convert SRC TARGET [--id N] [--timeout-ms N] [--window HANDLE]\n"
-               "       folio-convert info [--null]\n"
-               "       folio-convert queue SRC... [--out DIR] [--release-after N] [--timeout-ms N]\n",
+    std::fputs("usage: host-folio-convert convert SRC TARGET [--id N] [--timeout-ms N] [--window HANDLE]\n"
+               "       host-folio-convert info [--null]\n"
+               "       host-folio-convert queue SRC... [--out DIR] [--release-after N] [--timeout-ms N]\n",
                stderr);
     return 2;
 }

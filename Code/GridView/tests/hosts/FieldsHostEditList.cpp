@@ -1,4 +1,4 @@
-// gridview-fields editlist: one CEditListCtrl (columns title and type) in a 560 x 300 window,
+// host-gridview-fields editlist: one CEditListCtrl (columns title and type) in a 560 x 300 window,
 // driven by VEMO_UI_SCRIPT; see GridViewFieldsHost.cpp and docs/test-hosts.md.
 #include "Code/GridView/tests/hosts/FieldsHostEditList.h"
 
@@ -101,7 +101,7 @@ void PrintRect(const char* what, const RECT& r) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: gridview-fields editlist [--rows FILE.tsv] [--editable 0|1] [--full-text-row N] "
+                 "usage: host-gridview-fields editlist [--rows FILE.tsv] [--editable 0|1] [--full-text-row N] "
                  "[--lock-type] [--tip-mask N] [--data-folder DIR] [--png FILE]\n");
     return 2;
 }
@@ -135,7 +135,7 @@ int EditList(int argc, char** argv) {
     if (!rowsFile.empty()) {
         std::ifstream in(rowsFile, std::ios::binary);
         if (!in) {
-            std::fprintf(stderr, "gridview-fields: %s cannot be read\n", rowsFile.c_str());
+            std::fprintf(stderr, "host-gridview-fields: %s cannot be read\n", rowsFile.c_str());
             return 3;
         }
         int n = 0;
@@ -144,7 +144,7 @@ int EditList(int argc, char** argv) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             const auto f = Split(line, '\t');
             if (f.size() > 3 || (f.size() == 3 && f[2] != "0" && f[2] != "1")) {
-                std::fprintf(stderr, "gridview-fields: %s: line %d: TITLE, TYPE and 0|1 expected\n", rowsFile.c_str(), n);
+                std::fprintf(stderr, "host-gridview-fields: %s: line %d: TITLE, TYPE and 0|1 expected\n", rowsFile.c_str(), n);
                 return 3;
             }
             rows.push_back({W(f[0]), f.size() > 1 ? W(f[1]) : L"", f.size() == 3 && f[2] == "1"});

@@ -1,5 +1,5 @@
 #pragma once
-// The parts of gridview-fields (each takes the arguments after its command word) and what
+// The parts of host-gridview-fields (each takes the arguments after its command word) and what
 // they share: UTF-8 conversions, the result stream and one way of writing a text as a field.
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-// gridview-fields header: a report list whose header is a CHeaderCtrlEx, in a 720 x 240
+// host-gridview-fields header: a report list whose header is a CHeaderCtrlEx, in a 720 x 240
 // window; see GridViewFieldsHost.cpp and docs/test-hosts.md.
 #include <unistd.h>
 
@@ -44,7 +44,7 @@ protected:
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: gridview-fields header --columns SPEC [--sort COL:up|down] [--height-string N|none] "
+                 "usage: host-gridview-fields header --columns SPEC [--sort COL:up|down] [--height-string N|none] "
                  "[--png FILE] [--draws]\n");
     return 2;
 }

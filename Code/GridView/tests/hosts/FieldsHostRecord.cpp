@@ -1,4 +1,4 @@
-// gridview-fields fields: the record sheet's rows of a record file on a sheet that records
+// host-gridview-fields fields: the record sheet's rows of a record file on a sheet that records
 // them, and the type and language look-ups; see GridViewFieldsHost.cpp and docs/test-hosts.md.
 #include <json/json.h>
 
@@ -75,21 +75,21 @@ const SMember kMembers[] = {
 int ReadRecord(const std::string& path, SLiteratureInfo& record) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "gridview-fields: %s cannot be read\n", path.c_str());
+        std::fprintf(stderr, "host-gridview-fields: %s cannot be read\n", path.c_str());
         return 3;
     }
     Json::Value root;
     Json::CharReaderBuilder builder;
     std::string why;
     if (!Json::parseFromStream(builder, in, &root, &why) || !root.isObject()) {
-        std::fprintf(stderr, "gridview-fields: %s: no JSON object (%s)\n", path.c_str(), why.c_str());
+        std::fprintf(stderr, "host-gridview-fields: %s: no JSON object (%s)\n", path.c_str(), why.c_str());
         return 3;
     }
     for (const SMember& m : kMembers) {
         const Json::Value& v = root[m.name];
         if (v.isNull()) continue;
         if (!v.isString()) {
-            std::fprintf(stderr, "gridview-fields: %s: %s is no text\n", path.c_str(), m.name);
+            std::fprintf(stderr, "host-gridview-fields: %s: %s is no text\n", path.c_str(), m.name);
             return 3;
         }
         record.*(m.member) = W(v.asString());
@@ -105,9 +105,9 @@ void Print(const GridView::CRecordingSheet& sheet) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: gridview-fields fields --record FILE.json --type N [--then FILE2.json --type2 M] "
+                 "usage: host-gridview-fields fields --record FILE.json --type N [--then FILE2.json --type2 M] "
                  "[--date-hint TEXT]\n"
-                 "       gridview-fields type-name N | type-number NAME | languages\n");
+                 "       host-gridview-fields type-name N | type-number NAME | languages\n");
     return 2;
 }
 

@@ -1,15 +1,15 @@
-// gridview-fields: the list library's record-field pieces one at a time (see docs/test-hosts.md).
+// host-gridview-fields: the list library's record-field pieces one at a time (see docs/test-hosts.md).
 //
-//   gridview-fields store parse|append|update|delete PREFIX FILE [--title T] [--text C]
+//   host-gridview-fields store parse|append|update|delete PREFIX FILE [--title T] [--text C]
 //                   [--type N] [--id N]
-//   gridview-fields store content TITLE TEXT
-//   gridview-fields dbname CODE|--all
-//   gridview-fields fields --record FILE.json --type N [--then FILE2.json --type2 M]
+//   host-gridview-fields store content TITLE TEXT
+//   host-gridview-fields dbname CODE|--all
+//   host-gridview-fields fields --record FILE.json --type N [--then FILE2.json --type2 M]
 //                   [--date-hint TEXT]
-//   gridview-fields type-name N | type-number NAME | languages
-//   gridview-fields editlist [--rows FILE.tsv] [--editable 0|1] [--full-text-row N]
+//   host-gridview-fields type-name N | type-number NAME | languages
+//   host-gridview-fields editlist [--rows FILE.tsv] [--editable 0|1] [--full-text-row N]
 //                   [--lock-type] [--png FILE]
-//   gridview-fields header --columns SPEC [--sort COL:up|down] [--height-string N|none]
+//   host-gridview-fields header --columns SPEC [--sort COL:up|down] [--height-string N|none]
 //                   [--png FILE] [--draws]
 //
 // store runs one operation of the XML item store on the text of FILE (UTF-8) and prints the
@@ -41,16 +41,16 @@ using gridview_fields::W;
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: gridview-fields store parse|append|update|delete PREFIX FILE [--title T] [--text C] "
+                 "usage: host-gridview-fields store parse|append|update|delete PREFIX FILE [--title T] [--text C] "
                  "[--type N] [--id N]\n"
-                 "       gridview-fields store content TITLE TEXT\n"
-                 "       gridview-fields dbname CODE|--all\n"
-                 "       gridview-fields fields --record FILE.json --type N [--then FILE2.json --type2 M] "
+                 "       host-gridview-fields store content TITLE TEXT\n"
+                 "       host-gridview-fields dbname CODE|--all\n"
+                 "       host-gridview-fields fields --record FILE.json --type N [--then FILE2.json --type2 M] "
                  "[--date-hint TEXT]\n"
-                 "       gridview-fields type-name N | type-number NAME | languages\n"
-                 "       gridview-fields editlist [--rows FILE.tsv] [--editable 0|1] [--full-text-row N] "
+                 "       host-gridview-fields type-name N | type-number NAME | languages\n"
+                 "       host-gridview-fields editlist [--rows FILE.tsv] [--editable 0|1] [--full-text-row N] "
                  "[--lock-type] [--png FILE]\n"
-                 "       gridview-fields header --columns SPEC [--sort COL:up|down] [--height-string N|none] "
+                 "       host-gridview-fields header --columns SPEC [--sort COL:up|down] [--height-string N|none] "
                  "[--png FILE] [--draws]\n");
     return 2;
 }
@@ -100,7 +100,7 @@ int Store(int argc, char** argv) {
     if ((op == "update" || op == "delete") && !haveId) return Usage();
     std::ifstream in(argv[2], std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "gridview-fields: %s cannot be read\n", argv[2]);
+        std::fprintf(stderr, "host-gridview-fields: %s cannot be read\n", argv[2]);
         return 3;
     }
     std::ostringstream buffer;

@@ -1,9 +1,9 @@
-// gridview-list: one top-level window (900 x 500 unless --size) holding one sortable list made
+// host-gridview-list: one top-level window (900 x 500 unless --size) holding one sortable list made
 // with IGridView::NewObj and Create, drawn with the program's skin and the column file
 // ListColumn.xml of the program's folder (or of --config FILE, read and written). --list-flag
 // sets the list flag (SetListFlag: non-zero draws the lock marker of locked records).
 //
-//   gridview-list (--user NAME --unit GUID [--folder GUID] | --records FILE.jsonl)
+//   host-gridview-list (--user NAME --unit GUID [--folder GUID] | --records FILE.jsonl)
 //                 [--config FILE] [--list NAME] [--size WxH] [--list-flag N]
 //                 [--sort ID:asc|desc] [--filter CODE:TEXT] [--select KEY,...] [--focus KEY]
 //                 [--invert] [--remove KEY,...] [--show-column ID:0|1] [--width ID:W]
@@ -199,7 +199,7 @@ LRESULT CALLBACK NotifyProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: gridview-list (--user NAME --unit GUID [--folder GUID] | --records FILE.jsonl) [--config FILE]\n"
+                 "usage: host-gridview-list (--user NAME --unit GUID [--folder GUID] | --records FILE.jsonl) [--config FILE]\n"
                  "       [--list NAME] [--size WxH] [--sort ID:asc|desc] [--filter CODE:TEXT] [--select KEY,...]\n"
                  "       [--focus KEY] [--invert] [--remove KEY,...] [--show-column ID:0|1] [--width ID:W]\n"
                  "       [--cell ID:NUMBER:UNIT] [--find NUMBER:UNIT] [--dump-rows] [--dump-columns] [--events]\n"
@@ -208,7 +208,7 @@ int Usage() {
 }
 
 int Malformed(const std::string& flag, const std::string& value) {
-    std::fprintf(stderr, "gridview-list: %s: malformed value \"%s\"\n", flag.c_str(), value.c_str());
+    std::fprintf(stderr, "host-gridview-list: %s: malformed value \"%s\"\n", flag.c_str(), value.c_str());
     return 3;
 }
 
@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
     if (!server) {
         std::string why;
         if (!ReadRecords(recordsFile, records, why)) {
-            std::fprintf(stderr, "gridview-list: %s: %s\n", recordsFile.c_str(), why.c_str());
+            std::fprintf(stderr, "host-gridview-list: %s: %s\n", recordsFile.c_str(), why.c_str());
             return 3;
         }
     }
@@ -306,7 +306,7 @@ int main(int argc, char** argv) {
         SetSyncroName(W(user));
         ZySysUser::Instance().SetUser(W(user));
         if (const int r = ISwitchboard::Instance().TestConnect(); r != 0) {
-            std::fprintf(stderr, "gridview-list: the data server cannot be reached (%s)\n",
+            std::fprintf(stderr, "host-gridview-list: the data server cannot be reached (%s)\n",
                          U(ISwitchboard::Instance().GetErrorText(static_cast<uint32_t>(r))).c_str());
             return finish(4);
         }
@@ -332,7 +332,7 @@ int main(int argc, char** argv) {
     list->EnableToolTips(TRUE);
     HWND listWnd = list->Create(top, W(listName));
     if (!listWnd) {
-        std::fprintf(stderr, "gridview-list: the list cannot be made\n");
+        std::fprintf(stderr, "host-gridview-list: the list cannot be made\n");
         return finish(4);
     }
     MoveWindow(listWnd, 0, 0, width, height, FALSE);
@@ -362,7 +362,7 @@ int main(int argc, char** argv) {
     });
     if (server) {
         if (list->SetLiteratureList(W(unit), W(folder)) != 1) {
-            std::fprintf(stderr, "gridview-list: the folder cannot be read\n");
+            std::fprintf(stderr, "host-gridview-list: the folder cannot be read\n");
             list.reset();
             return finish(4);
         }

@@ -1,10 +1,10 @@
-// gridview-page: one page of the detail panel for one record, in a window of its own (see
+// host-gridview-page: one page of the detail panel for one record, in a window of its own (see
 // docs/test-hosts.md).
 //
-//   gridview-page remarks|attachments|summary|empty --user NAME --unit GUID --literature GUID
+//   host-gridview-page remarks|attachments|summary|empty --user NAME --unit GUID --literature GUID
 //                 [--stacked] [--snap FILE.png] [--dump] [--dump-store] [--stay]
-//   gridview-page folder --user NAME [--unit GUID] [--folder GUID] [--dump]
-//   gridview-page import --user NAME --unit GUID --folder GUID [--file PATH] [--snap FILE.png] [--dump]
+//   host-gridview-page folder --user NAME [--unit GUID] [--folder GUID] [--dump]
+//   host-gridview-page import --user NAME --unit GUID --folder GUID [--file PATH] [--snap FILE.png] [--dump]
 //
 // The window is 640 x 420; the page fills it. --stacked writes MainSetting\UIDetailShowSet "1"
 // first (else "0"). Once a VEMO_UI_SCRIPT has ended: --dump prints the page's controls (one line
@@ -61,10 +61,10 @@ FILE* Out() { return vemo::console::ResultOutput(); }
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: gridview-page remarks|attachments|summary|empty --user NAME --unit GUID --literature GUID\n"
+                 "usage: host-gridview-page remarks|attachments|summary|empty --user NAME --unit GUID --literature GUID\n"
                  "                     [--stacked] [--snap FILE.png] [--dump] [--dump-store] [--stay]\n"
-                 "       gridview-page folder --user NAME [--unit GUID] [--folder GUID] [--dump]\n"
-                 "       gridview-page import --user NAME --unit GUID --folder GUID [--file PATH] [--snap FILE.png] [--dump]\n");
+                 "       host-gridview-page folder --user NAME [--unit GUID] [--folder GUID] [--dump]\n"
+                 "       host-gridview-page import --user NAME --unit GUID --folder GUID [--file PATH] [--snap FILE.png] [--dump]\n");
     return 2;
 }
 
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     SetSyncroName(W(user));
     ZySysUser::Instance().SetUser(W(user));
     if (const int r = ISwitchboard::Instance().TestConnect(); r != 0) {
-        std::fprintf(stderr, "gridview-page: the data server cannot be reached (%s)\n",
+        std::fprintf(stderr, "host-gridview-page: the data server cannot be reached (%s)\n",
                      U(ISwitchboard::Instance().GetErrorText(static_cast<uint32_t>(r))).c_str());
         return finish(4);
     }
@@ -261,7 +261,7 @@ int main(int argc, char** argv) {
         if (empty->CreatePanel(top)) page = empty->m_hWnd;
     }
     if (!page) {
-        std::fprintf(stderr, "gridview-page: the page cannot be made\n");
+        std::fprintf(stderr, "host-gridview-page: the page cannot be made\n");
         return finish(4);
     }
     MoveWindow(page, 0, 0, client.right, client.bottom, TRUE);

@@ -1,10 +1,10 @@
-// gridview-panel: the literature detail panel as the main program hosts it (see docs/test-hosts.md).
+// host-gridview-panel: the literature detail panel as the main program hosts it (see docs/test-hosts.md).
 // A top-level window (900 x 600 unless --size) whose right half is the panel window handed to
 // ILiteraturePropertyManage::Create, its pages placed on the whole panel with Move; with
 // --folder the left half holds that folder's literature list (IGridView), as the main window
 // shows it beside the panel.
 //
-//   gridview-panel --user NAME [--unit GUID] [--folder GUID] [--literature GUID[,GUID...]]
+//   host-gridview-panel --user NAME [--unit GUID] [--folder GUID] [--literature GUID[,GUID...]]
 //                  [--type N]... [--stacked] [--import FOLDER-GUID] [--size WxH]
 //                  [--snap FILE.png] [--snap-each PREFIX] [--dump] [--stay]
 //
@@ -59,7 +59,7 @@ constexpr UINT kRunImport = WM_APP + 7;
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: gridview-panel --user NAME [--unit GUID] [--folder GUID] [--literature GUID[,GUID...]]\n"
+                 "usage: host-gridview-panel --user NAME [--unit GUID] [--folder GUID] [--literature GUID[,GUID...]]\n"
                  "                      [--type N]... [--stacked] [--import FOLDER-GUID] [--size WxH]\n"
                  "                      [--snap FILE.png] [--snap-each PREFIX] [--dump] [--stay]\n");
     return 2;
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     SetSyncroName(W(user));
     ZySysUser::Instance().SetUser(W(user));
     if (const int r = ISwitchboard::Instance().TestConnect(); r != 0) {
-        std::fprintf(stderr, "gridview-panel: the data server cannot be reached (%s)\n",
+        std::fprintf(stderr, "host-gridview-panel: the data server cannot be reached (%s)\n",
                      U(ISwitchboard::Instance().GetErrorText(static_cast<uint32_t>(r))).c_str());
         return finish(4);
     }

@@ -1,6 +1,6 @@
-// gridview-sheet: one record on the record sheet in a window of its own (see docs/test-hosts.md).
+// host-gridview-sheet: one record on the record sheet in a window of its own (see docs/test-hosts.md).
 //
-//   gridview-sheet (--user NAME --unit GUID --literature GUID | --record FILE.json [--type N])
+//   host-gridview-sheet (--user NAME --unit GUID --literature GUID | --record FILE.json [--type N])
 //                  [--editable 0|1] [--page] [--dump] [--events] [--snap FILE.png] [--stay]
 //
 // The window (420 x 560) holds one multi-line list view (columns "字段" 100 and "内容" 300)
@@ -46,7 +46,7 @@ FILE* Out() { return vemo::console::ResultOutput(); }
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: gridview-sheet (--user NAME --unit GUID --literature GUID | --record FILE.json [--type N])\n"
+                 "usage: host-gridview-sheet (--user NAME --unit GUID --literature GUID | --record FILE.json [--type N])\n"
                  "                      [--editable 0|1] [--page] [--dump] [--events] [--snap FILE.png] [--stay]\n");
     return 2;
 }
@@ -64,24 +64,24 @@ bool ToInt(const std::string& s, int& v) {
 int ReadRecord(const std::string& path, SLiteratureInfo& record) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "gridview-sheet: %s cannot be read\n", path.c_str());
+        std::fprintf(stderr, "host-gridview-sheet: %s cannot be read\n", path.c_str());
         return 3;
     }
     Json::Value root;
     Json::CharReaderBuilder builder;
     std::string why;
     if (!Json::parseFromStream(builder, in, &root, &why) || !root.isObject()) {
-        std::fprintf(stderr, "gridview-sheet: %s: no JSON object (%s)\n", path.c_str(), why.c_str());
+        std::fprintf(stderr, "host-gridview-sheet: %s: no JSON object (%s)\n", path.c_str(), why.c_str());
         return 3;
     }
     for (const std::string& name : root.getMemberNames()) {
         auto member = FindLiteratureInfoTextField(name);
         if (!member) {
-            std::fprintf(stderr, "gridview-sheet: %s: unknown field %s\n", path.c_str(), name.c_str());
+            std::fprintf(stderr, "host-gridview-sheet: %s: unknown field %s\n", path.c_str(), name.c_str());
             return 3;
         }
         if (!root[name].isString()) {
-            std::fprintf(stderr, "gridview-sheet: %s: %s is no text\n", path.c_str(), name.c_str());
+            std::fprintf(stderr, "host-gridview-sheet: %s: %s is no text\n", path.c_str(), name.c_str());
             return 3;
         }
         record.*member = W(root[name].asString());
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         SetSyncroName(W(user));
         ZySysUser::Instance().SetUser(W(user));
         if (const int r = ISwitchboard::Instance().TestConnect(); r != 0) {
-            std::fprintf(stderr, "gridview-sheet: the data server cannot be reached (%s)\n",
+            std::fprintf(stderr, "host-gridview-sheet: the data server cannot be reached (%s)\n",
                          U(ISwitchboard::Instance().GetErrorText(static_cast<uint32_t>(r))).c_str());
             return finish(4);
         }
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     if (page) {
         pageDlg = std::make_unique<GridView::CPreviewDlg>();
         if (!pageDlg->CreatePage(top)) {
-            std::fprintf(stderr, "gridview-sheet: the page cannot be made\n");
+            std::fprintf(stderr, "host-gridview-sheet: the page cannot be made\n");
             return finish(4);
         }
         pageDlg->SetEventObserver(onEvent);
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     } else {
         view = IMultiLineListViewer::NewObj();
         if (!view->Create(top, &client, 100)) {
-            std::fprintf(stderr, "gridview-sheet: the view cannot be made\n");
+            std::fprintf(stderr, "host-gridview-sheet: the view cannot be made\n");
             return finish(4);
         }
         view->InsertColumn(0, L"字段", 0, 100);

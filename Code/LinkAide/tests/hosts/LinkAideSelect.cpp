@@ -1,13 +1,13 @@
-// linkaide-select: the literature chooser's test host.
-//   linkaide-select [--user NAME] [--title TEXT] [--max N] [--owner HWND] [--snap FILE.png]
+// host-linkaide-select: the literature chooser's test host.
+//   host-linkaide-select [--user NAME] [--title TEXT] [--max N] [--owner HWND] [--snap FILE.png]
 //                   [--snap-loading FILE.png]
 //     runs ILinkAide::SelectLiterature and prints the result code, then one JSON line per
 //     chosen record ({"vun", "path", "literature_id", "title"}); --snap writes the dialog once
 //     loaded, --snap-loading while its picture plays (the loading waits for it).
-//   linkaide-select [--user NAME] --all
+//   host-linkaide-select [--user NAME] --all
 //     prints GetAllLiterature the same way (the code 0 first).
-//   linkaide-select --scene treelist [--rows N] [--snap FILE.png]
-//   linkaide-select --scene picture FILE [--snap FILE.png] [--frames-log FILE] [--frames N]
+//   host-linkaide-select --scene treelist [--rows N] [--snap FILE.png]
+//   host-linkaide-select --scene picture FILE [--snap FILE.png] [--frames-log FILE] [--frames N]
 //     the chooser's controls shown alone (TreeListScene.h, PictureScene.h).
 // Exit 0; 2 on a command line it cannot read.
 
@@ -34,11 +34,11 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: linkaide-select [--user NAME] [--title TEXT] [--max N] [--owner HWND] [--snap FILE.png] "
+                 "usage: host-linkaide-select [--user NAME] [--title TEXT] [--max N] [--owner HWND] [--snap FILE.png] "
                  "[--snap-loading FILE.png]\n"
-                 "       linkaide-select [--user NAME] --all\n"
-                 "       linkaide-select --scene treelist [--rows N] [--snap FILE.png]\n"
-                 "       linkaide-select --scene picture FILE [--snap FILE.png] [--frames-log FILE] [--frames N]\n");
+                 "       host-linkaide-select [--user NAME] --all\n"
+                 "       host-linkaide-select --scene treelist [--rows N] [--snap FILE.png]\n"
+                 "       host-linkaide-select --scene picture FILE [--snap FILE.png] [--frames-log FILE] [--frames N]\n");
     return 2;
 }
 

@@ -75,7 +75,7 @@ int RunPictureScene(const PictureSceneOptions& options) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) return 1;
     if (bytes.empty()) {
-        std::fprintf(stderr, "linkaide-select: %s cannot be read\n", options.file.c_str());
+        std::fprintf(stderr, "host-linkaide-select: %s cannot be read\n", options.file.c_str());
         return 1;
     }
     Scene s;
@@ -102,7 +102,7 @@ int RunPictureScene(const PictureSceneOptions& options) {
     const BOOL loaded = s.picture.Load(block, static_cast<DWORD>(bytes.size()));
     GlobalFree(block);
     if (!loaded) {
-        std::fprintf(stderr, "linkaide-select: %s is no picture\n", options.file.c_str());
+        std::fprintf(stderr, "host-linkaide-select: %s is no picture\n", options.file.c_str());
         DestroyWindow(s.window);
         return 1;
     }

@@ -1,4 +1,4 @@
-// manuscriptpost-dialog show ENTRY [--modal] [--caller-window] [--click ID | --set ID TEXT]...
+// host-manuscriptpost-dialog show ENTRY [--modal] [--caller-window] [--click ID | --set ID TEXT]...
 //   [--dump] [--snap FILE]
 // Opens a dialog of the product folder's configuration in this process exactly as the service's
 // ShowWindow does (its object, data manager and window registry), prints "dialog HWND" once the
@@ -227,7 +227,7 @@ LRESULT CALLBACK DriverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 int Usage() {
-    std::fputs("usage: manuscriptpost-dialog show ENTRY [--modal] [--caller-window] [--click ID | --set ID TEXT]... "
+    std::fputs("usage: host-manuscriptpost-dialog show ENTRY [--modal] [--caller-window] [--click ID | --set ID TEXT]... "
                "[--dump] [--snap FILE]\n",
                stderr);
     return 2;
@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
     wc.lpfnWndProc = &DriverProc;
     wc.lpszClassName = L"VemoDialogHostCaller";
     RegisterClassW(&wc);
-    g_driver.window = CreateWindowExW(0, wc.lpszClassName, L"manuscriptpost-dialog", WS_OVERLAPPEDWINDOW, 0, 0, 100,
+    g_driver.window = CreateWindowExW(0, wc.lpszClassName, L"host-manuscriptpost-dialog", WS_OVERLAPPEDWINDOW, 0, 0, 100,
                                       100, nullptr, nullptr, nullptr, nullptr);
     if (caller)
         for (size_t at = entry.find("{hwnd}"); at != std::string::npos; at = entry.find("{hwnd}"))
@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
     SysFreeString(id);
     int status = 0;
     if (FAILED(hr)) {
-        std::fprintf(stderr, "manuscriptpost-dialog: ShowWindow 0x%08X\n", static_cast<unsigned>(hr));
+        std::fprintf(stderr, "host-manuscriptpost-dialog: ShowWindow 0x%08X\n", static_cast<unsigned>(hr));
         status = 1;
     } else if (!g_driver.modal) {
         MSG msg;

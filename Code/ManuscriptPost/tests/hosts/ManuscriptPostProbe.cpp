@@ -1,4 +1,4 @@
-// manuscriptpost-probe: the submission service's data side, one verb per run, over the product
+// host-manuscriptpost-probe: the submission service's data side, one verb per run, over the product
 // folder of VEMO_ROOT; UTF-8 output. Exit 0, 1 when the verb's work failed, 2 for bad arguments.
 #include <cstdio>
 #include <cstring>
@@ -30,7 +30,7 @@ std::string U8(const std::string& ansi) { return U8(vemo::text::AnsiToWide(ansi)
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: manuscriptpost-probe config | update | tables | view ID [--sort COLUMN [--desc]] |\n"
+                 "usage: host-manuscriptpost-probe config | update | tables | view ID [--sort COLUMN [--desc]] |\n"
                  "       subjects CODE | edit ID SCRIPT | pinyin TEXT | split TEXT DELIMS | lower TEXT |\n"
                  "       tool VIEW [--filter COLUMNS MODE TEXT [--highlight KINDS]] [--sort INDEX MODE asc|desc]\n"
                  "            [--html KINDS [--from N --to M]] [--edit SCRIPT] [--requests]\n"

@@ -1,4 +1,4 @@
-// manuscriptpost-probe taskdialog SPEC.json [--callback-log]: the keys title, mainInstruction,
+// host-manuscriptpost-probe taskdialog SPEC.json [--callback-log]: the keys title, mainInstruction,
 // content, expandedInformation, footer, verificationText, collapsedControlText,
 // expandedControlText (texts), flags and commonButtons (arrays of the constants' names),
 // buttons and radioButtons (arrays of [id, text]), defaultButton, defaultRadioButton, width

@@ -17,7 +17,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: manuscriptpost-probe copy SRC DST [--key K] | download URL FILE [--unzip DIR] [--key K] |\n"
+                 "usage: host-manuscriptpost-probe copy SRC DST [--key K] | download URL FILE [--unzip DIR] [--key K] |\n"
                  "       zip OUT.zip BASE FILE... | unzip ARCHIVE DIR [--index N] | update-data\n");
     return 2;
 }

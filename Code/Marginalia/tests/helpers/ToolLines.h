@@ -1,5 +1,5 @@
 #pragma once
-// The lines of what marginalia-notes printed, and the tab-separated fields of one.
+// The lines of what host-marginalia-notes printed, and the tab-separated fields of one.
 
 #include <sstream>
 #include <string>

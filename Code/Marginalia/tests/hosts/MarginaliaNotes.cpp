@@ -1,18 +1,18 @@
-// marginalia-notes: the note model of the page-note library from the command line, over the
+// host-marginalia-notes: the note model of the page-note library from the command line, over the
 // running data server where a command needs it (docs/test-hosts.md).
-//   marginalia-notes text|normalise FILE.html
-//   marginalia-notes for-display FILE.html --folder DIR --key KEY
-//   marginalia-notes for-storage FILE.html --key KEY
-//   marginalia-notes entries --user USER --unit GUID --literature GUID [--dpi N] [--bin]
-//   marginalia-notes old-form --user USER --unit GUID --literature GUID --mark-pos FILE.xml --note FILE.xml...
-//   marginalia-notes note-xml --type NAME --created TEXT --modified TEXT --literature GUID --position ID
-//   marginalia-notes time TEXT
-//   marginalia-notes list --user USER --unit GUID --literature GUID [--size WxH] [--locate POSID]
+//   host-marginalia-notes text|normalise FILE.html
+//   host-marginalia-notes for-display FILE.html --folder DIR --key KEY
+//   host-marginalia-notes for-storage FILE.html --key KEY
+//   host-marginalia-notes entries --user USER --unit GUID --literature GUID [--dpi N] [--bin]
+//   host-marginalia-notes old-form --user USER --unit GUID --literature GUID --mark-pos FILE.xml --note FILE.xml...
+//   host-marginalia-notes note-xml --type NAME --created TEXT --modified TEXT --literature GUID --position ID
+//   host-marginalia-notes time TEXT
+//   host-marginalia-notes list --user USER --unit GUID --literature GUID [--size WxH] [--locate POSID]
 //                         [--snap FILE.png] [--dump] [--wait-notices MS]
-//   marginalia-notes item --user USER --unit GUID --literature GUID --pos POSID [--width W]
+//   host-marginalia-notes item --user USER --unit GUID --literature GUID --pos POSID [--width W]
 //                         [--max-height H] [--zoom PCT] [--snap FILE.png] [--dump]
-//   marginalia-notes snapshot DOC.pdf OUT.bmp --page N --x X --y Y --w W --h H
-//   marginalia-notes guid
+//   host-marginalia-notes snapshot DOC.pdf OUT.bmp --page N --x X --y Y --w W --h H
+//   host-marginalia-notes guid
 // Files are UTF-8 and so is the output. Exit 0; 1 when a request failed; 2 on bad arguments
 // (the reason on one line of standard error).
 #include <cstdio>
@@ -658,10 +658,10 @@ int main(int argc, char** argv) {
     try {
         return Run(Parse(argc, argv));
     } catch (const BadArguments& e) {
-        std::fprintf(stderr, "marginalia-notes: %s\n", e.reason.c_str());
+        std::fprintf(stderr, "host-marginalia-notes: %s\n", e.reason.c_str());
         return 2;
     } catch (const RequestFailed& e) {
-        std::fprintf(stderr, "marginalia-notes: %s failed (0x%08X)\n", e.what.c_str(), static_cast<unsigned>(e.code));
+        std::fprintf(stderr, "host-marginalia-notes: %s failed (0x%08X)\n", e.what.c_str(), static_cast<unsigned>(e.code));
         return 1;
     }
 }

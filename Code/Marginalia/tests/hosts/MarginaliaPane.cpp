@@ -1,6 +1,6 @@
-// marginalia-pane: the page-note pane of one record beside the document reader, set up as the
+// host-marginalia-pane: the page-note pane of one record beside the document reader, set up as the
 // reading view sets it up, over the running data server (docs/test-hosts.md).
-//   marginalia-pane --user NAME --unit GUID --literature GUID [--page N]... [--scroll DY] [--zoom PCT]
+//   host-marginalia-pane --user NAME --unit GUID --literature GUID [--page N]... [--scroll DY] [--zoom PCT]
 //                   [--select POSID] [--pick OBJID] [--remove POSID [--erase 0|1]] [--restore POSID]
 //                   [--select-text PAGE:L,T,R,B[;PAGE:L,T,R,B]...] [--add-note TYPE [--label TEXT]...]
 //                   [--mark-area PAGE X Y W H] [--mark-knowledge] [--snap FILE.png] [--dump] [--wait-notices MS]
@@ -88,7 +88,7 @@ struct Options {
 void Line(const std::string& text) { std::fprintf(vemo::console::ResultOutput(), "%s\n", text.c_str()); }
 
 int Usage(const std::string& why) {
-    std::fprintf(stderr, "marginalia-pane: %s\n", why.c_str());
+    std::fprintf(stderr, "host-marginalia-pane: %s\n", why.c_str());
     return 1;
 }
 
@@ -290,7 +290,7 @@ int Run(const Options& o) {
     } ending;
     ISwitchboard& sb = ISwitchboard::Instance();
     if (sb.TestConnect() != 0) {
-        std::fprintf(stderr, "marginalia-pane: the data server cannot be reached\n");
+        std::fprintf(stderr, "host-marginalia-pane: the data server cannot be reached\n");
         return 2;
     }
     SetSyncroName(user);
@@ -312,7 +312,7 @@ int Run(const Options& o) {
     PaneSide side;
     std::string why;
     if (!side.Open(unit, literature, user, kWidth, kHeight, kPaneWidth, wc.lpszClassName, &why)) {
-        std::fprintf(stderr, "marginalia-pane: %s\n", why.c_str());
+        std::fprintf(stderr, "host-marginalia-pane: %s\n", why.c_str());
         return 2;
     }
     top = side.top;
@@ -460,7 +460,7 @@ int Run(const Options& o) {
             side.reader.CallReader(kReaderPen, DISPATCH_PROPERTYPUT, {com::IntVariant(0)});
             side.reader.CallReader(kReaderTool, DISPATCH_PROPERTYPUT, {com::IntVariant(0)});
         } else {
-            std::fprintf(stderr, "marginalia-pane: --mark-area names no area of a page\n");
+            std::fprintf(stderr, "host-marginalia-pane: --mark-area names no area of a page\n");
         }
         Pump();
     }
@@ -510,7 +510,7 @@ int Run(const Options& o) {
 }  // namespace
 
 const char kUsage[] =
-    "usage: marginalia-pane --user NAME --unit GUID --literature GUID [--page N]... [--scroll DY] [--zoom PCT]\n"
+    "usage: host-marginalia-pane --user NAME --unit GUID --literature GUID [--page N]... [--scroll DY] [--zoom PCT]\n"
     "                       [--select POSID] [--pick OBJID] [--remove POSID [--erase 0|1]] [--restore POSID]\n"
     "                       [--select-text PAGE:L,T,R,B[;PAGE:L,T,R,B]...] [--add-note TYPE [--label TEXT]...]\n"
     "                       [--mark-area PAGE X Y W H] [--mark-knowledge] [--snap FILE.png] [--dump]\n"

@@ -4,7 +4,7 @@
 // record's full text in its continuous layout and is given the objects of the record's notes
 // and plain highlights; the pane (right) is made, given the reader and the notes, and made
 // active. The caller then sets the pane's callback, forwards the reader's events, zooms and
-// shows the window. For marginalia-pane, the pane's tests and its benchmark; the includer
+// shows the window. For host-marginalia-pane, the pane's tests and its benchmark; the includer
 // links Marginalia, DocReader, Switchboard and Platform::Controls.
 
 #include <memory>

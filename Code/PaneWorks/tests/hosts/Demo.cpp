@@ -1,7 +1,7 @@
-// paneworks-demo: shows one window of a skin the way a host does and prints what reaches the
+// host-paneworks-demo: shows one window of a skin the way a host does and prints what reaches the
 // host.
 //
-//   paneworks-demo [--skin SKIN] --window ID [--mode modal|popup|showpopup|child]
+//   host-paneworks-demo [--skin SKIN] --window ID [--mode modal|popup|showpopup|child]
 //                  [--notify callback|window|none] [--keep-open] [--png OUT.png]
 //                  [--call ID.Method=ARGS]... [--print ID.Method[=ARG]]...
 //                  [--layout-text ID]... [--outwnd ID] [--rtf ID OUT.rtf]...
@@ -59,7 +59,7 @@ using namespace Oru;
 namespace {
 
 const char kUsage[] =
-    "usage: paneworks-demo [--skin SKIN] --window ID [--mode modal|popup|showpopup|child]\n"
+    "usage: host-paneworks-demo [--skin SKIN] --window ID [--mode modal|popup|showpopup|child]\n"
     "       [--notify callback|window|none] [--keep-open] [--png OUT.png] [--call ID.Method=ARGS]...\n"
     "       [--print ID.Method[=ARG]]... [--layout-text ID]... [--outwnd ID] [--rtf ID OUT.rtf]...\n";
 

@@ -1,10 +1,10 @@
-// paneworks-render: draws or measures a skin's draw list the way a host's paint code does,
+// host-paneworks-render: draws or measures a skin's draw list the way a host's paint code does,
 // into a 32-bit picture filled opaque white, and writes it as a PNG file. No window.
 //
-//   paneworks-render --skin SKIN --draw LIST [--state FLAGS] [--size WxH] [--text TEXT]
+//   host-paneworks-render --skin SKIN --draw LIST [--state FLAGS] [--size WxH] [--text TEXT]
 //                    [--param N] [--no-theme] [--measure] [OUT.png]
 //
-//   paneworks-render --skin SKIN --widget ID [--size WxH] [--layout] [OUT.png]
+//   host-paneworks-render --skin SKIN --widget ID [--size WxH] [--layout] [OUT.png]
 //
 // The state is DRAWSTATE_NORMAL unless --state says otherwise.
 // Prints "result N" (drawing) or "measure l,t,r,b" ("result 0" when nothing measured). A
@@ -34,9 +34,9 @@ using namespace Oru;
 namespace {
 
 const char kUsage[] =
-    "usage: paneworks-render --skin SKIN --draw LIST [--state FLAGS] [--size WxH] [--text TEXT] [--param N]\n"
+    "usage: host-paneworks-render --skin SKIN --draw LIST [--state FLAGS] [--size WxH] [--text TEXT] [--param N]\n"
     "       [--no-theme] [--measure] [OUT.png]\n"
-    "       paneworks-render --skin SKIN --widget ID [--size WxH] [--layout] [OUT.png]\n";
+    "       host-paneworks-render --skin SKIN --widget ID [--size WxH] [--layout] [OUT.png]\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);

@@ -1,4 +1,4 @@
-// paneworks-skindump: loads a skin the way a host does and prints what it loaded into, or
+// host-paneworks-skindump: loads a skin the way a host does and prints what it loaded into, or
 // what the factory's getters and the value readers give. One process per run, no window.
 
 #include <cstdio>
@@ -26,7 +26,7 @@ using namespace Oru;
 namespace {
 
 const char kUsage[] =
-    "usage: paneworks-skindump [SKIN] [--text KEY] [--string ID] [--color ID] [--font ID] [--image ID] [--gif ID]\n"
+    "usage: host-paneworks-skindump [SKIN] [--text KEY] [--string ID] [--color ID] [--font ID] [--image ID] [--gif ID]\n"
     "       [--data ID OUT] [--pos TEXT --parent l,t,r,b --prev l,t,r,b --union l,t,r,b --content l,t,r,b]\n"
     "       [--const NAME] [--color-text TEXT] [--log]\n";
 
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
             if (mgr && mgr->Loaded()) {
                 Dump(*mgr);
             } else {
-                std::fprintf(stderr, "paneworks-skindump: %s: not a skin that loads\n", skin.c_str());
+                std::fprintf(stderr, "host-paneworks-skindump: %s: not a skin that loads\n", skin.c_str());
                 rc = 1;
             }
         }

@@ -1,5 +1,5 @@
 #pragma once
-// The dump lines of paperkit-pane: what a pane shows, one item a line, tab-separated UTF-8.
+// The dump lines of host-paperkit-pane: what a pane shows, one item a line, tab-separated UTF-8.
 
 #include <cstdio>
 #include <memory>

@@ -1,19 +1,19 @@
-// paperkit-pane: a top-level window of 600 x 400 holding one pane of the pane library, made
+// host-paperkit-pane: a top-level window of 600 x 400 holding one pane of the pane library, made
 // through its factory and shown for one record, as the detail panel shows it.
 //
-//   paperkit-pane preview --user NAME --unit GUID --literature GUID[,GUID...]
-//   paperkit-pane fileprop --user NAME --unit GUID --literature GUID
-//   paperkit-pane wait [--pause-cycles N]
-//   paperkit-pane select --user NAME --unit GUID --literature GUID --candidates FILE.jsonl
-//   paperkit-pane chooser --user NAME [--unit GUID] [--folder GUID]
-//   paperkit-pane push --user NAME --unit GUID --literature GUID [--wait-push MS]
+//   host-paperkit-pane preview --user NAME --unit GUID --literature GUID[,GUID...]
+//   host-paperkit-pane fileprop --user NAME --unit GUID --literature GUID
+//   host-paperkit-pane wait [--pause-cycles N]
+//   host-paperkit-pane select --user NAME --unit GUID --literature GUID --candidates FILE.jsonl
+//   host-paperkit-pane chooser --user NAME [--unit GUID] [--folder GUID]
+//   host-paperkit-pane push --user NAME --unit GUID --literature GUID [--wait-push MS]
 //                 [--check POS[,POS...]] [--import POS|checked] [--now "Y-M-D H:M:S"]
-//   paperkit-pane trel --user NAME --unit GUID --literature GUID --kind N [--check ROW[,ROW...]]
+//   host-paperkit-pane trel --user NAME --unit GUID --literature GUID --kind N [--check ROW[,ROW...]]
 //                 [--import ROW|checked]
-//   paperkit-pane replies --user NAME --unit GUID --literature GUID
-//   paperkit-pane assembly --user NAME --unit GUID --literature GUID [--uid ID]
-//   paperkit-pane parse-link LINK
-//   paperkit-pane push-line KIND FILE.json
+//   host-paperkit-pane replies --user NAME --unit GUID --literature GUID
+//   host-paperkit-pane assembly --user NAME --unit GUID --literature GUID [--uid ID]
+//   host-paperkit-pane parse-link LINK
+//   host-paperkit-pane push-line KIND FILE.json
 //   flags: [--snap FILE.png] [--dump] [--stay] [--size WxH]
 //
 // `push` shows the pushed-literature pane (--now: the pane's present local time, for the age of
@@ -120,19 +120,19 @@ struct SArgs {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: paperkit-pane preview --user NAME --unit GUID --literature GUID[,GUID...]\n"
-                 "       paperkit-pane fileprop --user NAME --unit GUID --literature GUID\n"
-                 "       paperkit-pane wait [--pause-cycles N]\n"
-                 "       paperkit-pane select --user NAME --unit GUID --literature GUID --candidates FILE.jsonl\n"
-                 "       paperkit-pane chooser --user NAME [--unit GUID] [--folder GUID]\n"
-                 "       paperkit-pane push --user NAME --unit GUID --literature GUID [--wait-push MS]\n"
+                 "usage: host-paperkit-pane preview --user NAME --unit GUID --literature GUID[,GUID...]\n"
+                 "       host-paperkit-pane fileprop --user NAME --unit GUID --literature GUID\n"
+                 "       host-paperkit-pane wait [--pause-cycles N]\n"
+                 "       host-paperkit-pane select --user NAME --unit GUID --literature GUID --candidates FILE.jsonl\n"
+                 "       host-paperkit-pane chooser --user NAME [--unit GUID] [--folder GUID]\n"
+                 "       host-paperkit-pane push --user NAME --unit GUID --literature GUID [--wait-push MS]\n"
                  "                     [--check POS[,POS...]] [--import POS|checked] [--now \"Y-M-D H:M:S\"]\n"
-                 "       paperkit-pane trel --user NAME --unit GUID --literature GUID --kind N\n"
+                 "       host-paperkit-pane trel --user NAME --unit GUID --literature GUID --kind N\n"
                  "                     [--check ROW[,ROW...]] [--import ROW|checked]\n"
-                 "       paperkit-pane replies --user NAME --unit GUID --literature GUID\n"
-                 "       paperkit-pane assembly --user NAME --unit GUID --literature GUID [--uid ID] [--child-script FILE]\n"
-                 "       paperkit-pane parse-link LINK\n"
-                 "       paperkit-pane push-line KIND FILE.json\n"
+                 "       host-paperkit-pane replies --user NAME --unit GUID --literature GUID\n"
+                 "       host-paperkit-pane assembly --user NAME --unit GUID --literature GUID [--uid ID] [--child-script FILE]\n"
+                 "       host-paperkit-pane parse-link LINK\n"
+                 "       host-paperkit-pane push-line KIND FILE.json\n"
                  "       flags: [--snap FILE.png] [--dump] [--stay] [--size WxH]\n");
     return 2;
 }
@@ -371,7 +371,7 @@ int RunSelect(const SArgs& a) {
     std::vector<std::shared_ptr<SLiteratureInfo>> candidates;
     std::string why;
     if (!ReadCandidates(a.candidates, candidates, why)) {
-        std::fprintf(stderr, "paperkit-pane: %s: %s\n", a.candidates.c_str(), why.c_str());
+        std::fprintf(stderr, "host-paperkit-pane: %s: %s\n", a.candidates.c_str(), why.c_str());
         return 3;
     }
     HWND top = MakeTop(L"选择文献");
@@ -636,7 +636,7 @@ int RunPushLine(const std::string& kindText, const std::string& path) {
     Json::CharReaderBuilder builder;
     std::string errors;
     if (!in || !Json::parseFromStream(builder, in, &v, &errors) || !v.isObject()) {
-        std::fprintf(stderr, "paperkit-pane: %s: not a JSON object\n", path.c_str());
+        std::fprintf(stderr, "host-paperkit-pane: %s: not a JSON object\n", path.c_str());
         return 3;
     }
     SPushLiterature r;
@@ -680,7 +680,7 @@ int main(int argc, char** argv) {
         SetSyncroName(W(a.user));
         ZySysUser::Instance().SetUser(W(a.user));
         if (const int r = ISwitchboard::Instance().TestConnect(); r != 0) {
-            std::fprintf(stderr, "paperkit-pane: the data server cannot be reached (%s)\n",
+            std::fprintf(stderr, "host-paperkit-pane: the data server cannot be reached (%s)\n",
                          U(ISwitchboard::Instance().GetErrorText(static_cast<uint32_t>(r))).c_str());
             return finish(4);
         }

@@ -1,4 +1,4 @@
-// docbridge-standin: plays the main program ("Vemo Lumio", linked under that name) and a
+// host-docbridge-standin: plays the main program ("Vemo Lumio", linked under that name) and a
 // progress-only worker ("ProposalSmith", "ProposalSmithX64") in the tests of the worker and
 // the bridge.
 //

@@ -1,4 +1,4 @@
-// queryfield-host [--events] [--limit N] [--prompt TEXT] [--no-glass] [--twice] [--drop-first]:
+// host-queryfield [--events] [--limit N] [--prompt TEXT] [--no-glass] [--twice] [--drop-first]:
 // a window "QueryField" (260 x 80 at 100,100, client area) holding the search box in an
 // "AtlAxWin140" host at 10,10 (200 x 24) with the GUI font, made through the registry
 // ("QueryField.QueryField"), run until WM_CLOSE or the end of its UI script. With --twice a
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
             prompt = vemo::text::Utf8ToWide(argv[++i]);
             havePrompt = true;
         } else {
-            std::fprintf(stderr, "usage: queryfield-host [--events] [--limit N] [--prompt TEXT] [--no-glass] [--twice] "
+            std::fprintf(stderr, "usage: host-queryfield [--events] [--limit N] [--prompt TEXT] [--no-glass] [--twice] "
                                  "[--drop-first]\n");
             return 2;
         }
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     HWND host = MakeHost(frame, 10);
     IQueryField* field = FieldOf(host);
     if (!field) {
-        std::fprintf(stderr, "queryfield-host: the control cannot be hosted\n");
+        std::fprintf(stderr, "host-queryfield: the control cannot be hosted\n");
         return 1;
     }
     HWND second = twice ? MakeHost(frame, 44) : nullptr;

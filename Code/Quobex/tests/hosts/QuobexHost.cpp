@@ -1,4 +1,4 @@
-// quobex-host [--page URL] [--batch FILE] [--pelago]: a window "Quobex" (client 240 x 140 at
+// host-quobex [--page URL] [--batch FILE] [--pelago]: a window "Quobex" (client 240 x 140 at
 // 100,100) holding the note-saving control in an "AtlAxWin140" host at 20,20 (200 x 100), made
 // through the registry by its CLSID. --page gives the control a site whose document is a page
 // at URL (IObjectWithSite). Once its UI script has ended (at once without one) it calls
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--pelago")) {
             g_pelago = true;
         } else {
-            std::fprintf(stderr, "usage: quobex-host [--page URL] [--batch FILE] [--pelago]\n");
+            std::fprintf(stderr, "usage: host-quobex [--page URL] [--batch FILE] [--pelago]\n");
             return 2;
         }
     }
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
                                 20, 20, 200, 100, frame, nullptr, nullptr, nullptr);
     IUnknown* control = nullptr;
     if (!host || FAILED(AtlAxGetControl(host, &control)) || !control) {
-        std::fprintf(stderr, "quobex-host: the control cannot be hosted\n");
+        std::fprintf(stderr, "host-quobex: the control cannot be hosted\n");
         return 1;
     }
     control->QueryInterface(IID_IZyNCtrl, reinterpret_cast<void**>(&g_control));

@@ -69,7 +69,7 @@ protected:
         fs::create_directories(fs::path(Root()) / "Documents/Ostar/Vemo Lumio");
         ASSERT_TRUE(WritePrivateProfileStringW(section, key, value, MarksFile().c_str()));
     }
-    std::string Tool() const { return Program("vemo_recordvault_schema"); }
+    std::string Tool() const { return Program("host-recordvault-schema"); }
     // A database at `version` with the schema tool's rows (and `records` records), ended cleanly.
     void Prepare(int version, int records = 0) {
         std::vector<std::string> args = {"prepare", std::to_string(version), Root() + "/prepared.txt"};

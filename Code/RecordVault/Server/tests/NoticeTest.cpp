@@ -90,7 +90,7 @@ class Notices : public QuickServerTest {
 protected:
     void SetUp() override {
         QuickServerTest::SetUp();
-        ASSERT_TRUE(StartReady(server, Program("vemo_recordvault_test_handlers")));
+        ASSERT_TRUE(StartReady(server, Program("host-recordvault-test-handlers")));
     }
     ChildProcess server;
 };

@@ -192,7 +192,7 @@ TEST_F(QuickProcessShell, TellsARunningMainProgramThatItIsReady) {
 TEST_F(QuickProcessShell, OnlyProcessesOfItsOwnAccountAreServed) {
     ChildProcess server;
     ASSERT_TRUE(StartReady(server));
-    const std::string client = Program("vemo_socket_client");
+    const std::string client = Program("host-socket-client");
     const std::string request(16, 'A');  // an id without a handler: answered with the header
     EXPECT_EQ(vemo::test::RunProgram(client, {std::to_string(Port()), request}), 0);
     if (!vemo::test::Needs(geteuid() == 0, "needs root to start a client as another user")) GTEST_SKIP() << "needs root to start a client as another user";

@@ -47,7 +47,7 @@ TEST_P(Upgrade, BringsTheDatabaseToTheFreshSchema) {
     const int version = GetParam();
     const std::string fresh = Root() + "/fresh-schema.txt";
     const std::string upgraded = Root() + "/upgraded-schema.txt";
-    const std::string tool = Program("vemo_recordvault_schema");
+    const std::string tool = Program("host-recordvault-schema");
     ASSERT_EQ(vemo::test::RunProgram(tool, {"prepare", std::to_string(version), fresh, "40"}), 0);
     const std::string rowsBefore = Root() + "/rows-before.txt", rowsAfter = Root() + "/rows-after.txt";
     ASSERT_EQ(vemo::test::RunProgram(tool, {"checksum", rowsBefore}), 0);

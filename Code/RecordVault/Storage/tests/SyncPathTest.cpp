@@ -12,7 +12,7 @@ TEST(SyncPath, TheDataServerAgreesWithTheOtherDeliverables) {
     // folder although the drives have changed.
     setenv("VEMO_DRIVE_SPACE", "D=200000000000;E=100000000000", 1);
     int status = -1;
-    EXPECT_EQ(vemo::test::ProgramOutput("citeforge-settings", {"sync-path"}, &status), "D:\\Vemo Lumio\\\n");
+    EXPECT_EQ(vemo::test::ProgramOutput("host-citeforge-settings", {"sync-path"}, &status), "D:\\Vemo Lumio\\\n");
     EXPECT_EQ(status, 0);
     setenv("VEMO_DRIVE_SPACE", "D=100000000000;E=200000000000", 1);
     EXPECT_EQ(GetSyncPathIni(), L"D:\\Vemo Lumio\\");

@@ -1,4 +1,4 @@
-// setupaid-call: loads libSetupAid.so from the programs' folder as the installer would and
+// host-setupaid-call: loads libSetupAid.so from the programs' folder as the installer would and
 // calls one export by name (docs/test-hosts.md), printing `result N` and, for the exports with an
 // output buffer, `out TEXT`. Exit 0 after the call, 2 on bad arguments or a missing export.
 #include <dlfcn.h>
@@ -14,11 +14,11 @@
 namespace {
 
 const char kUsage[] =
-    "usage: setupaid-call GetMaxDriver\n"
-    "       setupaid-call GetSyncroPath SIZE\n"
-    "       setupaid-call SetSyncroPath PATH\n"
-    "       setupaid-call IsAppRunning NAME\n"
-    "       setupaid-call GotoDownloadPage | SupportPelago | Update2Lumio\n";
+    "usage: host-setupaid-call GetMaxDriver\n"
+    "       host-setupaid-call GetSyncroPath SIZE\n"
+    "       host-setupaid-call SetSyncroPath PATH\n"
+    "       host-setupaid-call IsAppRunning NAME\n"
+    "       host-setupaid-call GotoDownloadPage | SupportPelago | Update2Lumio\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);

@@ -1,4 +1,4 @@
-// shapecraft-edit FILE.els [--ex] [--show-param N] [--sink accept|refuse]... [--page LABEL]
+// host-shapecraft-edit FILE.els [--ex] [--show-param N] [--sink accept|refuse]... [--page LABEL]
 //                [--snap FILE.png] [--dump] [--template-dump] [--preview-dump]
 // Makes "ShapeCraft.StyleEditObj" through CoCreateInstance (the library is not linked), advises
 // one event sink per --sink in order and calls ShowEditDlg(FILE, N), or with --ex
@@ -238,14 +238,14 @@ void CALLBACK OnTick(HWND, UINT, UINT_PTR id, DWORD) {
             if (HTREEITEM item = FindItem(tree, r.opt.page))
                 SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
             else
-                std::fprintf(stderr, "shapecraft-edit: no tree item %s\n", WideToUtf8(r.opt.page).c_str());
+                std::fprintf(stderr, "host-shapecraft-edit: no tree item %s\n", WideToUtf8(r.opt.page).c_str());
         }
         r.step = 1;
         return;
     }
     if (r.step == 1) {
         if (!r.opt.snap.empty() && !Snap(r.editor, r.opt.snap))
-            std::fprintf(stderr, "shapecraft-edit: cannot write %s\n", WideToUtf8(r.opt.snap).c_str());
+            std::fprintf(stderr, "host-shapecraft-edit: cannot write %s\n", WideToUtf8(r.opt.snap).c_str());
         r.step = 2;
         KillTimer(nullptr, id);
         if (r.hasScript) vemo::platform::window::ReleaseUiScript();
@@ -255,7 +255,7 @@ void CALLBACK OnTick(HWND, UINT, UINT_PTR id, DWORD) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: shapecraft-edit FILE.els [--ex] [--show-param N] [--sink accept|refuse]... [--page LABEL] "
+                 "usage: host-shapecraft-edit FILE.els [--ex] [--show-param N] [--sink accept|refuse]... [--page LABEL] "
                  "[--snap FILE.png] [--dump] [--template-dump] [--preview-dump]\n");
     return 2;
 }
@@ -289,7 +289,7 @@ int main(int argc, char** argv) {
     IStyleEditObj* editor = nullptr;
     if (FAILED(CLSIDFromProgID(kStyleEditObjProgId, &clsid)) ||
         FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IStyleEditObj, reinterpret_cast<void**>(&editor)))) {
-        std::fprintf(stderr, "shapecraft-edit: cannot make %s\n", WideToUtf8(kStyleEditObjProgId).c_str());
+        std::fprintf(stderr, "host-shapecraft-edit: cannot make %s\n", WideToUtf8(kStyleEditObjProgId).c_str());
         return 3;
     }
 
@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
 
     HWND owner = nullptr;
     if (o.ex) {
-        owner = CreateWindowExW(0, L"Static", L"shapecraft-edit", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200, nullptr,
+        owner = CreateWindowExW(0, L"Static", L"host-shapecraft-edit", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200, nullptr,
                                 nullptr, nullptr, nullptr);
     }
     BSTR path = SysAllocString(o.file.c_str());

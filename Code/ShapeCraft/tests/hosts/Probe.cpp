@@ -1,24 +1,24 @@
-// shapecraft-probe: the style editor's rules from the command line, without a window on screen.
+// host-shapecraft-probe: the style editor's rules from the command line, without a window on screen.
 //
-//   shapecraft-probe halfwidth TEXT          TEXT with its full-width characters made half-width
-//   shapecraft-probe fontsize POINTS         the size name the size lists show for POINTS
-//   shapecraft-probe fontsizes               the 31 sizes, "NAME POINTS" a line
-//   shapecraft-probe step TEXT MIN STEP MAX up|down
+//   host-shapecraft-probe halfwidth TEXT          TEXT with its full-width characters made half-width
+//   host-shapecraft-probe fontsize POINTS         the size name the size lists show for POINTS
+//   host-shapecraft-probe fontsizes               the 31 sizes, "NAME POINTS" a line
+//   host-shapecraft-probe step TEXT MIN STEP MAX up|down
 //                                            one arrow press on an edit holding TEXT (MIN, STEP
 //                                            and MAX in hundredths): the new value
-//   shapecraft-probe linestep TYPE TEXT up|down
+//   host-shapecraft-probe linestep TYPE TEXT up|down
 //                                            one press on the line-spacing arrows with TYPE
 //                                            (LS_SINGLE ... LS_MULTIPLE, or its number)
 //                                            selected: "TYPE VALUE"
-//   shapecraft-probe template FILE.els zh-CHS|en numeric|author-year [--out OUT.els]
+//   host-shapecraft-probe template FILE.els zh-CHS|en numeric|author-year [--out OUT.els]
 //                                            the template of that list and system loaded into
 //                                            the editor's boxes and saved back: "same", or one
 //                                            line per difference ("modified: FIELD: OLD -> NEW",
 //                                            "added: ...", "deleted: ..."); --out writes the
 //                                            style as saved (with its own system kept)
-//   shapecraft-probe preview FILE.els        the preview's text with its runs ([b]...[/b],
+//   host-shapecraft-probe preview FILE.els        the preview's text with its runs ([b]...[/b],
 //                                            [i]...[/i], [u]...[/u])
-//   shapecraft-probe sample                  the preview's sample record as one JSON object
+//   host-shapecraft-probe sample                  the preview's sample record as one JSON object
 //
 // Output is UTF-8. Exit status 0, 1 when a style cannot be read or written (or the template
 // has no list of that language), 2 on bad usage.
@@ -44,7 +44,7 @@ using vemo::text::WideToUtf8;
 
 int Usage() {
     std::fputs(
-        "usage: shapecraft-probe halfwidth TEXT | fontsize POINTS | fontsizes | step TEXT MIN STEP MAX up|down |\n"
+        "usage: host-shapecraft-probe halfwidth TEXT | fontsize POINTS | fontsizes | step TEXT MIN STEP MAX up|down |\n"
         "                        linestep TYPE TEXT up|down | template FILE.els zh-CHS|en numeric|author-year [--out OUT.els] |\n"
         "                        preview FILE.els | sample\n",
         stderr);
@@ -64,7 +64,7 @@ int Delta(const std::string& arrow) { return arrow == "up" ? -1 : arrow == "down
 bool Load(const char* path, literalstyle::Style& style) {
     std::string error;
     if (citeforge::ReadStyleFile(Utf8ToWide(path), style, &error)) return true;
-    std::fprintf(stderr, "shapecraft-probe: %s\n", error.c_str());
+    std::fprintf(stderr, "host-shapecraft-probe: %s\n", error.c_str());
     return false;
 }
 
@@ -98,7 +98,7 @@ int Template(int argc, char** argv) {
         return nullptr;
     };
     const bool chinese = language == "zh-CHS";
-    HWND host = CreateWindowExW(0, L"Static", L"shapecraft-probe", WS_OVERLAPPEDWINDOW, 0, 0, 480, 640, nullptr, nullptr,
+    HWND host = CreateWindowExW(0, L"Static", L"host-shapecraft-probe", WS_OVERLAPPEDWINDOW, 0, 0, 480, 640, nullptr, nullptr,
                                 nullptr, nullptr);
     CWnd parent;
     parent.Attach(host);
@@ -107,7 +107,7 @@ int Template(int argc, char** argv) {
     view->SetLists(find("zh-CHS"), find("en"));
     const RECT r{0, 0, 460, 600};
     if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, r, &parent, 59649)) {
-        std::fprintf(stderr, "shapecraft-probe: the editor's view cannot be made\n");
+        std::fprintf(stderr, "host-shapecraft-probe: the editor's view cannot be made\n");
         return 1;
     }
     view->SendMessage(WM_INITIALUPDATE);
@@ -116,7 +116,7 @@ int Template(int argc, char** argv) {
     parent.Detach();
     DestroyWindow(host);  // the view goes with it
     if (!saved) {
-        std::fprintf(stderr, "shapecraft-probe: the style has no %s reference list\n", language.c_str());
+        std::fprintf(stderr, "host-shapecraft-probe: the style has no %s reference list\n", language.c_str());
         return 1;
     }
     style.mutable_common_info()->set_reference_type(kept);
@@ -129,7 +129,7 @@ int Template(int argc, char** argv) {
     if (!out.empty()) {
         std::string error;
         if (!citeforge::WriteStyleFile(Utf8ToWide(out), style, &error)) {
-            std::fprintf(stderr, "shapecraft-probe: %s\n", error.c_str());
+            std::fprintf(stderr, "host-shapecraft-probe: %s\n", error.c_str());
             return 1;
         }
     }

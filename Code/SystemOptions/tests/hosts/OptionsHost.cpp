@@ -1,12 +1,12 @@
-// inspector-options: shows the options dialog, one option page or one colour picker button for
+// host-inspector-options: shows the options dialog, one option page or one colour picker button for
 // tests and for looking at them, driven by the window layer's test interface (VEMO_UI_SCRIPT,
 // VEMO_UI_TRACE, VEMO_HEADLESS). docs/test-hosts.md has the commands and the lines printed.
 //
-//   inspector-options dialog [--page NAME|ID] [--dump] [--png FILE]
-//   inspector-options download|proxy [--dump] [--png FILE]
-//   inspector-options page ID [--dump] [--png FILE]
-//   inspector-options colour-button [--colour RRGGBB] [--dump] [--png FILE]
-//   inspector-options property unit --unit GUID | record --unit GUID --literature GUID
+//   host-inspector-options dialog [--page NAME|ID] [--dump] [--png FILE]
+//   host-inspector-options download|proxy [--dump] [--png FILE]
+//   host-inspector-options page ID [--dump] [--png FILE]
+//   host-inspector-options colour-button [--colour RRGGBB] [--dump] [--png FILE]
+//   host-inspector-options property unit --unit GUID | record --unit GUID --literature GUID
 //                     [--folder-path] | file PATH [--dump] [--png FILE]
 //
 // Exit 0; 2 on bad arguments.
@@ -37,15 +37,15 @@ using vemo::text::Utf8ToWide;
 using vemo::text::WideToUtf8;
 
 constexpr char kUsage[] =
-    "usage: inspector-options dialog [--page NAME|ID] [--dump] [--png FILE]\n"
-    "       inspector-options download|proxy [--dump] [--png FILE]\n"
-    "       inspector-options page ID [--dump] [--png FILE]\n"
-    "       inspector-options colour-button [--colour RRGGBB] [--dump] [--png FILE]\n"
-    "       inspector-options property unit --unit GUID | record --unit GUID --literature GUID [--folder-path]\n"
+    "usage: host-inspector-options dialog [--page NAME|ID] [--dump] [--png FILE]\n"
+    "       host-inspector-options download|proxy [--dump] [--png FILE]\n"
+    "       host-inspector-options page ID [--dump] [--png FILE]\n"
+    "       host-inspector-options colour-button [--colour RRGGBB] [--dump] [--png FILE]\n"
+    "       host-inspector-options property unit --unit GUID | record --unit GUID --literature GUID [--folder-path]\n"
     "                         | file PATH [--dump] [--png FILE]\n";
 
 [[noreturn]] void Usage(const std::string& reason) {
-    std::fprintf(stderr, "inspector-options: %s\n%s", reason.c_str(), kUsage);
+    std::fprintf(stderr, "host-inspector-options: %s\n%s", reason.c_str(), kUsage);
     std::exit(2);
 }
 
@@ -233,7 +233,7 @@ void AtScriptEnd(HWND popupShown) {
     if (!g_png.empty()) {
         HWND picture = popupShown ? popupShown : dialog;
         if (!vemo::platform::gdi::SaveWindowSurfacePng(picture, g_png))
-            std::fprintf(stderr, "inspector-options: the picture could not be written\n");
+            std::fprintf(stderr, "host-inspector-options: the picture could not be written\n");
     }
     PostMessageW(dialog, WM_CLOSE, 0, 0);
 }
@@ -294,7 +294,7 @@ int RunOptions(const SArgs& a) {
     // A small owner window in the middle of the screen, as the programs own the dialog.
     RECT work{0, 0, 800, 600};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    HWND owner = CreateWindowExW(0, L"Static", L"inspector-options", WS_POPUP, (work.left + work.right) / 2 - 5,
+    HWND owner = CreateWindowExW(0, L"Static", L"host-inspector-options", WS_POPUP, (work.left + work.right) / 2 - 5,
                                  (work.top + work.bottom) / 2 - 5, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(owner, SW_SHOWNA);
     SetActiveWindow(owner);
@@ -320,7 +320,7 @@ int RunOptions(const SArgs& a) {
 int RunProperty(const SArgs& a) {
     g_caption = true;
     ArmScriptEnd();
-    HWND owner = CreateWindowExW(0, L"Static", L"inspector-options", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND owner = CreateWindowExW(0, L"Static", L"host-inspector-options", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(owner, SW_SHOWNA);
     std::shared_ptr<IProperty> property = IProperty::NewObj();
     if (a.kind == "file") property->ShowFileProperty(owner, a.path);

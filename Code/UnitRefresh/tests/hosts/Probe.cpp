@@ -1,4 +1,4 @@
-// unitrefresh-probe: the unit updater's command line and unit-file work, one verb per run
+// host-unitrefresh-probe: the unit updater's command line and unit-file work, one verb per run
 // (docs/test-hosts.md).
 #include <json/json.h>
 
@@ -26,13 +26,13 @@ using namespace vemo::unitrefresh;
 namespace {
 
 const char kUsage[] =
-    "usage: unitrefresh-probe encode PATH\n"
-    "       unitrefresh-probe decode TEXT\n"
-    "       unitrefresh-probe prepare FILE [--user NAME] [--cancel-at TEXT] [--no-import] [--pace-ms N]\n"
-    "       unitrefresh-probe load FILE\n"
-    "       unitrefresh-probe make-old FILE --version N [--literature N]\n"
-    "       unitrefresh-probe notices --user NAME --for-ms N\n"
-    "       unitrefresh-probe dump-user --user NAME --unit-name TEXT\n";
+    "usage: host-unitrefresh-probe encode PATH\n"
+    "       host-unitrefresh-probe decode TEXT\n"
+    "       host-unitrefresh-probe prepare FILE [--user NAME] [--cancel-at TEXT] [--no-import] [--pace-ms N]\n"
+    "       host-unitrefresh-probe load FILE\n"
+    "       host-unitrefresh-probe make-old FILE --version N [--literature N]\n"
+    "       host-unitrefresh-probe notices --user NAME --for-ms N\n"
+    "       host-unitrefresh-probe dump-user --user NAME --unit-name TEXT\n";
 
 FILE* g_out = stdout;
 

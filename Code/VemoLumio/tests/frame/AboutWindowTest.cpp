@@ -51,7 +51,7 @@ TEST_F(FrameVault, F1RunsTheAboutWindowOverTheFrameAndOkEndsIt) {
     ASSERT_TRUE(d::Available()) << "xvfb-run or ImageMagick's import is missing";
     const fs::path screen = dir / "screen";
     fs::create_directories(screen);
-    ASSERT_EQ(d::RunDisplayed(screen, vemo::test::TestBinDir() / "vemolumio-frame", {"--size", "1000x700"},
+    ASSERT_EQ(d::RunDisplayed(screen, vemo::test::TestBinDir() / "host-vemolumio-frame", {"--size", "1000x700"},
                               "key F1\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_GE(d::FindPicture(screen / "root.png", about, 60).first, 0) << vemo::test::ReadFile(screen / "stderr");

@@ -399,7 +399,7 @@ TEST(MsgPopUpShown, TheDisplayShowsThePopUpAtTheWorkAreasBottomRight) {
     const fs::path shown = vemo::test::Root() / "popup-shown";
     fs::create_directories(shown);
     // Up after 51 ticks of 20 ms, opaque for 2 s more: the snap comes within that time.
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-account",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-account",
                                                   {"popup", "--line", "文件过大不支持同步"},
                                                   "wait 2000\nsnap done.png 系统消息\nwait 600000\n"),
               0);

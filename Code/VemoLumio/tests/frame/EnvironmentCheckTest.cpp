@@ -284,7 +284,7 @@ TEST_F(FrameVault, TheMainWindowShowsTheReportOnTheDisplayAsDrawnHeadless) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = dir / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-frame",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-frame",
                                                   {"--converter", "12,11,15,0,0,0", "--size", "1280x800"},
                                                   "key F3\nwait 300\nsnap done.png\nwait 600000\n"),
               0);

@@ -38,7 +38,7 @@ protected:
         program.reset();
     }
     std::string Host(const std::vector<std::string>& args, int* status) {
-        return vemo::test::ProgramOutput("vemolumio-frame", args, status);
+        return vemo::test::ProgramOutput("host-vemolumio-frame", args, status);
     }
     std::vector<std::string> Send(const std::vector<std::string>& extra) {
         std::vector<std::string> args = {"--feedback"};
@@ -132,7 +132,7 @@ TEST_F(FeedbackForm, TheFormIsDrawnWithItsPicturesHeadlessAndOnADisplay) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const auto shown = dir / "shown";
     std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-frame", {"--feedback"},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-frame", {"--feedback"},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(png, shown / "done.png", 590, 485), 0)

@@ -114,7 +114,7 @@ TEST_F(FileImportRun, ShownOnADisplayAsDrawnHeadless) {
     fs::create_directories(shown);
     std::vector<std::string> args = Args(shown / "done.png");
     args.push_back("--progress-hold");
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-frame", args,
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-frame", args,
                                                   Answer() + "wait 600000\n"),
               0);
     ASSERT_TRUE(fs::exists(shown / "done.png")) << vemo::test::ReadFile(shown / "stderr");

@@ -78,7 +78,7 @@ protected:
             row(files / "a.pdf", 0, 0, "") + "," + row(files / "gone.html", 3, 3, "(500)") + "," +
             row(files / "big.bin", 7, 7, "") + "," + row(files / "Gone.DOC", 2, 4, "") + "," +
             row(files / "note.png", 1, 2, "") + ",('someone-else','/x',0,'l','a','n',0,'','2026-01-01 00:00:00')";
-        ASSERT_EQ(vemo::test::RunProgram("vemo_recordvault_schema", {"query", (vemo::test::Root() / "q.txt").string(), sql}), 0);
+        ASSERT_EQ(vemo::test::RunProgram("host-recordvault-schema", {"query", (vemo::test::Root() / "q.txt").string(), sql}), 0);
         std::string why;
         ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
         INetCourier::Initialize();
@@ -225,7 +225,7 @@ TEST_F(FileTransferWindow, AScriptChecksARowAndRetriesItInTheProgramsWindowAndTh
     vemo::test::WriteFile(dir / "script.txt", script);
     const std::string out = vemo::test::ProgramOutput(
         "/bin/sh", {"-c", "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt '" +
-                              (vemo::test::TestBinDir() / "vemolumio-account").string() + "' transfer --user tester"});
+                              (vemo::test::TestBinDir() / "host-vemolumio-account").string() + "' transfer --user tester"});
     // Only the checked web page was retried.
     EXPECT_NE(out.find("row 2\t正在同步..."), std::string::npos) << out;
     EXPECT_NE(out.find("row 1\t文件上传失败：文件过大。"), std::string::npos) << out;
@@ -234,7 +234,7 @@ TEST_F(FileTransferWindow, AScriptChecksARowAndRetriesItInTheProgramsWindowAndTh
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-account", {"transfer", "--user", "tester"},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-account", {"transfer", "--user", "tester"},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_NE(vemo::test::ReadFile(shown / "trace.txt").find("文件同步失败信息"), std::string::npos);

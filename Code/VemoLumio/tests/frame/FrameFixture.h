@@ -108,7 +108,7 @@ protected:
     }
     ISwitchboard& sb() { return vault.sb(); }
     std::string Host(const std::vector<std::string>& args, int* status) {
-        return vemo::test::ProgramOutput("vemolumio-frame", args, status);
+        return vemo::test::ProgramOutput("host-vemolumio-frame", args, status);
     }
     rv::VaultWithSwitchboard vault;
 };

@@ -106,7 +106,7 @@ TEST_F(FrameVault, ShownOnADisplayAsDrawnHeadless) {
     ASSERT_EQ(status, 0);
     const auto shown = dir.path() / "shown";
     std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-frame",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-frame",
                                                   {"--size", "1280x800"}, "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "done.png", kW, kH), 0);

@@ -151,7 +151,7 @@ TEST_F(FrameVault, TheShadowSurroundsTheFrameWithTheSkinsAlpha) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const auto shown = dir.path() / "shown";
     std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-frame",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-frame",
                                                   {"--size", "1280x800", "--shadow"},
                                                   "wait 300\nsnap done.png FadeWindow\nwait 600000\n"),
               0);

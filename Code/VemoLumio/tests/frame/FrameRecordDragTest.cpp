@@ -31,7 +31,7 @@ std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
 // (F its process), which goes on once the frame has printed where the node is (NX, NY).
 std::string StartFrame(const fs::path& dir, const std::wstring& unit, const std::wstring& folder) {
     return "cd " + Q(dir) + "\nunset VEMO_HEADLESS VEMO_FAKE_CLOCK VEMO_UI_SCRIPT\n" +
-           Q(vemo::test::TestBinDir() / "vemolumio-frame") + " --at 960,40 --size 900x700 --drop-log drops.log --node-point " +
+           Q(vemo::test::TestBinDir() / "host-vemolumio-frame") + " --at 960,40 --size 900x700 --drop-log drops.log --node-point " +
            U(unit) + "/" + U(folder) +
            " > frame.txt 2> frame.err & F=$!\n"
            "n=0; while ! grep -q '^node' frame.txt && [ $n -lt 2400 ]; do sleep 0.05; n=$((n+1)); done\n"
@@ -78,7 +78,7 @@ TEST_F(FrameVault, RecordsDraggedFromAnotherProgramsListLandInTheTreesFolder) {
 
     const fs::path dir = vemo::test::Root() / "drag";
     fs::create_directories(dir);
-    const std::string views = Q(vemo::test::TestBinDir() / "vemolumio-views") + " --user " + U(kUser) + " --unit " + U(unit) + " --folder " +
+    const std::string views = Q(vemo::test::TestBinDir() / "host-vemolumio-views") + " --user " + U(kUser) + " --unit " + U(unit) + " --folder " +
                               U(from) + " --select all --row-point 0";
     // The list's window lies at 40,40 (script coordinates are its client's), the frame's right
     // of it. The list prints where its first row is; its script then drags that row onto the
@@ -105,7 +105,7 @@ TEST_F(FrameVault, RecordsDraggedFromAnotherProgramsListLandInTheTreesFolder) {
 
 TEST_F(FrameVault, AFileDraggedFromAnotherProgramIsReadIn) {
     if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
-    const fs::path source = vemo::test::TestBinDir() / "vemo_helper_xdnd_source";
+    const fs::path source = vemo::test::TestBinDir() / "host-xdnd-source";
     if (!vemo::test::Needs(fs::exists(source), "built without GTK")) GTEST_SKIP() << "built without GTK";
     const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元乙");
     const std::wstring folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
@@ -141,7 +141,7 @@ TEST_F(FrameVault, RecordsDraggedFromTheFramesOwnListLandInTheTreesFolder) {
     fs::create_directories(dir);
     // A first run says where the row, the node and the client area are (the layout is the
     // same in every run); the second one drags by its script.
-    const std::string frameRun = Q(vemo::test::TestBinDir() / "vemolumio-frame") +
+    const std::string frameRun = Q(vemo::test::TestBinDir() / "host-vemolumio-frame") +
                                  " --at 200,40 --size 1200x800 --drop-log drops.log --node-point " + U(unit) + "/" + U(to) +
                                  " --list-folder " + U(unit) + "/" + U(from);
     const std::string run =

@@ -181,7 +181,7 @@ TEST_F(FrameVault, TheMoreMenuListsTheHiddenCommandsInIdOrder) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const auto shown = dir / "shown";
     std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-frame",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-frame",
                                                   {"--size", "900x700", "--select-kind", "1", "--dump-toolbar"},
                                                   "snap done.png\nwait 600000\n"),
               0);

@@ -265,7 +265,7 @@ TEST_F(PropertyPane, TheDetailsShowOnADisplayAsHeadless) {
     const RECT pane = Rect(Dumped(out, "pane").at("prop"));
     const auto shown = dir.path() / "shown";
     std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-frame",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-frame",
                                                   {"--size", "1280x800", "--select-kind", "3", "--prop-state"},
                                                   "click 600 190\nsnap done.png\nwait 600000\n"),
               0);

@@ -19,12 +19,12 @@ TEST_F(SeededFrame, OnADisplayCtrlQClosesTheWindowAndItsBackupEndsWhileTheDataSe
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     // The frame from a folder of its own, with the programs it starts as it closes.
     const fs::path bin = OwnProgramFolder(
-        {{"vemolumio-frame", "vemolumio-frame"}, {"vemo_standin_HandIn", "HandIn"}, {"SafeKeep", "SafeKeep"}});
+        {{"host-vemolumio-frame", "host-vemolumio-frame"}, {"vemo_standin_HandIn", "HandIn"}, {"SafeKeep", "SafeKeep"}});
     const fs::path dir = vemo::test::Root() / "shown";
     fs::create_directories(dir);
     std::vector<std::string> args = FrameArgs();
     args.push_back("--close-programs");
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, bin / "vemolumio-frame", args,
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, bin / "host-vemolumio-frame", args,
                                                   "wait 1000\nclick 600 190\nwait 300\nkey ctrl+q\nwait 600000\n"),
               0);
     // The window closed (the program ended before the screen was taken).

@@ -66,7 +66,7 @@ TEST(SearchLinks, TextIsEncodedAsUtf8PercentGroupsAndAnEmptyTextGivesTheHomePage
 
 TEST(SearchLinks, TheToolPrintsTheNineAddressesTheFrameOpens) {
     int status = -1;
-    const auto lines = Lines(vemo::test::ProgramOutput("vemolumio-links", {"a+b 中"}, &status));
+    const auto lines = Lines(vemo::test::ProgramOutput("host-vemolumio-links", {"a+b 中"}, &status));
     EXPECT_EQ(status, 0);
     ASSERT_EQ(lines.size(), 9u);
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -74,9 +74,9 @@ TEST(SearchLinks, TheToolPrintsTheNineAddressesTheFrameOpens) {
         EXPECT_EQ(lines[i], U(s.menuText) + "\t" + U(CGlobalRes::Instance().GetHostBookValue(s.searchKey)) +
                                 "a%2Bb%20%E4%B8%AD");
     }
-    vemo::test::ProgramOutput("vemolumio-links", {}, &status);
+    vemo::test::ProgramOutput("host-vemolumio-links", {}, &status);
     EXPECT_EQ(status, 2);
-    vemo::test::ProgramOutput("vemolumio-links", {"a", "b"}, &status);
+    vemo::test::ProgramOutput("host-vemolumio-links", {"a", "b"}, &status);
     EXPECT_EQ(status, 2);
 }
 
@@ -308,7 +308,7 @@ TEST_F(SearchCommands, TheSearchBoxAndTheDropDownShowOnTheDisplayAsDrawnHeadless
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = dir / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-frame",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-frame",
                                                   {"--search", "量子 a+b", "--size", "1280x800"},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
@@ -317,7 +317,7 @@ TEST_F(SearchCommands, TheSearchBoxAndTheDropDownShowOnTheDisplayAsDrawnHeadless
     // opens the same menu on the screen.
     const fs::path menu = dir / "menu-shown";
     fs::create_directories(menu);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(menu, vemo::test::TestBinDir() / "vemolumio-frame",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(menu, vemo::test::TestBinDir() / "host-vemolumio-frame",
                                                   {"--search", "量子 a+b", "--size", "1280x800"},
                                                   "wait 300\nclick 1205 69\nwait 300\nsnap done.png\nwait 600000\n"),
               0);

@@ -101,7 +101,7 @@ protected:
     // `whileShown` one run once the walk is done (the screen then in root.png).
     void WalkShown(const std::filesystem::path& dir, const std::string& script, const std::string& before = "true",
                    const std::string& whileShown = "") {
-        std::string command = before + "; exec '" + (vemo::test::TestBinDir() / "vemolumio-frame").string() + "'";
+        std::string command = before + "; exec '" + (vemo::test::TestBinDir() / "host-vemolumio-frame").string() + "'";
         for (const std::string& a : FrameArgs()) command += " '" + a + "'";
         ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, "/bin/sh", {"-c", command}, script + "snap done.png\nwait 600000\n",
                                                       whileShown),

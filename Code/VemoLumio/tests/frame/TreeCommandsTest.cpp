@@ -263,8 +263,8 @@ TEST_F(FrameVault, AFolderCutInOneProgramIsPastedInAnother) {
     fs::create_directories(dir);
     // The programs' message boxes go to the log while their scripts run.
     vemo::test::WriteFile(dir / "script.txt", "wait 600000\n");
-    const std::string frameHost = (vemo::test::TestBinDir() / "vemolumio-frame").string(),
-                      probe = (vemo::test::TestBinDir() / "vemo-shellprobe").string();
+    const std::string frameHost = (vemo::test::TestBinDir() / "host-vemolumio-frame").string(),
+                      probe = (vemo::test::TestBinDir() / "host-shellprobe").string();
     vemo::test::WriteFile(
         dir / "run.sh",
         "cd '" + dir.string() + "'\n"

@@ -59,7 +59,7 @@ protected:
     // has not ended a minute later is ended, killed if it outlives that by 5 s); the whole run
     // is ended after `seconds`. The record the steps wrote.
     std::string Run(const std::vector<std::string>& args, const std::string& steps, int seconds = 300) {
-        std::string host = "'" + (vemo::test::TestBinDir() / "vemolumio-frame").string() + "'";
+        std::string host = "'" + (vemo::test::TestBinDir() / "host-vemolumio-frame").string() + "'";
         for (const std::string& a : args) host += " '" + a + "'";
         vemo::test::WriteFile(dir / "run.sh", "cd '" + dir.string() + "'\n"
                                               "unset VEMO_HEADLESS VEMO_FAKE_CLOCK VEMO_UI_SCRIPT\n" +

@@ -275,14 +275,14 @@ TEST(CheckVersionDialog, TheProgramsDialogTakesTheSkipBoxAndTheDisplayShowsIt) {
     vemo::test::WriteFile(dir / "script.txt", "key Tab\nkey Space\nkey Return\n");
     const std::string out = vemo::test::ProgramOutput(
         "/bin/sh", {"-c", "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt '" +
-                              (vemo::test::TestBinDir() / "vemolumio-account").string() + "' version --version 4.0.11"});
+                              (vemo::test::TestBinDir() / "host-vemolumio-account").string() + "' version --version 4.0.11"});
     EXPECT_NE(out.find("result 1"), std::string::npos) << out;
     EXPECT_NE(out.find("skip 4.0.11"), std::string::npos) << out;
 
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-account", {"version"},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-account", {"version"},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_NE(vemo::test::ReadFile(shown / "trace.txt").find("新版本提示"), std::string::npos);

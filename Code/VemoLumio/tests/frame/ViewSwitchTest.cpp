@@ -218,7 +218,7 @@ TEST_F(ViewSwitch, OnADisplayEveryViewAfterEveryOtherShowsWhatItsOwnDrawingShows
     // Back at the folder, where the walk of views ends: the detail pages.
     const std::vector<SStep> pages = PageSteps();
     steps.insert(steps.end(), pages.begin(), pages.end());
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "vemolumio-frame",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "host-vemolumio-frame",
                                                   {"--frame-set", "1", "--toolbar-set", "1", "--size", "1280x800"},
                                                   Script(steps, dir, kOpenRecord) + "snap done.png\nwait 600000\n"),
               0);
@@ -274,7 +274,7 @@ TEST_F(ViewSwitch, TheWalkShownOnADisplayMatchesItsHeadlessPictures) {
     ASSERT_TRUE(vault.Start(root.string(), &why)) << why;
     const fs::path shown = root / "walk-shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-frame",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-frame",
                                                   {"--frame-set", "1", "--toolbar-set", "1", "--size", "1280x800"},
                                                   walk(shown) + "snap done.png\nwait 600000\n"),
               0);

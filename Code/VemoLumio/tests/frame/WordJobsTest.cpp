@@ -163,7 +163,7 @@ TEST_F(WordJobs, GoToWordOnADisplayShowsTheWordProcessorAsDrawnHeadless) {
     EXPECT_GT(d::DarkPixels(headless, 100, 30, 830, 100), 300) << "the add-in's tab with its groups";
     const fs::path screen = dir / "screen";
     fs::create_directories(screen);
-    ASSERT_EQ(d::RunDisplayed(screen, vemo::test::TestBinDir() / "vemolumio-frame",
+    ASSERT_EQ(d::RunDisplayed(screen, vemo::test::TestBinDir() / "host-vemolumio-frame",
                               {"--size", "1000x700", "--frame-command", std::to_string(CSimpleFrame::kCmdGoToWord)},
                               "wait 1\n"),
               0);

@@ -231,7 +231,7 @@ TEST_F(FrameVault, SubmissionPagesAndTheConverterStartFromTheProgramsFolderWithO
     } end;
     // The frame from a folder of its own, with the submission program's stand-in recording
     // its starts. The programs outlive the host and keep its standard output: it goes to a file.
-    const fs::path folder = OwnProgramFolder({{"vemolumio-frame", "vemolumio-frame"},
+    const fs::path folder = OwnProgramFolder({{"host-vemolumio-frame", "host-vemolumio-frame"},
                                               {"vemo_standin_HandIn", "HandIn"},
                                               {"Transmute", "Transmute"},
                                               {"SafeKeep", "SafeKeep"}});
@@ -241,7 +241,7 @@ TEST_F(FrameVault, SubmissionPagesAndTheConverterStartFromTheProgramsFolderWithO
     RegWriteAppString(L"MainSetting", L"ExitProgramSet", L"2");
     const fs::path output = vemo::test::Root() / "host.out";
     const int status = vemo::test::RunProgram(
-        "/bin/sh", {"-c", "exec \"$0\" \"$@\" > \"" + output.string() + "\"", (folder / "vemolumio-frame").string(),
+        "/bin/sh", {"-c", "exec \"$0\" \"$@\" > \"" + output.string() + "\"", (folder / "host-vemolumio-frame").string(),
                     "--close-programs", "--frame-command", "32957", "--frame-command", "32998"});
     const std::string out = vemo::test::ReadFile(output);
     ASSERT_EQ(status, 0) << out;
@@ -315,13 +315,13 @@ TEST_F(FrameVault, TheSubmissionCommandOpensTheServicesWindowAndTheCloseRequestC
     std::string asked;
     // (What the submission program met is in the logs: it ends once its call returns.)
     ASSERT_TRUE(recordvault_test::WaitUntil(20s, [&] {
-        asked = vemo::test::ProgramOutput("vemo-comcall", {"ManuscriptPost.PaperSubmitObj", open});
+        asked = vemo::test::ProgramOutput("host-comcall", {"ManuscriptPost.PaperSubmitObj", open});
         return asked == "IsWindowExist hr=0x00000000 ret= out=1\n";
     })) << "the object answered: " << asked << "running: " << vemo::test::ProgramsOfRoot("ManuscriptPost").size()
         << " ManuscriptPost, " << vemo::test::ProgramsOfRoot("HandIn").size() << " HandIn\nthe frame said:\n"
         << out << "the logs:\n" << vemo::test::ProcessLogText();
     EXPECT_EQ(vemo::test::RunProgram("HandIn", {"closeAll|" + hwnd}), 0);
-    EXPECT_EQ(vemo::test::ProgramOutput("vemo-comcall", {"ManuscriptPost.PaperSubmitObj", open, "GetNumContainID(s:@" + hwnd + ",out:i)"}),
+    EXPECT_EQ(vemo::test::ProgramOutput("host-comcall", {"ManuscriptPost.PaperSubmitObj", open, "GetNumContainID(s:@" + hwnd + ",out:i)"}),
               "IsWindowExist hr=0x00000000 ret= out=0\nGetNumContainID hr=0x00000000 ret= out=0\n");
 }
 

@@ -80,7 +80,7 @@ protected:
     static std::map<std::string, RECT> PageBoxes(const std::string& entry) {
         const fs::path script = vemo::test::Root() / "dump-script.txt";
         vemo::test::WriteFile(script, "close\n");
-        vemo::test::ChildProcess host("manuscriptpost-dialog", {"show", entry, "--dump"},
+        vemo::test::ChildProcess host("host-manuscriptpost-dialog", {"show", entry, "--dump"},
                                       {{{"VEMO_HEADLESS", "1"}, {"VEMO_UI_SCRIPT", script.string()}}});
         std::map<std::string, RECT> boxes;
         for (std::string line; host.ReadLine(&line, std::chrono::seconds(60));) {
@@ -94,13 +94,13 @@ protected:
         host.Wait();
         return boxes;
     }
-    // The controls of a reference dialog of citeforge-dialog (its client coordinates) by id.
+    // The controls of a reference dialog of host-citeforge-dialog (its client coordinates) by id.
     std::map<int, RECT> DialogControls(const std::vector<std::string>& args) {
         const fs::path script = vemo::test::Root() / "dialog-script.txt";
         vemo::test::WriteFile(script, "");
         std::vector<std::string> all = args;
         all.push_back("--dump");
-        vemo::test::ChildProcess dialog("citeforge-dialog", all, {{{"VEMO_HEADLESS", "1"}, {"VEMO_UI_SCRIPT", script.string()}}});
+        vemo::test::ChildProcess dialog("host-citeforge-dialog", all, {{{"VEMO_HEADLESS", "1"}, {"VEMO_UI_SCRIPT", script.string()}}});
         std::map<int, RECT> controls;
         for (std::string line; dialog.ReadLine(&line, std::chrono::seconds(60));) {
             std::istringstream w(line);
@@ -169,7 +169,7 @@ TEST_F(WritingRoutes, AJournalAddedFromTheCatalogueHasNoSubmissionAddressWhereve
     auto edit = [](const std::string& table, const std::string& script) {
         vemo::test::WriteFile(vemo::test::Root() / "edit.txt", script);
         int status = -1;
-        vemo::test::ProgramOutput("manuscriptpost-probe", {"edit", table, (vemo::test::Root() / "edit.txt").string()}, &status);
+        vemo::test::ProgramOutput("host-manuscriptpost-probe", {"edit", table, (vemo::test::Root() / "edit.txt").string()}, &status);
         EXPECT_EQ(status, 0) << table;
     };
     edit("DB:detail:SDJ", "insert p_id=1;p_cname=Journal of Tests;p_type=中文期刊\n");

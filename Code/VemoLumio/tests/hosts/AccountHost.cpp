@@ -1,9 +1,9 @@
-// vemolumio-account: the new-version dialog, the file transfer window and the frame's
+// host-vemolumio-account: the new-version dialog, the file transfer window and the frame's
 // system-message pop-up on their own.
 //
-//   vemolumio-account version [--version V] [--link URL] [--line TEXT]...
-//   vemolumio-account transfer [--user NAME]
-//   vemolumio-account popup [--line TEXT]
+//   host-vemolumio-account version [--version V] [--link URL] [--line TEXT]...
+//   host-vemolumio-account transfer [--user NAME]
+//   host-vemolumio-account popup [--line TEXT]
 //
 // `version` runs the new-version dialog (dialog 220) with the given version (default
 // "4.0.10"), link and description lines, and prints "skip <VersionSkip>" once it has closed.
@@ -36,9 +36,9 @@ namespace {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemolumio-account version [--version V] [--link URL] [--line TEXT]...\n"
-    "       vemolumio-account transfer [--user NAME]\n"
-    "       vemolumio-account popup [--line TEXT]\n";
+    "usage: host-vemolumio-account version [--version V] [--link URL] [--line TEXT]...\n"
+    "       host-vemolumio-account transfer [--user NAME]\n"
+    "       host-vemolumio-account popup [--line TEXT]\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);

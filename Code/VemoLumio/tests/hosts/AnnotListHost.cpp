@@ -1,7 +1,7 @@
-// vemolumio-annotlist: one top-level window holding the annotation list (ListCtrl) with the
+// host-vemolumio-annotlist: one top-level window holding the annotation list (ListCtrl) with the
 // columns type, page and description.
 //
-//   vemolumio-annotlist --rows "kind|page|text,..." [--select N] [--width W] [--height H]
+//   host-vemolumio-annotlist --rows "kind|page|text,..." [--select N] [--width W] [--height H]
 //                       [--snap FILE.png]
 //
 // kind is one of highlight, underline, line, note, rectangle, curve, ellipse (its skin icon);
@@ -54,7 +54,7 @@ LRESULT CALLBACK TopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemolumio-annotlist --rows \"kind|page|text,...\" [--select N] [--width W] [--height H] [--snap FILE.png]\n";
+    "usage: host-vemolumio-annotlist --rows \"kind|page|text,...\" [--select N] [--width W] [--height H] [--snap FILE.png]\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);

@@ -1,8 +1,8 @@
-// docreader-demo: one 900 × 700 window with the document reader control (hosted by its class
+// host-docreader-demo: one 900 × 700 window with the document reader control (hosted by its class
 // id) above the reading toolbar of dialog 129, the toolbar's callbacks wired to the control
 // and the control's page events to the toolbar.
 //
-//   docreader-demo FILE [--page N] [--zoom PCT] [--layout 1|2|3|4] [--tool N] [--notes PACKAGE]
+//   host-docreader-demo FILE [--page N] [--zoom PCT] [--layout 1|2|3|4] [--tool N] [--notes PACKAGE]
 //                  [--save-notes PACKAGE] [--snap FILE.png] [--info] [--check] [--outline]
 //
 // --info prints pages=N, page1=W H (1/7200 inch) and page1px=W H (96 dpi); --outline prints
@@ -17,7 +17,7 @@
 // ("page P code C", "zoom F"), each page event ("event 8 P") and each annotation made
 // ("event 5 K KIND"); Ctrl+H highlights and Ctrl+U underlines the selected text.
 //
-//   docreader-demo --web PAGE [--snap FILE.png]
+//   host-docreader-demo --web PAGE [--snap FILE.png]
 //
 // shows a saved web page (or an address) in the web page window in the reader's place, as the
 // reading view does for a saved page, with the toolbar disabled.
@@ -133,9 +133,9 @@ LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: docreader-demo FILE [--page N] [--zoom PCT] [--layout 1|2|3|4] [--tool N] [--notes PACKAGE]\n"
+    "usage: host-docreader-demo FILE [--page N] [--zoom PCT] [--layout 1|2|3|4] [--tool N] [--notes PACKAGE]\n"
     "                      [--save-notes PACKAGE] [--snap FILE.png] [--info] [--check] [--outline]\n"
-    "       docreader-demo --web PAGE [--snap FILE.png]\n";
+    "       host-docreader-demo --web PAGE [--snap FILE.png]\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -326,7 +326,7 @@ int main(int argc, char** argv) {
     g_demo = &demo;
     RECT frame{0, 0, 900, 700};
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-    demo.top = CreateWindowExW(0, wc.lpszClassName, L"docreader-demo", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
+    demo.top = CreateWindowExW(0, wc.lpszClassName, L"host-docreader-demo", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
     demo.host = CreateWindowExW(0, L"AtlAxWin140", kDocReaderClsidText, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                                 900, 668, demo.top, nullptr, nullptr, nullptr);

@@ -1,7 +1,7 @@
-// vemolumio-frame: the main window of a user over the running data server, as the program
+// host-vemolumio-frame: the main window of a user over the running data server, as the program
 // opens it after the login (start mode 0), with the user's units loaded into the tree.
 //
-//   vemolumio-frame [--user NAME] [--frame-set F] [--toolbar-set T] [--size WxH]
+//   host-vemolumio-frame [--user NAME] [--frame-set F] [--toolbar-set T] [--size WxH]
 //                   [--snap FILE.png] [--dump-layout] [--open-log FILE] [--save-log FILE]
 //                   [--close-programs] [--command ID --node UNIT[/FOLDER] [--stay]]
 //                   [--progress-snap FILE.png [--progress-hold]]
@@ -111,7 +111,7 @@ std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemolumio-frame [--user NAME] [--frame-set F] [--toolbar-set T] [--size WxH] [--snap FILE.png]\n"
+    "usage: host-vemolumio-frame [--user NAME] [--frame-set F] [--toolbar-set T] [--size WxH] [--snap FILE.png]\n"
     "                       [--dump-layout] [--open-log FILE] [--save-log FILE] [--close-programs]\n"
     "                       [--command ID --node UNIT[/FOLDER] [--stay]]\n"
     "                       [--progress-snap FILE.png [--progress-hold]] [--search TEXT]\n"
@@ -323,7 +323,7 @@ int ShowFolderList(CSimpleFrame& frame, HWND wnd, const std::wstring& node) {
     FILE* out = vemo::console::ResultOutput();
     std::fprintf(out, "origin %ld %ld\n", static_cast<long>(origin.x), static_cast<long>(origin.y));
     if (!list || !demohost::PrintRowPoint(*list, wnd, 0, out)) {
-        std::fprintf(stderr, "vemolumio-frame: no list of %s\n", U(node).c_str());
+        std::fprintf(stderr, "host-vemolumio-frame: no list of %s\n", U(node).c_str());
         SendMessageW(wnd, WM_CLOSE, 0, 0);
         return 3;
     }
@@ -341,7 +341,7 @@ int ServeDropsOnNode(CMessageLoop& loop, CSimpleFrame& frame, HWND wnd, const st
     RECT r{};
     if (!item || !SendMessageW(tree.GetHWND(), TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item)) ||
         (demohost::PumpAndPaint(wnd), !tree.GetItemRect(item, &r, true))) {
-        std::fprintf(stderr, "vemolumio-frame: no node %s\n", U(node).c_str());
+        std::fprintf(stderr, "host-vemolumio-frame: no node %s\n", U(node).c_str());
         vemo::platform::window::ReleaseUiScript();
         SendMessageW(wnd, WM_CLOSE, 0, 0);
         return 3;
@@ -476,7 +476,7 @@ int main(int argc, char** argv) {
         return code;
     };
     if (const int r = ISwitchboard::Instance().TestConnect(); r != 0) {
-        std::fprintf(stderr, "vemolumio-frame: the data server cannot be reached (%s)\n",
+        std::fprintf(stderr, "host-vemolumio-frame: the data server cannot be reached (%s)\n",
                      U(ISwitchboard::Instance().GetErrorText(static_cast<uint32_t>(r))).c_str());
         return finish(2);
     }
@@ -555,7 +555,7 @@ int main(int argc, char** argv) {
                 std::fprintf(vemo::console::ResultOutput(), "command %d done\n", command);
                 std::fflush(vemo::console::ResultOutput());
             } else {
-                std::fprintf(stderr, "vemolumio-frame: no node %s\n", node.c_str());
+                std::fprintf(stderr, "host-vemolumio-frame: no node %s\n", node.c_str());
                 status = 3;
             }
             if (stay && status == 0) loop.Run();
@@ -706,7 +706,7 @@ int main(int argc, char** argv) {
                     view.TreePane().OnSelChanged(item);
                     demohost::ServeUntil(loop, settled, 60000);
                 } else {
-                    std::fprintf(stderr, "vemolumio-frame: no node of kind %d\n", selectKind);
+                    std::fprintf(stderr, "host-vemolumio-frame: no node of kind %d\n", selectKind);
                     status = 3;
                 }
             }

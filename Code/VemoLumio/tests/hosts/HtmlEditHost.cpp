@@ -1,7 +1,7 @@
-// vemolumio-htmledit: loads one HTML file into the HTML editor window (CHtmlEditWnd) in a
+// host-vemolumio-htmledit: loads one HTML file into the HTML editor window (CHtmlEditWnd) in a
 // top-level window, prints what is asked and exits.
 //
-//   vemolumio-htmledit FILE.html [--design] [--print] [--out FILE] [--stay] ACTION... [--state] [--snap FILE.png]
+//   host-vemolumio-htmledit FILE.html [--design] [--print] [--out FILE] [--stay] ACTION... [--state] [--snap FILE.png]
 //
 // --design switches the editor to design mode before loading; --print loads the file for
 // printing (the print preview opens once it has loaded, where there is one). The actions run in their order:
@@ -40,7 +40,7 @@ std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemolumio-htmledit FILE.html [--design] [--print] [--out FILE] [--stay] [--body-html] [--text]\n"
+    "usage: host-vemolumio-htmledit FILE.html [--design] [--print] [--out FILE] [--stay] [--body-html] [--text]\n"
     "                          [--click-link HREF] [--exec NAME[=VALUE]] [--query NAME] [--value NAME] [--insert HTML]\n"
     "                          [--selected]... [--state] [--snap FILE.png]\n";
 

@@ -1,7 +1,7 @@
-// vemolumio-import: imports document files and disk folders into a learning unit of the running
+// host-vemolumio-import: imports document files and disk folders into a learning unit of the running
 // data server, without windows, exactly as the program's import commands do.
 //
-//   vemolumio-import --user NAME --unit GUID [--folder GUID] PATH...
+//   host-vemolumio-import --user NAME --unit GUID [--folder GUID] PATH...
 //
 // A file PATH becomes a literature record in the folder (the unit's top when --folder is not
 // given); a folder PATH gets a literature folder of its name there, and its tree is mirrored
@@ -36,7 +36,7 @@ std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemolumio-import --user NAME --unit GUID [--folder GUID] PATH...\n";
+    "usage: host-vemolumio-import --user NAME --unit GUID [--folder GUID] PATH...\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     ISwitchboard::Initialize(-1);
     ISwitchboard& sb = ISwitchboard::Instance();
     if (const int r = sb.TestConnect(); r != 0) {
-        std::fprintf(stderr, "vemolumio-import: the data server cannot be reached (%s)\n",
+        std::fprintf(stderr, "host-vemolumio-import: the data server cannot be reached (%s)\n",
                      U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
         ISwitchboard::Uninitialize();
         return 2;

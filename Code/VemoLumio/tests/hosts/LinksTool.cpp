@@ -1,7 +1,7 @@
-// vemolumio-links: the nine link-search addresses of a text, built as the frame's search
+// host-vemolumio-links: the nine link-search addresses of a text, built as the frame's search
 // commands build them (Workspace/SearchLinks.h) from the program's server configuration.
 //
-//   vemolumio-links TEXT
+//   host-vemolumio-links TEXT
 //
 // One line per link search, in the table's order: the drop-down's name of the target, a tab,
 // the address (UTF-8). An empty TEXT gives the services' start pages. Exit 0; 2 on usage
@@ -17,7 +17,7 @@
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemolumio-links TEXT\n";
+    "usage: host-vemolumio-links TEXT\n";
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

@@ -1,8 +1,8 @@
-// vemolumio-login: the remembered login, stored and read through the same functions as the
+// host-vemolumio-login: the remembered login, stored and read through the same functions as the
 // login window.
-//   vemolumio-login remember NAME [PASSWORD]   stores the name and the password (none: empty)
-//   vemolumio-login recall                     prints the name, then "password: yes" or "no"
-//   vemolumio-login window [--tip TEXT] [--kind N] [--png FILE]
+//   host-vemolumio-login remember NAME [PASSWORD]   stores the name and the password (none: empty)
+//   host-vemolumio-login recall                     prints the name, then "password: yes" or "no"
+//   host-vemolumio-login window [--tip TEXT] [--kind N] [--png FILE]
 //                                              the login window as the start shows it (tip
 //                                              and kind as the login check gives them); when
 //                                              it closes, its page is printed ("element ID X
@@ -91,9 +91,9 @@ int Window(int argc, char** argv) {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemolumio-login remember NAME [PASSWORD]\n"
-    "       vemolumio-login recall\n"
-    "       vemolumio-login window [--tip TEXT] [--kind 0|1] [--png FILE]\n";
+    "usage: host-vemolumio-login remember NAME [PASSWORD]\n"
+    "       host-vemolumio-login recall\n"
+    "       host-vemolumio-login window [--tip TEXT] [--kind 0|1] [--png FILE]\n";
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

@@ -1,14 +1,14 @@
-// vemolumio-navitree: one 260 × 700 window holding the navigation pane with the tree of a
+// host-vemolumio-navitree: one 260 × 700 window holding the navigation pane with the tree of a
 // user, loaded by the pane's refresh worker from the data server through the data middle
 // layer and drawn with the main program's skin. The window stands in for the main frame and
 // the workspace the pane reports to.
 //
-//   vemolumio-navitree [--user NAME] [--snap FILE.png] [--dump] [--expand-all]
+//   host-vemolumio-navitree [--user NAME] [--snap FILE.png] [--dump] [--expand-all]
 //                      [--select KIND:OBJGUID]... [--command ID]... [--dump-menu]
 //                      [--wait-notices MS [--until CAPTION]] [--close] [--snap-menu FILE.png]
 //                      [--frame-log FILE]
-//   vemolumio-navitree [--user NAME] --exit-state
-//   vemolumio-navitree [--user NAME] [--select KIND:OBJGUID]... --import-folder
+//   host-vemolumio-navitree [--user NAME] --exit-state
+//   host-vemolumio-navitree [--user NAME] [--select KIND:OBJGUID]... --import-folder
 //                      [--import-pause MS] [--snap-at N FILE.png] [--stop-after N] [--close-after N]
 //                      [--no-guid] [--progress]
 //
@@ -265,7 +265,7 @@ void RunArguments() {
             const int k = std::atoi(value.substr(0, colon).c_str());
             HTREEITEM found = FindNode(k, W(value.substr(colon + 1)));
             if (!found) {
-                std::fprintf(stderr, "vemolumio-navitree: no node %s\n", value.c_str());
+                std::fprintf(stderr, "host-vemolumio-navitree: no node %s\n", value.c_str());
                 continue;
             }
             OwerDrawControl::CCtrlNaviTree& tree = g_pane->Tree();
@@ -377,13 +377,13 @@ struct SFolderMover : IZyMoudleNotify {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemolumio-navitree [--user NAME] [--snap FILE.png] [--dump] [--expand-all]\n"
+    "usage: host-vemolumio-navitree [--user NAME] [--snap FILE.png] [--dump] [--expand-all]\n"
     "                          [--select KIND:OBJGUID]... [--command ID]... [--dump-menu]\n"
     "                          [--wait-notices MS [--until CAPTION]] [--close] [--snap-menu FILE.png]\n"
     "                          [--frame-log FILE]\n"
-    "       vemolumio-navitree [--user NAME] [--select KIND:OBJGUID]... --import-folder [--import-pause MS]\n"
+    "       host-vemolumio-navitree [--user NAME] [--select KIND:OBJGUID]... --import-folder [--import-pause MS]\n"
     "                          [--snap-at N FILE.png] [--stop-after N] [--close-after N] [--no-guid] [--progress]\n"
-    "       vemolumio-navitree [--user NAME] --exit-state\n";
+    "       host-vemolumio-navitree [--user NAME] --exit-state\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -452,7 +452,7 @@ int main(int argc, char** argv) {
     ISwitchboard& sb = ISwitchboard::Instance();
     g_sb = &sb;
     if (const int r = sb.TestConnect(); r != 0) {
-        std::fprintf(stderr, "vemolumio-navitree: the data server cannot be reached (%s)\n",
+        std::fprintf(stderr, "host-vemolumio-navitree: the data server cannot be reached (%s)\n",
                      U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
         ISwitchboard::Uninitialize();
         return 2;

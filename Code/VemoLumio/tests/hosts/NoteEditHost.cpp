@@ -1,6 +1,6 @@
-// vemolumio-noteedit: the note editor window over the data server, driven by its arguments.
+// host-vemolumio-noteedit: the note editor window over the data server, driven by its arguments.
 //
-//   vemolumio-noteedit --user NAME --unit GUID (--note NOTEGUID | --new LITGUID | --conflict NOTEGUID)
+//   host-vemolumio-noteedit --user NAME --unit GUID (--note NOTEGUID | --new LITGUID | --conflict NOTEGUID)
 //                      [ACTION]... [--dump]
 //
 // --note opens the stored note as the note list does (EditNoteById: edited, then stored);
@@ -101,7 +101,7 @@ std::string Joined(const std::vector<std::wstring>& items) {
 }
 
 const char kUsage[] =
-    "usage: vemolumio-noteedit --user NAME --unit GUID (--note NOTEGUID | --new LITGUID [--prefilled] | --conflict NOTEGUID)\n"
+    "usage: host-vemolumio-noteedit --user NAME --unit GUID (--note NOTEGUID | --new LITGUID [--prefilled] | --conflict NOTEGUID)\n"
     "                          [--width W] [--set-title TEXT] [--set-body HTML] [--set-public 0|1] [--exec NAME[=VALUE]]\n"
     "                          [--combo ID=INDEX] [--select TEXT] [--caret-before TEXT] [--caret-after TEXT]\n"
     "                          [--paste-bitmap WxH] [--paste-html FILE] [--insert-picture FILE] [--save] [--key KEY]\n"
@@ -185,7 +185,7 @@ int AnswerId(const std::string& answer) {
 // The message boxes: a question takes the next queued answer (the default button without
 // one), a notice its OK.
 int Respond(HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
-    std::fprintf(stderr, "vemolumio-noteedit: box %s: %s\n", U(caption).c_str(), U(text).c_str());
+    std::fprintf(stderr, "host-vemolumio-noteedit: box %s: %s\n", U(caption).c_str(), U(text).c_str());
     if ((type & 0xF) == MB_OK) return IDOK;
     const bool saveQuestion = text.find(L"是否需要保存") != std::wstring::npos;
     for (auto it = g_run.answers.begin(); it != g_run.answers.end(); ++it) {
@@ -526,7 +526,7 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     const bool done = Step(a);
     g_run.busy = false;
     if (g_run.failed) {
-        std::fprintf(stderr, "vemolumio-noteedit: --%s %s failed\n", a.kind.c_str(), a.arg.c_str());
+        std::fprintf(stderr, "host-vemolumio-noteedit: --%s %s failed\n", a.kind.c_str(), a.arg.c_str());
         g_run.actions.clear();
         return;
     }
@@ -590,7 +590,7 @@ int main(int argc, char** argv) {
         return code;
     };
     if (const int r = sb.TestConnect(); r != 0) {
-        std::fprintf(stderr, "vemolumio-noteedit: the data server cannot be reached (%s)\n",
+        std::fprintf(stderr, "host-vemolumio-noteedit: the data server cannot be reached (%s)\n",
                      U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
         return finish(2);
     }
@@ -598,7 +598,7 @@ int main(int argc, char** argv) {
     if (!note.empty() || !conflict.empty()) {
         std::shared_ptr<SNoteInfo> stored;
         if (const int r = sb.GetNoteInfo(stored, unitId, userId, W(note.empty() ? conflict : note), 0, -1); r != 0) {
-            std::fprintf(stderr, "vemolumio-noteedit: the note cannot be read (%s)\n",
+            std::fprintf(stderr, "host-vemolumio-noteedit: the note cannot be read (%s)\n",
                          U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
             return finish(1);
         }

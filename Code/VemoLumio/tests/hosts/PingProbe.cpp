@@ -1,4 +1,4 @@
-// vemolumio-ping HOST [--tries N] [--timeout-ms MS]: the login's connection probe of one host.
+// host-vemolumio-ping HOST [--tries N] [--timeout-ms MS]: the login's connection probe of one host.
 // Exit 0 when a valid echo reply came, 1 when none did, 2 on a usage or socket error.
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +19,7 @@ bool Number(const char* text, long low, long high, long* out) {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemolumio-ping HOST [--tries N] [--timeout-ms MS]\n";
+    "usage: host-vemolumio-ping HOST [--tries N] [--timeout-ms MS]\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);

@@ -1,9 +1,9 @@
-// vemolumio-reportlist: the report list file of a user, through the program's own reader and
+// host-vemolumio-reportlist: the report list file of a user, through the program's own reader and
 // writer (Workspace/ReportList.h).
 //
-//   vemolumio-reportlist path --user NAME       the file of the user (sync folder, user, skin 40080)
-//   vemolumio-reportlist dump FILE              one line per entry: number, tab, path (UTF-8)
-//   vemolumio-reportlist add FILE PATH [NUMBER] appends the entry (number 0 unless given)
+//   host-vemolumio-reportlist path --user NAME       the file of the user (sync folder, user, skin 40080)
+//   host-vemolumio-reportlist dump FILE              one line per entry: number, tab, path (UTF-8)
+//   host-vemolumio-reportlist add FILE PATH [NUMBER] appends the entry (number 0 unless given)
 //
 // Exit 0 when done; 2 with a one-line reason on stderr for a damaged file (dump prints the
 // entries read completely first; add changes nothing) or one that cannot be read or written;
@@ -28,9 +28,9 @@ std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemolumio-reportlist path --user NAME\n"
-    "       vemolumio-reportlist dump FILE\n"
-    "       vemolumio-reportlist add FILE PATH [NUMBER]\n";
+    "usage: host-vemolumio-reportlist path --user NAME\n"
+    "       host-vemolumio-reportlist dump FILE\n"
+    "       host-vemolumio-reportlist add FILE PATH [NUMBER]\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -38,7 +38,7 @@ int Usage() {
 }
 
 int Fail(const std::string& why) {
-    std::fprintf(stderr, "vemolumio-reportlist: %s\n", why.c_str());
+    std::fprintf(stderr, "host-vemolumio-reportlist: %s\n", why.c_str());
     return 2;
 }
 

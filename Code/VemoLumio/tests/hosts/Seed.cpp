@@ -1,16 +1,16 @@
-// vemolumio-seed: writes learning units with folders, records, notes, labels and recycled
+// host-vemolumio-seed: writes learning units with folders, records, notes, labels and recycled
 // records into the running data server through the data middle layer, and prints what it
 // made as one JSON object (UTF-8) on stdout:
 //
 //   {"user": NAME, "units": [{"guid", "name", "closed", "folders": [{"guid", "name",
 //     "parent", "records": [{"guid", "title", "file"}]}], "bin": [{"guid", "title"}]}]}
 //
-//   vemolumio-seed [--user NAME] [--units N] [--closed N] [--folders N] [--depth D]
+//   host-vemolumio-seed [--user NAME] [--units N] [--closed N] [--folders N] [--depth D]
 //                  [--records N] [--labels N] [--notes N] [--note-times DAYS] [--star N]
 //                  [--files DIR] [--bin N] [--records-from FILE.jsonl] [--current]
-//   vemolumio-seed [--user NAME] --unit UNITGUID --note LITGUID --annot-xml FILE
-//   vemolumio-seed [--user NAME] --unit UNITGUID --literature LITGUID --full-text PATH
-//   vemolumio-seed [--user NAME] --unit UNITGUID --folder FOLDER (--add-title TITLE | --remove LITGUID)
+//   host-vemolumio-seed [--user NAME] --unit UNITGUID --note LITGUID --annot-xml FILE
+//   host-vemolumio-seed [--user NAME] --unit UNITGUID --literature LITGUID --full-text PATH
+//   host-vemolumio-seed [--user NAME] --unit UNITGUID --folder FOLDER (--add-title TITLE | --remove LITGUID)
 //
 // Every unit ("单元1", "单元2", ...) gets --folders folders ("文献夹1", ...) in chains of
 // --depth levels: folder i lies at level i mod D, below folder i-1 (the unit at level 0);
@@ -102,14 +102,14 @@ struct SOptions {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemolumio-seed [--user NAME] [--units N] [--closed N] [--folders N] [--depth D] [--records N]\n"
+    "usage: host-vemolumio-seed [--user NAME] [--units N] [--closed N] [--folders N] [--depth D] [--records N]\n"
     "                      [--labels N] [--notes N] [--note-times DAYS] [--star N] [--files DIR] [--bin N]\n"
     "                      [--records-from FILE.jsonl] [--current]\n"
-    "       vemolumio-seed [--user NAME] --unit GUID --literature LITGUID --full-text PATH\n"
-    "       vemolumio-seed [--user NAME] --unit GUID --literature LITGUID --mark-pos FILE\n"
-    "       vemolumio-seed [--user NAME] --unit GUID --note LITGUID --annot-xml FILE\n"
-    "       vemolumio-seed [--user NAME] --unit GUID --folder FOLDER (--add-title TITLE | --remove LITGUID)\n"
-    "       vemolumio-seed [--user NAME] {--add-unit NAME | --rename-unit UNIT NAME | --add-folder UNIT PARENT NAME |\n"
+    "       host-vemolumio-seed [--user NAME] --unit GUID --literature LITGUID --full-text PATH\n"
+    "       host-vemolumio-seed [--user NAME] --unit GUID --literature LITGUID --mark-pos FILE\n"
+    "       host-vemolumio-seed [--user NAME] --unit GUID --note LITGUID --annot-xml FILE\n"
+    "       host-vemolumio-seed [--user NAME] --unit GUID --folder FOLDER (--add-title TITLE | --remove LITGUID)\n"
+    "       host-vemolumio-seed [--user NAME] {--add-unit NAME | --rename-unit UNIT NAME | --add-folder UNIT PARENT NAME |\n"
     "                      --rename-folder UNIT FOLDER NAME | --delete-folder UNIT FOLDER | --delete-unit UNIT |\n"
     "                      --restore-item UNIT ITEM | --purge-item UNIT ITEM | --retitle UNIT LITGUID TITLE |\n"
     "                      --add-label UNIT NAME | --add-note UNIT LITGUID TEXT | --delete-note UNIT NOTE |\n"
@@ -408,7 +408,7 @@ int AsAnotherClient(Write write) {
     ISwitchboard& sb = ISwitchboard::Instance();
     int status = 0;
     if (const int r = sb.TestConnect(); r != 0) {
-        std::fprintf(stderr, "vemolumio-seed: the data server cannot be reached (%s)\n",
+        std::fprintf(stderr, "host-vemolumio-seed: the data server cannot be reached (%s)\n",
                      U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
         status = 2;
     } else {
@@ -424,12 +424,12 @@ int SetFullTextPath(const SOptions& o) {
     const int status = AsAnotherClient([&](ISwitchboard& sb) {
         std::shared_ptr<SLiteratureInfo> record;
         if (const int r = sb.GetLiteratureInfo(record, unit, user, guid, -1, -1); r != 0 || !record) {
-            std::fprintf(stderr, "vemolumio-seed: no such record (%s)\n", U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
+            std::fprintf(stderr, "host-vemolumio-seed: no such record (%s)\n", U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
             return 3;
         }
         record->sPath = W(o.fullText);
         if (const int r = sb.UpdateLiteratureInfo(record, unit, user, L""); r != 0) {
-            std::fprintf(stderr, "vemolumio-seed: path failed (%s)\n", U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
+            std::fprintf(stderr, "host-vemolumio-seed: path failed (%s)\n", U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
             return 3;
         }
         std::shared_ptr<SLiteratureInfo> stored;
@@ -452,7 +452,7 @@ int SetFullTextPath(const SOptions& o) {
 int SetMarkPos(const SOptions& o) {
     std::ifstream in(o.markPos, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "vemolumio-seed: cannot read %s\n", o.markPos.c_str());
+        std::fprintf(stderr, "host-vemolumio-seed: cannot read %s\n", o.markPos.c_str());
         return 1;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -462,7 +462,7 @@ int SetMarkPos(const SOptions& o) {
         relate->sMarkPos = W(text);
         relate->nMask = 0x20;
         if (const int r = sb.UpdateLiteratureAppendix(relate, W(o.unit), W(o.user), L"", 1); r != 0) {
-            std::fprintf(stderr, "vemolumio-seed: mark_pos failed (%s)\n", U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
+            std::fprintf(stderr, "host-vemolumio-seed: mark_pos failed (%s)\n", U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
             return 3;
         }
         return 0;
@@ -485,7 +485,7 @@ int ChangeFolder(const SOptions& o) {
             r = sb.DeleteLiterature(W(o.remove), unit, user, folder, 0);
         }
         if (r != 0) {
-            std::fprintf(stderr, "vemolumio-seed: folder change failed (%s)\n", U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
+            std::fprintf(stderr, "host-vemolumio-seed: folder change failed (%s)\n", U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
             return 3;
         }
         return 0;
@@ -497,7 +497,7 @@ int ChangeFolder(const SOptions& o) {
 int AddAnnotationNote(const SOptions& o) {
     std::ifstream in(o.annotXml, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "vemolumio-seed: cannot read %s\n", o.annotXml.c_str());
+        std::fprintf(stderr, "host-vemolumio-seed: cannot read %s\n", o.annotXml.c_str());
         return 1;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -513,7 +513,7 @@ int AddAnnotationNote(const SOptions& o) {
         if (IXMLDOMNodePtr item = doc->selectSingleNode(L"//Item")) note->sPosID = item->getAttribute(L"id");
     int status = AsAnotherClient([&](ISwitchboard& sb) {
         if (const int r = sb.AddNote(note, {}, note->sVunGuid, note->sUserId, 1); r != 0) {
-            std::fprintf(stderr, "vemolumio-seed: note failed (%s)\n", U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
+            std::fprintf(stderr, "host-vemolumio-seed: note failed (%s)\n", U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
             return 3;
         }
         return 0;
@@ -598,7 +598,7 @@ int main(int argc, char** argv) {
             try {
                 for (const SChange& c : changes) RunChange(sb, W(o.user), c, printed);
             } catch (const SFailed& f) {
-                std::fprintf(stderr, "vemolumio-seed: %s\n", f.what.c_str());
+                std::fprintf(stderr, "host-vemolumio-seed: %s\n", f.what.c_str());
                 return 3;
             }
             return 0;
@@ -608,14 +608,14 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::filesystem::path> files = FilesOf(o.files);
     if (!o.files.empty() && files.empty()) {
-        std::fprintf(stderr, "vemolumio-seed: no files in %s\n", o.files.c_str());
+        std::fprintf(stderr, "host-vemolumio-seed: no files in %s\n", o.files.c_str());
         return 1;
     }
     RecordList<SLiteratureInfo> fromFile;
     if (!o.recordsFrom.empty()) {
         std::string why;
         if (!ReadRecordLines(o.recordsFrom, fromFile, why)) {
-            std::fprintf(stderr, "vemolumio-seed: %s\n", why.c_str());
+            std::fprintf(stderr, "host-vemolumio-seed: %s\n", why.c_str());
             return 1;
         }
         if (o.units < 1 || o.folders < 1) return Usage();
@@ -626,7 +626,7 @@ int main(int argc, char** argv) {
     ISwitchboard::Initialize(-1);
     ISwitchboard& sb = ISwitchboard::Instance();
     if (const int r = sb.TestConnect(); r != 0) {
-        std::fprintf(stderr, "vemolumio-seed: the data server cannot be reached (%s)\n",
+        std::fprintf(stderr, "host-vemolumio-seed: the data server cannot be reached (%s)\n",
                      U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
         ISwitchboard::Uninitialize();
         return 2;
@@ -650,7 +650,7 @@ int main(int argc, char** argv) {
             unit["closed"] = true;
         }
     } catch (const SFailed& f) {
-        std::fprintf(stderr, "vemolumio-seed: %s\n", f.what.c_str());
+        std::fprintf(stderr, "host-vemolumio-seed: %s\n", f.what.c_str());
         status = 3;
     }
     ISwitchboard::Uninitialize();

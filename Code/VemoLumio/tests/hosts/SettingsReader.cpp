@@ -20,7 +20,7 @@
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemo_lumio_settings text SECTION NAME DEFAULT | binary SECTION NAME SIZE | typed NAME DEFAULT | users |\n"
+    "usage: host-vemolumio-settings text SECTION NAME DEFAULT | binary SECTION NAME SIZE | typed NAME DEFAULT | users |\n"
     "       account\n";
 
 int main(int argc, char** argv) {
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     } else if (what == "typed" && argc == 4) {
         const STypedSetting* setting = FindTypedSetting(Utf8ToWide(argv[2]));
         if (!setting) {
-            std::fprintf(stderr, "vemo_lumio_settings: %s is not a typed setting\n", argv[2]);
+            std::fprintf(stderr, "host-vemolumio-settings: %s is not a typed setting\n", argv[2]);
             return 2;
         }
         std::printf("%d\n", ReadTypedSetting(*setting, std::atoi(argv[3])));

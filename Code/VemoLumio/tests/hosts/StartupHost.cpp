@@ -1,7 +1,7 @@
-// vemolumio-startup: the start-up dialogs on their own, for tests and for looking at them.
+// host-vemolumio-startup: the start-up dialogs on their own, for tests and for looking at them.
 //
-//   vemolumio-startup init [--login-wait [MS]] [--dump] [--png FILE]
-//   vemolumio-startup syncset [--dump] [--png FILE]
+//   host-vemolumio-startup init [--login-wait [MS]] [--dump] [--png FILE]
+//   host-vemolumio-startup syncset [--dump] [--png FILE]
 //
 // `init` runs the start-up dialog as the program does (the companions are started from this
 // program's folder); --login-wait gives it a login check that does not finish by itself, or
@@ -39,8 +39,8 @@ struct SArgs {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemolumio-startup init [--login-wait [MS]] [--dump] [--png FILE]\n"
-    "       vemolumio-startup syncset [--dump] [--png FILE]\n";
+    "usage: host-vemolumio-startup init [--login-wait [MS]] [--dump] [--png FILE]\n"
+    "       host-vemolumio-startup syncset [--dump] [--png FILE]\n";
 
 [[noreturn]] void Usage() {
     std::fputs(kUsage, stderr);

@@ -1,6 +1,6 @@
-// vemolumio-viewtab: one top-level window holding one view tab strip (CCtrlViewTab).
+// host-vemolumio-viewtab: one top-level window holding one view tab strip (CCtrlViewTab).
 //
-//   vemolumio-viewtab [--style HEX] [--tabs "title[|tooltip][*pinned],..."] [--select N]
+//   host-vemolumio-viewtab [--style HEX] [--tabs "title[|tooltip][*pinned],..."] [--select N]
 //                     [--vertical] [--icons] [--width W] [--height H] [--snap FILE.png]
 //                     [--dump-layout] [--notify-log FILE] [--veto CODE]... [--op OPERATION]...
 //                     [--state] [--tips FILE]
@@ -94,7 +94,7 @@ void TipShown(HWND, const wchar_t* text, POINT) {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemolumio-viewtab [--style HEX] [--tabs \"title[|tooltip][*pinned],...\"] [--select N] [--vertical]\n"
+    "usage: host-vemolumio-viewtab [--style HEX] [--tabs \"title[|tooltip][*pinned],...\"] [--select N] [--vertical]\n"
     "                        [--icons] [--width W] [--height H] [--snap FILE.png] [--dump-layout]\n"
     "                        [--notify-log FILE] [--veto CODE]... [--op \"delete N|move A B|select N\"]...\n"
     "                        [--state] [--tips FILE]\n";

@@ -1,5 +1,5 @@
 #pragma once
-// Where the views' test host (vemolumio-views --row-point) lets a script grab a row of the
+// Where the views' test host (host-vemolumio-views --row-point) lets a script grab a row of the
 // literature list, for drags of its records into other windows (docs/test-hosts.md).
 
 #include <cstdio>

@@ -1,24 +1,24 @@
-// vemolumio-views: one 900 x 600 window holding the view host, which shows the content view of
+// host-vemolumio-views: one 900 x 600 window holding the view host, which shows the content view of
 // one navigation node through CreateView, over the data server.
 //
-//   vemolumio-views [--user NAME] --unit GUID [--folder GUID|TempRead|BroswerImport]
+//   host-vemolumio-views [--user NAME] --unit GUID [--folder GUID|TempRead|BroswerImport]
 //                   [--search TEXT] [--select ROWS] [--snap FILE.png] [--dump-rows] [--dump-menu]
 //                   [--frame-log FILE] [--row-point ROW]
-//   vemolumio-views [--user NAME] --unit GUID --open LITGUID [--zoom-mode N] [--layout N] [--command ID]... [--state]
+//   host-vemolumio-views [--user NAME] --unit GUID --open LITGUID [--zoom-mode N] [--layout N] [--command ID]... [--state]
 //                   [--snap FILE.png] [--dump-reader-menu K] [--package-out FILE]
-//   vemolumio-views [--user NAME] --unit GUID [--folder ...] --select GUID[,GUID...] --command ID...
-//   vemolumio-views [--user NAME] --unit GUID --compare LITGUID1,LITGUID2[,...]|choose [--state]
+//   host-vemolumio-views [--user NAME] --unit GUID [--folder ...] --select GUID[,GUID...] --command ID...
+//   host-vemolumio-views [--user NAME] --unit GUID --compare LITGUID1,LITGUID2[,...]|choose [--state]
 //                   [--snap FILE.png] [--frame-log FILE]
-//   vemolumio-views [--user NAME] --kind 0 [--dump-rows] [--snap FILE.png] [--frame-log FILE]
-//   vemolumio-views [--user NAME] --kind 2 --unit GUID [--dump-rows] [--snap FILE.png] [--frame-log FILE]
-//   vemolumio-views [--user NAME] --kind 19|21|22|24 [--select ROWS] [--command ID]... [--snap FILE.png]
+//   host-vemolumio-views [--user NAME] --kind 0 [--dump-rows] [--snap FILE.png] [--frame-log FILE]
+//   host-vemolumio-views [--user NAME] --kind 2 --unit GUID [--dump-rows] [--snap FILE.png] [--frame-log FILE]
+//   host-vemolumio-views [--user NAME] --kind 19|21|22|24 [--select ROWS] [--command ID]... [--snap FILE.png]
 //                   [--dump-rows] [--dump-menu] [--frame-log FILE]
-//   vemolumio-views [--user NAME] --kind 25 --source 3|4 [--search TEXT] [--search-timeout MS] [--dump-rows]
+//   host-vemolumio-views [--user NAME] --kind 25 --source 3|4 [--search TEXT] [--search-timeout MS] [--dump-rows]
 //                   [--snap FILE.png] [--frame-log FILE]
-//   vemolumio-views [--user NAME] --kind 31|32 [--page-command FILE] [--snap FILE.png] [--frame-log FILE]
-//   vemolumio-views [--user NAME] --kind 25 --tabs [--source KEY] [--search TEXT] [--dump-rows] [--snap FILE.png]
-//   vemolumio-views [--user NAME] --sequence FILE
-//   vemolumio-views --view-type N
+//   host-vemolumio-views [--user NAME] --kind 31|32 [--page-command FILE] [--snap FILE.png] [--frame-log FILE]
+//   host-vemolumio-views [--user NAME] --kind 25 --tabs [--source KEY] [--search TEXT] [--dump-rows] [--snap FILE.png]
+//   host-vemolumio-views [--user NAME] --sequence FILE
+//   host-vemolumio-views --view-type N
 //
 // --kind 25 --tabs shows the search page with its tab strip (the search itself is refused
 // without the web-access program); --dump-rows then prints one line per tab: "tab", its
@@ -291,31 +291,31 @@ void DumpCitationRows(View::CViewCitationSearch& v) {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemolumio-views [--user NAME] --unit GUID [--folder GUID|TempRead|BroswerImport] [--search TEXT]\n"
+    "usage: host-vemolumio-views [--user NAME] --unit GUID [--folder GUID|TempRead|BroswerImport] [--search TEXT]\n"
     "                       [--select ROWS|all] [--command ID]... [--snap FILE.png] [--dump-rows] [--dump-menu]\n"
     "                       [--frame-log FILE] [--row-point ROW]\n"
-    "       vemolumio-views [--user NAME] --unit GUID --open LITGUID [--zoom-mode N] [--layout N] [--command ID]...\n"
+    "       host-vemolumio-views [--user NAME] --unit GUID --open LITGUID [--zoom-mode N] [--layout N] [--command ID]...\n"
     "                       [--reader-event \"ID ARGS\"]... [--leave] [--state] [--dump-commands]\n"
     "                       [--dump-reader-menu K] [--package-out FILE] [--snap FILE.png] [--frame-log FILE]\n"
     "                       [--pane K]... [--close-pane K]... [--search-text WORD]... [--pick N]... [--dump-panes]\n"
     "                       [--select-text PAGE:WORD]... [--search-bar TEXT ENGINE] [--shell-log FILE]\n"
     "                       [--print-to FILE.pdf] [--save-text TEXT]...\n"
-    "       vemolumio-views [--user NAME] --unit GUID --compare LITGUID1,LITGUID2|choose [--state] [--snap FILE.png]\n"
+    "       host-vemolumio-views [--user NAME] --unit GUID --compare LITGUID1,LITGUID2|choose [--state] [--snap FILE.png]\n"
     "                       [--frame-log FILE]\n"
-    "       vemolumio-views [--user NAME] --kind 0 | --kind 2 --unit GUID [--dump-rows] [--snap FILE.png]\n"
-    "       vemolumio-views [--user NAME] --kind 25 --source 3|4 [--search TEXT] [--search-timeout MS]\n"
+    "       host-vemolumio-views [--user NAME] --kind 0 | --kind 2 --unit GUID [--dump-rows] [--snap FILE.png]\n"
+    "       host-vemolumio-views [--user NAME] --kind 25 --source 3|4 [--search TEXT] [--search-timeout MS]\n"
     "                       [--dump-rows] [--snap FILE.png]\n"
-    "       vemolumio-views [--user NAME] --kind 31|32 [--page-command FILE] [--snap FILE.png]\n"
-    "       vemolumio-views [--user NAME] --kind 19|21|22|24 [--unit GUID] [--select ROWS|all] [--dump-rows]\n"
+    "       host-vemolumio-views [--user NAME] --kind 31|32 [--page-command FILE] [--snap FILE.png]\n"
+    "       host-vemolumio-views [--user NAME] --kind 19|21|22|24 [--unit GUID] [--select ROWS|all] [--dump-rows]\n"
     "                       [--dump-menu] [--command ID]... [--snap FILE.png] [--frame-log FILE]\n"
-    "       vemolumio-views [--user NAME] --kind 25 --tabs [--source KEY] [--search TEXT] [--dump-rows]\n"
+    "       host-vemolumio-views [--user NAME] --kind 25 --tabs [--source KEY] [--search TEXT] [--dump-rows]\n"
     "                       [--snap FILE.png]\n"
-    "       vemolumio-views [--user NAME] --kind 5..28 (note lists) --unit GUID [--label NAME] [--sort MODE]\n"
+    "       host-vemolumio-views [--user NAME] --kind 5..28 (note lists) --unit GUID [--label NAME] [--sort MODE]\n"
     "                       [--reverse] [--search TEXT] [--collapse KEY] [--date-range FROM,TO] [--now TIME]\n"
     "                       [--select GUID,...] [--command ID]... [--wait-notices MS] [--dump-rows]\n"
     "                       [--snap FILE.png] [--snap-dialog FILE.png] [--frame-log FILE]\n"
-    "       vemolumio-views [--user NAME] --sequence FILE\n"
-    "       vemolumio-views --view-type N\n";
+    "       host-vemolumio-views [--user NAME] --sequence FILE\n"
+    "       host-vemolumio-views --view-type N\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -425,7 +425,7 @@ int main(int argc, char** argv) {
     }
 
     if (const int r = sb.TestConnect(); r != 0) {
-        std::fprintf(stderr, "vemolumio-views: the data server cannot be reached (%s)\n",
+        std::fprintf(stderr, "host-vemolumio-views: the data server cannot be reached (%s)\n",
                      U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
         return finish(2);
     }
@@ -620,7 +620,7 @@ int main(int argc, char** argv) {
         }
         for (const std::string& e : readerEvents)
             if (split && !demohost::DeliverReaderEvent(split->Reading(), e)) {
-                std::fprintf(stderr, "vemolumio-views: a reader event cannot be read: %s\n", e.c_str());
+                std::fprintf(stderr, "host-vemolumio-views: a reader event cannot be read: %s\n", e.c_str());
                 status = 1;
             }
 
@@ -631,7 +631,7 @@ int main(int argc, char** argv) {
 
         if (!open.empty() && readerMenu >= 0) {
             if (!split) {
-                std::fputs("vemolumio-views: no reading view for this record\n", stderr);
+                std::fputs("host-vemolumio-views: no reading view for this record\n", stderr);
                 status = 1;
             } else {
                 View::CViewLiterature& v = split->Reading();
@@ -644,7 +644,7 @@ int main(int argc, char** argv) {
             }
         } else if (!open.empty() && (state || !snap.empty() || dumpCommands || leave || dumpPanes)) {
             if (!split) {
-                std::fputs("vemolumio-views: no reading view for this record\n", stderr);
+                std::fputs("host-vemolumio-views: no reading view for this record\n", stderr);
                 status = 1;
             } else {
                 g_quitOnClose = true;
@@ -731,7 +731,7 @@ int main(int argc, char** argv) {
             });
         } else if (dumpRows || dumpMenu) {
             if (!grid) {
-                std::fputs("vemolumio-views: no list for this node\n", stderr);
+                std::fputs("host-vemolumio-views: no list for this node\n", stderr);
                 status = 1;
             } else if (dumpRows) {
                 for (int r = 0; r < grid->GetItemCount(); ++r) {

@@ -1,5 +1,5 @@
 #pragma once
-// vemolumio-views' note lists (--kind 5 ... 28 of the note nodes): the options they add and
+// host-vemolumio-views' note lists (--kind 5 ... 28 of the note nodes): the options they add and
 // what the host does with a note list once the view host shows it.
 //
 //   --label NAME          the caption of a label node (kind 11)

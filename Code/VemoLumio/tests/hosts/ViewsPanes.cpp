@@ -33,7 +33,7 @@ bool RunPaneSteps(View::CViewSplitLiterature& split, HWND top, const PaneSteps& 
         if (step == "search-text") {
             split.SearchText(vemo::text::Utf8ToWide(value));
         } else if (!Number(value, &n)) {
-            std::fprintf(stderr, "vemolumio-views: --%s takes a number: %s\n", step.c_str(), value.c_str());
+            std::fprintf(stderr, "host-vemolumio-views: --%s takes a number: %s\n", step.c_str(), value.c_str());
             return false;
         } else if (step == "pane") {
             // As the pane command does while the pane is hidden.
@@ -44,7 +44,7 @@ bool RunPaneSteps(View::CViewSplitLiterature& split, HWND top, const PaneSteps& 
         } else if (step == "pick") {
             auto* search = panes ? panes->PaneAs<CWndLiteratureSearch>(3) : nullptr;
             if (!search || !search->PickEntry(n)) {
-                std::fprintf(stderr, "vemolumio-views: no search entry %d\n", n);
+                std::fprintf(stderr, "host-vemolumio-views: no search entry %d\n", n);
                 return false;
             }
             VARIANT r;

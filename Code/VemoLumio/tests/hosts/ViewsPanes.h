@@ -1,5 +1,5 @@
 #pragma once
-// The side-pane steps of the views' test host (vemolumio-views --open): show or close a pane
+// The side-pane steps of the views' test host (host-vemolumio-views --open): show or close a pane
 // tab, search the text, pick a search entry, and the dump of the panes (docs/test-hosts.md).
 
 #include <cstdio>

@@ -85,7 +85,7 @@ bool RunReadingSteps(View::CViewLiterature& v, HWND top, const ReadingSteps& ste
         const bool selected = ok.vt == VT_BOOL && ok.boolVal == VARIANT_TRUE;
         VariantClear(&ok);
         if (!selected) {
-            std::fprintf(stderr, "vemolumio-views: the reader cannot select %d:%s to %d:%s\n", first.first,
+            std::fprintf(stderr, "host-vemolumio-views: the reader cannot select %d:%s to %d:%s\n", first.first,
                          U(first.second).c_str(), last.first, U(last.second).c_str());
             return false;
         }
@@ -93,7 +93,7 @@ bool RunReadingSteps(View::CViewLiterature& v, HWND top, const ReadingSteps& ste
     if (steps.searchBar) {
         const UINT engine = EngineId(steps.searchEngine);
         if (!engine) {
-            std::fprintf(stderr, "vemolumio-views: no search engine %s\n", U(steps.searchEngine).c_str());
+            std::fprintf(stderr, "host-vemolumio-views: no search engine %s\n", U(steps.searchEngine).c_str());
             return false;
         }
         v.ShowSearchBar(steps.searchText);

@@ -1,5 +1,5 @@
 #pragma once
-// The reading actions of the views' test host (vemolumio-views --open): a text selection made
+// The reading actions of the views' test host (host-vemolumio-views --open): a text selection made
 // in the reader as a drag would make it, typing into the search bar and choosing an engine,
 // the shell's opens copied into a file, the printer file, and typing into a text attachment's
 // box and saving it (docs/test-hosts.md).

@@ -92,7 +92,7 @@ bool RunHostAction(CWndContainer& host, const std::string& line) {
 int RunSequence(CWndContainer& host, const std::string& file) {
     std::ifstream in(file);
     if (!in) {
-        std::fprintf(stderr, "vemolumio-views: cannot read %s\n", file.c_str());
+        std::fprintf(stderr, "host-vemolumio-views: cannot read %s\n", file.c_str());
         return 1;
     }
     struct SSeen {
@@ -104,7 +104,7 @@ int RunSequence(CWndContainer& host, const std::string& file) {
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
         if (!RunHostAction(host, line)) {
-            std::fprintf(stderr, "vemolumio-views: bad action: %s\n", line.c_str());
+            std::fprintf(stderr, "host-vemolumio-views: bad action: %s\n", line.c_str());
             return 1;
         }
         for (MSG m; PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);) {

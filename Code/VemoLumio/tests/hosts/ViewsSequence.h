@@ -1,5 +1,5 @@
 #pragma once
-// The view host's scripted runs of the views' test host (vemolumio-views): the host actions of
+// The view host's scripted runs of the views' test host (host-vemolumio-views): the host actions of
 // a --sequence file, each followed by one line of the host's state, and the search page's tab
 // list of --tabs (the formats are in ViewsHost.cpp's usage text and docs/test-hosts.md).
 

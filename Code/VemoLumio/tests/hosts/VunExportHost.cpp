@@ -1,8 +1,8 @@
-// vemolumio-vunexport: the program's unit export command ("导出学习单元") over a stand-in main
+// host-vemolumio-vunexport: the program's unit export command ("导出学习单元") over a stand-in main
 // window, against the running data server: the save dialog, the export in the progress
 // window, the message box with the outcome.
 //
-//   vemolumio-vunexport --user NAME --unit GUID [--hold-at PERCENT]
+//   host-vemolumio-vunexport --user NAME --unit GUID [--hold-at PERCENT]
 //
 // NAME becomes the remembered login, as after a login. --hold-at holds the export after the
 // progress window has drawn that percentage until its stop button is pressed or the window is
@@ -35,7 +35,7 @@ FILE* g_out = stdout;
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemolumio-vunexport --user NAME --unit GUID [--hold-at PERCENT]\n";
+    "usage: host-vemolumio-vunexport --user NAME --unit GUID [--hold-at PERCENT]\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     demohost::SignIn(vemo::text::Utf8ToWide(user));
     int status = 2;
     if (const int r = ISwitchboard::Instance().TestConnect(); r != 0) {
-        std::fprintf(stderr, "vemolumio-vunexport: the data server cannot be reached (%s)\n",
+        std::fprintf(stderr, "host-vemolumio-vunexport: the data server cannot be reached (%s)\n",
                      vemo::text::WideToUtf8(ISwitchboard::Instance().GetErrorText(static_cast<uint32_t>(r))).c_str());
     } else {
         if (holdAt >= 0)

@@ -1,12 +1,12 @@
-// vemolumio-vun: writes and reads learning-unit files for tests and checks.
-//   vemolumio-vun new OUT.vun --guid GUID   an empty unit file
-//   vemolumio-vun export [--user NAME] --unit GUID OUT.vun
+// host-vemolumio-vun: writes and reads learning-unit files for tests and checks.
+//   host-vemolumio-vun new OUT.vun --guid GUID   an empty unit file
+//   host-vemolumio-vun export [--user NAME] --unit GUID OUT.vun
 //                                           a unit of the running data server (as NAME, default
 //                                           the remembered login) through the data middle layer,
 //                                           as the program's export command does: the progress
 //                                           values one a line, then "exported <records> records,
 //                                           <notes> notes, <labels> labels"
-//   vemolumio-vun dump FILE.vun             every table's rows as JSON lines, once the file
+//   host-vemolumio-vun dump FILE.vun             every table's rows as JSON lines, once the file
 //                                           passed the checks of a file from someone else
 //                                           (VunCheck.h); else "not a unit file: FILE: why"
 // Exit 0 on success, 1 on failure (with the reason), 2 on usage errors.
@@ -57,9 +57,9 @@ std::string JsonString(const std::string& s) {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemolumio-vun new OUT.vun --guid GUID\n"
-    "       vemolumio-vun export [--user NAME] --unit GUID OUT.vun\n"
-    "       vemolumio-vun dump FILE.vun\n";
+    "usage: host-vemolumio-vun new OUT.vun --guid GUID\n"
+    "       host-vemolumio-vun export [--user NAME] --unit GUID OUT.vun\n"
+    "       host-vemolumio-vun dump FILE.vun\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);

@@ -1,7 +1,7 @@
-// vemolumio-workspace: the workspace's clipboard, recycle-bin and restore operations against the
+// host-vemolumio-workspace: the workspace's clipboard, recycle-bin and restore operations against the
 // running data server, as the program runs them, for tests and by hand.
 //
-//   vemolumio-workspace --user NAME [--window] VERB ... [+ VERB ...]
+//   host-vemolumio-workspace --user NAME [--window] VERB ... [+ VERB ...]
 //     copy|cut --unit GUID [--folder GUID] ITEM...  entries on the clipboard (a record's source
 //                                                   folder: --folder, else its first folder)
 //     paste --unit GUID --folder GUID [--list] [--on-clash merge|rename|cancel]
@@ -80,7 +80,7 @@ FILE* g_out = stdout;
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemolumio-workspace --user NAME [--window] VERB ... [+ VERB ...]\n"
+    "usage: host-vemolumio-workspace --user NAME [--window] VERB ... [+ VERB ...]\n"
     "  copy|cut --unit GUID [--folder GUID] ITEM...\n"
     "  paste --unit GUID --folder GUID [--list] [--on-clash merge|rename|cancel]\n"
     "  clipboard\n"
@@ -291,7 +291,7 @@ int RunVerb(const std::string& user, bool window, const std::vector<std::string>
         return finish(0);
     }
     if (const int r = sb.TestConnect(); r != 0) {
-        std::fprintf(stderr, "vemolumio-workspace: the data server cannot be reached\n");
+        std::fprintf(stderr, "host-vemolumio-workspace: the data server cannot be reached\n");
         return finish(2);
     }
     const std::wstring wUser = W(user), wUnit = W(unit), wFolder = W(folder.empty() ? unit : folder);
@@ -438,7 +438,7 @@ int RunVerb(const std::string& user, bool window, const std::vector<std::string>
             ++out.done;
         }
         if (!CopyLiteratureToClipboard(nullptr, entries)) {
-            std::fprintf(stderr, "vemolumio-workspace: the clipboard cannot be written\n");
+            std::fprintf(stderr, "host-vemolumio-workspace: the clipboard cannot be written\n");
             return finish(1);
         }
         return finish(Print(out, names));

@@ -1,5 +1,5 @@
 // Importing files and disk folders into a unit of the real data server, through
-// vemolumio-import: what it prints is what the data server then holds, the copies in the sync
+// host-vemolumio-import: what it prints is what the data server then holds, the copies in the sync
 // tree carry the originals' bytes, and the originals stay as they were.
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ struct SReport {
 
 SReport RunImport(const std::vector<std::string>& args) {
     SReport r;
-    std::istringstream in(vemo::test::ProgramOutput("vemolumio-import", args, &r.status));
+    std::istringstream in(vemo::test::ProgramOutput("host-vemolumio-import", args, &r.status));
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
         std::vector<std::string> w;

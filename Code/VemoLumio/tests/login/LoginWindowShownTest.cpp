@@ -1,4 +1,4 @@
-// The login window as a process (vemolumio-login window, headless and under Xvfb): its page
+// The login window as a process (host-vemolumio-login window, headless and under Xvfb): its page
 // laid out and drawn, the error line in its colour, typing with the Ctrl keys, the password
 // never shown, local use remembered for the next start.
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ protected:
         fs::remove(work.path() / "trace.txt");
         const std::string cmd = "cd '" + work.path().string() +
                                 "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt '" +
-                                (vemo::test::TestBinDir() / "vemolumio-login").string() + "' window " + args +
+                                (vemo::test::TestBinDir() / "host-vemolumio-login").string() + "' window " + args +
                                 " >out.txt 2>stderr";
         vemo::test::RunProgram("/bin/sh", {"-c", cmd});
         SRun r;
@@ -69,7 +69,7 @@ protected:
         return n;
     }
     std::string Recall() {
-        vemo::test::RunProgram("/bin/sh", {"-c", "'" + (vemo::test::TestBinDir() / "vemolumio-login").string() +
+        vemo::test::RunProgram("/bin/sh", {"-c", "'" + (vemo::test::TestBinDir() / "host-vemolumio-login").string() +
                                                      "' recall >'" + (work.path() / "recall.txt").string() + "'"});
         return vemo::test::ReadFile(work.path() / "recall.txt");
     }
@@ -181,7 +181,7 @@ TEST_F(LoginWindowShownTest, TheWindowIsShownOnTheDisplayAsDrawn) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path dir = work.path() / "shown";
     fs::create_directories(dir);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "vemolumio-login", {"window"},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "host-vemolumio-login", {"window"},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_NE(vemo::test::ReadFile(dir / "trace.txt").find("shown"), std::string::npos);

@@ -1,5 +1,5 @@
 // The connection probe: the request and its checksum, the checks a received datagram must
-// pass, and vemolumio-ping against this machine and against an address that never answers.
+// pass, and host-vemolumio-ping against this machine and against an address that never answers.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -100,14 +100,14 @@ TEST(PingHost, OnlyTheValidReplyToThisRequestIsAccepted) {
 
 TEST(PingHost, ProbeOfThisMachineAnswersAndASilentAddressTimesOut) {
     int status = -1;
-    std::string out = vemo::test::ProgramOutput("vemolumio-ping", {"127.0.0.1"}, &status);
+    std::string out = vemo::test::ProgramOutput("host-vemolumio-ping", {"127.0.0.1"}, &status);
     if (!vemo::test::Needs(status != 2, "no ICMP socket may be opened here")) GTEST_SKIP() << "no ICMP socket may be opened here";
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("Pinging 127.0.0.1 [127.0.0.1] with 32 bytes of data."), std::string::npos) << out;
     EXPECT_EQ(out.find("statistics"), std::string::npos) << out;
 
     // A documentation address nobody answers for.
-    out = vemo::test::ProgramOutput("vemolumio-ping", {"192.0.2.123", "--tries", "3", "--timeout-ms", "100"}, &status);
+    out = vemo::test::ProgramOutput("host-vemolumio-ping", {"192.0.2.123", "--tries", "3", "--timeout-ms", "100"}, &status);
     if (!vemo::test::Needs(out.find("Request timed out.") != std::string::npos || status != 1, "no route: " + out))
         GTEST_SKIP() << "no route: " << out;
     EXPECT_EQ(status, 1) << out;
@@ -128,7 +128,7 @@ TEST(PingHost, UsageErrorsAndUnknownNames) {
                  {{"127.0.0.1", "--wait", "5"}, 2}, {{"no-such-host.invalid"}, 1}};
     for (const auto& c : cases) {
         int status = -1;
-        std::string out = vemo::test::ProgramOutput("vemolumio-ping", c.args, &status);
+        std::string out = vemo::test::ProgramOutput("host-vemolumio-ping", c.args, &status);
         EXPECT_EQ(status, c.status) << out;
         EXPECT_EQ(out.find("Pinging"), std::string::npos) << out;
     }

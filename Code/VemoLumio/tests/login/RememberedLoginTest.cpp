@@ -1,4 +1,4 @@
-// The remembered login: stored by one process (vemolumio-login), read back by another and by
+// The remembered login: stored by one process (host-vemolumio-login), read back by another and by
 // the readers of the other deliverables, the earlier password form migrated, and a sealed
 // password that another account's key cannot open.
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ using namespace vemo::lumio;
 
 std::string Login(const std::vector<std::string>& args, int* status = nullptr) {
     int s = -1;
-    std::string out = vemo::test::ProgramOutput("vemolumio-login", args, &s);
+    std::string out = vemo::test::ProgramOutput("host-vemolumio-login", args, &s);
     if (status) *status = s;
     return out;
 }

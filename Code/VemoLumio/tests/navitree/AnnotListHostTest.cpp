@@ -1,4 +1,4 @@
-// The annotation list as vemolumio-annotlist draws it: zebra rows, the selected row's own
+// The annotation list as host-vemolumio-annotlist draws it: zebra rows, the selected row's own
 // colour and each row's kind icon in its left 30 pixels.
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ TEST(AnnotListHost, ZebraRowsTheSelectedRowsColourAndKindIcons) {
     const std::filesystem::path png = vemo::test::Root() / "list.png";
     std::vector<std::string> args = kArgs;
     args.insert(args.end(), {"--snap", png.string()});
-    ASSERT_EQ(vemo::test::RunProgram("vemolumio-annotlist", args), 0);
+    ASSERT_EQ(vemo::test::RunProgram("host-vemolumio-annotlist", args), 0);
     const auto px = vemo::test::displayed::Rgb(png, 0, 0, kW, kH);
     ASSERT_EQ(px.size(), size_t(kW) * kH);
     const std::vector<int> mid = RowMiddles(px, 5);
@@ -67,8 +67,8 @@ TEST(AnnotListHost, ShownOnADisplayAsDrawnHeadless) {
     std::filesystem::create_directories(dir / "shown");
     std::vector<std::string> headless = kArgs;
     headless.insert(headless.end(), {"--snap", (dir / "headless.png").string()});
-    ASSERT_EQ(vemo::test::RunProgram("vemolumio-annotlist", headless), 0);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir / "shown", vemo::test::TestBinDir() / "vemolumio-annotlist", kArgs,
+    ASSERT_EQ(vemo::test::RunProgram("host-vemolumio-annotlist", headless), 0);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir / "shown", vemo::test::TestBinDir() / "host-vemolumio-annotlist", kArgs,
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir / "headless.png", dir / "shown" / "done.png", kW, kH), 0);

@@ -71,7 +71,7 @@ protected:
         setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
         std::vector<std::string> all{"--user", U(kUser), "--select", "3:" + U(folder), "--import-folder"};
         all.insert(all.end(), args.begin(), args.end());
-        const std::string out = vemo::test::ProgramOutput("vemolumio-navitree", all, status);
+        const std::string out = vemo::test::ProgramOutput("host-vemolumio-navitree", all, status);
         unsetenv("VEMO_UI_SCRIPT");
         return out;
     }
@@ -219,7 +219,7 @@ TEST_F(FolderImport, TheProgressWindowIsDrawnAndShownOnADisplayAlike) {
     WriteTree(disk2, 4);
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
-    vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-navitree",
+    vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-navitree",
                              {"--user", U(kUser), "--select", "3:" + U(folder), "--import-folder", "--import-pause",
                               "600000", "--snap-at", "1", (shown / "done.png").string()},
                              "answer " + disk2.string() + "\n");

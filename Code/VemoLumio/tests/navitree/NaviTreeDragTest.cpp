@@ -327,7 +327,7 @@ TEST(NaviTreeDragVault, DropsReachTheDataServer) {
     vemo::test::WriteFile(script, "drag 80 77 80 99\ndrag 80 55 80 11\nclose\n");
     setenv("VEMO_UI_SCRIPT", script.c_str(), 1);
     int status = -1;
-    vemo::test::ProgramOutput("vemolumio-navitree",
+    vemo::test::ProgramOutput("host-vemolumio-navitree",
                               {"--user", "drag", "--select", "3:" + vemo::text::WideToUtf8(top[0]->sCategoryGuid)},
                               &status);
     unsetenv("VEMO_UI_SCRIPT");

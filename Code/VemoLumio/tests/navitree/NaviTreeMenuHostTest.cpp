@@ -64,7 +64,7 @@ protected:
         }
         std::vector<std::string> all{"--user", U(kUser)};
         all.insert(all.end(), args.begin(), args.end());
-        const std::string out = vemo::test::ProgramOutput("vemolumio-navitree", all, status);
+        const std::string out = vemo::test::ProgramOutput("host-vemolumio-navitree", all, status);
         unsetenv("VEMO_UI_SCRIPT");
         return out;
     }
@@ -129,7 +129,7 @@ TEST_F(NaviTreeMenuHost, TheMenuShownOnADisplayIsTheOneDrawnHeadless) {
     ASSERT_EQ(status, 0);
     const fs::path shown = dir.path() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-navitree",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-navitree",
                                                    {"--user", U(kUser), "--expand-all"},
                                                    "click 100 30 right\nwait 300\nsnap done.png\nwait 600000\n"),
               0);
@@ -162,7 +162,7 @@ TEST_F(NaviTreeMenuHost, ANameTypedThroughTheInputMethodRenamesTheFolderWhole) {
 
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     vemo::test::TempDir dir("navitree-ime-xvfb");
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::TestBinDir() / "vemolumio-navitree",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::TestBinDir() / "host-vemolumio-navitree",
                                                    {"--user", U(kUser), "--expand-all"},
                                                    "click 100 50 right\nwait 300\nkey Down\nkey Return\nwait 300\ntype 单元二 B\n"
                                                    "key Return\nwait 1000\nsnap done.png\nwait 600000\n"),

@@ -36,7 +36,7 @@ std::wstring Change(const std::vector<std::string>& args, const std::string& use
     std::vector<std::string> all{"--user", user};
     all.insert(all.end(), args.begin(), args.end());
     int status = -1;
-    const std::string out = vemo::test::ProgramOutput("vemolumio-seed", all, &status);
+    const std::string out = vemo::test::ProgramOutput("host-vemolumio-seed", all, &status);
     EXPECT_EQ(status, 0) << out;
     std::istringstream in(out);
     std::string line;

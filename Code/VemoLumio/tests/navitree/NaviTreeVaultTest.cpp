@@ -49,7 +49,7 @@ protected:
     std::string Host(const std::vector<std::string>& args, int* status) {
         std::vector<std::string> all{"--user", "navi"};
         all.insert(all.end(), args.begin(), args.end());
-        return vemo::test::ProgramOutput("vemolumio-navitree", all, status);
+        return vemo::test::ProgramOutput("host-vemolumio-navitree", all, status);
     }
     rv::VaultWithSwitchboard vault;
 };
@@ -152,7 +152,7 @@ TEST_F(NaviTreeVault, ShownOnADisplayAsDrawnHeadless) {
     ASSERT_EQ(status, 0);
     const auto shown = dir.path() / "shown";
     std::filesystem::create_directories(shown);
-    const auto host = vemo::test::TestBinDir() / "vemolumio-navitree";
+    const auto host = vemo::test::TestBinDir() / "host-vemolumio-navitree";
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, host, {"--user", "navi"}, "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "done.png", 260, 700), 0);

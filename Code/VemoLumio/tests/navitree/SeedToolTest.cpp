@@ -1,4 +1,4 @@
-// vemolumio-seed against the real data server: what it prints is what the data server then
+// host-vemolumio-seed against the real data server: what it prints is what the data server then
 // holds (units in order, closed flags, folder chains, records with their copied full texts,
 // labels, notes, recycled records), and the navigation tree shows that fixture.
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ namespace {
 std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
 
 Json::Value Seed(const std::vector<std::string>& args, int* status) {
-    const std::string out = vemo::test::ProgramOutput("vemolumio-seed", args, status);
+    const std::string out = vemo::test::ProgramOutput("host-vemolumio-seed", args, status);
     Json::Value v;
     std::istringstream in(out.substr(0, out.find('\n')));
     std::string errors;
@@ -122,9 +122,9 @@ TEST_F(SeedTool, WritesWhatItPrints) {
 
 TEST_F(SeedTool, BadArgumentsWriteNothing) {
     int status = -1;
-    vemo::test::ProgramOutput("vemolumio-seed", {"--user", "seeder", "--units", "1", "--closed", "2"}, &status);
+    vemo::test::ProgramOutput("host-vemolumio-seed", {"--user", "seeder", "--units", "1", "--closed", "2"}, &status);
     EXPECT_EQ(status, 1);
-    vemo::test::ProgramOutput("vemolumio-seed", {"--units", "-3"}, &status);
+    vemo::test::ProgramOutput("host-vemolumio-seed", {"--units", "-3"}, &status);
     EXPECT_EQ(status, 1);
     RecordList<SVunInfo> units;
     ASSERT_EQ(vault.sb().GetAllVun(units, L"seeder", -1), 0);
@@ -140,7 +140,7 @@ TEST_F(SeedTool, TheTreeShowsTheSeededUnits) {
                                    "--records", "2", "--labels", "1", "--notes", "1"},
                                   &status);
     ASSERT_EQ(status, 0);
-    const std::string out = vemo::test::ProgramOutput("vemolumio-navitree", {"--user", "navi", "--dump"}, &status);
+    const std::string out = vemo::test::ProgramOutput("host-vemolumio-navitree", {"--user", "navi", "--dump"}, &status);
     ASSERT_EQ(status, 0);
     std::vector<std::string> units;
     std::istringstream in(out);

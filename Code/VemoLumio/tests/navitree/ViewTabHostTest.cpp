@@ -23,7 +23,7 @@ struct Row {
 std::vector<Row> Dump(std::vector<std::string> args) {
     args.push_back("--dump-layout");
     int status = -1;
-    const std::string out = vemo::test::ProgramOutput("vemolumio-viewtab", args, &status);
+    const std::string out = vemo::test::ProgramOutput("host-vemolumio-viewtab", args, &status);
     EXPECT_EQ(status, 0);
     std::vector<Row> rows;
     std::istringstream lines(out);
@@ -72,7 +72,7 @@ TEST(ViewTabHost, DumpedLayouts) {
 
 TEST(ViewTabHost, SnapWritesThePaintedWindow) {
     const std::filesystem::path png = vemo::test::Root() / "strip.png";
-    EXPECT_EQ(vemo::test::RunProgram("vemolumio-viewtab", {"--style", "4454", "--tabs", "A title", "--snap", png.string()}), 0);
+    EXPECT_EQ(vemo::test::RunProgram("host-vemolumio-viewtab", {"--style", "4454", "--tabs", "A title", "--snap", png.string()}), 0);
     const std::string bytes = vemo::test::ReadFile(png);
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(bytes.substr(1, 3), "PNG");
@@ -96,7 +96,7 @@ ScriptRun Scripted(const std::string& name, std::vector<std::string> args, const
     setenv("VEMO_FAKE_CLOCK", "1", 1);
     int status = -1;
     ScriptRun run;
-    run.out = vemo::test::ProgramOutput("vemolumio-viewtab", args, &status);
+    run.out = vemo::test::ProgramOutput("host-vemolumio-viewtab", args, &status);
     unsetenv("VEMO_UI_SCRIPT");
     unsetenv("VEMO_FAKE_CLOCK");
     EXPECT_EQ(status, 0) << name;
@@ -208,7 +208,7 @@ TEST(ViewTabHost, TooltipsShowTheTabsTextsAndTheScrollButtonsChineseNames) {
         args.insert(args.end(), {"--tips", (dir / "tips.txt").string()});
         setenv("VEMO_UI_SCRIPT", (dir / "script.txt").c_str(), 1);
         setenv("VEMO_FAKE_CLOCK", "1", 1);
-        EXPECT_EQ(vemo::test::RunProgram("vemolumio-viewtab", args), 0);
+        EXPECT_EQ(vemo::test::RunProgram("host-vemolumio-viewtab", args), 0);
         unsetenv("VEMO_UI_SCRIPT");
         unsetenv("VEMO_FAKE_CLOCK");
         EXPECT_EQ(vemo::test::ReadFile(dir / "tips.txt"), c.tips) << c.args[1];
@@ -221,7 +221,7 @@ TEST(ViewTabHost, TheFourUsersStylesAreDrawn) {
     auto snap = [&](const std::string& name, std::vector<std::string> args, int w, int h) {
         const std::filesystem::path png = dir / (name + ".png");
         args.insert(args.end(), {"--width", std::to_string(w), "--height", std::to_string(h), "--snap", png.string()});
-        EXPECT_EQ(vemo::test::RunProgram("vemolumio-viewtab", args), 0) << name;
+        EXPECT_EQ(vemo::test::RunProgram("host-vemolumio-viewtab", args), 0) << name;
         return vemo::test::displayed::Rgb(png, 0, 0, w, h);
     };
     const COLORREF ground = RGB(238, 243, 249), selected = RGB(186, 221, 253), face = RGB(213, 213, 213);
@@ -298,8 +298,8 @@ TEST(ViewTabHost, ShownOnADisplayAsDrawnHeadless) {
                                            "--select", "2", "--width", "500", "--height", "30"};
     std::vector<std::string> headless = args;
     headless.insert(headless.end(), {"--snap", (dir / "headless.png").string()});
-    ASSERT_EQ(vemo::test::RunProgram("vemolumio-viewtab", headless), 0);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir / "shown", vemo::test::TestBinDir() / "vemolumio-viewtab", args,
+    ASSERT_EQ(vemo::test::RunProgram("host-vemolumio-viewtab", headless), 0);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir / "shown", vemo::test::TestBinDir() / "host-vemolumio-viewtab", args,
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir / "headless.png", dir / "shown" / "done.png", 500, 30), 0);

@@ -191,7 +191,7 @@ TEST_F(NoteEditVault, OnADisplayTheWebViewStoresTheSameHtml) {
         const auto dir = vemo::test::Root() / ("shown" + std::to_string(n));
         std::filesystem::create_directories(dir);
         args[1] = U(shown);
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "vemolumio-noteedit", HostArgs(args),
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "host-vemolumio-noteedit", HostArgs(args),
                                                       "wait 600000\n"),
                   0);
         const std::string stderrText = vemo::test::ReadFile(dir / "stderr");

@@ -100,7 +100,7 @@ protected:
     }
     std::map<std::string, std::string> Host(const std::vector<std::string>& args, int* status = nullptr) {
         int code = -1;
-        const std::string out = vemo::test::ProgramOutput("vemolumio-noteedit", HostArgs(args), &code);
+        const std::string out = vemo::test::ProgramOutput("host-vemolumio-noteedit", HostArgs(args), &code);
         if (status) *status = code;
         else EXPECT_EQ(code, 0) << out;
         return Dumped(out);

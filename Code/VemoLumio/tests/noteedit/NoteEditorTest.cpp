@@ -138,7 +138,7 @@ TEST_F(NoteEditVault, CommandsAndDialogsPutInOnlyWhatIsSafe) {
 TEST_F(NoteEditVault, AnUnknownNoteOpensNothingAndSaysWhy) {
     int status = 0;
     const std::string out =
-        vemo::test::ProgramOutput("vemolumio-noteedit", HostArgs({"--note", U(NewHexId()), "--dump"}), &status);
+        vemo::test::ProgramOutput("host-vemolumio-noteedit", HostArgs({"--note", U(NewHexId()), "--dump"}), &status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out.find("result="), std::string::npos) << out;
 }

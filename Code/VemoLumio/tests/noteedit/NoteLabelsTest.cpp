@@ -28,7 +28,7 @@ TEST_F(NoteEditVault, TheStripFollowsLabelsAnotherProcessAddsAndRemoves) {
     const std::string ready = "NoteEditReady" + std::to_string(::getpid());
     const std::string output = (vemo::test::Root() / "editor-output.txt").string();
     rv::ChildProcess editor;
-    ASSERT_TRUE(editor.Start(rv::Program("vemolumio-noteedit"),
+    ASSERT_TRUE(editor.Start(rv::Program("host-vemolumio-noteedit"),
                              HostArgs({"--note", U(note), "--ready", ready, "--wait-label", "+丙", "--wait-label", "-甲",
                                        "--close", "yes", "--dump"}),
                              output));
@@ -91,7 +91,7 @@ TEST_F(NoteEditVault, AnOpenPopUpDoesNotKeepTheWindowUpAfterTheLastAction) {
         args.insert(args.end(), last.begin(), last.end());
         args.push_back("--dump");
         rv::ChildProcess editor;
-        ASSERT_TRUE(editor.Start(rv::Program("vemolumio-noteedit"), HostArgs(args), output));
+        ASSERT_TRUE(editor.Start(rv::Program("host-vemolumio-noteedit"), HostArgs(args), output));
         EXPECT_EQ(editor.Wait(rv::kDeadline), 0) << vemo::test::ReadFile(output);
         const auto d = Dumped(vemo::test::ReadFile(output));
         EXPECT_EQ(d.count("result"), 1u) << vemo::test::ReadFile(output);

@@ -143,7 +143,7 @@ TEST_F(NoteEditVault, OnADisplayPasteGoesIntoTheWebView) {
     const auto dir = vemo::test::Root() / "shown";
     std::filesystem::create_directories(dir);
     const std::string clip = WriteClip("clip.html", HtmlFormat("<html><body><p>粘贴的</p><script>x()</script></body></html>"));
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "vemolumio-noteedit",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "host-vemolumio-noteedit",
                                                   HostArgs({"--note", U(note), "--paste-html", clip, "--paste-bitmap",
                                                             "64x48", "--close", "yes"}),
                                                   "wait 600000\n"),

@@ -232,7 +232,7 @@ TEST_F(NoteEditVault, ShownOnADisplayAsDrawn) {
         std::vector<std::string> args = HostArgs({"--note", U(note)});
         args.insert(args.end(), c.actions.begin(), c.actions.end());
         for (const std::string& a : {std::string("--snap"), (dir / "done.png").string(), std::string("--stay")}) args.push_back(a);
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "vemolumio-noteedit", args, "wait 600000\n"),
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "host-vemolumio-noteedit", args, "wait 600000\n"),
                   0);
         ASSERT_TRUE(std::filesystem::exists(dir / "done.png")) << c.name << vemo::test::ReadFile(dir / "stderr");
         const auto at = vemo::test::displayed::FindPicture(dir / "root.png", dir / "done.png", c.rows);

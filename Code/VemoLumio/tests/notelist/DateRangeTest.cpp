@@ -235,7 +235,7 @@ TEST_F(DateRange, TheStartPickersCalendarChoosesADayOfThePreviousMonth) {
     setenv("VEMO_UI_SCRIPT", (head / "script.txt").c_str(), 1);
     setenv("VEMO_UI_TRACE", (head / "trace.txt").c_str(), 1);
     // (Double quotes: the displayed run quotes the command once more in single ones.)
-    std::string command = "\"" + (vemo::test::TestBinDir() / "vemolumio-views").string() + "\"";
+    std::string command = "\"" + (vemo::test::TestBinDir() / "host-vemolumio-views").string() + "\"";
     for (const std::string& a : args) command += " \"" + a + "\"";
     int status = -1;
     const std::string rows =
@@ -292,7 +292,7 @@ TEST_F(DateRange, TheDialogIsDrawnByTheTestHost) {
     const auto png = vemo::test::Root() / "dialog.png";
     int status = -1;
     const std::string out = vemo::test::ProgramOutput(
-        "vemolumio-views", {"--user", U(kUser), "--kind", "17", "--unit", U(unit), "--now", "2026-03-05 07:30:00",
+        "host-vemolumio-views", {"--user", U(kUser), "--kind", "17", "--unit", U(unit), "--now", "2026-03-05 07:30:00",
                             "--snap-dialog", png.string(), "--dump-rows"},
         &status);
     ASSERT_EQ(status, 0) << out;

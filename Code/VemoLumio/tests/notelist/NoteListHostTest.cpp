@@ -1,4 +1,4 @@
-// The note lists as vemolumio-views shows them in a process of their own: the rows it prints,
+// The note lists as host-vemolumio-views shows them in a process of their own: the rows it prints,
 // the order a fresh process keeps from the stored sort setting, and the pictures.
 #include <algorithm>
 
@@ -40,7 +40,7 @@ protected:
     std::string Host(const std::vector<std::string>& args, int* status = nullptr) {
         std::vector<std::string> all{"--user", U(kUser)};
         all.insert(all.end(), args.begin(), args.end());
-        return vemo::test::ProgramOutput("vemolumio-views", all, status);
+        return vemo::test::ProgramOutput("host-vemolumio-views", all, status);
     }
 };
 
@@ -243,7 +243,7 @@ TEST_F(NoteListHost, ShownOnADisplayAsDrawn) {
     AddNote(unit, L"第二条", L"2026-03-02 10:00:00");
     const auto dir = vemo::test::Root() / "shown";
     std::filesystem::create_directories(dir);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "vemolumio-views",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::TestBinDir() / "host-vemolumio-views",
                                                   {"--user", U(kUser), "--kind", "5", "--unit", U(unit)},
                                                   "snap done.png\nwait 600000\n"),
               0);

@@ -36,7 +36,7 @@ class NoteListKinds : public NoteListVault {};
 // a few built-in labels, notes in the bin and conflicting copies.
 TEST_F(NoteListKinds, EachKindListsWhatItsRequestReturns) {
     int status = -1;
-    vemo::test::ProgramOutput("vemolumio-seed", {"--user", U(kUser), "--units", "2", "--folders", "2", "--records", "10",
+    vemo::test::ProgramOutput("host-vemolumio-seed", {"--user", U(kUser), "--units", "2", "--folders", "2", "--records", "10",
                                                  "--notes", "500", "--labels", "30", "--note-times", "40", "--star", "7"},
                               &status);
     ASSERT_EQ(status, 0);

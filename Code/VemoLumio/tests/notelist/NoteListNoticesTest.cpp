@@ -7,12 +7,12 @@ namespace {
 
 class NoteListNotices : public NoteListVault {
 protected:
-    // One or more changes made by another client (vemolumio-seed); its printed lines.
+    // One or more changes made by another client (host-vemolumio-seed); its printed lines.
     std::string Change(const std::vector<std::string>& args) {
         std::vector<std::string> all{"--user", U(kUser)};
         all.insert(all.end(), args.begin(), args.end());
         int status = -1;
-        const std::string out = vemo::test::ProgramOutput("vemolumio-seed", all, &status);
+        const std::string out = vemo::test::ProgramOutput("host-vemolumio-seed", all, &status);
         EXPECT_EQ(status, 0) << out;
         return out;
     }

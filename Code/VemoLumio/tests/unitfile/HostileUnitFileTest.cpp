@@ -1,6 +1,6 @@
 // Unit files changed the way an attacker would change them (tables replaced by views without end
 // or of huge results, triggers, virtual tables, missing columns, huge texts), each made from a
-// fresh unit file by a few statements, and read by `vemolumio-vun dump`: refused with the file
+// fresh unit file by a few statements, and read by `host-vemolumio-vun dump`: refused with the file
 // and the reason, at once, or read whole when the change is harmless.
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ struct Dumped {
 };
 
 Dumped Dump(const fs::path& file) {
-    const std::string cmd = vun_test::ShellQuote((vemo::test::TestBinDir() / "vemolumio-vun").string()) + " dump " +
+    const std::string cmd = vun_test::ShellQuote((vemo::test::TestBinDir() / "host-vemolumio-vun").string()) + " dump " +
                             vun_test::ShellQuote(file.string()) + " 2>&1 >/dev/null";
     Dumped d;
     FILE* p = popen(cmd.c_str(), "r");
@@ -39,7 +39,7 @@ Dumped Dump(const fs::path& file) {
 // A fresh unit file changed by `script` (run by the sqlcipher command line with the key).
 fs::path Changed(const vemo::test::TempDir& dir, const std::string& name, const std::string& script) {
     const fs::path file = dir.path() / (name + ".vun");
-    EXPECT_EQ(vemo::test::RunProgram("vemolumio-vun", {"new", file.string(), "--guid", "G"}), 0);
+    EXPECT_EQ(vemo::test::RunProgram("host-vemolumio-vun", {"new", file.string(), "--guid", "G"}), 0);
     const std::string out = vun_test::Sqlcipher(file, "PRAGMA key = 'C07F2B64E1DA';\n" + script, dir.path());
     EXPECT_EQ(out, "") << name;
     return file;

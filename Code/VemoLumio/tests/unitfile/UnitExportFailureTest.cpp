@@ -42,11 +42,11 @@ bool OnPath(const char* program) {
     return vemo::test::RunProgram("/bin/sh", {"-c", std::string("command -v ") + program + " >/dev/null"}) == 0;
 }
 
-// vemolumio-vun with `args` through the shell, `prefix` (shell text ending in what runs the
+// host-vemolumio-vun with `args` through the shell, `prefix` (shell text ending in what runs the
 // program) before it.
 HostRun Host(const std::vector<std::string>& args, const std::string& prefix = "exec ") {
     const fs::path out = vemo::test::Root() / "host.out", err = vemo::test::Root() / "host.err";
-    std::string cmd = prefix + vun_test::ShellQuote((vemo::test::TestBinDir() / "vemolumio-vun").string());
+    std::string cmd = prefix + vun_test::ShellQuote((vemo::test::TestBinDir() / "host-vemolumio-vun").string());
     for (const auto& a : args) cmd += " " + vun_test::ShellQuote(a);
     cmd += " >" + vun_test::ShellQuote(out.string()) + " 2>" + vun_test::ShellQuote(err.string());
     HostRun run;

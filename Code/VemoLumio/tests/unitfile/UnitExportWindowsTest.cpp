@@ -27,7 +27,7 @@ std::string RunCommand(const fs::path& dir, const std::string& unit, const std::
     fs::create_directories(dir);
     vemo::test::WriteFile(dir / "script.txt", script);
     std::string cmd = "cd " + vun_test::ShellQuote(dir.string()) + " && VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt " +
-                      vun_test::ShellQuote((vemo::test::TestBinDir() / "vemolumio-vunexport").string()) +
+                      vun_test::ShellQuote((vemo::test::TestBinDir() / "host-vemolumio-vunexport").string()) +
                       " --user windows --unit " + vun_test::ShellQuote(unit);
     for (const auto& m : more) cmd += " " + vun_test::ShellQuote(m);
     cmd += " > out.txt";
@@ -113,7 +113,7 @@ TEST_F(UnitExportWindows, ShownOnADisplay) {
     if (!displayed::Available() || !displayed::OnPath("xwininfo")) GTEST_SKIP() << "no xvfb-run, import or xwininfo";
     const fs::path dir = vemo::test::Root() / "shown";
     fs::create_directories(dir);
-    const std::string host = (vemo::test::TestBinDir() / "vemolumio-vunexport").string();
+    const std::string host = (vemo::test::TestBinDir() / "host-vemolumio-vunexport").string();
     ASSERT_EQ(displayed::RunDisplayed(dir, host, {"--user", "windows", "--unit", unit, "--hold-at", "50"},
                                       "answer " + (dir / "shown.vun").string() + "\nwait 50\nsnap " +
                                           (dir / "progress.png").string() + "\nsnap done.png\nwait 600000\n"),

@@ -33,7 +33,7 @@ std::string LayoutScript() {
 TEST(UnitFile, NewFileHasTheLayoutTheFixedRowsAndAnEmptyContentsFolder) {
     vemo::test::TempDir dir;
     fs::path file = dir.path() / "O'Brien 单元.vun";  // an apostrophe and Han in the path
-    ASSERT_EQ(vemo::test::RunProgram("vemolumio-vun", {"new", file.string(), "--guid", "{UNIT-1}"}), 0);
+    ASSERT_EQ(vemo::test::RunProgram("host-vemolumio-vun", {"new", file.string(), "--guid", "{UNIT-1}"}), 0);
 
     EXPECT_EQ(Sqlcipher(file, Keyed("PRAGMA encoding;\n"), dir.path()), "UTF-16le\n");
     std::string layout = Sqlcipher(file, Keyed(LayoutScript()), dir.path());
@@ -115,9 +115,9 @@ TEST(UnitFile, ContentsFolderAndQuoting) {
 TEST(UnitFile, DumpListsRowsAndRefusesWhatIsNoUnitFile) {
     vemo::test::TempDir dir;
     fs::path file = dir.path() / "u.vun";
-    ASSERT_EQ(vemo::test::RunProgram("vemolumio-vun", {"new", file.string(), "--guid", "G"}), 0);
+    ASSERT_EQ(vemo::test::RunProgram("host-vemolumio-vun", {"new", file.string(), "--guid", "G"}), 0);
     int status = -1;
-    std::string out = vemo::test::ProgramOutput("vemolumio-vun", {"dump", file.string()}, &status);
+    std::string out = vemo::test::ProgramOutput("host-vemolumio-vun", {"dump", file.string()}, &status);
     EXPECT_EQ(status, 0);
     std::istringstream lines(out);
     std::string line;
@@ -130,12 +130,12 @@ TEST(UnitFile, DumpListsRowsAndRefusesWhatIsNoUnitFile) {
 
     // A second new onto the same target refuses and leaves the file as it was.
     std::string before = vemo::test::ReadFile(file);
-    EXPECT_EQ(vemo::test::RunProgram("vemolumio-vun", {"new", file.string(), "--guid", "H"}), 1);
+    EXPECT_EQ(vemo::test::RunProgram("host-vemolumio-vun", {"new", file.string(), "--guid", "H"}), 1);
     EXPECT_EQ(vemo::test::ReadFile(file), before);
 
     vemo::test::WriteFile(dir.path() / "junk.vun", std::string(8192, 'j'));
     vemo::test::WriteFile(dir.path() / "damaged.vun", before.substr(0, 1024));
     for (const char* bad : {"junk.vun", "damaged.vun", "missing.vun"})
-        EXPECT_EQ(vemo::test::RunProgram("vemolumio-vun", {"dump", (dir.path() / bad).string()}), 1) << bad;
-    EXPECT_EQ(vemo::test::RunProgram("vemolumio-vun", {"dump"}), 2);
+        EXPECT_EQ(vemo::test::RunProgram("host-vemolumio-vun", {"dump", (dir.path() / bad).string()}), 1) << bad;
+    EXPECT_EQ(vemo::test::RunProgram("host-vemolumio-vun", {"dump"}), 2);
 }

@@ -38,10 +38,10 @@ inline std::string Sqlcipher(const std::filesystem::path& file, const std::strin
     return out;
 }
 
-// Seeds the data server with vemolumio-seed `args`; the first unit's GUID (UTF-8).
+// Seeds the data server with host-vemolumio-seed `args`; the first unit's GUID (UTF-8).
 inline std::string SeedUnit(const std::vector<std::string>& args) {
     int status = -1;
-    const std::string out = vemo::test::ProgramOutput("vemolumio-seed", args, &status);
+    const std::string out = vemo::test::ProgramOutput("host-vemolumio-seed", args, &status);
     EXPECT_EQ(status, 0) << out;
     Json::Value seed;
     std::istringstream in(out.substr(0, out.find('\n')));

@@ -103,7 +103,7 @@ protected:
     std::map<std::wstring, std::string> m_fullText;
 };
 
-// vemolumio-views holds the real page-note pane: with the note column on, the stored note of
+// host-vemolumio-views holds the real page-note pane: with the note column on, the stored note of
 // page 1 stands in the column in its frame, on its page's band.
 TEST_F(Annotations, TheNoteColumnShowsTheNotesBesideThePages) {
     const auto g = PdfRecord(L"笔记栏");
@@ -167,7 +167,7 @@ TEST_F(Annotations, TheNotePackageHoldsTheNotesInEveryOneOfTwentyRunsFourAtATime
             for (int i; (i = next++) < kRuns;) {
                 const auto package = vemo::test::Root() / ("package" + std::to_string(i) + ".xml");
                 outputs[i] = vemo::test::ProgramOutput(
-                    "vemolumio-views", {"--user", U(kUser), "--unit", U(unit), "--open", U(g), "--state",
+                    "host-vemolumio-views", {"--user", U(kUser), "--unit", U(unit), "--open", U(g), "--state",
                                         "--package-out", package.string()},
                     &statuses[i]);
                 packages[i] = ReadText(package);
@@ -281,7 +281,7 @@ TEST_F(Annotations, ReaderMenusBySelectionKindAndLayout) {
     const std::wstring temp = rv::SeedRecord(sb(), kUser, L"TempRead", L"TempRead", r);
     int status = -1;
     const std::string out = vemo::test::ProgramOutput(
-        "vemolumio-views", {"--user", U(kUser), "--unit", "TempRead", "--open", U(temp), "--dump-reader-menu", "0"}, &status);
+        "host-vemolumio-views", {"--user", U(kUser), "--unit", "TempRead", "--open", U(temp), "--dump-reader-menu", "0"}, &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out.find("32926"), std::string::npos) << out;
     EXPECT_NE(out.find("32927\t打开文献所在本地位置"), std::string::npos) << out;
@@ -371,7 +371,7 @@ protected:
         if (menu) DestroyMenu(menu);
         return out;
     }
-    // A highlight note of the literature stored by another client (vemolumio-seed), its item
+    // A highlight note of the literature stored by another client (host-vemolumio-seed), its item
     // id `id`; the note's GUID.
     std::string SeedNote(const std::wstring& liter, const std::wstring& id) {
         const auto file = vemo::test::Root() / ("note" + U(id) + ".xml");
@@ -382,11 +382,11 @@ protected:
         const size_t at = out.find("{\"note\": \"");
         return at == std::string::npos ? std::string() : out.substr(at + 10, 32);
     }
-    // vemolumio-seed of this user with the arguments, as another client; its output.
+    // host-vemolumio-seed of this user with the arguments, as another client; its output.
     std::string SeedRun(std::vector<std::string> args) {
         args.insert(args.begin(), {"--user", U(kUser)});
         int status = -1;
-        const std::string out = vemo::test::ProgramOutput("vemolumio-seed", args, &status);
+        const std::string out = vemo::test::ProgramOutput("host-vemolumio-seed", args, &status);
         EXPECT_EQ(status, 0) << out;
         return out;
     }
@@ -629,7 +629,7 @@ TEST_F(Annotations, TheTextMenuShownOnADisplay) {
     const auto g = PdfRecord(L"显示菜单");
     vemo::test::TempDir dir("annot-xvfb");
     // Select the heading "Page 1" with the text tool, then ask for the menu.
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::TestBinDir() / "vemolumio-views",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::TestBinDir() / "host-vemolumio-views",
                                                   {"--user", U(kUser), "--unit", U(unit), "--open", U(g)},
                                                   "wait 300\ndrag 100 112 300 160\nclick 200 140 right\nwait 300\n"
                                                   "snap done.png\nwait 600000\n"),

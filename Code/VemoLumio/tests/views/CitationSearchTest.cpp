@@ -91,7 +91,7 @@ protected:
         std::vector<std::string> all{"--user", U(kUser)};
         all.insert(all.end(), args.begin(), args.end());
         int rc = -1;
-        std::string out = vemo::test::ProgramOutput("vemolumio-views", all, &rc);
+        std::string out = vemo::test::ProgramOutput("host-vemolumio-views", all, &rc);
         unsetenv("VEMO_UI_SCRIPT");
         if (status) *status = rc;
         else EXPECT_EQ(rc, 0) << out;
@@ -296,11 +296,11 @@ TEST_F(CitationSearch, ShownOnADisplayAsDrawnHeadless) {
     std::vector<std::string> snapArgs = args;
     snapArgs.insert(snapArgs.end(), {"--snap", (dir.path() / "headless.png").string()});
     int status = -1;
-    vemo::test::ProgramOutput("vemolumio-views", snapArgs, &status);
+    vemo::test::ProgramOutput("host-vemolumio-views", snapArgs, &status);
     ASSERT_EQ(status, 0);
     const fs::path shown = dir.path() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-views", args,
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-views", args,
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir.path() / "headless.png", shown / "done.png", 900, 600), 0);

@@ -51,7 +51,7 @@ protected:
     std::string Workspace(const std::vector<std::string>& args, int* status) {
         std::vector<std::string> all{"--user", U(kUser)};
         all.insert(all.end(), args.begin(), args.end());
-        return vemo::test::ProgramOutput("vemolumio-workspace", all, status);
+        return vemo::test::ProgramOutput("host-vemolumio-workspace", all, status);
     }
 };
 
@@ -241,7 +241,7 @@ TEST_F(Clipboard, TheNameClashWindowIsDrawnAndItsButtonsChoose) {
     const auto on = dir / "shown";
     fs::create_directories(on);
     // The same window on a display: the copy is put on the display's clipboard and pasted in one run.
-    ASSERT_EQ(shown::RunDisplayed(on, vemo::test::TestBinDir() / "vemolumio-workspace",
+    ASSERT_EQ(shown::RunDisplayed(on, vemo::test::TestBinDir() / "host-vemolumio-workspace",
                                   {"--user", U(kUser), "copy", "--unit", U(unit), "folder:" + U(folderA), "+", "paste",
                                    "--unit", U(unit), "--folder", U(unit)},
                                   "wait 300\nsnap done.png\nwait 600000\n"),

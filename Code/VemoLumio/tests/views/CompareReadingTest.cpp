@@ -245,7 +245,7 @@ TEST_F(CompareReading, ShownOnADisplayAsDrawnHeadless) {
     const auto headless = dir / "headless.png";
     const std::string list = U(a) + "," + U(b);
     State({a, b}, {"--snap", headless.string()});
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir / "shown", vemo::test::TestBinDir() / "vemolumio-views",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir / "shown", vemo::test::TestBinDir() / "host-vemolumio-views",
                                                   {"--user", U(kUser), "--unit", U(unit), "--compare", list},
                                                   "wait 500\nsnap done.png\nwait 600000\n"),
               0);

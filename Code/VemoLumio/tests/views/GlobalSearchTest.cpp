@@ -36,7 +36,7 @@ protected:
                                       "--frame-log", (dir / "frame.log").string()};
         args.insert(args.end(), more.begin(), more.end());
         int status = -1;
-        const std::string out = vemo::test::ProgramOutput("vemolumio-views", args, &status);
+        const std::string out = vemo::test::ProgramOutput("host-vemolumio-views", args, &status);
         unsetenv("VEMO_UI_SCRIPT");
         EXPECT_EQ(status, 0) << out;
         return out;
@@ -152,7 +152,7 @@ TEST_F(GlobalSearch, ThePageIsTheBrowserWindowOverTheWholeView) {
     // The browser's page fills the view: its heading is drawn at the top.
     const auto png = vemo::test::Root() / "page.png";
     int status = -1;
-    vemo::test::ProgramOutput("vemolumio-views", {"--user", U(kUser), "--kind", "31", "--snap", png.string()}, &status);
+    vemo::test::ProgramOutput("host-vemolumio-views", {"--user", U(kUser), "--kind", "31", "--snap", png.string()}, &status);
     ASSERT_EQ(status, 0);
     const auto px = vemo::test::displayed::Rgb(png, 0, 0, 900, 600);
     ASSERT_EQ(px.size(), 900u * 600u);

@@ -162,7 +162,7 @@ TEST_F(ListNotifications, AnotherClientsChangesReachTheShownFolder) {
         std::vector<std::string> all{"--user", U(kUser), "--unit", U(unit), "--folder", U(folderA)};
         all.insert(all.end(), args.begin(), args.end());
         int status = -1;
-        const std::string out = vemo::test::ProgramOutput("vemolumio-seed", all, &status);
+        const std::string out = vemo::test::ProgramOutput("host-vemolumio-seed", all, &status);
         EXPECT_EQ(status, 0) << out;
         return out;
     };

@@ -33,7 +33,7 @@ protected:
     }
     std::vector<std::string> Login() {
         int status = -1;
-        const auto out = Lines(vemo::test::ProgramOutput("vemolumio-workspace", {"--user", "alice", "login"}, &status));
+        const auto out = Lines(vemo::test::ProgramOutput("host-vemolumio-workspace", {"--user", "alice", "login"}, &status));
         EXPECT_EQ(status, 0);
         return out;
     }

@@ -32,7 +32,7 @@ protected:
     std::vector<std::string> Progress(std::vector<std::string> args, int* status = nullptr) {
         args.insert(args.begin(), {"--user", U(kUser), "progress"});
         int rc = -1;
-        const auto out = Lines(vemo::test::ProgramOutput("vemolumio-workspace", args, &rc));
+        const auto out = Lines(vemo::test::ProgramOutput("host-vemolumio-workspace", args, &rc));
         if (status) *status = rc;
         return out;
     }

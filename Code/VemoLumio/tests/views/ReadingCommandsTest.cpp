@@ -419,7 +419,7 @@ TEST_F(ReadingCommands, TheCataloguesDestinationIsShownOnADisplayAsHeadless) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const auto shown = vemo::test::Root() / "place-shown";
     std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-views",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-views",
                                                   {"--user", U(kUser), "--unit", U(unit), "--open", U(g)},
                                                   "wait 300\nclick " + at + "\nwait 1000\nsnap done.png\nwait 600000\n"),
               0);
@@ -673,7 +673,7 @@ TEST_F(ReadingCommands, TheEmptyViewIsDrawnWithItsStateTextAndButtons) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const auto shownDir = vemo::test::Root() / "shown-empty";
     std::filesystem::create_directories(shownDir);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shownDir, vemo::test::TestBinDir() / "vemolumio-views",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shownDir, vemo::test::TestBinDir() / "host-vemolumio-views",
                                                   {"--user", U(kUser), "--unit", U(unit), "--open", U(g)},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);

@@ -324,7 +324,7 @@ TEST_F(ReadingPanes, TheStripAndThePaneAreDrawn) {
     const auto shownDir = vemo::test::Root() / "shown-panes";
     std::filesystem::create_directories(shownDir);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
-                  shownDir, vemo::test::TestBinDir() / "vemolumio-views",
+                  shownDir, vemo::test::TestBinDir() / "host-vemolumio-views",
                   {"--user", U(kUser), "--unit", U(unit), "--open", U(g), "--pane", "3", "--pane", "4"},
                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);

@@ -171,7 +171,7 @@ TEST_F(ReadingSearchLinks, TheBarsShowOnADisplayAsDrawnHeadless) {
     std::vector<std::string> args{"--user", U(kUser), "--unit", U(unit), "--open", U(g), "--shell-log",
                                   (dir.path() / "shell.txt").string()};
     args.insert(args.end(), steps.begin(), steps.end());
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-views", args,
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-views", args,
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "done.png", 900, 600), 0);

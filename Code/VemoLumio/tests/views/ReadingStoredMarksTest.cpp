@@ -1,5 +1,5 @@
 // Stored annotations and text attachments across processes over the real data server: an
-// older client's `mark_pos` (written by vemolumio-seed) becomes annotation notes once when the
+// older client's `mark_pos` (written by host-vemolumio-seed) becomes annotation notes once when the
 // views host opens the record, read back by this process; the items that were not converted
 // stay; a text attachment is shown whole and saved by the host as FF FE and UTF-16LE, and a
 // view that could not show its file whole refuses to save it.
@@ -26,13 +26,13 @@ protected:
             return pdf::WriteTextPdf(p, 2, pdf::kA4Width, pdf::kA4Height, "alpha beta");
         });
     }
-    // vemolumio-seed stores the text as the record's `mark_pos`.
+    // host-vemolumio-seed stores the text as the record's `mark_pos`.
     void SeedMarkPos(const std::wstring& guid, const std::string& xml) {
         const auto file = vemo::test::Root() / "markpos.xml";
         vemo::test::WriteFile(file, xml);
         int status = -1;
         const std::string out = vemo::test::ProgramOutput(
-            "vemolumio-seed", {"--user", U(kUser), "--unit", U(unit), "--literature", U(guid), "--mark-pos", file.string()},
+            "host-vemolumio-seed", {"--user", U(kUser), "--unit", U(unit), "--literature", U(guid), "--mark-pos", file.string()},
             &status);
         ASSERT_EQ(status, 0) << out;
     }
@@ -41,7 +41,7 @@ protected:
         std::vector<std::string> args{"--user", U(user), "--unit", U(vun.empty() ? unit : vun), "--open", U(guid), "--state"};
         args.insert(args.end(), more.begin(), more.end());
         int status = -1;
-        const std::string out = vemo::test::ProgramOutput("vemolumio-views", args, &status);
+        const std::string out = vemo::test::ProgramOutput("host-vemolumio-views", args, &status);
         EXPECT_EQ(status, 0) << out;
         std::map<std::string, std::string> kv;
         for (const std::string& l : Lines(out))
@@ -210,7 +210,7 @@ TEST_F(TextAttachments, ASavedTextIsQueuedForUploadAndARefusedOneIsNot) {
     const auto out = vemo::test::Root() / "tasks.txt";
     int status = -1;
     const std::string said = vemo::test::ProgramOutput(
-        "vemo_recordvault_schema",
+        "host-recordvault-schema",
         {"query", out.string(),
          "select guid, operation_type, param, vunguid, user_id from task where table_name = 'adjunct_info'"},
         &status);

@@ -609,7 +609,7 @@ TEST_F(ReadingView, ShownOnADisplayAsDrawnHeadless) {
         State(g, {"--snap", headless.string()});
         const auto shown = dir.path() / "shown";
         std::filesystem::create_directories(shown);
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-views",
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-views",
                                                       {"--user", U(kUser), "--unit", U(unit), "--open", U(g)},
                                                       "wait 300\nsnap done.png\nwait 600000\n"),
                   0);
@@ -889,7 +889,7 @@ TEST_F(ReadingView, LeavingTheReadingViewKeepsItsStateAndComingBackRestoresIt) {
         ASSERT_TRUE(pdf::WriteTextPdf(other.string(), 3, pdf::kA4Width, pdf::kA4Height));
         int status = -1;
         const std::string out = vemo::test::ProgramOutput(
-            "vemolumio-seed",
+            "host-vemolumio-seed",
             {"--user", U(kUser), "--unit", U(unit), "--literature", U(g), "--full-text", other.string()}, &status);
         ASSERT_EQ(status, 0) << out;
         // The server files the path under the unit's folder: the file goes there (before the

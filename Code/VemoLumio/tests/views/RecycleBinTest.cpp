@@ -52,7 +52,7 @@ protected:
     static std::string Workspace(std::vector<std::string> args) {
         args.insert(args.begin(), {"--user", U(kUser)});
         int status = -1;
-        const std::string out = vemo::test::ProgramOutput("vemolumio-workspace", args, &status);
+        const std::string out = vemo::test::ProgramOutput("host-vemolumio-workspace", args, &status);
         return std::to_string(status) + "\n" + out;
     }
     static std::vector<std::string> TrashInfos() {
@@ -341,7 +341,7 @@ TEST_F(RecycleBin, RestoringFiftyItemsInTheProgressWindowEndsWithTheirCount) {
     setenv("VEMO_UI_TRACE", trace.c_str(), 1);
     int status = -1;
     const std::string out =
-        vemo::test::ProgramOutput("vemolumio-workspace", {"--user", U(kUser), "--window", "restore", "--all"}, &status);
+        vemo::test::ProgramOutput("host-vemolumio-workspace", {"--user", U(kUser), "--window", "restore", "--all"}, &status);
     unsetenv("VEMO_UI_TRACE");
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("done 50 failed 0"), std::string::npos) << out;
@@ -491,7 +491,7 @@ TEST_F(RecycleBin, TheUnitsTopIsAFolderForFilingListingRecyclingAndRestoring) {
     vemo::test::WriteFile(dir / "b.pdf", "%PDF-b");
     int status = -1;
     const std::string imported = vemo::test::ProgramOutput(
-        "vemolumio-import", {"--user", U(kUser), "--unit", U(unit), (dir / "a.pdf").string(), (dir / "b.pdf").string()},
+        "host-vemolumio-import", {"--user", U(kUser), "--unit", U(unit), (dir / "a.pdf").string(), (dir / "b.pdf").string()},
         &status);
     ASSERT_EQ(status, 0) << imported;
     std::vector<std::wstring> top;

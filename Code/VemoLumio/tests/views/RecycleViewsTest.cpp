@@ -134,7 +134,7 @@ protected:
         std::vector<std::string> args{"--user", U(kUser)};
         args.insert(args.end(), change.begin(), change.end());
         int status = -1;
-        const std::string out = vemo::test::ProgramOutput("vemolumio-seed", args, &status);
+        const std::string out = vemo::test::ProgramOutput("host-vemolumio-seed", args, &status);
         EXPECT_EQ(status, 0);
         return out;
     }
@@ -410,7 +410,7 @@ TEST_F(RecycleViews, TheRootPageAndABinListAreDrawnAndTheRootsButtonsShowTheirBi
         fs::create_directories(shownDir);
         std::vector<std::string> args{"--user", U(kUser), "--unit", U(unit), "--kind", kind};
         if (kind == "22") args.insert(args.end(), {"--select", "0"});
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shownDir, vemo::test::TestBinDir() / "vemolumio-views", args,
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shownDir, vemo::test::TestBinDir() / "host-vemolumio-views", args,
                                                       "wait 300\nsnap done.png\nwait 600000\n"),
                   0);
         EXPECT_EQ(vemo::test::displayed::DifferingPixels(picture, shownDir / "done.png", 900, 600), 0) << kind;

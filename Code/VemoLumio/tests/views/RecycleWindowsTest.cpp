@@ -24,7 +24,7 @@ std::string RunScripted(const std::vector<std::string>& args, const std::string&
     int status = -1;
     std::vector<std::string> all{"--user", U(kUser)};
     all.insert(all.end(), args.begin(), args.end());
-    std::string out = vemo::test::ProgramOutput("vemolumio-workspace", all, &status);
+    std::string out = vemo::test::ProgramOutput("host-vemolumio-workspace", all, &status);
     unsetenv("VEMO_UI_SCRIPT");
     unsetenv("VEMO_UI_TRACE");
     EXPECT_EQ(status, 0) << out;
@@ -94,7 +94,7 @@ TEST(DeleteTipWindow, DrawnWithTheStoredChoicesAndOkStoresBothBoxes) {
 TEST(DeleteTipWindow, EachAnswerLeavesTheStoredChoicesAnotherProcessReads) {
     auto typed = [](const char* name, const char* defaultValue) {
         int status = -1;
-        const std::string out = vemo::test::ProgramOutput("vemo_lumio_settings", {"typed", name, defaultValue}, &status);
+        const std::string out = vemo::test::ProgramOutput("host-vemolumio-settings", {"typed", name, defaultValue}, &status);
         EXPECT_EQ(status, 0);
         return out;
     };
@@ -129,7 +129,7 @@ TEST(DeleteTipWindow, ShownOnADisplayAsDrawnHeadless) {
     RunScripted({"tip", kQuestion}, "snap " + headless + "\nclose\n");
     const auto on = dir / "shown";
     fs::create_directories(on);
-    ASSERT_EQ(shown::RunDisplayed(on, vemo::test::TestBinDir() / "vemolumio-workspace", {"--user", U(kUser), "tip", kQuestion},
+    ASSERT_EQ(shown::RunDisplayed(on, vemo::test::TestBinDir() / "host-vemolumio-workspace", {"--user", U(kUser), "tip", kQuestion},
                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(shown::DifferingPixels(headless, on / "done.png", kTipW, kTipH), 0);

@@ -157,17 +157,17 @@ TEST(ReportListFile, TheToolDumpsAddsAndRefusesToRewriteADamagedFile) {
     const auto file = vemo::test::Root() / "tool" / "ReportList.dat";
     int status = -1;
     // The first add makes the folder and the file with the count 1.
-    EXPECT_EQ(vemo::test::RunProgram("vemolumio-reportlist", {"add", file.string(), "/d/一.docx"}), 0);
-    EXPECT_EQ(vemo::test::RunProgram("vemolumio-reportlist", {"add", file.string(), "/d/二.doc", "5"}), 0);
-    EXPECT_EQ(vemo::test::ProgramOutput("vemolumio-reportlist", {"dump", file.string()}, &status),
+    EXPECT_EQ(vemo::test::RunProgram("host-vemolumio-reportlist", {"add", file.string(), "/d/一.docx"}), 0);
+    EXPECT_EQ(vemo::test::RunProgram("host-vemolumio-reportlist", {"add", file.string(), "/d/二.doc", "5"}), 0);
+    EXPECT_EQ(vemo::test::ProgramOutput("host-vemolumio-reportlist", {"dump", file.string()}, &status),
               "0\t/d/一.docx\n5\t/d/二.doc\n");
     EXPECT_EQ(status, 0);
     // Cut inside the second entry: the first is shown, the file is damaged and stays as it is.
     std::string bytes = vemo::test::ReadFile(file);
     bytes.resize(bytes.size() - 6);
     vemo::test::WriteFile(file, bytes);
-    EXPECT_EQ(vemo::test::ProgramOutput("vemolumio-reportlist", {"dump", file.string()}, &status), "0\t/d/一.docx\n");
+    EXPECT_EQ(vemo::test::ProgramOutput("host-vemolumio-reportlist", {"dump", file.string()}, &status), "0\t/d/一.docx\n");
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(vemo::test::RunProgram("vemolumio-reportlist", {"add", file.string(), "/d/三.doc"}), 2);
+    EXPECT_EQ(vemo::test::RunProgram("host-vemolumio-reportlist", {"add", file.string(), "/d/三.doc"}), 2);
     EXPECT_EQ(vemo::test::ReadFile(file), bytes);
 }

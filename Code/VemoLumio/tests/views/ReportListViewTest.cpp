@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         ViewsVault::SetUp();
         int status = -1;
-        const std::string out = vemo::test::ProgramOutput("vemolumio-reportlist", {"path", "--user", U(kUser)}, &status);
+        const std::string out = vemo::test::ProgramOutput("host-vemolumio-reportlist", {"path", "--user", U(kUser)}, &status);
         ASSERT_EQ(status, 0);
         std::string path = Lines(out).back();
         for (char& c : path)
@@ -235,7 +235,7 @@ TEST_F(ReportListView, IsDrawnHeadlessAndShownAlikeOnADisplay) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-views",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-views",
                                                   {"--user", U(kUser), "--unit", U(unit), "--kind", "24", "--select", "1"},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);

@@ -43,7 +43,7 @@ protected:
     std::string Page(const std::vector<std::string>& args, int* status) {
         std::vector<std::string> all{"--user", U(kUser)};
         all.insert(all.end(), args.begin(), args.end());
-        return vemo::test::ProgramOutput("vemolumio-views", all, status);
+        return vemo::test::ProgramOutput("host-vemolumio-views", all, status);
     }
     // The page's lines of --dump-rows (an id, a tab, a 32-digit GUID).
     static std::vector<std::string> Entries(const std::string& out) {
@@ -79,7 +79,7 @@ TEST_F(UnitPages, RootShowsTheFirstTenSortedUnitsAndTheLastReadRecordsFromId11) 
 
     // Without any unit or record read: both lists are empty, the page is still drawn.
     int quiet = -1;
-    const std::string none = vemo::test::ProgramOutput("vemolumio-views", {"--user", "nobody", "--kind", "0", "--dump-rows"},
+    const std::string none = vemo::test::ProgramOutput("host-vemolumio-views", {"--user", "nobody", "--kind", "0", "--dump-rows"},
                                                        &quiet);
     EXPECT_EQ(quiet, 0);
     EXPECT_TRUE(Entries(none).empty()) << none;
@@ -187,11 +187,11 @@ TEST_F(UnitPages, ShownOnADisplayAsDrawnHeadless) {
         std::vector<std::string> snapArgs = args;
         snapArgs.insert(snapArgs.end(), {"--snap", headless.string()});
         int status = -1;
-        vemo::test::ProgramOutput("vemolumio-views", snapArgs, &status);
+        vemo::test::ProgramOutput("host-vemolumio-views", snapArgs, &status);
         ASSERT_EQ(status, 0);
         const auto shown = dir.path() / name;
         std::filesystem::create_directories(shown);
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-views", args,
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-views", args,
                                                       "wait 300\nsnap done.png\nwait 600000\n"),
                   0);
         EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "done.png", 900, 600), 0) << name;

@@ -15,7 +15,7 @@ TEST(ViewFactory, CreateViewMakesTheBuiltViewsForTheirTypesAndNothingElse) {
         {13, "View::CViewNoteList"}, {14, "View::CViewVunClosed"}, {15, "View::CViewGlobalSearch"}, {16, "View::CViewGlobalSearch"}};
     for (int type = -1; type <= 17; ++type) {
         int status = -1;
-        const std::string out = vemo::test::ProgramOutput("vemolumio-views", {"--view-type", std::to_string(type)}, &status);
+        const std::string out = vemo::test::ProgramOutput("host-vemolumio-views", {"--view-type", std::to_string(type)}, &status);
         ASSERT_EQ(status, 0) << type;
         const std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
         EXPECT_EQ(last, (made.count(type) ? made.at(type) : "empty") + "\n") << type;

@@ -22,7 +22,7 @@ protected:
         const auto file = vemo::test::Root() / ("sequence" + std::to_string(++m_files) + ".txt");
         vemo::test::WriteFile(file, text);
         int status = -1;
-        const auto out = Lines(vemo::test::ProgramOutput("vemolumio-views", {"--user", U(kUser), "--sequence", file.string()},
+        const auto out = Lines(vemo::test::ProgramOutput("host-vemolumio-views", {"--user", U(kUser), "--sequence", file.string()},
                                                          &status));
         EXPECT_EQ(status, 0);
         return out;
@@ -113,7 +113,7 @@ TEST_F(ViewHost, SearchPageShowsItsTwoTabsHeadlessAndOnADisplay) {
     const auto headless = dir.path() / "tabs.png";
     int status = -1;
     const auto out = Lines(vemo::test::ProgramOutput(
-        "vemolumio-views", {"--user", U(kUser), "--kind", "25", "--tabs", "--source", "4", "--dump-rows", "--snap", headless.string()},
+        "host-vemolumio-views", {"--user", U(kUser), "--kind", "25", "--tabs", "--source", "4", "--dump-rows", "--snap", headless.string()},
         &status));
     ASSERT_EQ(status, 0);
     EXPECT_EQ(out, (std::vector<std::string>{"tab\t0\t3\tVemo Scholar\t0", "tab\t1\t4\tVemo总库检索\t1"}));
@@ -142,7 +142,7 @@ TEST_F(ViewHost, SearchPageShowsItsTwoTabsHeadlessAndOnADisplay) {
     const auto shown = dir.path() / "shown";
     std::filesystem::create_directories(shown);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
-                  shown, vemo::test::TestBinDir() / "vemolumio-views",
+                  shown, vemo::test::TestBinDir() / "host-vemolumio-views",
                   {"--user", U(kUser), "--kind", "25", "--tabs", "--source", "4"}, "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "done.png", 900, 600), 0);

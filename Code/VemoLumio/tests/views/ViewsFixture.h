@@ -134,7 +134,7 @@ protected:
     std::string Host(const std::vector<std::string>& args, int* status) {
         std::vector<std::string> all{"--user", U(kUser), "--unit", U(unit)};
         all.insert(all.end(), args.begin(), args.end());
-        return vemo::test::ProgramOutput("vemolumio-views", all, status);
+        return vemo::test::ProgramOutput("host-vemolumio-views", all, status);
     }
 
     rv::VaultWithSwitchboard vault;

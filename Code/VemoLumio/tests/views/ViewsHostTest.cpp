@@ -146,7 +146,7 @@ TEST_F(ViewsHost, ShownOnADisplayAsDrawnHeadless) {
     ASSERT_EQ(status, 0);
     const auto shown = dir.path() / "shown";
     std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-views",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-views",
                                                   {"--user", U(kUser), "--unit", U(unit), "--folder", U(folderA)},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
@@ -212,7 +212,7 @@ TEST_F(ViewsHost, TheImportanceChooserShowsItsLevelPictureAlikeHeadlessAndOnADis
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const auto shown = dir / "shown";
     std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "vemolumio-views",
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-vemolumio-views",
                                                   {"--user", U(kUser), "--unit", U(unit), "--folder", U(folderA)},
                                                   "wait 300\nclick 760 83\nwait 300\nsnap done.png\nwait 600000\n"),
               0);

@@ -1,4 +1,4 @@
-// viewerplus-catalogue --entries FILE [--lie N] [--refill] [--select-page N] [--click N] [--dump]:
+// host-viewerplus-catalogue --entries FILE [--lie N] [--refill] [--select-page N] [--click N] [--dump]:
 // a window "目录" (300 x 400 client area at 100,100) holding the catalogue tree of ViewerPlus,
 // filled from a catalogue object whose entries are FILE's lines "LEVEL<TAB>PAGE<TAB>TITLE"
 // (UTF-8; a PAGE of "P@LEFT,TOP" gives the entry that place on its page);
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         else entries = nullptr, i = argc;
     }
     if (!entries) {
-        std::fprintf(stderr, "usage: viewerplus-catalogue --entries FILE [--lie N] [--refill] [--select-page N] [--click N] [--dump]\n");
+        std::fprintf(stderr, "usage: host-viewerplus-catalogue --entries FILE [--lie N] [--refill] [--select-page N] [--click N] [--dump]\n");
         return 2;
     }
     const std::vector<Line> lines = ReadEntries(entries);

@@ -1,4 +1,4 @@
-// viewerplus-knowledge [--selection TEXT] [--dump]: runs IKnowledgeList::ChooseSubjects with the
+// host-viewerplus-knowledge [--selection TEXT] [--dump]: runs IKnowledgeList::ChooseSubjects with the
 // selection text (UTF-8; empty by default) as the style editor does and prints
 // "result TEXT" with what it answered. The chooser is driven by the window layer's test
 // interface (VEMO_UI_SCRIPT, VEMO_UI_TRACE). With --dump, when the script has ended, the
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--dump") == 0) {
             dump = true;
         } else {
-            std::fputs("usage: viewerplus-knowledge [--selection TEXT] [--dump]\n", stderr);
+            std::fputs("usage: host-viewerplus-knowledge [--selection TEXT] [--dump]\n", stderr);
             return 2;
         }
     }

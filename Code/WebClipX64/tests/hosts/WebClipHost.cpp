@@ -1,8 +1,8 @@
-// webclip-host --url URL [--select-id ID] [--menu LABEL] [--dump-clipboard] [--snap FILE.png] [--stay]
+// host-webclip --url URL [--select-id ID] [--menu LABEL] [--dump-clipboard] [--snap FILE.png] [--stay]
 //              [--child-script FILE]
 //
 // A browser window that lets its page show context menus, as the browser that loads the
-// clipper: a top-level window "webclip-host" with one browser view at URL. Once the page has
+// clipper: a top-level window "host-webclip" with one browser view at URL. Once the page has
 // loaded it prints "loaded URL", selects the content of the element ID (--select-id), picks
 // the page menu's entry LABEL as a user would (--menu: the view's window has the focus, the
 // entry's class is created by its ProgID and called with the page's document object) and
@@ -97,7 +97,7 @@ public:
         // The menu runs once the page has told what was selected.
         m_waitingSelection = true;
         if (!view.SelectElementContent(g_options.selectId)) {
-            std::fprintf(stderr, "webclip-host: no element \"%s\"\n", g_options.selectId.c_str());
+            std::fprintf(stderr, "host-webclip: no element \"%s\"\n", g_options.selectId.c_str());
             m_waitingSelection = false;
             Act(view);
         }
@@ -129,7 +129,7 @@ public:
                 break;
             }
             if (!found) {
-                std::fprintf(stderr, "webclip-host: no menu entry \"%s\"\n", g_options.menu.c_str());
+                std::fprintf(stderr, "host-webclip: no menu entry \"%s\"\n", g_options.menu.c_str());
                 g_status = 3;
             }
             if (g_options.dumpClipboard) DumpClipboard();
@@ -144,7 +144,7 @@ public:
     }
     void OnLoadError(browser::View&, int code, const std::string& url, const std::string& text) override {
         if (code == browser::kErrorCancelled) return;
-        std::fprintf(stderr, "webclip-host: %s cannot be loaded (%d %s)\n", url.c_str(), code, text.c_str());
+        std::fprintf(stderr, "host-webclip: %s cannot be loaded (%d %s)\n", url.c_str(), code, text.c_str());
         g_status = 2;
         if (!m_loaded || m_waitingSelection) vemo::platform::window::ReleaseUiScript();
         m_loaded = true;
@@ -189,13 +189,13 @@ int main(int argc, char** argv) {
         else if (a == "--child-script" && more) g_options.childScript = argv[++i];
         else {
             std::fprintf(stderr,
-                         "usage: webclip-host --url URL [--select-id ID] [--menu LABEL] [--dump-clipboard] "
+                         "usage: host-webclip --url URL [--select-id ID] [--menu LABEL] [--dump-clipboard] "
                          "[--snap FILE.png] [--stay] [--child-script FILE]\n");
             return 1;
         }
     }
     if (g_options.url.empty()) {
-        std::fprintf(stderr, "webclip-host: --url is needed\n");
+        std::fprintf(stderr, "host-webclip: --url is needed\n");
         return 1;
     }
     if (!browser::StartEngine(browser::EngineSettings{})) return 2;
@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
     wc.lpszClassName = L"WebClipHost";
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     RegisterClassExW(&wc);
-    g_top = CreateWindowExW(0, L"WebClipHost", L"webclip-host", WS_OVERLAPPEDWINDOW, 40, 40, 640, 420, nullptr,
+    g_top = CreateWindowExW(0, L"WebClipHost", L"host-webclip", WS_OVERLAPPEDWINDOW, 40, 40, 640, 420, nullptr,
                             nullptr, nullptr, nullptr);
     if (!g_top) return 2;
     RECT rc{};

@@ -1,4 +1,4 @@
-// webpane-host: one top-level window standing for the global-search view, with the retrieval
+// host-webpane: one top-level window standing for the global-search view, with the retrieval
 // browser in it (docs/test-hosts.md describes the flags and the lines it prints).
 #include <unistd.h>
 
@@ -48,7 +48,7 @@ struct Options {
 };
 
 int Usage(const char* why) {
-    std::fprintf(stderr, "webpane-host: %s\n", why);
+    std::fprintf(stderr, "host-webpane: %s\n", why);
     return 2;
 }
 
@@ -362,7 +362,7 @@ int main(int argc, char** argv) {
     // At the screen's right: the root windows of new tabs and pop-ups come at the top left.
     const int width = frame.right - frame.left;
     const int x = std::max(40, GetSystemMetrics(SM_CXSCREEN) - width - 40);
-    HWND top = CreateWindowExW(0, L"WebPaneHost", L"webpane-host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, 40, width,
+    HWND top = CreateWindowExW(0, L"WebPaneHost", L"host-webpane", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, 40, width,
                                frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(top, SW_SHOW);
     UpdateWindow(top);

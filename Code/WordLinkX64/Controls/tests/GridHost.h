@@ -1,5 +1,5 @@
 #pragma once
-// What the field grid's host tests share: wordlink-dialog run headless (or under Xvfb) in a
+// What the field grid's host tests share: host-wordlink-dialog run headless (or under Xvfb) in a
 // folder of the test's root with a rows file and a UI script, its dump parsed, its events
 // read back, and pixels of its pictures.
 //
@@ -48,7 +48,7 @@ inline std::vector<std::string> SplitTabs(const std::string& line) {
     }
 }
 
-// Runs `wordlink-dialog <command> args` headless in Root()/name with `script` (none when
+// Runs `host-wordlink-dialog <command> args` headless in Root()/name with `script` (none when
 // empty); the rows file, when given, is written there as rows.json and passed with --rows.
 inline HostRun RunHost(const std::string& name, const std::string& command, const std::string& rowsJson,
                    std::vector<std::string> args, const std::string& script = "") {
@@ -67,7 +67,7 @@ inline HostRun RunHost(const std::string& name, const std::string& command, cons
         vemo::test::WriteFile(run.dir / "script.txt", script);
         setenv("VEMO_UI_SCRIPT", (run.dir / "script.txt").c_str(), 1);
     }
-    run.out = vemo::test::ProgramOutput("wordlink-dialog", all, &run.status);
+    run.out = vemo::test::ProgramOutput("host-wordlink-dialog", all, &run.status);
     unsetenv("VEMO_UI_SCRIPT");
     for (const std::string& line : SplitLines(run.out)) run.rows.push_back(SplitTabs(line));
     if (fs::exists(run.dir / "events.txt")) run.events = SplitLines(vemo::test::ReadFile(run.dir / "events.txt"));

@@ -105,7 +105,7 @@ TEST(FieldGridView, ItemHeightIsKeptUnlessAboveZero) {
 
 TEST(FieldGridView, HostPrintsTheLanguageTable) {
     int status = -1;
-    const auto lines = SplitLines(vemo::test::ProgramOutput("wordlink-dialog", {"languages"}, &status));
+    const auto lines = SplitLines(vemo::test::ProgramOutput("host-wordlink-dialog", {"languages"}, &status));
     EXPECT_EQ(status, 0);
     ASSERT_EQ(static_cast<int>(lines.size()), wordlink::GetLanguageCount());
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -139,16 +139,16 @@ TEST(FieldGridView, BadAndHugeInputs) {
         fs::create_directories(dir);
         vemo::test::WriteFile(dir / "rows.json", c.rows);
         const int status = vemo::test::RunProgram(
-            "/bin/sh", {"-c", "VEMO_HEADLESS=1 '" + (vemo::test::TestBinDir() / "wordlink-dialog").string() + "' grid --rows '" +
+            "/bin/sh", {"-c", "VEMO_HEADLESS=1 '" + (vemo::test::TestBinDir() / "host-wordlink-dialog").string() + "' grid --rows '" +
                                   (dir / "rows.json").string() + "' --dump >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'"});
         EXPECT_EQ(status, 3) << c.name;
         EXPECT_NE(vemo::test::ReadFile(dir / "err").find(c.message), std::string::npos) << c.name << ": " << vemo::test::ReadFile(dir / "err");
         EXPECT_EQ(vemo::test::ReadFile(dir / "out"), "") << c.name;
     }
     int status = -1;
-    vemo::test::ProgramOutput("wordlink-dialog", {"grid", "--rows", (vemo::test::Root() / "missing.json").string()}, &status);
+    vemo::test::ProgramOutput("host-wordlink-dialog", {"grid", "--rows", (vemo::test::Root() / "missing.json").string()}, &status);
     EXPECT_EQ(status, 3);
-    vemo::test::ProgramOutput("wordlink-dialog", {"grid", "--rows"}, &status);
+    vemo::test::ProgramOutput("host-wordlink-dialog", {"grid", "--rows"}, &status);
     EXPECT_EQ(status, 2);
 
     // 10,000 rows: every one laid out, one line each.
@@ -204,21 +204,21 @@ TEST(FieldGridView, ShownOnADisplayAsHeadless) {
     fs::create_directories(shown);
     std::vector<std::string> args{"grid", "--rows", (headless.dir / "rows.json").string()};
     for (const std::string& a : GridArgs()) args.push_back(a);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "wordlink-dialog", args,
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::TestBinDir() / "host-wordlink-dialog", args,
                                                   "snap snap.png\nsnap done.png\nwait 600000\n"),
               0);
     const auto drawn = vemo::test::displayed::Rgb(headless.dir / "grid.png", 0, 0, 400, 300);
     ASSERT_EQ(drawn.size(), 400u * 300u);
     EXPECT_EQ(vemo::test::displayed::Rgb(shown / "snap.png", 0, 0, 400, 300), drawn);
     EXPECT_EQ(vemo::test::displayed::Rgb(shown / "root.png", 100, 100, 400, 300), drawn);
-    EXPECT_NE(vemo::test::ReadFile(shown / "trace.txt").find("wordlink-dialog"), std::string::npos);
+    EXPECT_NE(vemo::test::ReadFile(shown / "trace.txt").find("host-wordlink-dialog"), std::string::npos);
 
     // Edited there through the X server's input: the value is stored and reported.
     const fs::path edited = vemo::test::Root() / "edited";
     fs::create_directories(edited);
     args.insert(args.end(), {"--editable", "--events", (edited / "events.txt").string()});
     const int yearRow = kLine + std::stoi(headless.rows[2][1]) + kLine / 2;
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(edited, vemo::test::TestBinDir() / "wordlink-dialog", args,
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(edited, vemo::test::TestBinDir() / "host-wordlink-dialog", args,
                                                   "click 200 " + std::to_string(yearRow) + "\ntype 2021\nclick 50 280\n"
                                                   "snap done.png\nwait 600000\n"),
               0);

@@ -1,13 +1,13 @@
-// wordlink-dialog changestyle|citations|location|candidates|format: one of the add-in's dialogs
+// host-wordlink-dialog changestyle|citations|location|candidates|format: one of the add-in's dialogs
 // run modally over a stand-in owner window, with the add-in's own templates and code.
 //
-//   wordlink-dialog changestyle [--current NAME]
-//   wordlink-dialog citations --docx FILE --field N
-//   wordlink-dialog location --docx FILE --field N | --titles FILE.json (identifier -> title)
-//   wordlink-dialog candidates --docx FILE --field N
-//   wordlink-dialog record --docx FILE --field N
-//   wordlink-dialog format|style [--style FILE.els] [--default FILE.els] [--out|--result FILE.els] [--tab N]
-//   wordlink-dialog format --fonts   (the face lists: "font", kind 1, 2 or -1, name)
+//   host-wordlink-dialog changestyle [--current NAME]
+//   host-wordlink-dialog citations --docx FILE --field N
+//   host-wordlink-dialog location --docx FILE --field N | --titles FILE.json (identifier -> title)
+//   host-wordlink-dialog candidates --docx FILE --field N
+//   host-wordlink-dialog record --docx FILE --field N
+//   host-wordlink-dialog format|style [--style FILE.els] [--default FILE.els] [--out|--result FILE.els] [--tab N]
+//   host-wordlink-dialog format --fonts   (the face lists: "font", kind 1, 2 or -1, name)
 //   common: [--snap FILE.png] [--dump] [--ok | --cancel]
 //
 // The records of field N (1-based, the document's Fields order) of FILE feed the citation,
@@ -196,7 +196,7 @@ void CALLBACK OnTick(HWND, UINT, UINT_PTR id, DWORD) {
     if (s.format && s.options->tab >= 0) s.format->ShowTab(s.options->tab);
     RedrawWindow(active, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     if (!s.options->snap.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(active, s.options->snap))
-        std::fprintf(stderr, "wordlink-dialog: cannot write %s\n", WideToUtf8(s.options->snap).c_str());
+        std::fprintf(stderr, "host-wordlink-dialog: cannot write %s\n", WideToUtf8(s.options->snap).c_str());
     if (s.options->dump) DumpControls(active, active);
     if (s.scripted) {
         vemo::platform::window::ReleaseUiScript();
@@ -209,7 +209,7 @@ void CALLBACK OnTick(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 int Bad(const std::string& why) {
-    std::fprintf(stderr, "wordlink-dialog: %s\n", why.c_str());
+    std::fprintf(stderr, "host-wordlink-dialog: %s\n", why.c_str());
     return 2;
 }
 
@@ -305,7 +305,7 @@ int AddinDialogCommand(const std::string& kind, int argc, char** argv) {
     CitationEntries entries;
     if (!o.docx.empty() && (!FieldRecords(o, keys, entries) || keys.empty())) return Bad("field " + std::to_string(o.field) + " holds no citation data");
 
-    HWND owner = CreateWindowExW(0, L"STATIC", L"wordlink-dialog", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr,
+    HWND owner = CreateWindowExW(0, L"STATIC", L"host-wordlink-dialog", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr,
                                  nullptr, nullptr);
     g_shown.options = &o;
     g_shown.owner = owner;

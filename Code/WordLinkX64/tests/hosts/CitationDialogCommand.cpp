@@ -1,4 +1,4 @@
-// wordlink-dialog edit-citation|select-citation|select-literature: the add-in's citation
+// host-wordlink-dialog edit-citation|select-citation|select-literature: the add-in's citation
 // dialogs run modally over a small owner window, their inputs and results as JSON files
 // (docs/test-hosts.md describes the options and the output lines).
 
@@ -52,7 +52,7 @@ void CALLBACK OnShownTick(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     RedrawWindow(active, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     if (!r.snap.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(active, Wide(r.snap))) {
-        std::fprintf(stderr, "wordlink-dialog: cannot write %s\n", r.snap.c_str());
+        std::fprintf(stderr, "host-wordlink-dialog: cannot write %s\n", r.snap.c_str());
         r.status = 3;
     }
     if (r.onShown) r.onShown(active);
@@ -65,7 +65,7 @@ HWND BeginModalRun(const std::string& snap, std::function<void(HWND)> onShown = 
     g_run = ModalRun{};
     g_run.snap = snap;
     g_run.onShown = std::move(onShown);
-    g_run.owner = CreateWindowExW(0, L"STATIC", L"wordlink-dialog", WS_POPUP | WS_VISIBLE, 100, 100, 200, 120, nullptr,
+    g_run.owner = CreateWindowExW(0, L"STATIC", L"host-wordlink-dialog", WS_POPUP | WS_VISIBLE, 100, 100, 200, 120, nullptr,
                                   nullptr, nullptr, nullptr);
     g_run.scripted = std::getenv("VEMO_UI_SCRIPT") != nullptr;
     if (g_run.scripted) vemo::platform::window::HoldUiScript();
@@ -79,7 +79,7 @@ int EndModalRun() {
 }
 
 int Usage(const char* text) {
-    std::fprintf(stderr, "usage: wordlink-dialog %s\n", text);
+    std::fprintf(stderr, "usage: host-wordlink-dialog %s\n", text);
     return 2;
 }
 
@@ -90,7 +90,7 @@ bool WriteJson(const std::string& path, const Json::Value& root) {
     builder["emitUTF8"] = true;
     out << Json::writeString(builder, root) << "\n";
     out.close();
-    if (!out) std::fprintf(stderr, "wordlink-dialog: %s cannot be written\n", path.c_str());
+    if (!out) std::fprintf(stderr, "host-wordlink-dialog: %s cannot be written\n", path.c_str());
     return static_cast<bool>(out);
 }
 
@@ -171,7 +171,7 @@ int EditCitationCommand(int argc, char** argv) {
     Json::Value root;
     if (!ReadJson(o["record"], root)) return 3;
     if (!root.isObject()) {
-        std::fprintf(stderr, "wordlink-dialog: %s holds no record object\n", o["record"].c_str());
+        std::fprintf(stderr, "host-wordlink-dialog: %s holds no record object\n", o["record"].c_str());
         return 3;
     }
     auto record = std::make_shared<SLiteratureInfo>(RecordFromJson(root));
@@ -207,7 +207,7 @@ int SelectCitationCommand(int argc, char** argv) {
     wordlink::CitationEntries entries;
     wordlink::CitationKeys keys;
     if (!CitationFromJson(root, entries, keys)) {
-        std::fprintf(stderr, "wordlink-dialog: %s holds no citation map and list\n", o["citation"].c_str());
+        std::fprintf(stderr, "host-wordlink-dialog: %s holds no citation map and list\n", o["citation"].c_str());
         return 3;
     }
     int changes = -1;
@@ -231,7 +231,7 @@ int SelectLiteratureCommand(int argc, char** argv) {
     Json::Value root;
     if (!ReadJson(o["candidates"], root)) return 3;
     if (!root.isArray()) {
-        std::fprintf(stderr, "wordlink-dialog: %s holds no list of candidates\n", o["candidates"].c_str());
+        std::fprintf(stderr, "host-wordlink-dialog: %s holds no list of candidates\n", o["candidates"].c_str());
         return 3;
     }
     wordlink::CSelectLiterDlg dialog;

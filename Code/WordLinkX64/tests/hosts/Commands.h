@@ -1,5 +1,5 @@
 #pragma once
-// The commands of wordlink-dialog, each given the arguments after its name; the exit code.
+// The commands of host-wordlink-dialog, each given the arguments after its name; the exit code.
 
 #include <string>
 

@@ -1,4 +1,4 @@
-// wordlink-dialog grid: a field grid of rows read from a JSON file in a window of its own.
+// host-wordlink-dialog grid: a field grid of rows read from a JSON file in a window of its own.
 
 #include <json/json.h>
 
@@ -23,7 +23,7 @@ struct RowSpec {
 
 int GridUsage() {
     std::fprintf(stderr,
-                 "usage: wordlink-dialog grid --rows FILE.json [--line-height N] [--width W] [--height H] "
+                 "usage: host-wordlink-dialog grid --rows FILE.json [--line-height N] [--width W] [--height H] "
                  "[--value-width N] [--editable] [--snap FILE.png] [--dump] [--events FILE]\n");
     return 2;
 }
@@ -33,7 +33,7 @@ int ReadRows(const std::string& path, std::vector<RowSpec>& rows) {
     Json::Value root;
     if (!ReadJsonList(path, root)) return 3;
     auto fail = [&](Json::ArrayIndex i, const std::string& what) {
-        std::fprintf(stderr, "wordlink-dialog: %s: row %u: %s\n", path.c_str(), static_cast<unsigned>(i), what.c_str());
+        std::fprintf(stderr, "host-wordlink-dialog: %s: row %u: %s\n", path.c_str(), static_cast<unsigned>(i), what.c_str());
         return 3;
     };
     for (Json::ArrayIndex i = 0; i < root.size(); ++i) {
@@ -124,7 +124,7 @@ int GridCommand(int argc, char** argv) {
     if (const int r = ReadRows(rowsFile, rows); r) return r;
     FILE* events = nullptr;
     if (!eventsFile.empty() && !(events = std::fopen(eventsFile.c_str(), "w"))) {
-        std::fprintf(stderr, "wordlink-dialog: %s cannot be written\n", eventsFile.c_str());
+        std::fprintf(stderr, "host-wordlink-dialog: %s cannot be written\n", eventsFile.c_str());
         return 3;
     }
     (void)Out();
@@ -147,7 +147,7 @@ int GridCommand(int argc, char** argv) {
     RECT client{};
     GetClientRect(top, &client);
     if (!top || !view->Create(top, client, nullptr, 0x56010000, 0, 1000U)) {
-        std::fprintf(stderr, "wordlink-dialog: the window cannot be made\n");
+        std::fprintf(stderr, "host-wordlink-dialog: the window cannot be made\n");
         if (events) std::fclose(events);
         return 4;
     }

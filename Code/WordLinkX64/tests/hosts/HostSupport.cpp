@@ -1,4 +1,4 @@
-// The shared parts of wordlink-dialog.
+// The shared parts of host-wordlink-dialog.
 
 #include "Code/WordLinkX64/tests/hosts/HostSupport.h"
 
@@ -65,13 +65,13 @@ FILE* Out() { return vemo::console::ResultOutput(); }
 bool ReadJson(const std::string& path, Json::Value& root, const char* what) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "wordlink-dialog: %s cannot be read\n", path.c_str());
+        std::fprintf(stderr, "host-wordlink-dialog: %s cannot be read\n", path.c_str());
         return false;
     }
     Json::CharReaderBuilder builder;
     std::string why;
     if (!Json::parseFromStream(builder, in, &root, &why)) {
-        std::fprintf(stderr, "wordlink-dialog: %s: no %s (%s)\n", path.c_str(), what, why.c_str());
+        std::fprintf(stderr, "host-wordlink-dialog: %s: no %s (%s)\n", path.c_str(), what, why.c_str());
         return false;
     }
     return true;
@@ -80,7 +80,7 @@ bool ReadJson(const std::string& path, Json::Value& root, const char* what) {
 bool ReadJsonList(const std::string& path, Json::Value& root) {
     if (!ReadJson(path, root, "JSON list of rows")) return false;
     if (!root.isArray()) {
-        std::fprintf(stderr, "wordlink-dialog: %s: no JSON list of rows ()\n", path.c_str());
+        std::fprintf(stderr, "host-wordlink-dialog: %s: no JSON list of rows ()\n", path.c_str());
         return false;
     }
     return true;
@@ -95,7 +95,7 @@ HWND CreateTopWindow(int width, int height, MessageHandler handler) {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
     RegisterClassExW(&wc);
-    return CreateWindowExW(0, wc.lpszClassName, L"wordlink-dialog", WS_POPUP | WS_CLIPCHILDREN, 100, 100, width, height,
+    return CreateWindowExW(0, wc.lpszClassName, L"host-wordlink-dialog", WS_POPUP | WS_CLIPCHILDREN, 100, 100, width, height,
                            nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the commands of wordlink-dialog share: output fields, the top-level window and the
+// What the commands of host-wordlink-dialog share: output fields, the top-level window and the
 // message loop around a scripted run.
 
 #include <json/json.h>
@@ -25,7 +25,7 @@ bool ReadJson(const std::string& path, Json::Value& root, const char* what = "JS
 // or holds something else.
 bool ReadJsonList(const std::string& path, Json::Value& root);
 
-// The top-level window "wordlink-dialog" (a pop-up at 100, 100 whose client area is
+// The top-level window "host-wordlink-dialog" (a pop-up at 100, 100 whose client area is
 // width x height); `handler` sees its messages first (true: handled, with *result).
 using MessageHandler = std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT* result)>;
 HWND CreateTopWindow(int width, int height, MessageHandler handler);

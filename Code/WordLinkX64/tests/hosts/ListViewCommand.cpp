@@ -1,5 +1,5 @@
-// wordlink-dialog listview: the owner-drawn list view with two columns of texts; and
-// wordlink-dialog languages: the language table.
+// host-wordlink-dialog listview: the owner-drawn list view with two columns of texts; and
+// host-wordlink-dialog languages: the language table.
 
 #include <json/json.h>
 
@@ -20,7 +20,7 @@ constexpr int kListId = 1001;
 
 int ListUsage() {
     std::fprintf(stderr,
-                 "usage: wordlink-dialog listview --items FILE.json [--item-height N] [--select N] [--width W] "
+                 "usage: host-wordlink-dialog listview --items FILE.json [--item-height N] [--select N] [--width W] "
                  "[--height H] [--snap FILE.png]\n");
     return 2;
 }
@@ -31,7 +31,7 @@ int ReadItems(const std::string& path, std::vector<std::pair<std::wstring, std::
     for (Json::ArrayIndex i = 0; i < root.size(); ++i) {
         const Json::Value& r = root[i];
         if (!r.isArray() || r.size() != 2 || !r[0].isString() || !r[1].isString()) {
-            std::fprintf(stderr, "wordlink-dialog: %s: row %u: not a list of two texts\n", path.c_str(), static_cast<unsigned>(i));
+            std::fprintf(stderr, "host-wordlink-dialog: %s: row %u: not a list of two texts\n", path.c_str(), static_cast<unsigned>(i));
             return 3;
         }
         items.emplace_back(Wide(r[0].asString()), Wide(r[1].asString()));
@@ -83,7 +83,7 @@ int ListViewCommand(int argc, char** argv) {
                     : nullptr;
     wordlink::CMultiLineListViewCtrl control;
     if (!list || !control.SubclassWindow(list)) {
-        std::fprintf(stderr, "wordlink-dialog: the window cannot be made\n");
+        std::fprintf(stderr, "host-wordlink-dialog: the window cannot be made\n");
         return 4;
     }
     if (haveHeight) control.SetItemHeight(itemHeight);
@@ -109,7 +109,7 @@ int ListViewCommand(int argc, char** argv) {
 
 int LanguagesCommand(int argc, char**) {
     if (argc != 0) {
-        std::fprintf(stderr, "usage: wordlink-dialog languages\n");
+        std::fprintf(stderr, "usage: host-wordlink-dialog languages\n");
         return 2;
     }
     for (int i = 0, n = wordlink::GetLanguageCount(); i < n; ++i)

@@ -1,4 +1,4 @@
-// wordlink-taskpane-host: a window "Taskpane" (300 x 120 at 100,100, client area) whose whole
+// host-wordlink-taskpane: a window "Taskpane" (300 x 120 at 100,100, client area) whose whole
 // client area is an "AtlAxWin140" host of the task-pane control, made by its ProgID
 // "WqTaskpaneControlX64" through the registry, run until WM_CLOSE or the end of its UI script.
 // Exit 0; 1 when the control cannot be hosted.
@@ -34,7 +34,7 @@ int main() {
                                 nullptr, nullptr, nullptr);
     IUnknown* control = nullptr;
     if (!host || FAILED(AtlAxGetControl(host, &control)) || !control) {
-        std::fprintf(stderr, "wordlink-taskpane-host: the control cannot be hosted\n");
+        std::fprintf(stderr, "host-wordlink-taskpane: the control cannot be hosted\n");
         return 1;
     }
     control->Release();

@@ -1,12 +1,12 @@
-// wordlink-dialog: the add-in's dialogs and list controls, one at a time, in a window of their
+// host-wordlink-dialog: the add-in's dialogs and list controls, one at a time, in a window of their
 // own (docs/test-hosts.md describes the commands).
 //
-//   wordlink-dialog grid --rows FILE.json [--line-height N] [--width W] [--height H]
+//   host-wordlink-dialog grid --rows FILE.json [--line-height N] [--width W] [--height H]
 //                        [--value-width N] [--editable] [--snap FILE.png] [--dump] [--events FILE]
-//   wordlink-dialog listview --items FILE.json [--item-height N] [--select N] [--snap FILE.png]
-//   wordlink-dialog languages
-//   wordlink-dialog edit-citation|select-citation|select-literature ... (CitationDialogCommand.cpp)
-//   wordlink-dialog changestyle|citations|location|candidates|record|format|style ... (AddinDialogCommand.cpp)
+//   host-wordlink-dialog listview --items FILE.json [--item-height N] [--select N] [--snap FILE.png]
+//   host-wordlink-dialog languages
+//   host-wordlink-dialog edit-citation|select-citation|select-literature ... (CitationDialogCommand.cpp)
+//   host-wordlink-dialog changestyle|citations|location|candidates|record|format|style ... (AddinDialogCommand.cpp)
 //
 // Exit 0, 2 for bad arguments, 3 for an input file that cannot be read or is malformed (or a
 // picture that cannot be written), 4 when the window cannot be made.
@@ -28,6 +28,6 @@ int main(int argc, char** argv) {
         for (const char* dialog : {"changestyle", "citations", "location", "candidates", "record", "format", "style"})
             if (what == dialog) return wordlink_dialog::AddinDialogCommand(what, argc - 2, argv + 2);
     }
-    std::fprintf(stderr, "usage: wordlink-dialog grid|listview|languages|edit-citation|select-citation|select-literature|changestyle|citations|location|candidates|record|format|style ...\n");
+    std::fprintf(stderr, "usage: host-wordlink-dialog grid|listview|languages|edit-citation|select-citation|select-literature|changestyle|citations|location|candidates|record|format|style ...\n");
     return 2;
 }

@@ -1,5 +1,5 @@
 // Logs what the logger's tests ask for, then ends:
-//   vemo_helper_cxlog [--date YYYY-MM-DD] <command> [arguments]
+//   host-cxlog [--date YYYY-MM-DD] <command> [arguments]
 // The log.cfg of the environment's VEMO_ROOT applies. --date fixes the clock at 10:20:30.456
 // local time of that day.
 #include <cstdio>
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
         CXLOG_MSG(L"before exit");
         return 0;
     } else {
-        std::fprintf(stderr, "vemo_helper_cxlog: unknown command\n");
+        std::fprintf(stderr, "host-cxlog: unknown command\n");
         return 2;
     }
     CxLog::Instance().Flush();

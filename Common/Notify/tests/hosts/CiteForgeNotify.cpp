@@ -1,4 +1,4 @@
-// citeforge-notify [--bind HOST] [--host HOST] --port N TEXT...
+// host-citeforge-notify [--bind HOST] [--host HOST] --port N TEXT...
 // Sends each text with one notify client (one connection per text) to HOST:N (both hosts
 // "localhost" unless given; N is a specified port, the layer's offset is added) and prints
 // "sent" or "failed <last error>" per text. Exit status 0 only when every text was sent.
@@ -13,7 +13,7 @@
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: citeforge-notify [--bind HOST] [--host HOST] --port N TEXT...\n";
+    "usage: host-citeforge-notify [--bind HOST] [--host HOST] --port N TEXT...\n";
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

@@ -1,8 +1,8 @@
-// citeforge-settings: prints what the settings helpers find under the current VEMO_ROOT.
-//   citeforge-settings sync-path                the user's data folder
-//   citeforge-settings progid-version PROGID    the ProgID's version number
-//   citeforge-settings ie-version               Internet Explorer's major version
-//   citeforge-settings largest-drive            the fixed drive with the most free space, or
+// host-citeforge-settings: prints what the settings helpers find under the current VEMO_ROOT.
+//   host-citeforge-settings sync-path                the user's data folder
+//   host-citeforge-settings progid-version PROGID    the ProgID's version number
+//   host-citeforge-settings ie-version               Internet Explorer's major version
+//   host-citeforge-settings largest-drive            the fixed drive with the most free space, or
 //                                               an empty line
 #include <cstdio>
 #include <cstring>
@@ -21,7 +21,7 @@ int Print(const std::wstring& text) {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: citeforge-settings sync-path | progid-version PROGID | ie-version | largest-drive\n";
+    "usage: host-citeforge-settings sync-path | progid-version PROGID | ie-version | largest-drive\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);

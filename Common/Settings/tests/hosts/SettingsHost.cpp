@@ -1,4 +1,4 @@
-// inspector-settings: runs one operation of the settings store under the current VEMO_ROOT
+// host-inspector-settings: runs one operation of the settings store under the current VEMO_ROOT
 // and prints its result on one line (docs/test-hosts.md). Passwords are never printed.
 // Exit 0; 1 when a value or an operation failed; 2 on bad arguments (the reason on stderr).
 #include <cstdio>
@@ -151,7 +151,7 @@ std::wstring RequiredUser(const Arguments& a, const std::string& what) {
 }
 
 void Expect(const Arguments& a, size_t words, const char* usage) {
-    if (a.words.size() != words) throw BadArguments{std::string("usage: inspector-settings ") + usage};
+    if (a.words.size() != words) throw BadArguments{std::string("usage: host-inspector-settings ") + usage};
 }
 
 int GetOrSet(const Arguments& a, bool set) {
@@ -242,7 +242,7 @@ int Raw(const Arguments& a) {
 
 // down-info get|set|count through the exported counter functions.
 int DownInfo(const Arguments& a) {
-    if (a.words.size() < 2) throw BadArguments{"usage: inspector-settings down-info get|set|count ..."};
+    if (a.words.size() < 2) throw BadArguments{"usage: host-inspector-settings down-info get|set|count ..."};
     const std::string& op = a.words[1];
     const std::wstring user = RequiredUser(a, "down-info");
     if (op == "get") {
@@ -298,11 +298,11 @@ int Knowledge(const Arguments& a) {
         SetKnowledgeSet(Utf8ToWide(a.words[2]));
         return 0;
     }
-    throw BadArguments{"usage: inspector-settings knowledge get | knowledge set XML"};
+    throw BadArguments{"usage: host-inspector-settings knowledge get | knowledge set XML"};
 }
 
 int Run(const Arguments& a) {
-    if (a.words.empty()) throw BadArguments{"usage: inspector-settings COMMAND ... (docs/test-hosts.md)"};
+    if (a.words.empty()) throw BadArguments{"usage: host-inspector-settings COMMAND ... (docs/test-hosts.md)"};
     const std::string& what = a.words[0];
     if (what == "get") return GetOrSet(a, false);
     if (what == "set") return GetOrSet(a, true);
@@ -339,7 +339,7 @@ int Run(const Arguments& a) {
         return 0;
     }
     if (what == "my-ini-datadir") {
-        if (a.words.size() > 2) throw BadArguments{"usage: inspector-settings my-ini-datadir [FILE]"};
+        if (a.words.size() > 2) throw BadArguments{"usage: host-inspector-settings my-ini-datadir [FILE]"};
         return Print(ReadMyIniDataDir(a.words.size() == 2 ? Utf8ToWide(a.words[1]) : GetMyIniPath()));
     }
     if (what == "write-my-ini") {

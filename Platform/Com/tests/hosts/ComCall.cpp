@@ -1,4 +1,4 @@
-// vemo-comcall [--context inproc|local|all] [--active] [--pid] [--hold-ms N] [--caller-window]
+// host-comcall [--context inproc|local|all] [--active] [--pid] [--hold-ms N] [--caller-window]
 //              [--events IID] [--until-events N] CLSID|PROGID CALL...
 // Makes one object of the class (or, with --active, takes the running object GetActiveObject
 // gives) and runs the calls on it in order. A CALL is NAME(ARG,...) or #DISPID(ARG,...), an ARG
@@ -47,7 +47,7 @@ using vemo::text::WideToUtf8;
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: vemo-comcall [--context inproc|local|all] [--active] [--pid] [--hold-ms N] [--caller-window] "
+                 "usage: host-comcall [--context inproc|local|all] [--active] [--pid] [--hold-ms N] [--caller-window] "
                  "CLSID|PROGID CALL...\n");
     return 2;
 }
@@ -109,7 +109,7 @@ private:
         wc.lpfnWndProc = &Proc;
         wc.lpszClassName = L"VemoComCallCaller";
         RegisterClassW(&wc);
-        HWND window = CreateWindowExW(0, wc.lpszClassName, L"vemo-comcall", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+        HWND window = CreateWindowExW(0, wc.lpszClassName, L"host-comcall", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
                                       nullptr, nullptr, nullptr, nullptr);
         {
             std::lock_guard<std::mutex> g(m_lock);
@@ -343,7 +343,7 @@ int main(int argc, char** argv) {
         }
     }
     if (FAILED(hr) || !object) {
-        std::fprintf(stderr, "vemo-comcall: 0x%08X\n", static_cast<unsigned>(FAILED(hr) ? hr : E_NOINTERFACE));
+        std::fprintf(stderr, "host-comcall: 0x%08X\n", static_cast<unsigned>(FAILED(hr) ? hr : E_NOINTERFACE));
         return 1;
     }
     if (showPid) {
@@ -352,7 +352,7 @@ int main(int argc, char** argv) {
     }
     CallerWindow caller;
     if (callerWindow && !caller.Start()) {
-        std::fprintf(stderr, "vemo-comcall: the caller window cannot be made\n");
+        std::fprintf(stderr, "host-comcall: the caller window cannot be made\n");
         object->Release();
         return 1;
     }
@@ -366,7 +366,7 @@ int main(int argc, char** argv) {
     int code = 0;
     for (; i < argc; ++i)
         if (!RunCall(object, WithWindow(argv[i], caller.Window()))) {
-            std::fprintf(stderr, "vemo-comcall: the call %s does not parse\n", argv[i]);
+            std::fprintf(stderr, "host-comcall: the call %s does not parse\n", argv[i]);
             code = 2;
             break;
         }

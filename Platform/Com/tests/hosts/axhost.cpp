@@ -1,4 +1,4 @@
-// vemo_helper_axhost PROGID [WIDTH HEIGHT]: a frameless window "axhost" (300x120 by default)
+// host-axhost PROGID [WIDTH HEIGHT]: a frameless window "axhost" (300x120 by default)
 // at 100,100 filled by the ActiveX host of the layer hosting the class PROGID (made through the
 // registry), run until WM_CLOSE or the end of its UI script. Prints "hosted on BACKEND" or "empty
 // on BACKEND" (the display back end) on standard error once the host exists. Exit 0, 1 when the

@@ -1,18 +1,18 @@
-// vemo-shellprobe: the shell services of the layer, one command per run, for their tests.
+// host-shellprobe: the shell services of the layer, one command per run, for their tests.
 //
-//   vemo-shellprobe open [--multi] [--filter TEXT]     the chosen path(s), one a line, or "cancel"
-//   vemo-shellprobe save [--ext EXT] [--name NAME]
-//   vemo-shellprobe folder [--title TEXT]
-//   vemo-shellprobe clip-set-text TEXT | clip-set-files PATH... | clip-set-format NAME HEXBYTES
-//   vemo-shellprobe clip-get-text | clip-get-files | clip-get-format NAME   (exit 1 when absent)
-//   vemo-shellprobe shell-open TARGET [--verb VERB]    the result value
-//   vemo-shellprobe tray add|modify|delete ID [TIP] [--hwnd HEX] [--once]
-//   vemo-shellprobe drag [--file PATH]... [--text TEXT] [--image]
+//   host-shellprobe open [--multi] [--filter TEXT]     the chosen path(s), one a line, or "cancel"
+//   host-shellprobe save [--ext EXT] [--name NAME]
+//   host-shellprobe folder [--title TEXT]
+//   host-shellprobe clip-set-text TEXT | clip-set-files PATH... | clip-set-format NAME HEXBYTES
+//   host-shellprobe clip-get-text | clip-get-files | clip-get-format NAME   (exit 1 when absent)
+//   host-shellprobe shell-open TARGET [--verb VERB]    the result value
+//   host-shellprobe tray add|modify|delete ID [TIP] [--hwnd HEX] [--once]
+//   host-shellprobe drag [--file PATH]... [--text TEXT] [--image]
 //                                                      a list pane (left) dragging to a tree pane
-//   vemo-shellprobe drop [--accept-files]              the window takes one drop; what it got
-//   vemo-shellprobe menu                               a nested popup menu of code pages; the id chosen
+//   host-shellprobe drop [--accept-files]              the window takes one drop; what it got
+//   host-shellprobe menu                               a nested popup menu of code pages; the id chosen
 //
-// Shows a small owner window "vemo-shellprobe" and runs the command on its UI thread once the
+// Shows a small owner window "host-shellprobe" and runs the command on its UI thread once the
 // window is shown, so a VEMO_UI_SCRIPT answers its dialogs. In --filter TEXT, "|" stands for
 // the NULs of the filter list. "tray add" prints the window handle (#HEX) and keeps running
 // until its icon is deleted (by any process) or 30 s pass, unless --once (meanwhile it prints
@@ -133,7 +133,7 @@ void FileDialog(const std::string& kind) {
                 (kind == "save" ? OFN_OVERWRITEPROMPT : 0);
     const BOOL ok = kind == "save" ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
     if (!ok) {
-        if (CommDlgExtendedError()) std::fprintf(stderr, "vemo-shellprobe: dialog error 0x%lX\n", static_cast<unsigned long>(CommDlgExtendedError()));
+        if (CommDlgExtendedError()) std::fprintf(stderr, "host-shellprobe: dialog error 0x%lX\n", static_cast<unsigned long>(CommDlgExtendedError()));
         Print(L"cancel");
         return Done(CommDlgExtendedError() ? 1 : 0);
     }
@@ -532,7 +532,7 @@ void Run() {
     if (cmd == "drag") return Drag();
     if (cmd == "drop") return Drop();
     if (cmd == "menu") return Menu();
-    std::fprintf(stderr, "vemo-shellprobe: unknown command %s\n", cmd.c_str());
+    std::fprintf(stderr, "host-shellprobe: unknown command %s\n", cmd.c_str());
     Done(2);
 }
 
@@ -592,15 +592,15 @@ LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemo-shellprobe open [--multi] [--filter TEXT]\n"
-    "       vemo-shellprobe save [--ext EXT] [--name NAME]\n"
-    "       vemo-shellprobe folder [--title TEXT]\n"
-    "       vemo-shellprobe clip-set-text TEXT | clip-set-files PATH... | clip-set-format NAME HEX\n"
-    "       vemo-shellprobe clip-get-text | clip-get-files | clip-get-format NAME\n"
-    "       vemo-shellprobe shell-open TARGET [--verb VERB]\n"
-    "       vemo-shellprobe tray add|modify|delete ID [TIP] [--hwnd HEX] [--once]\n"
-    "       vemo-shellprobe drag [--file PATH]... [--text TEXT] [--image]\n"
-    "       vemo-shellprobe drop [--accept-files]\n";
+    "usage: host-shellprobe open [--multi] [--filter TEXT]\n"
+    "       host-shellprobe save [--ext EXT] [--name NAME]\n"
+    "       host-shellprobe folder [--title TEXT]\n"
+    "       host-shellprobe clip-set-text TEXT | clip-set-files PATH... | clip-set-format NAME HEX\n"
+    "       host-shellprobe clip-get-text | clip-get-files | clip-get-format NAME\n"
+    "       host-shellprobe shell-open TARGET [--verb VERB]\n"
+    "       host-shellprobe tray add|modify|delete ID [TIP] [--hwnd HEX] [--once]\n"
+    "       host-shellprobe drag [--file PATH]... [--text TEXT] [--image]\n"
+    "       host-shellprobe drop [--accept-files]\n";
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
@@ -622,10 +622,10 @@ int main(int argc, char** argv) {
         if (!completed && g_exit == 0) g_exit = 3;
         if (g_args[0] == "drag" && g_window) PostMessageW(g_window, WM_CLOSE, 0, 0);
     });
-    g_window = CreateWindowExW(0, L"VemoShellProbe", L"vemo-shellprobe", WS_POPUP, 200, 200, 300, 200, nullptr, nullptr,
+    g_window = CreateWindowExW(0, L"VemoShellProbe", L"host-shellprobe", WS_POPUP, 200, 200, 300, 200, nullptr, nullptr,
                                nullptr, nullptr);
     if (!g_window) {
-        std::fprintf(stderr, "vemo-shellprobe: the window cannot be created\n");
+        std::fprintf(stderr, "host-shellprobe: the window cannot be created\n");
         return 1;
     }
     ShowWindow(g_window, SW_SHOW);

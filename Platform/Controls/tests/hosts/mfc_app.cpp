@@ -1,9 +1,9 @@
 // An MFC program for the tests of the application object:
-//   vemo_helper_mfc_app stop CODE FILE   InitInstance posts a message to its window (whose
+//   host-mfc-app stop CODE FILE   InitInstance posts a message to its window (whose
 //                                        handling would write FILE), posts WM_QUIT with CODE
 //                                        and answers FALSE: the program ends with CODE and
 //                                        FILE never appears.
-//   vemo_helper_mfc_app run CODE FILE    the same answering TRUE: the loop runs, the message
+//   host-mfc-app run CODE FILE    the same answering TRUE: the loop runs, the message
 //                                        writes FILE and quits with CODE.
 
 #include <cstdio>

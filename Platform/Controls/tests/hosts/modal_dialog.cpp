@@ -1,6 +1,6 @@
 // A process showing one modal dialog (a template with a Cancel button), for the tests that end
 // it from another process:
-//   vemo_helper_modal_dialog
+//   host-modal-dialog
 // Prints "hwnd N" (the dialog's handle in decimal) once the dialog is made, then "ended R"
 // with the result of its modal loop, and exits 0.
 

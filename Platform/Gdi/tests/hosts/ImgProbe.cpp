@@ -1,7 +1,7 @@
-// vemo-imgprobe: decodes one image file as the programs do, for tests and for looking at
+// host-imgprobe: decodes one image file as the programs do, for tests and for looking at
 // files by hand.
 //
-//   vemo-imgprobe FILE [--png OUT] [--frame N] [--info]
+//   host-imgprobe FILE [--png OUT] [--frame N] [--info]
 //
 // Prints "FORMAT WIDTH HEIGHT BPP FRAMES [DELAYS...]" (delays of GIF frames in hundredths of a
 // second, as the frame-delay property holds them) and, with --png, writes the decoded pixels
@@ -24,7 +24,7 @@ namespace {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemo-imgprobe FILE [--png OUT] [--frame N] [--info]\n";
+    "usage: host-imgprobe FILE [--png OUT] [--frame N] [--info]\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);

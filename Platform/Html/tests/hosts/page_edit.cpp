@@ -1,4 +1,4 @@
-// vemo_helper_page_edit PAGE OUT ID...: shows the page file PAGE in a page view filling a
+// host-page-edit PAGE OUT ID...: shows the page file PAGE in a page view filling a
 // 400 x 300 window until the window is closed. After every key release in the page it writes
 // OUT anew, one line "ID VALUE" for each ID given: the value of a text input, else the
 // element's markup (UTF-8), as a host saves what its page holds.
@@ -44,7 +44,7 @@ LRESULT CALLBACK TopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: vemo_helper_page_edit PAGE OUT ID...\n");
+        std::fprintf(stderr, "usage: host-page-edit PAGE OUT ID...\n");
         return 2;
     }
     std::vector<std::wstring> ids;

@@ -1,4 +1,4 @@
-// vemo_helper_page_window PAGE OUT: shows the page file PAGE in a page view filling a 300 x 200
+// host-page-window PAGE OUT: shows the page file PAGE in a page view filling a 300 x 200
 // window until the window is closed. Each click on the page appends "click <id of the element>"
 // to OUT as it happens; when the window closes, "scroll <the page's scroll position>".
 #include <cstdio>
@@ -39,7 +39,7 @@ LRESULT CALLBACK TopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: vemo_helper_page_window PAGE OUT\n");
+        std::fprintf(stderr, "usage: host-page-window PAGE OUT\n");
         return 2;
     }
     g_out = std::fopen(argv[2], "we");

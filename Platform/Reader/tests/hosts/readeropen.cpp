@@ -1,4 +1,4 @@
-// vemo_helper_readeropen PDF: reads the PDF through the reader as a program does, on standard
+// host-readeropen PDF: reads the PDF through the reader as a program does, on standard
 // output: "info N" (the number of its metadata entries), then "pages N" and "text: T" (the text
 // recognised in the top band of its first page, line breaks as spaces), or "refused: REASON".
 // Exit 0.

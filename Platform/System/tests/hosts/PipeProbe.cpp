@@ -1,6 +1,6 @@
-// vemo-pipeprobe: a host for tests of named pipes, command lines and bitness across processes.
+// host-pipeprobe: a host for tests of named pipes, command lines and bitness across processes.
 //
-//   vemo-pipeprobe serve NAME [--instances N] [--reads N]
+//   host-pipeprobe serve NAME [--instances N] [--reads N]
 //       Makes N instances (default 1) of "\\.\pipe\NAME" (inbound, byte mode, blocking, at most
 //       255 instances, time-out 200), prints "ready", then for every read of at most 511
 //       bytes one line: the byte count, a tab and the bytes escaped (\\, \t, \n, \r and \xHH
@@ -8,17 +8,17 @@
 //       client has closed), or "closed" when an instance stops after N reads with --reads.
 //       Ends (0) when every instance has; 2 with the error code on stderr when the pipe
 //       cannot be made.
-//   vemo-pipeprobe write NAME TEXT...
+//   host-pipeprobe write NAME TEXT...
 //       Opens the pipe for writing and writes each TEXT with one WriteFile. 2 with the error
 //       code on stderr when the open fails, 3 with it when a write fails.
-//   vemo-pipeprobe argv
+//   host-pipeprobe argv
 //       Prints its command line between brackets and ends with the number N of "--exit N" in
 //       it (0 without). A probe started with a whole command line of its starter's does this
 //       whatever the line says.
-//   vemo-pipeprobe spawn PROGRAM TEXT
+//   host-pipeprobe spawn PROGRAM TEXT
 //       Starts PROGRAM with TEXT as its whole command line, waits and prints its exit code; 2
 //       with the error code on stderr when it cannot be started.
-//   vemo-pipeprobe bitness PID
+//   host-pipeprobe bitness PID
 //       Prints "wow64 TRUE" or "wow64 FALSE" and "architecture N" (the native processor
 //       architecture), both functions found through the system module by name.
 
@@ -194,11 +194,11 @@ int Bitness(int argc, char** argv) {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemo-pipeprobe serve NAME [--instances N] [--reads N]\n"
-    "       vemo-pipeprobe write NAME TEXT...\n"
-    "       vemo-pipeprobe argv [--exit N]\n"
-    "       vemo-pipeprobe spawn PROGRAM TEXT\n"
-    "       vemo-pipeprobe bitness PID\n";
+    "usage: host-pipeprobe serve NAME [--instances N] [--reads N]\n"
+    "       host-pipeprobe write NAME TEXT...\n"
+    "       host-pipeprobe argv [--exit N]\n"
+    "       host-pipeprobe spawn PROGRAM TEXT\n"
+    "       host-pipeprobe bitness PID\n";
 
 int main(int argc, char** argv) {
     if (vemo::platform::CommandLineIsRaw()) return Argv();

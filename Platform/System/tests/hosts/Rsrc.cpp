@@ -1,7 +1,7 @@
-// vemo-rsrc: the resources of a module file, read as data (the module is never loaded).
+// host-rsrc: the resources of a module file, read as data (the module is never loaded).
 //
-//   vemo-rsrc list MODULE           one line per resource: TYPE<TAB>ID<TAB>LANG<TAB>SIZE
-//   vemo-rsrc get MODULE TYPE ID    the resource's bytes to standard output
+//   host-rsrc list MODULE           one line per resource: TYPE<TAB>ID<TAB>LANG<TAB>SIZE
+//   host-rsrc get MODULE TYPE ID    the resource's bytes to standard output
 //
 // Types and ids are numbers or names (names compared without case; the standard type names
 // such as RCDATA or HTML stand for their numbers). Exit 0, 1 when the
@@ -60,8 +60,8 @@ const char* Reason(DWORD error) {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemo-rsrc list MODULE\n"
-    "       vemo-rsrc get MODULE TYPE ID\n";
+    "usage: host-rsrc list MODULE\n"
+    "       host-rsrc get MODULE TYPE ID\n";
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

@@ -1,5 +1,5 @@
 // Installs two console control handlers and waits for events:
-//   vemo_helper_console_handler <events file> <ready file> <handled: 1|0>
+//   host-console-handler <events file> <ready file> <handled: 1|0>
 // The handler added last appends "<event>" to the events file and returns <handled>; the one
 // added first appends "fallback <event>" and returns FALSE.
 #include <cstdio>

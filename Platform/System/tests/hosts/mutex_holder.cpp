@@ -1,5 +1,5 @@
 // Takes a named mutex (open to every user) and holds it until killed:
-//   vemo_helper_mutex_holder <name> <ready file>
+//   host-mutex-holder <name> <ready file>
 // The ready file receives the last error of CreateMutexW ("0" or "183").
 #include <cstdio>
 #include <string>

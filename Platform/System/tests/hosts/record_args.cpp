@@ -1,6 +1,6 @@
 // Writes its current folder and arguments to a file, one per line, then waits for a file to
 // appear (or not, with "-") and ends with the given exit code:
-//   vemo_helper_record_args <out file> <exit code> <wait file|-> [arguments...]
+//   host-record-args <out file> <exit code> <wait file|-> [arguments...]
 #include <unistd.h>
 
 #include <chrono>

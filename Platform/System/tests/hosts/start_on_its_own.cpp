@@ -1,7 +1,7 @@
 // Starts a program on its own and ends at once, leaving it running: "shell" through
 // ShellExecuteW, "nowindow" or "plain" through CreateProcessW with CREATE_NO_WINDOW or no flags.
 // Prints "started" when the start succeeded:
-//   vemo_helper_start_on_its_own shell|nowindow|plain <program> [parameters]
+//   host-start-on-its-own shell|nowindow|plain <program> [parameters]
 #include <cstdio>
 #include <string>
 

@@ -1,6 +1,6 @@
 // Writes what its starter asked of its first window, "flags=F show=S" (GetStartupInfoW), to a
 // file; with "child" it then starts itself without asking anything and waits for that child:
-//   vemo_helper_start_show <out file> [child]
+//   host-start-show <out file> [child]
 #include <cstdio>
 #include <string>
 

@@ -1,11 +1,11 @@
-// vemo-uiprobe: one top-level window drawing a scene, for the window layer's tests.
+// host-uiprobe: one top-level window drawing a scene, for the window layer's tests.
 //
-//   vemo-uiprobe [--scene NAME] [--size WxH] [--title TEXT] [--events FILE] [--png FILE]
+//   host-uiprobe [--scene NAME] [--size WxH] [--title TEXT] [--events FILE] [--png FILE]
 //                [--rtf FILE] [--dump FILE] [--first-frame]
-//   vemo-uiprobe --fonts [zh|en|all]
-//   vemo-uiprobe --locales
+//   host-uiprobe --fonts [zh|en|all]
+//   host-uiprobe --locales
 //
-// Shows a frameless window "vemo-uiprobe" (or --title) of the client size (400x300 by
+// Shows a frameless window "host-uiprobe" (or --title) of the client size (400x300 by
 // default) drawing the scene, and runs the message loop. The scene "layered" is no painting
 // but a layered window's content given once by UpdateLayeredWindow (LayeredBand); the scene
 // "caption" is the basic one with its top 40 pixels answering HTCAPTION (dragging moves it)
@@ -219,7 +219,7 @@ void WriteDump(HWND h) {
                              : IsScene("mfc")    ? vemo::platform::controls::MfcSceneDump(h)
                                                  : vemo::platform::controls::EditSceneDump(h);
     if (!f || std::fwrite(dump.data(), 1, dump.size(), f) != dump.size()) {
-        std::fprintf(stderr, "vemo-uiprobe: cannot write %s\n", g_dump.c_str());
+        std::fprintf(stderr, "host-uiprobe: cannot write %s\n", g_dump.c_str());
         if (g_exitCode == 0) g_exitCode = 1;
     }
     if (f) std::fclose(f);
@@ -268,7 +268,7 @@ LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         case WM_DESTROY:
             WriteDump(h);
             if (!g_png.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(h, g_png)) {
-                std::fprintf(stderr, "vemo-uiprobe: cannot write %s\n", vemo::text::WideToUtf8(g_png).c_str());
+                std::fprintf(stderr, "host-uiprobe: cannot write %s\n", vemo::text::WideToUtf8(g_png).c_str());
                 if (g_exitCode == 0) g_exitCode = 1;
             }
             PostQuitMessage(g_exitCode);
@@ -280,10 +280,10 @@ LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemo-uiprobe [--scene basic|shapes|text|images|layered|edit|caption|controls|rows|widetree|mfc] [--size WxH] [--title TEXT]\n"
+    "usage: host-uiprobe [--scene basic|shapes|text|images|layered|edit|caption|controls|rows|widetree|mfc] [--size WxH] [--title TEXT]\n"
     "                    [--events FILE] [--png FILE] [--rtf FILE] [--dump FILE] [--first-frame]\n"
-    "       vemo-uiprobe --fonts [zh|en|all]\n"
-    "       vemo-uiprobe --locales\n";
+    "       host-uiprobe --fonts [zh|en|all]\n"
+    "       host-uiprobe --locales\n";
 
 // --fonts: the faces of the screen's context by character set.
 int CALLBACK PrintFace(const LOGFONTW* lf, const TEXTMETRICW*, DWORD type, LPARAM filter) {
@@ -319,7 +319,7 @@ BOOL CALLBACK PrintLocale(LPWSTR text) {
 }
 
 int Usage(const char* why) {
-    std::fprintf(stderr, "vemo-uiprobe: %s\n", why);
+    std::fprintf(stderr, "host-uiprobe: %s\n", why);
     std::fputs(kUsage, stderr);
     return 2;
 }
@@ -341,7 +341,7 @@ int main(int argc, char** argv) {
     }
     int width = 400, height = 300;
     bool sized = false;
-    std::string title = "vemo-uiprobe", events, rtf;
+    std::string title = "host-uiprobe", events, rtf;
     bool firstFrame = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -404,33 +404,33 @@ int main(int argc, char** argv) {
     window = CreateWindowExW(layered ? WS_EX_LAYERED : 0, L"VemoUiProbe", vemo::text::Utf8ToWide(title).c_str(),
                              WS_POPUP, 100, 100, width, height, nullptr, nullptr, nullptr, nullptr);
     if (!window || (layered && !ShowLayered(window, width, height))) {
-        std::fprintf(stderr, "vemo-uiprobe: the window cannot be created\n");
+        std::fprintf(stderr, "host-uiprobe: the window cannot be created\n");
         return 1;
     }
-    std::fprintf(stderr, "vemo-uiprobe: display %s\n", vemo::platform::window::DisplayBackend());
+    std::fprintf(stderr, "host-uiprobe: display %s\n", vemo::platform::window::DisplayBackend());
     if (firstFrame) vemo::platform::window::TraceFirstFrame(window);
     ShowWindow(window, SW_SHOW);
     if (std::strcmp(g_scene->name, "edit") == 0 &&
         !vemo::platform::controls::CreateEditScene(window, vemo::text::Utf8ToWide(rtf))) {
-        std::fprintf(stderr, "vemo-uiprobe: the edit scene cannot be made\n");
+        std::fprintf(stderr, "host-uiprobe: the edit scene cannot be made\n");
         return 1;
     }
     if (IsScene("controls") && !vemo::platform::controls::CreateControlsScene(window)) {
-        std::fprintf(stderr, "vemo-uiprobe: the controls scene cannot be made\n");
+        std::fprintf(stderr, "host-uiprobe: the controls scene cannot be made\n");
         return 1;
     }
     if (IsScene("rows") && !vemo::platform::controls::CreateRowsScene(window)) {
-        std::fprintf(stderr, "vemo-uiprobe: the rows scene cannot be made\n");
+        std::fprintf(stderr, "host-uiprobe: the rows scene cannot be made\n");
         return 1;
     }
     if (IsScene("widetree") && !vemo::platform::controls::CreateWideTreeScene(window)) {
-        std::fprintf(stderr, "vemo-uiprobe: the wide tree scene cannot be made\n");
+        std::fprintf(stderr, "host-uiprobe: the wide tree scene cannot be made\n");
         return 1;
     }
     if (IsScene("mfc")) {
         vemo::platform::controls::SetMfcSceneEventWriter([](const std::string& line) { Line(line); });
         if (!vemo::platform::controls::CreateMfcScene(window)) {
-            std::fprintf(stderr, "vemo-uiprobe: the mfc scene cannot be made\n");
+            std::fprintf(stderr, "host-uiprobe: the mfc scene cannot be made\n");
             return 1;
         }
     }

@@ -1,5 +1,5 @@
 // A process with a published window, for the cross-process window tests.
-//   vemo_helper_window_peer <title> <out-folder> <receiver hwnd, hex>
+//   host-window-peer <title> <out-folder> <receiver hwnd, hex>
 // Registers "WMU_DATASRV_START" (its id goes to <out>/msgid), creates the top-level window
 // <title> of class "VemoPeerWnd" with the property "Vemo Lumio" = 0x1234 and a child window
 // (below which a grandchild holds the text "文件类型 确定"),

@@ -1,11 +1,11 @@
-// wordctl: documents of the word processor stand-in without a window.
+// host-wordctl: documents of the word processor stand-in without a window.
 //
-//   wordctl dump FILE.docx [--text]     one JSON line per field, bookmark (and paragraph)
-//   wordctl new OUT.docx [--text TEXT]  a new document ("\n" in TEXT: paragraph breaks)
-//   wordctl roundtrip IN OUT            load and save
-//   wordctl call PROGID METHOD [ARG]    a method of a loaded add-in's object, through the
+//   host-wordctl dump FILE.docx [--text]     one JSON line per field, bookmark (and paragraph)
+//   host-wordctl new OUT.docx [--text TEXT]  a new document ("\n" in TEXT: paragraph breaks)
+//   host-wordctl roundtrip IN OUT            load and save
+//   host-wordctl call PROGID METHOD [ARG]    a method of a loaded add-in's object, through the
 //                                       running word processor ("call METHOD HRESULT RET")
-//   wordctl get PATH                    a property path of the running application
+//   host-wordctl get PATH                    a property path of the running application
 //
 // Exit 0 on success, 1 when a call failed, 2 when a file cannot be read or the arguments are
 // bad (the reason on stderr).
@@ -25,7 +25,7 @@ std::wstring Wide(const char* s) { return vemo::text::Utf8ToWide(s); }
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: wordctl dump FILE.docx [--text] | new OUT.docx [--text TEXT] | roundtrip IN OUT |\n"
+                 "usage: host-wordctl dump FILE.docx [--text] | new OUT.docx [--text TEXT] | roundtrip IN OUT |\n"
                  "               call PROGID METHOD [ARG] | get PATH\n");
     return 2;
 }
@@ -51,7 +51,7 @@ std::string ValueText(const VARIANT& v) {
 IDispatch* Running() {
     IDispatch* app = nullptr;
     if (FAILED(vemo::platform::com::GetRunningObject(L"Word.Application", &app))) {
-        std::fprintf(stderr, "wordctl: no word processor runs (start wordhost --automation)\n");
+        std::fprintf(stderr, "host-wordctl: no word processor runs (start wordhost --automation)\n");
         return nullptr;
     }
     return app;
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     if (verb == "dump" && (argc == 3 || (argc == 4 && std::string(argv[3]) == "--text"))) {
         std::vector<std::string> lines;
         if (!DumpFile(Wide(argv[2]), argc == 4, &lines, &error)) {
-            std::fprintf(stderr, "wordctl: %s\n", error.c_str());
+            std::fprintf(stderr, "host-wordctl: %s\n", error.c_str());
             return 2;
         }
         for (const std::string& l : lines) std::printf("%s\n", l.c_str());
@@ -85,14 +85,14 @@ int main(int argc, char** argv) {
             }
         }
         if (!WriteNewFile(Wide(argv[2]), cooked, &error)) {
-            std::fprintf(stderr, "wordctl: %s\n", error.c_str());
+            std::fprintf(stderr, "host-wordctl: %s\n", error.c_str());
             return 1;
         }
         return 0;
     }
     if (verb == "roundtrip" && argc == 4) {
         if (!RoundTripFile(Wide(argv[2]), Wide(argv[3]), &error)) {
-            std::fprintf(stderr, "wordctl: %s\n", error.c_str());
+            std::fprintf(stderr, "host-wordctl: %s\n", error.c_str());
             return 2;
         }
         return 0;
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
         HRESULT hr = GetPropertyPath(app, Wide(argv[2]), &v, &why);
         app.Release();
         if (FAILED(hr)) {
-            std::fprintf(stderr, "wordctl: %s: 0x%08X %s\n", argv[2], static_cast<unsigned>(hr), Utf8(why).c_str());
+            std::fprintf(stderr, "host-wordctl: %s: 0x%08X %s\n", argv[2], static_cast<unsigned>(hr), Utf8(why).c_str());
             return 1;
         }
         std::printf("%s\n", ValueText(v).c_str());
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         }
         std::printf("call %s 0x%08X %s\n", argv[3], static_cast<unsigned>(hr), ValueText(result).c_str());
         std::fflush(stdout);
-        if (FAILED(hr)) std::fprintf(stderr, "wordctl: %s: %s\n", argv[3], Utf8(why).c_str());
+        if (FAILED(hr)) std::fprintf(stderr, "host-wordctl: %s: %s\n", argv[3], Utf8(why).c_str());
         return FAILED(hr) ? 1 : 0;
     }
     return Usage();

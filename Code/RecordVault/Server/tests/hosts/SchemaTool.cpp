@@ -1,15 +1,15 @@
 // Arranges and reads the data folder of the current VEMO_ROOT for the upgrade tests (run while
 // no data server uses the folder):
-//   vemo_recordvault_schema prepare N FILE [R]  creates the newest schema on a fresh folder,
+//   host-recordvault-schema prepare N FILE [R]  creates the newest schema on a fresh folder,
 //                                            writes its description to FILE, adds a few units
 //                                            (and R records with their reading states, links,
 //                                            notes, labels, attachments and tasks) and takes the
 //                                            schema back to what version N had
-//   vemo_recordvault_schema describe FILE    writes the description of the current schema
-//   vemo_recordvault_schema checksum FILE [REF] writes each table's row count and a checksum
+//   host-recordvault-schema describe FILE    writes the description of the current schema
+//   host-recordvault-schema checksum FILE [REF] writes each table's row count and a checksum
 //                                            of its rows, over the columns it has or, with REF
 //                                            (an earlier checksum file), over those of REF
-//   vemo_recordvault_schema query FILE SQL   writes the rows of the query, one line each
+//   host-recordvault-schema query FILE SQL   writes the rows of the query, one line each
 //                                            ("row|value|value...")
 // A description lists every column and index from information_schema, the version row and
 // the units with their predecessors (once units have them), one item per line, sorted.
@@ -221,7 +221,7 @@ void TakeBackTo(int version) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: vemo_recordvault_schema prepare N FILE [R] | describe FILE | checksum FILE [REF] | query FILE SQL\n");
+                 "usage: host-recordvault-schema prepare N FILE [R] | describe FILE | checksum FILE [REF] | query FILE SQL\n");
     return 64;
 }
 

@@ -28,12 +28,12 @@ namespace storage_test {
 
 namespace {
 
-std::string TemplateMaker() { return (vemo::test::TestBinDir() / "vemo_storage_template").string(); }
+std::string TemplateMaker() { return (vemo::test::TestBinDir() / "host-storage-template").string(); }
 
 bool MakeEmbeddedTemplate(const std::string& dir, std::string& error) {
     vemo::test::TempDir root("vemo-template-root");
     int rc = RunTemplateMaker(root.str(), dir);
-    if (rc != 0) error = "vemo_storage_template failed with " + std::to_string(rc);
+    if (rc != 0) error = "host-storage-template failed with " + std::to_string(rc);
     return rc == 0;
 }
 

@@ -1,4 +1,4 @@
-// vemo-comdemo: a small local server for the tests of out-of-process activation. Class
+// host-comdemo: a small local server for the tests of out-of-process activation. Class
 // "Vemo.ComDemo" (registered with -RegServer and the other switches of the exe module) with
 // dispatch members:
 //   1 Echo(s) -> s           2 Add(i, i, out i)        3 Fail() -> DISP_E_EXCEPTION "示例失败"

@@ -1,4 +1,4 @@
-// vemo_helper_tray_manager [click]
+// host-tray-manager [click]
 //
 // A system tray of the display for the tray tests (the XEmbed system-tray protocol): owns the
 // screen's tray selection, announces itself, and embeds each icon that asks to dock in a row
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     g_click = argc > 1 && std::strcmp(argv[1], "click") == 0;
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) {
-        std::fprintf(stderr, "vemo_helper_tray_manager: no display\n");
+        std::fprintf(stderr, "host-tray-manager: no display\n");
         return 2;
     }
     GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);

@@ -1,4 +1,4 @@
-// vemo_helper_xdnd_source X Y files PATH... | text TEXT
+// host-xdnd-source X Y files PATH... | text TEXT
 //
 // Another program on the display for the drop tests: a small GTK window at the screen's top
 // left drags files (text/uri-list) or text (the text targets) to the screen point X,Y and
@@ -104,7 +104,7 @@ gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer) {
 
 int main(int argc, char** argv) {
     if (argc < 5 || (std::strcmp(argv[3], "files") != 0 && std::strcmp(argv[3], "text") != 0)) {
-        std::fprintf(stderr, "usage: vemo_helper_xdnd_source X Y files PATH... | text TEXT\n");
+        std::fprintf(stderr, "usage: host-xdnd-source X Y files PATH... | text TEXT\n");
         return 2;
     }
     g_x = std::atoi(argv[1]);
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     for (int i = 4; i < argc; ++i) g_items.push_back(argv[i]);
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) {
-        std::fprintf(stderr, "vemo_helper_xdnd_source: no display\n");
+        std::fprintf(stderr, "host-xdnd-source: no display\n");
         return 2;
     }
     g_window = gtk_window_new(GTK_WINDOW_POPUP);

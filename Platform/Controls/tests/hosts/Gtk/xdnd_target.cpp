@@ -1,4 +1,4 @@
-// vemo_helper_xdnd_target X Y WIDTH HEIGHT [--format NAME]... [--hold FILE] [--ready FILE]
+// host-xdnd-target X Y WIDTH HEIGHT [--format NAME]... [--hold FILE] [--ready FILE]
 //                         [--action copy|move]
 //
 // Another program on the display for the drag tests: a GTK window at X,Y that takes one drop.
@@ -148,7 +148,7 @@ gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer) {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: vemo_helper_xdnd_target X Y WIDTH HEIGHT [--format NAME]... [--hold FILE] "
+        std::fprintf(stderr, "usage: host-xdnd-target X Y WIDTH HEIGHT [--format NAME]... [--hold FILE] "
                              "[--ready FILE] [--action copy|move]\n");
         return 2;
     }
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     }
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) {
-        std::fprintf(stderr, "vemo_helper_xdnd_target: no display\n");
+        std::fprintf(stderr, "host-xdnd-target: no display\n");
         return 2;
     }
     g_window = gtk_window_new(GTK_WINDOW_POPUP);

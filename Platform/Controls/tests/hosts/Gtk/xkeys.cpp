@@ -1,4 +1,4 @@
-// vemo_helper_xkeys TITLE STEP...
+// host-xkeys TITLE STEP...
 //
 // Another program on the display for the displayed dialog tests: it waits (up to 15 s) for a
 // shown window whose _NET_WM_NAME contains TITLE, puts the pointer over its middle and the
@@ -75,7 +75,7 @@ KeySym SymOf(char c) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: vemo_helper_xkeys TITLE [type:TEXT|key:NAME|sleep:MS]...\n");
+        std::fprintf(stderr, "usage: host-xkeys TITLE [type:TEXT|key:NAME|sleep:MS]...\n");
         return 2;
     }
     g_x = XOpenDisplay(nullptr);
