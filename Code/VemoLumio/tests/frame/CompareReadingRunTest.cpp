@@ -118,8 +118,7 @@ protected:
         root = vemo::test::Root();
         bin = WholeProgramFolder();
         // The remembered local-use account goes straight to the main window.
-        PlaceMainWindow(kWindowW, kWindowH);
-        RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(kUser).c_str());
+        StartInLocalUse(kUser, kWindowW, kWindowH);
         unit = rv::SeedUnit(sb(), kUser, L"对比单元");
         folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
         // The chooser's search field is a registered control.

@@ -21,7 +21,6 @@
 #include "Code/VemoLumio/tests/OwnProgramFolder.h"
 #include "Code/VemoLumio/tests/frame/FrameFixture.h"
 #include "Code/VemoLumio/tests/frame/WholeProgramFolder.h"
-#include "Header/Switchboard/ZySysUser.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/NeededTools.h"
 #include "tests/support/OwnXServer.h"
@@ -59,8 +58,7 @@ protected:
         root = vemo::test::Root();
         bin = WholeProgramFolder();
         OwnProgramFolder({{"UnitRefresh", "UnitRefresh"}, {"DownloadUIDes.xml", "DownloadUIDes.xml"}});
-        PlaceMainWindow(1280, 800);
-        RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(kUser).c_str());
+        StartInLocalUse(kUser, 1280, 800);
         unit = root / "单元乙.vun";
         CVunDB db;
         ASSERT_EQ(db.NewVun(vemo::text::Utf8ToWide(unit.string()), L"{0123}", nullptr), 1) << db.Error();

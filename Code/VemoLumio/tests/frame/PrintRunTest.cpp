@@ -33,8 +33,7 @@ protected:
         if (HasFatalFailure()) return;
         root = vemo::test::Root();
         bin = WholeProgramFolder();
-        PlaceMainWindow(1280, 800);
-        RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(kUser).c_str());
+        StartInLocalUse(kUser, 1280, 800);
         const std::wstring unit = rv::SeedUnit(sb(), kUser, L"打印单元");
         const std::wstring folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
         auto r = std::make_shared<SLiteratureInfo>();

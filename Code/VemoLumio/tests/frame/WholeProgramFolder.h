@@ -6,9 +6,11 @@
 // headless run and one on a display lay it out alike.
 
 #include <filesystem>
+#include <string>
 
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/tests/OwnProgramFolder.h"
+#include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Windows.h"
 
 inline std::filesystem::path WholeProgramFolder() {
@@ -33,4 +35,11 @@ inline void PlaceMainWindow(int width, int height) {
     placement.showCmd = SW_SHOWNORMAL;
     placement.rcNormalPosition = {0, 0, width, height};
     RegWriteAppBinary(L"MainSetting", L"MainWindowRect", &placement, sizeof placement);
+}
+
+// The main window placed as above, and `user` remembered as the local-use account, so that the
+// program goes straight to its main window.
+inline void StartInLocalUse(const std::wstring& user, int width, int height) {
+    PlaceMainWindow(width, height);
+    RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(user).c_str());
 }
