@@ -202,7 +202,12 @@ TEST_F(ReaderDrawingTest, TheWorkerThatOpensADocumentDrawsItsPagesAndOneSpareWai
     EXPECT_FALSE(Alive(first));
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(view.DrawWorker(), *after.begin());
-    EXPECT_EQ(Workers().size(), 2u);
+    // And a new spare, started once the drawing thread has handed that page over (so a moment
+    // after it shows), beside the document's worker.
+    std::set<int> last;
+    ASSERT_TRUE(PumpUntil([&] { return (last = Workers()).size() >= 2; }));
+    EXPECT_EQ(last.size(), 2u);
+    EXPECT_EQ(last.count(view.DrawWorker()), 1u);
 }
 
 TEST_F(ReaderDrawingTest, TheWindowAnswersWhileASlowPageDrawsAndMovingOnEndsItsDrawing) {
