@@ -4,6 +4,7 @@
 
 #include <string>
 #include <vector>
+#include <signal.h>
 #include <sys/types.h>
 
 namespace storage_test {
@@ -25,6 +26,8 @@ public:
     ~StandaloneServer() { Stop(); }
 
     bool Running() const { return m_pid > 0; }
+    // Whether its process is still there (not ended, or ended and not yet waited for).
+    bool Alive() const { return m_pid > 0 && kill(m_pid, 0) == 0; }
     // Its Unix socket, for the command-line client.
     std::string Socket() const { return m_dataDir + "/mysqld.sock"; }
 

@@ -111,12 +111,24 @@ bool StartStorage(std::string& error) {
     if (db->DBInit() != 0) return fail("DBInit failed");
     int rc = db->InitConnectPool(GetDbSettings().nConCount);
     // A standalone server that has just opened its port may still refuse logins for a moment
-    // on a loaded machine.
+    // on a loaded machine. The connections a failed try made are closed before the next, so
+    // that tries do not pile up connections towards the server's limit.
     for (int attempt = 0; rc != 0 && IsRemote() && attempt < 100; ++attempt) {
+        db->ClosePool();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         rc = db->InitConnectPool(GetDbSettings().nConCount);
     }
-    if (rc != 0) return fail("InitConnectPool failed: " + std::to_string(rc));
+    if (rc != 0) {
+        // What the server said about it, and whether it still runs.
+        std::string said;
+        if (IsRemote()) {
+            std::ifstream err(vemo::platform::RootDir() + "/mariadb-data/mysqld.err");
+            std::string all((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+            said = std::string(Server().Alive() ? "; the server runs" : "; the server has ended") +
+                   ", its log ends:\n" + all.substr(all.size() > 3000 ? all.size() - 3000 : 0);
+        }
+        return fail("InitConnectPool failed: " + std::to_string(rc) + said);
+    }
     rc = db->UpdateDBVersion();
     if (rc != 0) return fail("UpdateDBVersion failed: " + std::to_string(rc));
     // The embedded server's threads keep running until the process ends: leave without
