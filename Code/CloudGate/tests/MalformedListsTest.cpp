@@ -23,7 +23,7 @@ CMsgBuffer ListArguments(int32_t count, size_t words, int32_t fill) {
     return args;
 }
 
-TEST(MalformedLists, CountsTheFrameDoesNotBackAllocateNothingLarge) {
+TEST(CloudGateMalformedLists, CountsTheFrameDoesNotBackAllocateNothingLarge) {
     UseLogFolder();
     vemo::test::CloudGateWebDouble web;
     web.Install();
