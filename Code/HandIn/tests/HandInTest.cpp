@@ -269,8 +269,12 @@ TEST_F(HandIn, TheFailureBoxIsInFrontOfEveryWindowWithTheFocus) {
         "active() { xdotool getwindowname \"$(xdotool getactivewindow)\" 2>/dev/null; }\n"
         "infront() { [ \"$(active)\" = \"$1\" ] && [ \"$(xprop -root _NET_CLIENT_LIST_STACKING | awk '{print $NF}')\" = "
         "\"$(printf 0x%x $(xdotool getactivewindow))\" ]; }\n"
+        // The other program's window is given the focus as a user's click gives it (a request
+        // to the manager), not left to the manager's choice for a new window, which is not
+        // always that window when the manager has only just started on a loaded machine.
+        "focused() { infront other || { wmctrl -F -a other; false; }; }\n"
         "xmessage -name other -title other -geometry 1600x1000+0+0 other & m=$!\n"
-        "waitfor infront other && note 'other in front'\n"
+        "waitfor focused && note 'other in front'\n"
         "'" + ProgramPath("HandIn").string() + "' 'show|无此窗口@4711' & h=$!\n"
         "waitfor infront 提示 && note 'box in front'\n"
         "xdotool key Return; n=0; while kill -0 $h 2>/dev/null && [ $n -lt 300 ]; do sleep 0.1; n=$((n+1)); done\n"
