@@ -224,7 +224,7 @@ int PasswordCommand(const Arguments& a, bool set) {
 }
 
 int Raw(const Arguments& a) {
-    Expect(a, 3, "raw KEY VALUE");
+    Expect(a, 3, "raw KEY NAME");
     DWORD type = REG_NONE;
     std::vector<BYTE> bytes;
     if (!RegReadAppValue(Utf8ToWide(a.words[1]), Utf8ToWide(a.words[2]), type, bytes)) return 1;
