@@ -223,7 +223,7 @@ bool StandaloneServer::Launch(std::string& error) {
     args.push_back("--port=" + std::to_string(m_port));
     args.push_back("--socket=" + Socket());
     args.push_back("--pid-file=" + dataDir + "/mysqld.pid");
-    args.push_back("--log-error=" + dataDir + "/mysqld.err");
+    args.push_back("--log-error=" + ErrorLog());
     args.push_back("--skip-name-resolve");
     args.push_back("--general-log=0");
     args.insert(args.end(), m_options.begin(), m_options.end());
@@ -238,7 +238,7 @@ bool StandaloneServer::Launch(std::string& error) {
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
-            error = "mariadbd ended at start, see " + dataDir + "/mysqld.err";
+            error = "mariadbd ended at start, see " + ErrorLog();
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -2,10 +2,11 @@
 // A standalone mariadbd for the tests, on 127.0.0.1 at the given port with a data folder of its
 // own (copied from a bootstrapped template kept in the build's test cache).
 
-#include <string>
-#include <vector>
 #include <signal.h>
 #include <sys/types.h>
+
+#include <string>
+#include <vector>
 
 namespace storage_test {
 
@@ -30,6 +31,8 @@ public:
     bool Alive() const { return m_pid > 0 && kill(m_pid, 0) == 0; }
     // Its Unix socket, for the command-line client.
     std::string Socket() const { return m_dataDir + "/mysqld.sock"; }
+    // Its error log.
+    std::string ErrorLog() const { return m_dataDir + "/mysqld.err"; }
 
 private:
     bool Launch(std::string& error);

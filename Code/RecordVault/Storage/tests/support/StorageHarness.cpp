@@ -122,8 +122,7 @@ bool StartStorage(std::string& error) {
         // What the server said about it, and whether it still runs.
         std::string said;
         if (IsRemote()) {
-            std::ifstream err(vemo::platform::RootDir() + "/mariadb-data/mysqld.err");
-            std::string all((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+            const std::string all = vemo::test::ReadFile(Server().ErrorLog());
             said = std::string(Server().Alive() ? "; the server runs" : "; the server has ended") +
                    ", its log ends:\n" + all.substr(all.size() > 3000 ? all.size() - 3000 : 0);
         }
