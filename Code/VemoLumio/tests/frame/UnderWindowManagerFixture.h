@@ -17,23 +17,26 @@
 
 namespace frame_test {
 
-// Shell functions for the steps: `win TITLE` the id of the shown window of that exact title,
-// `waitfor CMD...` waits until CMD succeeds, 30 s at most by the clock (counted in tries, a
+// Shell functions for the steps: `win TITLE` the id of the shown window of that exact title
+// (xdotool's search walks the window tree and gives up, naming nothing, when a window goes
+// away during the walk, as a menu or tooltip being closed does: such a search is made
+// again), `waitfor CMD...` waits until CMD succeeds, 30 s at most by the clock (counted in tries, a
 // wait whose checks each start a few programs lasted minutes on a loaded machine), `shown
 // TITLE` and `gone TITLE` wait for a window, `active` the title of the active window, `geom ID` its client area "X Y W H" on the
-// screen, `note TEXT` a line of the run's record (record.txt), `openmenu X` clicks the main
+// screen (nothing, and a note, for no ID: xwininfo without one waits for a click to choose a
+// window), `note TEXT` a line of the run's record (record.txt), `openmenu X` clicks the main
 // window's menu bar X pixels in and waits until the trace has a menu window shown (keys sent
 // before it opened went to the main window), `ownactive` succeeds while the main window or a
 // window it owns is active (a start with a command opens its dialog at once).
 inline constexpr char kShellSteps[] = R"SH(
-win() { for _w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do [ "$(xdotool getwindowname "$_w")" = "$1" ] && echo "$_w" && return 0; done; return 1; }
+win() { _n=0; while _ids=$(xdotool search --onlyvisible --name "$1" 2>xdotool.err); grep -q 'X Error' xdotool.err; do _n=$((_n+1)); [ $_n -ge 50 ] && return 1; done; for _w in $_ids; do [ "$(xdotool getwindowname "$_w" 2>/dev/null)" = "$1" ] && echo "$_w" && return 0; done; return 1; }
 waitfor() { _end=$(($(date +%s) + 30)); while ! "$@" >/dev/null 2>&1; do [ "$(date +%s)" -ge $_end ] && return 1; sleep 0.05; done; return 0; }
 shown() { waitfor win "$1"; }
 nowin() { ! win "$1"; }
 gone() { waitfor nowin "$1"; }
 active() { xdotool getwindowname "$(xdotool getactivewindow)" 2>/dev/null; }
 isactive() { [ "$(active)" = "$1" ]; }
-geom() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF}/Absolute upper-left Y/{y=$NF}/Width/{w=$NF}/Height/{h=$NF}END{print x, y, w, h}'; }
+geom() { [ -n "$1" ] || { note "geom: no window"; return 1; }; xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF}/Absolute upper-left Y/{y=$NF}/Width/{w=$NF}/Height/{h=$NF}END{print x, y, w, h}'; }
 note() { echo "$*" >> record.txt; }
 settle() { sleep 0.6; }
 menus() { awk -F '\t' '$1 == "shown" && $3 == "#32768"' trace.txt | wc -l; }
