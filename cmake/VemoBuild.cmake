@@ -66,10 +66,18 @@ function(vemo_choice_cache name default doc)
   endif()
 endfunction()
 
-# The debug information of the programs and libraries: "full" (-g, the build type's) or
-# "lines" (-g1, line tables for backtraces, far quicker to compile; tools/test asks for it when
-# it sets up a build folder). The optimisation is the build type's either way.
-vemo_choice_cache(VEMO_DEBUG_INFO full "Debug information of the product: full or lines" full lines)
+# The debug information of the programs and libraries: "full" (-g, the build type's), "lines"
+# (-g1, line tables for backtraces, far quicker to compile) or "none" (-g0, for a build whose
+# programs nobody debugs: tools/test asks for it when it sets up a build folder, and the test
+# code and checked benchmarks then go without line tables too). The optimisation is the build
+# type's either way.
+vemo_choice_cache(VEMO_DEBUG_INFO full "Debug information of the product: full, lines or none" full lines none)
+# The debug flag of test code (and of the benchmarks a build only checks).
+if(VEMO_DEBUG_INFO STREQUAL "none")
+  set(VEMO_TEST_DEBUG -g0)
+else()
+  set(VEMO_TEST_DEBUG -g1)
+endif()
 # How the benchmarks are compiled: "measure" (optimised, as the programs are: their figures
 # are what users get) or "check" (as the test code is, unoptimised: they are built to see that
 # they build and link, and never run; tools/test sets a build folder up so, tools/bench makes
@@ -494,7 +502,8 @@ endfunction()
 #
 # The programs and libraries keep the build type's flags (RelWithDebInfo: -O2 -g). Test code
 # (a target whose sources lie in a "tests" folder: the test programs, their support libraries,
-# sleepers and doubles) is compiled at -Og with line tables only (-g1): it is built far more
+# sleepers and doubles) is compiled at -Og with line tables only (-g1; none in a folder of
+# VEMO_DEBUG_INFO=none): it is built far more
 # often than it is debugged, and a failure still gives a backtrace with lines. The test hosts
 # (tests/hosts/ folders) are compiled as the programs, since tests and benchmarks time them.
 # Benchmarks stay optimised, as they measure what the templates they instantiate cost, with
@@ -645,13 +654,16 @@ function(vemo_kind_flags t kind own)
     string(REPLACE ";" "$<SEMICOLON>" quiet "${VEMO_TEST_CLANG_QUIET}")
     # (A precompiled header of clang's holds no time stamps, so one that ccache hands back
     # matches headers that another worktree or a fresh clone wrote later.)
-    target_compile_options(${t} PRIVATE "$<IF:$<COMPILE_LANGUAGE:CXX>,-O0,-Og>" -g1
+    target_compile_options(${t} PRIVATE "$<IF:$<COMPILE_LANGUAGE:CXX>,-O0,-Og>" ${VEMO_TEST_DEBUG}
                            "$<$<COMPILE_LANGUAGE:CXX>:${quiet}>"
                            "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
   elseif(kind STREQUAL "test")
+    # (a sanitizer's report names the lines of its stacks: such targets keep their tables)
     target_compile_options(${t} PRIVATE -Og -g1)
   elseif(kind STREQUAL "bench" OR VEMO_DEBUG_INFO STREQUAL "lines")
     target_compile_options(${t} PRIVATE -g1)
+  elseif(VEMO_DEBUG_INFO STREQUAL "none")
+    target_compile_options(${t} PRIVATE -g0)
   endif()
 endfunction()
 
