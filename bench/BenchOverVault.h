@@ -54,10 +54,22 @@ inline int RunBenchmarksOverVault(const std::string& name, int argc, char** argv
                                   const std::function<bool(recordvault_test::VaultWithSwitchboard&)>& prepare,
                                   const std::function<void()>& finish = {},
                                   recordvault_test::VaultDbOptions options = recordvault_test::VaultDbOptions::kFast) {
-    std::string templ = "/tmp/vemo-bench-" + name + "-XXXXXX";
-    if (!mkdtemp(templ.data())) return 1;
-    const std::string root = templ;
-    setenv("VEMO_ROOT", root.c_str(), 1);
+    // The window layer takes the root it finds at its first use, which may come while the
+    // libraries load, before main: the benchmark makes its root and starts itself again with it
+    // in the environment, so that every part of it, and what it starts, share that root.
+    const char* own = getenv("VEMO_BENCH_OWN_ROOT");
+    if (!own) {
+        std::string templ = "/tmp/vemo-bench-" + name + "-XXXXXX";
+        if (!mkdtemp(templ.data())) return 1;
+        setenv("VEMO_ROOT", templ.c_str(), 1);
+        setenv("VEMO_BENCH_OWN_ROOT", templ.c_str(), 1);
+        execv("/proc/self/exe", argv);
+        std::perror("the benchmark could not start itself again under its root");
+        vemo::test::RemoveTree(templ);
+        return 1;
+    }
+    const std::string root = own;
+    unsetenv("VEMO_BENCH_OWN_ROOT");
     if (!getenv("VEMO_PORT_OFFSET")) setenv("VEMO_PORT_OFFSET", std::to_string(30000 + getpid() % 1000 * 20).c_str(), 1);
     int rc = 0;
     {
