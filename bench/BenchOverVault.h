@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/StartupToStderr.h"
+#include "tests/harness/OwnRoot.h"
 #include "tests/harness/RemoveTree.h"
 #include "tests/harness/VaultWithSwitchboard.h"
 
@@ -55,21 +56,16 @@ inline int RunBenchmarksOverVault(const std::string& name, int argc, char** argv
                                   const std::function<void()>& finish = {},
                                   recordvault_test::VaultDbOptions options = recordvault_test::VaultDbOptions::kFast) {
     // The window layer takes the root it finds at its first use, which may come while the
-    // libraries load, before main: the benchmark makes its root and starts itself again with it
-    // in the environment, so that every part of it, and what it starts, share that root.
-    const char* own = getenv("VEMO_BENCH_OWN_ROOT");
-    if (!own) {
-        std::string templ = "/tmp/vemo-bench-" + name + "-XXXXXX";
-        if (!mkdtemp(templ.data())) return 1;
-        setenv("VEMO_ROOT", templ.c_str(), 1);
-        setenv("VEMO_BENCH_OWN_ROOT", templ.c_str(), 1);
-        execv("/proc/self/exe", argv);
-        std::perror("the benchmark could not start itself again under its root");
-        vemo::test::RemoveTree(templ);
+    // libraries load, before main: the benchmark runs under a root of its own that is in its
+    // environment from the start (tests/harness/OwnRoot.h), starting itself again under it.
+    const char* own = getenv("VEMO_TEST_OWN_ROOT");
+    const char* current = getenv("VEMO_ROOT");
+    if (!own || !current || std::string(own) != current) {
+        vemo::test::ExecUnderOwnRoot("/proc/self/exe", argv, "vemo-bench-" + name);
         return 1;
     }
     const std::string root = own;
-    unsetenv("VEMO_BENCH_OWN_ROOT");
+    unsetenv("VEMO_TEST_OWN_ROOT");
     if (!getenv("VEMO_PORT_OFFSET")) setenv("VEMO_PORT_OFFSET", std::to_string(30000 + getpid() % 1000 * 20).c_str(), 1);
     int rc = 0;
     {

@@ -1,4 +1,4 @@
-#include "tests/support/OwnRoot.h"
+#include "tests/harness/OwnRoot.h"
 
 #include <unistd.h>
 
@@ -10,11 +10,11 @@
 
 namespace vemo::test {
 
-void ExecUnderOwnRoot(const char* program, char** argv) {
+void ExecUnderOwnRoot(const char* program, char** argv, const std::string& prefix) {
     std::error_code ec;
     std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
     if (ec) temp = "/tmp";
-    const std::string templ = (temp / "vemo-root-XXXXXX").string();
+    const std::string templ = (temp / (prefix + "-XXXXXX")).string();
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/OwnRoot.h"
+#include "tests/harness/OwnRoot.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -134,7 +134,7 @@ static void RemoveOwnRoot() { vemo::test::RemoveTree(g_ownRoot); }
 int main(int argc, char** argv) {
     // Libraries may use the root while they load, before main runs (a skin engine registering
     // its window messages fixes the window layer's root), so the process runs with its root in
-    // its environment from the start (tests/support/OwnRoot.h): ctest's launcher made it, or
+    // its environment from the start (tests/harness/OwnRoot.h): ctest's launcher made it, or
     // else a first start makes it and starts the program again under it; the run under the
     // root removes it at the end.
     std::atexit(RemoveOwnRoot);

@@ -1,5 +1,5 @@
 // vemo-test-root PROGRAM [ARGUMENTS...]: runs a test program under a fresh root of its own
-// (tests/support/OwnRoot.h). ctest starts every test program through it, so that the program
+// (tests/harness/OwnRoot.h). ctest starts every test program through it, so that the program
 // is loaded once rather than once to make its root and again under it. With
 // VEMO_TEST_KEEP_ROOT set the program runs under the environment's root, as it would alone.
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/support/OwnRoot.h"
+#include "tests/harness/OwnRoot.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
