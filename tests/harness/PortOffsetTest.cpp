@@ -1,6 +1,7 @@
-// The port offsets tests reserve: one held by a process this one shares no /tmp with (a
-// chroot's or a container's on the same network), or one with a port taken, is never handed
-// out.
+// The port offsets tests reserve: one with a port held by another reservation (of a process
+// this one may share no /tmp with, a chroot's or a container's on the same network), the
+// reservation of another offset whose ports meet this one's included, or one with a port taken,
+// is never handed out.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -21,13 +22,13 @@
 
 namespace {
 
-// The abstract socket name of an offset, held as another test's reservation holds it.
-int HoldName(int offset) {
+// The abstract socket name of a port, held as another test's reservation holds it.
+int HoldName(int port) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
-    const std::string name = "vemo-port-offset-" + std::to_string(offset);
+    const std::string name = "vemo-port-" + std::to_string(port);
     std::memcpy(a.sun_path + 1, name.data(), name.size());
     if (bind(fd, reinterpret_cast<sockaddr*>(&a), static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())) !=
         0) {
@@ -55,18 +56,22 @@ int TakePort(int port) {
 TEST(PortOffsets, OnesHeldElsewhereAreNotHandedOutAndTheStandardStreamsStay) {
     struct stat before[3];
     for (int fd = 0; fd < 3; ++fd) ASSERT_EQ(fstat(fd, &before[fd]), 0) << fd;
-    // Nine in ten of the offsets (10000, 10020, ... 23220) held by name alone, with no lock
-    // file; of the others every second one with its data server's port taken.
+    // Nine in ten of the offsets (10000, 10020, ... 23220) with their data server's port held by
+    // name; of the others every second one with that port taken, and every fourth one with its
+    // database port held as the reservation of the offset 6,220 below holds its port 9526.
     std::set<int> held;
     std::vector<int> descriptors;
     for (int i = 0; i < 662; ++i) {
         const int offset = 10000 + 20 * i;
-        const int fd = i % 20 == 0 ? -1 : i % 10 == 0 ? TakePort(7995 + offset) : HoldName(offset);
+        const int fd = i % 40 == 0   ? -1
+                       : i % 40 == 20 ? HoldName(9526 + offset - 6220)
+                       : i % 10 == 0  ? TakePort(7995 + offset)
+                                      : HoldName(7995 + offset);
         if (fd < 0) continue;  // another test's reservation
         descriptors.push_back(fd);
         held.insert(offset);
     }
-    ASSERT_GT(held.size(), 500u);
+    ASSERT_GT(held.size(), 600u);
     for (int n = 0; n < 5; ++n) {
         const int offset = vemo::test::ReservePortOffset();
         ASSERT_NE(offset, 0) << n;

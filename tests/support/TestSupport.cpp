@@ -1,9 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/stat.h>
@@ -197,17 +195,18 @@ bool PortFree(int port) {
     return ok;
 }
 
-// Holds the name "vemo-port-offset-N" among the abstract socket names of this network: every
+// Holds the name "vemo-port-N" among the abstract socket names of this network: every
 // process that shares the network's ports shares those names, a chroot's and a container's of
-// the same network too, which a lock file in /tmp does not reach. The descriptor that holds
-// it (closed on exec: a program the test starts does not keep it), or -1 when another process
-// holds it.
-int HoldOffsetName(int offset) {
+// the same network too, which a lock file in /tmp does not reach. Names are of ports, not of
+// offsets, as two offsets can share a port (3306 of one offset is 9526 of the offset 6,220
+// below it). The descriptor that holds it (closed on exec: a program the test starts does not
+// keep it), or -1 when another process holds it.
+int HoldPortName(int port) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
-    const std::string name = "vemo-port-offset-" + std::to_string(offset);
+    const std::string name = "vemo-port-" + std::to_string(port);
     std::memcpy(a.sun_path + 1, name.data(), name.size());
     const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
     if (bind(fd, reinterpret_cast<sockaddr*>(&a), size) != 0) {
@@ -221,30 +220,22 @@ int HoldOffsetName(int offset) {
 
 int ReservePortOffset() {
     static const int kPorts[] = {7991, 7995, 7998, 9526, 9530, 3306};
-    const std::string lockDir = "/tmp/vemo-port-offsets";
-    mkdir(lockDir.c_str(), 01777);
     static std::mt19937 rng(static_cast<unsigned>(getpid()) * 2654435761u);
     for (int attempt = 0; attempt < 500; ++attempt) {
         // Every port stays below the kernel's ephemeral range (from 32768 by default): a port
         // there can be taken as the local end of any outgoing connection between the check
         // below and the test's own bind.
         int offset = 10000 + static_cast<int>(rng() % 662) * 20;  // 10000 .. 23220; 9530 + 23220 < 32768
-        std::string lock = lockDir + "/" + std::to_string(offset);
-        int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) continue;
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            close(fd);
-            continue;
-        }
-        const int name = HoldOffsetName(offset);
-        bool ok = name >= 0;
+        std::vector<int> names;
+        bool ok = true;
         for (int p : kPorts) {
+            const int name = HoldPortName(p + offset);
+            if (name < 0 || !PortFree(p + offset)) ok = false;
+            if (name >= 0) names.push_back(name);
             if (!ok) break;
-            if (p + offset > 65535 || !PortFree(p + offset)) { ok = false; break; }
         }
-        if (ok) return offset;  // the descriptors stay open: the reservation lasts until exit
-        if (name >= 0) close(name);
-        close(fd);
+        if (ok) return offset;  // the names stay held: the reservation lasts until exit
+        for (int name : names) close(name);
     }
     return 0;
 }

@@ -65,10 +65,10 @@ std::string ProgramOutput(const std::string& program, const std::vector<std::str
 // its output open.
 void EndProcessesOfRoot(const std::filesystem::path& root);
 
-// A port offset under which every port of the system is free, reserved (a lock file in
-// /tmp/vemo-port-offsets and an abstract socket name, which reaches the tests of a chroot or a
-// container on the same network) until this process ends, so that concurrent tests never
-// share one even before they bind; 0 when none is found. The test main takes one for VEMO_PORT_OFFSET;
+// A port offset under which every port of the system is free, reserved (an abstract socket name
+// for each of its ports, which reaches the tests of a chroot or a container on the same network)
+// until this process ends, so that concurrent tests never share a port even before they bind,
+// an offset whose ports are others' ports included; 0 when none is found. The test main takes one for VEMO_PORT_OFFSET;
 // a test that runs programs under roots of its own takes one for each.
 int ReservePortOffset();
 
