@@ -44,7 +44,9 @@ class CNoticeWnd;
 struct SockConnect {
     enum State : int32_t { Free = 0, Busy = 1, Broken = 2 };
 
-    SockConnect(IDataRecvNotify* packetHandler) : assembler(packetHandler) {}
+    // Replies of the data server can hold a whole library's records.
+    SockConnect(IDataRecvNotify* packetHandler)
+        : assembler(packetHandler, CDataRecvHelper::kInitialCapacity, CDataRecvHelper::kMaxReplyFrameBytes) {}
     ~SockConnect() { Stop(); }
 
     // Ends the receive thread without further callbacks and closes the socket.

@@ -23,8 +23,8 @@ private:
 
 }  // namespace
 
-CDataRecvHelper::CDataRecvHelper(IDataRecvNotify* target, DWORD capacity)
-    : m_buffer(capacity, true), m_target(target) {}
+CDataRecvHelper::CDataRecvHelper(IDataRecvNotify* target, DWORD capacity, uint32_t maxFrameBytes)
+    : m_buffer(capacity, true), m_target(target), m_maxFrameBytes(maxFrameBytes < 4 ? 4 : maxFrameBytes) {}
 
 bool CDataRecvHelper::Refuse(SOCKET connection) {
     m_broken = true;
@@ -38,7 +38,8 @@ bool CDataRecvHelper::Refuse(SOCKET connection) {
 bool CDataRecvHelper::Take(const BYTE* bytes, DWORD n, SOCKET connection) {
     uint64_t need = static_cast<uint64_t>(m_buffer.GetLength()) + n;
     if (need > m_buffer.GetCapacity()) {
-        // Grows by half again over what is needed; the frame bound keeps this below 4 GB.
+        // Grows by half again over what is needed; the frame bound (at most 1 GB) keeps this
+        // below 4 GB.
         uint64_t grown = need * 3 / 2;
         if (!m_buffer.Reserve(static_cast<DWORD>(grown))) {
             CXLOG_ERR(L"no memory for a frame of %u bytes on connection %d; connection closed",
@@ -68,10 +69,10 @@ bool CDataRecvHelper::Append(const void* data, DWORD count, SOCKET connection) {
                    static_cast<uint32_t>(w[1]) << 8 |
                    static_cast<uint32_t>(w[2]) << 16 |
                    static_cast<uint32_t>(w[3]) << 24;
-            if (word > kMaxFrameBytes - 4) {
+            if (word > m_maxFrameBytes - 4) {
                 CXLOG_ERR(L"frame of %u bytes announced on connection %d exceeds %u bytes; "
                           L"connection closed",
-                          word, static_cast<int>(connection), kMaxFrameBytes);
+                          word, static_cast<int>(connection), m_maxFrameBytes);
                 return Refuse(connection);
             }
             m_remaining = word;

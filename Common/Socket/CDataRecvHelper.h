@@ -2,9 +2,13 @@
 // CDataRecvHelper: cuts one connection's bytes into frames by their length word (little-endian,
 // the byte count of the rest of the frame) and hands each complete frame to its target.
 //
-// A frame longer than kMaxFrameBytes (length word included) is not taken: the connection is
+// A frame longer than the helper's bound (length word included) is not taken: the connection is
 // shut down (its receive loop then ends and closes it), a line is logged, and the helper drops
-// everything it is given afterwards. Growth is computed in 64 bits, so it never wraps.
+// everything it is given afterwards. A server takes requests up to kMaxFrameBytes; a client
+// takes what its own server answers up to kMaxReplyFrameBytes (the records of a whole library,
+// abstracts and all, can make one reply of some hundred megabytes). The buffer grows only as
+// the frame's bytes arrive, never to what a length word announces, and growth is computed in
+// 64 bits, so it never wraps.
 
 #include <cstdint>
 
@@ -14,9 +18,11 @@
 class CDataRecvHelper {
 public:
     static constexpr uint32_t kMaxFrameBytes = 64u << 20;
+    static constexpr uint32_t kMaxReplyFrameBytes = 1u << 30;
     static constexpr DWORD kInitialCapacity = 2048;
 
-    explicit CDataRecvHelper(IDataRecvNotify* target, DWORD capacity = kInitialCapacity);
+    explicit CDataRecvHelper(IDataRecvNotify* target, DWORD capacity = kInitialCapacity,
+                             uint32_t maxFrameBytes = kMaxFrameBytes);
     CDataRecvHelper(const CDataRecvHelper&) = delete;
     CDataRecvHelper& operator=(const CDataRecvHelper&) = delete;
 
@@ -36,5 +42,6 @@ private:
     IDataRecvNotify* m_target;
     uint32_t m_remaining = 0;  // frame bytes still expected after the length word
     uint32_t m_total = 0;      // bytes taken into the current frame
+    uint32_t m_maxFrameBytes;
     bool m_broken = false;
 };

@@ -459,6 +459,36 @@ TEST_F(VaultTest, SearchesAgreeWithTheirTotals) {
     EXPECT_EQ(total, 6);
 }
 
+// A folder whose records, with their abstracts, make a listing of more than 64 MB (600 records
+// of 60,000 characters each, 72 MB on the wire) is listed whole, each record as it was added.
+TEST_F(VaultTest, AFolderWhoseListingPassesSixtyFourMegabytesIsListedWhole) {
+    const std::wstring unit = AddUnit(L"大文件夹");
+    const std::wstring folder = AddFolder(unit, unit, L"F");
+    auto summary = [](int i) { return std::to_wstring(i) + L":" + std::wstring(60000 - std::to_wstring(i).size() - 1, L'a'); };
+    for (int batch = 0; batch < 6; ++batch) {
+        RecordList<SLiteratureInfo> records;
+        for (int i = batch * 100; i < batch * 100 + 100; ++i) {
+            auto l = std::make_shared<SLiteratureInfo>();
+            l->sTitle = L"长摘要 " + std::to_wstring(i);
+            l->sDOI = L"10.1000/long." + std::to_wstring(i);
+            l->sSummary = summary(i);
+            records.push_back(l);
+        }
+        ASSERT_EQ(sb->AddMultiLiterature(records, unit, kUser, folder, 0), 0) << batch;
+        ASSERT_EQ(records.size(), 100u) << batch;
+    }
+    RecordList<SLiteratureInfo> listed;
+    ASSERT_EQ(sb->GetLiteratureOfCategory(listed, unit, kUser, folder, -1, -1), 0);
+    ASSERT_EQ(listed.size(), 600u);
+    std::vector<bool> seen(600);
+    for (const auto& l : listed) {
+        const int i = std::stoi(l->sTitle.substr(4));
+        ASSERT_TRUE(i >= 0 && i < 600 && !seen[i]) << T(l->sTitle);
+        seen[i] = true;
+        EXPECT_EQ(l->sSummary, summary(i)) << i;
+    }
+}
+
 TEST_F(VaultTest, NotesLabelsConflictsAndLastReadRoundTrip) {
     const std::wstring a = AddUnit(L"笔记单元");
     const std::wstring f = AddFolder(a, a, L"F");

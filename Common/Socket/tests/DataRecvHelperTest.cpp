@@ -96,10 +96,17 @@ TEST(DataRecvHelper, LargeFrameGrowsByHalvesAndIsDispatchedOnce) {
 }
 
 TEST(DataRecvHelper, OversizedLengthWordClosesTheConnectionWithoutAllocating) {
-    for (uint32_t announced : {CDataRecvHelper::kMaxFrameBytes - 3, 0x80000000u, 0xFFFFFFFFu}) {
+    constexpr uint32_t kRequests = CDataRecvHelper::kMaxFrameBytes, kReplies = CDataRecvHelper::kMaxReplyFrameBytes;
+    const struct {
+        uint32_t bound, announced;
+    } cases[] = {{kRequests, kRequests - 3}, {kRequests, 0x80000000u}, {kRequests, 0xFFFFFFFFu},
+                 {kReplies, kReplies - 3}, {kReplies, 0xFFFFFFFFu}};
+    for (const auto& k : cases) {
+        const uint32_t announced = k.announced;
+        SCOPED_TRACE(std::to_string(k.bound) + " " + std::to_string(announced));
         Pair p;
         Collector c;
-        CDataRecvHelper h(&c);
+        CDataRecvHelper h(&c, CDataRecvHelper::kInitialCapacity, k.bound);
         std::vector<BYTE> bytes = Frame("ok");
         const BYTE word[4] = {BYTE(announced), BYTE(announced >> 8), BYTE(announced >> 16),
                               BYTE(announced >> 24)};
@@ -127,6 +134,16 @@ TEST(DataRecvHelper, OversizedLengthWordClosesTheConnectionWithoutAllocating) {
         ASSERT_TRUE(h.Append(body.data(), std::min<uint32_t>(max - sent, body.size()), INVALID_SOCKET));
     ASSERT_EQ(c.frames.size(), 1u);
     EXPECT_EQ(c.frames[0].size(), max);
+    // A client's bound takes a reply past the requests' bound.
+    Collector replies;
+    CDataRecvHelper client(&replies, CDataRecvHelper::kInitialCapacity, kReplies);
+    const uint32_t large = kRequests + (1u << 20);
+    const BYTE largeWord[4] = {BYTE(large), BYTE(large >> 8), BYTE(large >> 16), BYTE(large >> 24)};
+    ASSERT_TRUE(client.Append(largeWord, 4, INVALID_SOCKET));
+    for (uint32_t sent = 0; sent < large; sent += static_cast<uint32_t>(body.size()))
+        ASSERT_TRUE(client.Append(body.data(), std::min<uint32_t>(large - sent, body.size()), INVALID_SOCKET));
+    ASSERT_EQ(replies.frames.size(), 1u);
+    EXPECT_EQ(replies.frames[0].size(), large);
 }
 
 TEST(DataRecvHelper, ConsumerExceptionLeavesTheHelperReady) {
