@@ -509,6 +509,13 @@ public:
         t_held += held - 1;
         m_inside += held - 1;
     }
+    // Takes them back at once, whatever the limit.
+    void StepBackAtOnce(int held) {
+        if (held <= 0) return;
+        std::lock_guard<std::mutex> lock(m_lock);
+        t_held += held;
+        m_inside += held;
+    }
     int Inside() {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_inside;
@@ -555,6 +562,8 @@ DatabaseTurn::~DatabaseTurn() { Gate().Leave(); }
 int DatabaseTurn::StepAside() { return Gate().StepAside(); }
 
 void DatabaseTurn::StepBack(int held) { Gate().StepBack(held); }
+
+void DatabaseTurn::StepBackAtOnce(int held) { Gate().StepBackAtOnce(held); }
 
 int DatabaseTurn::Held() { return Gate().Inside(); }
 

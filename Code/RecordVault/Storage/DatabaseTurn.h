@@ -18,6 +18,10 @@ public:
     // new turn does. Meanwhile the thread uses no connection of the database.
     static int StepAside();
     static void StepBack(int held);
+    // Takes them back without waiting, past the limit if need be: for a thread whose work at
+    // the database another thread has done (its joined item stored), so that the little left of
+    // its request does not wait behind the requests that came meanwhile.
+    static void StepBackAtOnce(int held);
     // The turns held now, by all threads (a thread's operations inside its turn count too).
     static int Held();
 };

@@ -129,7 +129,7 @@ JoinedBatches::Result JoinedBatches::Run(const std::function<int()>& item, const
         r.stored = true;
         return r;
     }
-    Waiting me{&item, &user, &doi, {}};
+    Waiting me{&item, &user, &doi, {}, false, {}};
     std::unique_lock<std::mutex> lock(g_lock);
     g_queue.push_back(&me);
     g_recent.erase(std::this_thread::get_id());
@@ -141,8 +141,14 @@ JoinedBatches::Result JoinedBatches::Run(const std::function<int()>& item, const
             // behind adds that only wait).
             const int held = DatabaseTurn::StepAside();
             me.wake.wait(lock, [&] { return me.done || !g_running; });
+            const bool served = me.done && me.result.stored;
             lock.unlock();
-            DatabaseTurn::StepBack(held);
+            // A stored item's request has only its answer left to do: it does not queue for
+            // its turn behind the requests that came meanwhile.
+            if (served)
+                DatabaseTurn::StepBackAtOnce(held);
+            else
+                DatabaseTurn::StepBack(held);
             lock.lock();
             continue;
         }
@@ -155,18 +161,23 @@ JoinedBatches::Result JoinedBatches::Run(const std::function<int()>& item, const
             g_queue.pop_front();
         }
         lock.unlock();
-        // What the callers will answer is on disk before any of them is woken; the batch
-        // that follows forms meanwhile, and is larger for it.
-        if (RunTogether(items)) DBClient::Instance()->MakeCommitsDurable();
+        const bool stored = RunTogether(items);
         lock.lock();
+        // Committed: the items queued meanwhile form the next batch, on the thread of the first
+        // of them, while this one makes the commit durable. What the callers will answer is on
+        // disk before any of them is woken.
         g_running = false;
+        if (!g_queue.empty()) g_queue.front()->wake.notify_one();
+        if (stored) {
+            lock.unlock();
+            DBClient::Instance()->MakeCommitsDurable();
+            lock.lock();
+        }
         for (Waiting* w : items) {
             if (w->result.stored) w->result.batch = number;
             w->done = true;
             if (w != &me) w->wake.notify_one();
         }
-        // The items queued meanwhile form the next batch, on the thread of the first of them.
-        if (!g_queue.empty() && g_queue.front() != &me) g_queue.front()->wake.notify_one();
     }
     g_recent[std::this_thread::get_id()] = Clock::now();
     return me.result;
