@@ -338,7 +338,9 @@ int AddMultiLiterature(CRequestContext& rq) {
         keep(results);
     }
     const int result = kept.empty() ? lastFailure : 0;
+    const DWORD at = rq.reply.GetCursor();
     WriteVector(rq.reply, kept);
+    const DWORD size = rq.reply.GetCursor() - at;
     // Asked for: the outcome of every record sent, in its order, its result as 10041 would
     // answer it and the GUID it has (for 0x20001F4A that of the record the folder holds), so
     // that an import in batches counts and names each record as one by one would.
@@ -347,7 +349,13 @@ int AddMultiLiterature(CRequestContext& rq) {
         for (size_t i = 0; i < records.size(); ++i)
             rq.reply.WriteInt32(results[i]).WriteString(records[i]->sLiterGuid);
     }
-    WriteVector(rq.BeginNotice(result), kept).WriteString(folder).WriteString(vun);
+    // The notice carries the records as the reply does: their bytes are copied, not encoded
+    // again (a notice too large for them is written as before, which fails the same way).
+    CDataSendHelper& notice = rq.BeginNotice(result);
+    const DWORD noticeAt = notice.GetCursor();
+    notice.WriteBytes(rq.reply.GetData() + at, size);
+    if (notice.GetCursor() != noticeAt + size) WriteVector(notice, kept);
+    notice.WriteString(folder).WriteString(vun);
     return result;
 }
 

@@ -2,6 +2,7 @@
 // small shared routines.
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -10,7 +11,8 @@
 #include <mutex>
 #include <mysql.h>
 #include <poll.h>
-#include <random>
+#include <sys/random.h>
+#include <unistd.h>
 #include <set>
 #include <thread>
 #include <type_traits>
@@ -133,26 +135,49 @@ void MysqlThreadEnd() {
     --t_registration.depth;
 }
 
+namespace {
+
+// Random bytes for GUIDs, taken from the system a page at a time: an import of a thousand
+// records makes three thousand GUIDs, and a call to the system for each of them was a twentieth
+// of the import's time. A process made by fork starts a pool of its own. False when the system
+// has none to give.
+bool GuidRandomBytes(unsigned char (&out)[16]) {
+    thread_local unsigned char pool[4096];
+    thread_local size_t used = sizeof pool;
+    thread_local pid_t owner = 0;
+    if (owner != getpid()) used = sizeof pool;
+    if (used + sizeof out > sizeof pool) {
+        size_t got = 0;
+        while (got < sizeof pool) {
+            const ssize_t n = getrandom(pool + got, sizeof pool - got, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            got += static_cast<size_t>(n);
+        }
+        used = 0;
+        owner = getpid();
+    }
+    std::memcpy(out, pool + used, sizeof out);
+    std::memset(pool + used, 0, sizeof out);
+    used += sizeof out;
+    return true;
+}
+
+}  // namespace
+
 std::wstring CreateGuidString() {
     unsigned char b[16];
-    try {
-        thread_local std::random_device rd;
-        for (int i = 0; i < 16; i += 4) {
-            unsigned v = rd();
-            std::memcpy(b + i, &v, 4);
-        }
-    } catch (const std::exception& e) {
-        CXLOG_ERR(L"no random source for a GUID: %hs", e.what());
+    if (!GuidRandomBytes(b)) {
+        CXLOG_ERR(L"no random source for a GUID: %d", errno);
         return L"";
     }
     b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
     b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // variant
     static const wchar_t kHex[] = L"0123456789ABCDEF";
-    std::wstring out;
-    out.reserve(32);
-    for (unsigned char c : b) {
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
+    std::wstring out(32, L'0');
+    for (size_t i = 0; i < 16; ++i) {
+        out[2 * i] = kHex[b[i] >> 4];
+        out[2 * i + 1] = kHex[b[i] & 15];
     }
     return out;
 }

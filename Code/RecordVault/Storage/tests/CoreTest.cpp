@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <type_traits>
 
@@ -81,6 +84,32 @@ TEST(StorageHelpers, GuidMd5AndQuotes) {
     ASSERT_EQ(g.size(), 32u);
     EXPECT_EQ(g.find_first_not_of(L"0123456789ABCDEF"), std::wstring::npos);
     EXPECT_NE(g, CreateGuidString());
+    // Random GUIDs (version 4, the standard variant), all different across many pages of the
+    // random bytes they are made of, and a forked process's differ from its parent's.
+    std::set<std::wstring> made;
+    for (int i = 0; i < 2000; ++i) {
+        const std::wstring one = CreateGuidString();
+        ASSERT_EQ(one.size(), 32u);
+        EXPECT_EQ(one[12], L'4') << vemo::text::WideToUtf8(one);
+        EXPECT_NE(std::wstring(L"89AB").find(one[16]), std::wstring::npos) << vemo::text::WideToUtf8(one);
+        made.insert(one);
+    }
+    EXPECT_EQ(made.size(), 2000u);
+    int link[2];
+    ASSERT_EQ(pipe(link), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string theirs = vemo::text::WideToUtf8(CreateGuidString());
+        _exit(write(link[1], theirs.data(), theirs.size()) == 32 ? 0 : 1);
+    }
+    close(link[1]);
+    char theirs[33] = {};
+    EXPECT_EQ(read(link[0], theirs, 32), 32);
+    close(link[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_NE(std::string(theirs), vemo::text::WideToUtf8(CreateGuidString()));
 
     CMd5Helper md5;
     std::wstring out = L"unchanged";
