@@ -24,4 +24,8 @@ public:
     static void StepBackAtOnce(int held);
     // The turns held now, by all threads (a thread's operations inside its turn count too).
     static int Held();
+    // A turn taken and given back by hand: a connection borrowed from the pool holds one
+    // from the borrowing to the giving back.
+    static void Take();
+    static void GiveBack();
 };

@@ -12,6 +12,7 @@
 #include "Code/RecordVault/Storage/StoragePaths.h"
 #include "Common/Log/CxLog.h"
 #include "Common/Settings/SettingsStore.h"
+#include "Platform/System/Error.h"
 #include "Platform/System/Ini.h"
 #include "Platform/Text/Unicode.h"
 
