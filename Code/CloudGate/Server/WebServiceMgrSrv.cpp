@@ -360,7 +360,13 @@ void CWebServiceMgrSrv::NotifyTaskFinished(const std::shared_ptr<LiteratureSearc
 }
 
 int CWebServiceMgrSrv::OnSearchFinish(const std::shared_ptr<LiteratureSearchTask>& task) {
-    if (!task || task->mapSearchClients.empty()) return 1;
+    if (!task) return 1;
+    // Under the connections' lock, which a command's dispatch holds until its reply is sent: a
+    // search that finishes before the reply saying it is under way is told after that reply,
+    // never before it; its askers are read while no search adds to them; and a connection
+    // that has gone (its socket number perhaps another's now) is not written to.
+    CMapLock lock(this);
+    if (task->mapSearchClients.empty()) return 1;
     CMsgBuffer frame(kFrameBuffer, true);
     if (task->nMode == 2) {
         BeginNotification(frame, WebCommand::NotifyDownloadedFileMetadata);
@@ -373,7 +379,8 @@ int CWebServiceMgrSrv::OnSearchFinish(const std::shared_ptr<LiteratureSearchTask
     frame.WriteInt32(0);
     WriteRecordVectorWeb(frame, task->vecResults);
     for (const auto& requester : task->mapSearchClients) {
-        frame.SendFrame(static_cast<UINT_PTR>(requester.first));
+        const SOCKET s = static_cast<SOCKET>(requester.first);
+        if (m_connections.count(s)) frame.SendFrame(static_cast<UINT_PTR>(s));
     }
     task->mapSearchClients.clear();
     return 1;

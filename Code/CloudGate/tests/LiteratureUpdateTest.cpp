@@ -292,6 +292,30 @@ TEST_F(LiteratureUpdateTest, SearchIsNotifiedFilteredThenAnsweredFromTheCache) {
     EXPECT_FALSE(literature->GetTask(L"U", L"L1"));
 }
 
+// A search the scholar service answers at once is told to its asker after the reply that says
+// it is under way, whichever thread is first: searches of a hundred records in a row, each reply
+// read before its notification.
+TEST_F(LiteratureUpdateTest, EachSearchsReplyComesBeforeItsNotification) {
+    for (int i = 0; i < 100; ++i) store->Put(L"U", L"R" + std::to_wstring(i), Record(L"Fast " + std::to_wstring(i)));
+    Start();
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        const std::wstring guid = L"R" + std::to_wstring(i);
+        Frame reply = Search(L"U", guid);
+        ASSERT_EQ(reply.sequence, 1);
+        ASSERT_EQ(reply.command, WebCommandId(WebCommand::SearchLiterature));
+        EXPECT_EQ(ReadS(reply.rest), L"U");
+        EXPECT_EQ(ReadS(reply.rest), guid);
+        EXPECT_EQ(reply.rest.ReadInt32(), 1001);
+        auto note = client.ReadFrame();
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->sequence, 100);
+        EXPECT_EQ(note->command, 2);
+        EXPECT_EQ(ReadS(note->rest), L"U");
+        EXPECT_EQ(ReadS(note->rest), guid);
+    }
+}
+
 TEST_F(LiteratureUpdateTest, TitleFallbacksThenMetadataByFileName) {
     auto stored = Record(L"neural_net \"model\"");
     stored->sOdataCode = L"CJFD";
