@@ -71,7 +71,7 @@ TEST(PortOffsets, OnesHeldElsewhereAreNotHandedOutAndTheStandardStreamsStay) {
         descriptors.push_back(fd);
         held.insert(offset);
     }
-    ASSERT_GT(held.size(), 600u);
+    ASSERT_GT(held.size(), 500u);  // some are other tests' reservations
     for (int n = 0; n < 5; ++n) {
         const int offset = vemo::test::ReservePortOffset();
         ASSERT_NE(offset, 0) << n;
