@@ -36,6 +36,7 @@ struct Waiting {
     const std::wstring* doi;
     JoinedBatches::Result result;
     bool done = false;
+    bool taken = false;            // a batch holds its item (and makes it done)
     std::condition_variable wake;  // its item is done, or no batch runs
 };
 
@@ -129,18 +130,18 @@ JoinedBatches::Result JoinedBatches::Run(const std::function<int()>& item, const
         r.stored = true;
         return r;
     }
-    Waiting me{&item, &user, &doi, {}, false, {}};
+    Waiting me{&item, &user, &doi, {}, false, false, {}};
     std::unique_lock<std::mutex> lock(g_lock);
     g_queue.push_back(&me);
     g_recent.erase(std::this_thread::get_id());
     if (g_gatherer && g_queue.size() >= g_wanted) g_gatherer->wake.notify_one();
     while (!me.done) {
-        if (g_running) {
-            // Another thread's batch runs: this one does nothing at the database until it ends,
-            // so its turn lets a request of another connection in meanwhile (a read need not wait
-            // behind adds that only wait).
+        if (g_running || me.taken) {
+            // Another thread's batch runs, or holds this item while it makes its commit durable:
+            // this one does nothing at the database until it ends, so its turn lets a request of
+            // another connection in meanwhile (a read need not wait behind adds that only wait).
             const int held = DatabaseTurn::StepAside();
-            me.wake.wait(lock, [&] { return me.done || !g_running; });
+            me.wake.wait(lock, [&] { return me.done || (!g_running && !me.taken); });
             const bool served = me.done && me.result.stored;
             lock.unlock();
             // A stored item's request has only its answer left to do: it does not queue for
@@ -158,6 +159,7 @@ JoinedBatches::Result JoinedBatches::Run(const std::function<int()>& item, const
         std::vector<Waiting*> items;
         while (!g_queue.empty() && items.size() < kMaxItems) {
             items.push_back(g_queue.front());
+            items.back()->taken = true;
             g_queue.pop_front();
         }
         lock.unlock();
