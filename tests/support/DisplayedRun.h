@@ -8,7 +8,8 @@
 // up while the screen is taken): once dir/done.png exists the whole screen is written to
 // dir/root.png, `whileShown` (a shell command, run in dir) runs, and the program is ended.
 // The screen is taken anyway when the program ends first or done.png has not come after
-// 120 s (a loaded machine can take tens of seconds to start the server and the program).
+// 120 s (a loaded machine can take tens of seconds to start the server and the program); a
+// program that has not ended 10 s after its SIGTERM is killed (a line on standard error).
 // The result is the run's exit status (0, or 1 when the X server does not start).
 
 #include <algorithm>
@@ -236,7 +237,11 @@ inline int RunDisplayed(const std::filesystem::path& dir, const std::filesystem:
               "pid=$!\n"
               "n=0; while [ ! -e done.png ] && [ $n -lt 2400 ] && kill -0 $pid 2>/dev/null; do sleep 0.05; n=$((n+1)); done\n" +
               screen + whileShown + "\n"
-              "{ kill $pid; wait $pid; } 2>/dev/null\n"
+              // Ended: a program that has not gone 10 s after SIGTERM is killed, and says so.
+              "kill $pid 2>/dev/null; n=0; while kill -0 $pid 2>/dev/null && [ $n -lt 200 ]; do sleep 0.05; n=$((n+1)); done\n"
+              "if kill -0 $pid 2>/dev/null; then echo \"RunDisplayed: the program had not ended 10 s after SIGTERM; killed\" >&2; "
+              "kill -9 $pid 2>/dev/null; fi\n"
+              "wait $pid 2>/dev/null\n"
               "exit 0\n");
     const int rc = RunProgram("/bin/sh", {"-c", OnOwnXServer("sh '" + (dir / "run.sh").string() + "'")});
     std::error_code ec;

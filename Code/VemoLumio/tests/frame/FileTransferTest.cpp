@@ -223,9 +223,11 @@ TEST_F(FileTransferWindow, AScriptChecksARowAndRetriesItInTheProgramsWindowAndTh
     const fs::path dir = vemo::test::Root() / "scripted";
     fs::create_directories(dir);
     vemo::test::WriteFile(dir / "script.txt", script);
+    // (Bounded: a run that does not end is a failure with its trace, not a test that hangs.)
     const std::string out = vemo::test::ProgramOutput(
-        "/bin/sh", {"-c", "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt '" +
+        "/bin/sh", {"-c", "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt timeout 120 '" +
                               (vemo::test::TestBinDir() / "host-vemolumio-account").string() + "' transfer --user tester"});
+    ASSERT_NE(out.find("result "), std::string::npos) << out << vemo::test::ReadFile(dir / "trace.txt");
     // Only the checked web page was retried.
     EXPECT_NE(out.find("row 2\t正在同步..."), std::string::npos) << out;
     EXPECT_NE(out.find("row 1\t文件上传失败：文件过大。"), std::string::npos) << out;
