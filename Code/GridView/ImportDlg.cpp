@@ -225,7 +225,7 @@ void CImportDlg::OnImport() {
     // The figures are what the folder gained: a record the folder already held is merged
     // into that one by the data server, and counted as present, not as imported. The folder's
     // records are counted without their fields (masks 0): a folder of a hundred thousand
-    // records is a few megabytes on the wire, not hundreds.
+    // records is some 20 MB on the wire, not hundreds.
     auto folderSize = [this]() -> long {
         RecordList<SLiteratureInfo> held;
         if (ISwitchboard::Instance().GetLiteratureOfCategory(held, m_sVunGuid, CurrentUser(), m_sFolderGuid, 0, 0) != 0)
