@@ -1,6 +1,7 @@
 #pragma once
 // The fresh root a test or benchmark process runs under: a new folder vemo-root-XXXXXX (a
-// benchmark's vemo-bench-NAME-XXXXXX) in the temporary folder, named by VEMO_ROOT (and XDG_DATA_HOME, with XDG_CONFIG_HOME its .config) and marked as the process's own
+// benchmark's vemo-bench-NAME-XXXXXX) in the temporary folder, named by VEMO_ROOT (and
+// XDG_DATA_HOME, with XDG_CONFIG_HOME its .config) and marked as the process's own
 // (VEMO_TEST_OWN_ROOT), so that the test main (or the benchmark's, bench/BenchOverVault.h)
 // removes it when it has run.
 //

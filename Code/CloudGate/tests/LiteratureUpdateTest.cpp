@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "Code/CloudGate/Resources/AppRegistry.h"
 #include "Code/CloudGate/Server/WebCommands.h"
@@ -216,6 +217,28 @@ protected:
         EXPECT_TRUE(f);
         return f ? std::move(*f) : Frame();
     }
+    // A search's reply, which says the search is under way, then its notification, both naming
+    // the unit and the record: the notification with the rest (0, then the records) left to
+    // read, or nothing when either frame is not the one that should come.
+    std::optional<Frame> SearchThenNotification(const std::wstring& unit, const std::wstring& guid) {
+        Frame reply = Search(unit, guid);
+        if (reply.status != 1 || reply.sequence != 1 || reply.command != WebCommandId(WebCommand::SearchLiterature)) {
+            ADD_FAILURE() << "the reply: status " << reply.status << ", sequence " << reply.sequence << ", command "
+                          << reply.command;
+            return std::nullopt;
+        }
+        EXPECT_EQ(ReadS(reply.rest), unit);
+        EXPECT_EQ(ReadS(reply.rest), guid);
+        EXPECT_EQ(reply.rest.ReadInt32(), 1001);
+        auto note = client.ReadFrame();
+        if (!note || note->sequence != 100 || note->command != 2) {
+            ADD_FAILURE() << "no notification of the search came next";
+            return std::nullopt;
+        }
+        EXPECT_EQ(ReadS(note->rest), unit);
+        EXPECT_EQ(ReadS(note->rest), guid);
+        return note;
+    }
     Frame Update(const std::wstring& unit, const std::set<std::wstring>& guids, int flag = 0) {
         CMsgBuffer args;
         args.WriteString(unit);
@@ -251,18 +274,8 @@ TEST_F(LiteratureUpdateTest, SearchIsNotifiedFilteredThenAnsweredFromTheCache) {
                     {{"title", "Graph Theory Notes"}, {"author", "张三"}}});
     Start();
 
-    Frame reply = Search(L"U", L"L1");
-    ASSERT_EQ(reply.status, 1);
-    EXPECT_EQ(ReadS(reply.rest), L"U");
-    EXPECT_EQ(ReadS(reply.rest), L"L1");
-    EXPECT_EQ(reply.rest.ReadInt32(), 1001);
-
-    auto note = client.ReadFrame();
+    auto note = SearchThenNotification(L"U", L"L1");
     ASSERT_TRUE(note);
-    EXPECT_EQ(note->sequence, 100);
-    EXPECT_EQ(note->command, 2);
-    EXPECT_EQ(ReadS(note->rest), L"U");
-    EXPECT_EQ(ReadS(note->rest), L"L1");
     EXPECT_EQ(note->rest.ReadInt32(), 0);
     RecordList<SLiteratureInfo> found;
     ReadLiteratureListWeb(note->rest, found);
@@ -300,19 +313,7 @@ TEST_F(LiteratureUpdateTest, EachSearchsReplyComesBeforeItsNotification) {
     Start();
     for (int i = 0; i < 100; ++i) {
         SCOPED_TRACE(i);
-        const std::wstring guid = L"R" + std::to_wstring(i);
-        Frame reply = Search(L"U", guid);
-        ASSERT_EQ(reply.sequence, 1);
-        ASSERT_EQ(reply.command, WebCommandId(WebCommand::SearchLiterature));
-        EXPECT_EQ(ReadS(reply.rest), L"U");
-        EXPECT_EQ(ReadS(reply.rest), guid);
-        EXPECT_EQ(reply.rest.ReadInt32(), 1001);
-        auto note = client.ReadFrame();
-        ASSERT_TRUE(note);
-        EXPECT_EQ(note->sequence, 100);
-        EXPECT_EQ(note->command, 2);
-        EXPECT_EQ(ReadS(note->rest), L"U");
-        EXPECT_EQ(ReadS(note->rest), guid);
+        ASSERT_TRUE(SearchThenNotification(L"U", L"R" + std::to_wstring(i)));
     }
 }
 

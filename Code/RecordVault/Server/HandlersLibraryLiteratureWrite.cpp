@@ -247,6 +247,18 @@ int DeleteMultiLiterature(CRequestContext& rq) {
     return 0;
 }
 
+// The request's notice (with `result`), begun with what the reply holds from `at` for `size`
+// bytes: the records a notice carries as the reply does are copied, not encoded again. A
+// notice too large for them has them written by `encode` as before, which fails the same way.
+template <class Encode>
+CDataSendHelper& NoticeCopyingReply(CRequestContext& rq, int result, DWORD at, DWORD size, const Encode& encode) {
+    CDataSendHelper& notice = rq.BeginNotice(result);
+    const DWORD noticeAt = notice.GetCursor();
+    notice.WriteBytes(rq.reply.GetData() + at, size);
+    if (notice.GetCursor() != noticeAt + size) encode(notice);
+    return notice;
+}
+
 int AddLiterature(CRequestContext& rq) {
     auto record = std::make_shared<SLiteratureInfo>();
     ReadLiteratureInfo(rq.request, *record);
@@ -276,16 +288,10 @@ int AddLiterature(CRequestContext& rq) {
     }
     const DWORD at = rq.reply.GetCursor();
     WriteLiteratureInfo(rq.reply, *record);
-    if (announce != 0) {
-        // The notice carries the record as the reply does: its bytes are copied, not encoded
-        // again (a notice too large for them is written as before, which fails the same way).
-        const DWORD size = rq.reply.GetCursor() - at;
-        CDataSendHelper& notice = rq.BeginNotice(0);
-        const DWORD noticeAt = notice.GetCursor();
-        notice.WriteBytes(rq.reply.GetData() + at, size);
-        if (notice.GetCursor() != noticeAt + size) WriteLiteratureInfo(notice, *record);
-        notice.WriteString(folder).WriteString(vun);
-    }
+    if (announce != 0)
+        NoticeCopyingReply(rq, 0, at, rq.reply.GetCursor() - at, [&](CDataSendHelper& n) { WriteLiteratureInfo(n, *record); })
+            .WriteString(folder)
+            .WriteString(vun);
     return 0;
 }
 
@@ -349,13 +355,9 @@ int AddMultiLiterature(CRequestContext& rq) {
         for (size_t i = 0; i < records.size(); ++i)
             rq.reply.WriteInt32(results[i]).WriteString(records[i]->sLiterGuid);
     }
-    // The notice carries the records as the reply does: their bytes are copied, not encoded
-    // again (a notice too large for them is written as before, which fails the same way).
-    CDataSendHelper& notice = rq.BeginNotice(result);
-    const DWORD noticeAt = notice.GetCursor();
-    notice.WriteBytes(rq.reply.GetData() + at, size);
-    if (notice.GetCursor() != noticeAt + size) WriteVector(notice, kept);
-    notice.WriteString(folder).WriteString(vun);
+    NoticeCopyingReply(rq, result, at, size, [&](CDataSendHelper& n) { WriteVector(n, kept); })
+        .WriteString(folder)
+        .WriteString(vun);
     return result;
 }
 

@@ -123,27 +123,20 @@ TEST(DataRecvHelper, OversizedLengthWordClosesTheConnectionWithoutAllocating) {
         BYTE buf[8];
         EXPECT_EQ(p.client.Receive(buf, sizeof(buf), nullptr, 10000), -1);
     }
-    // The largest frame allowed is still taken.
-    Collector c;
-    CDataRecvHelper h(&c);
-    const uint32_t max = CDataRecvHelper::kMaxFrameBytes - 4;
-    const BYTE word[4] = {BYTE(max), BYTE(max >> 8), BYTE(max >> 16), BYTE(max >> 24)};
-    ASSERT_TRUE(h.Append(word, 4, INVALID_SOCKET));
-    std::vector<BYTE> body(1 << 20, 'q');
-    for (uint32_t sent = 0; sent < max; sent += static_cast<uint32_t>(body.size()))
-        ASSERT_TRUE(h.Append(body.data(), std::min<uint32_t>(max - sent, body.size()), INVALID_SOCKET));
-    ASSERT_EQ(c.frames.size(), 1u);
-    EXPECT_EQ(c.frames[0].size(), max);
-    // A client's bound takes a reply past the requests' bound.
-    Collector replies;
-    CDataRecvHelper client(&replies, CDataRecvHelper::kInitialCapacity, kReplies);
-    const uint32_t large = kRequests + (1u << 20);
-    const BYTE largeWord[4] = {BYTE(large), BYTE(large >> 8), BYTE(large >> 16), BYTE(large >> 24)};
-    ASSERT_TRUE(client.Append(largeWord, 4, INVALID_SOCKET));
-    for (uint32_t sent = 0; sent < large; sent += static_cast<uint32_t>(body.size()))
-        ASSERT_TRUE(client.Append(body.data(), std::min<uint32_t>(large - sent, body.size()), INVALID_SOCKET));
-    ASSERT_EQ(replies.frames.size(), 1u);
-    EXPECT_EQ(replies.frames[0].size(), large);
+    // The largest frame a server takes is still taken, and a client's bound takes a reply past
+    // the requests' bound.
+    const std::vector<BYTE> body(1 << 20, 'q');
+    for (const auto& [bound, length] : {std::pair{kRequests, kRequests - 4}, std::pair{kReplies, kRequests + (1u << 20)}}) {
+        SCOPED_TRACE(std::to_string(bound) + " " + std::to_string(length));
+        Collector c;
+        CDataRecvHelper h(&c, CDataRecvHelper::kInitialCapacity, bound);
+        const BYTE word[4] = {BYTE(length), BYTE(length >> 8), BYTE(length >> 16), BYTE(length >> 24)};
+        ASSERT_TRUE(h.Append(word, 4, INVALID_SOCKET));
+        for (uint32_t sent = 0; sent < length; sent += static_cast<uint32_t>(body.size()))
+            ASSERT_TRUE(h.Append(body.data(), std::min<uint32_t>(length - sent, body.size()), INVALID_SOCKET));
+        ASSERT_EQ(c.frames.size(), 1u);
+        EXPECT_EQ(c.frames[0].size(), length);
+    }
 }
 
 TEST(DataRecvHelper, ConsumerExceptionLeavesTheHelperReady) {
