@@ -207,7 +207,7 @@ void CDataRecvMiddle::StopConnections(std::vector<std::shared_ptr<SockConnect>>&
     connections.clear();
 }
 
-std::shared_ptr<SockConnect> CDataRecvMiddle::takeFreeSockConnect() {
+std::shared_ptr<SockConnect> CDataRecvMiddle::takeFreeSockConnect(bool* droppedAny) {
     std::vector<std::shared_ptr<SockConnect>> dropped;
     std::shared_ptr<SockConnect> found;
     {
@@ -226,6 +226,7 @@ std::shared_ptr<SockConnect> CDataRecvMiddle::takeFreeSockConnect() {
             ++it;
         }
     }
+    if (droppedAny) *droppedAny = !dropped.empty();
     StopConnections(dropped);
     return found;
 }
@@ -318,8 +319,10 @@ std::shared_ptr<SockConnect> CDataRecvMiddle::OpenDataServerConnection(bool mayL
                 ready = WaitForDataSrv(started);
                 if (started) CloseHandle(started);
             }
-            // Connections made before the data server started again are of no use.
+            // Connections made before the data server started again are of no use, and the
+            // new one holds no registration of ours.
             clearSockConnects();
+            SuspectServerChange();
             if (!ready) return nullptr;
         }
     }
@@ -333,11 +336,18 @@ std::shared_ptr<SockConnect> CDataRecvMiddle::OpenDataServerConnection(bool mayL
 }
 
 std::shared_ptr<SockConnect> CDataRecvMiddle::getSockConnect() {
-    if (auto c = takeFreeSockConnect()) return c;
+    // A connection the data server closed, or one made anew, may mean that the data server
+    // ended and another started: the notice connection is looked at too.
+    bool dropped = false;
+    if (auto c = takeFreeSockConnect(&dropped)) {
+        if (dropped) CheckNoticeConnection();
+        return c;
+    }
     auto c = OpenDataServerConnection(true);
     if (!c) return nullptr;
     c->state = SockConnect::Busy;
     addSockConnect(c);
+    CheckNoticeConnection();
     return c;
 }
 
@@ -359,7 +369,7 @@ void CDataRecvMiddle::OnConnectionClosed(CSocketWrap& client) {
         c->state = SockConnect::Broken;
         notice = c == m_noticeConn;
     }
-    if (notice && m_registered.load()) m_needRegister.store(true);
+    if (notice) SuspectServerChange();
     std::lock_guard<std::mutex> g(m_replyLock);
     c->closed = true;
     for (PendingReply* p : m_pending) {
@@ -648,11 +658,51 @@ int CDataRecvMiddle::SendRegistration(bool refresh) {
     return rc;
 }
 
+bool CDataRecvMiddle::NoticeConnectionLost() {
+    std::lock_guard<std::mutex> g(m_poolLock);
+    return m_noticeConn && m_noticeConn->state == SockConnect::Broken;
+}
+
+void CDataRecvMiddle::SuspectServerChange() {
+    if (m_registered.load()) m_needRegister.store(true);
+}
+
+void CDataRecvMiddle::CheckNoticeConnection() {
+    if (!m_registered.load() || m_needRegister.load()) return;
+    // Under the registration lock the notice connection is neither replaced nor closed.
+    std::unique_lock<std::mutex> g(m_registerLock, std::try_to_lock);
+    if (!g.owns_lock()) return;  // the registration is being sent
+    std::shared_ptr<SockConnect> notice;
+    bool closed = false;
+    {
+        std::lock_guard<std::mutex> pool(m_poolLock);
+        notice = m_noticeConn;
+        closed = notice && notice->state == SockConnect::Broken;
+    }
+    if (!notice) return;
+    if (!closed) {
+        // Readable with nothing to read: the data server's end of the stream has come, though
+        // the receive thread may not have handled it yet.
+        WSAPOLLFD p{};
+        p.fd = notice->client.GetSocket();
+        p.events = POLLRDNORM;
+        ULONG waiting = 1;
+        closed = WSAPoll(&p, 1, 0) == 1 && (p.revents & (POLLRDNORM | POLLHUP | POLLERR)) != 0 &&
+                 ioctlsocket(p.fd, FIONREAD, &waiting) == 0 && waiting == 0;
+    }
+    if (closed) m_needRegister.store(true);
+}
+
 void CDataRecvMiddle::RefreshRegistration() {
     std::unique_lock<std::mutex> g(m_registerLock, std::try_to_lock);
     if (!g.owns_lock()) return;  // another thread is sending it
     if (!m_needRegister.exchange(false)) return;
     int rc = SendRegistration(true);
+    if (rc == SWB_ERR_WAIT_FAILED && NoticeConnectionLost()) {
+        // The notice connection led to the data server that ended, its close not seen yet, and
+        // was lost on the way: the registration goes out once more, on a new one.
+        rc = SendRegistration(true);
+    }
     if (rc != 0) {
         m_needRegister.store(true);
         VEMO_LOG(CXLOG_LEVEL_WARNING, L"the registration could not be sent again (0x%X)", static_cast<unsigned>(rc));

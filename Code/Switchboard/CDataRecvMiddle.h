@@ -413,7 +413,7 @@ public:
     // The pool (every operation under the pool lock).
     std::shared_ptr<SockConnect> getSockConnect();
     int ConnectDataSrv(std::shared_ptr<SockConnect>& connection);
-    std::shared_ptr<SockConnect> takeFreeSockConnect();
+    std::shared_ptr<SockConnect> takeFreeSockConnect(bool* droppedAny = nullptr);
     void addSockConnect(const std::shared_ptr<SockConnect>& connection);
     void releaseSockConnect(const std::shared_ptr<SockConnect>& connection);
     void clearSockConnects();
@@ -460,6 +460,15 @@ private:
     void ForEachObserver(F&& call);
 
     int SendRegistration(bool refresh);
+    // The registration is sent again after the next request (RefreshRegistration) when the
+    // data server may no longer hold it: it was started again, or it closed the notice
+    // connection. SuspectServerChange marks it so for a registered client; CheckNoticeConnection
+    // marks it when the notice connection has been closed by the data server, whether or not its
+    // receive thread has handled the close yet (a request that meets a new data server may come
+    // before that). NoticeConnectionLost: the notice connection's close has been handled.
+    void SuspectServerChange();
+    void CheckNoticeConnection();
+    bool NoticeConnectionLost();
     void RefreshRegistration();
     std::shared_ptr<SockConnect> OpenDataServerConnection(bool mayLaunch);
     void StopConnections(std::vector<std::shared_ptr<SockConnect>>& connections);

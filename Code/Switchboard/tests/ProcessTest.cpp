@@ -91,11 +91,13 @@ TEST(Process, AStartIsWaitedForUntilTheServerIsReadyOrHasEnded) {
     EXPECT_NE(logs.find("the data server ended before it was ready (exit code 3"), std::string::npos) << logs;
 }
 
-TEST(Process, AKilledDataServerFailsTheWaitingCallAndIsStartedAgain) {
+TEST(Process, AKilledDataServerFailsTheWaitingCallAndTheOneStartedAgainHasTheRegistration) {
     LibraryFolder lib;
     std::string out;
     EXPECT_EQ(RunWithEnv(Host(), {"killwait"}, lib.Env(), &out), 0) << out;
-    EXPECT_EQ(Count(Slurp(vemo::test::Root() / "peer.log"), "start"), 2) << out;
+    const std::string log = Slurp(vemo::test::Root() / "peer.log");
+    EXPECT_EQ(Count(log, "start"), 2) << out;
+    EXPECT_EQ(Count(log, "registered"), 2) << log;
 }
 
 TEST(Process, TheHostFileNameGivesTheClientKind) {

@@ -149,6 +149,9 @@ TEST_F(TransportTest, TheRegistrationIsSentAgainToANewServer) {
     ASSERT_EQ(sb->RegistClient(1, L"t1", L"t2", 7), 0);
     ASSERT_EQ(sb->RegistClient(1, L"t1", L"t2", 7), 0);  // again: the same connection
     EXPECT_EQ(vault->Registered().size(), 1u);
+    // The client has taken in what the server sent (each registration's notice) before the
+    // server ends, as a data server that ends and another that starts are far apart in time.
+    ASSERT_TRUE(PumpUntil([&] { return log.Size() == 2; }));
     vault->Stop();
     vault = std::make_unique<FakeVault>();
     ASSERT_TRUE(vault->Start());

@@ -2,8 +2,8 @@
 // programs, host names, settings beside the program). Prints what it saw; exit code 0 when
 // the scenario went as expected.
 //   cold        two TestConnect calls (the first may start the data server)
-//   killwait    a call waits, the data server is killed, the call fails; the next call starts
-//               the data server again
+//   killwait    registers, a call waits, the data server is killed, the call fails; the next
+//               call starts the data server again, and the registration reaches it
 //   kind <n>    Initialize(n), one TestConnect
 //   pool        three calls at once, then three calls one after the other
 //   user        prints the current user
@@ -75,7 +75,8 @@ int Cold() {
 int KillWait() {
     ISwitchboard::Initialize(-1);
     ISwitchboard& sb = ISwitchboard::Instance();
-    int r1 = sb.TestConnect();
+    int r1 = sb.RegistClient(1, L"t1", L"t2", 7);
+    if (r1 == 0) r1 = sb.TestConnect();
     int pid1 = std::atoi(ReadRootFile("peer.pid").c_str());
     int waited = -1;
     long long waitedMs = 0;
@@ -100,10 +101,14 @@ int KillWait() {
     caller.join();
     int r3 = sb.TestConnect();
     int pid2 = std::atoi(ReadRootFile("peer.pid").c_str());
-    std::printf("killwait r1=0x%X held=%d waited=0x%X ms=%lld r3=0x%X pid1=%d pid2=%d\n", r1, held, waited, waitedMs,
-                r3, pid1, pid2);
+    const bool registered = WaitForText("peer.log", "registered " + std::to_string(pid2) + "\n");
+    std::printf("killwait r1=0x%X held=%d waited=0x%X ms=%lld r3=0x%X pid1=%d pid2=%d registered=%d\n", r1, held,
+                waited, waitedMs, r3, pid1, pid2, registered);
     ISwitchboard::Uninitialize();
-    return r1 == 0 && held && waited == SWB_ERR_WAIT_FAILED && waitedMs < 15000 && r3 == 0 && pid2 != pid1 ? 0 : 1;
+    return r1 == 0 && held && waited == SWB_ERR_WAIT_FAILED && waitedMs < 15000 && r3 == 0 && pid2 != pid1 &&
+                   registered
+               ? 0
+               : 1;
 }
 
 int Kind(int kind) {

@@ -1,6 +1,7 @@
 // The data-server stand-in as a program: started in RecordVault's place by the library under
 // test. It notes its process id in VEMO_ROOT/peer.pid and its events in VEMO_ROOT/peer.log
-// ("start <pid>", "held"), then serves until it is killed. VEMO_PEER_START_MS=N makes it take
+// ("start <pid>", "held", "registered <pid>" once a client has registered within 20 s of its
+// start), then serves until it is killed. VEMO_PEER_START_MS=N makes it take
 // N ms before it listens and is ready (a cold start on a loaded machine); VEMO_PEER_EXIT=N makes
 // it end with code N at once instead (a start that failed).
 #include <unistd.h>
@@ -43,5 +44,6 @@ int main() {
         std::fclose(f);
     }
     Append("peer.log", "start " + pid + "\n");
+    if (vault.WaitFor([&] { return !vault.Registered().empty(); })) Append("peer.log", "registered " + pid + "\n");
     for (;;) pause();
 }
