@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cwctype>
 
 #include <errno.h>
 #include <sys/random.h>
+#include <unistd.h>
 
 const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 const IID IID_IConnectionPointContainer = {0xB196B284, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
@@ -98,16 +100,40 @@ int StringFromGUID2(REFGUID g, LPOLESTR out, int cchMax) {
     return 39;
 }
 
+namespace {
+
+// Random bytes for GUIDs, taken from the system a page at a time: an import of a thousand
+// records makes three thousand GUIDs, and a call to the system for each of them was a twentieth
+// of the import's time. A process made by fork starts a pool of its own. False when the system
+// has none to give.
+bool GuidRandomBytes(unsigned char (&out)[16]) {
+    thread_local unsigned char pool[4096];
+    thread_local size_t used = sizeof pool;
+    thread_local pid_t owner = 0;
+    if (owner != getpid()) used = sizeof pool;
+    if (used + sizeof out > sizeof pool) {
+        size_t got = 0;
+        while (got < sizeof pool) {
+            const ssize_t n = getrandom(pool + got, sizeof pool - got, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            got += static_cast<size_t>(n);
+        }
+        used = 0;
+        owner = getpid();
+    }
+    std::memcpy(out, pool + used, sizeof out);
+    std::memset(pool + used, 0, sizeof out);
+    used += sizeof out;
+    return true;
+}
+
+}  // namespace
+
 HRESULT CoCreateGuid(GUID* g) {
     if (!g) return E_POINTER;
     unsigned char b[16];
-    size_t got = 0;
-    while (got < sizeof b) {
-        const ssize_t n = getrandom(b + got, sizeof b - got, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return E_FAIL;
-        got += static_cast<size_t>(n);
-    }
+    if (!GuidRandomBytes(b)) return E_FAIL;
     b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
     b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
     g->Data1 = (static_cast<DWORD>(b[0]) << 24) | (static_cast<DWORD>(b[1]) << 16) | (static_cast<DWORD>(b[2]) << 8) | b[3];

@@ -11,8 +11,6 @@
 #include <mutex>
 #include <mysql.h>
 #include <poll.h>
-#include <sys/random.h>
-#include <unistd.h>
 #include <set>
 #include <thread>
 #include <type_traits>
@@ -24,6 +22,7 @@
 #include "Code/RecordVault/Storage/TitleMatch.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/Base/Root.h"
+#include "Platform/Com/Dispatch.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Text/Utf8.h"
 
@@ -138,44 +137,19 @@ void MysqlThreadEnd() {
     --t_registration.depth;
 }
 
-namespace {
-
-// Random bytes for GUIDs, taken from the system a page at a time: an import of a thousand
-// records makes three thousand GUIDs, and a call to the system for each of them was a twentieth
-// of the import's time. A process made by fork starts a pool of its own. False when the system
-// has none to give.
-bool GuidRandomBytes(unsigned char (&out)[16]) {
-    thread_local unsigned char pool[4096];
-    thread_local size_t used = sizeof pool;
-    thread_local pid_t owner = 0;
-    if (owner != getpid()) used = sizeof pool;
-    if (used + sizeof out > sizeof pool) {
-        size_t got = 0;
-        while (got < sizeof pool) {
-            const ssize_t n = getrandom(pool + got, sizeof pool - got, 0);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            got += static_cast<size_t>(n);
-        }
-        used = 0;
-        owner = getpid();
-    }
-    std::memcpy(out, pool + used, sizeof out);
-    std::memset(pool + used, 0, sizeof out);
-    used += sizeof out;
-    return true;
-}
-
-}  // namespace
-
 std::wstring CreateGuidString() {
-    unsigned char b[16];
-    if (!GuidRandomBytes(b)) {
+    GUID g{};
+    if (FAILED(CoCreateGuid(&g))) {
         CXLOG_ERR(L"no random source for a GUID: %d", errno);
         return L"";
     }
-    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
-    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // variant
+    // Its 32 hex digits in the order StringFromGUID2 writes them, without the braces and dashes.
+    const unsigned char b[16] = {static_cast<unsigned char>(g.Data1 >> 24), static_cast<unsigned char>(g.Data1 >> 16),
+                                 static_cast<unsigned char>(g.Data1 >> 8),  static_cast<unsigned char>(g.Data1),
+                                 static_cast<unsigned char>(g.Data2 >> 8),  static_cast<unsigned char>(g.Data2),
+                                 static_cast<unsigned char>(g.Data3 >> 8),  static_cast<unsigned char>(g.Data3),
+                                 g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3],
+                                 g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]};
     static const wchar_t kHex[] = L"0123456789ABCDEF";
     std::wstring out(32, L'0');
     for (size_t i = 0; i < 16; ++i) {
