@@ -36,6 +36,9 @@ void Print(const char* text) {
 }
 
 bool ReportStatus(DWORD state) {
+    // Once the service says it has stopped, the service manager may end the process at any
+    // moment: what it logged is on disk first.
+    if (state == SERVICE_STOPPED) CxLog::Instance().Flush();
     SERVICE_STATUS status{};
     status.dwServiceType = SERVICE_WIN32;
     status.dwCurrentState = state;
